@@ -1,0 +1,295 @@
+// Bus decode: turns a processor (or DMA) access into the device that answers it
+// and keeps the open-bus latches right; the processor's shared access operations
+// with their interrupt poll; and the span path, which only counts cycles of
+// internal-RAM accesses and hands them to the devices later in one step.
+#include "core/bus.h"
+
+#include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/dma.h"
+#include "core/hw.h"
+#include "core/ppu.h"
+#include "core/trace.h"
+#include "core/zapper.h"
+
+u8 cyc_write_watch[CYC_WRITE_WATCH_SIZE];
+CycWriteWatchCb cyc_write_watch_cb = cyc_write_watch_default;
+
+u8 cyc_span_allowed;
+u8* cyc_span_ram;
+i32 cyc_span_budget;
+i32 cyc_span_pending;
+CycLastAccess cyc_last_access;
+u64 cyc_span_count;
+u64 cyc_span_cycles;
+
+u8 cyc_prg_modified;
+u64 cyc_isolated_stores;
+
+CycRomPatch* cyc_rom_patches;
+int cyc_rom_patch_count;
+void (*cyc_rts_trampoline)();
+
+void cyc_write_watch_default(u32, u8, u8*) {}
+
+namespace {
+
+inline u8 prg_slot_read(u16 address, bool* mapped) {
+    i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+    if (slot & CART_SLOT_UNMAPPED) {
+        *mapped = false;
+        return cyc_hw.data_bus;
+    }
+    *mapped = true;
+    u32 off = static_cast<u32>(slot) | (address & 0xFFFu);
+    if (slot & CART_SLOT_RAM) return cyc_cart.prg_ram[off & 0x1FFFFu];
+    return cyc_cart.prg_rom[off];
+}
+
+// First matching ROM read patch replaces the value.
+inline u8 apply_rom_patches(u16 address, u8 value) {
+    if (!cyc_rom_patches) return value;
+    i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+    for (int k = 0; k < cyc_rom_patch_count; ++k) {
+        const CycRomPatch& p = cyc_rom_patches[k];
+        if (p.by_offset) {
+            if (slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) continue;
+            u32 off = static_cast<u32>(slot) + (address & 0xFFFu);
+            if (off < cyc_cart.prg_size && off == p.target && value == p.compare) return p.value;
+        } else if (p.target == address) {
+            return p.value;
+        }
+    }
+    return value;
+}
+
+inline void poll(u8 flags) {
+    if (cyc_cpu.nmi_edge) cyc_cpu.nmi_pending = 1;
+    if (flags & CPU_POLL) {
+        cyc_cpu.irq_pending = (cyc_hw.irq_line && !cyc_cpu.i) ? 1 : 0;
+    } else if (flags & CPU_POLL_SET) {
+        if (!cyc_cpu.irq_pending) cyc_cpu.irq_pending = (cyc_hw.irq_line && !cyc_cpu.i) ? 1 : 0;
+    }
+}
+
+inline bool is_prg_ram_address(u16 address) {
+    if (address < 0x6000) return false;
+    return cyc_cart.board == 20 ? address <= 0xDFFF : address <= 0x7FFF;
+}
+
+inline void apply_pending(i32 n) {
+    ppu_catch_up(static_cast<u32>(n), cyc_hw.align);
+    apu_catch_up(static_cast<u32>(n));
+    cpu_set_nmi_line(ppu_nmi_output());
+    cpu_update_irq_line();
+    cyc_hw.cycles += static_cast<u64>(n);
+    cyc_dma_stall = 0;
+    cyc_hw.cpu_addr = cyc_last_access.address;
+    cyc_hw.cpu_reading = cyc_last_access.kind != CYC_BUS_WRITE;
+    cyc_opcode_cycle = cyc_last_access.kind == CYC_BUS_OPCODE;
+    cyc_hw.data_bus = cyc_hw.internal_bus = cyc_last_access.value;
+    cyc_hw.data_driven = cyc_last_access.driven;
+    cyc_span_cycles += static_cast<u64>(n);
+    cyc_span_count += 1;
+}
+
+inline bool span_take() {
+    if (cyc_span_budget == 0 && !cyc_span_refill()) return false;
+    --cyc_span_budget;
+    ++cyc_span_pending;
+    cyc_dma_stall = 0;
+    return true;
+}
+
+}  // namespace
+
+u8 bus_read_decode(u16 address) {
+    u8 value;
+    cyc_hw.data_driven = 0;
+    if (address >= 0x8000) {
+        bool mapped;
+        value = prg_slot_read(address, &mapped);
+        cyc_hw.data_bus = value;
+        cyc_hw.data_driven = mapped ? 1 : 0;
+        cart_read_notify(address, value);
+        if (cyc_rom_patches) {
+            value = apply_rom_patches(address, value);
+            cyc_hw.data_bus = value;
+        }
+    } else if (address < 0x2000) {
+        cyc_hw.data_driven = 1;
+        cyc_hw.data_bus = cyc_hw.ram[address & 0x7FF];
+    } else if (address < 0x4000) {
+        value = ppu_read_register(address);
+        cyc_hw.data_driven = 1;
+        cyc_hw.data_bus = value;
+        cyc_hw.internal_bus = value;
+        if (cyc_trace.enabled) trace_access(address, value, 0);
+        return value;
+    } else if (address >= 0x4020) {
+        value = cyc_hw.data_bus;
+        if (cart_read(address, &value)) {
+            cyc_hw.data_driven = 1;
+            cyc_hw.data_bus = value;
+        }
+    }
+
+    // The readable registers answer only while the processor's own address is in
+    // $4000-$401F; a DMA read then reaches the register its low five bits name.
+    u16 cpu = cyc_hw.cpu_addr;
+    if (cpu >= 0x4000 && cpu <= 0x401F) {
+        u8 r = address & 0x1F;
+        if (r == 0x15) {
+            value = apu_read_status();
+            if (cyc_trace.enabled) trace_access(address, value, 0);
+            return value;
+        }
+        if (r == 0x16 || r == 0x17) {
+            int p = r - 0x16;
+            u8 bits = input_read_port(p) & 1;
+            if (cyc_zapper.port == p + 1) {
+                u8 dark = cyc_zapper.dot_counter >= cyc_zapper.light_until ? 1 : 0;
+                bits = static_cast<u8>((dark << 3) | ((cyc_zapper.trigger ? 1 : 0) << 4));
+            }
+            value = static_cast<u8>((cyc_hw.data_bus & 0xE0) | bits);
+            if (dma_read_pending() && cyc_hw.data_driven) {
+                value = cyc_hw.data_bus;
+                if (cyc_trace.enabled) trace_access(address, value, 0);
+                return value;
+            }
+            cyc_hw.data_bus = value;
+        } else {
+            value = cyc_hw.data_bus;
+        }
+    } else {
+        value = cyc_hw.data_bus;
+    }
+    cyc_hw.internal_bus = value;
+    if (cyc_trace.enabled) trace_access(address, value, 0);
+    return value;
+}
+
+u8 bus_read(u16 address) { return bus_read_decode(address); }
+
+void bus_write_decode(u16 address, u8 value) {
+    if (cyc_trace.enabled) trace_access(address, value, 1);
+    if (address < 0x4020 && cyc_cart.board == 5) cart_write(address, value);
+    if (address < 0x2000) {
+        u32 i = address & 0x7FFu;
+        if (cyc_write_watch[i] && cyc_hw.ram[i] != value) cyc_write_watch_cb(i, value, cyc_write_watch);
+        cyc_hw.ram[i] = value;
+    } else if (address < 0x4000) {
+        ppu_write_register(address, value);
+    } else if (address < 0x4018) {
+        apu_write_register(address, value);
+    } else if (address >= 0x4020) {
+        cart_write(address, value);
+    }
+    cyc_hw.data_bus = cyc_hw.internal_bus = value;
+}
+
+void bus_write(u16 address, u8 value) {
+    if (cyc_isolated_mode && address > 0x1FFF && !is_prg_ram_address(address)) ++cyc_isolated_stores;
+    bus_write_decode(address, value);
+}
+
+u8 bus_prg_fetch(u16 address, u8 known) {
+    u8 value = known;
+    if (cyc_prg_modified) {
+        bool mapped;
+        value = prg_slot_read(address, &mapped);
+    }
+    cart_read_notify(address, value);
+    value = apply_rom_patches(address, value);
+    cyc_hw.data_driven = 1;
+    cyc_hw.internal_bus = cyc_hw.data_bus = value;
+    if (cyc_trace.enabled) trace_access(address, value, 0);
+    return value;
+}
+
+u8 bus_prg_fetch_known(u16 address, u8 value) {
+    cyc_hw.data_driven = 1;
+    cyc_hw.internal_bus = cyc_hw.data_bus = value;
+    if (cyc_trace.enabled) trace_access(address, value, 0);
+    return value;
+}
+
+u8 cpu_read(u16 address, u8 flags) {
+    if (address <= 0x1FFF && cyc_span_allowed && span_take()) {
+        u8 value = cyc_span_ram[address & 0x7FF];
+        cyc_last_access = {address, value, CYC_BUS_READ, 1};
+        return value;
+    }
+    bus_cycle_begin(address, CYC_BUS_READ);
+    if (flags & (CPU_POLL | CPU_POLL_SET | CPU_POLL_NMI)) poll(flags);
+    u8 value = bus_read(address);
+    bus_cycle_end(flags & CPU_LAST);
+    return value;
+}
+
+void cpu_write(u16 address, u8 value, u8 flags) {
+    if (address <= 0x1FFF && cyc_span_allowed && !cyc_write_watch[address & 0x7FF] && span_take()) {
+        cyc_span_ram[address & 0x7FF] = value;
+        cyc_last_access.address = address;
+        cyc_last_access.value = value;
+        cyc_last_access.kind = CYC_BUS_WRITE;
+        return;
+    }
+    bus_cycle_begin(address, CYC_BUS_WRITE);
+    if (flags & (CPU_POLL | CPU_POLL_NMI)) poll(flags & (CPU_POLL | CPU_POLL_NMI));
+    bus_write(address, value);
+    bus_cycle_end(flags & CPU_LAST);
+}
+
+u8 cpu_apply_ram_hook(u16 pc, u16 address, u8 value) {
+    cyc_span_flush();
+    return cyc_ram_read_hook(pc, address & 0x7FF, value);
+}
+
+void cyc_span_flush() {
+    if (cyc_span_pending != 0) apply_pending(cyc_span_pending);
+    cyc_span_budget = 0;
+    cyc_span_pending = 0;
+}
+
+void cyc_span_stop() {
+    cyc_span_flush();
+    cyc_span_allowed = 0;
+}
+
+bool cyc_span_refill() {
+    cyc_span_flush();
+    if (cyc_cpu.nmi_pending || cyc_cpu.irq_pending || cyc_cpu.reset_pending) return false;
+    if (cyc_rts_hook && cyc_rts_hook != cyc_rts_trampoline) return false;
+    if (cyc_prg_modified || cyc_rom_patches) return false;
+    cyc_span_budget = cyc_span_next_budget();
+    cyc_last_access.driven = cyc_hw.data_driven;
+    return cyc_span_budget != 0;
+}
+
+i32 cyc_span_next_budget() {
+    if (cyc_hw.tick != 1) return 0;
+    if (cyc_region.pal) return 0;
+    if (cyc_isolated_mode) return 0;
+    if (cyc_trace.enabled) return 0;
+    if (cyc_timing.extra_scanlines || cyc_cart.cycle_tick || cyc_cart.disk_tick) return 0;
+    u16 b = cyc_cart.board;
+    if (b != 0 && b != 1 && b != 4 && b != 66) return 0;
+    if (cyc_hw.irq_line) return 0;
+    if (b == 4 && cyc_cart.irq_out) return 0;
+    if (cyc_cpu.nmi_edge) return 0;
+    if (cyc_cpu.nmi_line != ppu_nmi_output()) return 0;
+    if (!apu_span_ok()) return 0;
+    if (b == 1 && (cyc_cart.ctrl & 0x10) && ((cyc_cart.chr0 ^ cyc_cart.chr1) & 0x1C)) return 0;
+    return ppu_span_budget();
+}
+
+void cyc_span_update_allowed() {
+    cyc_span_ram = cyc_hw.ram;
+    u16 b = cyc_cart.board;
+    cyc_span_allowed = !cyc_isolated_mode && !cyc_trace.enabled && !cyc_region.pal &&
+                       !cyc_timing.extra_scanlines && (b == 0 || b == 1 || b == 4 || b == 66) &&
+                       !cyc_prg_modified && !cyc_rom_patches &&
+                       (!cyc_rts_hook || cyc_rts_hook == cyc_rts_trampoline);
+}

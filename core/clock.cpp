@@ -1,0 +1,170 @@
+// The master clock: every processor cycle is 12 master ticks (NTSC) or 16 (PAL),
+// and the picture processor, sound processor, interrupt samples, board and disk
+// ticks run at fixed ticks of that grid. bus_cycle_begin/bus_cycle_end bracket
+// every processor access that is not batched in a span.
+#include "cart/cart.h"
+#include "core/apu.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/dma.h"
+#include "core/hw.h"
+#include "core/ppu.h"
+#include "core/trace.h"
+
+HwState cyc_hw;
+RegionState cyc_region;
+TimingState cyc_timing;
+
+u32 cyc_dma_stall;
+u8 cyc_opcode_cycle;
+u8 cyc_isolated_mode;
+u64 cyc_isolated_budget;
+u64 cyc_isolated_cycles;
+u8 cyc_stop;
+
+namespace {
+
+inline void nmi_sample() { cpu_set_nmi_line(ppu_nmi_output()); }
+
+inline void disk_tick() {
+    if (cyc_cart.disk_tick) cart_disk_tick();
+}
+
+// Tick t of an NTSC cycle; `tick` already points past it.
+inline void run_tick_ntsc(u8 t) {
+    cyc_hw.tick = static_cast<u8>(t + 1);
+    if (t == 0 && cyc_cart.cycle_tick) cart_cycle_tick();
+    if (t == 4) nmi_sample();
+    else if (t == 7) cpu_update_irq_line();
+    switch ((t + cyc_hw.align) & 3) {
+        case 0: ppu_half_step_first(); break;
+        case 2: ppu_half_step_second(); break;
+        default: break;
+    }
+    if (t == 0) {
+        if (!cyc_timing.extra_active) apu_step();
+    } else if (t == 11) {
+        disk_tick();
+    }
+}
+
+inline void run_tick_pal(u8 t) {
+    cyc_hw.tick = static_cast<u8>(t + 1);
+    if (t == 0 && cyc_cart.cycle_tick) cart_cycle_tick();
+    if (t == 6) nmi_sample();
+    else if (t == 9) cpu_update_irq_line();
+    u32 h = (2u * (t + cyc_region.phase)) % 10u;
+    if (h == 0) ppu_half_step_first();
+    if (t == 0 && !cyc_timing.extra_active) apu_step();
+    if (h == 4) ppu_half_step_second();
+    if (t == 15) disk_tick();
+}
+
+inline void run_tick(u8 t) {
+    if (cyc_region.pal) run_tick_pal(t);
+    else run_tick_ntsc(t);
+}
+
+// Ticks 1..11 of an NTSC cycle as straight-line sequences per alignment; they are
+// exactly what running the ticks one by one gives.
+inline void finish_ntsc_from_tick1() {
+    if (ppu_fast_cycle(cyc_hw.align)) {
+        disk_tick();
+        return;
+    }
+    switch (cyc_hw.align) {
+        case 0:
+            ppu_half_step_second(); nmi_sample(); ppu_half_step_first(); ppu_half_step_second();
+            cpu_update_irq_line(); ppu_half_step_first(); ppu_half_step_second();
+            break;
+        case 1:
+            ppu_half_step_second(); ppu_half_step_first(); nmi_sample(); ppu_half_step_second();
+            cpu_update_irq_line(); ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first();
+            break;
+        case 2:
+            ppu_half_step_first(); nmi_sample(); ppu_half_step_second(); ppu_half_step_first();
+            cpu_update_irq_line(); ppu_half_step_second(); ppu_half_step_first();
+            break;
+        default:
+            ppu_half_step_first(); ppu_half_step_second(); nmi_sample(); ppu_half_step_first();
+            cpu_update_irq_line(); ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second();
+            break;
+    }
+    disk_tick();
+}
+
+// Runs whatever is left of the current cycle and leaves `tick` at 0.
+inline void finish_cycle() {
+    if (!cyc_region.pal) {
+        u8 t = cyc_hw.tick;
+        if (t == 1) {
+            finish_ntsc_from_tick1();
+        } else {
+            for (; t <= 11; ++t) run_tick_ntsc(t);
+        }
+    } else {
+        for (u8 t = cyc_hw.tick; t <= 15; ++t) run_tick_pal(t);
+        cyc_region.phase = static_cast<u8>((cyc_region.phase + 1) % 5);
+    }
+    cyc_hw.tick = 0;
+}
+
+}  // namespace
+
+void bus_cycle_begin(u16 address, CycBusKind kind) {
+    cyc_span_flush();
+    cyc_hw.cpu_addr = address;
+    cyc_dma_stall = 0;
+    cyc_hw.cpu_reading = (kind == CYC_BUS_READ || kind == CYC_BUS_OPCODE) ? 1 : 0;
+    cyc_opcode_cycle = kind == CYC_BUS_OPCODE ? 1 : 0;
+
+    if (cyc_isolated_mode) {
+        if (++cyc_isolated_cycles > cyc_isolated_budget) cyc_stop = 1;
+        return;
+    }
+
+    finish_cycle();
+
+    if (cyc_region.pal && kind != CYC_BUS_OPCODE) return;
+    while (dma_wants_bus()) {
+        dma_cycle();
+        dma_cycle_end();
+        if (cyc_trace.enabled) trace_cycle(0, cyc_hw.data_bus);
+        ++cyc_hw.cycles;
+        run_tick(0);
+        ++cyc_dma_stall;
+        finish_cycle();
+    }
+}
+
+void bus_cycle_end(bool last) {
+    if (cyc_isolated_mode) return;
+    dma_cycle_end();
+    if (cyc_trace.enabled) trace_cycle(last ? 1 : 0, cyc_hw.data_bus);
+    ++cyc_hw.cycles;
+    u8 t = cyc_hw.tick;
+    if (t <= (cyc_region.pal ? 15 : 11)) run_tick(t);
+}
+
+void hw_run_ticks(int n) {
+    if (cyc_isolated_mode) return;
+    u8 last;
+    if (cyc_region.pal) {
+        if (n == 7) n = 9;
+        last = 15;
+    } else {
+        last = 11;
+    }
+    for (int k = 0; k < n && cyc_hw.tick <= last; ++k) run_tick(cyc_hw.tick);
+}
+
+bool cpu_irq_line() { return cyc_hw.irq_line != 0; }
+
+void cyc_advance_cycles(u32 n) {
+    ppu_catch_up(n, cyc_hw.align);
+    apu_catch_up(n);
+    cpu_set_nmi_line(ppu_nmi_output());
+    cpu_update_irq_line();
+    cyc_hw.cycles += n;
+    cyc_dma_stall = 0;
+}

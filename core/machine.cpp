@@ -1,0 +1,4 @@
+// The machine's host-facing records that belong to no single device.
+#include "core/zapper.h"
+
+ZapperState cyc_zapper;
