@@ -1,4 +1,140 @@
-// The machine's host-facing records that belong to no single device.
+// The machine interface: power-on with its region, alignment and RAM pattern,
+// clock figures, the light gun, peeks and the program-ROM hash. Nothing here
+// allocates or prints; refusals are false results.
+#include "core/machine.h"
+
+#include <cstring>
+
+#include "cart/cart.h"
+#include "core/apu.h"
+#include "core/bus.h"
+#include "core/hw.h"
+#include "core/ppu.h"
 #include "core/zapper.h"
 
 ZapperState cyc_zapper;
+u8 cyc_pending_region;
+u8 cyc_ram_fill_mode;
+
+void cyc_power_on(u32 alignment) {
+    std::memset(&cyc_hw, 0, sizeof cyc_hw);
+    cyc_span_ram = nullptr;
+    cyc_span_budget = 0;
+    cyc_span_pending = 0;
+    cyc_last_access = {};
+    cyc_span_count = 0;
+    cyc_span_cycles = 0;
+    std::memset(&cyc_timing, 0, sizeof cyc_timing);
+    std::memset(&cyc_region, 0, sizeof cyc_region);
+    cyc_region.pal = cyc_pending_region;
+    cyc_region.phase = cyc_region.pal ? static_cast<u8>(alignment % 5) : 0;
+    cyc_hw.align = static_cast<u8>(alignment & 3);
+
+    std::memset(&cyc_zapper, 0, sizeof cyc_zapper);
+    cyc_zapper.x = -1;
+    cyc_zapper.y = -1;
+
+    for (u32 j = 0; j < sizeof cyc_hw.ram; ++j) {
+        u8 v;
+        if (cyc_ram_fill_mode == 1) v = 0x00;
+        else if (cyc_ram_fill_mode == 2) v = 0xFF;
+        else v = ((j >> 1) & 1) == ((j >> 4) & 1) ? 0xF0 : 0x0F;
+        cyc_hw.ram[j] = v;
+    }
+
+    cart_reset();
+    ppu_power_on();
+    apu_power_on();
+    cyc_stop = 0;
+    cyc_dma_stall = 0;
+    u8 two = cyc_region.pal ? cyc_region.phase : cyc_hw.align;
+    if (two == 2) ppu_half_step_second();
+    apu_step();
+    cyc_hw.tick = 1;
+}
+
+bool cyc_set_region(u32 region) {
+    if (region > 1) return false;
+    if (region == 1 && cyc_cart.board == 20) return false;
+    cyc_pending_region = static_cast<u8>(region);
+    return true;
+}
+
+u8 cyc_region_now() { return cyc_region.pal; }
+
+double cyc_cpu_clock() { return cyc_region.pal ? 1662607.03125 : 1789772.6666666667; }
+
+double cyc_frame_period() { return cyc_region.pal ? 0.019997208826311463 : 0.016639267339780495; }
+
+u64 cyc_cpu_cycles() { return cyc_hw.cycles + static_cast<u64>(cyc_span_pending); }
+
+bool cyc_zapper_set_port(u32 port) {
+    if (port > 2) return false;
+    cyc_zapper.dot_counter = 0;
+    cyc_zapper.light_until = 0;
+    cyc_zapper.trigger = 0;
+    cyc_zapper.x = -1;
+    cyc_zapper.y = -1;
+    cyc_zapper.port = static_cast<u8>(port);
+    return true;
+}
+
+void cyc_zapper_aim(i32 x, i32 y, u8 trigger) {
+    if (static_cast<u32>(x) > 255 || static_cast<u32>(y) > 239) {
+        cyc_zapper.x = -1;
+        cyc_zapper.y = -1;
+    } else {
+        cyc_zapper.x = static_cast<i16>(x);
+        cyc_zapper.y = static_cast<i16>(y);
+    }
+    cyc_zapper.trigger = trigger;
+}
+
+void cyc_zapper_state(ZapperInfo* out) {
+    out->port = cyc_zapper.port;
+    out->x = cyc_zapper.x;
+    out->y = cyc_zapper.y;
+    out->trigger = cyc_zapper.trigger ? 1 : 0;
+    out->light_seen = cyc_zapper.dot_counter < cyc_zapper.light_until ? 1 : 0;
+}
+
+u8* cyc_ram() { return cyc_hw.ram; }
+
+u8* cyc_prg_ram(u32* size) {
+    if (!cyc_cart.wram_present || cyc_cart.prg_ram_size == 0) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = cyc_cart.header.prg_ram + cyc_cart.header.prg_nvram;
+    return cyc_cart.prg_ram;
+}
+
+bool bus_peek(u16 address, u8* out) {
+    if (address < 0x2000) {
+        *out = cyc_hw.ram[address & 0x7FF];
+        return true;
+    }
+    if (address >= 0x8000) {
+        i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+        if (slot & CART_SLOT_UNMAPPED) return false;
+        u32 off = static_cast<u32>(slot) | (address & 0xFFFu);
+        *out = slot < 0 ? cyc_cart.prg_ram[off & 0x1FFFFu] : cyc_cart.prg_rom[off];
+        return true;
+    }
+    if (address < 0x6000) return false;
+    if (!cyc_cart.wram_present || cyc_cart.prg_ram_size == 0) return false;
+    u32 off = cyc_cart.board == 20
+                  ? static_cast<u32>(address - 0x6000)
+                  : ((address & 0x1FFFu) + cyc_cart.prg_ram_bank_offset) % cyc_cart.prg_ram_size;
+    *out = cyc_cart.prg_ram[off];
+    return true;
+}
+
+u32 cart_prg_hash() {
+    u32 h = 0x811C9DC5u;
+    for (u32 i = 0; i < cyc_cart.prg_size; ++i) {
+        h ^= cyc_cart.prg_rom[i];
+        h *= 16777619u;
+    }
+    return h;
+}

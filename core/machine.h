@@ -1,0 +1,31 @@
+// The flat machine interface hosts use: power-on, region and clock figures, the
+// light gun, side-effect-free peeks, memory pointers and the program-ROM hash.
+#pragma once
+#include "core/types.h"
+
+extern u8 cyc_pending_region;   // region the next power-on takes (0 NTSC, 1 PAL)
+extern u8 cyc_ram_fill_mode;    // 1 zeros, 2 all $FF, else the stripe pattern
+
+struct ZapperInfo {
+    u32 port;
+    i32 x;
+    i32 y;
+    u8 trigger;
+    u8 light_seen;
+};
+
+void cyc_power_on(u32 alignment);
+bool cyc_set_region(u32 region);
+u8 cyc_region_now();
+double cyc_cpu_clock();
+double cyc_frame_period();
+u64 cyc_cpu_cycles();
+
+bool cyc_zapper_set_port(u32 port);
+void cyc_zapper_aim(i32 x, i32 y, u8 trigger);
+void cyc_zapper_state(ZapperInfo* out);
+
+u8* cyc_ram();
+u8* cyc_prg_ram(u32* size);
+bool bus_peek(u16 address, u8* out);
+u32 cart_prg_hash();

@@ -1,0 +1,105 @@
+// The run loop. Each instruction boundary decides how the next instruction runs
+// (only the interpreter exists in this build) and charges its cycles to where it
+// ran; cyc_run_frame runs until the picture processor stops the machine.
+#include "core/run_loop.h"
+
+#include "cart/cart.h"
+#include "core/cpu.h"
+#include "core/hw.h"
+#include "core/machine.h"
+
+u8 cyc_native_enabled = 1;
+// INTEGRATE: cyc_native_disabled moves here from the loader
+u8 cyc_native_break;
+u8 cyc_frame_complete;
+u8 cyc_frame_event;
+void (*cyc_frame_event_hook)();
+i32 cyc_last_hook_pc = -1;
+ExecStats cyc_exec_stats;
+
+namespace {
+
+inline bool prg_rom_at(u16 pc) { return cart_addr_is_rom(pc); }
+
+void interpret() {
+    u16 pc = cyc_cpu.pc;
+    bool rom = prg_rom_at(pc);
+    bool ram_code = pc <= 0x1FFF || (pc >= 0x6000 && !rom);
+    ExecStats& st = cyc_exec_stats;
+    if (st.bank_counts && rom) {
+        ++st.bank_counts[cyc_prg_key(pc)];
+    } else if (st.addr_counts && ram_code) {
+        ++st.addr_counts[pc];
+        u8 op;
+        if (st.opcode_sets && bus_peek(pc, &op)) st.opcode_sets[pc * 32u + op / 8] |= static_cast<u8>(1u << (op & 7));
+    }
+    u64 start = cyc_cpu_cycles();
+    cpu_step();
+    u64 spent = cyc_cpu_cycles() - start;
+    if (pc <= 0x1FFF) st.interp_ram_cycles += spent;
+    else if (rom) st.interp_rom_cycles += spent;
+    else if (pc <= 0x5FFF) st.interp_io_cycles += spent;
+    else st.interp_wram_cycles += spent;
+}
+
+}  // namespace
+
+void cyc_step() {
+    if (cyc_cpu.jammed) {
+        cpu_idle_cycle();
+        return;
+    }
+    interpret();
+}
+
+void cyc_run_frame() {
+    cyc_frame_complete = 0;
+    cyc_stop = 0;
+    if (cyc_cpu.power_flag) cpu_reset();
+    for (;;) {
+        while (!cyc_stop) {
+            cyc_step();
+            cyc_last_hook_pc = -1;
+        }
+        if (!cyc_frame_event) break;
+        cyc_frame_event = 0;
+        if (cyc_frame_event_hook) cyc_frame_event_hook();
+        if (cyc_frame_complete) break;
+        cyc_stop = 0;
+    }
+}
+
+int cyc_run_until_return(u16 pc, u8 s) {
+    for (;;) {
+        if (cyc_cpu.pc == pc && cyc_cpu.s == s) return 0;
+        if (cyc_stop) return 1;
+        if (cyc_cpu.jammed) return 3;
+        if (static_cast<i8>(static_cast<u8>(cyc_cpu.s - s)) > 0) return 2;
+        cyc_step();
+        cyc_last_hook_pc = -1;
+    }
+}
+
+void cyc_cpu_snapshot(CpuSnapshot* out) {
+    out->pc = cyc_cpu.pc;
+    out->a = cyc_cpu.a;
+    out->x = cyc_cpu.x;
+    out->y = cyc_cpu.y;
+    out->s = cyc_cpu.s;
+    out->status = static_cast<u16>((cpu_pack_p(cyc_cpu) & 0xCF) | (cyc_cpu.nmi_pending << 8));
+    out->irq_pending = cyc_cpu.irq_pending;
+}
+
+void cyc_exec_power_on() { cpu_power_on(); }
+
+u64 cyc_prg_key_space() { return static_cast<u64>(cyc_cart.prg_banks_4k) * 0x8000u; }
+
+u32 cyc_prg_key(u16 address) {
+    u32 page = static_cast<u32>(cyc_cart.prg_off[(address >> 12) & 7]) >> 12;
+    return page << 15 | (address & 0x7FFFu);
+}
+
+void cyc_prg_key_split(u32 key, i32* page, u16* address) {
+    *page = static_cast<i32>(key >> 15);
+    *address = static_cast<u16>(0x8000 | (key & 0x7FFF));
+}

@@ -1,0 +1,42 @@
+// The run loop: at every instruction boundary it picks where the next
+// instruction runs and accounts the cycles; it runs the machine frame by frame
+// and, for isolated calls, until a routine returns.
+#pragma once
+#include "core/types.h"
+
+extern u8 cyc_native_enabled;     // 0: everything on the interpreter
+extern u8 cyc_native_disabled;    // generated code must not run for this cartridge state
+extern u8 cyc_native_break;
+extern u8 cyc_frame_complete;     // set with cyc_stop when the picture processor ends a frame
+extern u8 cyc_frame_event;        // set with cyc_stop at the frame-event line
+extern void (*cyc_frame_event_hook)();
+extern i32 cyc_last_hook_pc;
+
+struct ExecStats {
+    u64 native_cycles;
+    u64 view_cycles;
+    u64 interp_ram_cycles;
+    u64 interp_io_cycles;
+    u64 interp_wram_cycles;
+    u64 interp_rom_cycles;
+    u32* bank_counts;   // miss log per PRG bank key, null when not kept
+    u32* addr_counts;   // 65,536 entries, null when not kept
+    u8* opcode_sets;    // 32 bytes per CPU address, null when not kept
+};
+extern ExecStats cyc_exec_stats;
+
+struct CpuSnapshot {
+    u16 pc;
+    u8 a, x, y, s;
+    u16 status;     // (P & $CF) | nmi_pending << 8
+    u8 irq_pending;
+};
+
+void cyc_step();
+void cyc_run_frame();
+int cyc_run_until_return(u16 pc, u8 s);
+void cyc_cpu_snapshot(CpuSnapshot* out);
+void cyc_exec_power_on();
+u64 cyc_prg_key_space();
+u32 cyc_prg_key(u16 address);
+void cyc_prg_key_split(u32 key, i32* page, u16* address);
