@@ -112,7 +112,8 @@ inline void finish_cycle() {
 }  // namespace
 
 void bus_cycle_begin(u16 address, CycBusKind kind) {
-    cyc_span_flush();
+    if (cyc_span_pending) cyc_span_flush();
+    else cyc_span_budget = 0;
     cyc_hw.cpu_addr = address;
     cyc_dma_stall = 0;
     cyc_hw.cpu_reading = (kind == CYC_BUS_READ || kind == CYC_BUS_OPCODE) ? 1 : 0;

@@ -42,6 +42,8 @@ bool dma_wants_bus() { return dma_stalls_wanted > 0 && cyc_hw.cpu_reading; }
 void dma_cycle() { --dma_stalls_wanted; events.push_back("dma"); }
 void dma_cycle_end() {}
 void trace_cycle(u8, u8) {}
+i32 cyc_span_pending;
+i32 cyc_span_budget;
 void cyc_span_flush() {}
 
 namespace {
