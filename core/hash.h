@@ -12,3 +12,12 @@ inline u64 cyc_fold_bytes(u64 f, const void* data, size_t n) {
     for (size_t i = 0; i < n; ++i) f = f * 131 + p[i];
     return f;
 }
+
+// One row of a field table: the bytes of a record that belong to the machine's
+// observable state, for the text dump and the state hashes.
+struct CycField {
+    const char* name;
+    u64 offset;
+    u64 size;
+};
+static_assert(sizeof(CycField) == 24);
