@@ -1,0 +1,156 @@
+// The cartridge side of the console: the one cartridge record with its PRG and
+// pattern slots, the 80-row board table, and the dispatch entry points through
+// which the bus, the picture processor and the host reach the active board.
+#pragma once
+#include <cstdio>
+
+#include "core/cart_header.h"
+#include "core/types.h"
+
+// PRG slot encoding (prg_off[i], i = (A >> 12) & 7 for A in $8000-$FFFF).
+constexpr i32 CART_SLOT_UNMAPPED = 0x40000000;                  // bit 30: open bus
+constexpr i32 CART_SLOT_RAM = static_cast<i32>(0x80000000u);    // bit 31: PRG RAM
+
+enum CartMirroring : u8 {
+    MIRROR_HORIZONTAL = 0,  // page = PPU A11
+    MIRROR_VERTICAL = 1,    // page = PPU A10
+    MIRROR_ONE_LOWER = 2,
+    MIRROR_ONE_UPPER = 3,
+};
+
+struct CartState {
+    // Image.
+    u8* prg_rom;
+    u32 prg_size;
+    u32 prg_banks_4k;
+    u8* chr;
+    u32 chr_size;
+    u32 chr_banks_1k;
+    u8 chr_is_ram;
+    u32 chr_ram_offset;
+    u32 chr_ram_size;
+    u8 chr_writable[8];
+    u8 chr_ciram_mask;
+    i32 prg_off[8];
+    u32 chr_off[8];
+    CartHeaderInfo header;
+    u8 extra_ram[1024];
+    u32 prg_ram_size;
+    u32 prg_ram_bank_offset;
+    u16 board;
+    u8 mirroring;
+    u8 watches_ppu_bus;
+    u8 cycle_tick;
+    u8 disk_tick;
+    u8 prg_ram[131072];
+    u8 wram_present;
+    u8 wram_readable;
+    u8 wram_writable;
+
+    // Generic board registers: everything from `shift` to the end of the record is
+    // zeroed as one block by cart_reset.
+    u8 shift;
+    u8 shift_count;
+    u8 ctrl;
+    u8 chr0;
+    u8 chr1;
+    u8 prg;
+    u64 cycle_stamp;
+    u8 bank_select;
+    u8 reg[8];
+    u8 mirror_reg;
+    u8 ram_protect;
+    u8 irq_latch;
+    u8 irq_counter;
+    u8 irq_reload;
+    u8 irq_enable;
+    u8 irq_out;
+    u8 a12;
+    u64 a12_low_cycle;
+    u8 latch;
+    u8 ppudata_count;
+    u8 pattern_pending;
+    u16 pattern_addr;
+    u16 vrc_chr[8];
+    u16 irq_latch16;
+    u16 irq_counter16;
+    i16 irq_prescaler;
+    u8 irq_mode;
+    // Chip blocks of the boards with their own state follow here as they are built.
+};
+
+extern CartState cyc_cart;
+
+struct BoardInfo {
+    i32 number;
+    const char* name;
+    u8 watches_ppu_bus;
+    u8 default_prg_ram;
+};
+constexpr int BOARD_TABLE_ROWS = 80;
+extern const BoardInfo board_table[BOARD_TABLE_ROWS];
+
+const BoardInfo* board_find(i32 number);
+bool board_supported(i32 number);
+const char* board_name(i32 number);
+
+// Dispatch entry points (a switch on the board number each).
+void cart_reset();
+void cart_write(u16 address, u8 value);
+bool cart_read(u16 address, u8* value);
+void cart_read_notify(u16 address, u8 value);
+void cart_ppudata_notify();
+u8 cart_chr_read(u16 address);
+void cart_chr_latch_update(u8 rd);
+void cart_ppu_addr_notify(u16 address);
+bool cart_irq_line();
+void cart_disk_tick();
+void cart_cycle_tick();
+u16 cart_nametable_map(u16 address);
+bool cart_nametable_read(u16 address, bool perform, u8* value);
+bool cart_nametable_write(u16 address, u8 value);
+double cart_expansion_sample();
+bool cart_default_famicom();
+u64 cart_state_hash(u64 seed);
+void cart_dump_state(FILE* f);
+bool cart_prg_outer_bank_stable();
+bool cart_addr_is_rom(u16 address);
+u32 vrc7_state_size();
+void vrc7_state_save(u8* dst);
+void vrc7_state_load(const u8* src);
+void vrc7_state_reapply();
+bool mmc1_wram_plain();
+bool mmc1_wram_view_ok();
+
+// Common bank operations (slots only, never registers).
+void cart_set_prg_32k(u32 bank);
+void cart_set_prg_16k_low(u32 bank);
+void cart_set_prg_16k_high(u32 bank);
+void cart_map_uxrom_default();
+void cart_map_identity_default();
+void cart_set_chr_8k(u32 bank);
+void cart_set_chr_4k_low(u32 bank);
+void cart_set_chr_4k_high(u32 bank);
+// Slot values of 4 KB PRG bank k and 1 KB CHR bank k after the size masks
+// (a PRG bank of an image without PRG ROM is unmapped).
+i32 cart_prg_bank(u32 k);
+u32 cart_chr_bank(u32 k);
+// The byte a CPU read of address would see through the PRG slots (bus conflicts).
+u8 cart_prg_peek(u16 address);
+// V AND the byte under the written address, for boards whose latch fights the ROM.
+u8 cart_bus_conflict(u16 address, u8 value);
+// $6000-$7FFF through PRG RAM for boards that keep the plain rule; the read
+// reports whether the board drove the bus.
+bool cart_wram_read(u16 address, u8* value);
+void cart_wram_write(u16 address, u8 value);
+// A pattern fetch through the slots, CHR RAM wrapped to its size.
+u8 cart_chr_slot_read(u16 address);
+
+// Board families, reached only from the dispatch switches.
+void discrete_reset();
+void discrete_write(u16 address, u8 value);
+u8 discrete_chr_read(u16 address);
+void discrete_ppudata_notify();
+void mmc1_reset();
+void mmc1_write(u16 address, u8 value);
+void mmc1_ppu_addr_notify(u16 address);
