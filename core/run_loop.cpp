@@ -1,15 +1,17 @@
-// The run loop. Each instruction boundary decides how the next instruction runs
-// (only the interpreter exists in this build) and charges its cycles to where it
-// ran; cyc_run_frame runs until the picture processor stops the machine.
+// The run loop. Each instruction boundary decides whether the next instruction
+// runs as generated native code or on the interpreter and charges its cycles to
+// where it ran; cyc_run_frame runs until the picture processor stops the machine.
 #include "core/run_loop.h"
 
 #include "cart/cart.h"
 #include "core/cpu.h"
 #include "core/hw.h"
 #include "core/machine.h"
+#include "core/native.h"
+#include "core/bus.h"
 
 u8 cyc_native_enabled = 1;
-// INTEGRATE: cyc_native_disabled moves here from the loader
+u8 cyc_native_disabled;
 u8 cyc_native_break;
 u8 cyc_frame_complete;
 u8 cyc_frame_event;
@@ -47,6 +49,14 @@ void interpret() {
 void cyc_step() {
     if (cyc_cpu.jammed) {
         cpu_idle_cycle();
+        return;
+    }
+    if (cyc_native_enabled && !cyc_native_disabled && native_available(cyc_cpu.pc)) {
+        u64 start = cyc_cpu_cycles();
+        cyc_span_update_allowed();
+        native_run();
+        cyc_span_stop();
+        cyc_exec_stats.native_cycles += cyc_cpu_cycles() - start;
         return;
     }
     interpret();

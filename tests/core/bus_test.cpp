@@ -26,6 +26,8 @@ struct BusFixture : ::testing::Test {
         for (int i = 0; i < 8; ++i) cyc_cart.prg_off[i] = i * 4096;
         kt::machine_reset_bare();
         cyc_isolated_stores = 0;
+        cyc_span_count = 0;
+        cyc_span_cycles = 0;
     }
 
     u8 read_cycle(u16 address) {
