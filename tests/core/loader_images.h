@@ -15,7 +15,7 @@ struct Patch {
     u8 value;
 };
 
-// Bytes after the header (and trainer) that the spec's bank counts announce.
+// Bytes after the header (and trainer) that the header's bank counts announce.
 inline size_t announced_body(const kt::InesSpec& s) {
     return static_cast<size_t>(s.prg_16k) * 16384 + static_cast<size_t>(s.chr_8k) * 8192;
 }
