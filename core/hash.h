@@ -1,5 +1,8 @@
-// The one hash step every machine hash folds with, and the byte fold.
+// The one hash step every machine hash folds with, the byte fold, and the hashes
+// and text dumps of field tables and of the machine's memories built on them.
 #pragma once
+#include <cstdio>
+
 #include "core/types.h"
 
 inline u64 cyc_hash_combine(u64 h, u64 x) {
@@ -21,3 +24,23 @@ struct CycField {
     u64 size;
 };
 static_assert(sizeof(CycField) == 24);
+
+// Field tables: one fold over every row's bytes in table order, each field low
+// byte first as it lies in memory. The picture and sound processors hash and dump
+// their records through these.
+u64 cyc_fields_fold(const CycField* table, size_t rows, const void* record);
+u64 cyc_fields_hash(u64 seed, const CycField* table, size_t rows, const void* record);
+// One line per row: prefix and name (say "ppu." and "scanline"), then the field's
+// bytes in hex, a space before byte 0 and before every 32nd byte.
+void cyc_fields_dump(FILE* file, const char* prefix, const CycField* table, size_t rows,
+                     const void* record);
+
+// The machine's memories: 2 KB RAM, nametable RAM, 256 bytes of OAM, 32 palette
+// entries, pattern and program RAM when present (null or empty when not), and the
+// 256x240 frame buffer.
+u64 cyc_hash_memories(u64 seed, const u8* ram, const u8* ciram, u32 ciram_len, const u8* oam,
+                      const u8* palette, const u8* chr_ram, u32 chr_len, const u8* prg_ram,
+                      u32 prg_len, const u16* frame);
+void cyc_dump_memory_text(FILE* file, u64 cycles, const u8* ram, const u8* ciram, u32 ciram_len,
+                          const u8* oam, const u8* palette, const u8* chr_ram, u32 chr_len,
+                          const u8* prg_ram, u32 prg_len, const u16* frame);

@@ -8,8 +8,10 @@
 #include "cart/cart.h"
 #include "core/apu.h"
 #include "core/bus.h"
+#include "core/event_ring.h"
 #include "core/hw.h"
 #include "core/ppu.h"
+#include "core/trace.h"
 #include "core/zapper.h"
 
 ZapperState cyc_zapper;
@@ -33,6 +35,10 @@ void cyc_power_on(u32 alignment) {
     std::memset(&cyc_zapper, 0, sizeof cyc_zapper);
     cyc_zapper.x = -1;
     cyc_zapper.y = -1;
+
+    cyc_trace.cycle_number = 0;
+    cyc_trace.digest = 0;
+    cyc_event_ring_reset();
 
     for (u32 j = 0; j < sizeof cyc_hw.ram; ++j) {
         u8 v;
@@ -137,4 +143,69 @@ u32 cart_prg_hash() {
         h *= 16777619u;
     }
     return h;
+}
+
+bool cyc_set_extra_scanlines(u32 n) {
+    if (n > 262) return false;
+    if (n != 0 && cyc_cart.board != 1 && cyc_cart.board != 4) return false;
+    cyc_timing.extra_scanlines = static_cast<u16>(n);
+    return true;
+}
+
+u16 cyc_extra_scanlines() { return cyc_timing.extra_scanlines; }
+
+namespace {
+
+// The parts of one battery image in file order; a part of length 0 is skipped.
+// Boards whose battery data lives in serial EEPROMs or chip RAM add their parts
+// here as those chips join the cartridge record.
+struct BatteryPart {
+    u8* data;
+    size_t size;
+};
+
+int battery_parts(u32 index, BatteryPart parts[3]) {
+    if (index != 0) return 0;
+    const CartHeaderInfo& h = cyc_cart.header;
+    int n = 0;
+    if (h.prg_nvram && static_cast<u64>(h.prg_ram) + h.prg_nvram <= sizeof cyc_cart.prg_ram)
+        parts[n++] = {cyc_cart.prg_ram + h.prg_ram, h.prg_nvram};
+    if (h.chr_nvram && cyc_cart.chr && cyc_cart.chr_is_ram &&
+        static_cast<u64>(h.chr_ram) + h.chr_nvram <= cyc_cart.chr_size)
+        parts[n++] = {cyc_cart.chr + cyc_cart.chr_ram_offset + h.chr_ram, h.chr_nvram};
+    if (cyc_cart.board == 5 && (h.battery || h.prg_nvram))
+        parts[n++] = {cyc_cart.extra_ram, sizeof cyc_cart.extra_ram};
+    return n;
+}
+
+}  // namespace
+
+size_t cyc_battery_size(u32 index) {
+    BatteryPart parts[3];
+    int n = battery_parts(index, parts);
+    size_t total = 0;
+    for (int i = 0; i < n; ++i) total += parts[i].size;
+    return total;
+}
+
+bool cyc_battery_export(u32 index, u8* buffer, size_t size) {
+    if (size != cyc_battery_size(index) || (size && !buffer)) return false;
+    BatteryPart parts[3];
+    int n = battery_parts(index, parts);
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(buffer, parts[i].data, parts[i].size);
+        buffer += parts[i].size;
+    }
+    return true;
+}
+
+bool cyc_battery_import(u32 index, const u8* data, size_t size) {
+    if (size != cyc_battery_size(index) || (size && !data)) return false;
+    BatteryPart parts[3];
+    int n = battery_parts(index, parts);
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(parts[i].data, data, parts[i].size);
+        data += parts[i].size;
+    }
+    return true;
 }

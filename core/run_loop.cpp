@@ -5,6 +5,7 @@
 
 #include "cart/cart.h"
 #include "core/cpu.h"
+#include "core/event_ring.h"
 #include "core/hw.h"
 #include "core/machine.h"
 #include "core/native.h"
@@ -77,6 +78,7 @@ void cyc_run_frame() {
         if (cyc_frame_complete) break;
         cyc_stop = 0;
     }
+    ++cyc_event_ring.frame;
 }
 
 int cyc_run_until_return(u16 pc, u8 s) {
