@@ -167,6 +167,12 @@ struct BatteryPart {
 int battery_parts(u32 index, BatteryPart parts[3]) {
     if (index != 0) return 0;
     const CartHeaderInfo& h = cyc_cart.header;
+    // The serial EEPROMs of boards 16, 157 and 159 and the Namco 163's chip RAM
+    // are not in the cartridge record yet: no image at all rather than one in a
+    // layout that later saves could not read.
+    const u16 b = cyc_cart.board;
+    if (b == 16 || b == 157 || b == 159) return 0;
+    if (b == 19 && (h.battery || h.submapper == 1)) return 0;
     int n = 0;
     if (h.prg_nvram && static_cast<u64>(h.prg_ram) + h.prg_nvram <= sizeof cyc_cart.prg_ram)
         parts[n++] = {cyc_cart.prg_ram + h.prg_ram, h.prg_nvram};

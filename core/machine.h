@@ -29,3 +29,12 @@ u8* cyc_ram();
 u8* cyc_prg_ram(u32* size);
 bool bus_peek(u16 address, u8* out);
 u32 cart_prg_hash();
+
+// Extra scanlines: n <= 262, non-zero only on boards 1 and 4.
+bool cyc_set_extra_scanlines(u32 n);
+u16 cyc_extra_scanlines();
+
+// Battery-backed data as one image per index (what a battery save file holds).
+size_t cyc_battery_size(u32 index);
+bool cyc_battery_export(u32 index, u8* buffer, size_t size);
+bool cyc_battery_import(u32 index, const u8* data, size_t size);

@@ -1,0 +1,276 @@
+// Start-up, hand-over and end of a run. Every refusal ends the run before
+// anything is written; saves are written only at the end, and a failed final
+// output never keeps them from being written.
+#include "host/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cart/cart.h"
+#include "core/audio_out.h"
+#include "core/event_ring.h"
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/native.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "host/diag.h"
+#include "host/game_module.h"
+#include "host/identity.h"
+#include "host/options.h"
+#include "host/save_files.h"
+#include "host/window.h"
+
+namespace {
+
+const char kCannotStart[] = "Cannot start game";
+
+struct Run {
+    RunOptions options;
+    bool window;
+    u8* image;
+    size_t image_size;
+    char default_save[BATTERY_PATH_CAP];
+    const char* save_path;
+    const char* datach_path;
+};
+
+// Options whose subsystem this build does not have yet: refused up front rather
+// than accepted and silently doing nothing.
+const char* absent_option(const RunOptions& o) {
+    if (o.spam_page >= 0) return "--spam";
+    if (o.acccoin) return "--acccoin";
+    if (o.input_path) return o.input_from_window ? "--window-input" : "--input";
+    if (o.zapper_input) return "--zapper-input";
+    if (o.barcode) return "--barcode";
+    if (o.hash_out) return "--hash-out";
+    if (o.trace_out) return "--trace-out";
+    if (o.screenshot) return "--screenshot";
+    if (o.state_out) return "--state-out";
+    if (o.wav_out) return "--wav-out";
+    if (o.mem_out) return "--mem-out";
+    if (o.ring_out) return "--ring-out";
+    if (o.frame_log) return "--frame-log";
+    if (o.miss_log) return "--miss-log";
+    if (o.capture_log) return "--capture-log";
+    if (o.ram_view_list) return "--ram-view-list";
+    if (o.realtime) return "--realtime";
+    if (o.present_out) return "--present-out";
+    if (o.save_state_count) return "--save-state";
+    if (o.load_state) return "--load-state";
+    return nullptr;
+}
+
+bool has_qd_extension(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    return dot && (std::strcmp(dot, ".qd") == 0 || std::strcmp(dot, ".QD") == 0);
+}
+
+int load_failure(const Run& run) {
+    diag_warn("cannot load selected ROM (invalid or unsupported cartridge)\n");
+    if (run.window)
+        window_error_box(kCannotStart,
+                         "Cannot read the selected ROM, or its cartridge format is unsupported. Select the "
+                         "original ROM again in the launcher.");
+    return RUNTIME_EXIT_ERROR;
+}
+
+int identity_refusal(const Run& run, IdentityVerdict verdict, u32 actual, u32 expected) {
+    if (verdict == IDENTITY_METADATA) {
+        diag_warn("Cartridge metadata differs from the compiled program; regenerate native code\n");
+        if (run.window)
+            window_error_box(kCannotStart,
+                             "The ROM cartridge metadata differs from this build. Select the matching original "
+                             "ROM in the launcher.");
+    } else {
+        diag_warn("PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
+                  "(hash %08X, expected %08X)\n",
+                  cyc_program->program_name, actual, expected);
+        if (run.window)
+            window_error_box(kCannotStart,
+                             "The selected ROM's program data differs from this build. Select the matching "
+                             "original ROM in the launcher.");
+    }
+    return RUNTIME_EXIT_ERROR;
+}
+
+// Battery saves of both regions for the paths that are set; false when any failed.
+bool write_final_saves(const Run& run) {
+    bool ok = true;
+    if (run.save_path && !battery_save_write(run.save_path, 0)) ok = false;
+    if (run.datach_path && !battery_save_write(run.datach_path, 1)) ok = false;
+    return ok;
+}
+
+int start_and_run(Run& run, int argc, char** argv) {
+    RunOptions& o = run.options;
+    cyc_event_ring_env();
+
+    char message[512];
+    if (!run_options_parse(argc, argv, &o, message, sizeof message)) {
+        std::fputs(message, stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    if (const char* absent = absent_option(o)) {
+        std::fprintf(stderr, "%s: not available in this build\n", absent);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const bool saves_enabled = !o.no_save;
+
+    run.window = !o.headless;
+    if (!run.window) {
+        if (o.mods_root)
+            std::fprintf(stderr, "[mods] --mods-root %s: this program has no mods; running without them\n",
+                         o.mods_root);
+    } else {
+        WindowHleSettings hle;
+        const char* settings_bios = nullptr;
+        int rc = window_startup(&o.content_path, o.fds_bios, &hle, &settings_bios);
+        if (rc == 1) return RUNTIME_EXIT_OK;
+        if (rc != 0) return RUNTIME_EXIT_ERROR;
+    }
+
+    if (!o.content_path) {
+        run_options_usage(stderr, argc > 0 && argv[0] ? argv[0] : "kestrova");
+        return RUNTIME_EXIT_ERROR;
+    }
+
+    diag_log("reading selected ROM");
+    bool missing = false;
+    run.image = file_read_whole(o.content_path, &run.image_size, &missing);
+    if (!run.image) return load_failure(run);
+
+    CartHeaderInfo header;
+    bool cartridge = false;
+    if (cyc_probe_cart_image(run.image, run.image_size, &header)) {
+        if (!cart_load_image(run.image, run.image_size)) return load_failure(run);
+        cartridge = true;
+    } else {
+        DiskImageProbe probe;
+        u32 kind = has_qd_extension(o.content_path) ? static_cast<u32>(DISK_KIND_QD) : 0u;
+        if (!cyc_probe_disk_image(run.image, run.image_size, kind, &probe)) return load_failure(run);
+        // A disk program needs the disk add-on (drive, BIOS, disk saves), which
+        // this build does not contain.
+        std::fprintf(stderr, "%s is a disk image; the disk add-on is not part of this build\n", o.content_path);
+        return RUNTIME_EXIT_ERROR;
+    }
+
+    const bool pal = o.region == 1;
+    if (cyc_program->program_name) {
+        const GeneratedProgramInfo* info = cyc_program->info;
+        u32 actual = cart_prg_hash();
+        IdentityVerdict verdict = identity_check(&cyc_cart.header, pal, actual, info);
+        if (verdict != IDENTITY_OK) return identity_refusal(run, verdict, actual, info->native_prg_hash);
+    }
+
+    // Battery saves.
+    run.save_path = o.save_path;
+    run.datach_path = o.datach_save_path;
+    if (run.window && cartridge && !run.save_path && saves_enabled && cyc_battery_size(0) != 0) {
+        if (!battery_save_default_path(o.content_path, "sav", run.default_save)) {
+            std::fputs("cannot create cartridge save path\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        run.save_path = run.default_save;
+    }
+    if (!saves_enabled) {
+        run.save_path = nullptr;
+        run.datach_path = nullptr;
+    } else {
+        if ((run.save_path && !paths_differ(run.save_path, o.content_path)) ||
+            (run.datach_path && !paths_differ(run.datach_path, o.content_path))) {
+            std::fputs("save files must be different from the ROM image\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        if (run.save_path && run.datach_path && !paths_differ(run.save_path, run.datach_path)) {
+            std::fputs("cartridge and Datach saves must use different files\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        if (run.save_path && !battery_save_load(run.save_path, 0)) return RUNTIME_EXIT_ERROR;
+        if (run.datach_path && !battery_save_load(run.datach_path, 1)) return RUNTIME_EXIT_ERROR;
+    }
+
+    cyc_set_console_type(o.console_given ? o.console_type : cyc_program->info->default_console_type);
+    if (!cyc_set_region(pal ? 1 : 0)) {
+        std::fputs("PAL timing is not supported for FDS\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const int max_align = pal ? 4 : 3;
+    if (o.align < 0 || o.align > max_align) {
+        std::fprintf(stderr, "--align: 0..%d for this region\n", max_align);
+        return RUNTIME_EXIT_ERROR;
+    }
+    std::printf("ppu: implementation=%s (build-fixed)\n", ppu_mode_name());
+    std::fflush(stdout);
+
+    cyc_power_on(static_cast<u32>(o.align));
+    if (o.zapper_port >= 0) cyc_zapper_set_port(static_cast<u32>(o.zapper_port));
+    diag_log("machine powered on mapper=%u native_prg_hash=%08X actual_prg_hash=%08X", cyc_cart.header.board,
+             cyc_program->info->native_prg_hash, cart_prg_hash());
+    cyc_exec_power_on();
+
+    if (o.present_width > 0) present_set_window_size(o.present_width, o.present_height);
+    if (!game_module_start()) return RUNTIME_EXIT_ERROR;
+    if (o.extra_scanlines >= 0 && !cyc_set_extra_scanlines(static_cast<u32>(o.extra_scanlines))) {
+        std::fputs("--extra-scanlines requires an MMC1 or MMC3 cartridge\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+
+    diag_log("initializing game presentation");
+    if (o.replay_view >= 0) {
+        const GameModuleInterface* m = game_module_get();
+        if (!o.replay_exact || !m || !m->set_view_mode || !m->set_view_mode(m->ctx, o.replay_view)) {
+            std::fputs("--replay-view: unavailable view mode\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+    }
+    if (o.replay_video_mode >= 0 &&
+        (!o.replay_exact || !present_set_replay_video(o.replay_video_mode, o.replay_video_width,
+                                                      o.replay_video_dw, o.replay_video_dh))) {
+        std::fputs("--replay-video: invalid geometry\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    diag_log("game presentation ready");
+
+    if (run.window) {
+        window_set_shot_series(o.present_out, o.present_every);
+        window_set_rom_path(o.content_path);
+        const char* title = cyc_program->game_title     ? cyc_program->game_title
+                            : cyc_program->program_name ? cyc_program->program_name
+                                                        : o.content_path;
+        int result = window_run(title, static_cast<int>(o.scale));
+        return write_final_saves(run) ? result : RUNTIME_EXIT_ERROR;
+    }
+
+    for (i64 frame = 0; frame < o.frames; ++frame) {
+        game_module_frame_begin();
+        cyc_run_frame();
+        game_module_frame_end();
+    }
+    // The end-of-run output files join here; whatever they report, the battery
+    // saves below are still written so a failed output never loses the game's save.
+    bool outputs_ok = true;
+    bool saves_ok = write_final_saves(run);
+    return outputs_ok && saves_ok ? RUNTIME_EXIT_OK : RUNTIME_EXIT_ERROR;
+}
+
+}  // namespace
+
+int runtime_main(int argc, char** argv) {
+    // A fresh run each call: the tests run the whole start-up more than once.
+    game_module_reset();
+    window_options_reset();
+    present_reset();
+    cyc_native_enabled = 1;
+    cyc_ram_fill_mode = 0;
+
+    Run run;
+    std::memset(&run, 0, sizeof run);
+    run_options_init(&run.options);
+    int code = start_and_run(run, argc, argv);
+    // The machine keeps its own copies of the image's banks.
+    std::free(run.image);
+    run_options_free(&run.options);
+    return code;
+}

@@ -1,0 +1,12 @@
+// The top of the program: turns a command line into a powered-on machine, runs
+// it headless or hands it to the window, and ends the run with its saves and
+// exit code.
+#pragma once
+
+enum RuntimeExitCode {
+    RUNTIME_EXIT_OK = 0,
+    RUNTIME_EXIT_TEST_FAILED = 1,   // an AccuracyCoin test failed or did not run
+    RUNTIME_EXIT_ERROR = 2,         // usage, content, check, output or save failure
+};
+
+int runtime_main(int argc, char** argv);

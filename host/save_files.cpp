@@ -1,0 +1,198 @@
+// Atomic writes and battery saves. A save is never written in place: the bytes
+// go to a fresh temporary file that is synced and then renamed over the target,
+// so a crash or a full disk leaves the previous save as it was.
+#include "host/save_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/machine.h"
+
+bool cyc_write_file_atomic(const char* path, const void* data, size_t length) {
+    if (!path) return false;
+    size_t cap = std::strlen(path) + 64;
+    char* tmp = static_cast<char*>(std::malloc(cap));
+    if (!tmp) return false;
+    int fd = -1;
+    for (unsigned n = 0; n < 100; ++n) {
+        std::snprintf(tmp, cap, "%s.tmp-%lu-%u", path, static_cast<unsigned long>(getpid()), n);
+        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) break;
+        if (errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        std::free(tmp);
+        return false;
+    }
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp);
+        std::free(tmp);
+        return false;
+    }
+    bool ok = std::fwrite(data, 1, length, f) == length && std::fflush(f) == 0;
+    if (!ok) {
+        std::fclose(f);
+        unlink(tmp);
+        std::free(tmp);
+        return false;
+    }
+    bool synced = fsync(fd) == 0;
+    bool closed = std::fclose(f) == 0;
+    if (!synced || !closed || std::rename(tmp, path) != 0) {
+        unlink(tmp);
+        std::free(tmp);
+        return false;
+    }
+    std::free(tmp);
+    return true;
+}
+
+bool battery_save_load(const char* path, u32 region) {
+    size_t size = cyc_battery_size(region);
+    if (size == 0) {
+        std::fprintf(stderr, "save region %u has no nonvolatile storage\n", region);
+        return false;
+    }
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        if (errno == ENOENT) return true;
+        std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    u8* bytes = static_cast<u8*>(std::malloc(size));
+    bool ok = bytes && std::fread(bytes, 1, size, f) == size && std::fgetc(f) == EOF && !std::ferror(f) &&
+              cyc_battery_import(region, bytes, size);
+    std::fclose(f);
+    std::free(bytes);
+    if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
+    return ok;
+}
+
+bool battery_save_write(const char* path, u32 region) {
+    size_t size = cyc_battery_size(region);
+    if (size == 0) return false;
+    u8* bytes = static_cast<u8*>(std::malloc(size));
+    if (!bytes) return false;
+    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_atomic(path, bytes, size);
+    std::free(bytes);
+    if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
+    return ok;
+}
+
+bool host_exe_folder(char* out, size_t cap) {
+    char link[EXE_LINK_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", link, EXE_LINK_MAX);
+    if (n < 0) {
+        if (cap < 2) return false;
+        std::strcpy(out, ".");
+        return true;
+    }
+    // readlink fills the whole buffer when the target is longer than it.
+    if (static_cast<size_t>(n) >= EXE_LINK_MAX) return false;
+    link[n] = '\0';
+    char* slash = std::strrchr(link, '/');
+    char* back = std::strrchr(link, '\\');
+    char* cut = slash > back ? slash : back;
+    if (cut) *cut = '\0';
+    if (std::strlen(link) + 1 > cap) return false;
+    std::strcpy(out, link);
+    return true;
+}
+
+bool battery_save_default_path(const char* content_path, const char* extension, char* out) {
+    char folder[EXE_LINK_MAX + 1];
+    if (!host_exe_folder(folder, sizeof folder)) return false;
+    char saves[1000];
+    int len = std::snprintf(saves, sizeof saves, "%s/saves", folder);
+    if (len < 0 || static_cast<size_t>(len) >= sizeof saves) return false;
+    if (mkdir(saves, 0755) != 0 && errno != EEXIST) return false;
+    const char* base = content_path;
+    for (const char* p = content_path; *p; ++p)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    const char* dot = std::strrchr(base, '.');
+    int stem = dot ? static_cast<int>(dot - base) : static_cast<int>(std::strlen(base));
+    len = std::snprintf(out, BATTERY_PATH_CAP, "%s/%.*s.%s", saves, stem, base, extension);
+    return len >= 0 && static_cast<size_t>(len) < BATTERY_PATH_CAP;
+}
+
+namespace {
+
+// Absolute canonical form of a path; a file that does not exist yet is resolved
+// through its folder. False when not even the folder resolves.
+bool resolve_path(const char* path, char* out) {
+    if (!path || !*path) return false;
+    if (realpath(path, out)) return true;
+    const char* slash = std::strrchr(path, '/');
+    char folder[PATH_MAX];
+    const char* last;
+    if (!slash) {
+        std::strcpy(folder, ".");
+        last = path;
+    } else if (slash == path) {
+        std::strcpy(folder, "/");
+        last = slash + 1;
+    } else {
+        size_t n = static_cast<size_t>(slash - path);
+        if (n >= sizeof folder) return false;
+        std::memcpy(folder, path, n);
+        folder[n] = '\0';
+        last = slash + 1;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(folder, resolved)) return false;
+    // The root folder already ends in its slash.
+    const char* sep = std::strcmp(resolved, "/") == 0 ? "" : "/";
+    int len = std::snprintf(out, PATH_MAX, "%s%s%s", resolved, sep, last);
+    return len >= 0 && len < PATH_MAX;
+}
+
+}  // namespace
+
+bool paths_differ(const char* a, const char* b) {
+    char ra[PATH_MAX];
+    char rb[PATH_MAX];
+    if (!resolve_path(a, ra) || !resolve_path(b, rb)) return false;
+    return std::strcmp(ra, rb) != 0;
+}
+
+u8* file_read_whole(const char* path, size_t* size, bool* missing) {
+    *missing = false;
+    *size = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        *missing = errno == ENOENT;
+        return nullptr;
+    }
+    // A folder opens for reading and "seeks" to a size of 2^63 - 1 on some file
+    // systems; it is no file to read.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    long end = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);
+    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    size_t n = static_cast<size_t>(end);
+    u8* buffer = static_cast<u8*>(std::malloc(n ? n : 1));
+    if (!buffer || std::fread(buffer, 1, n, f) != n) {
+        std::free(buffer);
+        std::fclose(f);
+        return nullptr;
+    }
+    std::fclose(f);
+    *size = n;
+    return buffer;
+}

@@ -1,0 +1,296 @@
+// The command line: every validated option's accepted and refused values with
+// their exact messages, unknown and surplus words, the content-path rule, which
+// options make a run headless, and the usage text with the game's options.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/run_loop.h"
+#include "host/game_module.h"
+#include "host/options.h"
+#include "host/window.h"
+#include "tests/host/host_rig.h"
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    std::string message;
+    RunOptions options;
+};
+
+// Parses a fresh command line; the options keep pointers into `words`.
+Parsed parse(std::vector<std::string>& words) {
+    game_module_reset();
+    window_options_reset();
+    std::vector<char*> argv = {const_cast<char*>("kestrova-interp")};
+    for (std::string& w : words) argv.push_back(w.data());
+    Parsed p;
+    run_options_init(&p.options);
+    char message[512] = "";
+    p.ok = run_options_parse(static_cast<int>(argv.size()), argv.data(), &p.options, message, sizeof message);
+    p.message = message;
+    return p;
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+const Refusal refusals[] = {
+    {{"--ram-init", "random"}, "--ram-init: zeros, ones or pattern\n"},
+    {{"--ram-init", "Zeros"}, "--ram-init: zeros, ones or pattern\n"},
+    {{"--zapper-port", "3"}, "--zapper-port: 0, 1 or 2\n"},
+    {{"--zapper-port", "01"}, "--zapper-port: 0, 1 or 2\n"},
+    {{"--zapper-port", ""}, "--zapper-port: 0, 1 or 2\n"},
+    {{"--region", "PAL"}, "--region: ntsc or pal\n"},
+    {{"--region", "dendy"}, "--region: ntsc or pal\n"},
+    {{"--extra-scanlines", "-1"}, "--extra-scanlines: 0..262\n"},
+    {{"--extra-scanlines", "12a"}, "--extra-scanlines: 0..262\n"},
+    {{"--extra-scanlines", "263"}, "--extra-scanlines: 0..262\n"},
+    {{"--extra-scanlines", ""}, "--extra-scanlines: 0..262\n"},
+    {{"--console", "snes"}, "--console: nes, famicom or default\n"},
+    {{"--frame-log-at", "vblank2"}, "--frame-log-at: vblank or compat\n"},
+    {{"--ring-frames", "5:4"}, "--ring-frames: expected FIRST:LAST\n"},
+    {{"--ring-frames", "5"}, "--ring-frames: expected FIRST:LAST\n"},
+    {{"--ring-frames", ":5"}, "--ring-frames: expected FIRST:LAST\n"},
+    {{"--ring-frames", "1:-1"}, "--ring-frames: expected FIRST:LAST\n"},
+    {{"--frame-log-frames", "a:3"}, "--frame-log-frames: expected FIRST:LAST\n"},
+    {{"--frame-log-frames", "2:3x"}, "--frame-log-frames: expected FIRST:LAST\n"},
+    {{"--fds-profile", "fast"}, "--fds-profile: compat, compat2 or hardware\n"},
+    {{"--fds-crc", "none"}, "--fds-crc: computed or compat\n"},
+    {{"--fds-write-at", "tail"}, "--fds-write-at: head or compat\n"},
+    {{"--present-size", "0x480"}, "--present-size: WxH\n"},
+    {{"--present-size", "640"}, "--present-size: WxH\n"},
+    {{"--replay-video", "1,426,1280"}, "--replay-video: MODE,WIDTH,DRAWABLE_W,DRAWABLE_H\n"},
+    {{"--replay-video", "1,426,1280,720x"}, "--replay-video: MODE,WIDTH,DRAWABLE_W,DRAWABLE_H\n"},
+    {{"--replay-video", "-1,426,1280,720"}, "--replay-video: MODE,WIDTH,DRAWABLE_W,DRAWABLE_H\n"},
+    {{"--replay-view", "1x"}, "--replay-view: nonnegative view mode\n"},
+    {{"--replay-view", "-2"}, "--replay-view: nonnegative view mode\n"},
+    {{"--replay-view", ""}, "--replay-view: nonnegative view mode\n"},
+    {{"--save-state", "120:"}, "--save-state: FRAME:FILE\n"},
+    {{"--save-state", "x:a.state"}, "--save-state: FRAME:FILE\n"},
+    {{"--save-state", "120"}, "--save-state: FRAME:FILE\n"},
+    {{"--save-state", "-5:a.state"}, "--save-state: FRAME:FILE\n"},
+    // Side names and disk events are read by the disk add-on, absent from this build.
+    {{"--fds-boot-disk", "A"}, "--fds-boot-disk: the disk add-on is not part of this build\n"},
+    {{"--fds-event", "10:eject"}, "--fds-event: the disk add-on is not part of this build\n"},
+    // Unknown words, surplus bare words and runtime options short of their value.
+    {{"--bogus"}, "unknown argument: --bogus\n"},
+    {{"-"}, "unknown argument: -\n"},
+    {{"a.nes", "b.nes"}, "unknown argument: b.nes\n"},
+    {{"a.nes", "--frames"}, "unknown argument: --frames\n"},
+    {{"--spam", "1"}, "unknown argument: --spam\n"},
+    {{"--Frames", "3"}, "unknown argument: --Frames\n"},
+    // The game module's own options.
+    {{"a.nes", "--overscan"}, "--overscan needs a value\n"},
+    {{"--present-rate"}, "--present-rate needs a value\n"},
+};
+
+TEST(HostCommandLine, RefusedValuesGiveTheirMessage) {
+    for (const Refusal& r : refusals) {
+        std::vector<std::string> words = r.args;
+        Parsed p = parse(words);
+        std::string shown;
+        for (const std::string& w : r.args) shown += "'" + w + "' ";
+        EXPECT_FALSE(p.ok) << shown;
+        EXPECT_EQ(p.message, r.message) << shown;
+        run_options_free(&p.options);
+    }
+}
+
+TEST(HostCommandLine, RefusalsEndTheRunWithExitTwoAndOneLine) {
+    for (const Refusal& r : refusals) {
+        host_rig::RunResult res = host_rig::run_main(r.args);
+        EXPECT_EQ(res.code, 2) << r.message;
+        EXPECT_EQ(res.err, r.message);
+        EXPECT_EQ(res.out, "") << r.message;
+    }
+}
+
+struct Acceptance {
+    std::vector<std::string> args;
+    std::function<void(const RunOptions&)> check;
+};
+
+TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
+    const std::vector<Acceptance> cases = {
+        {{"--frames", "10x"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 10); EXPECT_TRUE(o.frames_given); }},
+        {{"--frames", "abc"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
+        {{"--align", "-3"}, [](const RunOptions& o) { EXPECT_EQ(o.align, -3); }},
+        {{"--spam", "4", "7"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_page, 4); EXPECT_EQ(o.spam_row, 7); }},
+        {{"--spam-seed", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 1u); }},
+        {{"--spam-seed", "99z"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 99u); }},
+        {{"--barcode-module-cycles", "250"},
+         [](const RunOptions& o) { EXPECT_EQ(o.barcode_module_cycles, 250u); }},
+        {{"--extra-scanlines", "262"}, [](const RunOptions& o) { EXPECT_EQ(o.extra_scanlines, 262); }},
+        {{"--extra-scanlines", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.extra_scanlines, 0); }},
+        {{"--zapper-port", "2"}, [](const RunOptions& o) { EXPECT_EQ(o.zapper_port, 2); }},
+        {{"--zapper-port", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.zapper_port, 0); }},
+        {{"--region", "pal"}, [](const RunOptions& o) { EXPECT_EQ(o.region, 1); }},
+        {{"--region", "ntsc"}, [](const RunOptions& o) { EXPECT_EQ(o.region, 0); }},
+        {{"--console", "famicom"},
+         [](const RunOptions& o) { EXPECT_EQ(o.console_type, 2); EXPECT_TRUE(o.console_given); }},
+        {{"--console", "default"},
+         [](const RunOptions& o) { EXPECT_EQ(o.console_type, 0); EXPECT_TRUE(o.console_given); }},
+        {{"--frame-log-at", "compat"}, [](const RunOptions& o) { EXPECT_TRUE(o.frame_log_compat); }},
+        {{"--frame-log-at", "vblank"}, [](const RunOptions& o) { EXPECT_FALSE(o.frame_log_compat); }},
+        {{"--ring-frames", "0:5"},
+         [](const RunOptions& o) { EXPECT_EQ(o.ring_first, 0); EXPECT_EQ(o.ring_last, 5); EXPECT_EQ(o.frame_log_last, -1); }},
+        {{"--frame-log-frames", "7:7"},
+         [](const RunOptions& o) { EXPECT_EQ(o.frame_log_first, 7); EXPECT_EQ(o.frame_log_last, 7); }},
+        {{"--fds-boot-disk", "none"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_boot_disk, -1); }},
+        {{"--fds-profile", "hardware"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_profile, 2); }},
+        {{"--fds-crc", "compat"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_crc, 1); }},
+        {{"--fds-write-at", "compat"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_write_at, 1); }},
+        {{"--present-size", "640x480"},
+         [](const RunOptions& o) { EXPECT_EQ(o.present_width, 640); EXPECT_EQ(o.present_height, 480); }},
+        {{"--replay-video", "1,426,1280,720"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.replay_video_mode, 1);
+             EXPECT_EQ(o.replay_video_width, 426);
+             EXPECT_EQ(o.replay_video_dw, 1280);
+             EXPECT_EQ(o.replay_video_dh, 720);
+         }},
+        {{"--replay-view", "3"}, [](const RunOptions& o) { EXPECT_EQ(o.replay_view, 3); }},
+        {{"--save-state", "120:a.state", "--save-state", "240:b:c.state"},
+         [](const RunOptions& o) {
+             ASSERT_EQ(o.save_state_count, 2u);
+             EXPECT_EQ(o.save_states[0].frame, 120);
+             EXPECT_STREQ(o.save_states[0].file, "a.state");
+             EXPECT_EQ(o.save_states[1].frame, 240);
+             EXPECT_STREQ(o.save_states[1].file, "b:c.state");
+         }},
+        {{"--window-input", "s.txt"},
+         [](const RunOptions& o) { EXPECT_STREQ(o.input_path, "s.txt"); EXPECT_FALSE(o.headless); }},
+        {{"--input", "s.txt"}, [](const RunOptions& o) { EXPECT_TRUE(o.headless); }},
+        {{"game.nes", "--overscan", "1,2,3,4", "--present-rate", "120"},
+         [](const RunOptions& o) {
+             EXPECT_STREQ(o.content_path, "game.nes");
+             char text[256];
+             game_options_text(text, sizeof text);
+             EXPECT_STREQ(text, "OPTION --overscan 1,2,3,4\nOPTION --present-rate 120\n");
+         }},
+        // A runtime option's value is never taken for the content path.
+        {{"--save-file", "x.sav", "game.nes"},
+         [](const RunOptions& o) { EXPECT_STREQ(o.content_path, "game.nes"); EXPECT_STREQ(o.save_path, "x.sav"); }},
+        {{"--mods-root", "mods"}, [](const RunOptions& o) { EXPECT_STREQ(o.mods_root, "mods"); }},
+    };
+    for (const Acceptance& c : cases) {
+        std::vector<std::string> words = c.args;
+        Parsed p = parse(words);
+        ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.message;
+        c.check(p.options);
+        run_options_free(&p.options);
+    }
+}
+
+TEST(HostCommandLine, FlagsGoStraightToTheMachineAndTheWindow) {
+    std::vector<std::string> words = {"--ram-init", "ones", "--interp-only", "--hidden", "--exit-after", "30",
+                                      "--config", "my.ini", "--tcp", "4000x"};
+    cyc_native_enabled = 1;
+    Parsed p = parse(words);
+    ASSERT_TRUE(p.ok) << p.message;
+    EXPECT_EQ(cyc_ram_fill_mode, 2);
+    EXPECT_EQ(cyc_native_enabled, 0);
+    EXPECT_EQ(window_options.hidden, 1);
+    EXPECT_EQ(window_options.exit_after, 30);
+    EXPECT_STREQ(window_options.config, "my.ini");
+    EXPECT_EQ(window_options.tcp_port, 4000);
+    EXPECT_FALSE(p.options.headless);
+    run_options_free(&p.options);
+    cyc_native_enabled = 1;
+    cyc_ram_fill_mode = 0;
+}
+
+TEST(HostCommandLine, HeadlessIsSelectedOnlyByItsOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool headless;
+    };
+    const Case cases[] = {
+        {{"--headless"}, true},        {{"--frames", "3"}, true},         {{"--hash-out", "h"}, true},
+        {{"--acccoin"}, true},         {{"--realtime"}, true},            {{"--replay-exact"}, true},
+        {{"--load-state", "s"}, true}, {{"--barcode", "1"}, true},        {{"--zapper-input", "z"}, true},
+        {{"--ring-out", "r"}, true},   {{"--ram-view-list", "v"}, true},  {{"--save-file", "s"}, false},
+        {{"--scale", "3"}, false},     {{"--present-out", "p"}, false},   {{"--no-save"}, false},
+        {{"--region", "pal"}, false},  {{"--fds-hle", "all"}, false},     {{"--mods-root", "m"}, false},
+        {{"--align", "1"}, false},     {{"--interp-only"}, false},        {{"--spam-no-dpad"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = c.args;
+        Parsed p = parse(words);
+        ASSERT_TRUE(p.ok) << c.args[0];
+        EXPECT_EQ(p.options.headless, c.headless) << c.args[0];
+        run_options_free(&p.options);
+    }
+    cyc_native_enabled = 1;
+}
+
+TEST(HostCommandLine, FirstBareWordIsTheContentPath) {
+    std::vector<std::string> words = {"--frames", "5", "first.nes", "--no-save"};
+    Parsed p = parse(words);
+    ASSERT_TRUE(p.ok);
+    EXPECT_STREQ(p.options.content_path, "first.nes");
+    run_options_free(&p.options);
+
+    std::vector<std::string> dash = {"-first.nes"};
+    Parsed q = parse(dash);
+    EXPECT_FALSE(q.ok);
+    EXPECT_EQ(q.message, "unknown argument: -first.nes\n");
+    run_options_free(&q.options);
+}
+
+TEST(HostCommandLine, UsageTextWithTheGameOptions) {
+    host_rig::RunResult r = host_rig::run_main({"--no-save"});
+    EXPECT_EQ(r.code, 2);
+    const std::string expected =
+        "usage: kestrova-interp <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n"
+        "       [--save-file FILE] (raw battery RAM/EEPROM, loaded and atomically saved)\n"
+        "       [--datach-save-file FILE] (shared internal EEPROM)\n"
+        "       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]\n"
+        "       headless: [--frames N] [--acccoin] [--hash-out FILE]\n"
+        "       [--spam PAGE ROW] [--spam-seed N] [--spam-no-dpad] [--input FILE]\n"
+        "       [--trace-frame N --trace-out FILE] [--state-frame N --state-out FILE]\n"
+        "       [--miss-log FILE] [--capture-log FILE] [--ram-view-list FILE]\n"
+        "       [--screenshot FILE [--shot-every N]] [--wav-out FILE]\n"
+        "       [--console nes|famicom|default]\n"
+        "       [--frame-log FILE [--frame-log-frames A:B]] [--ring-out FILE [--ring-frames A:B]]\n"
+        "       FDS: [--fds-bios FILE] [--fds-boot-disk none|SIDE] [--fds-event F:ACTION]\n"
+        "            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]\n"
+        "            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]\n"
+        "            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]\n"
+        "            [--fds-hle auto-swap,fast-load|all|off] [--realtime]\n"
+        "       [--save-state F:FILE] [--load-state FILE] [--mods-root DIR]\n"
+        "       [--region ntsc|pal] (game default, or NES 2.0 header)\n"
+        "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)\n"
+        "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule\n"
+        "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]\n"
+        "       [--present-out FILE [--present-every N] [--present-size WxH]]\n"
+        "       game options:\n"
+        "         --overscan VALUE  T,B,L,R: crop this many pixels for this run\n"
+        "         --present-rate VALUE  N: pictures per second, e.g. 120 or 180 (0: one per frame)\n";
+    EXPECT_EQ(r.err, expected);
+}
+
+TEST(HostCommandLine, TheExecutableExitsTwoOnUsageErrors) {
+    host_rig::RunResult none = host_rig::run_exe({});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_EQ(none.err.rfind("usage: ", 0), 0u) << none.err;
+    EXPECT_NE(none.err.find("       game options:\n"), std::string::npos);
+
+    host_rig::RunResult last = host_rig::run_exe({"game.nes", "--frames"});
+    EXPECT_EQ(last.code, 2);
+    EXPECT_EQ(last.err, "unknown argument: --frames\n");
+
+    host_rig::RunResult port = host_rig::run_exe({"game.nes", "--zapper-port", "3"});
+    EXPECT_EQ(port.code, 2);
+    EXPECT_EQ(port.err, "--zapper-port: 0, 1 or 2\n");
+}
+
+}  // namespace

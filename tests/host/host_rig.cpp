@@ -1,0 +1,127 @@
+// Scratch folders, looping cartridge images and the two ways of running the
+// start-up (in process, or the executable as a user runs it).
+#include "tests/host/host_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/runtime.h"
+
+namespace host_rig {
+
+ScratchDir::ScratchDir() {
+    char templ[] = "/tmp/kestrova-host-XXXXXX";
+    const char* made = mkdtemp(templ);
+    path_ = made ? made : "";
+    EXPECT_FALSE(path_.empty()) << "cannot create a scratch folder";
+}
+
+ScratchDir::~ScratchDir() {
+    if (path_.empty()) return;
+    std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path_;
+}
+
+std::vector<u8> looping_image(const kt::InesSpec& spec) {
+    std::vector<u8> img = kt::ines_header(spec);
+    size_t prg = static_cast<size_t>(spec.prg_16k) * 16384;
+    size_t start = img.size();
+    img.resize(start + prg, 0xEA);
+    for (size_t bank = 0; bank < prg; bank += 16384) {
+        u8* b = img.data() + start + bank;
+        b[0] = 0x4C;  // JMP $C000
+        b[1] = 0x00;
+        b[2] = 0xC0;
+        for (int v = 0; v < 3; ++v) {
+            b[0x3FFA + 2 * v] = 0x00;
+            b[0x3FFB + 2 * v] = 0xC0;
+        }
+    }
+    img.resize(img.size() + static_cast<size_t>(spec.chr_8k) * 8192, 0);
+    return img;
+}
+
+kt::InesSpec battery_spec() {
+    kt::InesSpec s;
+    s.board = 1;
+    s.prg_16k = 2;
+    s.chr_8k = 0;
+    s.flags6_low = 0x02;  // battery
+    s.byte8 = 1;          // one 8 KB unit of program RAM
+    return s;
+}
+
+void write_bytes(const std::string& path, const std::vector<u8>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(f.good()) << "cannot write " << path;
+}
+
+std::vector<u8> read_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return {};
+    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+RunResult run_main(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"kestrova-interp"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = runtime_main(static_cast<int>(words.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    RunResult r;
+    r.code = code;
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+RunResult run_exe(const std::vector<std::string>& args) {
+    ScratchDir dir;
+    std::string out = dir.file("stdout"), err = dir.file("stderr");
+    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    RunResult r{-1, "", ""};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0) _exit(127);
+        dup2(o, 1);
+        dup2(e, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    auto slurp = [](const std::string& p) {
+        std::vector<u8> b = read_bytes(p);
+        return std::string(b.begin(), b.end());
+    };
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+}  // namespace host_rig

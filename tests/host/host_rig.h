@@ -1,0 +1,46 @@
+// Helpers for the host tests: a scratch folder per test, small cartridge images
+// that loop forever, and runs of the whole start-up in this process or of the
+// built executable, with their exit code and output.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "tests/support/testing.h"
+
+namespace host_rig {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A cartridge whose every 16 KB bank starts with JMP $C000 and whose vectors
+// point there, so it runs any number of frames without touching anything.
+std::vector<u8> looping_image(const kt::InesSpec& spec);
+// MMC1 with an 8 KB battery-backed program RAM.
+kt::InesSpec battery_spec();
+
+void write_bytes(const std::string& path, const std::vector<u8>& bytes);
+std::vector<u8> read_bytes(const std::string& path);
+bool exists(const std::string& path);
+
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// runtime_main in this process with "kestrova-interp" as the program name.
+RunResult run_main(const std::vector<std::string>& args);
+// The built executable.
+RunResult run_exe(const std::vector<std::string>& args);
+
+}  // namespace host_rig

@@ -1,0 +1,220 @@
+// The start-up sequence without a generated program: content loading and its
+// failure, the save-path refusals, battery saves across two runs, the region and
+// alignment checks, options whose subsystem is absent, and the window hand-over
+// of a build without a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/audio_out.h"
+#include "core/machine.h"
+#include "tests/host/host_rig.h"
+
+namespace {
+
+using host_rig::RunResult;
+using host_rig::run_main;
+
+class HostStartup : public testing::Test {
+protected:
+    void SetUp() override { host_rig::write_bytes(rom_, host_rig::looping_image(host_rig::battery_spec())); }
+    host_rig::ScratchDir dir_;
+    std::string rom_ = dir_.file("game.nes");
+    std::string save_ = dir_.file("game.sav");
+};
+
+const char kPpuLine[] = "ppu: implementation=LLE (build-fixed)\n";
+
+TEST_F(HostStartup, HeadlessRunKeepsItsBatterySaveAcrossRuns) {
+    RunResult first = run_main({rom_, "--frames", "3", "--save-file", save_});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, kPpuLine);
+    std::vector<u8> saved = host_rig::read_bytes(save_);
+    ASSERT_EQ(saved.size(), 8192u);
+
+    std::vector<u8> mine(8192);
+    for (size_t i = 0; i < mine.size(); ++i) mine[i] = static_cast<u8>(i * 7);
+    host_rig::write_bytes(save_, mine);
+    RunResult second = run_main({rom_, "--frames", "1", "--save-file", save_});
+    ASSERT_EQ(second.code, 0) << second.err;
+    // The program never writes its RAM, so the loaded bytes come back out.
+    EXPECT_EQ(host_rig::read_bytes(save_), mine);
+}
+
+TEST_F(HostStartup, HeadlessRunWithoutSaveFileWritesNothing) {
+    RunResult r = run_main({rom_, "--headless", "--frames", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(host_rig::exists(save_));
+}
+
+TEST_F(HostStartup, NoSaveReadsAndWritesNothing) {
+    host_rig::write_bytes(save_, {1, 2, 3});  // would be refused as the wrong length
+    RunResult r = run_main({rom_, "--frames", "1", "--save-file", save_, "--no-save"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(host_rig::read_bytes(save_), (std::vector<u8>{1, 2, 3}));
+}
+
+TEST_F(HostStartup, SaveFilesMustNotNameTheContent) {
+    const std::vector<u8> before = host_rig::read_bytes(rom_);
+    const std::vector<std::vector<std::string>> cases = {
+        {rom_, "--frames", "1", "--save-file", rom_},
+        {rom_, "--frames", "1", "--save-file", dir_.path() + "/./game.nes"},
+        {rom_, "--frames", "1", "--datach-save-file", rom_},
+        {rom_, "--frames", "1", "--save-file", dir_.file("nowhere/x.sav")},
+    };
+    for (const auto& args : cases) {
+        RunResult r = run_main(args);
+        EXPECT_EQ(r.code, 2) << args[4];
+        EXPECT_EQ(r.err, "save files must be different from the ROM image\n") << args[4];
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(host_rig::read_bytes(rom_), before);
+
+    RunResult same = run_main({rom_, "--frames", "1", "--save-file", save_, "--datach-save-file", save_});
+    EXPECT_EQ(same.code, 2);
+    EXPECT_EQ(same.err, "cartridge and Datach saves must use different files\n");
+}
+
+TEST_F(HostStartup, BadSaveStopsTheRunBeforePowerOn) {
+    host_rig::write_bytes(save_, std::vector<u8>(8191, 0));
+    RunResult r = run_main({rom_, "--frames", "1", "--save-file", save_});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "invalid save " + save_ + ": expected exactly 8192 bytes\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(host_rig::read_bytes(save_).size(), 8191u);
+}
+
+TEST_F(HostStartup, ContentThatIsNoImage) {
+    host_rig::write_bytes(dir_.file("notes.txt"), std::vector<u8>(300, 'x'));
+    for (const std::string& path : {dir_.file("notes.txt"), dir_.file("absent.nes")}) {
+        RunResult r = run_main({path, "--frames", "1"});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "cannot load selected ROM (invalid or unsupported cartridge)\n");
+    }
+}
+
+TEST_F(HostStartup, DiskImagesNeedTheAbsentDiskAddOn) {
+    std::vector<u8> disk(65500, 0);
+    disk[0] = 0x01;
+    const char mark[] = "*NINTENDO-HVC*";
+    std::copy(mark, mark + 14, disk.begin() + 1);
+    std::string path = dir_.file("disk.fds");
+    host_rig::write_bytes(path, disk);
+    RunResult r = run_main({path, "--frames", "1"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, path + " is a disk image; the disk add-on is not part of this build\n");
+}
+
+TEST_F(HostStartup, AlignmentLimitFollowsTheRegion) {
+    RunResult ntsc = run_main({rom_, "--frames", "1", "--align", "4"});
+    EXPECT_EQ(ntsc.code, 2);
+    EXPECT_EQ(ntsc.err, "--align: 0..3 for this region\n");
+    RunResult negative = run_main({rom_, "--frames", "1", "--align", "-1"});
+    EXPECT_EQ(negative.err, "--align: 0..3 for this region\n");
+    RunResult pal = run_main({rom_, "--frames", "1", "--align", "4", "--region", "pal"});
+    EXPECT_EQ(pal.code, 0) << pal.err;
+    EXPECT_EQ(cyc_region_now(), 1);
+}
+
+TEST_F(HostStartup, ExtraScanlinesNeedMmc1OrMmc3) {
+    RunResult mmc1 = run_main({rom_, "--frames", "1", "--extra-scanlines", "20"});
+    EXPECT_EQ(mmc1.code, 0) << mmc1.err;
+    EXPECT_EQ(cyc_extra_scanlines(), 20);
+
+    kt::InesSpec nrom;
+    std::string plain = dir_.file("plain.nes");
+    host_rig::write_bytes(plain, host_rig::looping_image(nrom));
+    RunResult other = run_main({plain, "--frames", "1", "--extra-scanlines", "20"});
+    EXPECT_EQ(other.code, 2);
+    EXPECT_EQ(other.err, "--extra-scanlines requires an MMC1 or MMC3 cartridge\n");
+    RunResult zero = run_main({plain, "--frames", "1", "--extra-scanlines", "0"});
+    EXPECT_EQ(zero.code, 0) << zero.err;
+}
+
+TEST_F(HostStartup, ConsoleTypeAndZapperPort) {
+    RunResult r = run_main({rom_, "--frames", "1", "--console", "famicom", "--zapper-port", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cyc_audio.chosen_type, 2);
+    ZapperInfo z;
+    cyc_zapper_state(&z);
+    EXPECT_EQ(z.port, 2u);
+}
+
+TEST_F(HostStartup, GameOptionsAreCheckedWhenTheModuleStarts) {
+    RunResult bad = run_main({rom_, "--frames", "1", "--overscan", "1,2,3"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err, "--overscan: invalid value 1,2,3\n");
+    RunResult letter = run_main({rom_, "--frames", "1", "--overscan", "1,2,3,4a"});
+    EXPECT_EQ(letter.err, "--overscan: invalid value 1,2,3,4a\n");
+    RunResult rate = run_main({rom_, "--frames", "1", "--present-rate", "1001"});
+    EXPECT_EQ(rate.err, "--present-rate: invalid value 1001\n");
+    RunResult good = run_main({rom_, "--frames", "1", "--overscan", "0,0,0,0", "--present-rate", "120"});
+    EXPECT_EQ(good.code, 0) << good.err;
+}
+
+TEST_F(HostStartup, ReplayPresentationOptions) {
+    RunResult view = run_main({rom_, "--frames", "1", "--replay-exact", "--replay-view", "0"});
+    EXPECT_EQ(view.code, 2);
+    EXPECT_EQ(view.err, "--replay-view: unavailable view mode\n");
+    RunResult inexact = run_main({rom_, "--frames", "1", "--replay-video", "1,426,1280,720"});
+    EXPECT_EQ(inexact.code, 2);
+    EXPECT_EQ(inexact.err, "--replay-video: invalid geometry\n");
+    RunResult odd = run_main({rom_, "--frames", "1", "--replay-exact", "--replay-video", "1,427,1280,720"});
+    EXPECT_EQ(odd.err, "--replay-video: invalid geometry\n");
+    RunResult good = run_main({rom_, "--frames", "1", "--replay-exact", "--replay-video", "1,426,1280,720"});
+    EXPECT_EQ(good.code, 0) << good.err;
+}
+
+TEST_F(HostStartup, OptionsOfAbsentSubsystemsAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--acccoin"}, {"--spam", "0", "1"}, {"--input", "in.txt"}, {"--window-input", "in.txt"},
+        {"--zapper-input", "z.txt"}, {"--barcode", "4901234567894"}, {"--hash-out", "h.txt"},
+        {"--trace-out", "t.txt"}, {"--screenshot", "s.png"}, {"--state-out", "s.txt"}, {"--wav-out", "a.wav"},
+        {"--mem-out", "m.bin"}, {"--ring-out", "r.txt"}, {"--frame-log", "f.log"}, {"--miss-log", "m.log"},
+        {"--capture-log", "c.log"}, {"--ram-view-list", "v.txt"}, {"--realtime"}, {"--present-out", "p.png"},
+        {"--save-state", "10:s.state"}, {"--load-state", "s.state"},
+    };
+    for (const auto& extra : cases) {
+        std::vector<std::string> args = {rom_, "--save-file", save_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = run_main(args);
+        EXPECT_EQ(r.code, 2) << extra[0];
+        EXPECT_EQ(r.err, extra[0] + ": not available in this build\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(host_rig::exists(save_));
+}
+
+TEST_F(HostStartup, ModsRootInAHeadlessRunIsOnlyNoted) {
+    RunResult r = run_main({rom_, "--frames", "1", "--mods-root", dir_.path()});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "[mods] --mods-root " + dir_.path() + ": this program has no mods; running without them\n");
+}
+
+TEST_F(HostStartup, WindowModeWithoutAWindow) {
+    RunResult r = run_main({rom_, "--no-save"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, kPpuLine);
+    EXPECT_EQ(r.err, "Cannot start game: this build has no game window\n");
+
+    RunResult uncapped = run_main({rom_, "--no-save", "--uncapped"});
+    EXPECT_EQ(uncapped.code, 2);
+    EXPECT_EQ(uncapped.err, "--uncapped requires a positive --exit-after frame limit\n");
+}
+
+TEST_F(HostStartup, WindowModeStillWritesTheSaveAtTheEnd) {
+    RunResult r = run_main({rom_, "--save-file", save_});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u);
+}
+
+TEST_F(HostStartup, TheExecutableRunsAHeadlessCartridge) {
+    RunResult r = host_rig::run_exe({rom_, "--frames", "5", "--save-file", save_});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, kPpuLine);
+    EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u);
+}
+
+}  // namespace
