@@ -1,6 +1,6 @@
 # Two entry points: `make run` (install, build, run the main job) and `make test`
 # (install, build, run every test). Sanitizer builds of the loader and board tests
-# run as part of `make test`.
+# run as part of `make test` (the long test-ROM runs only in the normal build).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -20,11 +20,11 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L sanitize
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L sanitize -E '^Roms/'
 
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
