@@ -1,0 +1,474 @@
+// The picture processor as the processor sees it: $2000-$2007 with their write
+// delays, the $2007 strobe pipelines and the decaying register bus; the vertical
+// blank race; the run modes, span budget and catch-up; power-on and accessors.
+#include <cstring>
+
+#include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/hw.h"
+#include "core/ppu.h"
+#include "core/zapper.h"
+
+u8 ppu_run_mode;
+u8 ppu_bus_quiet;
+PpuAccessHook ppu_access_hook;
+u64 ppu_batch_dots;
+u64 ppu_batch_calls;
+u64 ppu_raster_tiles;
+i32 cyc_frame_event_line = -1;
+u8 ppu_exact_only;
+
+namespace {
+
+PpuState& P = cyc_ppu;
+
+constexpr u64 DECAY_DOTS = 1786830;
+constexpr u64 NO_DEADLINE = ~0ull;
+
+inline u16 pre_line() { return cyc_region.pal ? 311 : 261; }
+inline bool rendering_on() { return (P.show_bg | P.show_spr) != 0; }
+inline bool refresh_line() { return cyc_region.pal && P.scanline >= 265 && P.scanline <= 310; }
+
+void decay_recompute_next() {
+    u64 next = NO_DEADLINE;
+    for (u64 d : P.io_decay_deadline)
+        if (d > P.io_decay_clock && d < next) next = d;
+    P.io_decay_next = next;
+}
+
+void decay_renew(u8 mask) {
+    u64 deadline = P.io_decay_clock > NO_DEADLINE - DECAY_DOTS ? NO_DEADLINE : P.io_decay_clock + DECAY_DOTS;
+    for (int i = 0; i < 8; ++i)
+        if (mask & (1u << i)) P.io_decay_deadline[i] = deadline;
+    decay_recompute_next();
+}
+
+void decay_expire() {
+    for (int i = 0; i < 8; ++i)
+        if (P.io_decay_deadline[i] == P.io_decay_clock) P.io_bus &= static_cast<u8>(~(1u << i));
+    decay_recompute_next();
+}
+
+// The decay clock over many dots at once, stopping once the bus has decayed.
+void decay_advance(u64 dots) {
+    while (dots && P.io_bus) {
+        u64 to_next = P.io_decay_next - P.io_decay_clock;
+        if (dots < to_next) {
+            P.io_decay_clock += dots;
+            return;
+        }
+        P.io_decay_clock += to_next;
+        dots -= to_next;
+        decay_expire();
+    }
+}
+
+inline bool chains_at_rest() {
+    return !(P.rl[0] | P.rl[2] | P.rl[4] | P.wl[0] | P.wl[2] | P.wl[4]) && P.rl[1] && P.rl[3] && P.wl[1] && P.wl[3];
+}
+
+inline bool no_register_effect_pending() {
+    return !(P.skipped_dot | P.w2001_delay | P.w2001_emph_delay | P.w2001_oam_delay | P.w2005_delay |
+             P.w2006_delay | P.oamc_disabled | P.oamc_disabled_now | P.palc_disabled | P.palc_v_left);
+}
+
+inline bool eval_matches_show() {
+    return P.eval_bg == P.show_bg && P.instant_bg == P.show_bg && P.eval_spr == P.show_spr &&
+           P.instant_spr == P.show_spr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Register bus decay and the $2007 pipelines (called from the half-steps).
+
+void ppu_decay_step() {
+    if (!P.io_bus) return;
+    if (++P.io_decay_clock == P.io_decay_next) decay_expire();
+}
+
+void ppu_pipeline_first() {
+    P.rl[0] = P.rd_sr;
+    P.rl[2] = !P.rl[1];
+    P.rl[4] = !P.rl[3];
+    if (P.rl[1] && P.rl[4]) {
+        P.rd = 1;
+        P.pd_rb = 1;
+        P.rd_ale = 0;
+    } else {
+        P.pd_rb = 0;
+        P.rd_ale = P.rl[3] && P.rl[2];
+    }
+    P.wl[0] = P.wr_sr;
+    P.wl[2] = !P.wl[1];
+    P.wl[4] = !P.wl[3];
+    P.wr_ale = P.wl[2] && !P.wl[4];
+    P.tstep_latch = P.db_par;
+    if (P.rd_ale || P.wr_ale) {
+        P.ale = 1;
+        if (!P.rd) {
+            P.vbus = P.v & 0x3FFF;
+            P.octal_latch = static_cast<u8>(P.v);
+        }
+    } else {
+        bool rline = P.scanline < 240 || P.scanline == pre_line();
+        P.ale = !P.rd && rline && rendering_on();
+    }
+}
+
+void ppu_pipeline_second() {
+    if (P.pd_rb || P.tstep_latch) {
+        if (!P.blnk_latch) ppu_increment_y();
+        else P.v = static_cast<u16>((P.v + (P.inc32 ? 32 : 1)) & 0x7FFF);
+    }
+    P.ale = P.rd_ale || P.wr_ale;
+    if (P.pd_rb) {
+        P.read_buffer = ppu_bus_read();
+        if (P.ale) P.octal_latch = static_cast<u8>(P.vbus);
+    }
+    P.rl[1] = !P.rl[0];
+    P.rl[3] = !P.rl[2];
+    if (!P.rl[3]) P.rd_sr = 0;
+    P.wl[1] = !P.wl[0];
+    P.wl[3] = !P.wl[2];
+    bool wrote = false;
+    if (!P.wl[3]) {
+        P.wr_sr = 0;
+        if (!P.wl[0]) {
+            P.db_par = 1;
+            P.wr = !P.pal_enable;
+            ppu_bus_write_data();
+            wrote = true;
+        }
+    }
+    if (!wrote) {
+        P.db_par = 0;
+        P.wr = 0;
+    }
+    if (!(P.rd_sr | P.wr_sr | P.pd_rb | P.rd_ale | P.wr_ale | P.tstep_latch | P.db_par) && chains_at_rest())
+        ppu_bus_quiet = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Run-mode entry conditions.
+
+bool ppu_is_idle() {
+    // From line 264 on PAL the refresh lines are close: stay exact through them.
+    if (cyc_region.pal && P.scanline >= 264 && P.scanline <= 310) return false;
+    if (P.show_bg | P.show_spr | P.eval_bg | P.eval_spr | P.instant_bg | P.instant_spr) return false;
+    if (!no_register_effect_pending()) return false;
+    if (P.commit | P.rd_sr | P.wr_sr | P.pd_rb | P.rd_ale | P.wr_ale | P.db_par | P.tstep_latch) return false;
+    return chains_at_rest();
+}
+
+bool ppu_can_batch() {
+    if (ppu_exact_only) return false;
+    if (P.scanline >= 240 || P.dot < 8 || P.dot > 252) return false;
+    if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
+    if (!eval_matches_show() || !P.vset_latch1) return false;
+    if (!no_register_effect_pending()) return false;
+    return !(P.oamc_pending | P.read2002 | P.vset | P.vblank_pending);
+}
+
+bool ppu_vblank_idle_ok() {
+    if (ppu_exact_only || cyc_region.pal) return false;
+    if (P.scanline < 240 || P.scanline > 260 || P.dot < 8 || P.dot > 336) return false;
+    if (!ppu_bus_quiet || !eval_matches_show()) return false;
+    if (rendering_on() && P.render_count != 5) return false;
+    if (P.oam_buffer != P.oam_buffer_in || !P.vset_latch1) return false;
+    if (!no_register_effect_pending()) return false;
+    if (P.oamc_pending | P.oamc_reenabled | P.read2002 | P.vset | P.vblank_pending | P.oam2_reset | P.commit |
+        P.s0hit_pending1 | P.s0hit_pending2 | P.vset_latch2)
+        return false;
+    return !cyc_cart.pattern_pending;
+}
+
+// ---------------------------------------------------------------------------
+// Registers.
+
+u8 ppu_nmi_output() { return P.nmi_enable & P.vblank; }
+
+u8 ppu_read_register(u16 address) {
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+    u8 value;
+    switch (address & 7) {
+    case 2: {
+        u8 sampled = P.vblank;
+        P.read2002 = 1;
+        hw_run_ticks(7);
+        value = static_cast<u8>(sampled << 7 | P.s0hit_late << 6 | P.overflow_late << 5 | (P.io_bus & 0x1F));
+        P.addr_latch = 0;
+        P.io_bus = value;
+        decay_renew(0xE0);
+        break;
+    }
+    case 4: {
+        hw_run_ticks(7);
+        bool rendering_now = (rendering_on() && P.scanline < 240) || refresh_line();
+        value = rendering_now ? P.oam_latch : P.oam[P.oam_addr];
+        P.io_bus = value;
+        decay_renew(0xFF);
+        break;
+    }
+    case 7: {
+        cart_ppudata_notify();
+        value = P.read_buffer;
+        if ((P.vbus & 0x3FFF) >= 0x3F00) {
+            u32 i = (P.v & 3) ? (P.v & 0x1F) : (P.v & 0x0F);
+            value = static_cast<u8>((P.io_bus & 0xC0) | (P.palette[i] & (P.greyscale ? 0x30 : 0x3F)));
+        }
+        P.io_bus = value;
+        decay_renew(0xFF);
+        hw_run_ticks(7);
+        P.rd_sr = 1;
+        ppu_bus_quiet = 0;
+        break;
+    }
+    default:
+        value = P.io_bus;
+        break;
+    }
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+    return value;
+}
+
+void ppu_write_register(u16 address, u8 value) {
+    P.io_bus = value;
+    decay_renew(0xFF);
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+    const bool pal = cyc_region.pal != 0;
+    const u8 align = cyc_hw.align;
+    switch (address & 7) {
+    case 0:
+        P.t = static_cast<u16>((P.t & 0x73FF) | (cyc_hw.data_bus & 3) << 10);
+        hw_run_ticks(2);
+        P.nmi_enable = (value >> 7) & 1;
+        P.inc32 = (value >> 2) & 1;
+        P.sprite16 = (value >> 5) & 1;
+        P.bg_table = (value >> 4) & 1;
+        P.sprite_table = (value >> 3) & 1;
+        P.t = static_cast<u16>((P.t & 0x73FF) | (value & 3) << 10);
+        break;
+    case 1: {
+        static const u8 show_delay[4] = {2, 2, 3, 2};
+        static const u8 oam_delay[4] = {2, 3, 3, 2};
+        const bool on = rendering_on();
+        P.w2001_was_rendering = on;
+        P.w2001_delay = pal ? 2 : show_delay[align & 3];
+        P.w2001_oam_delay = pal ? 2 : oam_delay[align & 3];
+        P.instant_bg = P.show_bg;
+        P.instant_spr = P.show_spr;
+        const bool line_ok = P.scanline <= 240 || P.scanline == pre_line();
+        const bool wants = (value & 0x18) != 0;
+        bool skip_early = false;
+        if (!wants && on && line_ok) {
+            P.oamc_disabled_now = 1;
+            if ((P.dot & 6) == 0 && P.dot < 251 && (P.v & 0x3FFF) >= 0x3C00) P.palc_disabled = 1;
+        } else if (wants && !on && line_ok && P.oamc_pending && (align == 1 || align == 2)) {
+            P.oamc_reenabled = 1;
+            skip_early = true;
+        }
+        if (!skip_early && (align == 0 || align == 3)) {
+            // For two dots greyscale and blue follow the bus value of the cycle before.
+            P.greyscale = cyc_hw.data_bus & 1;
+            P.emphasis = static_cast<u8>((P.emphasis & 3) | ((cyc_hw.data_bus >> 5) & 4));
+        }
+        P.w2001_emph_delay = 2;
+        P.emphasis = static_cast<u8>((P.emphasis & 4) | ((value >> 5) & 3));
+        P.w2001_value = value;
+        break;
+    }
+    case 2:
+        break;
+    case 3:
+        P.oam_addr = value;
+        break;
+    case 4: {
+        bool rendering_now = (rendering_on() && (P.scanline < 240 || P.scanline == pre_line())) || refresh_line();
+        if (rendering_now) {
+            P.oam_addr = static_cast<u8>((P.oam_addr + 4) & 0xFC);
+        } else {
+            P.oam[P.oam_addr] = (P.oam_addr & 3) == 2 ? (value & 0xE3) : value;
+            ++P.oam_addr;
+        }
+        break;
+    }
+    case 5: {
+        P.w2005_delay = pal ? 1 : (align == 2 ? 2 : 1);
+        P.w2005_value = value;
+        u8 b = cyc_hw.data_bus;
+        if (!P.addr_latch) {
+            P.fine_x = b & 7;
+            P.t = static_cast<u16>((P.t & 0x7FE0) | b >> 3);
+        } else {
+            P.t = static_cast<u16>((P.t & 0x0C1F) | (b & 7) << 12 | (b & 0xF8) << 2);
+        }
+        break;
+    }
+    case 6:
+        if (!P.addr_latch) {
+            P.t = static_cast<u16>((P.t & 0x00FF) | (value & 0x3F) << 8);
+        } else {
+            P.t = static_cast<u16>((P.t & 0x7F00) | value);
+            if (ppu_access_hook && !cyc_isolated_mode) ppu_access_hook(6, P.t & 0x3FFF, value, P.inc32 ? 32 : 1);
+            P.w2006_value = P.t;
+            P.w2006_old_v = P.v;
+            P.w2006_delay = pal ? 4 : (align == 2 ? 5 : 4);
+        }
+        P.addr_latch ^= 1;
+        break;
+    default:
+        if (ppu_access_hook && !cyc_isolated_mode) ppu_access_hook(7, P.v & 0x3FFF, value, P.inc32 ? 32 : 1);
+        P.write_data = value;
+        hw_run_ticks(7);
+        P.wr_sr = 1;
+        ppu_bus_quiet = 0;
+        break;
+    }
+    // The ticks run above may have settled on a mode that no longer holds.
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+}
+
+// ---------------------------------------------------------------------------
+// Spans.
+
+i32 ppu_span_budget() {
+    if (ppu_exact_only) return 0;
+    if (ppu_run_mode == PPU_MODE_VBLANK) return P.dot < 334 ? (337 - P.dot) / 3 : 0;
+    if (ppu_run_mode == PPU_MODE_LINE) {
+        if (cyc_cart.board == 4 && P.bg_table && !cyc_cart.a12) return 0;
+        return P.dot <= 248 ? (249 - P.dot) / 3 : 0;
+    }
+    return 0;
+}
+
+void ppu_catch_up(u32 cycles, u8 align) {
+    if (cycles == 0) return;
+    const u32 dots = cycles * 3;
+    if (ppu_run_mode == PPU_MODE_VBLANK && P.dot + dots <= 337) {
+        P.dot = static_cast<u16>(P.dot + dots);
+        if (cyc_zapper.port) cyc_zapper.dot_counter += dots;
+        P.blnk_latch = 1;
+        P.copy_v = 0;
+        P.overflow_late = P.overflow;
+        P.ale = P.rd = P.wr = 0;
+        P.s0hit_late = P.s0hit;
+        P.oam_latch = P.oam_buffer;
+        if (rendering_on()) {
+            P.render_count = 5;
+        } else {
+            P.render_count = 0;
+            P.vbus = P.v & 0x3FFF;
+        }
+        P.pal_enable = (P.vbus & 0x3F00) == 0x3F00;
+        P.color[1] = P.color[2] = P.color[3] = P.color[0];
+        decay_advance(dots);
+        return;
+    }
+    if (ppu_run_mode == PPU_MODE_LINE && P.dot + dots <= 249) {
+        if (cycles > 7) ppu_run_batch(cycles, align);
+        else ppu_run_cycles_line(cycles, align);
+        return;
+    }
+    // Whatever else asks for cycles gets them exactly.
+    ppu_run_cycles_exact(cycles, align);
+}
+
+bool ppu_fast_cycle(u8 align) {
+    if (ppu_run_mode != PPU_MODE_LINE || P.dot > 249 || ppu_exact_only) return false;
+    auto first = [] { ppu_half_step_first_fast(); };
+    auto second = [] { ppu_half_step_second_fast(); };
+    auto nmi = [] { cpu_set_nmi_line(ppu_nmi_output()); };
+    auto irq = [] { cpu_update_irq_line(); };
+    switch (align) {
+    case 0: second(); nmi(); first(); second(); irq(); first(); second(); break;
+    case 1: second(); first(); nmi(); second(); irq(); first(); second(); first(); break;
+    case 2: first(); nmi(); second(); first(); irq(); second(); first(); break;
+    default: first(); second(); nmi(); first(); irq(); second(); first(); second(); break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Power-on and accessors.
+
+void ppu_power_on() {
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+    ppu_bus_quiet = 0;
+    std::memset(&P, 0, sizeof P);
+    P.odd_frame = 1;
+    std::memset(P.oam2, 0xFF, sizeof P.oam2);
+    P.io_decay_next = NO_DEADLINE;
+    for (u32 a = 0; a < 2048; ++a) P.ciram[a] = (((a & 2) == 0) != ((a & 0x10) != 0)) ? 0xF0 : 0x0F;
+    static const u8 boot_palette[32] = {0x00, 0x00, 0x28, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x01,
+                                        0x20, 0x00, 0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+                                        0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00};
+    std::memcpy(P.palette, boot_palette, sizeof boot_palette);
+    ppu_batch_dots = 0;
+    ppu_batch_calls = 0;
+    std::memset(cyc_frame, 0, sizeof cyc_frame);
+    std::memset(cyc_scanline_regs, 0, sizeof cyc_scanline_regs);
+    std::memset(cyc_pixel_plane, 0, sizeof cyc_pixel_plane);
+}
+
+void ppu_force_exact() {
+    ppu_bus_quiet = 0;
+    ppu_run_mode = PPU_MODE_UNDECIDED;
+}
+
+const char* ppu_mode_name() { return "LLE"; }
+
+void ppu_set_access_hook(PpuAccessHook hook) { ppu_access_hook = hook; }
+
+// ---------------------------------------------------------------------------
+// Field table, hash and text dump.
+
+#define PPU_FIELD(name) {#name, offsetof(PpuState, name), sizeof(PpuState::name)}
+const CycField ppu_field_table[PPU_FIELD_COUNT] = {
+    PPU_FIELD(scanline), PPU_FIELD(dot), PPU_FIELD(odd_frame), PPU_FIELD(skipped_dot),
+    PPU_FIELD(nmi_enable), PPU_FIELD(inc32), PPU_FIELD(sprite16), PPU_FIELD(sprite_table),
+    PPU_FIELD(bg_table), PPU_FIELD(greyscale), PPU_FIELD(emphasis), PPU_FIELD(show_bg8),
+    PPU_FIELD(show_spr8), PPU_FIELD(show_bg), PPU_FIELD(show_spr), PPU_FIELD(eval_bg),
+    PPU_FIELD(eval_spr), PPU_FIELD(instant_bg), PPU_FIELD(instant_spr), PPU_FIELD(render_count),
+    PPU_FIELD(w2001_value), PPU_FIELD(w2001_delay), PPU_FIELD(w2001_emph_delay), PPU_FIELD(w2001_oam_delay),
+    PPU_FIELD(w2001_was_rendering), PPU_FIELD(w2005_value), PPU_FIELD(w2005_delay), PPU_FIELD(w2006_delay),
+    PPU_FIELD(copy_v), PPU_FIELD(w2006_value), PPU_FIELD(w2006_old_v), PPU_FIELD(v),
+    PPU_FIELD(t), PPU_FIELD(fine_x), PPU_FIELD(addr_latch), PPU_FIELD(vblank),
+    PPU_FIELD(s0hit), PPU_FIELD(s0hit_late), PPU_FIELD(s0hit_pending1), PPU_FIELD(s0hit_pending2),
+    PPU_FIELD(can_s0hit), PPU_FIELD(overflow), PPU_FIELD(overflow_late), PPU_FIELD(vset),
+    PPU_FIELD(vset_latch1), PPU_FIELD(vset_latch2), PPU_FIELD(vblank_pending), PPU_FIELD(read2002),
+    PPU_FIELD(io_bus), PPU_FIELD(io_decay_clock), PPU_FIELD(io_decay_deadline), PPU_FIELD(read_buffer),
+    PPU_FIELD(oam_addr), PPU_FIELD(vbus), PPU_FIELD(octal_latch), PPU_FIELD(ale),
+    PPU_FIELD(rd), PPU_FIELD(wr), PPU_FIELD(rd_sr), PPU_FIELD(wr_sr),
+    PPU_FIELD(rl), PPU_FIELD(wl), PPU_FIELD(pd_rb), PPU_FIELD(rd_ale),
+    PPU_FIELD(wr_ale), PPU_FIELD(db_par), PPU_FIELD(tstep_latch), PPU_FIELD(blnk_latch),
+    PPU_FIELD(pal_enable), PPU_FIELD(write_data), PPU_FIELD(par_chr), PPU_FIELD(fetch_data),
+    PPU_FIELD(commit), PPU_FIELD(lo_plane), PPU_FIELD(hi_plane), PPU_FIELD(attribute),
+    PPU_FIELD(attr_latch), PPU_FIELD(bg_lo), PPU_FIELD(bg_hi), PPU_FIELD(attr_lo),
+    PPU_FIELD(attr_hi), PPU_FIELD(oam2), PPU_FIELD(oam2_addr), PPU_FIELD(oam2_full),
+    PPU_FIELD(oam2_reset), PPU_FIELD(eval_tick), PPU_FIELD(eval_wrapped), PPU_FIELD(eval_nine),
+    PPU_FIELD(eval_odd_corrupt), PPU_FIELD(sprite_row), PPU_FIELD(oam_buffer_in), PPU_FIELD(oam_buffer),
+    PPU_FIELD(oam_latch), PPU_FIELD(spr_lo), PPU_FIELD(spr_hi), PPU_FIELD(spr_attr),
+    PPU_FIELD(spr_x), PPU_FIELD(load_tile), PPU_FIELD(load_attr), PPU_FIELD(next_has_s0),
+    PPU_FIELD(cur_has_s0), PPU_FIELD(oamc_disabled), PPU_FIELD(oamc_disabled_now), PPU_FIELD(oamc_pending),
+    PPU_FIELD(oamc_index), PPU_FIELD(oamc_reenabled), PPU_FIELD(palc_disabled), PPU_FIELD(palc_v_left),
+    PPU_FIELD(color),
+};
+#undef PPU_FIELD
+
+u64 ppu_state_hash(u64 seed) {
+    u64 b = 0;
+    const u8* base = reinterpret_cast<const u8*>(&P);
+    for (const CycField& f : ppu_field_table) b = cyc_fold_bytes(b, base + f.offset, f.size);
+    return cyc_hash_combine(seed, b);
+}
+
+void ppu_dump_state(FILE* f) {
+    const u8* base = reinterpret_cast<const u8*>(&P);
+    for (const CycField& fld : ppu_field_table) {
+        std::fprintf(f, "ppu.%s", fld.name);
+        for (u64 i = 0; i < fld.size; ++i) std::fprintf(f, "%s%02X", i % 32 == 0 ? " " : "", base[fld.offset + i]);
+        std::fputc('\n', f);
+    }
+}

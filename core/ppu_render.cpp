@@ -1,0 +1,1228 @@
+// The picture processor's two half-steps of a dot: dot and scanline timing, the
+// background fetch pipeline, sprite evaluation and fetches, pixel composition,
+// the OAM and palette corruption effects, and its bus towards the cartridge.
+// The run modes' shorter half-steps live here too, beside the sequence they copy.
+#include <cstring>
+
+#include "cart/cart.h"
+#include "core/hw.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "core/zapper.h"
+
+PpuState cyc_ppu;
+u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
+u8 cyc_pixel_plane[PPU_WIDTH * PPU_HEIGHT];
+u8 cyc_scanline_regs[PPU_HEIGHT][6];
+
+namespace {
+
+PpuState& P = cyc_ppu;
+
+constexpr u64 LANE_LO = 0x0101010101010101ull;
+constexpr u64 LANE_HI = 0x8080808080808080ull;
+
+inline u16 pre_line() { return cyc_region.pal ? 311 : 261; }
+inline bool rendering_on() { return (P.show_bg | P.show_spr) != 0; }
+inline bool rendering_line() { return P.scanline < 240 || P.scanline == pre_line(); }
+inline bool refresh_line() { return cyc_region.pal && P.scanline >= 265 && P.scanline <= 310; }
+inline bool evaluating_flags() { return (P.eval_bg | P.eval_spr) != 0; }
+
+inline u64 load64(const u8* p) {
+    u64 x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+inline void store64(u8* p, u64 x) { std::memcpy(p, &x, 8); }
+
+inline u8 reverse_bits(u8 b) {
+    b = static_cast<u8>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<u8>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return static_cast<u8>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Bit 7 set in every byte lane of x that is non-zero.
+inline u64 lanes_nonzero(u64 x) {
+    return (x | ((x & ~LANE_HI) + ~LANE_HI)) & LANE_HI;
+}
+
+inline bool chr_latch_wanted() { return cyc_cart.board == 5 || cyc_cart.pattern_pending; }
+
+inline void oam2_advance() {
+    P.oam2_addr = static_cast<u8>((P.oam2_addr + 1) & 31);
+    if (P.oam2_addr == 0) P.oam2_full = 1;
+}
+
+// The 1 KB nametable page for a bus address.
+inline u16 nametable_page(u16 vbus) {
+    switch (cyc_cart.board) {
+    case 19: case 24: case 26: case 95: case 118: case 158: case 207:
+        return cart_nametable_map(vbus) & 0xC00;
+    default:
+        break;
+    }
+    if (cyc_cart.header.four_screen) return vbus & 0xC00;
+    switch (cyc_cart.mirroring) {
+    case 1: return vbus & 0x400;
+    case 2: return 0;
+    case 3: return 0x400;
+    default: return (vbus >> 1) & 0x400;
+    }
+}
+
+inline u8* pattern_byte(u16 a) {
+    u32 slot = (a >> 10) & 7;
+    u32 offset = cyc_cart.chr_off[slot] | (a & 0x3FFu);
+    if (cyc_cart.chr_size == 0) return nullptr;
+    if (cyc_cart.chr_is_ram) offset %= cyc_cart.chr_size;
+    else if (offset >= cyc_cart.chr_size) return nullptr;
+    return cyc_cart.chr + offset;
+}
+
+// ---------------------------------------------------------------------------
+// Dot advance and the events attached to the new position.
+
+void advance_dot() {
+    if (cyc_zapper.port) ++cyc_zapper.dot_counter;
+    if (++P.dot > 340) {
+        P.dot = 0;
+        bool changed = true;
+        if (P.scanline == 240 && cyc_timing.extra_line < cyc_timing.extra_scanlines) {
+            ++cyc_timing.extra_line;
+            cyc_timing.extra_active = 1;
+            changed = false;
+        } else if (P.scanline == pre_line()) {
+            P.scanline = 0;
+        } else {
+            ++P.scanline;
+        }
+        if (changed) {
+            cyc_timing.extra_line = 0;
+            cyc_timing.extra_active = 0;
+            if (static_cast<i32>(P.scanline) == cyc_frame_event_line) {
+                cyc_stop = 1;
+                cyc_frame_event = 1;
+            }
+        }
+    }
+    u16 line = P.scanline, dot = P.dot;
+    if (dot >= 2 && dot < 340) {   // no event falls inside a line
+        P.overflow_late = P.overflow;
+        return;
+    }
+    if (line == 241 && dot == 0) {
+        P.vblank_pending = 1;
+    } else if (line == 241 && dot == 1) {
+        cyc_frame_complete = 1;
+        cyc_stop = 1;
+    } else if (dot == 340 && line == (cyc_region.pal ? 310 : 260)) {
+        P.odd_frame ^= 1;
+    } else if (dot == 1 && line == pre_line()) {
+        P.vblank = 0;
+        P.s0hit = 0;
+        P.s0hit_late = 0;
+        P.overflow = 0;
+        P.overflow_late = 0;
+        P.can_s0hit = 1;
+    } else {
+        P.overflow_late = P.overflow;
+    }
+}
+
+inline void vblank_latches_first() {
+    P.vset_latch1 = !P.vset;
+    if (P.vset && !P.vset_latch2) P.vblank = 1;
+    if (P.read2002) {
+        P.read2002 = 0;
+        P.vblank = 0;
+    }
+}
+
+inline void scanline_record() {
+    u8* r = cyc_scanline_regs[P.scanline];
+    r[0] = static_cast<u8>(P.v);
+    r[1] = static_cast<u8>(P.v >> 8);
+    r[2] = P.fine_x;
+    r[3] = static_cast<u8>(P.sprite16 << 5 | P.bg_table << 4 | P.sprite_table << 3);
+    r[4] = static_cast<u8>(P.emphasis << 5 | P.show_spr << 4 | P.show_bg << 3 | P.show_spr8 << 2 |
+                           P.show_bg8 << 1 | P.greyscale);
+    r[5] = 0;
+}
+
+// Odd-frame skip and the scanline record, after the advance.
+inline void skip_and_record(bool was_rendering) {
+    if (!cyc_region.pal && P.scanline == 0) {
+        if (P.dot == 0 && P.odd_frame && was_rendering) {
+            P.dot = 1;
+            P.skipped_dot = 1;
+        } else if (P.dot == 2) {
+            // Cleared whatever the flags are now: a skip cut short by rendering
+            // being switched off must not leave the sprite shifters in skip mode.
+            P.skipped_dot = 0;
+        }
+    }
+    if (P.dot == 1 && P.scanline < 240) scanline_record();
+}
+
+inline void shift_colors() {
+    P.color[3] = P.color[2];
+    P.color[2] = P.color[1];
+    P.color[1] = P.color[0];
+}
+
+// ---------------------------------------------------------------------------
+// Background fetches.
+
+inline void pattern_address() {
+    if (P.dot >= 256 && P.dot <= 320) {
+        u16 row = P.sprite_row & 7;
+        if (P.load_attr & 0x80) row = 7 - row;
+        if (P.sprite16) {
+            P.par_chr = static_cast<u16>((P.load_tile & 1) << 12 | (P.par_chr & 0x0FE8) |
+                                         (((P.sprite_row ^ (P.load_attr >> 4)) & 8) << 1) | row);
+        } else {
+            P.par_chr = static_cast<u16>(P.sprite_table << 12 | (P.par_chr & 0x0FF8) | row);
+        }
+    } else {
+        P.par_chr = static_cast<u16>(P.bg_table << 12 | (P.par_chr & 0x0FF8) | ((P.v >> 12) & 7));
+    }
+}
+
+void bg_fetch_step() {
+    if (P.ale && P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+    if (P.dot >= 257 && P.dot <= 320) {
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch);
+        P.fetch_data = ppu_bus_read();
+        P.commit |= 1;
+    } else {
+        switch ((P.dot - 1) & 7) {
+        case 0:
+            P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+            break;
+        case 1:
+            P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch);
+            P.fetch_data = ppu_bus_read();
+            P.commit |= 1;
+            break;
+        case 2:
+            P.vbus = static_cast<u16>(0x23C0 | (P.v & 0x0C00) | ((P.v >> 4) & 0x38) | ((P.v >> 2) & 7));
+            break;
+        case 3:
+            P.vbus = static_cast<u16>(0x2300 | (P.v & 0x0C00) | P.octal_latch);
+            P.fetch_data = ppu_bus_read();
+            P.commit |= 2;
+            break;
+        case 4:
+            pattern_address();
+            P.par_chr &= ~8;
+            P.vbus = P.par_chr;
+            break;
+        case 5:
+            P.vbus = static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch);
+            P.fetch_data = ppu_bus_read();
+            P.commit |= 4;
+            break;
+        case 6:
+            pattern_address();
+            P.par_chr |= 8;
+            P.vbus = P.par_chr;
+            break;
+        default:
+            P.vbus = static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch);
+            P.fetch_data = ppu_bus_read();
+            P.commit |= 8;
+            break;
+        }
+    }
+    if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
+void idle_fetch() {
+    if (P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+    switch (P.dot) {
+    case 0:
+        pattern_address();
+        P.par_chr &= 0x1FF7;
+        if (P.scanline != pre_line()) P.vbus = P.par_chr;
+        break;
+    case 337: case 339:
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        break;
+    case 338:
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        P.fetch_data = ppu_bus_read();
+        P.commit |= 1;
+        break;
+    default:  // 340
+        P.fetch_data = ppu_bus_read();
+        break;
+    }
+    if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
+void commit_fetch() {
+    u8 c = P.commit;
+    if (c & 1) {
+        u8 tile = (P.dot >= 256 && P.dot <= 320) ? P.load_tile : static_cast<u8>(P.vbus);
+        P.par_chr = static_cast<u16>((P.par_chr & 0x100F) | tile << 4);
+    }
+    if (c & 2) {
+        u32 s = 4 * ((P.v >> 6) & 1) + 2 * ((P.v >> 1) & 1);
+        P.attribute = (P.fetch_data >> s) & 3;
+    }
+    if (c & 4) P.lo_plane = P.fetch_data;
+    if (c & 8) {
+        P.hi_plane = P.fetch_data;
+        P.bg_lo = static_cast<u16>((P.bg_lo & 0xFF00) | P.lo_plane);
+        P.bg_hi = static_cast<u16>((P.bg_hi & 0xFF00) | P.hi_plane);
+        P.attr_latch = P.attribute;
+        if ((P.v & 0x1F) == 31) P.v = static_cast<u16>((P.v & ~0x1F) ^ 0x400);
+        else P.v = static_cast<u16>((P.v + 1) & 0x7FFF);
+    }
+    P.commit = 0;
+}
+
+inline void shift_background() {
+    P.bg_lo = static_cast<u16>(P.bg_lo << 1);
+    P.bg_hi = static_cast<u16>((P.bg_hi << 1) | 1);
+    P.attr_lo = static_cast<u16>((P.attr_lo << 1) | (P.attr_latch & 1));
+    P.attr_hi = static_cast<u16>((P.attr_hi << 1) | ((P.attr_latch >> 1) & 1));
+}
+
+// ---------------------------------------------------------------------------
+// Sprites: secondary OAM clear, evaluation, fetches and the tail of the line.
+
+inline void oamc_take(u8 index) {
+    P.oamc_disabled = 0;
+    P.oamc_disabled_now = 0;
+    P.oamc_pending = 1;
+    P.oamc_index = index;
+}
+
+void secondary_clear(bool evaluating, bool pre) {
+    u16 dot = P.dot;
+    if (evaluating) {
+        if (dot == 0) {
+            if (!P.oam2_full) oam2_advance();
+            return;
+        }
+        if (dot & 1) {
+            P.oam_buffer_in = pre ? P.oam2[P.oam2_addr] : 0xFF;
+            if (dot == 1) {
+                P.oam2_addr = 0;
+                P.eval_tick = 0;
+                P.eval_wrapped = 0;
+            }
+        } else {
+            if (!pre) P.oam2[P.oam2_addr] = P.oam_buffer;
+            if (!P.oamc_disabled) {
+                if (!P.oam2_full) oam2_advance();
+                if (dot == 64 && P.oamc_disabled_now) {
+                    P.oamc_disabled = 0;
+                    P.oamc_disabled_now = 0;
+                    P.oamc_pending = 1;
+                }
+            } else {
+                oamc_take(P.oam2_addr);
+                if (!P.oam2_full) oam2_advance();
+            }
+            return;
+        }
+    } else if ((dot & 1) || dot == 0) {
+        return;
+    }
+    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+}
+
+void evaluate(bool on, bool evaluating, bool pre, bool refresh) {
+    u16 dot = P.dot;
+    if (dot == 65 && evaluating) {
+        P.eval_odd_corrupt = 0;
+        P.eval_wrapped = 0;
+        P.eval_nine = 0;
+    }
+    const u16 h = P.sprite16 ? 16 : 8;
+    if (dot & 1) {
+        if (on || P.oamc_disabled_now || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
+        if (P.oamc_disabled_now) {
+            P.oamc_disabled = 0;
+            if (!pre) ++P.oam_addr;
+            P.eval_odd_corrupt = 1;
+        }
+        return;
+    }
+    if (!(on || P.oamc_disabled_now || refresh)) return;
+
+    const u8 w = P.oam_addr;
+    const bool straight = !P.eval_odd_corrupt && !pre;
+    const bool full = P.oam2_full != 0;
+    const u16 line = refresh ? P.scanline : (P.scanline & 0xFF);
+    u8 value;
+    if (P.eval_wrapped) {
+        if (straight) P.oam_addr = static_cast<u8>((w + 4) & ~3);
+        value = P.oam2[P.oam2_addr];
+        goto step6;
+    }
+    if (pre || full) {
+        value = P.oam2[P.oam2_addr];
+    } else {
+        value = P.oam_buffer;
+        P.oam2[P.oam2_addr] = P.oam_buffer;
+    }
+    if (P.eval_tick == 0) {
+        P.sprite_row = static_cast<u16>(line - P.oam_buffer);
+        bool in_range = P.sprite_row < h && !P.eval_nine && !pre;
+        if (in_range) {
+            if (full) {
+                P.eval_nine = 1;
+                P.overflow = 1;
+                P.oam_addr = static_cast<u8>(w + 1);
+            } else {
+                if (!P.eval_odd_corrupt) {
+                    P.oam_addr = static_cast<u8>(w + 1);
+                    oam2_advance();
+                }
+                if (dot == 66) P.next_has_s0 = 1;
+            }
+            P.eval_tick = 1;
+        } else {
+            if (dot == 66) P.next_has_s0 = 0;
+            if (!straight) {
+                P.eval_odd_corrupt = 0;
+                goto step6;
+            }
+            if (P.eval_nine || !full) P.oam_addr = static_cast<u8>((w + 4) & ~3);
+            else P.oam_addr = static_cast<u8>(w + 1 + ((w & 3) != 3 ? 4 : 0));
+        }
+    } else {
+        u8 tick = P.eval_tick;
+        u8 m = static_cast<u8>(w + 1);
+        if (tick == 3) {
+            u16 diff = static_cast<u16>(P.scanline - P.oam_buffer);
+            if (!(diff < h)) {
+                if (full) {
+                    P.eval_tick = 0;
+                    P.oam_addr = static_cast<u8>((w + 1) & ~3);
+                } else {
+                    if (straight) P.oam_addr = static_cast<u8>((w + 1) & ~3);
+                    P.eval_tick = 0;
+                    if (!pre) oam2_advance();
+                }
+                goto step5;
+            }
+            m = static_cast<u8>(full ? w + 4 : w + 1);
+        }
+        if (straight) {
+            P.oam_addr = m;
+            P.eval_tick = (tick + 1) & 3;
+            if (full) goto step5;
+        } else {
+            P.eval_tick = (tick + 1) & 3;
+            if (full) {
+                P.eval_odd_corrupt = 0;
+                goto step6;
+            }
+        }
+        if (!pre) oam2_advance();
+    }
+step5:
+    P.eval_odd_corrupt = 0;
+    if (P.oam_addr < w && P.oam_addr <= 3) P.eval_wrapped = 1;
+step6 : {
+    bool corrupt_on_entry = P.eval_odd_corrupt != 0;
+    P.oam_buffer_in = value;
+    if (P.oamc_disabled_now) {
+        P.oamc_disabled = 0;
+        P.oamc_pending = 1;
+        if ((P.oam2_addr & 3) && !P.eval_wrapped && !pre) {
+            u8 next = static_cast<u8>((P.oam2_addr + 4) & ~3);
+            if (next >= 32) {
+                next = 0;
+                P.oam2_full = 1;
+            }
+            P.oam2_addr = next;
+        }
+        P.oamc_index = dot == 256 ? (corrupt_on_entry ? 0 : 1) : P.oam2_addr;
+    }
+    P.oamc_disabled_now = 0;
+}
+}
+
+void sprite_fetch(bool evaluating) {
+    P.cur_has_s0 = P.next_has_s0;
+    if (evaluating) P.oam_addr = 0;
+    if (P.oamc_disabled) oamc_take(P.oam2_addr);
+    if (P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+    if (evaluating) {
+        P.oam_buffer_in = P.oam2[P.oam2_addr];
+        const u32 n = (P.dot - 257) / 8;
+        const u16 h = P.sprite16 ? 16 : 8;
+        switch ((P.dot - 1) & 7) {
+        case 0:
+            P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 1:
+            P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - P.oam_buffer);
+            bg_fetch_step();
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 2:
+            P.load_tile = P.oam_buffer;
+            P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 3:
+            P.spr_attr[n] = P.load_attr = P.oam_buffer;
+            bg_fetch_step();
+            break;
+        case 4:
+            P.spr_x[n] = P.oam_buffer;
+            pattern_address();
+            P.par_chr &= ~8;
+            P.vbus = P.par_chr;
+            break;
+        case 5: {
+            pattern_address();
+            P.par_chr &= ~8;
+            P.vbus = static_cast<u16>((P.par_chr & 0x1F00) | P.octal_latch);
+            u8 b = ppu_bus_read();
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_lo[n] = P.sprite_row >= h ? 0 : b;
+            break;
+        }
+        case 6:
+            pattern_address();
+            P.par_chr |= 8;
+            P.vbus = P.par_chr;
+            break;
+        default: {
+            pattern_address();
+            P.par_chr |= 8;
+            P.vbus = static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch);
+            u8 b = ppu_bus_read();
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_hi[n] = P.sprite_row >= h ? 0 : b;
+            if (!P.oam2_full) oam2_advance();
+            break;
+        }
+        }
+    } else {
+        P.oam_buffer_in = P.oam[P.oam_addr];
+    }
+    if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
+void sprite_tail() {
+    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+    if (rendering_on()) {
+        P.oam_buffer_in = P.oam2[P.oam2_addr];
+    } else {
+        P.oam_buffer_in = P.oam[P.oam_addr];
+        if (P.dot == 339) std::memset(P.spr_x, 0, 8);
+    }
+}
+
+void sprite_step() {
+    const bool on = (P.instant_bg | P.instant_spr) != 0;
+    const bool evaluating = evaluating_flags();
+    const bool pre = P.scanline == pre_line();
+    if (on && P.oamc_pending) {
+        P.oamc_pending = 0;
+        if (!P.oamc_reenabled) {
+            if (P.oamc_index >= 32) P.oamc_index = 0;
+            std::memcpy(P.oam + P.oamc_index * 8, P.oam, 8);
+            P.oam2[P.oamc_index] = P.oam2[0];
+        }
+        P.oamc_reenabled = 0;
+    }
+    u16 dot = P.dot;
+    if (dot <= 64) secondary_clear(evaluating, pre);
+    else if (dot <= 256) evaluate(on, evaluating, pre, false);
+    else if (dot <= 320) sprite_fetch(evaluating);
+    else sprite_tail();
+}
+
+void refresh_step() {
+    u16 dot = P.dot;
+    if (dot >= 1 && dot <= 64) secondary_clear(true, false);
+    else if (dot >= 65 && dot <= 256) evaluate((P.instant_bg | P.instant_spr) != 0, true, false, true);
+    else if (dot >= 257 && dot <= 320) P.oam_addr = 0;
+}
+
+// Eight sprites at once as byte lanes: counters count down, patterns of the
+// sprites whose counter reached 0 shift left.
+void sprite_shift() {
+    u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), x = load64(P.spr_x);
+    if ((lo | hi | x) == 0) return;
+    u64 nz = lanes_nonzero(x);
+    if (rendering_on()) {
+        if (P.skipped_dot) {
+            lo = (lo << 1) & ~LANE_LO;
+            hi = (hi << 1) & ~LANE_LO;
+        } else {
+            u64 keep = (nz >> 7) * 0xFF;
+            x -= nz >> 7;
+            lo = (lo & keep) | ((lo << 1) & ~LANE_LO & ~keep);
+            hi = (hi & keep) | ((hi << 1) & ~LANE_LO & ~keep);
+        }
+    } else if (!P.skipped_dot) {
+        x -= nz >> 7;
+    }
+    store64(P.spr_lo, lo);
+    store64(P.spr_hi, hi);
+    store64(P.spr_x, x);
+}
+
+// ---------------------------------------------------------------------------
+// Palette corruption: the palette write a cut in rendering leaves behind.
+
+void palette_corrupt(u8 g) {
+    P.palc_disabled = 0;
+    P.palc_v_left = 0;
+    if (cyc_hw.align != 2) return;
+    u8 p[16];
+    std::memcpy(p, P.palette, 16);
+    u8* e = P.palette;
+    const u32 o = P.v & 0xF;
+    if (g == 0) {
+        e[o] = static_cast<u8>((p[o & 12] & p[o]) | ((p[o & 12] | p[o]) & p[0]));
+    } else if (g == 1) {
+        const u8 K = p[13];
+        switch (o) {
+        case 0: e[0] = (p[1] & K) | p[0]; e[4] = p[5]; e[8] = p[9]; e[12] = K; break;
+        case 2: e[2] = (p[2] | K) & p[3]; e[6] = (p[5] | p[6]) & p[7]; e[10] = (p[9] | p[10]) & p[11]; e[14] = K; break;
+        case 3: e[3] = p[3] & (p[1] | K); e[15] = K; break;
+        case 4: e[0] = p[1]; e[4] = (p[5] & K) | p[4]; e[8] = p[9]; e[12] = K; break;
+        case 6: e[2] = (p[1] | p[2]) & p[3]; e[6] = (p[6] | p[7]) & K; e[10] = (p[9] | p[10]) & p[11]; e[14] = K; break;
+        case 7: e[7] = p[7] & (p[5] | K); e[15] = K; break;
+        case 8: e[0] = p[1]; e[4] = p[5]; e[8] = (p[9] & K) | p[8]; e[12] = K; break;
+        case 10: e[2] = (p[1] | p[2]) & p[3]; e[6] = p[7] & (p[6] | K); e[10] = (p[11] | K) & p[10]; e[14] = K; break;
+        case 11: e[11] = p[11] & (p[9] | K); e[15] = K; break;
+        case 12: e[0] = p[1]; e[4] = p[5]; e[8] = p[9]; e[12] = K; break;
+        case 14: e[2] = (p[1] | p[2]) & p[3]; e[6] = (p[6] | K) & p[7]; e[10] = (p[9] | p[10]) & p[11]; e[14] = K; break;
+        case 15: e[15] = K; break;
+        default: break;
+        }
+    } else if (g == 2) {
+        const u8 K = p[14];
+        switch (o) {
+        case 0: e[0] = (p[2] & K) | p[0]; e[4] = p[6]; e[8] = p[10]; e[12] = K; break;
+        case 1: e[1] = ((p[1] | p[2]) & p[3]) | K; e[3] = (p[2] | K | 0x3C) & p[3]; e[5] = (p[6] | p[7]) & p[5];
+                e[9] = (p[10] | p[11]) & p[9]; e[13] = K; e[15] = K; break;
+        case 3: e[3] = p[3] & (p[2] | K); e[15] = K; break;
+        case 4: e[0] = p[2]; e[4] = (p[6] & K) | p[4]; e[8] = p[10]; e[12] = K; break;
+        case 5: e[1] = (p[1] | p[2]) & p[3]; e[5] = p[5] & (p[6] | K); e[7] = (p[6] | K) & p[7]; e[13] = K; e[15] = K; break;
+        case 7: e[7] = p[7] & (p[6] | K); break;
+        case 8: e[0] = p[2]; e[4] = p[6]; e[8] = (p[10] & K) | p[8]; e[12] = K; break;
+        case 9: e[1] = (p[1] | p[2]) & p[3]; e[5] = (p[5] | p[6]) & p[7]; e[9] = (p[10] | K | 1) & p[9];
+                e[11] = (p[10] | K | 0x31) & p[11]; e[13] = K; e[15] = K; break;
+        case 11: e[11] = p[11] & (p[10] | K); e[15] = K; break;
+        case 12: e[0] = p[2]; e[4] = p[6]; e[8] = p[10]; e[12] = K; break;
+        case 13: e[1] = (p[1] | p[2]) & p[3]; e[5] = (p[5] | p[6]) & p[7]; e[9] = (p[9] | p[10]) & p[11]; e[13] = K; e[15] = K; break;
+        case 15: e[15] = K; break;
+        default: break;
+        }
+    } else {
+        const u8 K = p[15];
+        const u8 nK = static_cast<u8>(~K);
+        switch (o) {
+        case 0: e[0] = (p[0] & K) | p[3]; e[4] = p[4] & p[7]; e[8] = p[8] & (p[9] | p[10] | p[11] | K | 0x22); e[12] = K; break;
+        case 1: e[1] = (p[1] | K) & p[3]; e[5] = p[7]; e[9] = p[11]; e[13] = K; break;
+        case 2: e[2] = p[3]; e[6] = p[7]; e[10] = p[11]; e[14] = K; break;
+        case 4: e[0] = p[0] & (p[1] | p[2] | p[3] | nK | 7); e[4] = p[4] & (p[7] | K);
+                e[8] = p[8] & (p[11] | K | static_cast<u8>(~p[12])); e[12] = (K & p[7]) | p[12]; break;
+        case 5: e[1] = p[3]; e[5] = (p[5] | K) & p[7]; e[9] = p[11]; e[13] = K; break;
+        case 6: e[2] = p[3]; e[6] = (p[6] | K) & p[7]; e[10] = p[11]; e[14] = K; break;
+        case 8: e[0] = p[0] & (p[1] | p[2] | p[3] | nK | 0x23); e[4] = p[7];
+                e[8] = p[8] & (p[11] | K | static_cast<u8>(~p[12])); e[12] = (K & p[11]) | p[12]; break;
+        case 9: e[1] = p[3]; e[5] = p[7]; e[9] = (p[9] | K) & p[11]; e[13] = K; break;
+        case 10: e[2] = p[3]; e[6] = p[7]; e[10] = (p[10] | K) & p[11]; e[14] = K; break;
+        case 12: e[0] = p[0] & (p[1] | p[2] | p[3] | nK | 0x37); e[4] = p[7]; e[8] = p[8] & (p[11] | 0x2F); e[12] = K; break;
+        case 13: e[1] = p[3]; e[5] = p[7]; e[9] = p[11]; e[13] = K; break;
+        case 14: e[2] = p[3]; e[6] = p[7]; e[10] = p[11]; e[14] = K; break;
+        default: break;
+        }
+    }
+    for (u8& b : P.palette) b &= 0x3F;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel composition and output.
+
+inline u8 palette_index_at_v() {
+    if ((P.v & 0x3F00) != 0x3F00) return 0;
+    return static_cast<u8>((P.v & 3) ? (P.v & 0x1F) : (P.v & 0x0F));
+}
+
+// spr_pix: with a batch, the sprite pixel computed in advance (4 x slot + pixel,
+// 0 for none); null composes from the shifters.
+inline void pixel_mux(const u8* spr_pix) {
+    const u32 dot = P.dot;
+    const u32 x = dot - 1;
+    u8 p = 0, index = 0;
+    if (P.show_bg && (dot > 8 || P.show_bg8)) {
+        const u32 fx = P.fine_x;
+        p = static_cast<u8>(((P.bg_hi >> (15 - fx)) & 1) << 1 | ((P.bg_lo >> (15 - fx)) & 1));
+        if (p) {
+            u8 pal = static_cast<u8>(((P.attr_hi >> (7 - fx)) & 1) << 1 | ((P.attr_lo >> (7 - fx)) & 1));
+            index = static_cast<u8>(pal * 4 + p);
+        }
+    }
+    cyc_pixel_plane[P.scanline * PPU_WIDTH + x] = p != 0;
+    u8 g = p;
+    if (spr_pix) {
+        u8 sv = *spr_pix;
+        if (sv) {
+            u32 slot = sv >> 2;
+            u8 s = sv & 3;
+            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                P.s0hit_pending1 = 1;
+                P.can_s0hit = 0;
+            }
+            u8 attr = P.spr_attr[slot];
+            if (!(p && (attr & 0x20))) {
+                index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                g = s;
+            }
+        }
+    } else if (P.show_spr && (dot > 8 || P.show_spr8)) {
+        u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
+        if (lo | hi | xs) {
+            u64 active = P.skipped_dot ? LANE_HI : (~lanes_nonzero(xs) & LANE_HI);
+            u64 cand = active & (lo | hi) & LANE_HI;
+            if (cand) {
+                u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
+                u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
+                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && (P.show_spr8 || dot > 8) &&
+                    dot <= 255) {
+                    P.s0hit_pending1 = 1;
+                    P.can_s0hit = 0;
+                }
+                u8 attr = P.spr_attr[slot];
+                if (!(p && (attr & 0x20))) {
+                    index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                    g = s;
+                }
+            }
+        }
+    }
+    if (!rendering_on()) {
+        index = palette_index_at_v();
+        g = 0;
+    }
+    if (P.palc_disabled | P.palc_v_left) palette_corrupt(g);
+    P.color[0] = P.palette[index] & 0x3F;
+}
+
+inline void output_pixel() {
+    u32 x = P.dot - 4u;
+    u32 e = P.emphasis;
+    if (cyc_region.pal) e = (e & 4) | ((e & 1) << 1) | ((e >> 1) & 1);
+    u8 c = P.greyscale ? (P.color[3] & 0x30) : P.color[3];
+    cyc_frame[P.scanline * PPU_WIDTH + x] = static_cast<u16>(c | e << 6);
+}
+
+inline void watch_notify() {
+    if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(P.vbus);
+}
+
+// ---------------------------------------------------------------------------
+// Run-mode decisions at the end of the full half-steps.
+
+// Mode 4 needs lines 240-260 and mode 3 a visible line, so most dots decide
+// without looking at the long lists of conditions.
+inline bool vblank_idle_possible() { return P.scanline >= 240 && P.scanline <= 260 && ppu_vblank_idle_ok(); }
+inline bool batch_possible() { return P.scanline < 240 && ppu_can_batch(); }
+
+inline void decide_after_first() {
+    if (vblank_idle_possible()) ppu_run_mode = PPU_MODE_VBLANK;
+    else if (rendering_on()) ppu_run_mode = batch_possible() ? PPU_MODE_LINE : PPU_MODE_FULL;
+    else ppu_run_mode = PPU_MODE_UNDECIDED;
+}
+
+inline void decide_after_second() {
+    if (vblank_idle_possible()) ppu_run_mode = PPU_MODE_VBLANK;
+    else if (!rendering_on()) ppu_run_mode = PPU_MODE_UNDECIDED;
+    else if (batch_possible()) ppu_run_mode = PPU_MODE_LINE;
+}
+
+// ---------------------------------------------------------------------------
+// The full sequences.
+
+void first_full() {
+    const bool was_rendering = rendering_on();
+    // 1. $2005 delay.
+    if (P.w2005_delay && --P.w2005_delay == 0) {
+        u8 value = P.w2005_value;
+        if (!P.addr_latch) {
+            P.fine_x = value & 7;
+            P.t = static_cast<u16>((P.t & 0x7FE0) | value >> 3);
+        } else {
+            P.t = static_cast<u16>((P.t & 0x0C1F) | (value & 7) << 12 | (value & 0xF8) << 2);
+        }
+        P.addr_latch ^= 1;
+    }
+    // 2. Scroll updates by the dot being left.
+    if (rendering_line() && was_rendering && P.render_count) {
+        if (P.dot == 256) {
+            ppu_increment_y();
+        } else if (P.dot == 257) {
+            P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+        } else if (P.dot >= 280 && P.dot <= 304 && P.scanline == pre_line()) {
+            P.v = static_cast<u16>((P.v & 0x041F) | (P.t & 0x7BE0));
+        }
+    }
+    // 3-5.
+    advance_dot();
+    vblank_latches_first();
+    skip_and_record(was_rendering);
+
+    const bool rline = rendering_line();
+    const bool refresh = refresh_line();
+    // 6. Strobe levels.
+    const bool active = rline && rendering_on();
+    if (active) {
+        P.blnk_latch = 0;
+        P.pal_enable = 0;
+        P.rd = (P.dot + 1) & 1;
+    } else {
+        P.blnk_latch = 1;
+        P.pal_enable = (P.vbus & 0x3F00) == 0x3F00;
+        P.rd = 0;
+    }
+    if (cyc_hw.align != 1) {
+        P.eval_bg = P.show_bg;
+        P.eval_spr = P.show_spr;
+    }
+    // 7. $2007 pipelines.
+    if (!ppu_bus_quiet) ppu_pipeline_first();
+    else P.ale = !P.rd && active;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    // 8. OAM latch and the $2006 copy.
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.w2006_delay && --P.w2006_delay == 0) {
+        u16 old = P.v;
+        P.v = P.t;
+        P.vbus = P.t & 0x3FFF;
+        P.copy_v = 1;
+        if ((old & 0x3FFF) >= 0x3F00 && (P.v & 0x3FFF) < 0x3F00 && P.dot <= 256 && P.scanline < 240 && (old & 0xF))
+            P.palc_v_left = 1;
+    }
+    // 9.
+    if (P.oam2_reset) --P.oam2_reset;
+    // 10. Sprite work.
+    if (rline) {
+        sprite_step();
+        if (evaluating_flags() && (P.dot == 63 || P.dot == 255 || P.dot == 339)) P.oam2_reset = 3;
+    } else if (refresh) {
+        refresh_step();
+    }
+    // 11.
+    if (cyc_hw.align == 1) {
+        P.eval_bg = P.show_bg;
+        P.eval_spr = P.show_spr;
+    }
+    // 12.
+    if (!rendering_on()) {
+        P.render_count = 0;
+        P.vbus = P.v & 0x3FFF;
+    } else if (P.render_count < 5) {
+        ++P.render_count;
+    }
+    // 13. $2001 delays.
+    if (P.w2001_delay && --P.w2001_delay == 0) {
+        u8 value = P.w2001_value;
+        P.show_bg8 = (value >> 1) & 1;
+        P.show_spr8 = (value >> 2) & 1;
+        P.show_bg = P.instant_bg = (value >> 3) & 1;
+        P.show_spr = P.instant_spr = (value >> 4) & 1;
+    }
+    if (P.w2001_oam_delay && --P.w2001_oam_delay == 0) {
+        if (P.w2001_was_rendering && !(P.w2001_value & 0x18) && rline && !P.oamc_pending) P.oamc_disabled = 1;
+    }
+    if (P.w2001_emph_delay && --P.w2001_emph_delay == 0) {
+        P.emphasis = P.w2001_value >> 5;
+        P.greyscale = P.w2001_value & 1;
+    }
+    // 14.
+    shift_colors();
+    // 15. Rendering work.
+    const u16 dot = P.dot;
+    if (rline) {
+        const bool ev = evaluating_flags();
+        if (ev && ((dot >= 1 && dot <= 256) || (dot >= 321 && dot <= 336))) bg_fetch_step();
+        if (dot >= 1 && dot <= 256) {
+            if (P.scanline < 240) pixel_mux(nullptr);
+            sprite_shift();
+        }
+        if (ev && (dot >= 337 || dot == 0)) idle_fetch();
+        if (P.scanline < 240 && dot >= 4 && dot <= 259) output_pixel();
+    } else if (P.scanline == 240 && dot == 0 && evaluating_flags()) {
+        idle_fetch();
+    }
+    // 16. $2007 data.
+    if (P.pd_rb) {
+        P.read_buffer = ppu_bus_read();
+        if (P.ale) P.octal_latch = static_cast<u8>(P.vbus);
+    }
+    // 17-18.
+    ppu_decay_step();
+    if (!ppu_exact_only) decide_after_first();
+    watch_notify();
+}
+
+void second_full() {
+    const bool rline = rendering_line();
+    const u16 dot = P.dot;
+    if (rline && rendering_on() && ((dot >= 1 && dot <= 257) || (dot >= 321 && dot <= 336))) shift_background();
+    if (P.oam2_reset && --P.oam2_reset == 0) {
+        P.oam2_addr = 0;
+        P.oam2_full = 0;
+    }
+    if (P.commit) commit_fetch();
+    if (P.eval_bg | P.eval_spr | P.show_bg | P.show_spr || refresh_line()) P.oam_buffer = P.oam_buffer_in;
+    P.vset = P.vblank_pending;
+    P.vblank_pending = 0;
+    P.vset_latch2 = !P.vset_latch1;
+    P.s0hit_late = P.s0hit;
+    if (P.s0hit_pending2) {
+        P.s0hit_pending2 = 0;
+        P.s0hit = 1;
+    }
+    if (P.s0hit_pending1) {
+        P.s0hit_pending1 = 0;
+        P.s0hit_pending2 = 1;
+    }
+    if (!ppu_bus_quiet) {
+        ppu_pipeline_second();
+    } else {
+        P.ale = 0;
+        P.wr = 0;
+    }
+    if (!ppu_exact_only) decide_after_second();
+}
+
+// ---------------------------------------------------------------------------
+// Mode 1: nothing but the dot advance and what blanking leaves running.
+
+void first_idle() {
+    advance_dot();
+    vblank_latches_first();
+    P.rd = 0;
+    P.blnk_latch = 1;
+    P.pal_enable = (P.vbus & 0x3F00) == 0x3F00;
+    P.ale = 0;
+    if (chr_latch_wanted()) cart_chr_latch_update(0);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    P.render_count = 0;
+    P.vbus = P.v & 0x3FFF;
+    shift_colors();
+    const u16 dot = P.dot;
+    if (rendering_line()) {
+        if (dot > 256) {
+            P.oam_buffer_in = P.oam[P.oam_addr];
+            if (dot <= 320) P.cur_has_s0 = P.next_has_s0;
+            else if (dot == 339) std::memset(P.spr_x, 0, 8);
+        } else if (dot >= 1) {
+            u64 x = load64(P.spr_x);
+            if (x) store64(P.spr_x, x - (lanes_nonzero(x) >> 7));
+        }
+        if (P.scanline < 240) {
+            if (dot == 1) scanline_record();
+            if (dot >= 1 && dot <= 256) {
+                cyc_pixel_plane[P.scanline * PPU_WIDTH + dot - 1] = 0;
+                P.color[0] = P.palette[palette_index_at_v()] & 0x3F;
+            }
+            if (dot >= 4 && dot <= 259) output_pixel();
+        }
+    }
+    ppu_decay_step();
+    watch_notify();
+}
+
+void second_idle() {
+    if (P.oam2_reset && --P.oam2_reset == 0) {
+        P.oam2_addr = 0;
+        P.oam2_full = 0;
+    }
+    P.vset = P.vblank_pending;
+    P.vblank_pending = 0;
+    P.vset_latch2 = !P.vset_latch1;
+    P.s0hit_late = P.s0hit;
+    if (P.s0hit_pending2) {
+        P.s0hit_pending2 = 0;
+        P.s0hit = 1;
+    }
+    if (P.s0hit_pending1) {
+        P.s0hit_pending1 = 0;
+        P.s0hit_pending2 = 1;
+    }
+    P.ale = 0;
+    P.wr = 0;
+}
+
+// Mode 3: a visible line mid-way, rendering on, no register effect in flight.
+inline void first_line(const u8* spr_pix) {
+    advance_dot();
+    P.overflow_late = P.overflow;
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = (P.dot + 1) & 1;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.copy_v = 0;
+    P.ale = !P.rd;
+    P.oam_latch = P.oam_buffer;
+    if (P.oam2_reset) --P.oam2_reset;
+    sprite_step();
+    if (P.dot == 63) P.oam2_reset = 3;
+    shift_colors();
+    bg_fetch_step();
+    pixel_mux(spr_pix);
+    if (!spr_pix) sprite_shift();
+    output_pixel();
+    ppu_decay_step();
+    watch_notify();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The bus towards the cartridge.
+
+u8 ppu_bus_read() {
+    const u16 a = static_cast<u16>((P.vbus & 0x3F00) | P.octal_latch);
+    const u8 bus_low = static_cast<u8>(P.vbus);
+    u8 data;
+    if (a & 0x2000) {
+        u8 out;
+        if (cart_nametable_read(a, P.rd != 0, &out)) data = out;
+        else data = P.ciram[nametable_page(P.vbus) | (P.vbus & 0x300) | P.octal_latch];
+    } else {
+        const u32 slot = a >> 10;
+        if (cyc_cart.chr_ciram_mask & (1u << slot)) {
+            u8& b = P.ciram[(cyc_cart.chr_off[slot] | (a & 0x3FFu)) & 0xFFF];
+            data = P.rd ? b : bus_low;
+            if (P.wr) b = bus_low;
+        } else {
+            data = P.rd ? cart_chr_read(a & 0x1FFF) : bus_low;
+            if (P.wr && cyc_cart.chr_writable[slot]) {
+                if (u8* b = pattern_byte(a)) *b = bus_low;
+            }
+        }
+    }
+    P.vbus = static_cast<u16>((P.vbus & 0xFF00) | data);
+    return data;
+}
+
+void ppu_increment_y() {
+    if (P.copy_v) {
+        P.v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
+        return;
+    }
+    u16 v = P.v;
+    if ((v & 0x7000) != 0x7000) {
+        v = static_cast<u16>(v + 0x1000);
+    } else {
+        v &= 0x0FFF;
+        u16 y = (v >> 5) & 31;
+        if (y == 29) {
+            y = 0;
+            v ^= 0x800;
+        } else if (y == 31) {
+            y = 0;
+        } else {
+            ++y;
+        }
+        v = static_cast<u16>((v & ~0x03E0) | y << 5);
+    }
+    P.v = v & 0x7FFF;
+}
+
+// Writes of the $2007 pipeline land on the bus address, which is not always v.
+void ppu_bus_write_data() {
+    const u16 a = static_cast<u16>((P.vbus & 0x3F00) | P.octal_latch);
+    const u8 data = P.write_data;
+    if (a >= 0x3F00) {
+        P.palette[(P.vbus & 3) ? (P.vbus & 0x1F) : (P.vbus & 0x0F)] = data & 0x3F;
+    } else if (a & 0x2000) {
+        if (!cart_nametable_write(a, data))
+            P.ciram[nametable_page(P.vbus) | (P.vbus & 0x300) | P.octal_latch] = data;
+    } else if (!P.pal_enable) {
+        const u32 slot = a >> 10;
+        if (cyc_cart.chr_ciram_mask & (1u << slot)) {
+            P.ciram[(cyc_cart.chr_off[slot] | (a & 0x3FFu)) & 0xFFF] = data;
+        } else if (cyc_cart.chr_writable[slot]) {
+            if (u8* b = pattern_byte(a)) *b = data;
+        }
+    }
+}
+
+void ppu_half_step_first_fast() { first_line(nullptr); }
+
+void ppu_half_step_second_fast() {
+    shift_background();
+    if (P.oam2_reset && --P.oam2_reset == 0) {
+        P.oam2_addr = 0;
+        P.oam2_full = 0;
+    }
+    if (P.commit) commit_fetch();
+    P.vset_latch2 = 0;
+    P.oam_buffer = P.oam_buffer_in;
+    P.s0hit_late = P.s0hit;
+    if (P.s0hit_pending2) {
+        P.s0hit_pending2 = 0;
+        P.s0hit = 1;
+    }
+    if (P.s0hit_pending1) {
+        P.s0hit_pending1 = 0;
+        P.s0hit_pending2 = 1;
+    }
+    P.ale = 0;
+    P.wr = 0;
+}
+
+void ppu_half_step_first() {
+    if (ppu_exact_only) {
+        first_full();
+        return;
+    }
+    switch (ppu_run_mode) {
+    case PPU_MODE_IDLE:
+        if (cyc_region.pal && P.scanline >= 264) break;
+        first_idle();
+        return;
+    case PPU_MODE_LINE:
+        if (P.dot <= 252) {
+            first_line(nullptr);
+            return;
+        }
+        first_full();
+        return;
+    case PPU_MODE_FULL:
+    case PPU_MODE_VBLANK:
+        first_full();
+        return;
+    default:
+        break;
+    }
+    if (ppu_is_idle()) {
+        ppu_run_mode = PPU_MODE_IDLE;
+        first_idle();
+    } else {
+        ppu_run_mode = PPU_MODE_FULL;
+        first_full();
+    }
+}
+
+void ppu_half_step_second() {
+    if (ppu_exact_only) {
+        second_full();
+        return;
+    }
+    switch (ppu_run_mode) {
+    case PPU_MODE_IDLE: second_idle(); return;
+    case PPU_MODE_LINE: ppu_half_step_second_fast(); return;
+    case PPU_MODE_FULL:
+    case PPU_MODE_VBLANK: second_full(); return;
+    default: break;
+    }
+    if (ppu_is_idle()) {
+        ppu_run_mode = PPU_MODE_IDLE;
+        second_idle();
+    } else {
+        ppu_run_mode = PPU_MODE_FULL;
+        second_full();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Batches of a mid-line span: sprites for the whole span first, then the dots.
+
+namespace {
+
+// One processor cycle of half-steps in the tick order of the alignment, with
+// hw.cycles moved where tick 0 falls so the board sees true cycle stamps.
+template <typename First, typename Second>
+inline void run_cycle_halves(u8 align, bool stamp, First first, Second second) {
+    switch (align) {
+    case 0:
+        second(); first(); second(); first(); second();
+        if (stamp) ++cyc_hw.cycles;
+        first();
+        break;
+    case 1:
+        second(); first(); second(); first(); second(); first();
+        if (stamp) ++cyc_hw.cycles;
+        break;
+    case 2:
+        first(); second(); first(); second(); first();
+        if (stamp) ++cyc_hw.cycles;
+        second();
+        break;
+    default:
+        first(); second(); first(); second(); first(); second();
+        if (stamp) ++cyc_hw.cycles;
+        break;
+    }
+}
+
+}  // namespace
+
+void ppu_run_batch(u32 cycles, u8 align) {
+    const u32 L = cycles * 3;
+    u8 pix[256 + 16];
+    std::memset(pix, 0, L + 8 <= sizeof pix ? L + 8 : sizeof pix);
+    for (int i = 7; i >= 0; --i) {
+        u32 x = P.spr_x[i];
+        if (x >= L) {
+            P.spr_x[i] = static_cast<u8>(x - L);
+            continue;
+        }
+        u8 lo = P.spr_lo[i], hi = P.spr_hi[i];
+        if (P.show_spr) {
+            for (u32 k = 0; k < 8 && x + k < L; ++k) {
+                u8 px = static_cast<u8>(((hi >> (7 - k)) & 1) << 1 | ((lo >> (7 - k)) & 1));
+                if (px) pix[x + k] = static_cast<u8>(4 * i + px);
+            }
+        }
+        u32 sh = L - x;
+        P.spr_x[i] = 0;
+        P.spr_lo[i] = sh >= 8 ? 0 : static_cast<u8>(lo << sh);
+        P.spr_hi[i] = sh >= 8 ? 0 : static_cast<u8>(hi << sh);
+    }
+    const bool stamp = cyc_cart.board == 4;
+    const u64 saved = cyc_hw.cycles;
+    const u8* next = pix;
+    auto first = [&next] { first_line(next++); };
+    auto second = [] { ppu_half_step_second_fast(); };
+    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    cyc_hw.cycles = saved;
+    ++ppu_batch_calls;
+    ppu_batch_dots += L;
+}
+
+void ppu_run_cycles_line(u32 cycles, u8 align) {
+    const bool stamp = cyc_cart.board == 4;
+    const u64 saved = cyc_hw.cycles;
+    auto first = [] { first_line(nullptr); };
+    auto second = [] { ppu_half_step_second_fast(); };
+    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    cyc_hw.cycles = saved;
+}
+
+void ppu_run_cycles_exact(u32 cycles, u8 align) {
+    const bool stamp = cyc_cart.board == 4;
+    const u64 saved = cyc_hw.cycles;
+    auto first = [] { ppu_half_step_first(); };
+    auto second = [] { ppu_half_step_second(); };
+    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    cyc_hw.cycles = saved;
+}
+
+const u16* cyc_frame_buffer() { return cyc_frame; }
+const u8* cyc_get_pixel_plane() { return cyc_pixel_plane; }
+const u8* cyc_get_scanline_regs() { return &cyc_scanline_regs[0][0]; }
