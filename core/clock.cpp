@@ -132,7 +132,9 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
         dma_cycle_end();
         if (cyc_trace.enabled) trace_cycle(0, cyc_hw.data_bus);
         ++cyc_hw.cycles;
-        run_tick(0);
+        // Normally tick 0; later when the DMA's own access was a register read
+        // that ran part of this cycle ahead.
+        run_tick(cyc_hw.tick);
         ++cyc_dma_stall;
         finish_cycle();
     }

@@ -20,6 +20,7 @@
 static std::vector<std::string> events;
 static int dma_stalls_wanted;
 static bool fast_cycle_answer;
+static bool dma_reads_register;
 
 CartState cyc_cart;
 CpuState cyc_cpu;
@@ -39,7 +40,11 @@ void apu_catch_up(u32 n) { events.push_back("apu+" + std::to_string(n)); }
 void cpu_update_irq_line() { events.push_back("irq"); }
 void cpu_set_nmi_line(u8) { events.push_back("nmi"); }
 bool dma_wants_bus() { return dma_stalls_wanted > 0 && cyc_hw.cpu_reading; }
-void dma_cycle() { --dma_stalls_wanted; events.push_back("dma"); }
+void dma_cycle() {
+    --dma_stalls_wanted;
+    events.push_back("dma");
+    if (dma_reads_register) hw_run_ticks(7);  // the halted read of $2002 runs ahead
+}
 void dma_cycle_end() {}
 void trace_cycle(u8, u8) {}
 i32 cyc_span_pending;
@@ -60,6 +65,7 @@ void reset(u8 align, bool pal) {
     cyc_stop = 0;
     dma_stalls_wanted = 0;
     fast_cycle_answer = false;
+    dma_reads_register = false;
     events.clear();
 }
 
@@ -231,4 +237,23 @@ TEST(Clock, AdvanceCyclesGivesDevicesWholeCycles) {
     EXPECT_EQ(joined(), "ppu+9 apu+9 nmi irq");
     EXPECT_EQ(cyc_hw.cycles, 9u);
     EXPECT_EQ(cyc_dma_stall, 0u);
+}
+
+TEST(Clock, DmaRegisterReadRunningAheadKeepsTwelveTicksPerCycle) {
+    reset(0, false);
+    one_cycle();
+    events.clear();
+    dma_stalls_wanted = 4;
+    dma_reads_register = true;
+    bus_cycle_begin(0x2002, CYC_BUS_READ);
+    int halves = 0, apu = 0;
+    for (auto& e : events) {
+        halves += (e == "1st" || e == "2nd");
+        apu += e == "apu";
+    }
+    // The rest of the previous cycle (5 half-steps after tick 0) and four whole stall cycles.
+    EXPECT_EQ(halves, 5 + 4 * 6);
+    EXPECT_EQ(apu, 4);
+    EXPECT_EQ(cyc_dma_stall, 4u);
+    EXPECT_EQ(cyc_hw.tick, 0);
 }
