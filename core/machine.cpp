@@ -19,6 +19,11 @@ u8 cyc_pending_region;
 u8 cyc_ram_fill_mode;
 
 void cyc_power_on(u32 alignment) {
+    static bool palette_built = false;
+    if (!palette_built) {
+        ppu_build_palette();
+        palette_built = true;
+    }
     std::memset(&cyc_hw, 0, sizeof cyc_hw);
     cyc_span_ram = nullptr;
     cyc_span_budget = 0;

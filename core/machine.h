@@ -1,6 +1,8 @@
 // The flat machine interface hosts use: power-on, region and clock figures, the
 // light gun, side-effect-free peeks, memory pointers and the program-ROM hash.
 #pragma once
+#include <cstdio>
+
 #include "core/types.h"
 
 extern u8 cyc_pending_region;   // region the next power-on takes (0 NTSC, 1 PAL)
@@ -26,6 +28,10 @@ void cyc_zapper_aim(i32 x, i32 y, u8 trigger);
 void cyc_zapper_state(ZapperInfo* out);
 
 u8* cyc_ram();
+u8* cyc_ciram(u32* size);
+u8* cyc_palette_ram();
+u8* cyc_oam();
+u8* cyc_chr_ram(u32* size);
 u8* cyc_prg_ram(u32* size);
 bool bus_peek(u16 address, u8* out);
 u32 cart_prg_hash();
@@ -38,3 +44,9 @@ u16 cyc_extra_scanlines();
 size_t cyc_battery_size(u32 index);
 bool cyc_battery_export(u32 index, u8* buffer, size_t size);
 bool cyc_battery_import(u32 index, const u8* data, size_t size);
+
+// Machine hashes and text dumps.
+u64 cyc_state_hash();
+u64 cyc_hw_hash();
+void cyc_dump_memories(FILE* file);
+void cyc_dump_state(FILE* file);
