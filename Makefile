@@ -24,7 +24,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L sanitize -E '^Roms/'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite'
 
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
