@@ -109,6 +109,16 @@ void cyc_zapper_state(ZapperInfo* out) {
     out->light_seen = cyc_zapper.dot_counter < cyc_zapper.light_until ? 1 : 0;
 }
 
+void cyc_zapper_sense(i32 x, i32 y, u16 pixel) {
+    if (!cyc_zapper.port || cyc_zapper.x < 0) return;
+    i32 dx = x - cyc_zapper.x, dy = y - cyc_zapper.y;
+    if (dx < -4 || dx > 4 || dy < -4 || dy > 4) return;
+    u32 argb = cyc_palette_argb[pixel & 0x1FF];
+    u32 luma = 77u * ((argb >> 16) & 0xFF) + 150u * ((argb >> 8) & 0xFF) + 29u * (argb & 0xFF);
+    // About 85 of 255: the sensor sees light for twenty scanlines of dots.
+    if (luma > 21759) cyc_zapper.light_until = cyc_zapper.dot_counter + 6820;
+}
+
 u8* cyc_ram() { return cyc_hw.ram; }
 
 u8* cyc_prg_ram(u32* size) {

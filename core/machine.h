@@ -26,6 +26,8 @@ u64 cyc_cpu_cycles();
 bool cyc_zapper_set_port(u32 port);
 void cyc_zapper_aim(i32 x, i32 y, u8 trigger);
 void cyc_zapper_state(ZapperInfo* out);
+// Light sense for one output pixel (called by the picture processor while a gun is attached).
+void cyc_zapper_sense(i32 x, i32 y, u16 pixel);
 
 u8* cyc_ram();
 u8* cyc_ciram(u32* size);

@@ -8,6 +8,7 @@
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "core/machine.h"
 #include "core/zapper.h"
 
 PpuState cyc_ppu;
@@ -720,7 +721,9 @@ inline void output_pixel() {
     u32 e = P.emphasis;
     if (cyc_region.pal) e = (e & 4) | ((e & 1) << 1) | ((e >> 1) & 1);
     u8 c = P.greyscale ? (P.color[3] & 0x30) : P.color[3];
-    cyc_frame[P.scanline * PPU_WIDTH + x] = static_cast<u16>(c | e << 6);
+    u16 pixel = static_cast<u16>(c | e << 6);
+    cyc_frame[P.scanline * PPU_WIDTH + x] = pixel;
+    if (cyc_zapper.port) cyc_zapper_sense(static_cast<i32>(x), P.scanline, pixel);
 }
 
 inline void watch_notify() {

@@ -128,3 +128,24 @@ TEST(Machine, ProgramRomHashIsFnv1a) {
     for (u32 i = 0; i < cyc_cart.prg_size; ++i) h = (h ^ cyc_cart.prg_rom[i]) * 16777619u;
     EXPECT_EQ(cart_prg_hash(), h);
 }
+
+TEST(Machine, ZapperSensesBrightPixelsInItsBox) {
+    ASSERT_TRUE(kt::rom_load("nestest/nestest.nes"));
+    ASSERT_TRUE(cyc_zapper_set_port(2));
+    cyc_zapper_aim(100, 50, 0);
+    cyc_zapper.dot_counter = 1000;
+    struct Case { i32 x, y; u16 pixel; u64 light_until; };
+    const Case cases[] = {
+        {100, 50, 0x0F, 0},      // black: no light
+        {105, 50, 0x30, 0},      // white, but outside the 9 x 9 box
+        {104, 46, 0x30, 7820},   // white at the box's corner: 6,820 dots of light
+    };
+    for (const Case& c : cases) {
+        cyc_zapper.light_until = 0;
+        cyc_zapper_sense(c.x, c.y, c.pixel);
+        EXPECT_EQ(cyc_zapper.light_until, c.light_until) << c.x << "," << c.y << " pixel " << c.pixel;
+    }
+    ZapperInfo z;
+    cyc_zapper_state(&z);
+    EXPECT_EQ(z.light_seen, 1);
+}
