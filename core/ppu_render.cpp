@@ -716,6 +716,22 @@ inline void pixel_mux(const u8* spr_pix) {
     P.color[0] = P.palette[index] & 0x3F;
 }
 
+// The vertical-blank latches and the sprite-0 delay stages move on every second half.
+inline void second_half_latches() {
+    P.vset = P.vblank_pending;
+    P.vblank_pending = 0;
+    P.vset_latch2 = !P.vset_latch1;
+    P.s0hit_late = P.s0hit;
+    if (P.s0hit_pending2) {
+        P.s0hit_pending2 = 0;
+        P.s0hit = 1;
+    }
+    if (P.s0hit_pending1) {
+        P.s0hit_pending1 = 0;
+        P.s0hit_pending2 = 1;
+    }
+}
+
 inline void output_pixel() {
     u32 x = P.dot - 4u;
     u32 e = P.emphasis;
@@ -886,18 +902,7 @@ void second_full() {
     }
     if (P.commit) commit_fetch();
     if (P.eval_bg | P.eval_spr | P.show_bg | P.show_spr || refresh_line()) P.oam_buffer = P.oam_buffer_in;
-    P.vset = P.vblank_pending;
-    P.vblank_pending = 0;
-    P.vset_latch2 = !P.vset_latch1;
-    P.s0hit_late = P.s0hit;
-    if (P.s0hit_pending2) {
-        P.s0hit_pending2 = 0;
-        P.s0hit = 1;
-    }
-    if (P.s0hit_pending1) {
-        P.s0hit_pending1 = 0;
-        P.s0hit_pending2 = 1;
-    }
+    second_half_latches();
     if (!ppu_bus_quiet) {
         ppu_pipeline_second();
     } else {
@@ -952,18 +957,7 @@ void second_idle() {
         P.oam2_addr = 0;
         P.oam2_full = 0;
     }
-    P.vset = P.vblank_pending;
-    P.vblank_pending = 0;
-    P.vset_latch2 = !P.vset_latch1;
-    P.s0hit_late = P.s0hit;
-    if (P.s0hit_pending2) {
-        P.s0hit_pending2 = 0;
-        P.s0hit = 1;
-    }
-    if (P.s0hit_pending1) {
-        P.s0hit_pending1 = 0;
-        P.s0hit_pending2 = 1;
-    }
+    second_half_latches();
     P.ale = 0;
     P.wr = 0;
 }
