@@ -29,9 +29,11 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 test: build test-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The demo cartridge headless for 300 frames (five seconds of play); the last
+# picture goes to $(BUILD)/kestrova-demo.png.
 run: build
-	@echo "kestrova: the runtime's command line is not built yet; nothing to run." >&2
-	@exit 1
+	$(BUILD)/host/kestrova-interp $(BUILD)/demo/kestrova-demo.nes --frames 300 --screenshot $(BUILD)/kestrova-demo.png
+	@echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -12,28 +12,41 @@ constexpr u8 PAD_UP = 0x08;
 constexpr u8 PAD_DOWN = 0x04;
 constexpr u8 PAD_RIGHT = 0x01;
 
+// Bounds of the table walk, far above what the test cartridge holds, so that a
+// ROM without the table ends the walk quickly instead of reading 32 KB strings.
+constexpr int kMaxPages = 64;
+constexpr int kMaxRows = 64;
+constexpr u32 kMaxString = 256;
+
 // A CPU address of $8000-$FFFF read from the image, masked to its size.
 struct Table {
     const u8* prg;
     u32 size;
 
+    // Offsets wrap at the image size; an image that is not a power of two
+    // (a trimmed dump) still reads in bounds.
     u8 at(u32 address) const {
-        if (!prg || size == 0) return 0xFF;
-        return prg[(address - 0x8000u) & (size - 1)];
+        if (!prg || size == 0 || address < 0x8000u || address > 0xFFFFu) return 0xFF;
+        u32 offset = address - 0x8000u;
+        offset = (size & (size - 1)) == 0 ? offset & (size - 1) : offset % size;
+        return prg[offset];
     }
     u16 word(u32 address) const { return static_cast<u16>(at(address) | at(address + 1) << 8); }
 
     int page_count() const {
         u16 first = word(0x8100);
         if (first < 0x8102) return 0;
-        return (first - 0x8100) / 2;
+        int pages = (first - 0x8100) / 2;
+        // A cartridge without the table reads garbage here; a real menu has a
+        // few dozen pages at most.
+        return pages > kMaxPages ? 0 : pages;
     }
 
     // Reads a $FF-terminated string at *p into out, keeping at most 95 characters
     // and skipping the rest up to the terminator.
     void string(u32* p, char* out) const {
         int n = 0;
-        for (u32 guard = 0; guard < 0x8000; ++guard) {
+        for (u32 guard = 0; guard < kMaxString && *p <= 0xFFFFu; ++guard) {
             u8 c = at(*p);
             ++*p;
             if (c == 0xFF) break;
@@ -101,7 +114,7 @@ void acccoin_report(AccuracyCoinResult* out, const u8* prg, u32 prg_size, const 
         u32 p = t.word(0x8100 + 2u * pg);
         t.string(&p, title);
         if (verbose) std::fprintf(stream, "Page %d: %s\n", pg + 1, title);
-        for (int guard = 0; guard < 256 && t.at(p) != 0xFF; ++guard) {
+        for (int guard = 0; guard < kMaxRows && p <= 0xFFFFu && t.at(p) != 0xFF; ++guard) {
             t.string(&p, name);
             u16 address = t.word(p);
             p += 4;
@@ -143,7 +156,7 @@ u16 acccoin_row_result_address(const u8* prg, u32 prg_size, int page, int row) {
     u32 p = t.word(0x8100 + 2u * page);
     char buf[96];
     t.string(&p, buf);
-    for (int r = 0; r < 256 && t.at(p) != 0xFF; ++r) {
+    for (int r = 0; r < kMaxRows && p <= 0xFFFFu && t.at(p) != 0xFF; ++r) {
         t.string(&p, buf);
         u16 address = t.word(p);
         p += 4;

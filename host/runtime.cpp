@@ -17,6 +17,7 @@
 #include "core/run_loop.h"
 #include "host/diag.h"
 #include "host/game_module.h"
+#include "host/headless.h"
 #include "host/identity.h"
 #include "host/options.h"
 #include "host/save_files.h"
@@ -39,24 +40,10 @@ struct Run {
 // Options whose subsystem this build does not have yet: refused up front rather
 // than accepted and silently doing nothing.
 const char* absent_option(const RunOptions& o) {
-    if (o.spam_page >= 0) return "--spam";
-    if (o.acccoin) return "--acccoin";
-    if (o.input_path) return o.input_from_window ? "--window-input" : "--input";
-    if (o.zapper_input) return "--zapper-input";
+    if (o.input_path && o.input_from_window) return "--window-input";
     if (o.barcode) return "--barcode";
-    if (o.hash_out) return "--hash-out";
-    if (o.trace_out) return "--trace-out";
-    if (o.screenshot) return "--screenshot";
-    if (o.state_out) return "--state-out";
-    if (o.wav_out) return "--wav-out";
-    if (o.mem_out) return "--mem-out";
-    if (o.ring_out) return "--ring-out";
-    if (o.frame_log) return "--frame-log";
-    if (o.miss_log) return "--miss-log";
     if (o.capture_log) return "--capture-log";
     if (o.ram_view_list) return "--ram-view-list";
-    if (o.realtime) return "--realtime";
-    if (o.present_out) return "--present-out";
     if (o.save_state_count) return "--save-state";
     if (o.load_state) return "--load-state";
     return nullptr;
@@ -114,6 +101,12 @@ int start_and_run(Run& run, int argc, char** argv) {
     }
     if (const char* absent = absent_option(o)) {
         std::fprintf(stderr, "%s: not available in this build\n", absent);
+        return RUNTIME_EXIT_ERROR;
+    }
+    if (o.spam_page >= 0 && o.acccoin) {
+        // The random-input runner owns port 0, so the AccuracyCoin driver would never
+        // step and its end would never come.
+        std::fputs("--spam and --acccoin cannot be combined\n", stderr);
         return RUNTIME_EXIT_ERROR;
     }
     const bool saves_enabled = !o.no_save;
@@ -243,16 +236,19 @@ int start_and_run(Run& run, int argc, char** argv) {
         return write_final_saves(run) ? result : RUNTIME_EXIT_ERROR;
     }
 
-    for (i64 frame = 0; frame < o.frames; ++frame) {
-        game_module_frame_begin();
-        cyc_run_frame();
-        game_module_frame_end();
+    if (!headless_setup(o)) {
+        headless_teardown();
+        return RUNTIME_EXIT_ERROR;
     }
-    // The end-of-run output files join here; whatever they report, the battery
-    // saves below are still written so a failed output never loses the game's save.
-    bool outputs_ok = true;
+    HeadlessEnd end;
+    headless_run(o, &end);
+    headless_teardown();
+    // Whatever the end-of-run outputs reported, the battery saves are still
+    // written so a failed output never loses the game's save.
     bool saves_ok = write_final_saves(run);
-    return outputs_ok && saves_ok ? RUNTIME_EXIT_OK : RUNTIME_EXIT_ERROR;
+    if (!end.outputs_ok || !saves_ok) return RUNTIME_EXIT_ERROR;
+    if (end.acccoin) return headless_acccoin_verdict(end);
+    return RUNTIME_EXIT_OK;
 }
 
 }  // namespace

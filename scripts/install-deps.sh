@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds and tests with, only when missing.
 set -euo pipefail
 
-packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev cc65)
+packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev cc65 libstb-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -29,7 +29,8 @@ const char kPpuLine[] = "ppu: implementation=LLE (build-fixed)\n";
 TEST_F(HostStartup, HeadlessRunKeepsItsBatterySaveAcrossRuns) {
     RunResult first = run_main({rom_, "--frames", "3", "--save-file", save_});
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(first.out, kPpuLine);
+    EXPECT_EQ(first.out.rfind(kPpuLine, 0), 0u) << first.out;
+    EXPECT_NE(first.out.find("\nmode=interp-only frames=3 "), std::string::npos) << first.out;
     std::vector<u8> saved = host_rig::read_bytes(save_);
     ASSERT_EQ(saved.size(), 8192u);
 
@@ -169,12 +170,8 @@ TEST_F(HostStartup, ReplayPresentationOptions) {
 
 TEST_F(HostStartup, OptionsOfAbsentSubsystemsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--acccoin"}, {"--spam", "0", "1"}, {"--input", "in.txt"}, {"--window-input", "in.txt"},
-        {"--zapper-input", "z.txt"}, {"--barcode", "4901234567894"}, {"--hash-out", "h.txt"},
-        {"--trace-out", "t.txt"}, {"--screenshot", "s.png"}, {"--state-out", "s.txt"}, {"--wav-out", "a.wav"},
-        {"--mem-out", "m.bin"}, {"--ring-out", "r.txt"}, {"--frame-log", "f.log"}, {"--miss-log", "m.log"},
-        {"--capture-log", "c.log"}, {"--ram-view-list", "v.txt"}, {"--realtime"}, {"--present-out", "p.png"},
-        {"--save-state", "10:s.state"}, {"--load-state", "s.state"},
+        {"--window-input", "in.txt"}, {"--barcode", "4901234567894"}, {"--capture-log", "c.log"},
+        {"--ram-view-list", "v.txt"}, {"--save-state", "10:s.state"}, {"--load-state", "s.state"},
     };
     for (const auto& extra : cases) {
         std::vector<std::string> args = {rom_, "--save-file", save_};
@@ -213,7 +210,8 @@ TEST_F(HostStartup, WindowModeStillWritesTheSaveAtTheEnd) {
 TEST_F(HostStartup, TheExecutableRunsAHeadlessCartridge) {
     RunResult r = host_rig::run_exe({rom_, "--frames", "5", "--save-file", save_});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, kPpuLine);
+    EXPECT_EQ(r.out.rfind(kPpuLine, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nmode=interp-only frames=5 "), std::string::npos) << r.out;
     EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u);
 }
 

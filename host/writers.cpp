@@ -1,0 +1,212 @@
+// PNG, WAV and frame-log writers. The PNG writer keeps the pixels uncompressed in
+// stored deflate blocks: bigger files, but no library and one pass over the data.
+#include "host/writers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/crc32.h"
+#include "core/machine.h"
+#include "core/ppu.h"
+
+namespace {
+
+void put_be32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v >> 24);
+    p[1] = static_cast<u8>(v >> 16);
+    p[2] = static_cast<u8>(v >> 8);
+    p[3] = static_cast<u8>(v);
+}
+
+void put_le32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+    p[2] = static_cast<u8>(v >> 16);
+    p[3] = static_cast<u8>(v >> 24);
+}
+
+void put_le16(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+}
+
+constexpr size_t STORED_BLOCK_MAX = 65535;
+
+}  // namespace
+
+void png_write_chunk(FILE* file, const char* type, const u8* data, u32 length) {
+    u8 word[4];
+    put_be32(word, length);
+    std::fwrite(word, 1, 4, file);
+    std::fwrite(type, 1, 4, file);
+    if (length) std::fwrite(data, 1, length, file);
+    u32 crc = crc32_update(0, type, 4);
+    if (length) crc = crc32_update(crc, data, length);
+    put_be32(word, crc);
+    std::fwrite(word, 1, 4, file);
+}
+
+bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
+    if (!path || !pixels || width <= 0 || height <= 0) return false;
+    const size_t row = 1 + 3 * static_cast<size_t>(width);
+    const size_t raw_size = row * static_cast<size_t>(height);
+    const size_t blocks = raw_size / STORED_BLOCK_MAX + 1;
+    const size_t z_size = 2 + raw_size + 5 * blocks + 4;
+    if (z_size > 0xFFFFFFFFu) return false;   // one IDAT chunk holds it all
+    u8* raw = static_cast<u8*>(std::malloc(raw_size));
+    u8* z = static_cast<u8*>(std::malloc(z_size));
+    if (!raw || !z) {
+        std::free(raw);
+        std::free(z);
+        return false;
+    }
+    u8* r = raw;
+    for (int y = 0; y < height; ++y) {
+        *r++ = 0;
+        const u32* line = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            *r++ = static_cast<u8>(line[x] >> 16);
+            *r++ = static_cast<u8>(line[x] >> 8);
+            *r++ = static_cast<u8>(line[x]);
+        }
+    }
+    u8* o = z;
+    *o++ = 0x78;
+    *o++ = 0x01;
+    u32 s1 = 1, s2 = 0;
+    size_t done = 0;
+    do {
+        size_t n = raw_size - done;
+        if (n > STORED_BLOCK_MAX) n = STORED_BLOCK_MAX;
+        *o++ = done + n == raw_size ? 1 : 0;
+        put_le16(o, static_cast<u32>(n));
+        put_le16(o + 2, static_cast<u32>(~n & 0xFFFF));
+        o += 4;
+        std::memcpy(o, raw + done, n);
+        for (size_t i = 0; i < n; ++i) {
+            s1 = (s1 + raw[done + i]) % 65521;
+            s2 = (s2 + s1) % 65521;
+        }
+        o += n;
+        done += n;
+    } while (done < raw_size);
+    put_be32(o, s2 << 16 | s1);
+    o += 4;
+
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::free(raw);
+        std::free(z);
+        return false;
+    }
+    static const u8 signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::fwrite(signature, 1, 8, f);
+    u8 ihdr[13];
+    put_be32(ihdr, static_cast<u32>(width));
+    put_be32(ihdr + 4, static_cast<u32>(height));
+    ihdr[8] = 8;
+    ihdr[9] = 2;
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;
+    png_write_chunk(f, "IHDR", ihdr, 13);
+    png_write_chunk(f, "IDAT", z, static_cast<u32>(o - z));
+    png_write_chunk(f, "IEND", nullptr, 0);
+    bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0) ok = false;
+    std::free(raw);
+    std::free(z);
+    return ok;
+}
+
+void wav_write_header(FILE* file, i32 rate, u32 samples) {
+    u8 h[44];
+    std::memcpy(h, "RIFF", 4);
+    put_le32(h + 4, 36u + 2u * samples);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_le32(h + 16, 16);
+    put_le16(h + 20, 1);
+    put_le16(h + 22, 1);
+    put_le32(h + 24, static_cast<u32>(rate));
+    put_le32(h + 28, 2u * static_cast<u32>(rate));
+    put_le16(h + 32, 2);
+    put_le16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put_le32(h + 40, 2u * samples);
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file);
+    std::fseek(file, 0, SEEK_END);
+}
+
+u32 wav_room(u32 written) {
+    // The RIFF size 36 + 2n is the first field to overflow.
+    const u32 limit = (0xFFFFFFFFu - 36u) / 2u;
+    return written >= limit ? 0 : limit - written;
+}
+
+bool frame_log_write_header(FILE* file) {
+    u8 version[4];
+    put_le32(version, FRAME_LOG_VERSION);
+    return std::fwrite("CYCFRAME", 1, 8, file) == 8 && std::fwrite(version, 1, 4, file) == 4;
+}
+
+bool frame_log_write_record(FILE* file, i64 frame) {
+    u32 ciram_size = 0, prg_ram_size = 0, chr_ram_size = 0;
+    const u8* ciram = cyc_ciram(&ciram_size);
+    const u8* prg_ram = cyc_prg_ram(&prg_ram_size);
+    const u8* chr_ram = cyc_chr_ram(&chr_ram_size);
+    if (!prg_ram) prg_ram_size = 0;
+    if (!chr_ram) chr_ram_size = 0;
+    // This build has no disk add-on, so the disk-sound block is always absent.
+    const u32 disk_sound_size = 0;
+    u8 h[FRAME_LOG_HEADER];
+    put_le32(h, static_cast<u32>(frame));
+    u64 cycles = cyc_cpu_cycles();
+    put_le32(h + 4, static_cast<u32>(cycles));
+    put_le32(h + 8, static_cast<u32>(cycles >> 32));
+    put_le32(h + 12, 2048);
+    put_le32(h + 16, ciram_size);
+    put_le32(h + 20, prg_ram_size);
+    put_le32(h + 24, chr_ram_size);
+    put_le32(h + 28, PPU_WIDTH * PPU_HEIGHT * 2);
+    put_le32(h + 32, disk_sound_size);
+    bool ok = std::fwrite(h, 1, sizeof h, file) == sizeof h;
+    ok = ok && std::fwrite(cyc_palette_ram(), 1, 32, file) == 32;
+    ok = ok && std::fwrite(cyc_oam(), 1, 256, file) == 256;
+    ok = ok && std::fwrite(cyc_ram(), 1, 2048, file) == 2048;
+    ok = ok && std::fwrite(ciram, 1, ciram_size, file) == ciram_size;
+    if (prg_ram_size) ok = ok && std::fwrite(prg_ram, 1, prg_ram_size, file) == prg_ram_size;
+    if (chr_ram_size) ok = ok && std::fwrite(chr_ram, 1, chr_ram_size, file) == chr_ram_size;
+    static u8 cells[PPU_WIDTH * PPU_HEIGHT * 2];
+    const u16* fb = cyc_frame_buffer();
+    for (int i = 0; i < PPU_WIDTH * PPU_HEIGHT; ++i) put_le16(cells + 2 * i, fb[i]);
+    ok = ok && std::fwrite(cells, 1, sizeof cells, file) == sizeof cells;
+    return ok;
+}
+
+namespace {
+
+struct FrameLogHook {
+    FILE* file;
+    i64 first, last, frame;
+    bool ok;
+};
+FrameLogHook frame_log_hook = {nullptr, 0, -1, 0, true};
+
+}  // namespace
+
+void frame_log_hook_setup(FILE* file, i64 first, i64 last) {
+    frame_log_hook.file = file;
+    frame_log_hook.first = first;
+    frame_log_hook.last = last;
+    frame_log_hook.frame = 0;
+    frame_log_hook.ok = true;
+}
+
+void frame_log_hook_frame(i64 frame) { frame_log_hook.frame = frame; }
+
+void frame_log_vblank_hook() {
+    FrameLogHook& h = frame_log_hook;
+    if (!h.file || h.frame < h.first || (h.last >= 0 && h.frame > h.last)) return;
+    if (!frame_log_write_record(h.file, h.frame)) h.ok = false;
+}
+
+bool frame_log_hook_ok() { return frame_log_hook.ok; }

@@ -1,0 +1,34 @@
+// The three small file writers of the headless outputs and the screenshots: PNG
+// pictures in stored deflate blocks (no compression library), the 44-byte header
+// of a 16-bit mono WAV file, and the frame log of raw machine memories.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+#include "core/types.h"
+
+// Width x height 32-bit pixels, row by row from the top; red in bits 16-23.
+bool png_write_rgb(const char* path, const u32* pixels, int width, int height);
+void png_write_chunk(FILE* file, const char* type, const u8* data, u32 length);
+
+// Seeks to the start, writes the header for `samples` samples and seeks back to
+// the end, so it serves at creation (0 samples) and at the finish.
+void wav_write_header(FILE* file, i32 rate, u32 samples);
+// Samples that still fit under the 32-bit size fields after `written` samples.
+u32 wav_room(u32 written);
+
+constexpr u32 FRAME_LOG_VERSION = 2;
+constexpr size_t FRAME_LOG_HEADER = 36;
+
+// Magic and version at the start of a new log; false on a write error.
+bool frame_log_write_header(FILE* file);
+// Appends one record of the machine's memories for frame `frame`.
+bool frame_log_write_record(FILE* file, i64 frame);
+
+// The hook for the scanline-240 timing: writes the current frame's record when
+// it lies in the range handed over by the headless loop.
+void frame_log_hook_setup(FILE* file, i64 first, i64 last);
+void frame_log_hook_frame(i64 frame);
+void frame_log_vblank_hook();
+// False once a record written by the hook failed.
+bool frame_log_hook_ok();

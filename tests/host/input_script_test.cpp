@@ -1,0 +1,121 @@
+// Input scripts: which pad bytes and extended words each frame sees, latches
+// that only the game module sees, case and token rules; light-gun schedules
+// and their refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/input_script.h"
+#include "tests/host/host_rig.h"
+
+namespace {
+
+struct Expect {
+    i64 frame;
+    int port;
+    u8 pad;    // the machine's / plain byte
+    u8 game;   // what the game module is shown
+    u32 ext;
+};
+
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    std::vector<Expect> expect;
+};
+
+const ScriptCase kCases[] = {
+    {"StartThenRelease", "0 START\n5 -\n", {{0, 0, 0x10, 0x10, 0}, {4, 0, 0x10, 0x10, 0}, {5, 0, 0, 0, 0}}},
+    {"SecondPort", "10 2:A+B\n", {{9, 1, 0, 0, 0}, {10, 1, 0xC0, 0xC0, 0}, {10, 0, 0, 0, 0}}},
+    {"Latch", "20 L1:START\n30 L1:=\n",
+     {{19, 0, 0, 0, 0}, {20, 0, 0, 0x10, 0}, {29, 0, 0, 0x10, 0}, {30, 0, 0, 0, 0}}},
+    {"ExtendedWord", "40 X1:L R\n", {{39, 0, 0, 0, 0}, {40, 0, 0, 0, 3}}},
+    {"CaseInsensitive", "0 start\n1 Start\n2 sElEcT+a\n", {{0, 0, 0x10, 0x10, 0}, {2, 0, 0xA0, 0xA0, 0}}},
+    {"UnknownTokenSetsNothing", "0 A,B\n", {{0, 0, 0, 0, 0}}},
+    {"CommentsAndBareLines", "# note\n0 B\nhello\n5\n", {{4, 0, 0x40, 0x40, 0}, {5, 0, 0, 0, 0}}},
+    {"BackwardsWaits", "10 A\n5 B\n", {{5, 0, 0, 0, 0}, {10, 0, 0x40, 0x40, 0}}},
+    {"TabsAndPlus", "\t3\tUP+LEFT\tRIGHT\n", {{3, 0, 0x0B, 0x0B, 0}}},
+};
+
+class InputScript : public testing::TestWithParam<ScriptCase> {
+protected:
+    void TearDown() override { input_script_reset(); }
+};
+
+TEST_P(InputScript, FramesSeeTheScriptedBytes) {
+    const ScriptCase& c = GetParam();
+    host_rig::ScratchDir dir;
+    std::string path = dir.file("in.txt");
+    host_rig::write_bytes(path, std::vector<u8>(c.script, c.script + std::strlen(c.script)));
+    input_script_reset();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(input_script_load(path.c_str()));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("input: ", 0), 0u) << out;
+    i64 frame = 0;
+    for (const Expect& e : c.expect) {
+        for (; frame <= e.frame; ++frame) input_script_headless_frame(frame);
+        EXPECT_EQ(input_script_pad_byte(e.port), e.pad) << "frame " << e.frame;
+        EXPECT_EQ(input_script_game_byte(e.port), e.game) << "frame " << e.frame;
+        EXPECT_EQ(input_script_ext_word(e.port), e.ext) << "frame " << e.frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputScript, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ScriptCase>& i) { return std::string(i.param.name); });
+
+TEST(InputScriptLoad, SummaryAndRefusals) {
+    host_rig::ScratchDir dir;
+    std::string path = dir.file("in.txt");
+    host_rig::write_bytes(path, {'0', ' ', 'A', '\n', '3', ' ', 'B', '\n'});
+    input_script_reset();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(input_script_load(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "input: 2 steps, 0 disk events, 0 cheat commands from " + path + "\n");
+    EXPECT_EQ(input_script_step_count(), 2u);
+    input_script_reset();
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(input_script_load(dir.file("missing.txt").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + dir.file("missing.txt") + "\n");
+
+    const std::string disk = "5 DISK_EJECT\n";
+    host_rig::write_bytes(path, std::vector<u8>(disk.begin(), disk.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(input_script_load(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": bad disk command: DISK_EJECT\n");
+    input_script_reset();
+}
+
+struct ZapperCase {
+    const char* text;
+    bool ok;
+    size_t steps;
+};
+
+const ZapperCase kZapper[] = {
+    {"10 128 120 1\n20 0 0 0\n", true, 2},  {"# aim\n10 128 120 1 # fire\n\n", true, 1},
+    {"10 128 120 1\n5 0 0 0\n", false, 0},  {"10 128 120 2\n", false, 0},
+    {"10 128 120 1 x\n", false, 0},         {"10 128 120\n", false, 0},
+    {"-1 0 0 0\n", false, 0},               {"10 300 300 0\n10 5 5 1\n", true, 2},
+};
+
+class ZapperSchedule : public testing::TestWithParam<ZapperCase> {};
+
+TEST_P(ZapperSchedule, OrderedLinesOfFourValues) {
+    const ZapperCase& c = GetParam();
+    host_rig::ScratchDir dir;
+    std::string path = dir.file("z.txt");
+    host_rig::write_bytes(path, std::vector<u8>(c.text, c.text + std::strlen(c.text)));
+    char message[512];
+    EXPECT_EQ(zapper_script_load(path.c_str(), 0, message, sizeof message), c.ok);
+    if (c.ok) EXPECT_EQ(zapper_script_step_count(), c.steps);
+    else EXPECT_EQ(std::string(message), path + ": Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n");
+    zapper_script_free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ZapperSchedule, testing::ValuesIn(kZapper));
+
+}  // namespace
