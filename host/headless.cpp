@@ -28,6 +28,7 @@
 #include "host/game_module.h"
 #include "host/input_script.h"
 #include "host/screenshot.h"
+#include "host/state.h"
 #include "host/window.h"
 #include "host/writers.h"
 
@@ -405,6 +406,17 @@ bool headless_setup(const RunOptions& o) {
             return false;
         }
     }
+    if (o.load_state) {
+        char message[256];
+        if (!cyc_state_load_file(o.load_state, message, sizeof message)) {
+            std::fprintf(stderr, "--load-state %s: %s\n", o.load_state, message);
+            return false;
+        }
+        game_module_state_loaded();
+        // The frame count the state carries (this build has no disk host section
+        // to carry it, so it is the one in the file's header).
+        hl.frame = cyc_event_ring.frame;
+    }
     hl.start_time = now_seconds();
     hl.deadline = hl.start_time;
     return true;
@@ -471,6 +483,22 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
         if (o.mem_out && k == o.mem_frame) dump_to(o.mem_out, cyc_dump_memories);
         hl.frame = k + 1;
+        bool state_failed = false;
+        for (size_t i = 0; i < o.save_state_count && !state_failed; ++i) {
+            const ScheduledSaveState& ss = o.save_states[i];
+            if (ss.frame != k) continue;
+            char message[256];
+            if (cyc_state_save_file(ss.file, message, sizeof message)) {
+                std::printf("state: saved %s after frame %ld\n", ss.file, static_cast<long>(k));
+            } else {
+                std::fprintf(stderr, "--save-state %s: %s\n", ss.file, message);
+                state_failed = true;
+            }
+        }
+        if (state_failed) {
+            end->outputs_ok = false;
+            break;
+        }
     }
     cyc_trace.file = nullptr;
     end->acccoin_timed_out = o.acccoin && hl.driver.timed_out;

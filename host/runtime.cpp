@@ -44,8 +44,6 @@ const char* absent_option(const RunOptions& o) {
     if (o.barcode) return "--barcode";
     if (o.capture_log) return "--capture-log";
     if (o.ram_view_list) return "--ram-view-list";
-    if (o.save_state_count) return "--save-state";
-    if (o.load_state) return "--load-state";
     return nullptr;
 }
 

@@ -171,7 +171,7 @@ TEST_F(HostStartup, ReplayPresentationOptions) {
 TEST_F(HostStartup, OptionsOfAbsentSubsystemsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {"--window-input", "in.txt"}, {"--barcode", "4901234567894"}, {"--capture-log", "c.log"},
-        {"--ram-view-list", "v.txt"}, {"--save-state", "10:s.state"}, {"--load-state", "s.state"},
+        {"--ram-view-list", "v.txt"},
     };
     for (const auto& extra : cases) {
         std::vector<std::string> args = {rom_, "--save-file", save_};
@@ -216,3 +216,49 @@ TEST_F(HostStartup, TheExecutableRunsAHeadlessCartridge) {
 }
 
 }  // namespace
+
+// A state saved at frame 40 and loaded into a fresh run continues with the same
+// hash lines as the run that never stopped; a scheduled save that cannot be
+// written ends the run with exit 2 at that frame.
+TEST_F(HostStartup, ScheduledAndLoadedSaveStatesContinueTheRun) {
+    const std::string state = dir_.file("at40.state");
+    const std::string straight = dir_.file("straight.txt");
+    const std::string resumed = dir_.file("resumed.txt");
+    RunResult a = run_main({rom_, "--frames", "60", "--save-state", "40:" + state, "--hash-out", straight});
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_NE(a.out.find("state: saved " + state + " after frame 40\n"), std::string::npos);
+    RunResult b = run_main({rom_, "--frames", "60", "--load-state", state, "--hash-out", resumed});
+    ASSERT_EQ(b.code, 0) << b.err;
+
+    auto lines_from = [](const std::vector<u8>& bytes, const std::string& first) {
+        std::string text(bytes.begin(), bytes.end());
+        size_t at = text.find("\n" + first);
+        return at == std::string::npos ? std::string() : text.substr(at + 1);
+    };
+    std::string tail_a = lines_from(host_rig::read_bytes(straight), "41 ");
+    const std::vector<u8> resumed_bytes = host_rig::read_bytes(resumed);
+    std::string tail_b(resumed_bytes.begin(), resumed_bytes.end());
+    ASSERT_FALSE(tail_a.empty());
+    EXPECT_EQ(tail_b.rfind("41 ", 0), 0u) << tail_b.substr(0, 80);
+    // The trace digest restarts with the run, so compare from the memory hash on.
+    auto strip_trace = [](const std::string& text) {
+        std::string out;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            std::string line = text.substr(pos, end - pos);
+            size_t mem = line.find(" mem=");
+            out += line.substr(0, line.find(' ')) + (mem == std::string::npos ? "" : line.substr(mem)) + "\n";
+            pos = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out;
+    };
+    EXPECT_EQ(strip_trace(tail_b), strip_trace(tail_a));
+
+    RunResult bad = run_main({rom_, "--frames", "10", "--save-state", "5:" + dir_.file("missing/x.state")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err.rfind("--save-state " + dir_.file("missing/x.state") + ": ", 0), 0u) << bad.err;
+    RunResult refused = run_main({rom_, "--frames", "1", "--load-state", dir_.file("absent.state")});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err.rfind("--load-state " + dir_.file("absent.state") + ": ", 0), 0u) << refused.err;
+}
