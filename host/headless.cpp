@@ -25,6 +25,7 @@
 #include "core/run_loop.h"
 #include "core/trace.h"
 #include "host/acccoin.h"
+#include "host/cheats.h"
 #include "host/game_module.h"
 #include "host/input_script.h"
 #include "host/screenshot.h"
@@ -416,6 +417,7 @@ bool headless_setup(const RunOptions& o) {
         // The frame count the state carries (this build has no disk host section
         // to carry it, so it is the one in the file's header).
         hl.frame = cyc_event_ring.frame;
+        cheat_schedule_skip_to(hl.frame);
     }
     hl.start_time = now_seconds();
     hl.deadline = hl.start_time;
@@ -451,6 +453,7 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
         cyc_trace.file = (hl.trace_out && k == o.trace_frame) ? hl.trace_out : nullptr;
         zapper_script_frame(k);
+        cheat_frame(k);
         frame_log_hook_frame(k);
         game_module_frame_begin();
         cyc_run_frame();

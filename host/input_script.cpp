@@ -10,6 +10,7 @@
 
 #include "core/dma.h"
 #include "core/machine.h"
+#include "host/cheats.h"
 #include "host/game_module.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct Playback {
     u8 latched[4];
     u32 ext[4];
     u8 ext_set[4];
+    int cheat_commands;   // cheat lines loaded so far
     bool window_active;
 };
 Playback play = {};
@@ -122,6 +124,7 @@ bool input_script_load(const char* path) {
         return false;
     }
     size_t before = play.count;
+    int loaded_cheats = 0;
     char line[256];
     bool ok = true;
     while (ok && std::fgets(line, sizeof line, f)) {
@@ -140,10 +143,21 @@ bool input_script_load(const char* path) {
         for (const char* w : kCheatWords)
             if (same_word(command, word, w)) cheat = true;
         if (cheat) {
-            // Cheat commands need the cheat engine, which this build does not link.
-            std::fprintf(stderr, "%s: cheats are not part of this build: %s", path, command);
-            ok = false;
-            break;
+            CheatCommand parsed;
+            char message[256];
+            bool scheduled = cheat_parse(command, &parsed, message, sizeof message);
+            if (scheduled && !cheat_schedule(frame, &parsed)) {
+                std::snprintf(message, sizeof message, "cannot schedule the command");
+                scheduled = false;
+            }
+            if (!scheduled) {
+                std::fprintf(stderr, "%s: %s: %s", path, message, command);
+                ok = false;
+                break;
+            }
+            ++play.cheat_commands;
+            ++loaded_cheats;
+            continue;
         }
         if (std::strncmp(command, "DISK_", 5) == 0) {
             // No disk add-on in this build: the disk event list refuses every entry.
@@ -190,7 +204,7 @@ bool input_script_load(const char* path) {
     std::fclose(f);
     if (!ok) return false;
     std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n",
-                static_cast<int>(play.count - before), 0, 0, path);
+                static_cast<int>(play.count - before), 0, loaded_cheats, path);
     return true;
 }
 

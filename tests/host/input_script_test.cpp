@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cheats.h"
 #include "host/input_script.h"
 #include "tests/host/host_rig.h"
 
@@ -87,6 +88,24 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     EXPECT_FALSE(input_script_load(path.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": bad disk command: DISK_EJECT\n");
     input_script_reset();
+
+    // Cheat lines go to the cheat schedule; a bad one names the parser's reason.
+    const std::string cheats = "0 A\n10 HOLD $10 5\n20 poke $11 7\n";
+    host_rig::write_bytes(path, std::vector<u8>(cheats.begin(), cheats.end()));
+    cheat_reset();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(input_script_load(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "input: 1 steps, 0 disk events, 2 cheat commands from " + path + "\n");
+    input_script_reset();
+    const std::string bad = "10 HOLD\n";
+    host_rig::write_bytes(path, std::vector<u8>(bad.begin(), bad.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(input_script_load(path.c_str()));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(path + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(": HOLD\n"), std::string::npos) << err;
+    input_script_reset();
+    cheat_reset();
 }
 
 struct ZapperCase {
