@@ -77,6 +77,8 @@ double cyc_cpu_clock() { return cyc_region.pal ? 1662607.03125 : 1789772.6666666
 
 double cyc_frame_period() { return cyc_region.pal ? 0.019997208826311463 : 0.016639267339780495; }
 
+const char* cyc_runtime_name() { return "tarvik"; }
+
 u64 cyc_cpu_cycles() { return cyc_hw.cycles + static_cast<u64>(cyc_span_pending); }
 
 bool cyc_zapper_set_port(u32 port) {

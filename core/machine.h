@@ -22,6 +22,8 @@ u8 cyc_region_now();
 double cyc_cpu_clock();
 double cyc_frame_period();
 u64 cyc_cpu_cycles();
+// The runtime's identifier in host messages.
+const char* cyc_runtime_name();
 
 bool cyc_zapper_set_port(u32 port);
 void cyc_zapper_aim(i32 x, i32 y, u8 trigger);

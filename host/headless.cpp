@@ -382,7 +382,7 @@ bool headless_setup(const RunOptions& o) {
     const i32 rate = static_cast<i32>(game_module_audio_rate(kDefaultAudioRate));
     if (o.wav_out) {
         if (!audio_start(rate)) {
-            std::fprintf(stderr, "%s has no audio output\n", "kestrova-interp");
+            std::fprintf(stderr, "%s has no audio output\n", cyc_runtime_name());
         } else {
             if (!(hl.wav = open_or_refuse(o.wav_out, "wb"))) return false;
             hl.wav_rate = rate;
