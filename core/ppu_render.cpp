@@ -716,11 +716,8 @@ inline void pixel_mux(const u8* spr_pix) {
     P.color[0] = P.palette[index] & 0x3F;
 }
 
-// The vertical-blank latches and the sprite-0 delay stages move on every second half.
-inline void second_half_latches() {
-    P.vset = P.vblank_pending;
-    P.vblank_pending = 0;
-    P.vset_latch2 = !P.vset_latch1;
+// The sprite-0 hit reaches the flag through two delay stages, one per second half.
+inline void sprite0_stages() {
     P.s0hit_late = P.s0hit;
     if (P.s0hit_pending2) {
         P.s0hit_pending2 = 0;
@@ -730,6 +727,14 @@ inline void second_half_latches() {
         P.s0hit_pending1 = 0;
         P.s0hit_pending2 = 1;
     }
+}
+
+// The vertical-blank latches and the sprite-0 delay stages move on every second half.
+inline void second_half_latches() {
+    P.vset = P.vblank_pending;
+    P.vblank_pending = 0;
+    P.vset_latch2 = !P.vset_latch1;
+    sprite0_stages();
 }
 
 inline void output_pixel() {
@@ -1069,15 +1074,7 @@ void ppu_half_step_second_fast() {
     if (P.commit) commit_fetch();
     P.vset_latch2 = 0;
     P.oam_buffer = P.oam_buffer_in;
-    P.s0hit_late = P.s0hit;
-    if (P.s0hit_pending2) {
-        P.s0hit_pending2 = 0;
-        P.s0hit = 1;
-    }
-    if (P.s0hit_pending1) {
-        P.s0hit_pending1 = 0;
-        P.s0hit_pending2 = 1;
-    }
+    sprite0_stages();
     P.ale = 0;
     P.wr = 0;
 }
