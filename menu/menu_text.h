@@ -1,0 +1,13 @@
+// Copying outside text into the menu's fixed buffers. Labels come from game
+// modules and mod providers, so a text that does not fit is cut before the first
+// UTF-8 character that would not fit whole, never inside one.
+#pragma once
+#include <cstddef>
+
+// Copies src (null counts as "") into out of `size` bytes, always terminated;
+// returns the bytes copied.
+size_t menu_copy_text(char* out, size_t size, const char* src);
+// The same for the first `length` bytes of src.
+size_t menu_copy_span(char* out, size_t size, const char* src, size_t length);
+// Cuts a trailing UTF-8 sequence that a host's callback left incomplete.
+void menu_trim_partial_utf8(char* text);
