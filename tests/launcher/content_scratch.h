@@ -1,0 +1,85 @@
+// Test scaffolding for the content checks: a scratch folder that is also the
+// working folder and the executable's folder for the test's duration, files
+// written into it, and a model built from a description with no content.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/types.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/selection.h"
+
+using Bytes = std::vector<u8>;
+
+class ContentScratch : public ::testing::Test {
+public:
+    std::string dir;
+    std::string previous_cwd;
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-content-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        dir = buf.data();
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous_cwd = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        zui_selection_set_exe_folder(dir.c_str());
+    }
+
+    void TearDown() override {
+        zui_selection_set_exe_folder(nullptr);
+        if (!previous_cwd.empty()) {
+            EXPECT_EQ(chdir(previous_cwd.c_str()), 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string put(const std::string& name, const Bytes& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path(name);
+    }
+
+    std::string put(const std::string& name, const std::string& text) { return put(name, Bytes(text.begin(), text.end())); }
+
+    static Bytes read(const std::string& full) {
+        std::ifstream in(full, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    static std::string text(const std::string& full) {
+        Bytes b = read(full);
+        return std::string(b.begin(), b.end());
+    }
+
+    static bool exists(const std::string& full) { return std::filesystem::exists(std::filesystem::symlink_status(full)); }
+
+    static std::unique_ptr<LauncherModel> model(const ZindelLauncherCGameDesc& desc, const LauncherSettings* s = nullptr) {
+        auto m = std::make_unique<LauncherModel>();
+        zui_model_init(m.get(), s, &desc, nullptr);
+        return m;
+    }
+};
+
+// Bytes 0, 1, 2, ... of the given length.
+inline Bytes counting_bytes(size_t n, u8 start = 0) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = u8(start + i);
+    return b;
+}
