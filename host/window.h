@@ -20,47 +20,34 @@ void window_set_rom_path(const char* path);
 int window_error_box(const char* title, const char* text);
 int window_run(const char* title, int scale);
 
-// What --hidden, --uncapped, --exit-after and friends left for the window.
+struct GameModuleInterface;
+
+// What --hidden, --uncapped, --exit-after and friends left for the window, and
+// what start-up learnt about the content.
 struct WindowOptions {
-    const char* virtual_pad;
-    i64 exit_after;
-    char config[1024];
-    i64 tcp_port;
+    const char* virtual_pad;  // the argument itself, not a copy
+    i64 exit_after;           // -1: none
+    char config[1024];        // "" until start-up: config.ini beside the executable
+    i64 tcp_port;             // 0: not given
     u8 hidden;
     u8 uncapped;
     u8 pause_unfocused;
+    u8 alt_enter_latch;
+    u8 is_disk;
     const char* shot_path;
     i64 shot_interval;
     char rom_path[1024];
+    const GameModuleInterface* game;  // null without a game module
 };
 extern WindowOptions window_options;
 void window_options_reset();
 
+// "<executable's folder>/<name>" into out; false (out empty) when the folder
+// cannot be found or the path would not fit, so no shortened path is used.
+bool exe_dir_file(const char* name, char* out, size_t size);
+
 // "%s/config.ini" beside the executable; "" when that path would not fit.
 const char* config_ini_path();
 
-// Presenter.
-enum PresentMode : int {
-    PRESENT_STOCK = 0,
-    PRESENT_16_9 = 1,
-    PRESENT_21_9 = 2,
-    PRESENT_32_9 = 3,
-    PRESENT_FIT = 4,
-};
-
-struct PresentStats {
-    u64 frames_composed;
-    u64 frames_pillarboxed;
-    u64 frames_native;
-};
-
-int present_mode();
-int present_width();
-void present_set_window_size(int width, int height);
-void present_window_size(int* width, int* height);
-bool present_set_replay_video(int mode, int width, int drawable_width, int drawable_height);
-void present_mark_changed();
-u64 present_change_count();
-void present_stats(PresentStats* out);
-const u32* present_compose(int* width, int* height);
-void present_reset();
+// The presenter: present width, presented picture, composer and views.
+#include "window/present/present.h"

@@ -4,6 +4,7 @@
 // of a build without a window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,15 @@ TEST_F(HostStartup, BadSaveStopsTheRunBeforePowerOn) {
 
 TEST_F(HostStartup, ContentThatIsNoImage) {
     host_rig::write_bytes(dir_.file("notes.txt"), std::vector<u8>(300, 'x'));
-    for (const std::string& path : {dir_.file("notes.txt"), dir_.file("absent.nes")}) {
+    const std::string absent = dir_.file("absent.nes");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir_.file("notes.txt"), ""},
+        {absent, "cannot open " + absent + ": No such file or directory\n"},
+    };
+    for (const auto& [path, reason] : cases) {
         RunResult r = run_main({path, "--frames", "1"});
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "cannot load selected ROM (invalid or unsupported cartridge)\n");
+        EXPECT_EQ(r.err, reason + "cannot load selected ROM (invalid or unsupported cartridge)\n");
     }
 }
 
@@ -170,18 +176,12 @@ TEST_F(HostStartup, ReplayPresentationOptions) {
     EXPECT_EQ(good.code, 0) << good.err;
 }
 
-TEST_F(HostStartup, OptionsOfAbsentSubsystemsAreRefused) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--window-input", "in.txt"},
-    };
-    for (const auto& extra : cases) {
-        std::vector<std::string> args = {rom_, "--save-file", save_};
-        args.insert(args.end(), extra.begin(), extra.end());
-        RunResult r = run_main(args);
-        EXPECT_EQ(r.code, 2) << extra[0];
-        EXPECT_EQ(r.err, extra[0] + ": not available in this build\n");
-        EXPECT_EQ(r.out, "");
-    }
+// The window's input script is read before the window opens: one that cannot
+// be read ends the run, and nothing is saved.
+TEST_F(HostStartup, WindowInputScriptMustBeReadable) {
+    RunResult r = run_main({rom_, "--save-file", save_, "--config", save_ + ".ini", "--window-input", "in.txt"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot read in.txt\n"), std::string::npos) << r.err;
     EXPECT_FALSE(host_rig::exists(save_));
 }
 
@@ -208,20 +208,48 @@ TEST_F(HostStartup, ModsRootInAHeadlessRunIsOnlyNoted) {
     EXPECT_EQ(r.err, "[mods] this program is built without mod support; " + dir_.path() + " is not read\n");
 }
 
-TEST_F(HostStartup, WindowModeWithoutAWindow) {
-    RunResult r = run_main({rom_, "--no-save"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, kPpuLine);
-    EXPECT_EQ(r.err, "Cannot start game: this build has no game window\n");
+// The window cases read and write a settings file of their own, skip the
+// launcher, as a player's first start with TARVIK_NO_LAUNCHER set would, and
+// run one hidden frame on the headless video driver.
+class WindowCase {
+public:
+    explicit WindowCase(const host_rig::ScratchDir& dir) : config(dir.file("config.ini")) {
+        setenv("TARVIK_NO_LAUNCHER", "1", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    ~WindowCase() {
+        unsetenv("TARVIK_NO_LAUNCHER");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    std::vector<std::string> args(std::vector<std::string> a) const {
+        for (const char* w : {"--config", config.c_str(), "--hidden", "--exit-after", "1"}) a.push_back(w);
+        return a;
+    }
+    const std::string config;
+};
 
-    RunResult uncapped = run_main({rom_, "--no-save", "--uncapped"});
+const char kModsNotice[] = "[mods] this program is built without mod support; ";
+
+TEST_F(HostStartup, WindowModeStartsWithItsOwnSettingsFile) {
+    WindowCase w(dir_);
+    RunResult r = run_main(w.args({rom_, "--no-save"}));
+    EXPECT_NE(r.code, 2) << r.err;
+    EXPECT_EQ(r.out.find("[launcher]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind(kModsNotice, 0), 0u) << r.err;
+    std::vector<u8> config = host_rig::read_bytes(w.config);
+    EXPECT_NE(std::string(config.begin(), config.end()).find("\nWindowScale = 3\n"), std::string::npos);
+
+    RunResult uncapped = run_main({rom_, "--no-save", "--uncapped", "--config", w.config});
     EXPECT_EQ(uncapped.code, 2);
-    EXPECT_EQ(uncapped.err, "--uncapped requires a positive --exit-after frame limit\n");
+    EXPECT_NE(uncapped.err.find("is not read\n--uncapped requires a positive --exit-after frame limit\n"),
+              std::string::npos)
+        << uncapped.err;
 }
 
 TEST_F(HostStartup, WindowModeStillWritesTheSaveAtTheEnd) {
-    RunResult r = run_main({rom_, "--save-file", save_});
-    EXPECT_EQ(r.code, 1);
+    WindowCase w(dir_);
+    RunResult r = run_main(w.args({rom_, "--save-file", save_}));
+    EXPECT_NE(r.code, 2) << r.err;
     EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u);
 }
 

@@ -1,0 +1,157 @@
+// Helpers of the window's start-up tests and the scripted launcher: it records
+// each call with what the launcher would have seen, edits the settings as a
+// user would, picks content and returns the result it was told to.
+#include "tests/window/startup_rig.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/runtime.h"
+#include "tests/support/testing.h"
+#include "window/launcher_bridge.h"
+
+namespace startup_rig {
+
+ScratchDir::ScratchDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "kestrova-window-XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    char* made = mkdtemp(buf.data());
+    path_ = made ? made : "";
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+void write_cartridge(const std::string& path) {
+    kt::InesSpec spec;
+    spec.prg_16k = 1;
+    std::vector<u8> img = kt::ines_header(spec);
+    size_t start = img.size();
+    img.resize(start + 16384, 0xEA);
+    u8* b = img.data() + start;
+    b[0] = 0x4C;  // JMP $C000
+    b[1] = 0x00;
+    b[2] = 0xC0;
+    for (int v = 0; v < 3; ++v) {
+        b[0x3FFA + 2 * v] = 0x00;
+        b[0x3FFB + 2 * v] = 0xC0;
+    }
+    img.resize(img.size() + 8192, 0);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(img.data()),
+                                                 static_cast<std::streamsize>(img.size()));
+}
+
+void write_disk_image(const std::string& path) {
+    std::vector<u8> disk(65500, 0);
+    disk[0] = 0x01;
+    const char mark[] = "*NINTENDO-HVC*";
+    std::memcpy(disk.data() + 1, mark, 14);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(disk.data()),
+                                                 static_cast<std::streamsize>(disk.size()));
+}
+
+EnvVar::EnvVar(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+EnvVar::~EnvVar() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
+RunResult run_main(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"kestrova-interp"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = runtime_main(static_cast<int>(words.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    RunResult r;
+    r.code = code;
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+}  // namespace startup_rig
+
+namespace fake_launcher {
+
+namespace {
+Script g_script;
+std::vector<Call> g_calls;
+int g_embedded;
+}  // namespace
+
+void reset() {
+    g_script = Script{};
+    g_calls.clear();
+    g_embedded = 0;
+}
+
+Script& script() { return g_script; }
+const std::vector<Call>& calls() { return g_calls; }
+
+}  // namespace fake_launcher
+
+int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
+                 const char* unused, const char* content_path, char* content_out, int content_out_size) {
+    using namespace fake_launcher;
+    Call c{};
+    c.title = title ? title : "";
+    if (settings) c.settings = *settings;
+    if (desc) c.desc = *desc;
+    c.unused = unused ? unused : "";
+    c.content = content_path ? content_path : "";
+    c.content_out_size = content_out_size;
+    c.embedded = g_embedded;
+    c.config_existed = desc && desc->config_path && startup_rig::exists(desc->config_path);
+    if (c.config_existed) c.config_text = startup_rig::read_text(desc->config_path);
+    g_calls.push_back(c);
+    if (settings && g_script.edit) g_script.edit(settings);
+    if (content_out && content_out_size > 0) {
+        if (g_script.fill_content_out) {
+            std::memset(content_out, 'x', static_cast<size_t>(content_out_size));
+        } else if (!g_script.content_out.empty()) {
+            std::snprintf(content_out, static_cast<size_t>(content_out_size), "%s", g_script.content_out.c_str());
+        }
+    }
+    return g_script.result;
+}
+
+void launcher_set_embedded(int embedded) { fake_launcher::g_embedded = embedded; }

@@ -1,0 +1,238 @@
+// Window start-up against the scripted launcher: when the launcher runs, the
+// settings file written before and after it, keybinds.ini's light-gun keys,
+// content the launcher picks, its results as exit codes, an unreadable
+// settings file, and the window options' checks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/window.h"
+#include "tests/window/startup_rig.h"
+#include "window/settings.h"
+
+namespace {
+
+using startup_rig::EnvVar;
+using startup_rig::ScratchDir;
+
+class WindowStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake_launcher::reset();
+        window_options_reset();
+        config_ = dir_.file("config.ini");
+        ASSERT_EQ(window_parse_option("--config", config_.c_str()), 0);
+        cart_ = dir_.file("game.nes");
+        startup_rig::write_cartridge(cart_);
+    }
+
+    // window_startup alone, its stderr captured.
+    int start(const char** content, std::string* err = nullptr) {
+        WindowHleSettings hle;
+        const char* bios = nullptr;
+        testing::internal::CaptureStderr();
+        int rc = window_startup(content, nullptr, &hle, &bios);
+        std::string e = testing::internal::GetCapturedStderr();
+        if (err) *err = e;
+        return rc;
+    }
+
+    ScratchDir dir_;
+    std::string config_;
+    std::string cart_;
+};
+
+TEST_F(WindowStartup, NoLauncherVariable) {
+    struct Case {
+        const char* value;  // null: unset
+        bool launcher;
+    };
+    const std::vector<Case> cases = {{nullptr, true}, {"", true}, {"0", true}, {"0x", true}, {"1", false}, {"yes", false}};
+    for (const Case& c : cases) {
+        EnvVar env("TARVIK_NO_LAUNCHER", c.value);
+        fake_launcher::reset();
+        const char* content = cart_.c_str();
+        EXPECT_EQ(start(&content), 0);
+        EXPECT_EQ(fake_launcher::calls().size(), c.launcher ? 1u : 0u) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST_F(WindowStartup, SkipLauncherSetting) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    startup_rig::write_text(config_, "[Launcher]\nSkipLauncher = 1\n");
+    const char* content = cart_.c_str();
+    EXPECT_EQ(start(&content), 0);
+    EXPECT_TRUE(fake_launcher::calls().empty());
+}
+
+TEST_F(WindowStartup, FirstStartWritesTheFileBeforeAndAfterTheLauncher) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    fake_launcher::script().edit = [](LauncherSettings* s) { s->volume = 40; };
+    const char* content = cart_.c_str();
+    EXPECT_EQ(start(&content), 0);
+    ASSERT_EQ(fake_launcher::calls().size(), 1u);
+    const fake_launcher::Call& call = fake_launcher::calls()[0];
+    EXPECT_TRUE(call.config_existed);
+    EXPECT_NE(call.config_text.find("\nVolume = 100\n"), std::string::npos);
+    EXPECT_EQ(call.embedded, 1);
+    EXPECT_EQ(call.content, cart_);
+    EXPECT_EQ(call.unused, ".");
+    EXPECT_EQ(call.content_out_size, 1024);
+    EXPECT_NE(startup_rig::read_text(config_).find("\nVolume = 40\n"), std::string::npos);
+    EXPECT_EQ(runtime_settings.Volume, 40);
+}
+
+TEST_F(WindowStartup, KeybindsZapperKeys) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    char keybinds[1024];
+    ASSERT_TRUE(exe_dir_file("keybinds.ini", keybinds, sizeof keybinds));
+    ASSERT_FALSE(startup_rig::exists(keybinds)) << "a keybinds.ini of someone else's beside the tests";
+    struct Case {
+        const char* keybinds;  // null: no file
+        const char* config;
+        int mouse, crosshair;
+    };
+    const std::vector<Case> cases = {
+        {"[Zapper]\nMouse = 0\n", "[Display]\nWindowScale = 2\n", 0, 1},
+        {"[Zapper]\nMouse = false\nCrosshair = off\n", "[Zapper]\nMouse = 1\n", 1, 0},
+        {"[zapper]\nCrosshair = 0\nMouse = nonsense\n", "[Zapper]\nCrosshair = on\n", 1, 1},
+        {nullptr, "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.keybinds) startup_rig::write_text(keybinds, c.keybinds);
+        startup_rig::write_text(config_, c.config);
+        const char* content = cart_.c_str();
+        EXPECT_EQ(start(&content), 0);
+        unlink(keybinds);
+        EXPECT_EQ(runtime_settings.ZapperMouse, c.mouse) << c.config;
+        EXPECT_EQ(runtime_settings.ZapperCrosshair, c.crosshair) << c.config;
+    }
+}
+
+TEST_F(WindowStartup, ContentPickedInTheLauncherIsJudgedAgain) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    std::string disk = dir_.file("side.fds");
+    startup_rig::write_disk_image(disk);
+    fake_launcher::script().content_out = disk;
+    const char* content = cart_.c_str();
+    EXPECT_EQ(start(&content), 0);
+    ASSERT_EQ(fake_launcher::calls().size(), 1u);
+    EXPECT_STREQ(fake_launcher::calls()[0].desc.content_noun, "ROM");
+    EXPECT_EQ(std::string(content), disk);
+    EXPECT_EQ(window_options.is_disk, 1);
+}
+
+TEST_F(WindowStartup, LauncherResultsBecomeExitCodes) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    std::string absent = dir_.file("absent.nes");
+    struct Case {
+        int result;
+        int code;
+    };
+    const std::vector<Case> cases = {{0, 2}, {1, 0}, {2, 2}, {3, 2}, {4, 2}};
+    for (const Case& c : cases) {
+        fake_launcher::reset();
+        fake_launcher::script().result = c.result;
+        fake_launcher::script().edit = [](LauncherSettings* s) { s->window_scale = 5 + s->window_scale % 2; };
+        std::remove(config_.c_str());
+        startup_rig::RunResult r = startup_rig::run_main({absent, "--config", config_});
+        EXPECT_EQ(r.code, c.code) << c.result;
+        ASSERT_EQ(fake_launcher::calls().size(), 1u);
+        // Play goes on to load the content; every other result stops before it.
+        EXPECT_EQ(r.err.find("cannot open " + absent) != std::string::npos, c.result == 0) << r.err;
+        EXPECT_NE(startup_rig::read_text(config_).find("\nWindowScale = 6\n"), std::string::npos) << c.result;
+    }
+}
+
+TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    // A link to itself exists but cannot be opened; writing would replace it.
+    ASSERT_EQ(symlink("config.ini", config_.c_str()), 0);
+    fake_launcher::script().edit = [](LauncherSettings* s) { s->volume = 10; };
+    const char* content = cart_.c_str();
+    std::string err;
+    EXPECT_EQ(start(&content, &err), 0);
+    EXPECT_NE(err.find("cannot read the settings file " + config_ + ": " + std::strerror(ELOOP) +
+                       " (left as it is; not saved this run)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(fake_launcher::calls().size(), 1u);
+    char target[64] = "";
+    EXPECT_EQ(readlink(config_.c_str(), target, sizeof target - 1), 10);
+    // Neither the window's save nor a direct write replaces it this run.
+    EXPECT_FALSE(runtime_settings_save());
+    EXPECT_FALSE(config_ini_write(&runtime_settings, config_.c_str(), nullptr));
+    EXPECT_EQ(readlink(config_.c_str(), target, sizeof target - 1), 10);
+}
+
+TEST_F(WindowStartup, OutputsComeFromTheSettings) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    startup_rig::write_text(config_, "[FDS]\nAutoSwap = on\nFastLoad = off\nBios = /roms/disksys.rom\n");
+    WindowHleSettings hle{};
+    const char* bios = nullptr;
+    const char* content = cart_.c_str();
+    ASSERT_EQ(window_startup(&content, nullptr, &hle, &bios), 0);
+    EXPECT_EQ(hle.auto_swap, 1);
+    EXPECT_EQ(hle.fast_load, 0);
+    EXPECT_STREQ(bios, "/roms/disksys.rom");
+    startup_rig::write_text(config_, "");
+    ASSERT_EQ(window_startup(&content, nullptr, &hle, &bios), 0);
+    EXPECT_EQ(hle.auto_swap, -1);
+    EXPECT_EQ(bios, nullptr);
+}
+
+TEST_F(WindowStartup, WindowOptionsAreChecked) {
+    struct Case {
+        const char* option;
+        std::string value;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"--exit-after", "120", 0}, {"--exit-after", "-1", 0},  {"--exit-after", "12x", -1}, {"--exit-after", "", -1},
+        {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", -1},     {"--tcp", "-1", -1},
+        {"--tcp", "80a", -1},       {"--config", std::string(1023, 'c'), 0}, {"--config", std::string(1024, 'c'), -1},
+        {"--hidden", "", 0},        {"--no-such", "", -1},
+    };
+    for (const Case& c : cases) {
+        window_options_reset();
+        EXPECT_EQ(window_parse_option(c.option, c.value.c_str()), c.result) << c.option << " " << c.value;
+    }
+    window_options_reset();
+    window_parse_option("--config", "kept.ini");
+    window_parse_option("--config", std::string(2000, 'c').c_str());
+    EXPECT_STREQ(window_options.config, "kept.ini");
+
+    startup_rig::RunResult r = startup_rig::run_main({cart_, "--tcp", "70000"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "--tcp: invalid value 70000\n");
+}
+
+TEST_F(WindowStartup, ErrorBoxesStayHiddenHeadless) {
+    {
+        EnvVar driver("SDL_VIDEODRIVER", "dummy");
+        EXPECT_EQ(window_error_box("Cannot start game", "no"), 0);
+    }
+    {
+        EnvVar driver("SDL_VIDEODRIVER", "offscreen");
+        EXPECT_EQ(window_error_box("Cannot start game", "no"), 0);
+    }
+    EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    window_parse_option("--hidden", "");
+    EXPECT_EQ(window_error_box("Cannot start game", "no"), 0);
+}
+
+TEST_F(WindowStartup, ExeDirFileRefusesWhatDoesNotFit) {
+    char out[1024];
+    ASSERT_TRUE(exe_dir_file("keybinds.ini", out, sizeof out));
+    std::string s = out;
+    EXPECT_EQ(s.substr(s.size() - 13), "/keybinds.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(exe_dir_file(std::string(1100, 'k').c_str(), out, sizeof out));
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(out, "");
+}
+
+}  // namespace

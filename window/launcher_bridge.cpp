@@ -1,0 +1,347 @@
+// The bridge from the game window to the launcher: fills the game description
+// (title, console, content and BIOS pickers, the hotkey rows of the window's
+// shortcuts), exchanges the settings record both ways and maps the result.
+#include "window/launcher_bridge.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/native.h"
+#include "disk/fds.h"
+#include "host/diag.h"
+#include "host/game_module.h"
+
+namespace {
+
+constexpr int kMaxHotkeys = 16;
+constexpr int kContentOutSize = 1024;
+
+// The launcher's slots 0..7 of a player: up, down, left, right, A, B, Start,
+// Select; the window's order is A, B, Select, Start, Up, Down, Left, Right.
+constexpr int kSlotButton[8] = {4, 5, 7, 6, 0, 1, 2, 3};
+
+// This build carries no digest of the supported cartridge image, so the
+// launcher's list of expected digests stays empty.
+constexpr const char* kSupportedImageSha256 = "";
+
+char g_title[256];
+char g_window_title[300];
+char g_rom_cfg[1100];
+FdsBiosSources g_bios_cookie;
+u8 g_sha256[32];
+char g_game_labels[2][96];
+LauncherSettings g_live;
+LauncherSettings g_defaults;
+char g_content_out[kContentOutSize];
+ZindelLauncherCGameDesc g_desc;
+const char* g_hotkey_labels[kMaxHotkeys];
+int32_t g_hotkey_keys[kMaxHotkeys];
+int32_t g_hotkey_pads[kMaxHotkeys];
+
+const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
+const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
+
+i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Copies a text that came back from the launcher when it ends inside its field
+// and holds no control byte; otherwise the old value stays.
+void text_back(char* dst, size_t dst_size, const char* src, size_t src_size) {
+    size_t n = strnlen(src, src_size);
+    if (n == src_size || n >= dst_size) return;
+    char tmp[1024];
+    std::memcpy(tmp, src, n);
+    tmp[n] = '\0';
+    if (!settings_text_ok(tmp)) return;
+    std::memcpy(dst, tmp, n + 1);
+}
+
+// Every text the window holds fits the launcher's field (Bios keeps at most 511
+// characters), so nothing is cut here.
+void text_forward(char* dst, size_t dst_size, const char* src) {
+    if (std::snprintf(dst, dst_size, "%s", src) < 0) dst[0] = '\0';
+}
+
+// The game's title, else the program's name, else the content file's name
+// without its folder and extension, else the console's.
+void describe_title(const char* content) {
+    const char* title = cyc_program ? cyc_program->game_title : nullptr;
+    if (!title || !*title) title = cyc_program ? cyc_program->program_name : nullptr;
+    if (title && *title) {
+        text_forward(g_title, sizeof g_title, title);
+        return;
+    }
+    if (content && *content) {
+        const char* base = content;
+        for (const char* p = content; *p; ++p) {
+            if (*p == '/' || *p == '\\') base = p + 1;
+        }
+        text_forward(g_title, sizeof g_title, base);
+        char* dot = std::strrchr(g_title, '.');
+        if (dot && dot != g_title) *dot = '\0';
+        if (g_title[0]) return;
+    }
+    text_forward(g_title, sizeof g_title, "NES");
+}
+
+// "rom.cfg" in the folder of the config path; false when it would not fit.
+bool rom_cfg_path(const char* config) {
+    const char* slash = nullptr;
+    for (const char* p = config ? config : ""; *p; ++p) {
+        if (*p == '/' || *p == '\\') slash = p;
+    }
+    if (!slash) {
+        text_forward(g_rom_cfg, sizeof g_rom_cfg, "rom.cfg");
+        return true;
+    }
+    size_t folder = static_cast<size_t>(slash - config) + 1;
+    if (folder + sizeof "rom.cfg" > sizeof g_rom_cfg) {
+        g_rom_cfg[0] = '\0';
+        return false;
+    }
+    std::memcpy(g_rom_cfg, config, folder);
+    std::memcpy(g_rom_cfg + folder, "rom.cfg", sizeof "rom.cfg");
+    return true;
+}
+
+}  // namespace
+
+bool sha256_from_hex(const char* hex, u8 out[32]) {
+    if (!hex || std::strlen(hex) != 64) return false;
+    u8 bytes[32];
+    for (int i = 0; i < 64; ++i) {
+        char c = hex[i];
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) return false;
+        if (i % 2 == 0) bytes[i / 2] = static_cast<u8>(v << 4);
+        else bytes[i / 2] |= static_cast<u8>(v);
+    }
+    std::memcpy(out, bytes, sizeof bytes);
+    return true;
+}
+
+bool console_id_is_nes(const char* text) { return text && strcasecmp(text, "nes") == 0; }
+
+void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts,
+                                    int count) {
+    out->window_scale = s->WindowScale;
+    out->fullscreen = s->Fullscreen;
+    out->integer_scaling = s->IntegerScale;
+    out->linear_filtering = s->LinearFilter;
+    out->vsync = s->VSync ? 1 : 2;
+    out->enable_audio = s->AudioEnabled;
+    out->volume = s->Volume;
+    out->skip_launcher = s->SkipLauncher;
+    out->rewind_enabled = s->RewindEnabled;
+    out->rewind_depth = s->RewindDepth;
+    out->rewind_interval = s->RewindInterval;
+    text_forward(out->player_name, sizeof out->player_name, s->PlayerName);
+    out->hd_textures = s->HdPackEnabled;
+    text_forward(out->hd_pack_dir, sizeof out->hd_pack_dir, s->HdPackDir);
+    out->zapper_mouse_setting = s->ZapperMouse ? 1 : -1;
+    out->zapper_crosshair_setting = s->ZapperCrosshair ? 1 : -1;
+    text_forward(out->bios_path, sizeof out->bios_path, s->Bios);
+    const InputBindings& b = s->Bindings;
+    for (int p = 0; p < BINDING_PLAYERS; ++p) {
+        out->input_source[p] = b.source[p];
+        out->deadzone[p] = b.deadzone[p];
+        text_forward(out->pad_guid[p], sizeof out->pad_guid[p], b.device[p]);
+        for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
+            out->key_bindings[p][kSlotButton[i]] = b.buttons[p][i].key;
+            out->pad_bindings[p][kSlotButton[i]] = b.buttons[p][i].pad;
+        }
+    }
+    if (count < 0) count = 0;
+    if (count > kMaxHotkeys) count = kMaxHotkeys;
+    for (int k = 0; k < count; ++k) {
+        int i = shortcuts[k];
+        if (i < 0 || i >= SHORTCUT_COUNT) continue;
+        out->shortcut_keys[k] = b.shortcuts[i].key;
+        out->shortcut_pads[k] = b.shortcuts[i].pad;
+    }
+    for (int g = 0; g < GAME_BUTTON_COUNT && count + g < kMaxHotkeys; ++g) {
+        out->shortcut_keys[count + g] = b.game_buttons[0][g].key;
+        out->shortcut_pads[count + g] = b.game_buttons[0][g].pad;
+    }
+}
+
+void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings* s, const int* shortcuts, int count) {
+    s->WindowScale = clamp(in->window_scale, 1, 8);
+    s->Fullscreen = clamp(in->fullscreen, 0, 2);
+    s->IntegerScale = in->integer_scaling != 0;
+    s->LinearFilter = in->linear_filtering != 0;
+    s->VSync = in->vsync == 1 || in->vsync == 3;
+    s->AudioEnabled = in->enable_audio != 0;
+    s->Volume = clamp(in->volume, 0, 100);
+    s->SkipLauncher = in->skip_launcher != 0;
+    s->RewindEnabled = in->rewind_enabled != 0;
+    s->RewindDepth = clamp(in->rewind_depth, 4, 240);
+    s->RewindInterval = clamp(in->rewind_interval, 1, 60);
+    text_back(s->PlayerName, sizeof s->PlayerName, in->player_name, sizeof in->player_name);
+    s->HdPackEnabled = in->hd_textures != 0;
+    text_back(s->HdPackDir, sizeof s->HdPackDir, in->hd_pack_dir, sizeof in->hd_pack_dir);
+    s->ZapperMouse = in->zapper_mouse_setting >= 0;
+    s->ZapperCrosshair = in->zapper_crosshair_setting >= 0;
+    text_back(s->Bios, SETTINGS_BIOS_SIZE - 2, in->bios_path, sizeof in->bios_path);
+    InputBindings& b = s->Bindings;
+    for (int p = 0; p < BINDING_PLAYERS; ++p) {
+        b.source[p] = clamp(in->input_source[p], 0, 2);
+        b.deadzone[p] = clamp(in->deadzone[p], 0, 100);
+        text_back(b.device[p], sizeof b.device[p], in->pad_guid[p], sizeof in->pad_guid[p]);
+        for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
+            b.buttons[p][i].key = in->key_bindings[p][kSlotButton[i]];
+            b.buttons[p][i].pad = in->pad_bindings[p][kSlotButton[i]];
+        }
+    }
+    if (count < 0) count = 0;
+    if (count > kMaxHotkeys) count = kMaxHotkeys;
+    for (int k = 0; k < count; ++k) {
+        int i = shortcuts[k];
+        if (i < 0 || i >= SHORTCUT_COUNT) continue;
+        b.shortcuts[i].key = in->shortcut_keys[k];
+        b.shortcuts[i].pad = in->shortcut_pads[k];
+    }
+    for (int g = 0; g < GAME_BUTTON_COUNT && count + g < kMaxHotkeys; ++g) {
+        b.game_buttons[0][g].key = in->shortcut_keys[count + g];
+        b.game_buttons[0][g].pad = in->shortcut_pads[count + g];
+    }
+}
+
+int32_t launch_bios_check(void* cookie, const char* bios_path, const char* content_path,
+                          ZindelLauncherCBiosStatus* status) {
+    if (!status) return 0;
+    std::memset(status, 0, sizeof *status);
+    if (!cookie) return 0;
+    const FdsBiosSources* src = static_cast<const FdsBiosSources*>(cookie);
+    const char* candidate = bios_path ? bios_path : "";
+    if (src->expected_crc_override == 0 && !(content_path && *content_path && fds_image_needs_bios(content_path))) {
+        status->usable = 1;
+        status->not_required = 1;
+        return 1;
+    }
+    static FdsBiosCheck check;  // large; the launcher calls this from its one thread
+    std::memset(&check, 0, sizeof check);
+    if (!src->cli_path || !*src->cli_path) {
+        FdsBiosSources copy = *src;
+        copy.config_path = candidate;
+        status->usable = fds_bios_select(&copy, false, &check) == FDS_BIOS_OK;
+        std::snprintf(status->message, sizeof status->message, "%s", check.message);
+        return 1;
+    }
+    if (*candidate && fds_bios_check_file(candidate, src->expected_crc_override, false, &check) != FDS_BIOS_OK) {
+        std::snprintf(status->message, sizeof status->message, "%s", check.message);
+        return 1;
+    }
+    std::memset(&check, 0, sizeof check);
+    status->usable = fds_bios_select(src, false, &check) == FDS_BIOS_OK;
+    // A display text: cutting it is harmless.
+    if (std::snprintf(status->message, sizeof status->message, "%s (--fds-bios, this run)", check.message) < 0)
+        status->message[0] = '\0';
+    return 1;
+}
+
+int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, const GameModuleInterface* game,
+                           const char** content_path, bool is_disk, const FdsBiosSources* bios,
+                           const void* mod_provider) {
+    static const int kCartList[] = {SHORTCUT_MENU, SHORTCUT_FAST_FORWARD, SHORTCUT_SCREENSHOT, SHORTCUT_FULLSCREEN,
+                                    SHORTCUT_STATE_MENU, SHORTCUT_REWIND};
+    static const int kDiskList[] = {SHORTCUT_DISK,       SHORTCUT_MENU,       SHORTCUT_FAST_FORWARD, SHORTCUT_SCREENSHOT,
+                                    SHORTCUT_FULLSCREEN, SHORTCUT_STATE_MENU, SHORTCUT_REWIND};
+    const int* list = is_disk ? kDiskList : kCartList;
+    const int count = is_disk ? 7 : 6;
+    const GameBindingProfile* profile = game ? game->default_bindings : nullptr;
+    const char* content = content_path && *content_path ? *content_path : "";
+
+    std::memset(&g_live, 0, sizeof g_live);
+    launcher_settings_from_runtime(settings, &g_live, list, count);
+
+    static RuntimeSettings stock;
+    runtime_settings_reset(&stock);
+    binding_profile_apply(&stock.Bindings, profile);
+    std::memset(&g_defaults, 0, sizeof g_defaults);
+    launcher_settings_from_runtime(&stock, &g_defaults, list, count);
+
+    std::memset(g_hotkey_labels, 0, sizeof g_hotkey_labels);
+    std::memset(g_hotkey_keys, 0, sizeof g_hotkey_keys);
+    std::memset(g_hotkey_pads, 0, sizeof g_hotkey_pads);
+    for (int k = 0; k < count; ++k) {
+        g_hotkey_labels[k] = shortcut_label(list[k]);
+        g_hotkey_keys[k] = stock.Bindings.shortcuts[list[k]].key;
+        g_hotkey_pads[k] = stock.Bindings.shortcuts[list[k]].pad;
+    }
+    for (int g = 0; g < GAME_BUTTON_COUNT; ++g) {
+        const char* label = profile ? (g == 0 ? profile->label_l : profile->label_r) : nullptr;
+        if (!label) label = game_button_label(g);
+        std::snprintf(g_game_labels[g], sizeof g_game_labels[g], "Player %d: %s", 1, label);
+        g_hotkey_labels[count + g] = g_game_labels[g];
+        g_hotkey_keys[count + g] = stock.Bindings.game_buttons[0][g].key;
+        g_hotkey_pads[count + g] = stock.Bindings.game_buttons[0][g].pad;
+    }
+
+    std::memset(&g_desc, 0, sizeof g_desc);
+    ZindelLauncherCGameDesc& d = g_desc;
+    describe_title(content);
+    d.title = g_title;
+    if (sha256_from_hex(kSupportedImageSha256, g_sha256)) {
+        d.expected_sha256 = g_sha256;
+        d.expected_sha256_count = 1;
+    }
+    d.max_players = 1;
+    d.system_name = is_disk ? "FAMICOM DISK SYSTEM" : "NINTENDO ENTERTAINMENT SYSTEM";
+    d.console_id = "nes";
+    d.config_path = config_path;
+    d.bios_required = 1;
+    d.content_noun = is_disk ? "Disk" : "ROM";
+    d.integer_scale_option = 1;
+    if (rom_cfg_path(config_path)) {
+        d.selection_file = g_rom_cfg;
+    } else {
+        std::fprintf(stderr, "the remembered-content path beside %s is too long; the choice is not remembered\n",
+                     config_path);
+    }
+    d.mod_provider = reinterpret_cast<ZindelLauncherCModProvider*>(
+        const_cast<void**>(diag_wrap_host_callbacks(static_cast<void* const*>(mod_provider))));
+    d.rewind_option = 1;
+    d.vsync_option = 1;
+    d.default_settings = &g_defaults;
+    d.bindings_in_settings = 1;
+    d.shortcut_aux = g_hotkey_labels;
+    d.shortcut_count = count + 2;
+    d.default_shortcut_keys = g_hotkey_keys;
+    d.default_shortcut_pads = g_hotkey_pads;
+    if (is_disk) {
+        d.content_patterns = kDiskPatterns;
+        d.content_pattern_count = 2;
+        d.content_filter_label = "Famicom Disk System image (.fds, .qd)";
+    }
+    d.bios_label = "FDS BIOS";
+    d.bios_patterns = kBiosPatterns;
+    d.bios_pattern_count = 3;
+    d.bios_filter_label = "Famicom Disk System BIOS";
+    if (bios) g_bios_cookie = *bios;
+    else std::memset(&g_bios_cookie, 0, sizeof g_bios_cookie);
+    g_bios_cookie.config_path = nullptr;
+    d.verify_bios_ex = launch_bios_check;
+    d.verify_bios_cookie = &g_bios_cookie;
+
+    std::snprintf(g_window_title, sizeof g_window_title, "%s - Launcher", g_title);
+
+    launcher_set_embedded(1);
+    std::memset(g_content_out, 0, sizeof g_content_out);
+    diag_log("entering launcher");
+    int result = launcher_run(g_window_title, &g_live, &g_desc, ".", content, g_content_out, kContentOutSize);
+    diag_log("launcher returned action=%d", result);
+
+    runtime_settings_from_launcher(&g_live, settings, list, count);
+
+    if (result == 1) return 1;
+    if (result != 0) return 2;
+    size_t n = strnlen(g_content_out, sizeof g_content_out);
+    if (n == sizeof g_content_out) {
+        std::fputs("the content path chosen in the launcher is too long\n", stderr);
+        return 2;
+    }
+    if (n > 0 && content_path) *content_path = g_content_out;
+    return 0;
+}

@@ -1,0 +1,227 @@
+// The window side of start-up: the options the runtime hands over, error boxes,
+// and window_startup, which loads config.ini (and keybinds.ini's light-gun keys),
+// checks the mods folder and runs the launcher before the content is loaded.
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/native.h"
+#include "disk/fds.h"
+#include "host/diag.h"
+#include "host/game_module.h"
+#include "host/mods.h"
+#include "host/save_files.h"
+#include "host/window.h"
+#include "window/launcher_bridge.h"
+#include "window/settings.h"
+
+WindowOptions window_options;
+
+namespace {
+
+constexpr size_t kModsMessageSize = 600;
+
+// A whole signed decimal number and nothing else.
+bool whole_i64(const char* text, i64* out) {
+    if (!text) return false;
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    for (const char* q = p; *q; ++q) {
+        if (*q < '0' || *q > '9') return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno == ERANGE || *end) return false;
+    *out = v;
+    return true;
+}
+
+bool is_disk_program(const char* content_path) {
+    const GeneratedProgramInfo* info = cyc_program ? cyc_program->info : nullptr;
+    if (info && info->disk_bios_crc != 0) return true;
+    return content_path && *content_path && fds_image_needs_bios(content_path);
+}
+
+bool launcher_skipped() {
+    // A netplay launch record is always answered, and the launcher answers it.
+    const char* record = std::getenv("ZINDEL_NETPLAY_LAUNCH");
+    if (record && record[0]) return false;
+    const char* env = std::getenv("TARVIK_NO_LAUNCHER");
+    if (env && env[0] && env[0] != '0') return true;
+    return runtime_settings.SkipLauncher != 0;
+}
+
+bool boxes_suppressed() {
+    if (window_options.hidden) return true;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+int mods_failure(const char* message, bool printed) {
+    if (!printed) std::fprintf(stderr, "%s\n", message);
+    diag_log("error title=%s text=%s", "Mods", message);
+    if (!boxes_suppressed()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Mods", message, nullptr);
+    return 2;
+}
+
+// keybinds.ini carries the launcher's light-gun toggles; config.ini's own
+// [Zapper] keys win over it.
+void take_keybinds_zapper() {
+    char path[1024];
+    if (!exe_dir_file("keybinds.ini", path, sizeof path)) return;
+    RuntimeSettings kb;
+    runtime_settings_reset(&kb);
+    if (!config_ini_read(&kb, path, nullptr, nullptr)) return;
+    RuntimeSettings& s = runtime_settings;
+    if (!(s.ZapperKeysSet & ZAPPER_MOUSE_SET) && (kb.ZapperKeysSet & ZAPPER_MOUSE_SET)) s.ZapperMouse = kb.ZapperMouse;
+    if (!(s.ZapperKeysSet & ZAPPER_CROSSHAIR_SET) && (kb.ZapperKeysSet & ZAPPER_CROSSHAIR_SET))
+        s.ZapperCrosshair = kb.ZapperCrosshair;
+}
+
+}  // namespace
+
+void window_options_reset() {
+    std::memset(&window_options, 0, sizeof window_options);
+    window_options.exit_after = -1;
+    runtime_settings_keep_file(false);
+}
+
+bool exe_dir_file(const char* name, char* out, size_t size) {
+    if (!out || size == 0) return false;
+    out[0] = '\0';
+    char folder[EXE_LINK_MAX + 1];
+    if (!name || !host_exe_folder(folder, sizeof folder)) return false;
+    int len = std::snprintf(out, size, "%s/%s", folder, name);
+    if (len < 0 || static_cast<size_t>(len) >= size) {
+        out[0] = '\0';
+        std::fprintf(stderr, "the path of %s beside the executable is too long; it is not used\n", name);
+        return false;
+    }
+    return true;
+}
+
+int window_parse_option(const char* option, const char* value) {
+    WindowOptions& w = window_options;
+    if (!option) return -1;
+    if (!value) value = "";
+    if (std::strcmp(option, "--virtual-pad") == 0) {
+        w.virtual_pad = value;
+    } else if (std::strcmp(option, "--exit-after") == 0) {
+        i64 n;
+        if (!whole_i64(value, &n)) return -1;
+        w.exit_after = n;
+    } else if (std::strcmp(option, "--config") == 0) {
+        // A settings path cut short would name another file.
+        if (std::strlen(value) >= sizeof w.config) return -1;
+        std::snprintf(w.config, sizeof w.config, "%s", value);
+    } else if (std::strcmp(option, "--tcp") == 0) {
+        i64 n;
+        if (!whole_i64(value, &n) || n < 0 || n > 65535) return -1;
+        w.tcp_port = n;
+    } else if (std::strcmp(option, "--hidden") == 0) {
+        w.hidden = 1;
+    } else if (std::strcmp(option, "--uncapped") == 0) {
+        w.uncapped = 1;
+    } else if (std::strcmp(option, "--pause-unfocused") == 0) {
+        w.pause_unfocused = 1;
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+void window_set_shot_series(const char* path, i64 interval) {
+    window_options.shot_path = path;
+    window_options.shot_interval = interval;
+}
+
+void window_set_rom_path(const char* path) {
+    char* out = window_options.rom_path;
+    // The quick state's name comes from this path: a cut one would name another file.
+    if (!path || std::strlen(path) >= sizeof window_options.rom_path) {
+        out[0] = '\0';
+        return;
+    }
+    std::snprintf(out, sizeof window_options.rom_path, "%s", path);
+}
+
+int window_error_box(const char* title, const char* text) {
+    diag_log("error title=%s text=%s", title ? title : "", text ? text : "");
+    if (boxes_suppressed()) return 0;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
+}
+
+int window_startup(const char** content_path, const char* fds_bios, WindowHleSettings* hle_out,
+                   const char** bios_path_out) {
+    WindowOptions& w = window_options;
+    RuntimeSettings& s = runtime_settings;
+    const GameModuleInterface* game = game_module_get();
+    w.game = game;
+    const GameBindingProfile* profile = game ? game->default_bindings : nullptr;
+
+    if (!w.config[0]) {
+        std::snprintf(w.config, sizeof w.config, "%s", config_ini_path());
+        if (!w.config[0]) std::fputs("the settings file's path beside the executable is too long; settings are not saved\n", stderr);
+    }
+
+    runtime_settings_reset(&s);
+    binding_profile_apply(&s.Bindings, profile);
+    runtime_settings_keep_file(false);
+    bool read = config_ini_read(&s, w.config, stderr, game_config_callbacks());
+    if (!read && w.config[0] && errno != ENOENT) {
+        // Only a missing file is replaced: one that exists but cannot be read
+        // may hold the user's settings.
+        std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n", w.config,
+                     std::strerror(errno));
+        runtime_settings_keep_file(true);
+    }
+    binding_profile_migrate(&s, profile);
+    take_keybinds_zapper();
+    if (!read) runtime_settings_save();
+
+    const char* content = content_path ? *content_path : nullptr;
+    w.is_disk = is_disk_program(content);
+
+    char message[kModsMessageSize] = "";
+    char mods[1024];
+    if (!exe_dir_file("mods", mods, sizeof mods)) {
+        return mods_failure("the mods folder's path beside the executable is too long", true);
+    }
+    if (!mods_root_unsupported(mods, message, sizeof message)) return mods_failure(message, false);
+
+    if (!launcher_skipped()) {
+        FdsBiosSources bios = {};
+        bios.cli_path = fds_bios;
+        bios.expected_crc_override = cyc_program && cyc_program->info ? cyc_program->info->disk_bios_crc : 0;
+        int result = run_launcher_from_game(&s, w.config, game, content_path, w.is_disk != 0, &bios,
+                                            mod_host_get());
+        diag_log("launcher handoff result=%d", result);
+        runtime_settings_save();
+        if (result != 0) return result;
+        content = content_path ? *content_path : nullptr;
+        w.is_disk = is_disk_program(content);
+    }
+
+    message[0] = '\0';
+    if (!mods_start_selected(content, message, sizeof message)) {
+        diag_warn("%s\n", message);
+        return mods_failure(message, true);
+    }
+
+    SDL_version v;
+    SDL_GetVersion(&v);
+    diag_log("settings scale=%d fullscreen=%d integer=%d linear=%d audio=%d volume=%d skip_launcher=%d view=%d "
+             "SDL=%u.%u.%u platform=%s",
+             s.WindowScale, s.Fullscreen, s.IntegerScale, s.LinearFilter, s.AudioEnabled, s.Volume, s.SkipLauncher,
+             s.ViewMode, v.major, v.minor, v.patch, SDL_GetPlatform());
+    if (game && game->set_view_mode && s.ViewMode != 0) game->set_view_mode(game->ctx, s.ViewMode);
+
+    if (hle_out) *hle_out = {s.AutoSwap, s.FastLoad};
+    if (bios_path_out) *bios_path_out = s.Bios[0] ? s.Bios : nullptr;
+    return 0;
+}
