@@ -77,7 +77,7 @@ bool game_option_match(int argc, char** argv, int* index, bool* error) {
     const GameModuleInterface* m = game_module_get();
     if (!m || !m->cli_options || m->cli_option_count == 0) return false;
     const char* word = argv[*index];
-    for (u32 i = 0; i < m->cli_option_count; ++i) {
+    for (u64 i = 0; i < m->cli_option_count; ++i) {
         const GameCliOption& o = m->cli_options[i];
         if (!o.name || std::strcmp(o.name, word) != 0) continue;
         const char* value = nullptr;
@@ -116,7 +116,7 @@ void game_options_usage(FILE* out) {
     const GameModuleInterface* m = game_module_get();
     if (!m || !m->cli_options || m->cli_option_count == 0) return;
     std::fputs("       game options:\n", out);
-    for (u32 i = 0; i < m->cli_option_count; ++i) {
+    for (u64 i = 0; i < m->cli_option_count; ++i) {
         const GameCliOption& o = m->cli_options[i];
         std::fprintf(out, "         %s%s  %s\n", o.name, o.takes_value ? " VALUE" : "", o.help ? o.help : "");
     }
@@ -165,7 +165,7 @@ void game_module_input(u8 pads[2]) {
 
 void game_module_controller_event(const void* data, size_t length) {
     const GameModuleInterface* m = game_module_get();
-    if (m && m->controller_event) m->controller_event(m->ctx, data, length);
+    if (m && m->controller_event && length <= 0xFFFFFFFFu) m->controller_event(m->ctx, data, static_cast<u32>(length));
 }
 
 void game_module_frame_begin() {

@@ -1,10 +1,14 @@
 // The game module bridge: the one record by which the game layer plugs into the
-// runtime, and the runtime's calls into it with every hook tested for absence.
-// Also the per-game command-line options and the input words the game reads.
+// runtime, the window and the in-game menu, and the runtime's calls into it with
+// every hook tested for absence. Also the input words the game reads.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "core/types.h"
+#include "menu/runtime_menu_item.h"
+
+struct GameBindingProfile;  // window/input_bindings.h
 
 struct GameCliOption {
     const char* name;
@@ -12,26 +16,54 @@ struct GameCliOption {
     const char* help;
 };
 
+// The game's answers for its own option rows in the in-game menu.
+struct GameOptionOps {
+    void* ctx;
+    bool (*get)(void* ctx, const RuntimeMenuItem* row, i32* out);
+    bool (*set)(void* ctx, const RuntimeMenuItem* row, i32 value);
+    bool (*activate)(void* ctx, const RuntimeMenuItem* row);
+    bool (*enabled)(void* ctx, const RuntimeMenuItem* row);
+};
+
+// Every hook receives ctx first; any hook may be null and is tested before each
+// call. present_rate and emu_thread_ok are plain values the game layer changes
+// while running and the window reads after every frame end.
 struct GameModuleInterface {
     void* ctx;
-    const u32* (*picture)(void* ctx, int* width, int* height);
-    int (*get_view_mode)(void* ctx);
-    bool (*set_view_mode)(void* ctx, int mode);
+    const u32* (*picture)(void* ctx, i32* width, i32* height);
+    i32 view_mode_flags;
+    i32 (*get_view_mode)(void* ctx);
+    bool (*set_view_mode)(void* ctx, i32 mode);
+    const RuntimeMenuItem* menu_options;
+    u64 menu_option_count;
+    const GameOptionOps* menu_option_ops;
+    // False when one of the game's keys held a value it could not read: the
+    // config.ini reader then keeps the field and says so.
+    bool (*config_read)(void* ctx, const char* key, const char* value);
+    void (*config_write)(void* ctx, FILE* out);
     void (*power_on)(void* ctx);
     void (*frame_begin)(void* ctx);
     void (*frame_end)(void* ctx);
     const GameCliOption* cli_options;
-    u32 cli_option_count;
+    u64 cli_option_count;
     bool (*cli_option)(void* ctx, const char* name, const char* value);
+    void (*register_tcp_commands)(void* ctx);
     void (*input)(void* ctx, u8 pads[2]);
-    void (*controller_event)(void* ctx, const void* data, size_t length);
+    void (*controller_event)(void* ctx, const void* data, u32 length);
     u32 audio_rate;
     void (*audio_filter)(void* ctx, i16* samples, size_t count);
     void (*state_loaded)(void* ctx);
+    const GameBindingProfile* default_bindings;
+    bool (*ui_wants_input)(void* ctx);
+    void (*ui_frame)(void* ctx);
+    i32 present_rate;
+    void (*set_phase)(void* ctx, double phase);
+    u8 emu_thread_ok;
 };
 
-// Supplied by the game layer; never null in this program.
-const GameModuleInterface* game_module_interface();
+// Supplied by the game layer; never null in this program. Not const: the game
+// layer changes present_rate and emu_thread_ok in it while running.
+GameModuleInterface* game_module_interface();
 
 const GameModuleInterface* game_module_get();
 bool game_option_match(int argc, char** argv, int* index, bool* error);

@@ -196,7 +196,7 @@ TEST(HostGameModule, TheGamesRecordIsNeverNull) {
         {"--overscan", "1,2,3,4a", false}, {"--overscan", "1,2,3,65", false}, {"--overscan", "-1,2,3,4", false},
         {"--overscan", "1,,3,4", false},   {"--present-rate", "0", true},     {"--present-rate", "1000", true},
         {"--present-rate", "1001", false}, {"--present-rate", "-5", false},   {"--present-rate", "", false},
-        {"--present-rate", "12x", false},  {"--plain", "1", false},
+        {"--present-rate", "12x", false},  {"--plain", "2", false},
     };
     for (const Case& c : cases) EXPECT_EQ(m->cli_option(m->ctx, c.name, c.value), c.ok) << c.name << " " << c.value;
 }
