@@ -1,0 +1,203 @@
+// The game window tests' helpers. Child processes get their own environment
+// and working folder; every process a helper starts is ended by its id.
+#include "tests/window/game_window_rig.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace window_rig {
+
+namespace {
+
+// Waits for a child for at most limit_s seconds, then ends it.
+int wait_child(pid_t pid, int limit_s) {
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0) return -1;
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "child " << pid << " did not end within " << limit_s << " s";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+Scratch::Scratch() {
+    char pattern[] = "/tmp/kestrova-window-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made ? made : "";
+}
+
+Scratch::~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+Game::Game(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Env env)
+    : args_(std::move(args)), env_(std::move(env)), folder_(scratch.path()), out_(scratch.file(name + ".out")),
+      err_(scratch.file(name + ".err")), pid_(-1) {}
+
+void Game::start() {
+    std::vector<std::string> words = {KESTROVA_GAME_EXE};
+    words.insert(words.end(), args_.begin(), args_.end());
+    Env env = {{"SDL_VIDEODRIVER", "dummy"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"TARVIK_NO_LAUNCHER", "1"},
+               {"TARVIK_REPLAY_RECORD", "0"}};
+    env.insert(env.end(), env_.begin(), env_.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
+        unsetenv("TARVIK_CYC_TCP");
+        int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || chdir(folder_.c_str()) != 0) _exit(127);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+GameRun Game::finish(int limit_s) {
+    GameRun r{-1, "", ""};
+    if (pid_ > 0) r.code = wait_child(pid_, limit_s);
+    pid_ = -1;
+    r.out = read_text(out_);
+    r.err = read_text(err_);
+    return r;
+}
+
+GameRun run_game(const Scratch& scratch, const std::vector<std::string>& args, const Env& env) {
+    Game g(scratch, "run", args, env);
+    g.start();
+    return g.finish();
+}
+
+std::vector<std::string> window_args(const Scratch& scratch, const std::string& config_text) {
+    const std::string config = scratch.file("config.ini");
+    write_text(config, config_text);
+    return {"--hidden", "--config", config, "--no-save"};
+}
+
+bool Picture::rows_equal(const Picture& console, int y0, int y1) const {
+    if (!ok() || !console.ok() || y1 >= console.height) return false;
+    const int sx = width / console.width, sy = height / console.height;
+    const int scale = sx < sy ? sx : sy;
+    if (scale < 1) return false;
+    const int ox = (width - console.width * scale) / 2, oy = (height - console.height * scale) / 2;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < console.width; ++x) {
+            const size_t here = static_cast<size_t>(oy + y * scale) * width + ox + x * scale;
+            if (pixels[here] != console.pixels[static_cast<size_t>(y) * console.width + x]) return false;
+        }
+    return true;
+}
+
+Picture read_png(const std::string& path) {
+    Picture p;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return p;
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = 0xFF000000u | static_cast<u32>(data[3 * i]) << 16 | static_cast<u32>(data[3 * i + 1]) << 8 |
+                      data[3 * i + 2];
+    stbi_image_free(data);
+    return p;
+}
+
+Xvfb::Xvfb(int width, int height) : pid_(-1) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+int run_tool(const std::vector<std::string>& args, const std::string& display) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
+        std::vector<std::string> words = args;
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid > 0 ? wait_child(pid, 30) : -1;
+}
+
+}  // namespace window_rig

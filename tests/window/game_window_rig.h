@@ -1,0 +1,86 @@
+// Helpers for the game window's tests: a scratch folder, runs of the game build
+// under headless SDL drivers (or an X server of the test's own), PNG pictures
+// read back as pixels, and the in-process SDL set-up of the display tests.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/types.h"
+
+namespace window_rig {
+
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_text(const std::string& path, const std::string& text);
+std::string read_text(const std::string& path);
+bool exists(const std::string& path);
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+struct GameRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// The game build in `folder` (its working folder and where its output goes),
+// with dummy video and sound, no launcher and no replay recording unless env
+// says otherwise.
+class Game {
+public:
+    Game(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Env env = {});
+    void start();
+    // Waits (killing it after `limit_s` seconds) and returns what it did.
+    GameRun finish(int limit_s = 60);
+
+private:
+    std::vector<std::string> args_;
+    Env env_;
+    std::string folder_, out_, err_;
+    pid_t pid_;
+};
+GameRun run_game(const Scratch& scratch, const std::vector<std::string>& args, const Env& env = {});
+
+// A config.ini in the scratch folder; the window options every run needs:
+// hidden, that config and no battery save beside the executable.
+std::vector<std::string> window_args(const Scratch& scratch, const std::string& config_text);
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<u32> pixels;  // 0xFFRRGGBB
+    bool ok() const { return width > 0; }
+    // Rows y0..y1 (inclusive) of a console picture equal in this window shot,
+    // which may show it enlarged by a whole factor and centred (fullscreen).
+    bool rows_equal(const Picture& console, int y0, int y1) const;
+};
+Picture read_png(const std::string& path);
+
+// An X server of the test's own at width x height; display() is "" when it
+// could not be started.
+class Xvfb {
+public:
+    Xvfb(int width, int height);
+    ~Xvfb();
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_;
+    std::string display_;
+};
+
+// Runs a helper program (xdotool) on that display; its exit code.
+int run_tool(const std::vector<std::string>& args, const std::string& display);
+
+}  // namespace window_rig

@@ -1,0 +1,276 @@
+// The game window's frame loop: a played script reaches the game exactly as a
+// headless run's input does, a real keyboard under an X server of the test's
+// own starts the game while Alt+Enter only switches fullscreen, the exit-after
+// frame and the uncapped benchmark, held control-port actions, the frame wait
+// on a stand-in clock, and the window title.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/window/game_window_rig.h"
+#include "window/frame_wait.h"
+#include "window/window.h"
+
+using namespace window_rig;
+
+namespace {
+
+const char kScaleOne[] = "[Display]\nWindowScale = 1\n";
+
+std::string numbered(const Scratch& s, const std::string& stem, long frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%05ld.png", stem.c_str(), frame);
+    return s.file(name);
+}
+
+// Start at frame 60, a jump at 120; the same presses for both runs.
+const char kPadScript[] = "# Start, then a jump\n60 start\n64 -\n120 a\n140 -\n";
+const char kInputScript[] = "60 START\n64 -\n120 A\n140 -\n";
+
+}  // namespace
+
+TEST(GameWindow, VirtualPadPlaysLikeHeadlessInput) {
+    Scratch s;
+    write_text(s.file("pad.txt"), kPadScript);
+    write_text(s.file("input.txt"), kInputScript);
+    std::vector<std::string> window = window_args(s, kScaleOne);
+    window.insert(window.end(), {"--exit-after", "300", "--present-every", "60"});
+    std::vector<std::string> played = window, idle = window;
+    played.insert(played.end(), {"--virtual-pad", s.file("pad.txt"), "--present-out", s.file("played.png")});
+    idle.insert(idle.end(), {"--present-out", s.file("idle.png")});
+    Game a(s, "played", played), b(s, "idle", idle);
+    a.start();
+    b.start();
+    GameRun headless = run_game(s, {"--frames", "300", "--input", s.file("input.txt"), "--present-out",
+                                s.file("headless.png"), "--present-every", "60"});
+    GameRun ra = a.finish(), rb = b.finish();
+    ASSERT_EQ(headless.code, 0) << headless.err;
+    ASSERT_EQ(ra.code, 0) << ra.err;
+    ASSERT_EQ(rb.code, 0) << rb.err;
+    EXPECT_NE(ra.out.find("[cyc input] virtual controller attached (4 steps)"), std::string::npos) << ra.out;
+    EXPECT_NE(ra.out.find("[cyc input] f=120 virtual controller step 3"), std::string::npos) << ra.out;
+    // A window shot is taken after the pass's frame: window frame k + 1 shows
+    // what the headless run wrote for frame k.
+    for (long k : {0L, 60L, 120L, 180L, 240L}) {
+        Picture h = read_png(numbered(s, "headless", k));
+        Picture p = read_png(numbered(s, "played", k + 1));
+        Picture i = read_png(numbered(s, "idle", k + 1));
+        ASSERT_TRUE(h.ok() && p.ok() && i.ok()) << k;
+        EXPECT_EQ(p.width, 256);
+        EXPECT_EQ(p.height, 240);
+        EXPECT_TRUE(p.pixels == h.pixels) << "frame " << k;
+        if (k > 60) EXPECT_FALSE(i.pixels == h.pixels) << "frame " << k;
+    }
+}
+
+TEST(GameWindow, KeyboardUnderAnXServer) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Scratch s;
+    // The title's message row (rows 16..22) as the game shows it without input.
+    GameRun title = run_game(s, {"--frames", "300", "--present-out", s.file("title.png")});
+    ASSERT_EQ(title.code, 0) << title.err;
+    Picture t = read_png(s.file("title.png"));
+    ASSERT_TRUE(t.ok());
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // xdotool commands after focusing the window
+        bool started;
+        int width;  // of the last shot: 1920 in fullscreen
+        const char* fullscreen;  // the line config.ini ends with
+    };
+    // Enter stays withheld until it is let go, also when Alt goes first.
+    const Case cases[] = {
+        {"return", {"keydown", "Return", "sleep", "0.4", "keyup", "Return"}, true, 256, "Fullscreen = 0"},
+        {"alt-enter",
+         {"keydown", "alt+Return", "sleep", "0.4", "keyup", "Return", "sleep", "0.4", "keyup", "alt"},
+         false,
+         1920,
+         "Fullscreen = 1"},
+        {"alt-first",
+         {"keydown", "alt+Return", "sleep", "0.4", "keyup", "alt", "sleep", "0.4", "keyup", "Return"},
+         false,
+         1920,
+         "Fullscreen = 1"},
+    };
+    for (const Case& c : cases) {
+        Scratch run;
+        std::vector<std::string> args = window_args(run, kScaleOne);
+        args.erase(args.begin());  // shown, so that it can take the keyboard's focus
+        // Shots every 60 passes; the last one after window frame 241.
+        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png")});
+        // The software renderer: its fullscreen output reads back on this server.
+        Game g(run, c.name, args,
+               {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
+        g.start();
+        std::vector<std::string> tool = {"xdotool", "search", "--sync", "--name", "Kestrova", "windowfocus", "--sync",
+                                         // the window exists before its first pass: give the loop time to start
+                                         "sleep", "1.5"};
+        tool.insert(tool.end(), c.keys.begin(), c.keys.end());
+        EXPECT_EQ(run_tool(tool, x.display()), 0) << c.name;
+        GameRun r = g.finish();
+        ASSERT_EQ(r.code, 0) << c.name << r.err;
+        Picture last = read_png(numbered(run, "shot", 241));
+        ASSERT_TRUE(last.ok()) << c.name;
+        EXPECT_EQ(last.width, c.width) << c.name;
+        EXPECT_EQ(!last.rows_equal(t, 16, 22), c.started) << c.name;
+        EXPECT_NE(read_text(run.file("config.ini")).find(c.fullscreen), std::string::npos) << c.name;
+    }
+}
+
+TEST(GameWindow, ExitAfterAndUncapped) {
+    Scratch s;
+    struct Case {
+        std::vector<std::string> extra;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"--uncapped", "--exit-after", "100"}, 0, "window benchmark: ppu=LLE frames=100 seconds="},
+        {{"--uncapped", "--exit-after", "100"}, 0, "native_intervals: cycles="},
+        {{"--uncapped"}, 2, "--uncapped requires a positive --exit-after frame limit\n"},
+        {{"--uncapped", "--exit-after", "0"}, 2, "--uncapped requires a positive --exit-after frame limit\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = window_args(s, kScaleOne);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        GameRun r = run_game(s, args);
+        EXPECT_EQ(r.code, c.code) << c.text << r.err;
+        EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
+        if (c.code == 0) EXPECT_NE(r.out.find("audio_device=1 audio_enabled=1"), std::string::npos) << r.out;
+    }
+    // Paced: the loop ends after the pass in which the window frame counter
+    // reaches 100, whose picture is the shot named for frame 100.
+    std::vector<std::string> args = window_args(s, kScaleOne);
+    args.insert(args.end(), {"--exit-after", "100", "--present-out", s.file("end.png"), "--present-every", "1"});
+    GameRun r = run_game(s, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(exists(numbered(s, "end", 100)));
+    EXPECT_FALSE(exists(numbered(s, "end", 101)));
+}
+
+// A control-port action held for N passes: the count-down runs before the
+// mapping, so 1 is never seen and 3 is seen in two passes.
+TEST(GameWindow, HeldActionsCountDownBeforeTheyAreSeen) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    struct Case {
+        int action;
+        int held;
+        int player;
+        u8 bit;
+        int seen;
+    };
+    const Case cases[] = {{8, 1, 0, 0x80, 0}, {8, 3, 0, 0x80, 2}, {19, 3, 1, 0x10, 2}, {23, 2, 1, 0x01, 1}};
+    for (const Case& c : cases) {
+        window_reset();
+        runtime_settings_reset(&runtime_settings);
+        game_window.held_actions[c.action] = c.held;
+        int seen = 0;
+        for (int pass = 0; pass < 5; ++pass) {
+            window_count_down_holds();
+            PadFrame f;
+            window_map_input(&f);
+            if (f.pad[c.player] & c.bit) ++seen;
+            EXPECT_EQ(f.pad[1 - c.player], 0);
+        }
+        EXPECT_EQ(seen, c.seen) << "action " << c.action << " held " << c.held;
+    }
+    window_reset();
+    game_window.held_shortcuts[SHORTCUT_SCREENSHOT] = 2;
+    window_count_down_holds();
+    PadFrame f;
+    window_map_input(&f);
+    EXPECT_EQ(f.shortcut_down[SHORTCUT_SCREENSHOT], 1);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+
+struct FakeClock {
+    u64 now;
+    u64 slept_ms;
+    u64 spins;
+};
+u64 fake_counter(void* ctx) {
+    auto* c = static_cast<FakeClock*>(ctx);
+    ++c->spins;
+    return c->now++;
+}
+u64 fake_frequency(void*) { return 1000000; }
+void fake_sleep(void* ctx, u32 ms) {
+    auto* c = static_cast<FakeClock*>(ctx);
+    c->slept_ms += ms;
+    c->now += static_cast<u64>(ms) * 1000;
+}
+
+}  // namespace
+
+TEST(GameWindow, FrameWaitOnAStandInClock) {
+    struct Case {
+        const char* name;
+        u64 work;  // ticks the pass took after its deadline
+        bool free_running;
+        u64 slept_ms;      // at most
+        i64 deadline_off;  // next deadline - (deadline + period); -1: the counter then
+    };
+    const u64 period = 16666;  // 1/60 s at a 1 MHz counter
+    const Case cases[] = {
+        {"on time", 2000, false, 13, 0},
+        {"late by 0.1 s: made up later", 100000 + period, false, 0, 0},
+        {"late by 0.3 s: backlog dropped", 300000 + period, false, 0, -1},
+        {"fast forward: no wait", 2000, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FakeClock fc{1000000, 0, 0};
+        const FrameClock clock = {&fc, fake_counter, fake_frequency, fake_sleep};
+        FramePacer p;
+        frame_pacer_start(&p, &clock, 1.0 / 60.0);
+        EXPECT_EQ(p.period, period);
+        const u64 due = p.deadline;
+        fc.now = due + c.work;
+        frame_pacer_end_pass(&p, c.free_running);
+        EXPECT_LE(fc.slept_ms, c.slept_ms) << c.name;
+        if (c.deadline_off < 0) {
+            EXPECT_GE(p.deadline, due + c.work) << c.name;
+        } else {
+            EXPECT_EQ(p.deadline, due + period) << c.name;
+            if (c.work < period) EXPECT_GE(fc.now, due + period) << c.name;
+        }
+    }
+    // Under VSync a pass a whole period late skips its picture while something
+    // was presented in the last six periods.
+    FakeClock fc{0, 0, 0};
+    const FrameClock clock = {&fc, fake_counter, fake_frequency, fake_sleep};
+    FramePacer p;
+    frame_pacer_start(&p, &clock, 1.0 / 60.0);
+    p.last_present_end = p.deadline;
+    EXPECT_FALSE(frame_pacer_catch_up_skip(&p, p.deadline + period - 1));
+    EXPECT_TRUE(frame_pacer_catch_up_skip(&p, p.deadline + period));
+    EXPECT_FALSE(frame_pacer_catch_up_skip(&p, p.deadline + 6 * period));
+}
+
+TEST(GameWindow, TitleFromTheGameName) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"Kestrova", "Kestrova"},
+                          {"/games/Kestrova.nes", "Kestrova"},
+                          {"C:\\games\\kes.trova.nes", "kes.trova"},
+                          {"dir/.hidden", ".hidden"},
+                          {"Kestrova 1.2", "Kestrova 1.2"},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        char out[WINDOW_TITLE_SIZE];
+        window_title_from(c.in, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    std::string long_title(400, 'k');
+    char out[WINDOW_TITLE_SIZE];
+    window_title_from(long_title.c_str(), out, sizeof out);
+    EXPECT_EQ(std::strlen(out), 255u);
+}

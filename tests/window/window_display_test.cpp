@@ -1,0 +1,220 @@
+// The window's display: the fitted window size on a dummy display and on an X
+// server of the test's own, integer scaling against the window size, leaving
+// exclusive fullscreen, window points in the side bands of a wide picture, and
+// the screenshot shortcut's numbering and failure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/window/game_window_rig.h"
+#include "window/present/present.h"
+#include "window/window.h"
+
+using namespace window_rig;
+
+namespace {
+
+// SDL's video on one driver for one test, with a window and software renderer
+// of the given size wired into the window's globals.
+class VideoOn {
+public:
+    explicit VideoOn(const char* driver, const std::string& display = "") {
+        // The drivers that show nothing start only when named.
+        SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+        if (!display.empty()) SDL_setenv("DISPLAY", display.c_str(), 1);
+        ok_ = SDL_VideoInit(driver) == 0;
+        window_reset();
+        runtime_settings_reset(&runtime_settings);
+    }
+    ~VideoOn() {
+        GameWindow& g = game_window;
+        if (g.texture) SDL_DestroyTexture(g.texture);
+        if (g.renderer) SDL_DestroyRenderer(g.renderer);
+        if (g.window) SDL_DestroyWindow(g.window);
+        window_reset();
+        SDL_VideoQuit();
+    }
+    bool ok() const { return ok_; }
+    bool open(int width, int height) {
+        GameWindow& g = game_window;
+        g.window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!g.window) return false;
+        g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+        g.remembered_width = width;
+        g.remembered_height = height;
+        return g.renderer != nullptr;
+    }
+
+private:
+    bool ok_;
+};
+
+void window_size(int* w, int* h) { SDL_GetWindowSize(game_window.window, w, h); }
+
+}  // namespace
+
+TEST(WindowDisplay, FitSizeOnADummyDisplay) {
+    VideoOn video("dummy");
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &bounds), 0);
+    ASSERT_EQ(bounds.w, 1024);
+    ASSERT_EQ(bounds.h, 768);
+    struct Case {
+        int scale, pw, ph, display;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1, 256, 240, 0, 256, 240},
+        {3, 256, 240, 0, 768, 720},    // 720 is exactly the usable height less 48
+        {8, 256, 240, 0, 768, 720},    // lowered until it fits
+        {4, 256, 240, -1, 1024, 960},  // no display: no bounds
+        {2, 426, 240, 0, 852, 480},
+        {3, 426, 240, 0, 852, 480},
+        {1, 2000, 1000, 0, 1024, 512},  // larger than the display at scale 1: shrunk, truncated
+        {1, 1000, 2000, 0, 360, 720},
+    };
+    for (const Case& c : cases) {
+        runtime_settings.WindowScale = c.scale;
+        game_window.picture_width = c.pw;
+        game_window.picture_height = c.ph;
+        int w = 0, h = 0;
+        window_fit_size(c.display, &w, &h);
+        EXPECT_EQ(w, c.w) << c.scale << " " << c.pw << "x" << c.ph;
+        EXPECT_EQ(h, c.h) << c.scale << " " << c.pw << "x" << c.ph;
+    }
+}
+
+TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    VideoOn video("x11", x.display());
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    struct Case {
+        int scale;
+        int w, h;
+    };
+    const Case cases[] = {{8, 1024, 960}, {5, 1024, 960}, {4, 1024, 960}, {3, 768, 720}};
+    game_window.picture_width = 256;
+    game_window.picture_height = 240;
+    for (const Case& c : cases) {
+        runtime_settings.WindowScale = c.scale;
+        int w = 0, h = 0;
+        window_fit_size(0, &w, &h);
+        EXPECT_EQ(w, c.w) << c.scale;
+        EXPECT_EQ(h, c.h) << c.scale;
+    }
+}
+
+TEST(WindowDisplay, IntegerScaleFollowsTheWindowAndFullscreenLeavesToTheFit) {
+    VideoOn video("dummy");
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    ASSERT_TRUE(video.open(200, 200)) << SDL_GetError();
+    runtime_settings.WindowScale = 3;
+    runtime_settings.IntegerScale = 1;
+    ASSERT_TRUE(window_ensure_texture(256, 240));
+    struct Case {
+        int integer, w, h;
+        bool on;
+    };
+    const Case cases[] = {{1, 200, 200, false}, {1, 256, 239, false}, {1, 600, 600, true},
+                          {1, 256, 240, true},  {0, 600, 600, false}};
+    for (const Case& c : cases) {
+        runtime_settings.IntegerScale = c.integer;
+        SDL_SetWindowSize(game_window.window, c.w, c.h);
+        SDL_PumpEvents();
+        window_update_integer_scale();
+        EXPECT_EQ(SDL_RenderGetIntegerScale(game_window.renderer) == SDL_TRUE, c.on) << c.w << "x" << c.h;
+    }
+
+    // Windowed with the fit unchanged: a size the user chose stays.
+    runtime_settings.Fullscreen = 0;
+    game_window.remembered_width = 768;
+    game_window.remembered_height = 720;
+    SDL_SetWindowSize(game_window.window, 500, 400);
+    apply_display();
+    int w = 0, h = 0;
+    window_size(&w, &h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 400);
+    // Leaving exclusive fullscreen sets the fitted size, even when it equals
+    // the remembered one.
+    runtime_settings.Fullscreen = 2;
+    apply_display();
+    EXPECT_TRUE(SDL_GetWindowFlags(game_window.window) & SDL_WINDOW_FULLSCREEN);
+    runtime_settings.Fullscreen = 0;
+    apply_display();
+    EXPECT_FALSE(SDL_GetWindowFlags(game_window.window) & SDL_WINDOW_FULLSCREEN);
+    window_size(&w, &h);
+    EXPECT_EQ(w, 768);
+    EXPECT_EQ(h, 720);
+}
+
+TEST(WindowDisplay, WindowPointsInTheSideBandsOfAWidePicture) {
+    VideoOn video("dummy");
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    present_reset();
+    present_set_mode(PRESENT_16_9);
+    ASSERT_EQ(present_width(), 426);
+    ASSERT_TRUE(video.open(426, 240)) << SDL_GetError();
+    int pw = 0, ph = 0;
+    window_current_picture(&pw, &ph);
+    ASSERT_EQ(pw, 426);
+    ASSERT_TRUE(window_ensure_texture(pw, ph));
+    struct Case {
+        int wx, wy;
+        int cx, cy, px, py;
+    };
+    const Case cases[] = {
+        {10, 100, -1, -1, 10, 100},    // left band: a picture point, no console point
+        {84, 100, -1, -1, 84, 100},
+        {85, 100, 0, 100, 85, 100},    // the console picture begins at column 85
+        {340, 239, 255, 239, 340, 239},
+        {341, 5, -1, -1, 341, 5},      // right band
+        {425, 0, -1, -1, 425, 0},
+    };
+    for (const Case& c : cases) {
+        int cx, cy, px, py;
+        window_to_picture(c.wx, c.wy, &cx, &cy, &px, &py);
+        EXPECT_EQ(cx, c.cx) << c.wx;
+        EXPECT_EQ(cy, c.cy) << c.wx;
+        EXPECT_EQ(px, c.px) << c.wx;
+        EXPECT_EQ(py, c.py) << c.wx;
+    }
+    present_reset();
+}
+
+// The screenshot shortcut takes the next free name and never overwrites an
+// earlier run's shot; a shot that cannot be written says so.
+TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
+    Scratch s;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(s.path().c_str()), 0);
+    window_reset();
+    present_reset();
+    write_text(s.file("cyc_shot_0000.png"), "an earlier run's shot");
+    std::filesystem::create_directory(s.file("cyc_shot_0001.png"));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(window_shortcut_screenshot());
+    EXPECT_TRUE(window_shortcut_screenshot());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "saved cyc_shot_0002.png\nsaved cyc_shot_0003.png\n");
+    EXPECT_EQ(read_text(s.file("cyc_shot_0000.png")), "an earlier run's shot");
+    Picture p = read_png(s.file("cyc_shot_0003.png"));
+    EXPECT_EQ(p.width, 256);
+    EXPECT_EQ(p.height, 240);
+
+    // A working folder that is gone: nothing can be created there.
+    std::filesystem::create_directory(s.file("gone"));
+    ASSERT_EQ(chdir(s.file("gone").c_str()), 0);
+    std::filesystem::remove(s.file("gone"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window_shortcut_screenshot());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write cyc_shot_0004.png\n");
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    window_reset();
+}

@@ -1,0 +1,26 @@
+// What the window asks of the in-game overlay, the rewind history and the
+// state browser's thumbnail. Until the menu exists these are answered by
+// overlay_absent.cpp: no overlay, nothing captured.
+#pragma once
+#include <SDL.h>
+
+#include "core/types.h"
+
+struct WindowHostCallbacks;
+
+bool cyc_ui_init(SDL_Window* window, SDL_Renderer* renderer, const WindowHostCallbacks* host);
+bool cyc_ui_is_active();
+void cyc_ui_handle_event(const SDL_Event* event);
+void cyc_ui_nav_input(int nav, int repeat);
+void cyc_ui_toggle_menu();
+void cyc_ui_open_state_panel(int rewind);
+void cyc_ui_notice(const char* title, const char* text);
+void cyc_ui_render();
+void cyc_ui_shutdown();
+
+void rewind_configure(int enabled, int depth, int interval);
+bool rewind_capture_due(i64 frame);
+void rewind_capture(i64 frame);
+void rewind_clear_history();
+
+void state_thumbnail_from_frame(const u32* pixels, int width, int height);

@@ -1,0 +1,154 @@
+// The game window: its state (one set of globals), the block of services it
+// hands the in-game overlay, and the operations of its frame loop, display,
+// input devices, sound and quick state.
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+
+#include "core/types.h"
+#include "host/game_module.h"
+#include "host/window.h"
+#include "window/input_bindings.h"
+#include "window/settings.h"
+
+struct ZindelLauncherCModProvider;
+
+constexpr int WINDOW_HELD_BUTTONS = 21;
+constexpr int WINDOW_HELD_ACTIONS = 24;  // 0..3 game buttons, 8..15 player 1, 16..23 player 2
+constexpr int WINDOW_STATE_PATH_SIZE = 1200;
+constexpr int WINDOW_TITLE_SIZE = 256;
+constexpr u64 WINDOW_TOAST_MS = 2500;
+
+// One timed state of the virtual controller.
+struct VirtualPadStep {
+    i64 frame;
+    u32 buttons;  // bit i = SDL controller button i (21 buttons)
+    i16 axes[INPUT_AXIS_COUNT];
+};
+
+// What the window hands the overlay once; everything it points to lives for
+// the whole run of the window.
+struct WindowHostCallbacks {
+    RuntimeSettings* settings;
+    const GameModuleInterface* game;
+    u8 is_disk_game;
+    void (*apply_display)();
+    void (*save_config)();
+    void (*request_stop)();
+    i64 (*frame_counter)();
+    u64 (*ticks)();
+    const char* title;
+    bool (*save_state)();
+    bool (*load_state)();
+    const ZindelLauncherCModProvider* mod_host;
+    WindowOptions* options;
+    void (*settings_changed)();
+    const char* state_path;
+    bool (*save_to_memory)(u8** data, size_t* size, char* message, size_t message_size);
+    bool (*load_from_memory)(const u8* data, size_t size, char* message, size_t message_size);
+    bool (*states_available)();
+    double seconds_per_frame;
+};
+
+struct GameWindow {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    int picture_width, picture_height;      // texture size
+    int remembered_width, remembered_height;  // the last size the window set itself
+    i64 frame;                              // window frame counter
+    u64 passes;                             // passes since the loop began
+    u8 running;
+    const GameModuleInterface* game;
+    u8 is_disk;
+    u8 overlay;
+    u8 picture_from_presenter;
+    u8 vsync_available, vsync_active;
+    SDL_AudioDeviceID audio_device;
+    int audio_rate;
+    u64 produced_samples, queued_samples;
+    i32 held_keys[INPUT_KEY_COUNT];
+    i32 held_buttons[WINDOW_HELD_BUTTONS];
+    i32 held_actions[WINDOW_HELD_ACTIONS];
+    i32 held_shortcuts[SHORTCUT_COUNT];
+    SDL_GameController* controllers[INPUT_MAX_CONTROLLERS];
+    char guids[INPUT_MAX_CONTROLLERS][DEVICE_GUID_SIZE];
+    int controller_count;
+    SDL_Joystick* virtual_joystick;
+    VirtualPadStep* steps;
+    size_t step_count, step_capacity, step_next;
+    u8 script_failed;  // the script was refused: no controller is attached
+    char toast_title[64];
+    char toast_text[128];
+    u64 toast_expiry;
+    u8 status_visible;
+    char status_title[64];
+    char status_body[256];
+    u8 zapper_override;
+    u8 mouse_trigger_latch;
+    i32 mouse_picture_x, mouse_picture_y;
+    i64 ui_shot_id;  // -1 none
+    char ui_shot_path[1024];
+    u8 post_menu_hold;
+    u8 overlay_was_active;
+    u8 shortcut_was_down[SHORTCUT_COUNT];
+    u8 shortcut_pressed[SHORTCUT_COUNT];
+    i32 shot_number;  // screenshot attempts of this run
+    char title[WINDOW_TITLE_SIZE];
+    char state_path[WINDOW_STATE_PATH_SIZE];
+    char state_path_error[160];  // why no quick state path exists ("" when it does)
+    WindowHostCallbacks host;
+};
+extern GameWindow game_window;
+
+// Frame loop (window.cpp).
+void window_reset();
+void window_title_from(const char* text, char* out, size_t size);
+void window_save_config();
+// Pass steps 4 to 6: the held counters count down, held keys are let go.
+void window_count_down_holds();
+// Pass steps 9 and 10: the snapshot, the binding map and the held actions.
+void window_map_input(PadFrame* out);
+// Pass step 8: every waiting SDL event.
+void window_handle_events(bool overlay_active);
+
+// Display, drawing, screenshots and quick states (display.cpp).
+void apply_display();
+void window_fit_size(int display, int* width, int* height);
+void window_update_integer_scale();
+bool window_ensure_texture(int width, int height);
+const u32* window_current_picture(int* width, int* height);
+void window_draw();
+void window_periodic_screenshot();
+bool window_shortcut_screenshot();
+int window_picture_left_margin(int width);
+void window_to_picture(int wx, int wy, int* cx, int* cy, int* px, int* py);
+bool window_state_path(char out[WINDOW_STATE_PATH_SIZE], char* reason, size_t reason_size);
+// The same inside a given folder (created when the path fits); false, with the
+// reason, when the path would not fit: a shortened path is never used.
+bool window_state_path_in(const char* folder, const char* rom, bool disk, char out[WINDOW_STATE_PATH_SIZE],
+                          char* reason, size_t reason_size);
+bool window_save_state();
+bool window_load_state();
+bool window_load_state_memory(const u8* data, size_t size, char* message, size_t message_size);
+void window_toast(const char* title, const char* text);
+
+// Input devices and the virtual pad (devices.cpp).
+void input_snapshot_take(InputSnapshot* out);
+void window_open_controllers();
+void window_close_controllers();
+// Reads a script; false (with the message printed) when it was refused.
+bool virtual_pad_load(const char* path);
+bool virtual_pad_attach();
+// Pass step 2.
+void virtual_pad_apply_due();
+void virtual_pad_free();
+
+// Sound (sound.cpp).
+void window_sound_open();
+void window_sound_drain(bool queue_on);
+void window_sound_clear();
+void window_sound_close();
+// Samples scaled by Volume (0..100), truncated toward zero.
+void window_sound_scale(i16* samples, size_t count, int volume);
