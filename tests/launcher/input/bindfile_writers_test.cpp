@@ -1,0 +1,131 @@
+// Every binding-file writer replaces its file whole and safely: a write that
+// fails midway leaves the old bytes and no temporary file, a file that exists
+// but cannot be read is never rewritten, a symbolic link is written through and
+// the file keeps its permission bits.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "launcher/input/binds_io.h"
+#include "launcher/input/files/ctrl_keybinds.h"
+#include "launcher/input/files/gb_prefs.h"
+#include "launcher/input/files/genesis_binds.h"
+#include "launcher/input/files/n64_cfg.h"
+#include "launcher/input/files/nes_keybinds.h"
+#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/psx_keybinds.h"
+#include "launcher/input/ini_file.h"
+#include "tests/launcher/input/bindfile_rig.h"
+
+namespace {
+
+using namespace bindfile;
+
+struct Writer {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+};
+
+// Each writer changes one binding of a file named keybinds.ini (the Controller
+// format picks that name itself beside the path it is given).
+const Writer writers[] = {
+    {"ini_set_value", [](const std::string& p) { ini_set_value(p.c_str(), "S", "k", "changed"); }},
+    {"pad store", [](const std::string& p) { pad_binds_rename_device(&pad_spec_gba, p.c_str(), "0300abcd", "Pad"); }},
+    {"disc keybinds", [](const std::string& p) { psx_keybinds_set(p.c_str(), 0, 6, 0, 44); }},
+    {"input.cfg", [](const std::string& p) { n64_cfg_set(p.c_str(), 0, 0, 0, 1, 44); }},
+    {"NES keybinds", [](const std::string& p) { nes_keybinds_set_key(p.c_str(), 0, 4, 44); }},
+    {"Genesis settings", [](const std::string& p) { genesis_binds_set_key(p.c_str(), 0, 0, 44); }},
+    {"handheld prefs", [](const std::string& p) { gb_prefs_set(p.c_str(), 0, 0, 44); }},
+    {"Controller keybinds",
+     [](const std::string& p) {
+         ctrl_keybinds_load(p.c_str());
+         ctrl_keybinds_set(1, 0, 44);
+         ctrl_keybinds_save();
+     }},
+};
+
+const std::string old_text = "[S]\nk = old\n# the user's own line\n";
+
+class BindFileWriters : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all_modules(); }
+    void TearDown() override { reset_all_modules(); }
+};
+
+TEST_F(BindFileWriters, FailedWriteKeepsOldFile) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        std::string path = dir.path("keybinds.ini");
+        write_all(path, old_text);
+        ASSERT_TRUE(run_with_file_limit(8, [&] { w.change(path); }));
+        EXPECT_EQ(read_all(path), old_text);
+        EXPECT_EQ(stray_files(dir.root, "keybinds.ini"), "");
+    }
+}
+
+TEST_F(BindFileWriters, FolderInThePlaceIsNeverWritten) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        std::string path = dir.path("keybinds.ini");
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        testing::internal::CaptureStderr();
+        w.change(path);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[binds] cannot read " + path), std::string::npos) << err;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(stray_files(dir.root, "keybinds.ini"), "");
+    }
+}
+
+TEST_F(BindFileWriters, ReadErrorIsNeverWritten) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        std::string path = dir.path("keybinds.ini");
+        write_all(path, old_text);
+        binds_io_fail_reads(EIO);
+        testing::internal::CaptureStderr();
+        w.change(path);
+        std::string err = testing::internal::GetCapturedStderr();
+        binds_io_fail_reads(0);
+        EXPECT_NE(err.find("cannot read " + path + ": Input/output error; left unchanged"), std::string::npos) << err;
+        EXPECT_EQ(read_all(path), old_text);
+    }
+}
+
+TEST_F(BindFileWriters, WritesThroughLinkKeepingMode) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        ASSERT_EQ(mkdir(dir.path("store").c_str(), 0755), 0);
+        std::string target = dir.path("store/real.ini");
+        write_all(target, old_text);
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        std::string link = dir.path("keybinds.ini");
+        ASSERT_EQ(symlink("store/real.ini", link.c_str()), 0);
+        testing::internal::CaptureStdout();
+        w.change(link);
+        testing::internal::GetCapturedStdout();
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_NE(read_all(target), old_text);
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(stray_files(dir.path("store"), "real.ini"), "");
+    }
+}
+
+}  // namespace
