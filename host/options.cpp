@@ -28,7 +28,7 @@ enum OptionId {
     OPT_FDS_HLE, OPT_REALTIME, OPT_PRESENT_OUT, OPT_PRESENT_EVERY, OPT_PRESENT_SIZE,
     OPT_REPLAY_VIDEO, OPT_REPLAY_VIEW, OPT_SAVE_STATE, OPT_LOAD_STATE, OPT_REPLAY_EXACT,
     OPT_MODS_ROOT, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG, OPT_CAPTURE_LOG,
-    OPT_RAM_VIEW_LIST,
+    OPT_RAM_VIEW_LIST, OPT_HELP,
 };
 
 struct OptionRow {
@@ -109,12 +109,47 @@ const OptionRow option_table[] = {
     {"--miss-log", 1, 1, OPT_MISS_LOG},
     {"--capture-log", 1, 1, OPT_CAPTURE_LOG},
     {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST},
+    {"--help", 0, 0, OPT_HELP},
+    {"-h", 0, 0, OPT_HELP},
 };
 
-// A signed base-10 number from the start of the word; no digits reads as 0 and
-// whatever follows the digits is ignored.
-i64 leading_number(const char* word) { return std::strtoll(word, nullptr, 10); }
-u64 leading_unsigned(const char* word) { return std::strtoull(word, nullptr, 10); }
+// Numbers are whole base-10 words: a typo such as "--frames 1O0" must end the
+// run with the option's message rather than run some other number of frames.
+bool whole_number(const char* word, i64* out) {
+    const char* p = word;
+    if (*p == '-' || *p == '+') ++p;
+    if (*p < '0' || *p > '9') return false;
+    for (const char* q = p; *q; ++q)
+        if (*q < '0' || *q > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(word, &end, 10);
+    if (errno == ERANGE || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+bool whole_unsigned(const char* word, u64* out) {
+    if (*word < '0' || *word > '9') return false;
+    for (const char* q = word; *q; ++q)
+        if (*q < '0' || *q > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(word, &end, 10);
+    if (errno == ERANGE || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+bool number_refused(const char* option, char* message, size_t size) {
+    std::snprintf(message, size, "%s: expected a whole number\n", option);
+    return false;
+}
+
+bool unsigned_refused(const char* option, char* message, size_t size) {
+    std::snprintf(message, size, "%s: expected a whole number, 0 or more\n", option);
+    return false;
+}
 
 // One or more decimal digits and nothing else, as a value that fits in i64.
 bool all_digits(const char* begin, const char* end, i64* out) {
@@ -156,11 +191,11 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
                   size_t size) {
     switch (row.id) {
     case OPT_SPAM:
-        o->spam_page = leading_number(v);
-        o->spam_row = leading_number(v2);
+        if (!whole_number(v, &o->spam_page) || !whole_number(v2, &o->spam_row))
+            return number_refused(row.name, message, size);
         break;
     case OPT_SPAM_SEED:
-        o->spam_seed = leading_unsigned(v);
+        if (!whole_unsigned(v, &o->spam_seed)) return unsigned_refused(row.name, message, size);
         if (o->spam_seed == 0) o->spam_seed = 1;
         break;
     case OPT_SPAM_NO_DPAD: o->spam_no_dpad = true; break;
@@ -174,10 +209,16 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     case OPT_DATACH_SAVE: o->datach_save_path = v; break;
     case OPT_BARCODE: o->barcode = v; break;
-    case OPT_BARCODE_FRAME: o->barcode_frame = leading_number(v); break;
-    case OPT_BARCODE_CYCLES: o->barcode_module_cycles = leading_unsigned(v); break;
+    case OPT_BARCODE_FRAME:
+        if (!whole_number(v, &o->barcode_frame)) return number_refused(row.name, message, size);
+        break;
+    case OPT_BARCODE_CYCLES:
+        if (!whole_unsigned(v, &o->barcode_module_cycles)) return unsigned_refused(row.name, message, size);
+        break;
     case OPT_SAVE_FILE: o->save_path = v; break;
-    case OPT_ALIGN: o->align = leading_number(v); break;
+    case OPT_ALIGN:
+        if (!whole_number(v, &o->align)) return number_refused(row.name, message, size);
+        break;
     case OPT_RAM_INIT: {
         static const char* const words[] = {"zeros", "ones", "pattern"};
         static const u8 modes[] = {1, 2, 0};
@@ -186,10 +227,12 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         cyc_ram_fill_mode = modes[i];
         break;
     }
-    case OPT_SCALE: o->scale = leading_number(v); break;
+    case OPT_SCALE:
+        if (!whole_number(v, &o->scale)) return number_refused(row.name, message, size);
+        break;
     case OPT_HEADLESS: break;
     case OPT_FRAMES:
-        o->frames = leading_number(v);
+        if (!whole_number(v, &o->frames)) return number_refused(row.name, message, size);
         o->frames_given = true;
         break;
     case OPT_ZAPPER_PORT:
@@ -212,11 +255,17 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     }
     case OPT_ACCCOIN: o->acccoin = true; break;
     case OPT_HASH_OUT: o->hash_out = v; break;
-    case OPT_TRACE_FRAME: o->trace_frame = leading_number(v); break;
+    case OPT_TRACE_FRAME:
+        if (!whole_number(v, &o->trace_frame)) return number_refused(row.name, message, size);
+        break;
     case OPT_TRACE_OUT: o->trace_out = v; break;
     case OPT_SCREENSHOT: o->screenshot = v; break;
-    case OPT_SHOT_EVERY: o->shot_every = leading_number(v); break;
-    case OPT_STATE_FRAME: o->state_frame = leading_number(v); break;
+    case OPT_SHOT_EVERY:
+        if (!whole_number(v, &o->shot_every)) return number_refused(row.name, message, size);
+        break;
+    case OPT_STATE_FRAME:
+        if (!whole_number(v, &o->state_frame)) return number_refused(row.name, message, size);
+        break;
     case OPT_STATE_OUT: o->state_out = v; break;
     case OPT_WAV_OUT: o->wav_out = v; break;
     case OPT_CONSOLE: {
@@ -227,7 +276,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         o->console_given = true;
         break;
     }
-    case OPT_MEM_FRAME: o->mem_frame = leading_number(v); break;
+    case OPT_MEM_FRAME:
+        if (!whole_number(v, &o->mem_frame)) return number_refused(row.name, message, size);
+        break;
     case OPT_MEM_OUT: o->mem_out = v; break;
     case OPT_INTERP_ONLY: cyc_native_enabled = 0; break;
     case OPT_RING_OUT: o->ring_out = v; break;
@@ -299,7 +350,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_FDS_HLE: o->fds_hle = v; break;
     case OPT_REALTIME: o->realtime = true; break;
     case OPT_PRESENT_OUT: o->present_out = v; break;
-    case OPT_PRESENT_EVERY: o->present_every = leading_number(v); break;
+    case OPT_PRESENT_EVERY:
+        if (!whole_number(v, &o->present_every)) return number_refused(row.name, message, size);
+        break;
     case OPT_PRESENT_SIZE: {
         int w, h;
         if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return fail(message, size, "--present-size: WxH\n");
@@ -335,11 +388,25 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_LOAD_STATE: o->load_state = v; break;
     case OPT_REPLAY_EXACT: o->replay_exact = true; break;
     case OPT_MODS_ROOT: o->mods_root = v; break;
-    case OPT_WINDOW_VALUE: window_parse_option(row.name, v); break;
+    case OPT_WINDOW_VALUE: {
+        // The window's numbers are held to the same rule before it sees them.
+        i64 n;
+        if ((std::strcmp(row.name, "--exit-after") == 0 || std::strcmp(row.name, "--tcp") == 0) &&
+            !whole_number(v, &n))
+            return number_refused(row.name, message, size);
+        // The window refuses what it cannot keep whole (a --tcp port out of
+        // range, a --config path too long for its buffer).
+        if (window_parse_option(row.name, v) != 0) {
+            std::snprintf(message, size, "%s: invalid value %s\n", row.name, v);
+            return false;
+        }
+        break;
+    }
     case OPT_WINDOW_FLAG: window_parse_option(row.name, ""); break;
     case OPT_MISS_LOG: o->miss_log = v; break;
     case OPT_CAPTURE_LOG: o->capture_log = v; break;
     case OPT_RAM_VIEW_LIST: o->ram_view_list = v; break;
+    case OPT_HELP: o->help = true; break;
     }
     return true;
 }
@@ -385,6 +452,8 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
             i += matched->values;
             if (matched->headless) o->headless = true;
             if (!apply_option(*matched, v, v2, o, message, size)) return false;
+            // Asking for help ends the reading: the rest of the line is not run.
+            if (o->help) return true;
             continue;
         }
         if (word[0] != '-' && !o->content_path) {

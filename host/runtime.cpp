@@ -4,6 +4,7 @@
 #include "host/runtime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "host/game_module.h"
 #include "host/headless.h"
 #include "host/identity.h"
+#include "host/input_script.h"
 #include "host/mods.h"
 #include "host/options.h"
 #include "host/save_files.h"
@@ -42,13 +44,6 @@ struct Run {
     const char* datach_path;
     i32 settings_hle[2];   // the window settings' load-acceleration pair, -1 unset
 };
-
-// Options whose subsystem this build does not have yet: refused up front rather
-// than accepted and silently doing nothing.
-const char* absent_option(const RunOptions& o) {
-    if (o.input_path && o.input_from_window) return "--window-input";
-    return nullptr;
-}
 
 bool has_qd_extension(const char* path) {
     const char* dot = std::strrchr(path, '.');
@@ -186,9 +181,10 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
-    if (const char* absent = absent_option(o)) {
-        std::fprintf(stderr, "%s: not available in this build\n", absent);
-        return RUNTIME_EXIT_ERROR;
+    if (o.help) {
+        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
+        std::fflush(stdout);
+        return RUNTIME_EXIT_OK;
     }
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
@@ -223,8 +219,15 @@ int start_and_run(Run& run, int argc, char** argv) {
 
     diag_log("reading selected ROM");
     bool missing = false;
+    errno = 0;
     run.image = file_read_whole(o.content_path, &run.image_size, &missing);
-    if (!run.image) return load_failure(run);
+    if (!run.image) {
+        // The reason first: "cannot load selected ROM" alone does not tell a
+        // mistyped path from a file that is no cartridge.
+        const int reason = errno ? errno : EIO;
+        diag_warn("cannot open %s: %s\n", o.content_path, std::strerror(reason));
+        return load_failure(run);
+    }
 
     CartHeaderInfo header;
     bool cartridge = false;
@@ -335,6 +338,11 @@ int start_and_run(Run& run, int argc, char** argv) {
     diag_log("game presentation ready");
 
     if (run.window) {
+        // A --window-input script feeds the window's frames in place of the bindings.
+        if (o.input_path && o.input_from_window) {
+            if (!input_script_load(o.input_path)) return RUNTIME_EXIT_ERROR;
+            input_script_window_activate();
+        }
         window_set_shot_series(o.present_out, o.present_every);
         window_set_rom_path(o.content_path);
         const char* title = cyc_program->game_title     ? cyc_program->game_title

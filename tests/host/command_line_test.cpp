@@ -1,8 +1,15 @@
 // The command line: every validated option's accepted and refused values with
 // their exact messages, unknown and surplus words, the content-path rule, which
-// options make a run headless, and the usage text with the game's options.
+// options make a run headless, the usage text with the game's options, help on
+// both executables, and a content path that cannot be read.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -79,6 +86,28 @@ const Refusal refusals[] = {
     {{"--save-state", "-5:a.state"}, "--save-state: FRAME:FILE\n"},
     {{"--fds-boot-disk", "10A"}, "--fds-boot-disk: none or a side\n"},
     {{"--fds-event", "10:select"}, "--fds-event: FRAME:eject, FRAME:insert[=SIDE] or FRAME:select=SIDE\n"},
+    // Numbers are whole words: a typo never runs as some other number.
+    {{"--frames", "abc"}, "--frames: expected a whole number\n"},
+    {{"--frames", "10x"}, "--frames: expected a whole number\n"},
+    {{"--frames", ""}, "--frames: expected a whole number\n"},
+    {{"--frames", " 5"}, "--frames: expected a whole number\n"},
+    {{"--frames", "-"}, "--frames: expected a whole number\n"},
+    {{"--frames", "9223372036854775808"}, "--frames: expected a whole number\n"},
+    {{"--align", "1.5"}, "--align: expected a whole number\n"},
+    {{"--scale", "x2"}, "--scale: expected a whole number\n"},
+    {{"--spam", "1", "2b"}, "--spam: expected a whole number\n"},
+    {{"--spam", "a", "2"}, "--spam: expected a whole number\n"},
+    {{"--spam-seed", "-1"}, "--spam-seed: expected a whole number, 0 or more\n"},
+    {{"--spam-seed", "99z"}, "--spam-seed: expected a whole number, 0 or more\n"},
+    {{"--barcode-module-cycles", "12k"}, "--barcode-module-cycles: expected a whole number, 0 or more\n"},
+    {{"--barcode-frame", "0x10"}, "--barcode-frame: expected a whole number\n"},
+    {{"--trace-frame", "1e3"}, "--trace-frame: expected a whole number\n"},
+    {{"--shot-every", "five"}, "--shot-every: expected a whole number\n"},
+    {{"--state-frame", "--"}, "--state-frame: expected a whole number\n"},
+    {{"--mem-frame", "3 "}, "--mem-frame: expected a whole number\n"},
+    {{"--present-every", "2x"}, "--present-every: expected a whole number\n"},
+    {{"--exit-after", "30s"}, "--exit-after: expected a whole number\n"},
+    {{"--tcp", "4000x"}, "--tcp: expected a whole number\n"},
     // Unknown words, surplus bare words and runtime options short of their value.
     {{"--bogus"}, "unknown argument: --bogus\n"},
     {{"-"}, "unknown argument: -\n"},
@@ -119,12 +148,15 @@ struct Acceptance {
 
 TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
     const std::vector<Acceptance> cases = {
-        {{"--frames", "10x"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 10); EXPECT_TRUE(o.frames_given); }},
-        {{"--frames", "abc"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
+        {{"--frames", "10"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 10); EXPECT_TRUE(o.frames_given); }},
+        {{"--frames", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
         {{"--align", "-3"}, [](const RunOptions& o) { EXPECT_EQ(o.align, -3); }},
+        {{"--trace-frame", "+7"}, [](const RunOptions& o) { EXPECT_EQ(o.trace_frame, 7); }},
         {{"--spam", "4", "7"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_page, 4); EXPECT_EQ(o.spam_row, 7); }},
         {{"--spam-seed", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 1u); }},
-        {{"--spam-seed", "99z"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 99u); }},
+        {{"--spam-seed", "99"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 99u); }},
+        {{"--spam-seed", "18446744073709551615"},
+         [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 18446744073709551615u); }},
         {{"--barcode-module-cycles", "250"},
          [](const RunOptions& o) { EXPECT_EQ(o.barcode_module_cycles, 250u); }},
         {{"--extra-scanlines", "262"}, [](const RunOptions& o) { EXPECT_EQ(o.extra_scanlines, 262); }},
@@ -192,7 +224,7 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
 
 TEST(HostCommandLine, FlagsGoStraightToTheMachineAndTheWindow) {
     std::vector<std::string> words = {"--ram-init", "ones", "--interp-only", "--hidden", "--exit-after", "30",
-                                      "--config", "my.ini", "--tcp", "4000x"};
+                                      "--config", "my.ini", "--tcp", "4000"};
     cyc_native_enabled = 1;
     Parsed p = parse(words);
     ASSERT_TRUE(p.ok) << p.message;
@@ -273,8 +305,20 @@ TEST(HostCommandLine, UsageTextWithTheGameOptions) {
         "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]\n"
         "       [--present-out FILE [--present-every N] [--present-size WxH]]\n"
         "       game options:\n"
+        "         --scroll-log VALUE  FILE: the screen's scroll bands and sprite counts every frame\n"
+        "         --oam-log VALUE  FILE: the frame's 64 sprite entries (Y tile attr X, hex) every frame\n"
+        "         --ppu-log VALUE  FILE: palette, CHR window checksums and per-line PPU changes every frame\n"
         "         --overscan VALUE  T,B,L,R: crop this many pixels for this run\n"
-        "         --present-rate VALUE  N: pictures per second, e.g. 120 or 180 (0: one per frame)\n";
+        "         --no-sprite-limit VALUE  0|1: draw every sprite (no flicker) for this run\n"
+        "         --sprite-order VALUE  0|1: overlaps in the game's order / lower on screen in front\n"
+        "         --present-scale VALUE  K: picture scale 1-6 (default 4)\n"
+        "         --present-rate VALUE  N: pictures per second, e.g. 120 or 180 (0: one per frame)\n"
+        "         --screen-shake VALUE  0|1: hold the screen steady when the game shakes it / shake as the game\n"
+        "         --emu-thread VALUE  0|1: next frame on a second core during in-between pictures\n"
+        "         --char-glide VALUE  0|1: characters glide between frames (with --present-rate)\n"
+        "         --steady-shots VALUE  0|1: shots the game blinks are drawn every frame (with --char-glide)\n"
+        "         --camera-easing VALUE  0|1|2: Quick / Gentle / Softest starts and stops of the scenery\n"
+        "         --plain VALUE  0|1: 1 shows the engine's own picture (no crop, no redraw), for comparing\n";
     EXPECT_EQ(r.err, expected);
 }
 
@@ -291,6 +335,95 @@ TEST(HostCommandLine, TheExecutableExitsTwoOnUsageErrors) {
     host_rig::RunResult port = host_rig::run_exe({"game.nes", "--zapper-port", "3"});
     EXPECT_EQ(port.code, 2);
     EXPECT_EQ(port.err, "--zapper-port: 0, 1 or 2\n");
+}
+
+TEST(HostCommandLine, HelpPrintsTheUsageOnStdoutAndEndsTheRun) {
+    // The usage text with the game's options, as a missing content path prints it.
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    ASSERT_NE(f, nullptr);
+    game_module_reset();
+    run_options_usage(f, "kestrova-interp");
+    std::fclose(f);
+    const std::string usage(text, length);
+    std::free(text);
+    ASSERT_EQ(usage.rfind("usage: kestrova-interp ", 0), 0u) << usage;
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"}, {"-h"}, {"game.nes", "--frames", "3", "--help"}, {"-h", "--bogus"}};
+    for (const std::vector<std::string>& args : lines) {
+        host_rig::RunResult r = host_rig::run_main(args);
+        EXPECT_EQ(r.code, 0) << args[0];
+        EXPECT_EQ(r.out, usage) << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    // A refusal before the help word still refuses.
+    host_rig::RunResult refused = host_rig::run_main({"--frames", "x", "--help"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err, "--frames: expected a whole number\n");
+}
+
+// The built executable at `exe` with `args`, its exit code and both outputs.
+host_rig::RunResult run_program(const std::string& exe, const std::vector<std::string>& args) {
+    host_rig::ScratchDir dir;
+    const std::string out = dir.file("stdout"), err = dir.file("stderr");
+    std::vector<std::string> words = {exe};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    host_rig::RunResult r{-1, "", ""};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0) _exit(127);
+        dup2(o, 1);
+        dup2(e, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    const std::vector<u8> o = host_rig::read_bytes(out), e = host_rig::read_bytes(err);
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
+TEST(HostCommandLine, BothExecutablesAnswerHelp) {
+    for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
+        for (const char* word : {"--help", "-h"}) {
+            host_rig::RunResult r = run_program(exe, {word});
+            EXPECT_EQ(r.code, 0) << exe << " " << word;
+            EXPECT_EQ(r.out.rfind(std::string("usage: ") + exe + " <rom.nes | disk.fds>", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("       game options:\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "") << exe << " " << word;
+        }
+        host_rig::RunResult typo = run_program(exe, {"--frames", "abc"});
+        EXPECT_EQ(typo.code, 2) << exe;
+        EXPECT_EQ(typo.err, "--frames: expected a whole number\n") << exe;
+    }
+}
+
+TEST(HostCommandLine, ContentThatCannotBeReadSaysWhy) {
+    host_rig::ScratchDir dir;
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.file("missing.nes"), "No such file or directory"},
+        {dir.path(), "Is a directory"},
+        {dir.file("missing/game.nes"), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        host_rig::RunResult r = host_rig::run_main({c.path, "--frames", "1"});
+        EXPECT_EQ(r.code, 2) << c.path;
+        EXPECT_EQ(r.err, "cannot open " + c.path + ": " + c.reason +
+                             "\ncannot load selected ROM (invalid or unsupported cartridge)\n")
+            << c.path;
+    }
 }
 
 }  // namespace
