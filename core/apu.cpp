@@ -87,8 +87,8 @@ struct Sequence {
     u16 four_flag, four_last, four_wrap;
     u16 five_last, five_wrap;
 };
-const Sequence kSeqNtsc = {7457, 14913, 22371, 29828, 29829, 29830, 37281, 37282};
-const Sequence kSeqPal = {8313, 16627, 24939, 33252, 33253, 33254, 41565, 41566};
+constexpr Sequence kSeqNtsc = {7457, 14913, 22371, 29828, 29829, 29830, 37281, 37282};
+constexpr Sequence kSeqPal = {8313, 16627, 24939, 33252, 33253, 33254, 41565, 41566};
 
 inline const Sequence& sequence() { return cyc_region.pal ? kSeqPal : kSeqNtsc; }
 

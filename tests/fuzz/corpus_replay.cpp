@@ -2,6 +2,7 @@
 // so the normal and sanitizer trees check every kept input without fuzzing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,12 +10,19 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional, as with libFuzzer: a target that sets up a machine once defines it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 #define KESTROVA_STR2(x) #x
 #define KESTROVA_STR(x) KESTROVA_STR2(x)
 
 TEST(KESTROVA_FUZZ_SUITE, KESTROVA_FUZZ_NAME) {
     namespace fs = std::filesystem;
+    if (LLVMFuzzerInitialize) {
+        int argc = 0;
+        char** argv = nullptr;
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
     const fs::path dir = KESTROVA_FUZZ_CORPUS;
     ASSERT_TRUE(fs::is_directory(dir)) << "no seed corpus at " << dir;
     size_t count = 0;

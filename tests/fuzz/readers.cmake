@@ -1,0 +1,13 @@
+# The readers of outside input: cartridge and disk images, disk saves and IPS
+# saves, input scripts, cheats, the session text, the capture log, replay
+# checkpoints and the light-gun schedule.
+kestrova_fuzz_target(cart_image_fuzz CartImageFuzzCorpus kestrova_host)
+kestrova_fuzz_target(disk_image_fuzz DiskImageFuzzCorpus kestrova_host)
+kestrova_fuzz_target(disk_save_fuzz DiskSaveFuzzCorpus kestrova_host)
+kestrova_fuzz_target(ips_import_fuzz IpsImportFuzzCorpus kestrova_host)
+kestrova_fuzz_target(input_script_fuzz InputScriptFuzzCorpus kestrova_host)
+kestrova_fuzz_target(cheat_parse_fuzz CheatParseFuzzCorpus kestrova_host)
+kestrova_fuzz_target(session_text_fuzz SessionTextFuzzCorpus kestrova_host)
+kestrova_fuzz_target(capture_log_fuzz CaptureLogFuzzCorpus kestrova_host)
+kestrova_fuzz_target(replay_checkpoint_fuzz ReplayCheckpointFuzzCorpus kestrova_host)
+kestrova_fuzz_target(zapper_schedule_fuzz ZapperScheduleFuzzCorpus kestrova_host)
