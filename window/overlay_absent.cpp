@@ -9,7 +9,7 @@ bool cyc_ui_is_active() { return false; }
 void cyc_ui_handle_event(const SDL_Event*) {}
 void cyc_ui_nav_input(int, int) {}
 void cyc_ui_toggle_menu() {}
-void cyc_ui_open_state_panel(int) {}
+bool cyc_ui_open_state_panel(int) { return false; }
 void cyc_ui_notice(const char*, const char*) {}
 void cyc_ui_render() {}
 void cyc_ui_shutdown() {}
