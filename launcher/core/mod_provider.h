@@ -160,6 +160,8 @@ typedef struct ZindelLauncherCModProvider {
     int (*import_content)(void* user, const char* package_id, const char* feature_id, const char* resource_id,
                           const char* path, const char* content_path, ZindelLauncherCImportProgressFn progress,
                           void* cookie, char* error, int error_size);
+    /* The netplay hand-off drops the user's mods before a match it starts. */
+    int (*clear_mods_for_match)(void* user, const char* content_path);
 } ZindelLauncherCModProvider;
 
 #ifdef __cplusplus

@@ -1,0 +1,98 @@
+// launcher-window.ini beside the host's config file: what sizes a file gives,
+// and when the size at the end of a run is written back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "launcher/core/launcher_entry.h"
+#include "tests/launcher/support/scratch.h"
+
+namespace {
+
+struct IniCase {
+    const char* name;
+    const char* text;  // null: no file
+    int32_t width;
+    int32_t height;
+};
+
+TEST(LauncherWindowIni, FileGivesSizeOrTheDefault) {
+    const IniCase cases[] = {
+        {"both keys", "# c\nlogical_width=1200\nlogical_height=900\n", 1200, 900},
+        {"trailing blanks count", "logical_width=1200  \t\r\nlogical_height=900\n", 1200, 900},
+        {"width 199", "logical_width=199\nlogical_height=900\n", 1100, 880},
+        {"letter after the number", "logical_width=1200x\nlogical_height=900\n", 1100, 880},
+        {"one key", "logical_width=1200\n", 1100, 880},
+        {"no digits", "logical_width=\nlogical_height=900\n", 1100, 880},
+        {"later line wins", "logical_width=999999\nlogical_height=900\nlogical_width=1300\n", 1300, 900},
+        {"limits", "logical_width=200\nlogical_height=16384\n", 200, 16384},
+        {"past the top", "logical_width=16385\nlogical_height=900\n", 1100, 880},
+        {"missing file", nullptr, 1100, 880},
+    };
+    for (const IniCase& c : cases) {
+        lt::TempDir dir;
+        std::string config = dir.file("config.ini");
+        if (c.text) lt::write_file(dir.file("launcher-window.ini"), c.text);
+        ZindelLauncherCGameDesc desc{};
+        desc.config_path = config.c_str();
+        LauncherWindowIni ini;
+        launcher_window_ini_read(&desc, &ini);
+        EXPECT_EQ(ini.width, c.width) << c.name;
+        EXPECT_EQ(ini.height, c.height) << c.name;
+        EXPECT_EQ(std::string(ini.path), dir.file("launcher-window.ini")) << c.name;
+    }
+}
+
+TEST(LauncherWindowIni, UnknownOrOverlongFolderIsNeitherReadNorWritten) {
+    std::string folder(1004, 'd');
+    std::string fits = folder.substr(0, 1003) + "/config.ini";   // folder part 1,004 with its separator
+    std::string too_long = folder + "/config.ini";               // 1,005
+    ZindelLauncherCGameDesc desc{};
+    LauncherWindowIni ini;
+
+    launcher_window_ini_read(nullptr, &ini);
+    EXPECT_EQ(ini.path[0], '\0');
+    desc.config_path = "";
+    launcher_window_ini_read(&desc, &ini);
+    EXPECT_EQ(ini.path[0], '\0');
+    desc.config_path = too_long.c_str();
+    launcher_window_ini_read(&desc, &ini);
+    EXPECT_EQ(ini.path[0], '\0');
+    EXPECT_EQ(ini.width, 1100);
+    EXPECT_EQ(ini.height, 880);
+    launcher_window_ini_write(&ini, 1200, 900);  // nowhere to write: nothing happens
+
+    desc.config_path = fits.c_str();
+    launcher_window_ini_read(&desc, &ini);
+    EXPECT_EQ(std::string(ini.path), folder.substr(0, 1003) + "/launcher-window.ini");
+    desc.config_path = "config.ini";  // no folder: the name alone
+    launcher_window_ini_read(&desc, &ini);
+    EXPECT_STREQ(ini.path, "launcher-window.ini");
+}
+
+TEST(LauncherWindowIni, WritesBackOnlySizesWithinLimits) {
+    lt::TempDir dir;
+    std::string config = dir.file("config.ini");
+    std::string path = dir.file("launcher-window.ini");
+    ZindelLauncherCGameDesc desc{};
+    desc.config_path = config.c_str();
+    LauncherWindowIni ini;
+    launcher_window_ini_read(&desc, &ini);
+
+    launcher_window_ini_write(&ini, 1234, 777);
+    const std::string written = "# Launcher dimensions in logical UI units.\nlogical_width=1234\nlogical_height=777\n";
+    EXPECT_EQ(lt::read_file(path), written);
+    EXPECT_FALSE(lt::file_exists(path + ".tmp"));
+
+    const int32_t refused[][2] = {{150, 700}, {1234, 199}, {16385, 700}, {1234, 16385}};
+    for (const auto& size : refused) {
+        launcher_window_ini_write(&ini, size[0], size[1]);
+        EXPECT_EQ(lt::read_file(path), written) << size[0] << "x" << size[1];
+    }
+    launcher_window_ini_write(&ini, 200, 16384);
+    launcher_window_ini_read(&desc, &ini);
+    EXPECT_EQ(ini.width, 200);
+    EXPECT_EQ(ini.height, 16384);
+}
+
+}  // namespace
