@@ -1,0 +1,165 @@
+// The launcher's Dear ImGui host. Mouse coordinates arrive in window units and
+// are divided down to logical units whenever the window is scaled, so every
+// screen lays itself out in logical units.
+#include "launcher/ui/gui_host.h"
+
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cstring>
+
+#include "launcher/core/launcher_model.h"
+#include "launcher/ui/debug_script_ui.h"
+#include "launcher/ui/gl_table.h"
+#include "launcher/ui/imgui_compat.h"
+
+namespace {
+
+void scale_mouse_event(SDL_Event* e, float s) {
+    if (e->type == SDL_MOUSEMOTION) {
+        e->motion.x = int(float(e->motion.x) / s);
+        e->motion.y = int(float(e->motion.y) / s);
+        e->motion.xrel = int(float(e->motion.xrel) / s);
+        e->motion.yrel = int(float(e->motion.yrel) / s);
+    } else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) {
+        e->button.x = int(float(e->button.x) / s);
+        e->button.y = int(float(e->button.y) / s);
+    }
+}
+
+bool is_close_request(const SDL_Event& e, SDL_Window* window) {
+    if (e.type == SDL_QUIT || e.type == GUI_HOST_CLOSE_EVENT) return true;
+    return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && window &&
+           e.window.windowID == SDL_GetWindowID(window);
+}
+
+void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
+    LauncherPlatform* p = host->platform;
+    if (p->coordinate_scale != 1.0f && p->coordinate_scale > 0.0f) scale_mouse_event(e, p->coordinate_scale);
+    if (e->type == SDL_MOUSEMOTION) {
+        host->mouse_seen = true;
+        host->mouse_x = float(e->motion.x);
+        host->mouse_y = float(e->motion.y);
+    } else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) {
+        host->mouse_seen = true;
+        host->mouse_x = float(e->button.x);
+        host->mouse_y = float(e->button.y);
+    }
+    if (is_close_request(*e, p->window)) p->close_requested = true;
+    if (hook && hook(ctx, e)) return;
+    ImGui_ImplSDL2_ProcessEvent(e);
+}
+
+bool driver_has_global_mouse() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    if (!d) return false;
+    static const char* const kDrivers[] = {"windows", "cocoa", "x11", "DIVE", "VMAN"};
+    for (const char* k : kDrivers)
+        if (std::strncmp(d, k, std::strlen(k)) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool gui_host_init(GuiHost* host, LauncherPlatform* platform) {
+    if (!host) return false;
+    std::memset(host, 0, sizeof *host);
+    if (!platform || !platform->window || !platform->gl) return false;
+    host->platform = platform;
+    if (!zui_imgui_check_version()) return false;
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    if (!ImGui_ImplSDL2_InitForOpenGL(platform->window, platform->gl) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        return false;
+    }
+    host->ready = true;
+    return true;
+}
+
+void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
+    if (!host || !host->ready) return;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 16)) return;
+    handle(host, &e, hook, ctx);
+    while (SDL_PollEvent(&e)) handle(host, &e, hook, ctx);
+}
+
+void gui_host_new_frame(GuiHost* host) {
+    if (!host || !host->ready) return;
+    LauncherPlatform* p = host->platform;
+    zui_platform_update_scale(p);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    bool focused = p->window && SDL_GetKeyboardFocus() == p->window;
+    bool scaled = p->coordinate_scale != 1.0f && p->width > 0 && p->height > 0;
+    bool global = false;
+    if (p->window && scaled) {
+        if (SDL_GetWindowFlags(p->window) & SDL_WINDOW_MINIMIZED) {
+            io.DisplaySize = ImVec2(0.0f, 0.0f);
+        } else {
+            io.DisplaySize = ImVec2(float(p->width), float(p->height));
+            io.DisplayFramebufferScale = ImVec2(p->ui_scale, p->ui_scale);
+        }
+        if (focused && driver_has_global_mouse()) {
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(p->window, &wx, &wy);
+            zui_imgui_mouse_pos(float(gx - wx) / p->coordinate_scale, float(gy - wy) / p->coordinate_scale);
+            global = true;
+        }
+    }
+    // Without keyboard focus (a hidden window) or with a scaled window the back
+    // end's position is missing or in window units: the events' position counts.
+    if (!global && host->mouse_seen && (!focused || scaled || !zui_imgui_mouse_pos_valid()))
+        zui_imgui_mouse_pos(host->mouse_x, host->mouse_y);
+    ImGui::NewFrame();
+}
+
+void gui_host_render(GuiHost* host, const LauncherColour& clear) {
+    if (!host || !host->ready) return;
+    ImGui::Render();
+    LauncherPlatform* p = host->platform;
+    if (const LauncherGl* gl = launcher_gl()) {
+        gl->Viewport(0, 0, p->drawable_width, p->drawable_height);
+        gl->ClearColor(clear.r, clear.g, clear.b, clear.a);
+        gl->Clear(LG_COLOR_BUFFER_BIT);
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void gui_host_script_tick(GuiHost* host, LauncherModel* model) {
+    if (!host || !host->ready) return;
+    if (model && !model->busy) {
+        dbg_script_tick(host->platform, model);
+    } else if (dbg_script_tick_early(host->platform)) {
+        host->platform->close_requested = true;
+    }
+}
+
+void gui_host_present(GuiHost* host) {
+    if (host && host->ready) zui_platform_swap(host->platform);
+}
+
+void gui_host_frame_begin(GuiHost* host, GuiEventHook hook, void* ctx) {
+    gui_host_pump(host, hook, ctx);
+    gui_host_new_frame(host);
+}
+
+void gui_host_frame_end(GuiHost* host, const LauncherColour& clear, LauncherModel* model) {
+    gui_host_render(host, clear);
+    gui_host_script_tick(host, model);
+    gui_host_present(host);
+}
+
+void gui_host_shutdown(GuiHost* host) {
+    if (!host || !host->ready) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    host->ready = false;
+}

@@ -1,0 +1,57 @@
+// launcher_run for host games: the core's run with this platform window, the
+// binding files and the frame loop plugged in.
+#include "launcher/ui/launcher_run.h"
+
+#include "launcher/core/launcher_entry.h"
+#include "launcher/ui/pending.h"
+
+namespace {
+
+LauncherBackendFn g_backend = nullptr;
+
+struct RunWindow {
+    LauncherPlatform platform;
+};
+
+bool open_window(void* ctx, const char* title, int32_t w, int32_t h) {
+    return zui_platform_open(&static_cast<RunWindow*>(ctx)->platform, title, w, h);
+}
+
+void set_icon(void* ctx, const char* path) { zui_platform_set_icon(&static_cast<RunWindow*>(ctx)->platform, path); }
+
+void bind_inputs(void*, LauncherModel* m, const char* config_path, const char* keybinds_path) {
+    binds_init(m, config_path, keybinds_path);
+}
+
+int32_t run(void* ctx, LauncherModel* m, const LauncherTheme* theme) {
+    LauncherPlatform* p = &static_cast<RunWindow*>(ctx)->platform;
+    return (g_backend ? g_backend : backend_run)(p, m, *theme);
+}
+
+void logical_size(void* ctx, int32_t* w, int32_t* h) {
+    const LauncherPlatform& p = static_cast<RunWindow*>(ctx)->platform;
+    *w = p.width;
+    *h = p.height;
+}
+
+void close_window(void* ctx) { zui_platform_close(&static_cast<RunWindow*>(ctx)->platform); }
+
+}  // namespace
+
+int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
+                 const char* unused, const char* content_path, char* content_out, int content_out_size) {
+    RunWindow window = {};
+    LauncherWindowOps ops = {};
+    ops.ctx = &window;
+    ops.open = open_window;
+    ops.set_icon = set_icon;
+    ops.bind_inputs = bind_inputs;
+    ops.run = run;
+    ops.logical_size = logical_size;
+    ops.close = close_window;
+    return launcher_run_with(&ops, title, settings, desc, unused, content_path, content_out, content_out_size);
+}
+
+void launcher_set_embedded(int embedded) { zui_platform_set_owns_sdl(embedded == 0); }
+
+void launcher_set_backend(LauncherBackendFn fn) { g_backend = fn; }

@@ -1,0 +1,49 @@
+// The launcher's platform window: one SDL window with an OpenGL 3.3 core
+// context, sized to the desktop, with the UI scale worked out per frame.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+struct LauncherPlatform {
+    SDL_Window* window;
+    SDL_GLContext gl;
+    int32_t width;  // logical UI units
+    int32_t height;
+    int32_t drawable_width;  // GL pixels
+    int32_t drawable_height;
+    float ui_scale;          // drawable pixels per logical unit, at least 1
+    float coordinate_scale;  // window coordinates per logical unit
+    bool close_requested;
+    uint8_t loop_flags[4];   // the frame loop's own
+};
+
+bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t logical_width, int32_t logical_height);
+void zui_platform_update_scale(LauncherPlatform* p);
+void zui_platform_set_icon(LauncherPlatform* p, const char* image_path);
+void zui_platform_swap(LauncherPlatform* p);
+void zui_platform_close(LauncherPlatform* p);
+// When the launcher owns SDL, closing its window (or failing to open it) quits SDL.
+void zui_platform_set_owns_sdl(bool owns);
+bool zui_platform_owns_sdl();
+
+// The pieces of the sizing and scale rules that need no window.
+struct LauncherWindowSize {
+    int32_t width;
+    int32_t height;
+};
+// "%dx%d" with both numbers positive.
+bool zui_parse_usable_bounds(const char* text, int32_t* width, int32_t* height);
+// A decimal fraction above 1 and at most 4.
+bool zui_parse_forced_scale(const char* text, float* scale);
+// TVQ_FORCE_SCALE when it is valid, else 0.
+float zui_forced_scale();
+// The first window size for a logical size on a usable area (usable_ok false:
+// none known).
+LauncherWindowSize zui_first_window_size(int32_t logical_width, int32_t logical_height, bool usable_ok,
+                                         int32_t usable_width, int32_t usable_height);
+// The desktop scale from its sources: the video driver's name (null: none),
+// the X resource Xft.dpi as text (null: not there) and GDK_SCALE (null: unset).
+float zui_desktop_scale_from(const char* driver, const char* xft_dpi, const char* gdk_scale, const char** label);
+// Worked out once per process, with the line that says where it came from.
+float zui_desktop_scale();

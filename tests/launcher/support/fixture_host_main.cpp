@@ -1,0 +1,58 @@
+// launcher_fixture_host: runs launcher_run on a named fixture description, as
+// a host game would, and prints what came back as key=value lines.
+//   launcher_fixture_host --config FOLDER/config.ini [--fixture NAME]
+//       [--content PATH] [--out-size N] [--embedded] [--test-backend]
+//       [--action N [--action-frame F]]
+// --test-backend runs the tests' frame-loop stand-in (its backdrop and the
+// debug script) in place of the launcher's screens.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/core/launcher_entry.h"
+#include "launcher/ui/launcher_run.h"
+#include "tests/launcher/support/fixtures.h"
+#include "tests/launcher/support/test_backend.h"
+
+int main(int argc, char** argv) {
+    std::string config, fixture = "nes", content;
+    bool have_content = false, embedded = false;
+    int out_size = 1024;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool more = i + 1 < argc;
+        if (a == "--config" && more) config = argv[++i];
+        else if (a == "--fixture" && more) fixture = argv[++i];
+        else if (a == "--content" && more) { content = argv[++i]; have_content = true; }
+        else if (a == "--out-size" && more) out_size = std::atoi(argv[++i]);
+        else if (a == "--embedded") embedded = true;
+        else if (a == "--test-backend") lt::use_test_backend();
+        else if (a == "--action" && more) { lt::test_backend().action = std::atoi(argv[++i]); if (lt::test_backend().action_frame < 0) lt::test_backend().action_frame = 1; }
+        else if (a == "--action-frame" && more) lt::test_backend().action_frame = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "launcher_fixture_host: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
+    std::string folder = ".";
+    if (size_t slash = config.rfind('/'); slash != std::string::npos) folder = config.substr(0, slash);
+    bool found = false;
+    const ZindelLauncherCGameDesc* desc = lt::fixture_desc(fixture, folder, &found);
+    if (!found) {
+        std::fprintf(stderr, "launcher_fixture_host: no fixture named %s\n", fixture.c_str());
+        return 2;
+    }
+    LauncherSettings settings = lt::fixture_settings();
+    std::vector<char> out(size_t(out_size > 0 ? out_size : 1), '\0');
+    launcher_set_embedded(embedded ? 1 : 0);
+    int result = launcher_run("Fixture - Launcher", &settings, desc, ".", have_content ? content.c_str() : nullptr,
+                              out_size > 0 ? out.data() : nullptr, out_size);
+    char restart[512] = "";
+    launcher_restart_target(restart, sizeof restart);
+    std::printf("result=%d\ncontent=%s\nrestart=%s\nsdl_up=%d\n", result, out_size > 0 ? out.data() : "", restart,
+                SDL_WasInit(SDL_INIT_VIDEO) != 0 ? 1 : 0);
+    std::fputs(lt::settings_lines(settings).c_str(), stdout);
+    return 0;
+}

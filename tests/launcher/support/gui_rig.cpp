@@ -1,0 +1,81 @@
+// The GUI test rig over the launcher's platform window and GUI host.
+#include "tests/launcher/support/gui_rig.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+
+#include "tests/launcher/support/scratch.h"
+
+namespace lt {
+
+GuiRig::GuiRig() : model_(std::make_unique<LauncherModel>()) {
+    use_headless_video();
+    zui_model_init(model_.get(), nullptr, nullptr, nullptr);
+}
+
+GuiRig::~GuiRig() { close(); }
+
+bool GuiRig::open(int width, int height, const char* title) {
+    close();
+    zui_platform_set_owns_sdl(true);
+    if (!zui_platform_open(&platform_, title, width, height)) return false;
+    if (!gui_host_init(&host_, &platform_)) {
+        zui_platform_close(&platform_);
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void GuiRig::close() {
+    if (!open_) return;
+    gui_host_shutdown(&host_);
+    zui_platform_close(&platform_);
+    open_ = false;
+}
+
+namespace {
+bool rig_hook(void* ctx, SDL_Event* e) {
+    auto* rig = static_cast<GuiRig*>(ctx);
+    return rig->on_event && rig->on_event(e);
+}
+}  // namespace
+
+void GuiRig::frame(const DrawFn& draw) {
+    gui_host_frame_begin(&host_, rig_hook, this);
+    if (draw) draw();
+    gui_host_frame_end(&host_, clear, model_.get());
+}
+
+int GuiRig::run(const DrawFn& draw, int max_frames) {
+    int n = 0;
+    while (n < max_frames && model_->action == LAUNCHER_ACTION_NONE && !platform_.close_requested) {
+        frame(draw);
+        ++n;
+    }
+    return n;
+}
+
+void GuiRig::push(SDL_Event event) { SDL_PushEvent(&event); }
+
+std::string GuiRig::frame_text(const DrawFn& draw) {
+    std::string text;
+    frame([&] {
+        // ImGui ends a log at the End of the top-level window it began in, so
+        // the draw runs inside a window of the rig's own that covers the display.
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##rig_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                                ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+        ImGui::LogToBuffer();
+        if (draw) draw();
+        text = GImGui->LogBuffer.c_str();
+        ImGui::LogFinish();
+        ImGui::End();
+    });
+    return text;
+}
+
+}  // namespace lt

@@ -1,0 +1,58 @@
+// The launcher's GUI test rig: a hidden launcher window on the headless video
+// driver with the GUI host on it, a model, a draw callback per frame, the debug
+// script ticked as the frame loop ticks it, injected events and the visible
+// text of a frame.
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_theme.h"
+#include "launcher/ui/gui_host.h"
+#include "launcher/ui/platform.h"
+
+namespace lt {
+
+using DrawFn = std::function<void()>;
+
+class GuiRig {
+public:
+    GuiRig();
+    ~GuiRig();
+    GuiRig(const GuiRig&) = delete;
+    GuiRig& operator=(const GuiRig&) = delete;
+
+    // Opens the window at a logical size; false (with SDL's reason printed) when it cannot.
+    bool open(int width, int height, const char* title = "rig");
+    void close();
+
+    LauncherPlatform& platform() { return platform_; }
+    GuiHost& host() { return host_; }
+    LauncherModel& model() { return *model_; }
+
+    // One frame: events, new frame, draw, render over `clear`, script tick, swap.
+    void frame(const DrawFn& draw);
+    // Frames until the model has an action, a close is requested or max_frames ran;
+    // returns the frames run.
+    int run(const DrawFn& draw, int max_frames);
+    void push(SDL_Event event);
+    // The text ImGui showed in one frame of draw, which runs inside a window of
+    // the rig's own covering the display (children of it are read too; a
+    // top-level window the draw opens ends the reading at its End).
+    std::string frame_text(const DrawFn& draw);
+
+    LauncherColour clear = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Sees every event before ImGui; true takes it.
+    std::function<bool(SDL_Event*)> on_event;
+
+private:
+    LauncherPlatform platform_{};
+    GuiHost host_{};
+    std::unique_ptr<LauncherModel> model_;
+    bool open_ = false;
+};
+
+}  // namespace lt

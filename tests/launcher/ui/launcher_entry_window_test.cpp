@@ -1,0 +1,195 @@
+// launcher_run end to end on the real window with the frame-loop stand-in,
+// and the game window's start-up mapping its results; the window failing to
+// open on a driver without GL; screenshots of the theme's backdrop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/window.h"
+#include "launcher/core/launcher_entry.h"
+#include "launcher/core/launcher_util.h"
+#include "launcher/core/selection.h"
+#include "launcher/ui/launcher_run.h"
+#include "tests/launcher/support/fixtures.h"
+#include "tests/launcher/support/png_probe.h"
+#include "tests/launcher/support/runner.h"
+#include "tests/launcher/support/scratch.h"
+#include "tests/launcher/support/test_backend.h"
+
+namespace {
+
+class LauncherEntry : public testing::Test {
+protected:
+    lt::TempDir dir;
+    void SetUp() override {
+        lt::use_headless_video();
+        lt::test_backend_reset();
+        lt::use_test_backend();
+        zui_selection_set_exe_folder(dir.path().c_str());
+    }
+    void TearDown() override {
+        launcher_set_backend(nullptr);
+        zui_selection_set_exe_folder(nullptr);
+        launcher_set_embedded(0);
+    }
+};
+
+TEST_F(LauncherEntry, PlayRestartQuitAndCloseOnTheRealWindow) {
+    struct EndCase {
+        const char* name;
+        int action;
+        const char* chosen;  // the model's content when the run ends
+        const char* rebuilt;
+        bool quit;
+        int result;
+        const char* out;
+        const char* restart;
+    };
+    const EndCase cases[] = {
+        {"play, chosen", 1, "/roms/chosen.nes", "", false, 0, "/roms/chosen.nes", ""},
+        {"play, argument", 1, "", "", false, 0, "/roms/arg.nes", ""},
+        {"restart, rebuilt", 3, "", "/build/new-game", false, 3, "/roms/arg.nes", "/build/new-game"},
+        {"restart, not rebuilt", 3, "", "", false, 3, "/roms/arg.nes", ""},
+        {"quit", 1, "/roms/chosen.nes", "", true, 4, "untouched", ""},
+        {"close", 2, "", "", false, 1, "untouched", ""},
+    };
+    for (const EndCase& c : cases) {
+        lt::test_backend_reset();
+        lt::TestBackend& b = lt::test_backend();
+        b.action_frame = 1;
+        b.action = c.action;
+        static const EndCase* current;
+        current = &c;
+        b.at_start = [](LauncherModel* m) {
+            lc_copy(m->content_path, current->chosen);
+            lc_copy(m->rebuilt_exe_path, current->rebuilt);
+            m->quit_requested = current->quit ? 1 : 0;
+            m->settings.volume = 33;
+            std::memset(m->settings.netplay_session, 0x44, sizeof m->settings.netplay_session);
+        };
+        bool found = false;
+        const ZindelLauncherCGameDesc* desc = lt::fixture_desc("nes", dir.path(), &found);
+        LauncherSettings settings = lt::fixture_settings();
+        char out[1024] = "untouched";
+        int result = launcher_run("Kestrova - Launcher", &settings, desc, ".", "/roms/arg.nes", out, sizeof out);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_STREQ(out, c.out) << c.name;
+        EXPECT_EQ(b.frames, 2) << c.name;
+        char restart[512] = "";
+        EXPECT_EQ(launcher_restart_target(restart, sizeof restart), c.restart[0] ? 1 : 0) << c.name;
+        EXPECT_STREQ(restart, c.restart) << c.name;
+        EXPECT_EQ(settings.volume, c.quit ? 80 : 33) << c.name;
+        EXPECT_EQ(settings.netplay_session[0], c.action == 2 ? 0 : (c.quit ? 0 : 0x44)) << c.name;
+        EXPECT_EQ(lt::read_file(dir.file("launcher-window.ini")),
+                  "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n")
+            << c.name;
+        EXPECT_EQ(b.platform.width, 1100);
+        EXPECT_FLOAT_EQ(b.platform.ui_scale, 1.0f);
+    }
+}
+
+TEST_F(LauncherEntry, NoGlDriverGivesUnavailableAndNoFile) {
+    for (int embedded : {1, 0}) {
+        lt::EnvVar driver("SDL_VIDEODRIVER", "dummy");
+        launcher_set_embedded(embedded);
+        bool found = false;
+        const ZindelLauncherCGameDesc* desc = lt::fixture_desc("nes", dir.path(), &found);
+        LauncherSettings settings = lt::fixture_settings();
+        testing::internal::CaptureStderr();
+        int result = launcher_run("t", &settings, desc, ".", nullptr, nullptr, 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, LAUNCHER_RESULT_UNAVAILABLE);
+        EXPECT_NE(err.find("[launcher] SDL_CreateWindow failed: "), std::string::npos) << err;
+        EXPECT_FALSE(lt::file_exists(dir.file("launcher-window.ini")));
+        EXPECT_EQ(lt::test_backend().frames, 0);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, embedded == 1) << "an embedded launcher leaves SDL up";
+        SDL_Quit();
+    }
+}
+
+TEST_F(LauncherEntry, ScreenshotOfTheThemeBackdrop) {
+    struct ShotCase {
+        const char* fixture;
+        LauncherColour bg;
+    };
+    for (const ShotCase& c : {ShotCase{"nes", launcher_theme_for("nes").bg}, ShotCase{"n64", launcher_theme_for("n64").bg}}) {
+        lt::ScriptRun run;
+        std::string shot = run.dir().file("s.png");
+        lt::RunOutput out =
+            run.run(KESTROVA_FIXTURE_HOST, "wait:2;shot:" + shot + ";quit", {"--test-backend", "--fixture", c.fixture});
+        ASSERT_EQ(out.code, 0) << out.err;
+        EXPECT_NE(out.out.find("result=1\n"), std::string::npos) << "the script's end closes: " << out.out;
+        lt::Rgb bg = lt::png_colour_of(c.bg.r, c.bg.g, c.bg.b);
+        char region[64];
+        std::snprintf(region, sizeof region, "0,0,1100,880=%02x%02x%02x~1", bg.r, bg.g, bg.b);
+        lt::RunOutput probe = lt::run_program(KESTROVA_PNG_PROBE, {shot, "--size", "1100x880", "--region", region}, {});
+        EXPECT_EQ(probe.code, 0) << c.fixture << ": " << probe.err;
+        lt::RunOutput wrong = lt::run_program(KESTROVA_PNG_PROBE, {shot, "--size", "1100x881"}, {});
+        EXPECT_EQ(wrong.code, 1);
+        EXPECT_NE(wrong.err.find("is 1100x880, not 1100x881"), std::string::npos) << wrong.err;
+    }
+}
+
+TEST_F(LauncherEntry, GameStartupMapsTheResults) {
+    struct StartCase {
+        const char* name;
+        int action;
+        bool quit;
+        int startup;
+        const char* content;  // where the caller's content path points afterwards
+    };
+    const StartCase cases[] = {
+        {"play", 1, false, 0, "/roms/picked.nes"},
+        {"closed", 2, false, 1, "/roms/arg.nes"},
+        {"restart", 3, false, 2, "/roms/arg.nes"},
+        {"quit", 1, true, 2, "/roms/arg.nes"},
+    };
+    for (const StartCase& c : cases) {
+        lt::TempDir run_dir;
+        lt::test_backend_reset();
+        lt::TestBackend& b = lt::test_backend();
+        b.action_frame = 0;
+        b.action = c.action;
+        static const StartCase* current;
+        current = &c;
+        b.at_start = [](LauncherModel* m) {
+            lc_copy(m->content_path, "/roms/picked.nes");
+            m->quit_requested = current->quit ? 1 : 0;
+            m->settings.volume = 21;
+        };
+        lt::EnvVar no_launcher("TARVIK_NO_LAUNCHER", nullptr);
+        std::snprintf(window_options.config, sizeof window_options.config, "%s", run_dir.file("config.ini").c_str());
+        const char* content = "/roms/arg.nes";
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        int code = window_startup(&content, nullptr, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.startup) << c.name << err;
+        EXPECT_STREQ(content, c.content) << c.name;
+        std::string config = lt::read_file(run_dir.file("config.ini"));
+        if (!c.quit) EXPECT_NE(config.find("Volume = 21"), std::string::npos) << c.name << ":\n" << config;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, true) << "the game window keeps SDL";
+        SDL_Quit();
+    }
+}
+
+TEST_F(LauncherEntry, LaunchRecordAnsweredEvenWhenTheLauncherIsSkipped) {
+    std::string record = dir.file("match.json");
+    lt::write_file(record, "{}");
+    lt::EnvVar no_launcher("TARVIK_NO_LAUNCHER", "1");
+    lt::EnvVar launch("ZINDEL_NETPLAY_LAUNCH", record.c_str());
+    std::snprintf(window_options.config, sizeof window_options.config, "%s", dir.file("config.ini").c_str());
+    const char* content = "/roms/arg.nes";
+    testing::internal::CaptureStderr();
+    int code = window_startup(&content, nullptr, nullptr, nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    const char* why = "this build of the game cannot start a match it did not negotiate itself; update the game";
+    EXPECT_EQ(code, 1) << "closed: the game ends without starting";
+    EXPECT_NE(err.find(std::string("netplay handoff: ") + why + "\n"), std::string::npos) << err;
+    EXPECT_EQ(lt::read_file(record + ".status"), std::string("{\"ok\":false,\"why\":\"") + why + "\"}\n");
+    EXPECT_EQ(lt::test_backend().frames, 0) << "no window";
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+# The launcher's window side: the GUI test harness (rig, png_probe, the frame
+# loop stand-in, fixture host, runner) and the GUI suite. The suite runs on the
+# headless video driver (EGL on Mesa's software renderer), hidden windows;
+# one test starts its own Xvfb.
+set(kestrova_lt_dir ${CMAKE_CURRENT_SOURCE_DIR}/launcher)
+if(TARGET kestrova_launcher_ui)
+  file(GLOB kestrova_lt_support CONFIGURE_DEPENDS ${kestrova_lt_dir}/support/*.cpp)
+  list(FILTER kestrova_lt_support EXCLUDE REGEX "_main\\.cpp$")
+  add_library(kestrova_launcher_test_support STATIC ${kestrova_lt_support})
+  target_link_libraries(kestrova_launcher_test_support PUBLIC kestrova_launcher_ui kestrova_launcher_core)
+
+  # png_probe: screenshot checks from the command line (build/tests/png_probe).
+  add_executable(png_probe ${kestrova_lt_dir}/support/png_probe_main.cpp)
+  target_link_libraries(png_probe PRIVATE kestrova_launcher_test_support)
+
+  add_executable(launcher_fixture_host ${kestrova_lt_dir}/support/fixture_host_main.cpp)
+  target_link_libraries(launcher_fixture_host PRIVATE kestrova_launcher_test_support)
+
+  file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp)
+  if(kestrova_lt_tests)
+    add_executable(launcher_ui_tests ${kestrova_lt_tests})
+    target_link_libraries(launcher_ui_tests PRIVATE kestrova_launcher_test_support kestrova_test_support
+                          GTest::gtest_main)
+    add_dependencies(launcher_ui_tests png_probe launcher_fixture_host)
+    target_compile_definitions(launcher_ui_tests PRIVATE
+      KESTROVA_PNG_PROBE="$<TARGET_FILE:png_probe>"
+      KESTROVA_FIXTURE_HOST="$<TARGET_FILE:launcher_fixture_host>")
+    # The headless settings are made by the suite itself (ui/gui_env.cpp) and
+    # by the runner for the programs it starts, so a bare run is headless too.
+    gtest_discover_tests(launcher_ui_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
+  endif()
+endif()
+
+# The launcher core's tests of the entry use the scratch helpers too.
+if(TARGET launcher_tests)
+  target_sources(launcher_tests PRIVATE ${kestrova_lt_dir}/support/scratch.cpp)
+endif()
