@@ -7,7 +7,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build test test-asan test-tsan run clean
+.PHONY: all deps build test test-asan test-tsan run clean fuzz
 
 all: build
 
@@ -27,27 +27,51 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite'
 
-# The replay recorder and its writer thread under ThreadSanitizer: a tree of its
-# own that builds only the replay tests, and runs those where the two threads
-# meet (the long machine runs stay with the normal build).
+# The replay recorder and its writer thread, and the launcher's job worker and
+# its per-frame poll, under ThreadSanitizer: a tree of its own that builds only
+# those tests, and runs the ones where the threads meet (the long machine runs
+# stay with the normal build).
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
 	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
 	  --gtest_filter='-ReplayCheckpoint.*:ReplaySegments.SegmentLength*:ReplaySegments.Oldest*'
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_job_tests
 
 test: build test-asan test-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The game build on its default content, the demo cartridge, headless for 300
-# frames (five seconds of play); the last picture goes to $(BUILD)/kestrova-demo.png.
+# Every fuzz target of the outside-input readers, in a clang tree of its own with
+# AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at
+# most FUZZ_SECONDS) over a temporary copy of its seed corpus. Not part of `make
+# test`, which only replays the seed corpora.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_RUNS    ?= 100000
+FUZZ_SECONDS ?= 2
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKESTROVA_FUZZ=ON -DKESTROVA_SANITIZE=ON -DKESTROVA_TESTS=OFF
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
+
+# The game build on its default content, the demo cartridge: in its window when
+# a display is there, else (or when the window cannot open, exit 1) headless for
+# 300 frames (five seconds of play) with the last picture in $(BUILD)/kestrova-demo.png.
 run: build
-	$(BUILD)/host/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png
-	@echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/host/kestrova; rc=$$?; \
+	  if [ $$rc -ne 1 ]; then exit $$rc; fi; \
+	fi; \
+	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
+	$(BUILD)/host/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \
+	echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
