@@ -100,8 +100,9 @@ void log_enabled_mods(void* const* table) {
         std::memset(&f, 0, sizeof f);
         if (!feature(ctx, static_cast<u32>(i), &f, 0) || !f.enabled) continue;
         // The provider's texts are cut at their field ends whatever it left there.
-        diag_log("enabled mod package=%.*s version=%.*s feature=%.*s", static_cast<int>(sizeof f.package), f.package,
-                 static_cast<int>(sizeof f.version), f.version, static_cast<int>(sizeof f.feature), f.feature);
+        diag_log("enabled mod package=%.*s version=%.*s feature=%.*s", static_cast<int>(sizeof f.package_id),
+                 f.package_id, static_cast<int>(sizeof f.package_version), f.package_version,
+                 static_cast<int>(sizeof f.id), f.id);
     }
 }
 

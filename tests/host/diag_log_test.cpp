@@ -180,9 +180,9 @@ int provider_commit(void* ctx, void*) { return *static_cast<int*>(ctx); }
 const char* provider_error(void*) { return "ROM mismatch"; }
 int provider_count(void*) { return 2; }
 bool provider_feature(void*, u32 index, ZindelLauncherCModFeature* out, int) {
-    std::snprintf(out->feature, sizeof out->feature, "%s", index == 0 ? "widescreen" : "turbo");
-    std::snprintf(out->package, sizeof out->package, "pack%u", index);
-    std::snprintf(out->version, sizeof out->version, "1.%u", index);
+    std::snprintf(out->id, sizeof out->id, "%s", index == 0 ? "widescreen" : "turbo");
+    std::snprintf(out->package_id, sizeof out->package_id, "pack%u", index);
+    std::snprintf(out->package_version, sizeof out->package_version, "1.%u", index);
     out->enabled = index == 0;
     return true;
 }
