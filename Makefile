@@ -27,20 +27,21 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite'
 
-# The replay recorder and its writer thread, and the launcher's job worker and
-# its per-frame poll, under ThreadSanitizer: a tree of its own that builds only
-# those tests, and runs the ones where the threads meet (the long machine runs
-# stay with the normal build).
+# The replay recorder and its writer thread, the launcher's job worker and its
+# per-frame poll, and the window's hand-off to its emulation thread, under
+# ThreadSanitizer: a tree of its own that builds only those tests, and runs the
+# ones where the threads meet (the long machine runs stay with the normal build).
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
 	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests emu_thread_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
 	  --gtest_filter='-ReplayCheckpoint.*:ReplaySegments.SegmentLength*:ReplaySegments.Oldest*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_job_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
 test: build test-asan test-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

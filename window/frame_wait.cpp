@@ -61,3 +61,9 @@ bool frame_pacer_catch_up_skip(const FramePacer* p, u64 now) {
 }
 
 void frame_pacer_presented(FramePacer* p) { p->last_present_end = p->clock->counter(p->clock->ctx); }
+
+double frame_ticks_ms(u64 later, u64 earlier, u64 frequency) {
+    if (!frequency) return 0.0;
+    const i64 ticks = static_cast<i64>(later - earlier);
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency);
+}

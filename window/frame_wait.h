@@ -1,7 +1,7 @@
 // The frame wait of the game window: a deadline one frame period after the
 // last, slept to about a millisecond before it and spun for the rest. The clock
-// is a small table so that tests (and later the in-between pictures) can
-// stand in their own.
+// is a small table so that tests can stand in their own; the window's pacing
+// (pacing.h) builds on it.
 #pragma once
 #include "core/types.h"
 
@@ -37,3 +37,8 @@ void frame_pacer_end_pass(FramePacer* p, bool free_running);
 bool frame_pacer_catch_up_skip(const FramePacer* p, u64 now);
 // Wraps one present: records when it ended.
 void frame_pacer_presented(FramePacer* p);
+
+// The largest counter value: a wait limit that is never reached.
+constexpr u64 FRAME_COUNTER_NONE = ~0ull;
+// A signed difference of counter values in milliseconds.
+double frame_ticks_ms(u64 later, u64 earlier, u64 frequency);

@@ -24,8 +24,13 @@
 #include "host/mods.h"
 #include "host/replay.h"
 #include "host/state.h"
+#include "window/emu_thread.h"
 #include "window/frame_wait.h"
 #include "window/overlay.h"
+#include "window/pacing.h"
+#include "window/tcp/chat.h"
+#include "window/tcp/tcp_commands.h"
+#include "window/tcp/tcp_server.h"
 
 GameWindow game_window;
 
@@ -33,7 +38,7 @@ namespace {
 
 const char kCannotStart[] = "Cannot start game";
 
-FramePacer pacer;
+FramePacer& pacer = window_pacing.pacer;
 
 // Held actions 8..15 (player 1) and 16..23 (player 2) in pad-bit order.
 constexpr u8 kPadBits[PLAYER_BUTTON_COUNT] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
@@ -203,6 +208,7 @@ bool run_machine_frame(const PadFrame& input, u64 now) {
         pads[0] = pads[1] = 0;
         words[0] = words[1] = 0;
     }
+    pads[0] = chat_pad_filter(pads[0]);
     if (g.is_disk) disk_assistant_frame(now, g.frame);
     game_pads_set(mapped, 2);
     ext_input_set(words, 2);
@@ -216,9 +222,12 @@ bool run_machine_frame(const PadFrame& input, u64 now) {
     replay_set_policy(m && m->get_view_mode ? static_cast<u32>(m->get_view_mode(m->ctx)) : 0u);
     const u8 word[4] = {mapped[0], mapped[1], 0, 0};
     replay_frame_begin(before, word, pads);
+    pacing_stamp_late();
     game_module_frame_begin();
-    cyc_run_frame();
+    emu_thread_run_frame(g.game);
+    pacing_stamp_emu();
     game_module_frame_end();
+    pacing_stamp_extras();
     replay_frame_end();
     ++g.frame;
     if (g.is_disk) disk_save_policy(g.frame);
@@ -301,12 +310,7 @@ void window_title_from(const char* text, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
 
-void window_save_config() {
-    const char* path = window_options.config;
-    if (!path[0]) return;
-    if (!config_ini_write(&runtime_settings, path, game_config_callbacks()))
-        std::fprintf(stderr, "cannot write the settings file %s\n", path);
-}
+void window_save_config() { runtime_settings_save(); }
 
 void window_count_down_holds() {
     GameWindow& g = game_window;
@@ -478,11 +482,12 @@ int window_run(const char* title, int scale) {
 
     window_sound_open();
     if (o.virtual_pad && virtual_pad_load(o.virtual_pad)) virtual_pad_attach();
+    tcp_window_start();
     window_open_controllers();
     replay_set_config_path(o.config);
     replay_init(g.title);
 
-    frame_pacer_start(&pacer, frame_clock_sdl(), cyc_frame_period());
+    pacing_start(frame_clock_sdl(), pacing_window_hooks(), g.game, cyc_frame_period());
     const u64 start_counter = pacer.deadline;
     const i64 start_frame = g.frame;
     SDL_SetWindowTitle(g.window, g.title);
@@ -491,6 +496,7 @@ int window_run(const char* title, int scale) {
         rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth,
                          runtime_settings.RewindInterval);
         virtual_pad_apply_due();
+        tcp_poll();
         window_count_down_holds();
         const bool overlay_active = g.overlay && cyc_ui_is_active();
         window_handle_events(overlay_active);
@@ -533,24 +539,29 @@ int window_run(const char* title, int scale) {
         bool fast = false;
         if (!paused) fast = run_machine_frame(input, now);
         window_sound_drain(!paused && !fast);
-        if (decide_present(fast, paused)) {
+        const bool draw_now = decide_present(fast, paused);
+        const PacingPass pace = {g.frame, g.vsync_active, paused, fast, o.uncapped, fast && fast_load_limited()};
+        if (draw_now) {
             window_draw();
             window_periodic_screenshot();
-            SDL_RenderPresent(g.renderer);
-            frame_pacer_presented(&pacer);
+            pacing_present_main(pace);
             present_apply_pending();
         }
         ++g.passes;
         if (o.exit_after >= 0 && g.frame >= o.exit_after) g.running = 0;
-        frame_pacer_end_pass(&pacer, fast || o.uncapped);
+        pacing_end_pass(pace);
         if (g.running) std::memcpy(g.shortcut_was_down, input.shortcut_down, sizeof g.shortcut_was_down);
     }
 
     if (o.uncapped) end_of_loop_report(start_counter, start_frame);
+    emu_thread_stop();
+    pacing_finish();
     diag_log("game loop ended; releasing SDL resources");
     window_save_config();
+    tcp_close();
     replay_shutdown();
-    if (g.overlay) cyc_ui_shutdown();
+    // Also when the overlay did not start: its menu may have been built.
+    cyc_ui_shutdown();
     window_sound_close();
     window_close_controllers();
     if (g.virtual_joystick) {
