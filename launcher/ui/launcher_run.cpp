@@ -3,6 +3,8 @@
 #include "launcher/ui/launcher_run.h"
 
 #include "launcher/core/launcher_entry.h"
+#include "launcher/ui/desktop_picker.h"
+#include "launcher/ui/file_browser.h"
 #include "launcher/ui/pending.h"
 
 namespace {
@@ -36,6 +38,8 @@ void logical_size(void* ctx, int32_t* w, int32_t* h) {
 
 void close_window(void* ctx) { zui_platform_close(&static_cast<RunWindow*>(ctx)->platform); }
 
+int32_t run_picker_selftest(void*) { return picker_selftest() ? 1 : 0; }
+
 }  // namespace
 
 int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
@@ -43,13 +47,17 @@ int launcher_run(const char* title, LauncherSettings* settings, const ZindelLaun
     RunWindow window = {};
     LauncherWindowOps ops = {};
     ops.ctx = &window;
+    ops.picker_selftest = run_picker_selftest;
     ops.open = open_window;
     ops.set_icon = set_icon;
     ops.bind_inputs = bind_inputs;
     ops.run = run;
     ops.logical_size = logical_size;
     ops.close = close_window;
-    return launcher_run_with(&ops, title, settings, desc, unused, content_path, content_out, content_out_size);
+    int result = launcher_run_with(&ops, title, settings, desc, unused, content_path, content_out, content_out_size);
+    // A request left open holds this run's model: drop it uncalled.
+    builtin_picker_reset();
+    return result;
 }
 
 void launcher_set_embedded(int embedded) { zui_platform_set_owns_sdl(embedded == 0); }
