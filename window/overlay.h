@@ -1,6 +1,6 @@
 // What the window asks of the in-game overlay, the rewind history and the
-// state browser's thumbnail. Until the menu exists these are answered by
-// overlay_absent.cpp: no overlay, nothing captured.
+// state browser's thumbnail. The overlay library (menu/overlay/) answers the
+// cyc_ui_ calls; the menu library the rest.
 #pragma once
 #include <SDL.h>
 
@@ -13,7 +13,7 @@ bool cyc_ui_is_active();
 void cyc_ui_handle_event(const SDL_Event* event);
 void cyc_ui_nav_input(int nav, int repeat);
 void cyc_ui_toggle_menu();
-void cyc_ui_open_state_panel(int rewind);
+bool cyc_ui_open_state_panel(int which);  // 0 the save-state browser, 1 rewind
 void cyc_ui_notice(const char* title, const char* text);
 void cyc_ui_render();
 void cyc_ui_shutdown();
