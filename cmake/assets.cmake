@@ -8,6 +8,41 @@
 
 set(KESTROVA_LATO_REGULAR /usr/share/fonts/truetype/lato/Lato-Regular.ttf CACHE FILEPATH
     "fonts-lato's regular face, shipped as assets/fonts/LatoLatin-Regular.ttf")
+set(KESTROVA_SYMBOLS_FONT /usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf CACHE FILEPATH
+    "fonts-noto-core's symbols face, shipped as assets/fonts/NotoSansSymbols2-Regular.ttf")
+set(KESTROVA_JAPANESE_FONT /usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf CACHE FILEPATH
+    "fonts-vlgothic's face, shipped as assets/fonts/NotoSansJP-Subset.ttf")
+
+# The launcher's fallback faces and its pictures (drawn at build time by the
+# project's own generator) join the overlay font in the same folder.
+function(kestrova_launcher_assets folder out_var)
+  set(files)
+  foreach(pair "${KESTROVA_SYMBOLS_FONT}|NotoSansSymbols2-Regular.ttf" "${KESTROVA_JAPANESE_FONT}|NotoSansJP-Subset.ttf")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 src)
+    list(GET pair 1 name)
+    if(EXISTS "${src}")
+      add_custom_command(OUTPUT ${folder}/assets/fonts/${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/assets/fonts
+        COMMAND ${CMAKE_COMMAND} -E copy ${src} ${folder}/assets/fonts/${name}
+        DEPENDS ${src} VERBATIM)
+      list(APPEND files ${folder}/assets/fonts/${name})
+    else()
+      message(WARNING "The launcher font ${src} was not found (scripts/install-deps.sh): "
+                      "the launcher draws without it.")
+    endif()
+  endforeach()
+  if(NOT TARGET launcher_assets_gen)
+    add_executable(launcher_assets_gen ${PROJECT_SOURCE_DIR}/launcher/ui/assets_gen/launcher_assets_gen.cpp)
+  endif()
+  set(stamp ${folder}/assets/img/pad_nes.tga)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/assets/img
+    COMMAND launcher_assets_gen ${folder}/assets/img
+    DEPENDS launcher_assets_gen VERBATIM)
+  list(APPEND files ${stamp})
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
 
 function(kestrova_copy_assets target)
   get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
@@ -30,14 +65,15 @@ function(kestrova_copy_assets target)
       DEPENDS ${KESTROVA_LATO_REGULAR}
       COMMENT "Copying the overlay font into ${folder}/assets/fonts"
       VERBATIM)
-    add_custom_target(${assets} DEPENDS ${font})
+    kestrova_launcher_assets(${folder} launcher_files)
+    add_custom_target(${assets} DEPENDS ${font} ${launcher_files})
   endif()
   add_dependencies(${target} ${assets})
 endfunction()
 
 # The game builds, once every folder has made its targets.
 function(kestrova_copy_game_assets)
-  foreach(game kestrova kestrova-interp)
+  foreach(game kestrova kestrova-interp launcher_ui_tests)
     if(TARGET ${game})
       kestrova_copy_assets(${game})
     endif()

@@ -15,3 +15,108 @@ inline void zui_imgui_mouse_pos(float x, float y) { ImGui::GetIO().MousePos = Im
 
 // Whether the back end left a usable mouse position this frame.
 inline bool zui_imgui_mouse_pos_valid() { return ImGui::IsMousePosValid(); }
+
+// ---- Stand-ins the launcher's screens share --------------------------------
+#include <imgui_internal.h>
+
+#include <cstdio>
+
+// A child region with a border (newer ImGui takes child flags for this).
+inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
+
+// A child whose height follows its content: last frame's content height,
+// kept per child id (newer ImGui: ImGuiChildFlags_AutoResizeY).
+inline bool zui_begin_child_auto_y(const char* id, float width, bool border) {
+    ImGuiStorage* st = ImGui::GetStateStorage();
+    ImGuiID key = ImGui::GetID(id);
+    float h = st->GetFloat(key, 0.0f);
+    bool open = ImGui::BeginChild(id, ImVec2(width, h > 1.0f ? h : 1.0f), border,
+                                  ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    return open;
+}
+inline void zui_end_child_auto_y(const char* id) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    float content = w->ContentSize.y + w->WindowPadding.y * 2.0f;
+    float now = ImGui::GetCursorPosY() + w->WindowPadding.y;
+    if (now > content) content = now;
+    ImGui::EndChild();
+    ImGui::GetStateStorage()->SetFloat(ImGui::GetID(id), content);
+}
+
+// A separator with a label on its left (newer ImGui: SeparatorText).
+inline void zui_separator_text(const char* label) {
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine();
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    float h = ImGui::GetTextLineHeight();
+    float w = ImGui::GetContentRegionAvail().x;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x, p.y + h * 0.5f), ImVec2(p.x + w, p.y + h * 0.5f),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::NewLine();
+}
+
+// A tooltip shown only after the item was hovered a while (newer ImGui:
+// ImGuiHoveredFlags_DelayNormal / ForTooltip).
+inline bool zui_item_hovered_delayed(float seconds = 0.40f) {
+    return ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && GImGui->HoveredIdTimer >= seconds;
+}
+inline void zui_item_tooltip_text(const char* text) {
+    if (!zui_item_hovered_delayed()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+// The one place the launcher opens a URL or folder: SDL_OpenURL by default,
+// a test's hook otherwise. Returns 0 on success.
+using ZuiOpenUrlFn = int (*)(const char* url);
+ZuiOpenUrlFn& zui_open_url_hook();
+int zui_open_url(const char* url);
+
+// Text that acts as a link (newer ImGui: TextLink); the text is drawn as is.
+inline bool zui_text_link(const char* label) {
+    ImGui::PushID(label);
+    ImVec4 c = ImGui::GetStyleColorVec4(ImGuiCol_CheckMark);
+    ImGui::PushStyleColor(ImGuiCol_Text, c);
+    ImGui::TextUnformatted(label);
+    ImGui::PopStyleColor();
+    bool hovered = ImGui::IsItemHovered();
+    if (hovered) {
+        ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(a.x, b.y), b, ImGui::ColorConvertFloat4ToU32(c));
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    bool clicked = hovered && ImGui::IsMouseClicked(0);
+    ImGui::PopID();
+    return clicked;
+}
+// TextLinkOpenURL: the link opens through zui_open_url.
+inline bool zui_text_link_open_url(const char* label, const char* url = nullptr) {
+    bool clicked = zui_text_link(label);
+    if (clicked) zui_open_url(url ? url : label);
+    return clicked;
+}
+
+// A progress bar for work of unknown length (newer ImGui: a negative fraction
+// animates): a block sweeping across the bar.
+inline void zui_progress_indeterminate(const ImVec2& size_arg, const char* overlay = nullptr) {
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    float w = size_arg.x > 0.0f ? size_arg.x : ImGui::GetContentRegionAvail().x;
+    float h = size_arg.y > 0.0f ? size_arg.y : ImGui::GetFrameHeight();
+    ImGui::Dummy(ImVec2(w, h));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    float r = ImGui::GetStyle().FrameRounding;
+    dl->AddRectFilled(p, ImVec2(p.x + w, p.y + h), ImGui::GetColorU32(ImGuiCol_FrameBg), r);
+    float t = float(ImGui::GetTime());
+    float phase = t * 0.8f - float(int(t * 0.8f));
+    float bw = w * 0.25f;
+    float x0 = p.x - bw + (w + bw) * phase;
+    float a = x0 < p.x ? p.x : x0, b = x0 + bw > p.x + w ? p.x + w : x0 + bw;
+    if (b > a) dl->AddRectFilled(ImVec2(a, p.y), ImVec2(b, p.y + h), ImGui::GetColorU32(ImGuiCol_PlotHistogram), r);
+    if (overlay)
+        dl->AddText(ImVec2(p.x + (w - ImGui::CalcTextSize(overlay).x) * 0.5f,
+                           p.y + (h - ImGui::GetTextLineHeight()) * 0.5f),
+                    ImGui::GetColorU32(ImGuiCol_Text), overlay);
+}

@@ -1,19 +1,31 @@
-// Stand-ins for launcher entry points that are not built yet.
+// Stand-ins for launcher entry points that are not built yet; the part that
+// brings one deletes its stand-in here.
 #include "launcher/ui/pending.h"
 
-#include <cstdio>
+void draw_main_page(LauncherModel*, const LauncherTheme&, int32_t) {}
+void draw_settings_screen(LauncherModel*, const LauncherTheme&) {}
+void draw_sign_in_screen(LauncherModel*, const LauncherTheme&) {}
+void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
+void draw_lobby_browser_screen(LauncherModel*, const LauncherTheme&) {}
+void draw_lobby_room_screen(LauncherModel*, const LauncherTheme&) {}
+void draw_lobby_footer(LauncherModel*, const LauncherTheme&, float, float, float) {}
+void draw_assist_tools_page(LauncherModel*, const LauncherTheme&) {}
+void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
+void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
+void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
+void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
+void draw_netplay_dialogs(LauncherModel*, const LauncherTheme&) {}
+void card_manager_draw(LauncherModel*) {}
 
-int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const LauncherTheme& theme) {
-    (void)platform;
-    (void)model;
-    (void)theme;
-    std::fputs("[launcher] the launcher's screens are not in this build yet: starting the game\n", stdout);
-    std::fflush(stdout);
-    return LAUNCHER_ACTION_PLAY;
-}
-
-void binds_init(LauncherModel* model, const char* config_path, const char* keybinds_path) {
-    (void)model;
-    (void)config_path;
-    (void)keybinds_path;
-}
+void section_draw_game(LauncherModel*, const LauncherTheme&) {}
+void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
+void section_draw_identity(LauncherModel*, const LauncherTheme&) {}
+void section_draw_save(LauncherModel*, const LauncherTheme&) {}
+void section_draw_tpak(LauncherModel*, const LauncherTheme&) {}
+void section_draw_video(LauncherModel*, const LauncherTheme&) {}
+void section_draw_audio(LauncherModel*, const LauncherTheme&) {}
+void section_draw_input(LauncherModel*, const LauncherTheme&) {}
+void section_draw_system(LauncherModel*, const LauncherTheme&) {}
+void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
+void section_draw_hotkeys(LauncherModel*, const LauncherTheme&) {}
+void section_draw_controller_config(LauncherModel*, const LauncherTheme&) {}

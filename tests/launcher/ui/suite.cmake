@@ -27,6 +27,11 @@ if(TARGET kestrova_launcher_ui)
       KESTROVA_FIXTURE_HOST="$<TARGET_FILE:launcher_fixture_host>")
     # The headless settings are made by the suite itself (ui/gui_env.cpp) and
     # by the runner for the programs it starts, so a bare run is headless too.
+    # The shell's screenshots run the game itself, launcher first.
+    if(TARGET kestrova)
+      add_dependencies(launcher_ui_tests kestrova)
+      target_compile_definitions(launcher_ui_tests PRIVATE KESTROVA_GAME_EXE="$<TARGET_FILE:kestrova>")
+    endif()
     gtest_discover_tests(launcher_ui_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
   endif()
 endif()

@@ -1,0 +1,212 @@
+// The launcher window's life between opening and closing: set-up of the GUI
+// host, textures, flag sheet and fonts; one frame per pass until the model
+// asks for an action or the window closes and nothing holds it open; then
+// tear-down and the run's result.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/core/boot_timing.h"
+#include "launcher/core/debug_script.h"
+#include "launcher/core/emoji.h"
+#include "launcher/core/jobs.h"
+#include "launcher/core/launcher_ports.h"
+#include "launcher/core/moderation.h"
+#include "launcher/ui/gui_host.h"
+#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/pending.h"
+
+const LauncherTheme* current_theme = nullptr;
+bool gamepad_nav_seen = false;
+LauncherTextures launcher_textures = {};
+
+namespace {
+
+int32_t g_frames_drawn = 0;
+
+LauncherTexture load_asset(const std::string& relative) { return zui_load_texture(resolve_asset_path(relative.c_str()).c_str()); }
+
+// A 32-bit TGA carries its own transparency; anything else is keyed.
+LauncherTexture load_pad(const std::string& relative) {
+    std::string path = resolve_asset_path(relative.c_str());
+    unsigned char header[18];
+    size_t got = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(header, 1, sizeof header, f);
+        std::fclose(f);
+    }
+    if (got == sizeof header && header[16] == 32) return zui_load_texture(path.c_str());
+    return zui_load_texture_with_key(path.c_str(), 24);
+}
+
+void load_textures(LauncherModel* m) {
+    LauncherTextures& t = launcher_textures;
+    t = LauncherTextures{};
+    const char* box = launcher_shell().boxart_path;
+    t.boxart = box && *box ? zui_load_texture(resolve_asset_path(box).c_str()) : load_asset("assets/img/boxart.tga");
+    const LauncherConsoleProfile* pr = m ? m->profile : nullptr;
+    const char* pad = pr && pr->pad_images[0] ? pr->pad_images[0] : "pad.tga";
+    t.pad = load_pad(std::string("assets/img/") + pad);
+    if (pr && pr->pad_images[1]) t.pad_analog = load_asset(std::string("assets/img/") + pr->pad_images[1]);
+    if (pr && pr->pad_images[2]) t.pad_digital = load_asset(std::string("assets/img/") + pr->pad_images[2]);
+    t.brand = load_asset("assets/img/brand_game.tga");
+    if (!t.brand.id) {
+        const char* brand = pr ? pr->brand_image : nullptr;
+        if (!pr || !brand) brand = "brand_mark.tga";
+        if (*brand) t.brand = load_asset(std::string("assets/img/") + brand);
+    }
+    if (pr && pr->wordmark_image && *pr->wordmark_image)
+        t.wordmark = load_asset(std::string("assets/img/") + pr->wordmark_image);
+    if (m && zui_port_count(m) > 0) {
+        static const char* const kCarts[5] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga", "cart_yellow.tga",
+                                              "cart_green.tga"};
+        for (int k = 0; k < 5; ++k) t.carts[k] = load_asset(std::string("assets/img/") + kCarts[k]);
+        t.tpak_empty = load_asset("assets/img/tpak_empty.tga");
+    }
+    t.verdict_ok = load_asset("assets/img/verdict_ok.tga");
+    t.verdict_warn = load_asset("assets/img/verdict_warn.tga");
+    t.verdict_bad = load_asset("assets/img/verdict_bad.tga");
+    t.verdict_none = load_asset("assets/img/verdict_none.tga");
+    t.memcard = load_asset("assets/img/memcard.tga");
+}
+
+void delete_textures() {
+    LauncherTextures& t = launcher_textures;
+    LauncherTexture* order[] = {&t.boxart,     &t.pad,          &t.pad_analog,  &t.pad_digital,  &t.brand,
+                                &t.verdict_ok, &t.verdict_warn, &t.verdict_bad, &t.verdict_none, &t.memcard,
+                                &t.wordmark,   &t.carts[0],     &t.carts[1],    &t.carts[2],     &t.carts[3],
+                                &t.carts[4],   &t.tpak_empty};
+    for (LauncherTexture* x : order) zui_delete_texture(x);
+}
+
+struct PumpCtx {
+    LauncherModel* model;
+};
+
+// Events after the host's scaling and close test: binding capture first,
+// then pad buttons mark gamepad navigation and the footer's focus keys.
+bool on_event(void* ctx, SDL_Event* e) {
+    LauncherModel* m = static_cast<PumpCtx*>(ctx)->model;
+    if (capture_binding_event_hook(m, e)) return true;
+    if (e->type == SDL_JOYBUTTONDOWN || e->type == SDL_CONTROLLERBUTTONDOWN) gamepad_nav_seen = true;
+    if (e->type == SDL_CONTROLLERBUTTONDOWN) launcher_footer_note_pad_button(e->cbutton.button);
+    return false;
+}
+
+}  // namespace
+
+bool current_commit_job_running() { return false; }
+
+int32_t backend_run_frames_drawn() { return g_frames_drawn; }
+
+int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const LauncherTheme& theme) {
+    boot_mark("zui:backend_run:begin");
+    g_frames_drawn = 0;
+    GuiHost host;
+    if (!platform || !model || !gui_host_init(&host, platform)) {
+        std::fputs("[zui] the launcher window could not set up its user interface\n", stderr);
+        if (model) zui_job_wait(model);
+        return LAUNCHER_ACTION_CLOSE;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    gamepad_nav_seen = false;
+    const char* nav = SDL_getenv("TVQ_NAV_ALWAYS");
+    bool nav_always = nav && nav[0] == '1';
+    current_theme = &theme;
+    boot_mark("zui:imgui_gl_ready");
+    load_textures(model);
+    if (!flag_sheet_load(resolve_asset_path("assets/img/flags.png").c_str()))
+        std::fputs("[zui] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n", stderr);
+    boot_mark("zui:textures_loaded");
+    std::string font_main = resolve_asset_path("assets/fonts/LatoLatin-Regular.ttf");
+    std::string font_jp = resolve_asset_path("assets/fonts/NotoSansJP-Subset.ttf");
+    std::string font_sym = resolve_asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf");
+    std::string font_emoji = resolve_asset_path("assets/fonts/OpenMoji-black-glyf.ttf");
+    dbg_script_init();
+    moderation_load(resolve_asset_path("").c_str());
+    const char* smoke_env = SDL_getenv("TVQ_SMOKE_FRAMES");
+    int64_t smoke_frames = smoke_env ? SDL_atoi(smoke_env) : 0;
+    int64_t frames_done = 0;
+    float last_font_scale = 0.0f;
+    bool first_swap_done = false;
+    PumpCtx ctx{model};
+
+    for (;;) {
+        bool close_pending = platform->close_requested;
+        if ((model->action != LAUNCHER_ACTION_NONE || close_pending) && !model->busy) break;
+        if (smoke_frames > 0 && ++frames_done > smoke_frames) {
+            platform->close_requested = true;
+            if (!model->busy) break;
+        }
+        gui_host_pump(&host, on_event, &ctx);
+        zui_platform_update_scale(platform);
+        if (platform->ui_scale != last_font_scale || emoji_atlas_dirty) {
+            theme_rebuild_fonts(theme, font_main.c_str(), font_jp.c_str(), font_sym.c_str(), font_emoji.c_str(),
+                                platform->ui_scale);
+            last_font_scale = platform->ui_scale;
+            if (!first_swap_done) boot_mark("zui:fonts_built");
+        }
+        zui_poll_gamepads_count(model);
+        zui_gamepads_sync(model);
+        if (model->capture.capturing && model->capture.capture_from_pad) zui_gamepads_capture_poll(model);
+        // The back end's own pad navigation opens pad 0 by itself; the
+        // launcher's pads feed navigation only once one was pressed.
+        bool capture = model->capture.capturing || model->capture.camera_capture || model->capture.hotkey_capture;
+        if (gamepad_nav_seen && !capture)
+            io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        else
+            io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        gui_host_new_frame(&host);
+        if (nav_always) ImGui::GetCurrentContext()->NavDisableHighlight = false;
+        if (model->busy)
+            draw_setup_wizard_modal(model, theme);
+        else
+            draw_launcher_window(model, theme, platform->width);
+        card_manager_draw(model);
+        gui_host_render(&host, theme.bg);
+        gui_host_script_tick(&host, model);
+        zui_run_content_import(model);
+        gui_host_present(&host);
+        ++g_frames_drawn;
+        if (!first_swap_done) {
+            boot_mark("zui:first_swap");
+            first_swap_done = true;
+        }
+    }
+
+    boot_mark("zui:action_requested");
+    zui_gamepads_close_all_hook();
+    boot_mark("zui:input_closed");
+    delete_textures();
+    gui_host_shutdown(&host);
+    current_theme = nullptr;
+    boot_mark("zui:backend_closed");
+    // A launcher job still running is waited for before the result.
+    zui_job_wait(model);
+    if (platform->close_requested && model->action == LAUNCHER_ACTION_NONE) {
+        if (launcher_shell().game_running) {
+            commit_mods_now(model);
+            model->action = LAUNCHER_ACTION_PLAY;
+        } else if (model->busy) {
+            model->action = LAUNCHER_ACTION_NONE;
+        } else {
+            model->action = LAUNCHER_ACTION_CLOSE;
+        }
+    }
+    if (model->busy) {
+        model->action = LAUNCHER_ACTION_NONE;
+        return 0;
+    }
+    if (model->action == LAUNCHER_ACTION_PLAY || model->action == LAUNCHER_ACTION_RESTART) zui_gamepads_commit(model);
+    return model->action;
+}
+
+LauncherShellState& launcher_shell() {
+    static LauncherShellState state = {};
+    return state;
+}

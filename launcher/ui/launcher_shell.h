@@ -1,0 +1,118 @@
+// The launcher shell: the frame loop's neighbours that every screen draws
+// with — the main window, footer and prompts, the section table, the shared
+// widgets, fonts and asset paths, emoji text and country flags, and the small
+// operations around the mod provider before play.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_theme.h"
+#include "launcher/core/mod_provider.h"
+#include "launcher/ui/textures.h"
+
+// What the host describes that the model does not carry: a running game behind
+// the launcher, its credits text and box art, and whether netplay is on. The
+// game fills nothing here, so all of it stays in its empty state.
+struct LauncherShellState {
+    uint8_t game_running;
+    uint8_t netplay_enabled;
+    uint8_t assist_offered;
+    const char* credits_text;
+    const char* boxart_path;
+};
+LauncherShellState& launcher_shell();
+
+// Globals of the screens (main thread only).
+extern const LauncherTheme* current_theme;
+extern bool gamepad_nav_seen;
+struct LauncherTextures {
+    LauncherTexture boxart, pad, pad_analog, pad_digital, brand, wordmark;
+    LauncherTexture carts[5];
+    LauncherTexture tpak_empty;
+    LauncherTexture verdict_ok, verdict_warn, verdict_bad, verdict_none;
+    LauncherTexture memcard;
+};
+extern LauncherTextures launcher_textures;
+
+// Frame loop.
+// Whether a mod commit job is running (none exists before the mods' commit job).
+bool current_commit_job_running();
+int32_t backend_run_frames_drawn();  // frames swapped by the last run
+// The font rebuilds since start (the loop rebuilds only on a new scale or glyph).
+int32_t launcher_font_builds();
+
+// Main window, footer, prompts.
+void draw_launcher_window(LauncherModel* model, const LauncherTheme& theme, int32_t width);
+void draw_launcher_footer(LauncherModel* model, const LauncherTheme& theme);
+void draw_main_window_prompts(LauncherModel* model, const LauncherTheme& theme);
+void draw_restore_defaults_prompt(LauncherModel* model, const LauncherTheme& theme);
+// The frame loop's pad buttons: the right face button and Start move the footer's focus.
+void launcher_footer_note_pad_button(int sdl_button);
+bool launcher_footer_pad_focus_pressed();
+// Commits the mods synchronously; true when play may go on (also without a provider).
+bool commit_mods_now(LauncherModel* model);
+// The hover tip of a disabled PLAY: the first reason that applies.
+void launcher_play_disabled_tip(const LauncherModel* model, char* buf, size_t size);
+
+// Play preflight and the mod status line.
+bool play_preflight(LauncherModel* model);
+void set_mod_error_text(LauncherModel* model);
+struct ModFeatureListEntry {
+    int32_t index;
+    ZindelLauncherCModFeature feature;
+};
+bool mod_feature_order_less(const ModFeatureListEntry& a, const ModFeatureListEntry& b);
+
+// Section table.
+using LauncherSectionAvailableFn = bool (*)(LauncherModel* model);
+using LauncherSectionDrawFn = void (*)(LauncherModel* model, const LauncherTheme& theme);
+struct LauncherSection {
+    const char* id;
+    int32_t page;
+    int32_t column;
+    LauncherSectionAvailableFn available;
+    LauncherSectionDrawFn draw;
+};
+extern const LauncherSection launcher_sections[13];
+const char* launcher_ui_library_name();
+const LauncherSection* launcher_section_table();
+const LauncherSection* launcher_find_section(const char* id);
+bool launcher_section_available(const LauncherSection* row, LauncherModel* model);
+const LauncherSection* find_offered_section(const char* const* profile_list, const char* id, LauncherModel* model);
+
+// Widgets.
+void draw_backdrop(const LauncherTheme& theme);
+void draw_section_header(const char* title);
+void draw_row_label(const char* label, const LauncherTheme& theme);
+float draw_setting_label(const char* label);
+bool draw_action_button(const char* id, const char* label, const LauncherTheme& theme, float width, float height,
+                        bool enabled, bool primary);
+bool draw_mode_card(const char* id, const char* title, const char* text, const LauncherTheme& theme, float width,
+                    float height, bool enabled, bool primary);
+void draw_boxart(const LauncherTexture& tex, float width, float height, const LauncherTheme& theme);
+void draw_verdict_mark(bool verified, const LauncherTheme& theme);
+void draw_meta_row(const char* label, const char* value, const LauncherTheme& theme, bool with_mark, bool verified);
+void ellipsize_left(const char* text, char* out, size_t out_size, float width);
+void draw_country_flag(const LauncherTheme& theme, const char* code);
+
+// Fonts and asset paths.
+void theme_rebuild_fonts(const LauncherTheme& theme, const char* main_font, const char* japanese_font,
+                         const char* symbols_font, const char* emoji_font, float scale);
+void theme_apply_style(const LauncherTheme& theme);
+std::string resolve_asset_path(const char* name);
+bool shader_path_matches(const std::string& preset_path, const char* stored);
+
+// Emoji text: runs with a picture become U+E000 + their cache index.
+constexpr uint32_t EMOJI_GLYPH_BASE = 0xE000;
+constexpr int32_t EMOJI_GLYPH_MAX = 1024;
+constexpr int64_t EMOJI_GLYPH_BYTES_MAX = 8388607;
+void emoji_text(const char* text, char* out, size_t out_size);
+void emoji_text_restore(const char* text, char* out, size_t out_size);
+extern int32_t emoji_glyph_size;
+extern bool emoji_atlas_dirty;
+int32_t emoji_glyph_count();
+// The cached picture of glyph k (null for a failed run or k out of range).
+const uint8_t* emoji_glyph_pixels(int32_t k, int32_t* width, int32_t* height);
+void emoji_glyph_cache_reset_for_tests();

@@ -1,0 +1,61 @@
+// The sections a page can offer, one constant row each, and the lookups the
+// pages use: a section shows only when the console's profile lists it and its
+// availability test (if any) passes.
+#include <cstring>
+
+#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/pending.h"
+
+namespace {
+
+bool has_identity(LauncherModel* m) { return m && m->identity_offered; }
+bool has_save(LauncherModel* m) { return m && m->has_save_file; }
+bool has_tpak(LauncherModel* m) { return m && m->transfer_pak_offered && m->pak_ports > 0; }
+bool has_input(LauncherModel* m) { return m && m->stylus_offered; }
+bool has_system(LauncherModel* m) { return m && m->bios_required; }
+bool has_solar(LauncherModel* m) { return m && m->solar_offered; }
+
+}  // namespace
+
+const LauncherSection launcher_sections[13] = {
+    {"game", 0, 0, nullptr, section_draw_game},
+    {"controller", 0, 1, nullptr, section_draw_controller},
+    {"identity", 0, 1, has_identity, section_draw_identity},
+    {"save", 0, 2, has_save, section_draw_save},
+    {"tpak", 0, 1, has_tpak, section_draw_tpak},
+    {"video", 1, 0, nullptr, section_draw_video},
+    {"audio", 1, 1, nullptr, section_draw_audio},
+    {"input", 1, 1, has_input, section_draw_input},
+    {"system", 1, 1, has_system, section_draw_system},
+    {"solar", 1, 1, has_solar, section_draw_solar},
+    {"hotkeys", 1, 2, nullptr, section_draw_hotkeys},
+    {"controller_config", 2, 2, nullptr, section_draw_controller_config},
+    {nullptr, 0, 0, nullptr, nullptr},
+};
+
+const char* launcher_ui_library_name() { return "Dear ImGui"; }
+
+const LauncherSection* launcher_section_table() { return launcher_sections; }
+
+const LauncherSection* launcher_find_section(const char* id) {
+    if (!id) return nullptr;
+    for (const LauncherSection* r = launcher_sections; r->id; ++r)
+        if (std::strcmp(r->id, id) == 0) return r;
+    return nullptr;
+}
+
+bool launcher_section_available(const LauncherSection* row, LauncherModel* model) {
+    if (!row) return false;
+    if (!row->available) return true;
+    return row->available(model);
+}
+
+const LauncherSection* find_offered_section(const char* const* profile_list, const char* id, LauncherModel* model) {
+    if (!profile_list || !id) return nullptr;
+    bool listed = false;
+    for (const char* const* p = profile_list; *p; ++p)
+        if (std::strcmp(*p, id) == 0) listed = true;
+    if (!listed) return nullptr;
+    const LauncherSection* row = launcher_find_section(id);
+    return launcher_section_available(row, model) ? row : nullptr;
+}
