@@ -209,6 +209,23 @@ u64 pow2_at_least(u64 n) {
     return p;
 }
 
+// Where offset x of a power-of-two window lands in an image of `size` bytes that
+// is not a power of two: the chips split into halves by the top address line, so
+// the part past the end repeats the image's remainder (an 80 KB image's last
+// 16 KB bank is its own last 16 KB, not padding).
+u64 mirrored_offset(u64 x, u64 size) {
+    u64 base = 0;
+    for (;;) {
+        const u64 p = pow2_at_least(size);
+        x &= p - 1;
+        if (x < size) return base + x;
+        const u64 half = p / 2;
+        base += half;
+        x -= half;
+        size -= half;
+    }
+}
+
 // Lets the old cartridge go and starts a clear record on the new buffers; called
 // only once nothing can fail any more.
 void take_buffers(u8* prg, u8* chr) {
@@ -341,6 +358,8 @@ bool cart_load_image_with(const u8* data, size_t size, const RomDbRow* db, size_
         return false;
     }
     std::memcpy(prg, data + h.data_offset, h.prg_size);
+    for (u64 o = h.prg_size; o < prg_buffer_size && h.prg_size; ++o)
+        prg[o] = prg[mirrored_offset(o, h.prg_size)];
     if (h.chr_size) std::memcpy(chr, data + h.data_offset + h.prg_size, h.chr_size);
 
     // Nothing can fail from here on: only now is the old cartridge let go.

@@ -19,10 +19,8 @@ const CpuRom kCpuRoms[] = {
     {"blargg_collection/instr_misc/instr_misc.nes", 1200},
     {"_nes20_prgram8k/blargg_collection/instr_timing/rom_singles/1-instr_timing.nes", 2500},
     {"_nes20_prgram8k/blargg_collection/instr_timing/rom_singles/2-branch_timing.nes", 600},
-    {"blargg_collection/cpu_interrupts_v2/cpu_interrupts.nes", 1200,
-     "80 KB program image: the loader pads it into a 128 KB power-of-two buffer, so MMC1's "
-     "fixed last bank at $C000 is the zero padding and the reset vector reads $0000 "
-     "(the five single-test images below pass)"},
+    // An 80 KB image: MMC1's fixed last bank must be the image's last 16 KB.
+    {"blargg_collection/cpu_interrupts_v2/cpu_interrupts.nes", 1200},
     {"_nes20_prgram8k/blargg_collection/cpu_interrupts_v2/rom_singles/1-cli_latency.nes", 600},
     {"_nes20_prgram8k/blargg_collection/cpu_interrupts_v2/rom_singles/2-nmi_and_brk.nes", 600},
     {"_nes20_prgram8k/blargg_collection/cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes", 600},

@@ -37,6 +37,7 @@ struct BufferCase {
     std::vector<Patch> patches;
     long long body;
     u32 prg_size, prg_buffer;
+    u32 prg_tail_from;   // past the image the buffer repeats image[prg_tail_from, prg_size)
     u32 chr_size, chr_buffer;   // pattern size as recorded, power-of-two buffer
     u8 chr_is_ram;
     u32 chr_ram_offset, chr_ram_size;
@@ -47,24 +48,24 @@ void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.name; }
 // Exponent forms: byte 4 or 5 = E << 2 | M gives (2M + 1) << E.
 const BufferCase buffer_cases[] = {
     {"prg_24k_in_32k", {.board = 0, .chr_8k = 1, .nes2 = true}, {{4, 13 << 2 | 1}, {9, 0x0F}}, 24576 + 8192,
-     24576, 32768, 8192, 8192, 0, 0, 0},
+     24576, 32768, 16384, 8192, 8192, 0, 0, 0},
     {"prg_80k_in_128k", {.board = 1, .prg_16k = 5, .chr_8k = 0}, {}, -1,
-     81920, 131072, 8192, 8192, 1, 0, 8192},
-    {"prg_32k_exact", {.board = 0}, {}, -1, 32768, 32768, 8192, 8192, 0, 0, 0},
+     81920, 131072, 65536, 8192, 8192, 1, 0, 8192},
+    {"prg_32k_exact", {.board = 0}, {}, -1, 32768, 32768, 0, 8192, 8192, 0, 0, 0},
     {"chr_rom_24k_in_32k", {.board = 0, .nes2 = true}, {{5, 13 << 2 | 1}, {9, 0xF0}}, 32768 + 24576,
-     32768, 32768, 24576, 32768, 0, 0, 0},
+     32768, 32768, 0, 24576, 32768, 0, 0, 0},
     {"chr_rom_2k_in_4k", {.board = 0, .nes2 = true}, {{5, 11 << 2}, {9, 0xF0}}, 32768 + 2048,
-     32768, 32768, 2048, 4096, 0, 0, 0},
+     32768, 32768, 0, 2048, 4096, 0, 0, 0},
     {"chr_ram_2k_in_4k", {.board = 0, .chr_8k = 0, .nes2 = true, .byte11 = 0x05}, {}, -1,
-     32768, 32768, 2048, 4096, 1, 0, 2048},
+     32768, 32768, 0, 2048, 4096, 1, 0, 2048},
     {"chr_ram_and_nvram", {.board = 0, .chr_8k = 0, .nes2 = true, .byte11 = 0x77}, {}, -1,
-     32768, 32768, 16384, 16384, 1, 0, 16384},
+     32768, 32768, 0, 16384, 16384, 1, 0, 16384},
     {"board119_ram_after_64k_rom", {.board = 119, .prg_16k = 8, .chr_8k = 8}, {}, -1,
-     131072, 131072, 65536, 65536, 0, 65536, 8192},
+     131072, 131072, 0, 65536, 65536, 0, 65536, 8192},
     {"board119_ram_after_24k_rom", {.board = 119, .nes2 = true, .byte11 = 0x07}, {{5, 13 << 2 | 1}, {9, 0xF0}}, 32768 + 24576,
-     32768, 32768, 24576, 32768, 0, 32768, 8192},
+     32768, 32768, 0, 24576, 32768, 0, 32768, 8192},
     {"board77_ram_after_32k_rom", {.board = 77, .prg_16k = 8, .chr_8k = 4}, {}, -1,
-     131072, 131072, 32768, 32768, 0, 32768, 8192},
+     131072, 131072, 0, 32768, 32768, 0, 32768, 8192},
 };
 
 class LoaderBuffers : public ::testing::TestWithParam<BufferCase> {};
@@ -81,7 +82,12 @@ TEST_P(LoaderBuffers, SizesAndContents) {
     EXPECT_EQ(s.prg_banks_4k, c.prg_buffer / 4096);
     ASSERT_NE(s.prg_rom, nullptr);
     EXPECT_EQ(std::memcmp(s.prg_rom, prg, c.prg_size), 0);
-    EXPECT_TRUE(all_bytes(s.prg_rom + c.prg_size, c.prg_buffer - c.prg_size, 0));
+    // The board's address lines see the image's remainder again, not zeros: an
+    // 80 KB image's last 16 KB bank is its own last 16 KB.
+    for (u32 o = c.prg_size; o < c.prg_buffer; ++o) {
+        const u32 from = c.prg_tail_from + (o - c.prg_size) % (c.prg_size - c.prg_tail_from);
+        ASSERT_EQ(s.prg_rom[o], prg[from]) << "offset " << o;
+    }
 
     EXPECT_EQ(s.chr_size, c.chr_size);
     EXPECT_EQ(s.chr_banks_1k, c.chr_buffer / 1024);
