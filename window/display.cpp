@@ -17,6 +17,8 @@
 #include "host/state.h"
 #include "host/writers.h"
 #include "window/overlay.h"
+#include "window/tcp/chat.h"
+#include "window/tcp/tcp_commands.h"
 #include "window/window.h"
 
 namespace {
@@ -221,7 +223,9 @@ void window_draw() {
         const bool overlay_active = g.overlay && cyc_ui_is_active();
         if (shown && runtime_settings.ZapperCrosshair && x >= 0 && x < w && !overlay_active) crosshair(x, y);
     }
+    chat_overlay_draw();
     cyc_ui_render();
+    tcp_window_drawn();
 }
 
 void window_periodic_screenshot() {

@@ -122,7 +122,7 @@ int window_parse_option(const char* option, const char* value) {
     } else if (std::strcmp(option, "--tcp") == 0) {
         i64 n;
         if (!whole_i64(value, &n) || n < 0 || n > 65535) return -1;
-        w.tcp_port = n;
+        w.tcp_port = n > 0 ? n : -1;  // --tcp 0 keeps the port closed
     } else if (std::strcmp(option, "--hidden") == 0) {
         w.hidden = 1;
     } else if (std::strcmp(option, "--uncapped") == 0) {

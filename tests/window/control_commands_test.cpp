@@ -1,0 +1,445 @@
+// The window's control-port commands in this process, on the demo cartridge,
+// over a real loopback socket: held keys push one key-down, actions and their
+// players, memory reads and the RAM ranges a poke may reach, arguments too long
+// for their buffers refused, the missing menu, video modes, window sizes, the
+// disk-loading axes, a failed state load, mod features against a stub mod
+// provider, and UI screenshots answered after drawing or replaced.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/run_loop.h"
+#include "host/cheats.h"
+#include "host/mods.h"
+#include "launcher/core/mod_provider.h"
+#include "tests/support/testing.h"
+#include "tests/window/control_port_rig.h"
+#include "tests/window/game_window_rig.h"
+#include "window/present/present.h"
+#include "window/tcp/chat.h"
+#include "window/tcp/tcp_commands.h"
+#include "window/tcp/tcp_server.h"
+#include "window/window.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char kKeyError[] = "key: name must be an SDL key name (\"D\", \"Return\", \"Escape\", \"F1\")";
+const char kActionError[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
+
+bool load_demo() {
+    static std::vector<u8> image;
+    image = kt::read_file(KESTROVA_DEMO_CART);
+    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
+    cyc_set_region(0);
+    cyc_power_on(0);
+    cyc_exec_power_on();
+    return true;
+}
+
+// The window's and the chat commands served on a free port, one client.
+class ControlCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        window_options_reset();
+        window_reset();
+        tcp_window_reset();
+        chat_reset();
+        runtime_settings_reset(&runtime_settings);
+        cheat_reset();
+        tcp_register_window_commands();
+        chat_register_commands();
+        ASSERT_TRUE(server_.listen());
+        client_ = std::make_unique<port_rig::Client>(server_.port());
+        ASSERT_TRUE(client_->ok());
+    }
+    void TearDown() override {
+        client_.reset();
+        tcp_reset();
+        tcp_window_reset();
+        window_reset();
+        window_options_reset();
+        present_reset();
+    }
+    json ask(const std::string& line) { return client_->ask(line); }
+    // The error text of a refused request ("" when it was not refused).
+    std::string refusal(const std::string& line) {
+        const json r = ask(line);
+        return r.is_object() && r["ok"] == false && r["err"].is_string() ? r["err"].get<std::string>() : "";
+    }
+
+    port_rig::Server server_;
+    std::unique_ptr<port_rig::Client> client_;
+};
+
+struct StubMods {
+    bool set_ok = true, commit_ok = true;
+    const char* error = nullptr;
+    int sets = 0, commits = 0, enabled = -1;
+    std::string package, feature, content;
+};
+
+int stub_set(void* user, const char* package, const char* feature, int enabled) {
+    auto* s = static_cast<StubMods*>(user);
+    ++s->sets;
+    s->package = package;
+    s->feature = feature;
+    s->enabled = enabled;
+    return s->set_ok;
+}
+int stub_commit(void* user, const char* content) {
+    auto* s = static_cast<StubMods*>(user);
+    ++s->commits;
+    s->content = content;
+    return s->commit_ok;
+}
+const char* stub_error(void* user) { return static_cast<StubMods*>(user)->error; }
+
+std::string path_of(size_t length) { return "/tmp/" + std::string(length - 5, 'p'); }
+
+}  // namespace
+
+TEST_F(ControlCommands, KeyHeldAgainPushesOneKeyDown) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_EQ(ask(R"({"cmd":"key","name":"Return","frames":5})")["ok"], true);
+    EXPECT_EQ(ask(R"({"cmd":"key","name":"Return","frames":7})")["ok"], true);
+    SDL_Event events[8];
+    SDL_PumpEvents();
+    ASSERT_EQ(SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 1);
+    EXPECT_EQ(events[0].key.keysym.scancode, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(events[0].key.state, SDL_PRESSED);
+    EXPECT_EQ(game_window.held_keys[SDL_SCANCODE_RETURN], 7) << "the second hold restarts the count";
+    // Let go after the seventh count-down, once.
+    for (int pass = 1; pass <= 8; ++pass) {
+        window_count_down_holds();
+        SDL_PumpEvents();
+        EXPECT_EQ(SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_KEYUP, SDL_KEYUP), pass == 7 ? 1 : 0) << pass;
+    }
+    struct Case {
+        const char* line;
+        int held;  // the count of D afterwards; -1 refused
+    };
+    const Case cases[] = {
+        {R"({"cmd":"key","name":"D"})", 3},
+        {R"({"cmd":"key","name":"D","frames":0})", 1},
+        {R"({"cmd":"key","name":"D","frames":99999})", 36000},
+        {R"({"cmd":"key","name":"D","frames":"x"})", -1},
+        {R"({"cmd":"key","name":"NoSuchKey"})", -1},
+        {R"({"cmd":"key","name":""})", -1},
+        {R"({"cmd":"key","name":"none"})", -1},
+        {R"({"cmd":"key"})", -1},
+    };
+    for (const Case& k : cases) {
+        game_window.held_keys[SDL_SCANCODE_D] = 0;
+        const json r = ask(k.line);
+        if (k.held < 0) {
+            EXPECT_EQ(r["err"], kKeyError) << k.line;
+            EXPECT_EQ(game_window.held_keys[SDL_SCANCODE_D], 0) << k.line;
+        } else {
+            EXPECT_EQ(r["ok"], true) << k.line;
+            EXPECT_EQ(game_window.held_keys[SDL_SCANCODE_D], k.held) << k.line;
+        }
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(ControlCommands, ActionsAndTheirPlayers) {
+    struct Case {
+        const char* line;
+        i32* counter;  // null: refused
+        i32 frames;
+        const char* error;
+    };
+    GameWindow& g = game_window;
+    const Case cases[] = {
+        {R"({"cmd":"action","name":"up","player":3})", nullptr, 0, kActionError},
+        {R"({"cmd":"action","name":"menu","player":3})", &g.held_shortcuts[SHORTCUT_MENU], 3, nullptr},
+        {R"({"cmd":"action","name":"fast_forward","frames":9})", &g.held_shortcuts[SHORTCUT_FAST_FORWARD], 9, nullptr},
+        {R"({"cmd":"action","name":"a"})", &g.held_actions[8], 3, nullptr},
+        {R"({"cmd":"action","name":"right","player":2,"frames":1})", &g.held_actions[23], 1, nullptr},
+        {R"({"cmd":"action","name":"r","player":1})", &g.held_actions[1], 3, nullptr},
+        {R"({"cmd":"action","name":"l","player":2,"frames":40000})", &g.held_actions[2], 36000, nullptr},
+        {R"({"cmd":"action","name":"l","player":0})", nullptr, 0, kActionError},
+        {R"({"cmd":"action","name":"jump"})", nullptr, 0, kActionError},
+        {R"({"cmd":"action","name":"A"})", nullptr, 0, kActionError},
+        {R"({"cmd":"action","player":1})", nullptr, 0, "action: name"},
+        {R"({"cmd":"action","name":"a","frames":1.5})", nullptr, 0, kActionError},
+    };
+    for (const Case& k : cases) {
+        std::memset(g.held_actions, 0, sizeof g.held_actions);
+        std::memset(g.held_shortcuts, 0, sizeof g.held_shortcuts);
+        const json r = ask(k.line);
+        if (k.counter) {
+            EXPECT_EQ(r["ok"], true) << k.line;
+            EXPECT_EQ(*k.counter, k.frames) << k.line;
+        } else {
+            EXPECT_EQ(r["err"], k.error) << k.line;
+            for (i32 n : g.held_actions) EXPECT_EQ(n, 0) << k.line;
+            for (i32 n : g.held_shortcuts) EXPECT_EQ(n, 0) << k.line;
+        }
+    }
+}
+
+TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
+    ASSERT_TRUE(load_demo());
+    EXPECT_EQ(ask(R"({"cmd":"read_ram","addr":65535,"len":1})")["hex"].get<std::string>().size(), 2u);
+    EXPECT_EQ(ask(R"({"cmd":"read_ram","addr":0,"len":4096})")["hex"].get<std::string>().size(), 8192u);
+    for (const char* bad : {R"({"cmd":"read_ram","addr":65535,"len":2})", R"({"cmd":"read_ram","addr":0,"len":0})",
+                            R"({"cmd":"read_ram","addr":0,"len":4097})", R"({"cmd":"read_ram","addr":-1})",
+                            R"({"cmd":"read_ram","addr":"0x8000","len":"x"})"})
+        EXPECT_EQ(refusal(bad), "read_ram: addr, len (<= 4096)") << bad;
+
+    struct Case {
+        const char* addr;
+        int val;
+        bool disk;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0", 0x11, false, true},       {"\"0x1FFF\"", 0x22, false, true}, {"\"0x6000\"", 0x5A, false, true},
+        {"\"0x7FFF\"", 0x33, false, true}, {"\"0x2000\"", 1, false, false}, {"\"0x8000\"", 1, false, false},
+        {"\"0xDFFF\"", 1, false, false}, {"\"0x6000\"", 256, false, false}, {"\"0x6000\"", -1, false, false},
+        {"-1", 1, false, false},        {"\"0xE000\"", 1, true, false},    {"65536", 1, true, false},
+    };
+    for (const Case& k : cases) {
+        game_window.is_disk = k.disk;
+        const std::string line =
+            std::string(R"({"cmd":"write_ram","addr":)") + k.addr + ",\"val\":" + std::to_string(k.val) + "}";
+        const json r = ask(line);
+        if (!k.ok) {
+            EXPECT_EQ(r["err"], k.disk ? "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255"
+                                       : "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255")
+                << line;
+            continue;
+        }
+        EXPECT_EQ(r["holds"], 0) << line;
+        EXPECT_TRUE(r["active"].is_string()) << line;
+        const std::string read =
+            std::string(R"({"cmd":"read_ram","len":1,"addr":)") + k.addr + "}";
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", k.val);
+        EXPECT_EQ(ask(read)["hex"], hex) << line;
+    }
+    game_window.is_disk = 0;
+    EXPECT_EQ(refusal(R"({"cmd":"write_ram","addr":"0x6000"})"),
+              "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
+    EXPECT_EQ(refusal(R"({"cmd":"cheat","text":"POKE 0x6000"})").rfind("cheat: ", 0), 0u);
+}
+
+TEST_F(ControlCommands, ArgumentsTooLongForTheirBuffersAreRefused) {
+    StubMods stub;
+    ZindelLauncherCModProvider mods{};
+    mods.user = &stub;
+    mods.set_feature_enabled = stub_set;
+    mods.commit = stub_commit;
+    game_window.host.mod_host = &mods;
+    const std::string long_path = path_of(1100), long_name(80, 'k');
+    struct Case {
+        std::string line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"save_state","path":")" + long_path + "\"}", "save_state: path"},
+        {R"({"cmd":"load_state","path":")" + long_path + "\"}", "load_state: path"},
+        {R"({"cmd":"ring_dump","path":")" + long_path + "\"}", "ring_dump: path [first, last]"},
+        {R"({"cmd":"screenshot","path":")" + long_path + "\"}", "screenshot: path"},
+        {R"({"cmd":"key","name":")" + long_name + "\"}", kKeyError},
+        {R"({"cmd":"action","name":")" + long_name + "\"}", "action: name"},
+        {R"({"cmd":"cheat","text":"POKE 0x6000 1 IF 0x6001 == 2)" + std::string(200, ' ') + "\"}",
+         "cheat: text is a command of up to 127 characters"},
+        {R"({"cmd":"pad","buttons":")" + std::string(130, 'a') + "\"}",
+         "pad: buttons is SDL controller button names joined by + (\"leftshoulder\", \"a+start\")"},
+        {R"({"cmd":"mod_feature","package":")" + std::string(96, 'm') + R"(","feature":"f","enabled":true})",
+         "mod_feature: package, feature, enabled (true|false)"},
+        {R"({"cmd":"video","mode":")" + std::string(16, 'x') + "\"}", "video: mode is stock, 16:9, 21:9, 32:9 or fit"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(refusal(k.line), k.error) << k.line.substr(0, 40);
+    EXPECT_EQ(stub.sets, 0);
+    EXPECT_EQ(present_mode(), PRESENT_STOCK);
+}
+
+TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
+    EXPECT_EQ(refusal(R"({"cmd":"menu","open":true})"), "menu: this window has no runtime menu");
+    EXPECT_EQ(refusal(R"({"cmd":"disk"})"), "disk: not a disk program");
+
+    json r = ask(R"({"cmd":"video","mode":"16X9"})");
+    EXPECT_EQ(r["mode"], "16:9");
+    EXPECT_EQ(present_mode(), PRESENT_16_9);
+    EXPECT_EQ(refusal(R"({"cmd":"video","mode":"WIDE"})"), "video: mode is stock, 16:9, 21:9, 32:9 or fit");
+    EXPECT_EQ(present_mode(), PRESENT_16_9);
+    struct Mode {
+        const char* text;
+        int mode;
+    };
+    const Mode modes[] = {{"21-9", PRESENT_21_9}, {"32_9", PRESENT_32_9}, {"Adaptive", PRESENT_FIT},
+                          {"4x3", PRESENT_STOCK}, {"AUTO", PRESENT_FIT},  {"OFF", PRESENT_STOCK}};
+    for (const Mode& m : modes) {
+        r = ask(std::string(R"({"cmd":"video","mode":")") + m.text + "\"}");
+        EXPECT_EQ(r["ok"], true) << m.text;
+        EXPECT_EQ(present_mode(), m.mode) << m.text;
+    }
+    r = ask(R"({"cmd":"video"})");
+    EXPECT_EQ(r["mode"], "stock");
+    EXPECT_EQ(r["width"], present_width());
+    EXPECT_EQ(r["compositor"], false);
+
+    const char* const sizes[] = {R"({"cmd":"window_size","w":63,"h":60})", R"({"cmd":"window_size","w":64,"h":59})",
+                                 R"({"cmd":"window_size","w":8193,"h":60})", R"({"cmd":"window_size","w":64})"};
+    for (const char* bad : sizes) EXPECT_EQ(refusal(bad), "window_size: w, h") << bad;
+    EXPECT_EQ(ask(R"({"cmd":"window_size","w":64,"h":60})")["ok"], true);
+
+    struct Hle {
+        const char* line;
+        i8 auto_swap, fast_load;
+        const char* error;
+    };
+    const Hle hle[] = {
+        {R"({"cmd":"hle","axis":"auto-swap","value":"on"})", 1, -1, nullptr},
+        {R"({"cmd":"hle","axis":"fast-load","value":"off"})", 1, 0, nullptr},
+        {R"({"cmd":"hle","axis":"auto-swap","value":"maybe"})", -1, 0, nullptr},
+        {R"({"cmd":"hle","axis":"fast-load","value":"default"})", -1, -1, nullptr},
+        {R"({"cmd":"hle","axis":"turbo","value":"on"})", -1, -1, "hle: unknown axis"},
+        {R"({"cmd":"hle","axis":"auto-swap"})", -1, -1,
+         "hle: axis (auto-swap, fast-load, ...) and value (on, off, default)"},
+    };
+    for (const Hle& k : hle) {
+        r = ask(k.line);
+        if (k.error) EXPECT_EQ(r["err"], k.error) << k.line;
+        else EXPECT_TRUE(r["hle"].is_string()) << k.line;
+        EXPECT_EQ(runtime_settings.AutoSwap, k.auto_swap) << k.line;
+        EXPECT_EQ(runtime_settings.FastLoad, k.fast_load) << k.line;
+    }
+}
+
+TEST_F(ControlCommands, FailedStateLoadKeepsTheFrameCounter) {
+    ASSERT_TRUE(load_demo());
+    window_rig::Scratch s;
+    game_window.frame = 123;
+    const std::string missing = s.file("missing.cycstate");
+    const std::string err = refusal(R"({"cmd":"load_state","path":")" + missing + "\"}");
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(game_window.frame, 123);
+    EXPECT_EQ(refusal(R"({"cmd":"save_state"})"), "save_state: path");
+    EXPECT_EQ(refusal(R"({"cmd":"ring_dump","path":")" + s.file("no/such/folder") + "\"}"), "cannot write the file");
+    EXPECT_EQ(refusal(R"({"cmd":"screenshot","path":")" + s.file("no/such.png") + "\"}"), "cannot write the file");
+}
+
+TEST_F(ControlCommands, ModFeatureThroughAProvider) {
+    EXPECT_EQ(refusal(R"({"cmd":"mod_feature","package":"p","feature":"f","enabled":true})"),
+              "mod_feature: this program has no mod catalog");
+    StubMods stub;
+    ZindelLauncherCModProvider mods{};
+    mods.user = &stub;
+    mods.set_feature_enabled = stub_set;
+    mods.commit = stub_commit;
+    mods.last_error = stub_error;
+    game_window.host.mod_host = &mods;
+    window_set_rom_path("/games/Kestrova.nes");
+
+    const char kArgs[] = "mod_feature: package, feature, enabled (true|false)";
+    for (const char* bad : {R"({"cmd":"mod_feature","feature":"f","enabled":true})",
+                            R"({"cmd":"mod_feature","package":"p","enabled":true})",
+                            R"({"cmd":"mod_feature","package":"p","feature":"f"})",
+                            R"({"cmd":"mod_feature","package":"p","feature":"f","enabled":"yes"})"})
+        EXPECT_EQ(refusal(bad), kArgs) << bad;
+    EXPECT_EQ(stub.sets, 0);
+
+    const u64 changes = mods_selection_change_count();
+    json r = ask(R"({"cmd":"mod_feature","package":"pk\u00e9","feature":"wide","enabled":false,"id":4})");
+    EXPECT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(r["id"], 4);
+    EXPECT_EQ(stub.package, "pk\xc3\xa9");
+    EXPECT_EQ(stub.feature, "wide");
+    EXPECT_EQ(stub.enabled, 0);
+    EXPECT_EQ(stub.content, "/games/Kestrova.nes") << "the commit is told the content";
+    EXPECT_EQ(mods_selection_change_count(), changes + 1);
+
+    stub.set_ok = false;
+    stub.error = "no such feature: wide";
+    EXPECT_EQ(refusal(R"({"cmd":"mod_feature","package":"p","feature":"wide","enabled":true})"),
+              "no such feature: wide");
+    EXPECT_EQ(stub.commits, 1) << "nothing is committed after a refused change";
+    stub.set_ok = true;
+    stub.commit_ok = false;
+    stub.error = nullptr;
+    EXPECT_EQ(refusal(R"({"cmd":"mod_feature","package":"p","feature":"wide","enabled":true})"),
+              "mod_feature: not applied");
+    EXPECT_EQ(mods_selection_change_count(), changes + 1);
+    window_set_rom_path("");
+}
+
+TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
+    GameWindow& g = game_window;
+    g.window = SDL_CreateWindow("shots", 0, 0, 64, 60, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(g.window, nullptr) << SDL_GetError();
+    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
+    window_rig::Scratch s;
+
+    ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("first.png") +
+                              R"(","id":1})" + "\n"));
+    json r = ask(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("second.png") + R"(","id":2})");
+    EXPECT_EQ(r["id"], 1);
+    EXPECT_EQ(r["err"], "screenshot: replaced by a newer ui request");
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":3})")["id"], 3) << "answered before the window drew";
+
+    SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
+    SDL_RenderClear(g.renderer);
+    tcp_window_drawn();
+    r = json::parse(client_->reply(), nullptr, false);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["id"], 2);
+    EXPECT_EQ(r["path"], s.file("second.png"));
+    EXPECT_EQ(r["size"], json::array({64, 60}));
+    const window_rig::Picture p = window_rig::read_png(s.file("second.png"));
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.pixels[0], 0xFFFF0000u);
+    EXPECT_FALSE(window_rig::exists(s.file("first.png")));
+    tcp_window_drawn();  // nothing pending: nothing sent
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":4})")["id"], 4);
+
+    // A client that leaves takes its request along: the next client gets no reply of it.
+    ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("gone.png") +
+                              R"(","id":5})" + "\n"));
+    EXPECT_EQ(client_->reply(20), "");
+    client_ = std::make_unique<port_rig::Client>(server_.port());
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
+    tcp_window_drawn();
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":7})")["id"], 7);
+    EXPECT_FALSE(window_rig::exists(s.file("gone.png")));
+
+    EXPECT_EQ(refusal(R"({"cmd":"screenshot","layer":"both","path":"x.png"})"),
+              "screenshot: layer is picture (the game alone) or ui (what the window presents)");
+    SDL_DestroyRenderer(g.renderer);
+    SDL_DestroyWindow(g.window);
+    g.renderer = nullptr;
+    g.window = nullptr;
+    SDL_VideoQuit();
+}
+
+TEST_F(ControlCommands, StateReportsTheToastShown) {
+    ASSERT_TRUE(load_demo());
+    GameWindow& g = game_window;
+    json r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["toast"], json::parse(R"({"visible":false,"title":"","body":""})"));
+    EXPECT_EQ(r["menu_open"], false);
+    EXPECT_EQ(r["picture"], json::array({256, 240}));
+    EXPECT_EQ(r["pads"], json::array());
+    // A cartridge's status line shows the window's toast.
+    window_toast("STATE NOT LOADED", "no \"such\" file");
+    g.status_visible = 1;
+    r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["toast"], json::parse(R"({"visible":true,"title":"STATE NOT LOADED","body":"no \"such\" file"})"));
+}

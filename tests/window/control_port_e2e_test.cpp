@@ -1,0 +1,313 @@
+// The control port of the game build itself, driven over loopback while the
+// demo runs under SDL's dummy drivers: the commands end to end (every reply
+// parsed), a client that stops reading dropped while the game goes on, and
+// where the port comes from (--tcp, TARVIK_CYC_TCP, debug.ini beside a copied
+// executable, none). Waits are bounded in steps, never measured.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/control_client.h"
+#include "tests/window/game_window_rig.h"
+
+using nlohmann::json;
+using window_rig::Scratch;
+
+namespace {
+
+json ask(kt::ControlClient& c, const std::string& line) {
+    const std::string reply = c.request(line);
+    json r = json::parse(reply, nullptr, false);
+    if (r.is_discarded() || !r.is_object()) {
+        ADD_FAILURE() << "no JSON reply to " << line << ": \"" << reply << "\"";
+        return json::object();
+    }
+    return r;
+}
+
+// Asks until the reply satisfies the condition (at most `tries` requests, a
+// frame apart); the last reply.
+json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done,
+               int tries = 300) {
+    json r;
+    for (int i = 0; i < tries; ++i) {
+        r = ask(c, line);
+        if (done(r)) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ADD_FAILURE() << "never: " << line << " last " << r.dump();
+    return r;
+}
+
+// A zero-page variable of the demo from its debug symbols.
+int demo_symbol(const std::string& name) {
+    std::string dbg = KESTROVA_DEMO_CART;
+    dbg.replace(dbg.size() - 4, 4, ".dbg");
+    std::ifstream f(dbg);
+    std::string line;
+    const std::regex sym("^sym\\s.*name=\"" + name + "\",addrsize=zeropage,.*val=0x([0-9A-Fa-f]+)");
+    std::smatch m;
+    while (std::getline(f, line))
+        if (std::regex_search(line, m, sym)) return std::stoi(m[1].str(), nullptr, 16);
+    return -1;
+}
+
+// Lets a few frames pass, so that held inputs are let go.
+void settle(kt::ControlClient& c) {
+    const long now = ask(c, R"({"cmd":"ping"})")["frame"];
+    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > now + 6; });
+}
+
+std::string read_byte(int address) {
+    return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}";
+}
+
+std::string quoted_path(const std::string& path) { return json(path).dump(); }
+
+// 426 wide with black columns left and right of the native 256 and a picture between.
+void expect_wide(const window_rig::Picture& p, const char* what) {
+    ASSERT_TRUE(p.ok()) << what;
+    EXPECT_EQ(p.width, 426) << what;
+    EXPECT_EQ(p.height, 240) << what;
+    int band_x = -1, band_y = -1;
+    bool middle_drawn = false;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const u32 px = p.pixels[static_cast<size_t>(y) * p.width + x];
+            if ((x < 85 || x >= 341) && px != 0xFF000000u && band_x < 0) {
+                band_x = x;
+                band_y = y;
+            }
+            if (x >= 85 && x < 341) middle_drawn = middle_drawn || px != 0xFF000000u;
+        }
+    EXPECT_EQ(band_x, -1) << what << ": a side band is not black at y " << band_y;
+    EXPECT_TRUE(middle_drawn) << what;
+}
+
+const std::vector<std::string> kHelpOrder = {
+    "ping",      "zapper",     "state",      "key",         "pad",        "action",     "disk",     "menu",
+    "hle",       "screenshot", "read_ram",   "write_ram",   "cheat",      "ring_dump",  "save_state",
+    "load_state", "video",     "window_size", "mod_stats",  "mod_feature", "quit",      "chat",     "chat_banner",
+    "chat_poll", "chat_pad",   "chat_ram",   "chat_call",   "chat_config", "chat_clear", "chat_state", "help"};
+
+}  // namespace
+
+TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
+    const int state_var = demo_symbol("state"), paused_var = demo_symbol("paused");
+    ASSERT_GE(state_var, 0);
+    ASSERT_GE(paused_var, 0);
+    Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    // The engine's own picture: the one the presented width shapes.
+    c.add_args({"--plain", "1"});
+    ASSERT_TRUE(c.start()) << c.why();
+
+    json r = ask(c, R"({"cmd":"ping","id":7})");
+    EXPECT_EQ(r["id"], 7);
+    EXPECT_GE(r["frame"].get<long>(), 0);
+    r = ask(c, "help");
+    std::vector<std::string> names;
+    for (const json& row : r["commands"]) names.push_back(row["name"]);
+    EXPECT_EQ(names, kHelpOrder);
+    r = ask(c, R"({"cmd":"state"})");
+    EXPECT_EQ(r["fds"], false);
+    EXPECT_EQ(r["side"], -1);
+    EXPECT_EQ(r["picture"], json::array({256, 240}));
+    EXPECT_EQ(r["toast"]["visible"], false);
+    EXPECT_EQ(r["zindel_ui"], true);
+    EXPECT_TRUE(r["pads"].is_array());
+
+    // Memory.
+    EXPECT_EQ(ask(c, R"({"cmd":"read_ram","addr":65535,"len":1})")["hex"].get<std::string>().size(), 2u);
+    for (const char* bad : {R"({"cmd":"read_ram","addr":65535,"len":2})", R"({"cmd":"read_ram","addr":0,"len":0})",
+                            R"({"cmd":"read_ram","addr":0,"len":4097})"})
+        EXPECT_EQ(ask(c, bad)["err"], "read_ram: addr, len (<= 4096)") << bad;
+    r = ask(c, R"({"cmd":"write_ram","addr":"0x6000","val":90})");
+    EXPECT_EQ(r["holds"], 0);
+    EXPECT_EQ(ask(c, R"({"cmd":"read_ram","addr":24576})")["hex"], "5A");
+    EXPECT_EQ(ask(c, R"({"cmd":"write_ram","addr":"0x8000","val":1})")["err"],
+              "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
+
+    // Keys, the virtual controller and actions reach the game.
+    EXPECT_EQ(ask(c, read_byte(state_var))["hex"], "00") << "the title";
+    EXPECT_EQ(ask(c, R"({"cmd":"key","name":"Return"})")["ok"], true);
+    ask_until(c, read_byte(state_var), [](const json& j) { return j["hex"] == "01"; });
+    // Start pauses once the earlier press is over (the game wants a new press).
+    settle(c);
+    EXPECT_EQ(ask(c, R"({"cmd":"pad","buttons":"a+start"})")["ok"], true);
+    ask_until(c, read_byte(paused_var), [](const json& j) { return j["hex"] == "01"; });
+    settle(c);
+    EXPECT_EQ(ask(c, R"({"cmd":"action","name":"start","player":1})")["ok"], true);
+    ask_until(c, read_byte(paused_var), [](const json& j) { return j["hex"] == "00"; });
+    EXPECT_EQ(ask(c, R"({"cmd":"action","name":"up","player":3})")["err"],
+              "action: a shortcut, NES button (a ... right), or game button (l, r)");
+    EXPECT_EQ(ask(c, R"({"cmd":"action","name":"menu","player":3})")["ok"], true);
+    // That opens the menu where the build has one (and pauses the game): close it.
+    r = ask(c, R"({"cmd":"menu"})");
+    if (r["ok"] == true) {
+        ask_until(c, R"({"cmd":"state"})", [](const json& j) { return j["menu_open"] == true; });
+        EXPECT_EQ(ask(c, R"({"cmd":"menu","open":false})")["open"], false);
+    } else {
+        EXPECT_EQ(r["err"], "menu: this window has no runtime menu");
+    }
+
+    // The presented width, then the window's size to match it.
+    r = ask(c, R"({"cmd":"video","mode":"16X9"})");
+    EXPECT_EQ(r["mode"], "16:9");
+    r = ask_until(c, R"({"cmd":"video"})", [](const json& j) { return j["width"] == 426; });
+    EXPECT_EQ(r["native_x0"], 85);
+    EXPECT_EQ(ask(c, R"({"cmd":"video","mode":"WIDE"})")["err"], "video: mode is stock, 16:9, 21:9, 32:9 or fit");
+    EXPECT_EQ(ask(c, R"({"cmd":"video"})")["mode"], "16:9");
+    EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":63,"h":60})")["err"], "window_size: w, h");
+    EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":64,"h":60})")["ok"], true);
+    EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":426,"h":240})")["ok"], true);
+    ask_until(c, R"({"cmd":"video"})", [](const json& j) { return j["drawable"] == json::array({426, 240}); });
+
+    // Screenshots of the game's picture and of what the window presents.
+    r = ask(c, R"({"cmd":"screenshot","path":)" + quoted_path(s.file("picture.png")) + "}");
+    EXPECT_EQ(r["size"], json::array({426, 240})) << r.dump();
+    expect_wide(window_rig::read_png(s.file("picture.png")), "picture");
+    r = ask(c, R"({"cmd":"screenshot","layer":"ui","id":12,"path":)" + quoted_path(s.file("ui.png")) + "}");
+    EXPECT_EQ(r["id"], 12);
+    EXPECT_EQ(r["path"], s.file("ui.png"));
+    EXPECT_EQ(r["size"], json::array({426, 240})) << r.dump();
+    expect_wide(window_rig::read_png(s.file("ui.png")), "ui");
+
+    // Save states bring the frame counter back.
+    const std::string state = s.file("one.cycstate");
+    r = ask(c, R"({"cmd":"save_state","path":)" + quoted_path(state) + "}");
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    const long saved = r["frame"];
+    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() >= saved + 20; });
+    r = ask(c, R"({"cmd":"load_state","path":)" + quoted_path(state) + "}");
+    EXPECT_EQ(r["frame"], saved) << r.dump();
+    EXPECT_LT(ask(c, R"({"cmd":"ping"})")["frame"].get<long>(), saved + 20);
+    const long before = ask(c, R"({"cmd":"ping"})")["frame"];
+    r = ask(c, R"({"cmd":"load_state","path":)" + quoted_path(s.file("missing.cycstate")) + "}");
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_FALSE(r["err"].get<std::string>().empty());
+    EXPECT_GE(ask(c, R"({"cmd":"ping"})")["frame"].get<long>(), before);
+
+    // Cheats, the event ring, the disk-loading axes, the mod host, the chat.
+    r = ask(c, R"({"cmd":"cheat","text":"HOLD 0x6001 0x07"})");
+    EXPECT_EQ(r["holds"], 1);
+    EXPECT_NE(r["active"].get<std::string>().find("6001"), std::string::npos) << r.dump();
+    EXPECT_EQ(ask(c, R"({"cmd":"cheat"})")["holds"], 1);
+    EXPECT_EQ(ask(c, R"({"cmd":"cheat","text":"UNHOLD ALL"})")["holds"], 0);
+    r = ask(c, R"({"cmd":"cheat","text":"BOGUS 1"})");
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_FALSE(r["err"].get<std::string>().empty());
+    EXPECT_EQ(ask(c, R"({"cmd":"ring_dump","path":)" + quoted_path(s.file("ring.txt")) + "}")["ok"], true);
+    EXPECT_EQ(window_rig::read_text(s.file("ring.txt")).rfind("# cyc event ring", 0), 0u);
+    EXPECT_EQ(ask(c, R"({"cmd":"ring_dump"})")["err"], "ring_dump: path [first, last]");
+    EXPECT_TRUE(ask(c, R"({"cmd":"hle","axis":"auto-swap","value":"maybe"})")["hle"].is_string());
+    r = ask(c, R"({"cmd":"mod_stats"})");
+    for (const char* key : {"hook_sites", "fired", "handled", "mismatched", "scopes", "calls", "call_cycles",
+                            "call_failures", "composed", "pillarboxed", "native"})
+        EXPECT_TRUE(r[key].is_number_unsigned()) << key << " " << r.dump();
+    EXPECT_TRUE(r["armed"].is_boolean());
+    EXPECT_GT(r["pillarboxed"].get<unsigned long>(), 0u);
+    EXPECT_EQ(ask(c, R"({"cmd":"mod_feature","package":"p","feature":"f","enabled":true})")["err"],
+              "mod_feature: this program has no mod catalog");
+    EXPECT_EQ(ask(c, R"({"cmd":"chat","user":"u","text":"hi"})")["err"],
+              "Enable Twitch chat and effects in Mods first");
+    EXPECT_EQ(ask(c, R"({"cmd":"chat_state"})")["messages"], 0);
+    r = ask(c, R"({"cmd":"zapper","x":10,"y":20})");
+    if (r["ok"] == false) EXPECT_EQ(r["err"], "no Zapper attached");
+    else EXPECT_EQ(r["aim"], json::array({10, 20}));
+
+    EXPECT_EQ(c.quit(), 0) << c.why() << "\n" << c.err();
+}
+
+TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
+    Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    ASSERT_TRUE(c.start(false)) << c.why();
+    const int slow = kt::loopback_connect(c.port(), 5000, 4096);
+    ASSERT_GE(slow, 0);
+    const int one = 1;
+    setsockopt(slow, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string burst;
+    for (int i = 0; i < 10; ++i) burst += R"({"cmd":"read_ram","addr":0,"len":4096})" "\n";
+    bool dropped = false;
+    for (int round = 0; round < 3000 && !dropped; ++round) {
+        const ssize_t n = send(slow, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) dropped = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(slow);
+    EXPECT_TRUE(dropped) << "the client that does not read was kept";
+    ASSERT_TRUE(c.connect()) << c.why();
+    const long first = ask(c, R"({"cmd":"ping"})")["frame"];
+    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > first + 5; });
+    EXPECT_EQ(c.quit(), 0);
+    EXPECT_NE(c.err().find("[cyc tcp] client dropped: it left more than"), std::string::npos) << c.err();
+}
+
+TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
+    const char kWarning[] = "opened the control port: any program on this computer can drive the game";
+    {
+        // The environment opens it, and says so.
+        Scratch s;
+        kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+        const int port = kt::free_loopback_port();
+        c.add_env("TARVIK_CYC_TCP", std::to_string(port));
+        ASSERT_TRUE(c.start_expecting(port)) << c.why();
+        EXPECT_EQ(ask(c, "ping")["ok"], true);
+        EXPECT_EQ(c.quit(), 0);
+        EXPECT_NE(c.err().find(std::string("[cyc tcp] TARVIK_CYC_TCP ") + kWarning), std::string::npos) << c.err();
+    }
+    {
+        // debug.ini beside a copy of the executable: port 4370.
+        Scratch s;
+        const std::string exe = s.file("kestrova");
+        std::filesystem::copy_file(KESTROVA_GAME_EXE, exe);
+        window_rig::write_text(s.file("debug.ini"), "");
+        kt::ControlClient c(exe, s.path());
+        if (!c.start_expecting(4370)) {
+            // Another program holds the port: the game said so and runs without it.
+            EXPECT_NE(c.why().find("cannot listen on port 4370"), std::string::npos) << c.why();
+        } else {
+            EXPECT_EQ(ask(c, "ping")["ok"], true);
+            EXPECT_EQ(c.quit(), 0);
+            EXPECT_NE(c.err().find(std::string("[cyc tcp] debug.ini ") + kWarning), std::string::npos) << c.err();
+        }
+    }
+    struct Closed {
+        const char* env;  // TARVIK_CYC_TCP, or null
+        bool tcp_zero;    // --tcp 0
+        const char* warning;
+    };
+    const Closed closed[] = {
+        {nullptr, false, nullptr},
+        {"abc", false, "[cyc tcp] TARVIK_CYC_TCP=abc is not a port (1-65535); it is ignored"},
+        {"4371", true, nullptr},
+    };
+    for (const Closed& k : closed) {
+        Scratch s;
+        kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+        if (k.env) c.add_env("TARVIK_CYC_TCP", k.env);
+        c.add_args({"--exit-after", "20"});
+        if (k.tcp_zero) c.add_args({"--tcp", "0"});
+        EXPECT_EQ(c.run(), 0) << c.err();
+        EXPECT_EQ(c.out().find("[cyc tcp]"), std::string::npos) << c.out();
+        if (k.warning) EXPECT_NE(c.err().find(k.warning), std::string::npos) << c.err();
+        else EXPECT_EQ(c.err().find("[cyc tcp]"), std::string::npos) << c.err();
+    }
+}

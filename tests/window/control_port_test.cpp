@@ -1,0 +1,415 @@
+// The control port's server and protocol on a real loopback socket, polled
+// between sends and reads: request names and ids, unanswered blank lines, one
+// client at a time, the full command table, help order, the loopback-only
+// listener, HTTP clients dropped unanswered, over-long lines refused, a client
+// that stops reading dropped; the JSON readers and quoting; the port choice.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/window/control_port_rig.h"
+#include "window/tcp/tcp_server.h"
+
+using nlohmann::json;
+using port_rig::Client;
+using port_rig::Server;
+
+namespace {
+
+void reply_pong(i32 id, const char*) { tcp_reply_ok(id, "\"pong\":true"); }
+void reply_quit(i32 id, const char*) { tcp_reply_ok(id, "\"quit\":true"); }
+void reply_length(i32 id, const char* line) {
+    char fields[64];
+    std::snprintf(fields, sizeof fields, "\"length\":%zu", std::strlen(line));
+    tcp_reply_ok(id, fields);
+}
+void reply_big(i32 id, const char*) {
+    static const std::string hex = "\"hex\":\"" + std::string(8192, 'A') + "\"";
+    tcp_reply_ok(id, hex.c_str());
+}
+
+// ping, quit and echo (the line's length) served.
+bool serve_basics(Server& s) {
+    tcp_register("ping", "liveness", reply_pong);
+    tcp_register("quit", nullptr, reply_quit);
+    tcp_register("echo", "the line's length", reply_length);
+    return s.listen();
+}
+
+}  // namespace
+
+TEST(ControlPort, RequestNamesAndIds) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    Client c(s.port());
+    ASSERT_TRUE(c.ok());
+    struct Case {
+        const char* line;
+        int id;
+        const char* served;  // "pong", "quit" or null for the unknown-command error
+    };
+    const Case cases[] = {
+        {R"({"cmd":"ping","id":7})", 7, "pong"},
+        {"ping", 0, "pong"},
+        {R"({"cmd":"ping","id":"12"})", 12, "pong"},
+        {R"({"cmd":"ping","id":0x10})", 16, "pong"},
+        {R"({"cmd":"ping","id":"010"})", 10, "pong"},  // decimal, never octal
+        {R"({"cmd":"ping","id":"x"})", 0, "pong"},
+        {R"({"cmd":"ping","id":-3})", -3, "pong"},
+        {R"({"cmd":"ping","id":4294967297})", 1, "pong"},  // kept to 32 bits
+        {R"({ "cmd" : "ping" , "id" : 9 })", 9, "pong"},
+        {R"({"id":5,"cmd":"nosuch"})", 5, nullptr},
+        {"PING", 0, nullptr},  // names are case-sensitive
+        {R"({"cmd":"ping","cmd":"quit","id":6})", 6, "pong"},  // the first member of a name
+        // A key inside a value or a nested object is no member of the request.
+        {R"({"note":"\"cmd\":\"quit\"","cmd":"ping","id":2})", 2, "pong"},
+        {R"({"inner":{"cmd":"quit"},"cmd":"ping","id":4})", 4, "pong"},
+        {R"({"note":"\"cmd\":\"ping\""})", 0, nullptr},
+        // Not one JSON object: nothing in it is read.
+        {R"({"cmd":"ping","id":3)", 0, nullptr},
+        {R"({"cmd":"ping","id":3} trailing)", 0, nullptr},
+        {R"({"cmd":"ping","id":01})", 0, nullptr},
+        {R"({"cmd":5,"id":8})", 8, nullptr},
+        {R"({"cmd":"quit","id":11})", 11, "quit"},
+    };
+    for (const Case& k : cases) {
+        const json r = c.ask(k.line);
+        ASSERT_TRUE(r.is_object()) << k.line;
+        EXPECT_EQ(r["id"], k.id) << k.line;
+        EXPECT_EQ(r["ok"], k.served != nullptr) << k.line;
+        if (k.served) EXPECT_TRUE(r.contains(k.served)) << k.line << " " << r.dump();
+        else EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
+    }
+}
+
+TEST(ControlPort, BlankLinesAreNotAnswered) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    Client c(s.port());
+    ASSERT_TRUE(c.send("   \r\n\r\n\n  \r\r\n"));
+    const json r = c.ask(R"({"cmd":"ping","id":1})");
+    EXPECT_EQ(r["id"], 1) << "a blank line was answered";
+}
+
+TEST(ControlPort, OneClientAtATime) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    Client first(s.port());
+    ASSERT_EQ(first.ask(R"({"cmd":"ping","id":1})")["id"], 1);
+    Client second(s.port());
+    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(second.send("{\"cmd\":\"ping\",\"id\":2}\n"));
+    EXPECT_EQ(second.reply(20), "") << "served while the first client is connected";
+    // The first leaves with half a line: it is not joined to the next client's.
+    ASSERT_TRUE(first.send("{\"cmd\":\"qu"));
+    EXPECT_EQ(first.reply(5), "");
+    first.close_now();
+    const json r = json::parse(second.reply(), nullptr, false);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["id"], 2);
+    EXPECT_EQ(r["pong"], true);
+}
+
+TEST(ControlPort, FullTableAndHelpOrder) {
+    Server s;
+    static char names[TCP_MAX_COMMANDS][8];
+    for (int i = 0; i < TCP_MAX_COMMANDS; ++i) {
+        std::snprintf(names[i], sizeof names[i], "c%03d", i);
+        tcp_register(names[i], i == 1 ? "say \"hi\"\n" : nullptr, reply_pong);
+    }
+    testing::internal::CaptureStderr();
+    tcp_register("late", "one too many", reply_pong);
+    ASSERT_TRUE(s.listen());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[cyc tcp] command table full: late is not served\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[cyc tcp] command table full: help is not served\n"), std::string::npos) << err;
+    Client c(s.port());
+    EXPECT_EQ(c.ask("late")["err"], "unknown command (try help)");
+    EXPECT_EQ(c.ask("c127")["pong"], true);
+}
+
+TEST(ControlPort, HelpListsTheTableInOrderWithHelpLast) {
+    Server s;
+    tcp_register("zeta", "last letter", reply_pong);
+    tcp_register("alpha", "say \"hi\"\\\n", reply_pong);
+    tcp_register("zeta", "a second row of a name is never served", reply_quit);
+    tcp_register("mid", nullptr, reply_pong);
+    ASSERT_TRUE(s.listen());
+    Client c(s.port());
+    const json r = c.ask("help");
+    ASSERT_TRUE(r["commands"].is_array()) << r.dump();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"zeta", "last letter"},
+        {"alpha", "say \"hi\"\\\n"},
+        {"zeta", "a second row of a name is never served"},
+        {"mid", ""},
+        {"help", "list the commands"}};
+    ASSERT_EQ(r["commands"].size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r["commands"][i]["name"], expected[i].first) << i;
+        EXPECT_EQ(r["commands"][i]["summary"], expected[i].second) << i;
+    }
+    EXPECT_EQ(c.ask("zeta")["pong"], true);
+}
+
+TEST(ControlPort, ListensOnLoopbackOnly) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    EXPECT_EQ(tcp_port(), s.port());
+    // The kernel's own table of listening sockets: 127.0.0.1 and no other address.
+    std::ifstream tcp("/proc/net/tcp");
+    ASSERT_TRUE(tcp.good());
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", s.port());
+    std::string line, found;
+    while (std::getline(tcp, line)) {
+        std::istringstream words(line);
+        std::string slot, local, remote, state;
+        words >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted) found += local + " ";
+    }
+    EXPECT_EQ(found, std::string("0100007F") + wanted + " ");
+    tcp_close();
+    EXPECT_EQ(tcp_port(), 0);
+}
+
+TEST(ControlPort, HttpClientsAreDroppedUnanswered) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    const char* const firsts[] = {"GET / HTTP/1.1", "POST /x HTTP/1.1", "OPTIONS * HTTP/1.1", "PUT /y HTTP/1.0",
+                                  "Host: 127.0.0.1"};
+    for (const char* first : firsts) {
+        Client c(s.port());
+        ASSERT_TRUE(c.send(std::string(first) + "\r\n{\"cmd\":\"ping\",\"id\":1}\n"));
+        testing::internal::CaptureStderr();
+        size_t received = 0;
+        const bool closed = c.closed_by_server(&received);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(closed) << first;
+        EXPECT_EQ(received, 0u) << first;
+        EXPECT_NE(err.find("[cyc tcp] a client spoke HTTP"), std::string::npos) << first;
+    }
+    Client after(s.port());
+    EXPECT_EQ(after.ask(R"({"cmd":"ping","id":3})")["id"], 3);
+}
+
+TEST(ControlPort, OverLongLinesAreRefusedNotCut) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    Client c(s.port());
+    const std::string head = R"({"cmd":"echo","pad":")", tail = R"("})";
+    auto line_of = [&](size_t length) { return head + std::string(length - head.size() - tail.size(), 'x') + tail; };
+    // 8,191 characters are a line; one more is not, and 10,000 are cut to nothing.
+    json r = c.ask(line_of(8191));
+    EXPECT_EQ(r["length"], 8191) << r.dump();
+    r = c.ask(line_of(8190) + "\r");
+    EXPECT_EQ(r["length"], 8190) << r.dump();
+    for (size_t length : {size_t{8192}, size_t{10000}}) {
+        r = c.ask(line_of(length));
+        EXPECT_EQ(r["ok"], false) << length;
+        EXPECT_EQ(r["id"], 0) << length;
+        EXPECT_EQ(r["err"], "request line too long") << length;
+        // What follows the long line's newline is a request of its own.
+        EXPECT_EQ(c.ask(R"({"cmd":"ping","id":4})")["id"], 4) << length;
+    }
+}
+
+TEST(ControlPort, AClientThatStopsReadingIsDropped) {
+    Server s;
+    tcp_register("big", "8 KB of reply", reply_big);
+    ASSERT_TRUE(s.listen());
+    Client slow(s.port(), 4096);
+    ASSERT_TRUE(slow.ok());
+    // Requests keep coming, no reply is read: the server must let go, not wait.
+    std::string burst;
+    for (int i = 0; i < 20; ++i) burst += "big\n";
+    testing::internal::CaptureStderr();
+    bool refused = false;
+    for (int round = 0; round < 2000 && !refused; ++round) {
+        refused = !slow.send(burst);
+        tcp_poll();
+        usleep(1000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused) << "the connection was never dropped";
+    EXPECT_NE(err.find("[cyc tcp] client dropped: it left more than 262144 bytes of replies unread"),
+              std::string::npos)
+        << err;
+    Client next(s.port());
+    EXPECT_EQ(next.ask("big")["hex"].get<std::string>().size(), 8192u);
+}
+
+TEST(ControlPort, ReplyTextsAreQuoted) {
+    Server s;
+    static void (*const error_reply)(i32, const char*) = [](i32 id, const char*) {
+        tcp_reply_error(id, "a \"quoted\" \\ path\nwith\x01\x1f control bytes, \xc3\xa9 and a stray \xff byte");
+    };
+    tcp_register("fail", nullptr, error_reply);
+    ASSERT_TRUE(s.listen());
+    Client c(s.port());
+    const json r = c.ask(R"({"cmd":"fail","id":2})");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["err"], "a \"quoted\" \\ path\nwith\x01\x1f control bytes, \xc3\xa9 and a stray \xef\xbf\xbd byte");
+}
+
+TEST(ControlPort, StringReader) {
+    struct Case {
+        const char* line;
+        size_t size;
+        bool ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"s":"a\"b\\c\/d\be\ff\ng\rh\ti"})", 64, true, "a\"b\\c/d\be\ff\ng\rh\ti"},
+        {R"({"s":"\u00e9\u4E2D\ud83d\ude00"})", 64, true, "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        {"{\"s\":\"\xc3\xa9 raw\"}", 64, true, "\xc3\xa9 raw"},
+        {R"({"\u0073":"escaped key"})", 64, true, "escaped key"},
+        {R"({"o":{"s":"inner"},"s":"outer"})", 64, true, "outer"},
+        {R"({"t":"\"s\":\"x\""})", 64, false, ""},
+        {R"({"s":5})", 64, false, ""},
+        {R"({"s":"abc"})", 4, true, "abc"},
+        {R"({"s":"abcd"})", 4, false, ""},  // refused, not cut
+        {R"({"s":"\u00e9"})", 3, true, "\xc3\xa9"},
+        {R"({"s":"a\u00e9"})", 3, false, ""},
+        // Malformed escapes and texts.
+        {R"({"s":"\x"})", 64, false, ""},
+        {R"({"s":"\u12"})", 64, false, ""},
+        {R"({"s":"\u12G4"})", 64, false, ""},
+        {R"({"s":"\ud83d"})", 64, false, ""},
+        {R"({"s":"\ude00"})", 64, false, ""},
+        {R"({"s":"\ud83d\u0041"})", 64, false, ""},
+        {R"({"s":"\u0000"})", 64, false, ""},
+        {"{\"s\":\"tab\there\"}", 64, false, ""},
+        {"{\"s\":\"\xff\"}", 64, false, ""},
+        {"{\"s\":\"\xc0\xaf\"}", 64, false, ""},  // an overlong form
+        {R"({"s":"unclosed})", 64, false, ""},
+        {R"({"s":"x" "t":1})", 64, false, ""},
+    };
+    for (const Case& k : cases) {
+        char out[64] = "untouched";
+        EXPECT_EQ(tcp_json_string(k.line, "s", out, k.size), k.ok) << k.line;
+        EXPECT_STREQ(out, k.text) << k.line;
+    }
+    char none[1] = {'x'};
+    EXPECT_FALSE(tcp_json_string(R"({"s":"a"})", "s", none, 0));
+}
+
+TEST(ControlPort, NumberAndFlagReaders) {
+    struct IntCase {
+        const char* value;
+        bool ok;
+        i64 number;
+    };
+    const IntCase ints[] = {
+        {"12", true, 12},
+        {"\"12\"", true, 12},
+        {"0x10", true, 16},
+        {"\"0X1f\"", true, 31},
+        {"\"010\"", true, 10},
+        {"-5", true, -5},
+        {"-0x10", true, -16},
+        {"9223372036854775807", true, INT64_MAX},
+        {"-9223372036854775808", true, INT64_MIN},
+        {"9223372036854775808", false, 0},
+        {"1.5", false, 0},
+        {"1e3", false, 0},
+        {"\"x\"", false, 0},
+        {"\"\"", false, 0},
+        {"\" 12\"", false, 0},
+        {"\"12abc\"", false, 0},
+        {"true", false, 0},
+        {"null", false, 0},
+    };
+    for (const IntCase& k : ints) {
+        const std::string line = std::string("{\"n\":") + k.value + "}";
+        i64 out = -77;
+        EXPECT_EQ(tcp_json_int(line.c_str(), "n", &out), k.ok) << line;
+        EXPECT_EQ(out, k.ok ? k.number : -77) << line;
+    }
+    struct BoolCase {
+        const char* value;
+        bool ok;
+        u8 flag;
+    };
+    const BoolCase flags[] = {{"true", true, 1}, {"false", true, 0}, {"1", true, 1},      {"0", true, 0},
+                              {"\"true\"", false, 0}, {"10", false, 0}, {"0.5", false, 0}, {"null", false, 0}};
+    for (const BoolCase& k : flags) {
+        const std::string line = std::string("{\"b\":") + k.value + "}";
+        u8 out = 9;
+        EXPECT_EQ(tcp_json_bool(line.c_str(), "b", &out), k.ok) << line;
+        EXPECT_EQ(out, k.ok ? k.flag : 9) << line;
+    }
+    i64 n = 0;
+    EXPECT_FALSE(tcp_json_int(R"({"m":1})", "n", &n));
+    EXPECT_EQ(tcp_json_find("ping", "cmd"), nullptr);
+}
+
+TEST(ControlPort, QuotingIntoAFixedBuffer) {
+    struct Case {
+        const char* text;
+        size_t size;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"a\"b\\c", 64, R"("a\"b\\c")"},
+        {"line\nnext", 64, R"("line\nnext")"},
+        {"\x01\x1f\t", 64, R"("\u0001\u001f\u0009")"},
+        {nullptr, 64, R"("")"},
+        {"\xc3\xa9", 64, "\"\xc3\xa9\""},
+        {"\xff", 64, R"("\ufffd")"},
+        {"abcdef", 6, R"("abc")"},       // always closed
+        {"a\xc3\xa9", 5, R"("a")"},      // cut at a whole character
+        {"a\"", 5, R"("a")"},            // and a whole escape
+        {"abc", 2, ""},
+        {"abc", 1, ""},
+    };
+    for (const Case& k : cases) {
+        char out[64];
+        tcp_json_quote(k.text, out, k.size);
+        EXPECT_STREQ(out, k.quoted) << (k.text ? k.text : "(null)") << " size " << k.size;
+        tcp_json_quote_n(k.text, out, k.size);
+        EXPECT_STREQ(out, k.quoted) << (k.text ? k.text : "(null)") << " size " << k.size;
+    }
+    char untouched[2] = {'x', 0};
+    tcp_json_quote("abc", untouched, 0);
+    EXPECT_STREQ(untouched, "x");
+}
+
+TEST(ControlPort, PortChoice) {
+    struct Case {
+        i64 option;  // -1: --tcp 0
+        const char* env;
+        bool debug_ini;
+        int port;
+        const char* opened_by;
+        bool warned;
+    };
+    const Case cases[] = {
+        {5000, "6000", true, 5000, nullptr, false},
+        {-1, "6000", true, 0, nullptr, false},
+        {0, "6000", true, 6000, "TARVIK_CYC_TCP", false},
+        {0, "", true, 4370, "debug.ini", false},
+        {0, nullptr, false, 0, nullptr, false},
+        {0, "0", false, 0, nullptr, true},
+        {0, "65536", true, 4370, "debug.ini", true},
+        {0, "12ab", false, 0, nullptr, true},
+        {0, "-5", false, 0, nullptr, true},
+        {0, " 80", false, 0, nullptr, true},
+        {0, "65535", false, 65535, "TARVIK_CYC_TCP", false},
+    };
+    for (const Case& k : cases) {
+        const char* by = "unset";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tcp_choose_port(k.option, k.env, k.debug_ini, &by), k.port) << k.option << " " << k.env;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(by, k.opened_by) << k.option << " " << (k.env ? k.env : "(none)");
+        EXPECT_EQ(err.find("is not a port (1-65535); it is ignored") != std::string::npos, k.warned)
+            << (k.env ? k.env : "(none)") << err;
+    }
+}
