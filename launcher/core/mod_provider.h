@@ -4,6 +4,7 @@
  * it hands to a get_ operation. This game has no provider. */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -166,4 +167,94 @@ typedef struct ZindelLauncherCModProvider {
 
 #ifdef __cplusplus
 }
+
+// The records cross into code built elsewhere: their sizes and the offsets
+// after padding are part of the contract.
+static_assert(sizeof(ZindelLauncherCModAuthor) == 320, "author record width");
+static_assert(sizeof(ZindelLauncherCModPackage) == 4148, "package record width");
+static_assert(offsetof(ZindelLauncherCModPackage, author_count) == 2912, "package author_count");
+static_assert(offsetof(ZindelLauncherCModPackage, enabled) == 4132, "package enabled");
+static_assert(sizeof(ZindelLauncherCModFeature) == 4420, "feature record width");
+static_assert(offsetof(ZindelLauncherCModFeature, author_count) == 3136, "feature author_count");
+static_assert(offsetof(ZindelLauncherCModFeature, enabled) == 4388, "feature enabled");
+static_assert(offsetof(ZindelLauncherCModFeature, reserved) == 4416, "feature last field");
+static_assert(offsetof(ZindelLauncherCModOption, type) == 1088, "option type");
+static_assert(offsetof(ZindelLauncherCModOption, min) == 1096, "option 64-bit fields are 8-aligned");
+static_assert(offsetof(ZindelLauncherCModOption, choice_count) == 1120, "option choice_count");
+static_assert(offsetof(ZindelLauncherCModOption, scale) == 1136, "option scale");
+static_assert(sizeof(ZindelLauncherCModOption) == 1144, "option record width");
+static_assert(offsetof(ZindelLauncherCModResource, required) == 2272, "resource required");
+static_assert(offsetof(ZindelLauncherCModResource, kind) == 2280, "resource kind");
+static_assert(sizeof(ZindelLauncherCModResource) == 2348, "resource record width");
+static_assert(offsetof(ZindelLauncherCModIssue, subject) == 4, "issue subject");
+static_assert(sizeof(ZindelLauncherCModIssue) == 900, "issue record width");
+static_assert(sizeof(ZindelLauncherCModChoice) == 256, "choice record width");
+static_assert(sizeof(ZindelLauncherCModVersion) == 40, "version record width");
+static_assert(offsetof(ZindelLauncherCModProvider, locked) == 30 * sizeof(void*), "provider flags follow slot 30");
+
+// A provider is trusted with nothing: after a get_ call filled a record,
+// every text field is cut to its width before the launcher reads it.
+template <size_t N>
+inline void mod_text_terminate(char (&text)[N]) {
+    text[N - 1] = '\0';
+}
+inline void mod_record_terminate(ZindelLauncherCModAuthor* r) {
+    mod_text_terminate(r->name);
+    mod_text_terminate(r->url);
+}
+inline void mod_record_terminate(ZindelLauncherCModPackage* r) {
+    mod_text_terminate(r->id);
+    mod_text_terminate(r->version);
+    mod_text_terminate(r->title);
+    mod_text_terminate(r->authors);
+    for (ZindelLauncherCModAuthor& a : r->author_links) mod_record_terminate(&a);
+    mod_text_terminate(r->description);
+    mod_text_terminate(r->license);
+    mod_text_terminate(r->source_label);
+    mod_text_terminate(r->source_url);
+    mod_text_terminate(r->problem);
+}
+inline void mod_record_terminate(ZindelLauncherCModFeature* r) {
+    mod_text_terminate(r->id);
+    mod_text_terminate(r->package_id);
+    mod_text_terminate(r->package_version);
+    mod_text_terminate(r->package_title);
+    mod_text_terminate(r->name);
+    mod_text_terminate(r->authors);
+    for (ZindelLauncherCModAuthor& a : r->author_links) mod_record_terminate(&a);
+    mod_text_terminate(r->description);
+    mod_text_terminate(r->source_label);
+    mod_text_terminate(r->source_url);
+    mod_text_terminate(r->category);
+    mod_text_terminate(r->note);
+}
+inline void mod_record_terminate(ZindelLauncherCModOption* r) {
+    mod_text_terminate(r->id);
+    mod_text_terminate(r->label);
+    mod_text_terminate(r->tooltip);
+    mod_text_terminate(r->group);
+    mod_text_terminate(r->value);
+    mod_text_terminate(r->default_value);
+}
+inline void mod_record_terminate(ZindelLauncherCModResource* r) {
+    mod_text_terminate(r->id);
+    mod_text_terminate(r->label);
+    mod_text_terminate(r->description);
+    mod_text_terminate(r->path);
+    mod_text_terminate(r->status);
+    mod_text_terminate(r->patterns);
+    mod_text_terminate(r->filter_label);
+    mod_text_terminate(r->kind);
+}
+inline void mod_record_terminate(ZindelLauncherCModIssue* r) {
+    mod_text_terminate(r->subject);
+    mod_text_terminate(r->message);
+    mod_text_terminate(r->related_package);
+    mod_text_terminate(r->related_feature);
+}
+inline void mod_record_terminate(ZindelLauncherCModChoice* r) {
+    mod_text_terminate(r->value);
+    mod_text_terminate(r->label);
+}
+inline void mod_record_terminate(ZindelLauncherCModVersion* r) { mod_text_terminate(r->label); }
 #endif

@@ -13,6 +13,7 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch.h"
+#include "launcher/mods/commit_job.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
@@ -179,7 +180,7 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         if (needs_bios) {
             zui_open_bios_prompt(m);
         } else if (zui_prepare_patched_rom(m)) {
-            if (commit_mods_now(m)) m->action = LAUNCHER_ACTION_PLAY;
+            commit_job_play(current_commit_job, m, sh.game_running != 0, commit_mods_now);
         } else if (m->patch_offered && m->settings.patch_enabled) {
             zui_set_screen(m, LAUNCHER_SCREEN_MODS);
         }

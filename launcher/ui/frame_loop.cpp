@@ -17,6 +17,8 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/moderation.h"
+#include "launcher/mods/commit_job.h"
+#include "launcher/ui/commit_progress.h"
 #include "launcher/ui/gui_host.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
@@ -100,7 +102,7 @@ bool on_event(void* ctx, SDL_Event* e) {
 
 }  // namespace
 
-bool current_commit_job_running() { return false; }
+bool current_commit_job_running() { return current_commit_job && current_commit_job->running; }
 
 int32_t backend_run_frames_drawn() { return g_frames_drawn; }
 
@@ -135,14 +137,32 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     float last_font_scale = 0.0f;
     bool first_swap_done = false;
     PumpCtx ctx{model};
+    // The mod commit job lives as long as the loop; its destructor waits for
+    // a worker still running.
+    LauncherModCommitJob commit_job;
+    struct JobScope {
+        ~JobScope() { current_commit_job = nullptr; }
+    } job_scope;
+    current_commit_job = &commit_job;
 
     for (;;) {
+        ModCommitFrame job_frame{&platform->close_requested, launcher_shell().game_running != 0, true};
+        if (commit_job_collect(&commit_job, model, job_frame)) break;
         bool close_pending = platform->close_requested;
-        if ((model->action != LAUNCHER_ACTION_NONE || close_pending) && !model->busy) break;
+        if ((model->action != LAUNCHER_ACTION_NONE || close_pending) && !model->busy && !commit_job.running) break;
         if (smoke_frames > 0 && ++frames_done > smoke_frames) {
-            platform->close_requested = true;
-            if (!model->busy) break;
+            // A running job is waited for: the loop closes when it ends.
+            if (commit_job.running) {
+                commit_job.close_when_done = true;
+            } else {
+                platform->close_requested = true;
+                if (!model->busy) break;
+            }
         }
+        // A quit (the window's or a script's) while the job runs waits for it.
+        if (commit_job.running && (close_pending || model->action == LAUNCHER_ACTION_CLOSE))
+            commit_job.close_when_done = true;
+        commit_job_close_while_running(&commit_job, job_frame);
         gui_host_pump(&host, on_event, &ctx);
         zui_platform_update_scale(platform);
         if (platform->ui_scale != last_font_scale || emoji_atlas_dirty) {
@@ -163,12 +183,21 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
             io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
         gui_host_new_frame(&host);
         if (nav_always) ImGui::GetCurrentContext()->NavDisableHighlight = false;
-        if (model->busy)
+        bool job_shown = commit_job.running;
+        if (job_shown) {
+            draw_backdrop(theme);
+            draw_commit_progress_window(&commit_job, theme);
+        } else if (model->busy) {
             draw_setup_wizard_modal(model, theme);
-        else
+        } else {
             draw_launcher_window(model, theme, platform->width);
-        card_manager_draw(model);
+        }
+        if (!job_shown) card_manager_draw(model);
+        job_frame.ui_idle = !ImGui::IsAnyItemActive() &&
+                            !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
         gui_host_render(&host, theme.bg);
+        commit_job_background_prepare(&commit_job, model, job_frame);
+        commit_job_start_after_render(&commit_job, job_frame);
         gui_host_script_tick(&host, model);
         zui_run_content_import(model);
         gui_host_present(&host);
