@@ -202,6 +202,18 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
         std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
         return false;
     }
+    // Without a display SDL falls back to a driver that shows nothing: a
+    // launcher nobody can see would wait for ever. Those drivers are taken
+    // only when asked for by name (tests, scripted runs).
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (!asked || std::strcmp(asked, driver) != 0) {
+            std::fprintf(stderr, "[launcher] no display (the %s video driver shows nothing)\n", driver);
+            quit_if_owned();
+            return false;
+        }
+    }
     SDL_version v;
     SDL_GetVersion(&v);
     std::printf("[launcher] SDL runtime %u.%u.%u (%s)\n", unsigned(v.major), unsigned(v.minor), unsigned(v.patch),

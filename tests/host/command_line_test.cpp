@@ -319,13 +319,21 @@ TEST(HostCommandLine, UsageTextWithTheGameOptions) {
         "         --steady-shots VALUE  0|1: shots the game blinks are drawn every frame (with --char-glide)\n"
         "         --camera-easing VALUE  0|1|2: Quick / Gentle / Softest starts and stops of the scenery\n"
         "         --plain VALUE  0|1: 1 shows the engine's own picture (no crop, no redraw), for comparing\n";
-    EXPECT_EQ(r.err, expected);
+    // A window start says first that the mods folder beside the program is not read.
+    std::string err = r.err;
+    if (err.rfind("[mods] ", 0) == 0) err.erase(0, err.find('\n') + 1);
+    EXPECT_EQ(err, expected);
 }
 
 TEST(HostCommandLine, TheExecutableExitsTwoOnUsageErrors) {
-    host_rig::RunResult none = host_rig::run_exe({});
+    // Without content the window would open the launcher to pick some.
+    setenv("TARVIK_NO_LAUNCHER", "1", 1);
+    host_rig::ScratchDir dir;
+    const std::string config = dir.path() + "/config.ini";
+    host_rig::RunResult none = host_rig::run_exe({"--config", config});
+    unsetenv("TARVIK_NO_LAUNCHER");
     EXPECT_EQ(none.code, 2);
-    EXPECT_EQ(none.err.rfind("usage: ", 0), 0u) << none.err;
+    EXPECT_NE(none.err.find("usage: "), std::string::npos) << none.err;
     EXPECT_NE(none.err.find("       game options:\n"), std::string::npos);
 
     host_rig::RunResult last = host_rig::run_exe({"game.nes", "--frames"});
