@@ -239,12 +239,16 @@ TEST(LauncherPorts, MemoryCards) {
     EXPECT_FALSE(m->card_inspected[1]);
     EXPECT_EQ(zui_memcard_block_mask(m.get(), 1), 0);
 
-    // Creating a card goes through the memory-card module; without it the slot is left alone.
+    // Creating a card selects it only when the blank card was written; an
+    // existing file is never overwritten, so a second create leaves the slot alone.
     std::string target = (std::filesystem::temp_directory_path() / "kestrova_i31_new_card.mcr").string();
     std::remove(target.c_str());
     zui_create_memcard(m.get(), 0, target.c_str());
-    EXPECT_STREQ(m->settings.memory_card_path[0], "");
-    EXPECT_FALSE(m->card_created[0]);
+    EXPECT_STREQ(m->settings.memory_card_path[0], target.c_str());
+    EXPECT_TRUE(m->card_created[0]);
+    zui_create_memcard(m.get(), 1, target.c_str());
+    EXPECT_STREQ(m->settings.memory_card_path[1], "/cards/broken.mcr");
+    EXPECT_FALSE(m->card_created[1]);
     zui_create_memcard(m.get(), 2, target.c_str());
     zui_create_memcard(m.get(), 0, "");
     std::remove(target.c_str());

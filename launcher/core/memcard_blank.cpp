@@ -1,0 +1,94 @@
+// Writes a blank, formatted memory card image for the disc console: header,
+// fifteen free directory entries, an empty broken-sector list and fifteen
+// erased data blocks. The card appears whole or not at all.
+#include "launcher/core/memcard_blank.h"
+
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kCardSize = 131072;
+constexpr size_t kFrame = 0x80;
+
+void frame_checksum(uint8_t* frame) {
+    uint8_t x = 0;
+    for (size_t i = 0; i < kFrame - 1; i++) x ^= frame[i];
+    frame[kFrame - 1] = x;
+}
+
+void build_image(uint8_t* img) {
+    memset(img, 0xFF, kCardSize);
+    memset(img, 0x00, 64 * kFrame);
+    img[0] = 'M';
+    img[1] = 'C';
+    frame_checksum(img);
+    for (int f = 1; f <= 15; f++) {
+        uint8_t* fr = img + f * kFrame;
+        fr[0] = 0xA0;
+        fr[8] = 0xFF;
+        fr[9] = 0xFF;
+        frame_checksum(fr);
+    }
+    for (int f = 16; f <= 35; f++) {
+        uint8_t* fr = img + f * kFrame;
+        memset(fr, 0xFF, 4);
+        fr[8] = 0xFF;
+        fr[9] = 0xFF;
+        frame_checksum(fr);
+    }
+    memcpy(img + 63 * kFrame, img, kFrame);
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) return false;
+        if (w == 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+int memcard_create_blank(const char* path) {
+    if (!path || !*path) return -1;
+    uint8_t* img = static_cast<uint8_t*>(malloc(kCardSize));
+    if (!img) return -1;
+    build_image(img);
+
+    // A half-written card would later read as damaged, so the image goes to a
+    // private file in the same folder first and is linked into place only when
+    // complete; link(2) refuses an existing target, which keeps the create
+    // exclusive.
+    size_t len = strlen(path);
+    char* tmp = static_cast<char*>(malloc(len + 16));
+    if (!tmp) {
+        free(img);
+        return -1;
+    }
+    memcpy(tmp, path, len);
+    memcpy(tmp + len, ".tmpXXXXXX", 11);
+    int rc = -1;
+    int fd = mkstemp(tmp);
+    if (fd >= 0) {
+        // mkstemp makes the file owner-only; a card is an ordinary file.
+        mode_t mask = umask(0);
+        umask(mask);
+        bool ok = fchmod(fd, 0666 & ~mask) == 0;
+        ok = ok && write_all(fd, img, kCardSize) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        if (ok && link(tmp, path) == 0) rc = 0;
+        unlink(tmp);
+    }
+    free(tmp);
+    free(img);
+    return rc;
+}

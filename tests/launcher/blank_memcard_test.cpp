@@ -1,0 +1,108 @@
+// The blank memory card image: byte for byte, exclusive creation, and no file
+// left behind by any failure (a missing folder, a write cut short).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "launcher/core/memcard_blank.h"
+
+namespace {
+
+struct BlankMemcard : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/blank_memcard_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        for (const std::string& n : names()) unlink((dir + "/" + n).c_str());
+        rmdir(dir.c_str());
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        DIR* d = opendir(dir.c_str());
+        if (!d) return out;
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+        closedir(d);
+        return out;
+    }
+    static std::vector<uint8_t> read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    }
+};
+
+TEST_F(BlankMemcard, ImageByteForByte) {
+    std::string path = dir + "/card.mcd";
+    ASSERT_EQ(memcard_create_blank(path.c_str()), 0);
+    std::vector<uint8_t> img = read(path);
+    ASSERT_EQ(img.size(), 131072u);
+
+    std::vector<uint8_t> want(131072, 0xFF);
+    std::fill(want.begin(), want.begin() + 0x2000, 0x00);
+    want[0] = 'M', want[1] = 'C', want[0x7F] = 0x0E;
+    for (int f = 1; f <= 15; f++) {
+        uint8_t* fr = &want[f * 0x80];
+        fr[0] = 0xA0, fr[8] = 0xFF, fr[9] = 0xFF, fr[0x7F] = 0xA0;
+    }
+    for (int f = 16; f <= 35; f++) {
+        uint8_t* fr = &want[f * 0x80];
+        fr[0] = fr[1] = fr[2] = fr[3] = 0xFF, fr[8] = 0xFF, fr[9] = 0xFF, fr[0x7F] = 0x00;
+    }
+    std::copy(want.begin(), want.begin() + 0x80, want.begin() + 0x1F80);
+    for (size_t i = 0; i < want.size(); i++) ASSERT_EQ(img[i], want[i]) << "offset " << i;
+
+    for (int f = 0; f <= 35; f++) {
+        uint8_t x = 0;
+        for (int i = 0; i < 0x7F; i++) x ^= img[f * 0x80 + i];
+        EXPECT_EQ(x, img[f * 0x80 + 0x7F]) << "frame " << f;
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"card.mcd"});  // no temporary left
+}
+
+TEST_F(BlankMemcard, SecondCallRefusedAndFirstFileKept) {
+    std::string path = dir + "/card.mcd";
+    ASSERT_EQ(memcard_create_blank(path.c_str()), 0);
+    { std::ofstream(path, std::ios::binary | std::ios::app) << "mark"; }
+    EXPECT_EQ(memcard_create_blank(path.c_str()), -1);
+    EXPECT_EQ(read(path).size(), 131072u + 4);
+    EXPECT_EQ(names().size(), 1u);
+}
+
+TEST_F(BlankMemcard, BadPathsCreateNothing) {
+    EXPECT_EQ(memcard_create_blank(nullptr), -1);
+    EXPECT_EQ(memcard_create_blank(""), -1);
+    EXPECT_EQ(memcard_create_blank((dir + "/missing/card.mcd").c_str()), -1);
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(BlankMemcard, WriteCutShortLeavesNoFile) {
+    std::string path = dir + "/card.mcd";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        _exit(memcard_create_blank(path.c_str()) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short write must report failure";
+    EXPECT_TRUE(names().empty()) << "neither the card nor a temporary may remain";
+}
+
+}  // namespace
