@@ -15,12 +15,10 @@ void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
 void draw_netplay_dialogs(LauncherModel*, const LauncherTheme&) {}
-void card_manager_draw(LauncherModel*) {}
 
 void section_draw_game(LauncherModel*, const LauncherTheme&) {}
 void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
 void section_draw_identity(LauncherModel*, const LauncherTheme&) {}
-void section_draw_save(LauncherModel*, const LauncherTheme&) {}
 void section_draw_tpak(LauncherModel*, const LauncherTheme&) {}
 void section_draw_video(LauncherModel*, const LauncherTheme&) {}
 void section_draw_audio(LauncherModel*, const LauncherTheme&) {}

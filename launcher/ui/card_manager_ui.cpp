@@ -1,0 +1,252 @@
+// The Memory Card Manager window: two card panes side by side, the backup
+// folders, the status line and the four dialogs. State and every action live
+// in launcher/mods/card_manager; this file only draws and forwards clicks.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "launcher/mods/card_manager.h"
+#include "launcher/ui/pending.h"
+#include "launcher/ui/picker_requests.h"
+
+namespace {
+
+float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
+
+bool valid_selection(const CardPane& p) {
+    return p.selected >= 0 && p.selected < static_cast<int32_t>(p.entries.size());
+}
+
+void draw_pane(LauncherModel* model, int slot, float width, float height) {
+    card_manager_ui& m = card_manager();
+    CardPane& p = m.panes[slot];
+    char id[16];
+    std::snprintf(id, sizeof id, "pane%d", slot);
+    ImGui::BeginChild(id, ImVec2(width, height), true);
+    ImGui::Text("Memory Card %d", slot + 1);
+    if (ImGui::Button("Open Card")) m.request_open(slot, nullptr);
+    ImGui::SameLine();
+    bool editable = p.loaded && p.structure_valid;
+    ImGui::BeginDisabled(!(editable && p.writable));
+    if (ImGui::Button("Save Card")) m.request_save(slot, false);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!editable);
+    if (ImGui::Button("Save As")) m.request_save(slot, true);
+    ImGui::EndDisabled();
+    ImGui::TextUnformatted(p.path.string().c_str());
+    if (!p.status.empty()) {
+        ImGui::TextWrapped("Unavailable: %s", p.status.c_str());
+        ImGui::EndChild();
+        return;
+    }
+    for (const std::string& msg : p.messages) ImGui::TextWrapped("%s", msg.c_str());
+    if (p.loaded) {
+        ImGui::Text("%d free blocks%s%s", p.free_blocks, p.dirty ? " | unsaved changes" : "",
+                    p.read_only ? " | read-only" : "");
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ImVec2 o = ImGui::GetCursorScreenPos();
+        for (int b = 0; b < 15; b++) {
+            ImVec2 a(o.x + b * 16.0f, o.y), z(a.x + 12, a.y + 12);
+            dl->AddRectFilled(a, z, p.used[b] ? IM_COL32(60, 160, 130, 255) : IM_COL32(60, 60, 60, 255), 2);
+        }
+        ImGui::Dummy(ImVec2(15 * 16.0f, 14));
+        for (size_t i = 0; i < p.entries.size(); i++) {
+            const CardDirEntry& e = p.entries[i];
+            ImGui::PushID(static_cast<int>(i));
+            std::string line = e.title.empty() ? e.file_name : e.title;
+            if (ImGui::Selectable("##save", p.selected == static_cast<int32_t>(i))) p.selected = static_cast<int32_t>(i);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(line.c_str());
+            ImGui::SameLine();
+            ImGui::Text("%zu", e.blocks.size());
+            ImGui::PopID();
+        }
+    }
+    bool sel = valid_selection(p) && editable;
+    ImGui::BeginDisabled(!sel);
+    if (ImGui::Button("Copy")) m.copy_selected(model, slot);
+    ImGui::SameLine();
+    if (ImGui::Button("Export")) m.request_export(slot);
+    ImGui::SameLine();
+    if (ImGui::Button("Delete") && sel) {
+        const CardDirEntry& e = p.entries[p.selected];
+        m.delete_confirmation = CardDeleteConfirmation{true, false, slot, p.selected, p.generation, e.file_name, e.title};
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Details")) {
+        m.details_open = true;
+        m.details_pane = slot;
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!editable);
+    if (ImGui::Button("Import")) m.request_import(slot);
+    ImGui::EndDisabled();
+    ImGui::EndChild();
+}
+
+void draw_dialogs() {
+    card_manager_ui& m = card_manager();
+    if (m.details_open) ImGui::OpenPopup("Save details");
+    bool open = true;
+    if (ImGui::BeginPopupModal("Save details", &open)) {
+        const CardPane& p = m.panes[m.details_pane & 1];
+        if (valid_selection(p)) {
+            const CardDirEntry& e = p.entries[p.selected];
+            ImGui::TextWrapped("%s", e.title.c_str());
+            ImGui::Separator();
+            ImGui::Text("Memory Card: %d", (m.details_pane & 1) + 1);
+            ImGui::Text("Path: %s", p.path.string().c_str());
+            ImGui::Text("PS1 file: %s", e.file_name.c_str());
+            ImGui::Text("Game ID: %s", e.game_id.c_str());
+            ImGui::Text("Region: %s", e.region.c_str());
+            ImGui::Text("Size: %zu bytes | %zu blocks | %zu icon frames", static_cast<size_t>(e.size),
+                        e.blocks.size(), e.icon_frames.size());
+            ImGui::Text("Structure: %s",
+                        p.structure_valid ? "Valid chain and directory" : "Card has errors / unsupported features");
+            ImGui::TextDisabled("PS1 cards do not store per-save modification dates.");
+        }
+        if (ImGui::Button("Close")) m.details_open = false;
+        if (!m.details_open) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    if (!open) m.details_open = false;
+
+    CardSaveConfirmation& sc = m.save_confirmation;
+    if (sc.requested && !sc.popup_open) {
+        ImGui::OpenPopup("Save Card confirmation");
+        sc.popup_open = true;
+    }
+    if (ImGui::BeginPopupModal("Save Card confirmation", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::Text("Save Memory Card %d?", sc.slot + 1);
+        ImGui::TextUnformatted((sc.target.empty() ? m.panes[sc.slot & 1].path : sc.target).string().c_str());
+        ImGui::TextWrapped("Write this complete card draft after validation and verified backups? Existing Save As targets are never overwritten.");
+        if (ImGui::Button("Cancel")) sc.requested = false;
+        ImGui::SameLine();
+        if (ImGui::Button("Save")) m.confirm_save();
+        if (!sc.requested) {
+            sc.popup_open = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    CardDeleteConfirmation& dc = m.delete_confirmation;
+    if (dc.requested && !dc.popup_open) {
+        ImGui::OpenPopup("Delete save from draft");
+        dc.popup_open = true;
+    }
+    if (ImGui::BeginPopupModal("Delete save from draft", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::Text("Delete from Memory Card %d draft?", dc.slot + 1);
+        ImGui::TextUnformatted(dc.title.c_str());
+        ImGui::TextUnformatted(dc.file_name.c_str());
+        ImGui::TextUnformatted("The disk file stays unchanged until Save Card.");
+        if (ImGui::Button("Cancel")) dc.requested = false;
+        ImGui::SameLine();
+        if (ImGui::Button("Delete")) m.confirm_delete();
+        if (!dc.requested) {
+            dc.popup_open = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    CardContinuation& c = m.continuation;
+    if (c.kind != 0 && !c.popup_open) {
+        ImGui::OpenPopup("Unsaved card changes");
+        c.popup_open = true;
+    }
+    if (ImGui::BeginPopupModal("Unsaved card changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        if (c.kind != 0) {
+            const CardPane& p = m.panes[c.slot & 1];
+            ImGui::Text("Memory Card %d has unsaved changes.", (c.slot & 1) + 1);
+            ImGui::TextUnformatted(p.path.string().c_str());
+            ImGui::TextUnformatted("Save the draft before closing or opening another card?");
+            if (ImGui::Button("Keep Editing")) m.keep_editing();
+            ImGui::SameLine();
+            if (ImGui::Button("Discard Changes")) m.discard_and_continue();
+            ImGui::SameLine();
+            ImGui::BeginDisabled(!(p.loaded && p.structure_valid && p.writable));
+            if (ImGui::Button("Save and Continue")) m.save_and_continue();
+            ImGui::EndDisabled();
+            if (ImGui::Button("Save As and Continue")) m.save_as_and_continue();
+        }
+        if (c.kind == 0) {
+            c.popup_open = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+}
+
+}  // namespace
+
+void card_manager_draw(LauncherModel* model) {
+    card_manager_ui& m = card_manager();
+    if (m.manager_open) {
+        float s = ImGui::GetFontSize() / 16.0f;
+        ImVec2 avail(ImGui::GetIO().DisplaySize.x - 24, ImGui::GetIO().DisplaySize.y - 24);
+        ImGui::OpenPopup("Memory Card Manager");
+        ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(avail.x, 620 * s), std::min(avail.y, 330 * s)), avail);
+        ImGui::SetNextWindowSize(ImVec2(std::min(avail.x, 1280 * s), std::min(avail.y, 840 * s)), ImGuiCond_Appearing);
+        bool open = true;
+        if (ImGui::BeginPopupModal("Memory Card Manager", &open,
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings)) {
+            ImGui::TextUnformatted("Drag or copy saves between card drafts. Disk files change only when you choose Save Card.");
+            if (ImGui::CollapsingHeader("Backup locations (required before Save)")) {
+                ImGui::TextWrapped("Choose two folders on distinct local NTFS volumes. Opening cards creates no backups. Existing backup versions are verified and reused.");
+                CardServiceState& st = card_service_state();
+                for (int which = 0; which < 2; which++) {
+                    ImGui::PushID(which);
+                    const char* folder = st.handle && st.ops && st.ops->backup_folder ? st.ops->backup_folder(st.handle, which) : nullptr;
+                    ImGui::Text("%s: %s", which == 0 ? "Primary" : "Secondary", folder && *folder ? folder : "Not configured");
+                    if (ImGui::Button("Choose backup folder")) {
+                        request_folder_picker(model, "Memory card backup folder", [which](const char* chosen) {
+                            if (!chosen || !*chosen) return;
+                            try {
+                                card_service_call(which == 0 ? CARD_OP_BACKUP_PRIMARY : CARD_OP_BACKUP_SECONDARY, 0, 0, 0, chosen, false);
+                            } catch (const std::exception& e) {
+                                card_manager().status = e.what();
+                            }
+                        });
+                    }
+                    ImGui::PopID();
+                }
+            }
+            ImGuiStyle& style = ImGui::GetStyle();
+            float h = ImGui::GetContentRegionAvail().y - ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
+            ImGui::BeginChild("cards_canvas", ImVec2(0, h > 70 ? h : 70), false, ImGuiWindowFlags_HorizontalScrollbar);
+            float min_w = 560 * s + style.ItemSpacing.x;
+            float w = ImGui::GetContentRegionAvail().x;
+            float ph = ImGui::GetContentRegionAvail().y;
+            if (w < min_w) {
+                w = min_w;
+                ph -= style.ScrollbarSize;
+            }
+            if (ph < 60) ph = 60;
+            float pw = (w - style.ItemSpacing.x) / 2;
+            draw_pane(model, 0, pw, ph);
+            ImGui::SameLine(0, style.ItemSpacing.x);
+            draw_pane(model, 1, pw, ph);
+            ImGui::EndChild();
+            if (!m.status.empty()) {
+                ImGui::TextUnformatted(ellipsize_right(m.status, ImGui::GetContentRegionAvail().x, measure).c_str());
+                if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", m.status.c_str());
+            }
+            draw_dialogs();
+            if (!m.manager_open) ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        if (!open) {
+            m.manager_open = true;
+            m.continuation = CardContinuation{3, 0, {}, nullptr, false};
+            card_manager_resume_pending();
+        }
+    }
+    // This platform has no card-file dialog: a selection queued this frame is
+    // answered at once.
+    card_manager_serve_selection();
+}

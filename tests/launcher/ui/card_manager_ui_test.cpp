@@ -1,0 +1,90 @@
+// The Memory Card Manager drawn on a hidden window over a one-save fake card
+// service: both panes with their saves, and the unsaved-changes dialog naming
+// the dirty card when the manager is asked to close.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "launcher/mods/card_manager.h"
+#include "launcher/ui/pending.h"
+#include "tests/launcher/support/gui_rig.h"
+
+namespace {
+
+struct FakeCards {
+    CardSaveInfo save{};
+    CardRecord record[2]{};
+    int dirty_slot = -1;
+} fake;
+
+void* fake_create() { return &fake; }
+void fake_destroy(void*) {}
+const CardRecord* fake_record(void*, int32_t slot) {
+    CardRecord& r = fake.record[slot & 1];
+    r = CardRecord{};
+    r.path = slot == 0 ? "/cards/one.mcd" : "/cards/two.mcd";
+    r.loaded = r.formatted = r.structure_valid = r.writable = 1;
+    r.dirty = fake.dirty_slot == slot;
+    r.used_blocks = 0x5;
+    r.free_blocks = 13;
+    fake.save.file_name = "BESLES-KESTROVA";
+    fake.save.title = "KESTROVA SAVE";
+    fake.save.block_count = 2;
+    r.save_count = 1;
+    r.saves = &fake.save;
+    return &r;
+}
+int32_t fake_execute(void*, const CardRequest*, char*, int32_t) { return 1; }
+const char* fake_folder(void*, int32_t) { return nullptr; }
+
+std::string logged(lt::GuiRig& rig, LauncherModel* m) {
+    std::string path = testing::TempDir() + "card_manager_" + std::to_string(getpid()) + ".log";
+    std::remove(path.c_str());
+    rig.frame([&] {
+        ImGui::Begin("##cards", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::LogToFile(-1, path.c_str());
+        card_manager_draw(m);
+        ImGui::LogFinish();
+        ImGui::End();
+    });
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return text;
+}
+
+TEST(CardManagerUi, PanesAndUnsavedDialog) {
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(1280, 800));
+    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
+    LauncherModel& m = rig.model();
+    m.card_service = &ops;
+    card_manager_reset();
+    ASSERT_TRUE(card_manager_open(&m, "/cards/one.mcd", "/cards/two.mcd"));
+    std::string text;
+    for (int k = 0; k < 3; k++) text = logged(rig, &m);
+    EXPECT_NE(text.find("Drag or copy saves"), std::string::npos) << text;
+    EXPECT_NE(text.find("Memory Card 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("KESTROVA SAVE"), std::string::npos) << text;
+
+    fake.dirty_slot = 1;
+    card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false);
+    card_manager().continuation = CardContinuation{3, 0, {}, nullptr, false};
+    card_manager_resume_pending();
+    for (int k = 0; k < 3; k++) text = logged(rig, &m);
+    EXPECT_NE(text.find("Memory Card 2 has unsaved changes."), std::string::npos) << text;
+    EXPECT_TRUE(card_manager().manager_open);
+    card_manager_reset();
+}
+
+}  // namespace
