@@ -36,7 +36,8 @@ TEST(GameWindow, VirtualPadPlaysLikeHeadlessInput) {
     write_text(s.file("pad.txt"), kPadScript);
     write_text(s.file("input.txt"), kInputScript);
     std::vector<std::string> window = window_args(s, kScaleOne);
-    window.insert(window.end(), {"--exit-after", "300", "--present-every", "60"});
+    // The engine's own picture, as the headless run writes it.
+    window.insert(window.end(), {"--exit-after", "300", "--present-every", "60", "--plain", "1"});
     std::vector<std::string> played = window, idle = window;
     played.insert(played.end(), {"--virtual-pad", s.file("pad.txt"), "--present-out", s.file("played.png")});
     idle.insert(idle.end(), {"--present-out", s.file("idle.png")});
@@ -44,7 +45,7 @@ TEST(GameWindow, VirtualPadPlaysLikeHeadlessInput) {
     a.start();
     b.start();
     GameRun headless = run_game(s, {"--frames", "300", "--input", s.file("input.txt"), "--present-out",
-                                s.file("headless.png"), "--present-every", "60"});
+                                s.file("headless.png"), "--present-every", "60", "--plain", "1"});
     GameRun ra = a.finish(), rb = b.finish();
     ASSERT_EQ(headless.code, 0) << headless.err;
     ASSERT_EQ(ra.code, 0) << ra.err;
@@ -70,7 +71,7 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     Scratch s;
     // The title's message row (rows 16..22) as the game shows it without input.
-    GameRun title = run_game(s, {"--frames", "300", "--present-out", s.file("title.png")});
+    GameRun title = run_game(s, {"--frames", "300", "--present-out", s.file("title.png"), "--plain", "1"});
     ASSERT_EQ(title.code, 0) << title.err;
     Picture t = read_png(s.file("title.png"));
     ASSERT_TRUE(t.ok());
@@ -101,7 +102,8 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
         std::vector<std::string> args = window_args(run, kScaleOne);
         args.erase(args.begin());  // shown, so that it can take the keyboard's focus
         // Shots every 60 passes; the last one after window frame 241.
-        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png")});
+        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png"),
+                                 "--plain", "1"});
         // The software renderer: its fullscreen output reads back on this server.
         Game g(run, c.name, args,
                {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});

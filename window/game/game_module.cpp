@@ -1,18 +1,19 @@
 // This game's module record: the option rows and their answers, the [Game] keys,
-// the command-line options and the small hooks; the per-frame analysis, the frame
-// end and the picture join it from the files beside this one.
+// the command-line options and the small hooks; the frame end and the picture
+// come from the compositor beside this file.
 #include "window/game/game_module.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "window/game/compositor.h"
 #include "window/game/options.h"
 
 namespace {
 
 GameModuleInterface game_module = {
     nullptr,  // ctx
-    nullptr,  // picture
+    game_picture,
     0,        // view_mode_flags
     nullptr,  // get_view_mode
     nullptr,  // set_view_mode
@@ -23,7 +24,7 @@ GameModuleInterface game_module = {
     game_config_write,
     game_power_on,
     nullptr,  // frame_begin
-    nullptr,  // frame_end
+    game_frame_end,
     game_cli_options,
     GAME_CLI_OPTION_ROWS,
     game_cli_option,
@@ -56,10 +57,6 @@ GameModuleInterface* game_module_interface() { return &game_module; }
 void game_module_set_present_rate(i32 rate) { game_module.present_rate = rate; }
 
 void game_frame_copy_invalidate() { game_layer.copy_frame = -1; }
-
-// Stands in until the per-frame analysis is linked in; that file's definition
-// replaces this one.
-__attribute__((weak)) void game_analysis_reset() { game_layer.phase = 0.0; }
 
 void game_power_on(void*) {
     game_layer.frame = 0;

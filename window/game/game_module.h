@@ -24,7 +24,7 @@ void game_set_phase(void* ctx, double phase);
 
 // The next picture is built again from the current frame.
 void game_frame_copy_invalidate();
-// Clears the per-frame analysis (its phase too); the analysis defines it.
+// Clears the per-frame analysis (its phase too).
 void game_analysis_reset();
 
 // The live PresentRate as the window reads it from the record.

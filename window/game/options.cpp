@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "window/game/analysis.h"
+#include "window/game/compositor.h"
 #include "window/game/game_module.h"
 
 namespace {
@@ -206,6 +208,8 @@ void game_options_reset() {
     game_layer.frame = 0;
     game_layer.phase = 0.0;
     game_layer.copy_frame = -1;
+    game_analysis_fresh_run();
+    game_compositor_fresh_run();
 }
 
 bool game_option_get(void*, const RuntimeMenuItem* row, i32* out) {

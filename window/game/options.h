@@ -44,5 +44,6 @@ bool game_config_read(void* ctx, const char* key, const char* value);
 void game_config_write(void* ctx, FILE* out);
 bool game_cli_option(void* ctx, const char* name, const char* value);
 
-// Defaults in both copies, the logs closed (a fresh run in the same process).
+// Defaults in both copies, the logs closed, the analysis and the frame copy
+// forgotten (a fresh run in the same process).
 void game_options_reset();

@@ -72,6 +72,10 @@ struct PpuViewSource {
     u32 (*pattern_translate)(u16 address);  // the board with its own pattern banking
     u16 (*nametable_map)(u16 address);      // the boards with their own nametable mapping
     void (*frame_argb)(u32* out);           // the finished 256 x 240 frame
+    // The frame's background without sprites, as colours; false when the plane
+    // of this frame is not complete.
+    bool (*background_argb)(u32* out) = nullptr;
+    const u8* background_values = nullptr;  // 256 x 240, 0 = transparent background
 };
 
 // Null restores the running machine.
@@ -90,6 +94,17 @@ u8 ppu_nametable_read(u16 address);
 u8 ppu_palette_entry(int index);
 u32 ppu_palette_colour(int index);
 u32 ppu_colour(int colour);
+// A palette entry as the machine drew it on that line: the line's greyscale and
+// colour emphasis applied.
+u32 ppu_line_palette_colour(int line, int index);
+// The frame's background redrawn from the line copies, nametables, pattern and
+// palette memory: colours (backdrop where transparent) and pixel values 0..3.
+// Either output may be null.
+void ppu_background_render(u32* colours, u8* values);
+// The source's background plane as colours (false when it has none complete).
+bool ppu_background_argb(u32* out);
+// The source's per-pixel background values, 256 x 240; zeros when it has none.
+const u8* ppu_background_values();
 
 // Flag bits of composer_draw_tile.
 constexpr u32 COMPOSER_FLIP_H = 1u << 0;
