@@ -23,9 +23,16 @@ build: deps $(BUILD)/CMakeCache.txt
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON
 
+# Tests that open a GL context or talk to an X server run without the leak
+# check: Mesa's drivers and the X and D-Bus client libraries keep allocations
+# for the life of the process and are unloaded before the check runs, so their
+# frames cannot be named in a suppression list. Address errors are still caught.
+ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite|$(ASAN_DISPLAY_TESTS)' -LE '^gui$$'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^gui$$'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(ASAN_DISPLAY_TESTS)'
 
 # The replay recorder and its writer thread, the launcher's job worker and its
 # per-frame poll, and the window's hand-off to its emulation thread, under
