@@ -17,7 +17,7 @@
 #include "launcher/input/files/n64_cfg.h"
 #include "launcher/input/files/nes_keybinds.h"
 #include "launcher/input/files/pad_binds.h"
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "launcher/input/files/psx_keybinds.h"
 #include "launcher/input/ini_file.h"
 

@@ -7,7 +7,7 @@
 #include "launcher/input/binds.h"
 #include "launcher/input/binds_internal.h"
 #include "launcher/input/files/pad_binds.h"
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "launcher/input/files/psx_keybinds.h"
 
 using namespace binds_detail;

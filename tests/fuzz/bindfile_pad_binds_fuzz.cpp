@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "tests/fuzz/bindfile_fuzz_rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // The pad binding store. Four stores at most, each bound for good to the first
-// spec that asks for it; the store reads its input.ini on first use or when the
+// layout that asks for it; the store reads its input.ini on first use or when the
 // caller names another file, and every change writes the whole file again,
 // keeping the sections the store does not own ahead of its own.
 #include "launcher/input/files/pad_binds.h"

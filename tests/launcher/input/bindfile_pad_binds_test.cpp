@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "tests/launcher/input/bindfile_rig.h"
 
 namespace {

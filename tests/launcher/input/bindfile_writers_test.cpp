@@ -16,7 +16,7 @@
 #include "launcher/input/files/genesis_binds.h"
 #include "launcher/input/files/n64_cfg.h"
 #include "launcher/input/files/nes_keybinds.h"
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "launcher/input/files/psx_keybinds.h"
 #include "launcher/input/ini_file.h"
 #include "tests/launcher/input/bindfile_rig.h"

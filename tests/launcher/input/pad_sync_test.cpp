@@ -10,7 +10,7 @@
 #include "launcher/core/launcher_ports.h"
 #include "launcher/input/binds.h"
 #include "launcher/input/binds_io.h"
-#include "launcher/input/files/pad_specs.h"
+#include "launcher/input/files/pad_layouts.h"
 #include "tests/launcher/input/binds_rig.h"
 
 using bindfile::exists;

@@ -1,6 +1,6 @@
 // The pad layouts of the four consoles that keep their pads in input.ini, and
-// the per-console entry points that spare the binding adapters the spec.
-#include "launcher/input/files/pad_specs.h"
+// the per-console entry points that spare the binding adapters the layout.
+#include "launcher/input/files/pad_layouts.h"
 
 #include <cstring>
 
