@@ -145,7 +145,9 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
               "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
 
     // Keys, the virtual controller and actions reach the game.
-    EXPECT_EQ(ask(c, read_byte(state_var))["hex"], "00") << "the title";
+    // The title, once the game has cleared its power-on RAM (the port may
+    // answer before the first frames ran on a busy machine).
+    ask_until(c, read_byte(state_var), [](const json& j) { return j["hex"] == "00"; });
     EXPECT_EQ(ask(c, R"({"cmd":"key","name":"Return"})")["ok"], true);
     ask_until(c, read_byte(state_var), [](const json& j) { return j["hex"] == "01"; });
     // Start pauses once the earlier press is over (the game wants a new press).
