@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "tests/support/x_server.h"
 
 namespace window_rig {
 
@@ -69,16 +70,7 @@ Picture read_png(const std::string& path);
 
 // An X server of the test's own at width x height; display() is "" when it
 // could not be started.
-class Xvfb {
-public:
-    Xvfb(int width, int height);
-    ~Xvfb();
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_;
-    std::string display_;
-};
+using Xvfb = kt::TestXServer;
 
 // Runs a helper program (xdotool) on that display; its exit code.
 int run_tool(const std::vector<std::string>& args, const std::string& display);

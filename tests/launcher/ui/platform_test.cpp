@@ -3,9 +3,6 @@
 // server's resources.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +11,7 @@
 #include "launcher/ui/platform.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -124,45 +122,9 @@ TEST(LauncherPlatform, ForcedScaleHalvesTheLogicalSize) {
     EXPECT_FALSE(zui_platform_open(nullptr, "x", 1, 1));
 }
 
-// An X server of the test's own, with its display number. It keeps its
-// resources when a client leaves (-noreset), so xrdb's survive until the launcher reads them.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int fds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = "";
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf, size_t(n)).find('\n'));
-    }
-    ~OwnXServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 TEST(LauncherPlatform, DesktopScaleFromTheXServer) {
-    OwnXServer x;
+    // -noreset: xrdb's resources survive until the launcher reads them.
+    kt::TestXServer x(1280, 1024, true);
     if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
     lt::TempDir dir;
     struct XCase {
@@ -180,9 +142,11 @@ TEST(LauncherPlatform, DesktopScaleFromTheXServer) {
         std::vector<std::pair<std::string, const char*>> env = {{"DISPLAY", x.display().c_str()}};
         if (c.resources) {
             lt::write_file(dir.file("res"), c.resources);
-            ASSERT_EQ(lt::run_program("/usr/bin/xrdb", {"-load", dir.file("res")}, env).code, 0);
+            lt::RunOutput xrdb = lt::run_program("/usr/bin/xrdb", {"-nocpp", "-load", dir.file("res")}, env);
+            ASSERT_EQ(xrdb.code, 0) << xrdb.err;
         } else {
-            ASSERT_EQ(lt::run_program("/usr/bin/xrdb", {"-remove"}, env).code, 0);
+            lt::RunOutput xrdb = lt::run_program("/usr/bin/xrdb", {"-remove"}, env);
+            ASSERT_EQ(xrdb.code, 0) << xrdb.err;
         }
         lt::ScriptRun run;
         env.push_back({"SDL_VIDEODRIVER", "x11"});

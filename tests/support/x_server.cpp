@@ -1,0 +1,111 @@
+#include "x_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace kt {
+namespace {
+
+// Servers started at the same moment by parallel test programs may pick the
+// same display number: one of them loses and leaves the other's socket
+// unusable. Start-ups are therefore taken one at a time, machine-wide.
+class StartLock {
+public:
+    StartLock() {
+        fd_ = open("/tmp/kestrova-test-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    }
+    ~StartLock() {
+        if (fd_ >= 0) close(fd_);  // releases the lock
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Whether a client can connect to display n's socket (abstract name first, as
+// the X client library tries it, then the file).
+bool accepts_clients(const std::string& number) {
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (int abstract = 1; abstract >= 0; --abstract) {
+        int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0) return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + abstract, path.c_str(), path.size());
+        socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + path.size() + (abstract ? 0 : 1));
+        bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        close(s);
+        if (ok) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TestXServer::TestXServer(int width, int height, bool keep_resources) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    StartLock lock;
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+        if (!start(width, height, keep_resources)) stop();
+    }
+}
+
+TestXServer::~TestXServer() { stop(); }
+
+bool TestXServer::start(int width, int height, bool keep_resources) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int fd = dup(fds[1]);  // without close-on-exec, for the server
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const std::string fd_text = std::to_string(fd);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        if (keep_resources)
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
+        else
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        return false;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty() || !accepts_clients(number)) return false;
+    display_ = ":" + number;
+    return true;
+}
+
+void TestXServer::stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    display_.clear();
+}
+
+}  // namespace kt
