@@ -373,6 +373,7 @@ int start_and_run(Run& run, int argc, char** argv) {
 }  // namespace
 
 const char* runtime_default_content = nullptr;
+const char* runtime_supported_image_sha256 = nullptr;
 
 int runtime_main(int argc, char** argv) {
     // A fresh run each call: the tests run the whole start-up more than once.

@@ -12,5 +12,8 @@ enum RuntimeExitCode {
 // Content used when the command line names none; set by a game build before
 // runtime_main, null otherwise.
 extern const char* runtime_default_content;
+// SHA-256 (64 hex digits) of the cartridge image the game build was made for;
+// null when the build runs any cartridge. The launcher checks content against it.
+extern const char* runtime_supported_image_sha256;
 
 int runtime_main(int argc, char** argv);

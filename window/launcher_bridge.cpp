@@ -12,6 +12,7 @@
 #include "disk/fds.h"
 #include "host/diag.h"
 #include "host/game_module.h"
+#include "host/runtime.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ constexpr int kContentOutSize = 1024;
 // The launcher's slots 0..7 of a player: up, down, left, right, A, B, Start,
 // Select; the window's order is A, B, Select, Start, Up, Down, Left, Right.
 constexpr int kSlotButton[8] = {4, 5, 7, 6, 0, 1, 2, 3};
-
-// This build carries no digest of the supported cartridge image, so the
-// launcher's list of expected digests stays empty.
-constexpr const char* kSupportedImageSha256 = "";
 
 char g_title[256];
 char g_window_title[300];
@@ -283,7 +280,9 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     ZindelLauncherCGameDesc& d = g_desc;
     describe_title(content);
     d.title = g_title;
-    if (sha256_from_hex(kSupportedImageSha256, g_sha256)) {
+    // The game build names the image it was made for; the interpreter build runs
+    // any cartridge and leaves the list of expected digests empty.
+    if (runtime_supported_image_sha256 && sha256_from_hex(runtime_supported_image_sha256, g_sha256)) {
         d.expected_sha256 = g_sha256;
         d.expected_sha256_count = 1;
     }

@@ -254,12 +254,21 @@ bool ends_with_sbi(const char* path) {
     return n >= 4 && zui_equal_nocase(path + n - 4, ".sbi");
 }
 
-// Hashes the content after its header and sets the match flags, the known
-// dump and the verdict with its message.
-void judge(LauncherModel* m, const u8* data, size_t size) {
+}  // namespace
+
+size_t zui_content_header_size(const u8* data, size_t size) {
     size_t skip = 0;
     if (size % 1024 == 512) skip = 512;
     if (size > 16 && std::memcmp(data, "NES\x1A", 4) == 0) skip = 16;
+    return skip;
+}
+
+namespace {
+
+// Hashes the content after its header and sets the match flags, the known
+// dump and the verdict with its message.
+void judge(LauncherModel* m, const u8* data, size_t size) {
+    size_t skip = zui_content_header_size(data, size);
     const u8* body = data + skip;
     size_t body_size = size - skip;
 

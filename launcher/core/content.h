@@ -18,6 +18,9 @@ constexpr size_t ZUI_STEM_SIZE = 128;
 
 // Identification. A null or empty path clears the selection.
 void zui_identify_content(LauncherModel* m, const char* path);
+// Bytes of a content file that precede what is hashed: a 16-byte cartridge
+// header, or a 512-byte copier header (a size 512 past a whole KiB).
+size_t zui_content_header_size(const u8* data, size_t size);
 int zui_verdict_label(const LauncherModel* m, char* buf, size_t size);
 int zui_identity_report(const LauncherModel* m, char* buf, size_t size);
 bool zui_expectations_configured(const LauncherModel* m);

@@ -629,6 +629,8 @@ TEST(ShellShots, ForcedScaleDoublesThePicture) {
 
 #ifdef KESTROVA_GAME_EXE
 #include "tests/launcher/support/runner.h"
+#include "tests/launcher/support/scratch.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -656,6 +658,37 @@ TEST(ShellShots, GameShowsLauncherAndSkipOnBootIsSaved) {
         std::fclose(f);
     }
     EXPECT_NE(ini.find("SkipLauncher = 1"), std::string::npos) << ini;
+}
+
+// The game build knows the image it was made for: a copy of the demo cartridge
+// keeps PLAY lit, the same copy with one byte changed dims it.
+TEST(ShellShots, ChangedCopyOfTheCartridgeDimsPlay) {
+    std::vector<u8> image = kt::read_file(KESTROVA_DEMO_CART);
+    ASSERT_GT(image.size(), 0x2000u);
+    LauncherTheme t = launcher_theme_for("nes");
+    const struct {
+        int flip_at;  // -1: the copy is left as it is
+        bool lit;
+    } cases[] = {{-1, true}, {0x1010, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flip_at);
+        lt::ScriptRun run;
+        std::vector<u8> copy = image;
+        if (c.flip_at >= 0) copy[size_t(c.flip_at)] ^= 0x01;
+        std::string cart = run.dir().file("copy.nes");
+        lt::write_file(cart, std::string(copy.begin(), copy.end()));
+        std::string shot = run.dir().file("s.png");
+        lt::RunOutput r = run.run(KESTROVA_GAME_EXE, "wait:2;shot:" + shot + ";quit", {cart},
+                                  {{"TARVIK_NO_LAUNCHER", nullptr}, {"TVQ_FORCE_USABLE_BOUNDS", "1920x1080"}});
+        EXPECT_EQ(r.code, 0) << r.err;
+        lt::PngPicture pic = lt::png_load(shot);
+        ASSERT_TRUE(pic.ok()) << r.out << r.err;
+        double lit = lt::png_region_share(pic, 900, 810, 40, 16, rgb(t.accent), 16);
+        if (c.lit)
+            EXPECT_GT(lit, 0.55);
+        else
+            EXPECT_LT(lit, 0.05) << "PLAY is dimmed";
+    }
 }
 
 }  // namespace
