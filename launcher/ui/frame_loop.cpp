@@ -17,6 +17,7 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/moderation.h"
+#include "launcher/mods/card_manager.h"
 #include "launcher/mods/commit_job.h"
 #include "launcher/ui/commit_progress.h"
 #include "launcher/ui/gui_host.h"
@@ -164,6 +165,10 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
             commit_job.close_when_done = true;
         commit_job_close_while_running(&commit_job, job_frame);
         gui_host_pump(&host, on_event, &ctx);
+        // Unsaved memory-card drafts hold a close back: the manager asks to
+        // save or discard, and asks for the close again once that is settled.
+        if (!commit_job.running && platform->close_requested && card_manager_hold_close())
+            platform->close_requested = false;
         zui_platform_update_scale(platform);
         if (platform->ui_scale != last_font_scale || emoji_atlas_dirty) {
             theme_rebuild_fonts(theme, font_main.c_str(), font_jp.c_str(), font_sym.c_str(), font_emoji.c_str(),
@@ -201,6 +206,7 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
         gui_host_script_tick(&host, model);
         zui_run_content_import(model);
         gui_host_present(&host);
+        if (card_manager().quit_when_resolved) platform->close_requested = true;
         ++g_frames_drawn;
         if (!first_swap_done) {
             boot_mark("zui:first_swap");
@@ -209,6 +215,8 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     }
 
     boot_mark("zui:action_requested");
+    // No card service handle outlives the launcher window.
+    card_manager_reset();
     zui_gamepads_close_all_hook();
     boot_mark("zui:input_closed");
     delete_textures();

@@ -10,7 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
+#include <memory>
+
+#include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
+#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/platform.h"
 #include "launcher/ui/pending.h"
 #include "tests/launcher/support/gui_rig.h"
 
@@ -23,7 +30,8 @@ struct FakeCards {
 } fake;
 
 void* fake_create() { return &fake; }
-void fake_destroy(void*) {}
+int destroyed = 0;
+void fake_destroy(void*) { ++destroyed; }
 const CardRecord* fake_record(void*, int32_t slot) {
     CardRecord& r = fake.record[slot & 1];
     r = CardRecord{};
@@ -85,6 +93,54 @@ TEST(CardManagerUi, PanesAndUnsavedDialog) {
     EXPECT_NE(text.find("Memory Card 2 has unsaved changes."), std::string::npos) << text;
     EXPECT_TRUE(card_manager().manager_open);
     card_manager_reset();
+}
+
+// The launcher's frame loop and the manager: a window close waits while a card
+// draft is unsaved (the manager opens and asks), closes at once otherwise, and
+// closes once the manager says the drafts are settled; the manager's service
+// handle never outlives the loop.
+TEST(CardManagerUi, FrameLoopHoldsACloseForUnsavedDrafts) {
+    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
+    const LauncherTheme theme = launcher_theme_for("nes");
+    const struct {
+        int dirty_slot;
+        bool settled;      // the manager reports the drafts settled before the close
+        int frames_drawn;  // with a smoke limit of 8 frames
+        int32_t result;
+    } cases[] = {
+        {-1, false, 1, LAUNCHER_ACTION_CLOSE},
+        {1, false, 8, LAUNCHER_ACTION_CLOSE},
+        {1, true, 1, LAUNCHER_ACTION_CLOSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dirty_slot * 10 + c.settled);
+        LauncherPlatform platform{};
+        ASSERT_TRUE(zui_platform_open(&platform, "cards", 640, 480));
+        auto model = std::make_unique<LauncherModel>();
+        zui_model_init(model.get(), nullptr, nullptr, nullptr);
+        model->card_service = &ops;
+        fake.dirty_slot = -1;
+        card_manager_reset();
+        ASSERT_TRUE(card_manager_open(model.get(), "/cards/one.mcd", "/cards/two.mcd"));
+        card_manager().manager_open = false;
+        fake.dirty_slot = c.dirty_slot;
+        card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false);  // refreshes both panes
+        if (c.settled) card_manager().quit_when_resolved = true;
+        destroyed = 0;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        setenv("TVQ_SMOKE_FRAMES", "8", 1);
+        int32_t result = backend_run(&platform, model.get(), theme);
+        unsetenv("TVQ_SMOKE_FRAMES");
+        zui_platform_close(&platform);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(backend_run_frames_drawn(), c.frames_drawn);
+        EXPECT_EQ(destroyed, 1) << "the loop's end resets the manager";
+        EXPECT_FALSE(card_manager().manager_open);
+        EXPECT_FALSE(card_manager().panes[1].dirty);
+    }
+    fake.dirty_slot = -1;
 }
 
 }  // namespace
