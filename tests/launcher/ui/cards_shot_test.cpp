@@ -1,0 +1,235 @@
+// Screenshots of the SAVES section and the Memory Card Manager on a hidden
+// launcher window, checked by colour: the slot grid stacks or sits side by
+// side with the width, each slot's block strip shows its used blocks in the
+// theme's colour 7, the manager's block maps show used blocks in green, and
+// this game's battery-save row is there with its buttons.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "launcher/core/console_profiles.h"
+#include "launcher/core/debug_script.h"
+#include "launcher/core/launcher_theme.h"
+#include "launcher/mods/card_manager.h"
+#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/pending.h"
+#include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/png_probe.h"
+
+namespace {
+
+lt::Rgb rgb(const LauncherColour& c) { return lt::png_colour_of(c.r, c.g, c.b); }
+
+// Draws `draw` in a window covering the rig's display for a few frames and
+// returns the screenshot the debug script took of the last one.
+lt::PngPicture shot_of(lt::GuiRig& rig, const LauncherTheme& theme, const std::function<void()>& draw) {
+    std::string path = testing::TempDir() + "cards_shot_" + std::to_string(getpid()) + ".png";
+    std::string script = "wait:2;shot:" + path;
+    setenv("TVQ_SCRIPT", script.c_str(), 1);
+    dbg_script_init();
+    unsetenv("TVQ_SCRIPT");
+    rig.clear = theme.bg;
+    for (int k = 0; k < 8 && !lt::png_load(path).ok(); k++) {
+        rig.frame([&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            draw();
+            ImGui::End();
+        });
+    }
+    dbg_script_init();  // no script: later frames are left alone
+    lt::PngPicture pic = lt::png_load(path);
+    if (!getenv("CARDS_SHOT_KEEP")) std::remove(path.c_str());
+    return pic;
+}
+
+// Horizontal runs of `colour` at least `min_len` pixels long on row y: their start columns.
+std::vector<int> runs_on_row(const lt::PngPicture& pic, int y, lt::Rgb colour, int min_len) {
+    std::vector<int> starts;
+    int run = 0;
+    for (int x = 0; x <= pic.width; ++x) {
+        bool on = x < pic.width && lt::png_region_share(pic, x, y, 1, 1, colour, 12) > 0.5;
+        if (on) {
+            ++run;
+        } else {
+            if (run >= min_len) starts.push_back(x - run);
+            run = 0;
+        }
+    }
+    return starts;
+}
+
+// Rows whose runs of `colour` are the block strip of a slot: `cells` runs.
+struct StripRow {
+    int y;
+    std::vector<int> starts;
+};
+std::vector<StripRow> strip_rows(const lt::PngPicture& pic, lt::Rgb colour) {
+    std::vector<StripRow> rows;
+    for (int y = 0; y < pic.height; ++y) {
+        std::vector<int> s = runs_on_row(pic, y, colour, 10);
+        if (!s.empty()) rows.push_back({y, s});
+    }
+    return rows;
+}
+
+TEST(CardsShot, SlotGridStackedOrSideBySideWithTheStrips) {
+    const LauncherTheme t = launcher_theme_for("psx");
+    const lt::Rgb used = rgb(launcher_theme_colour(t, 7));
+    struct Case {
+        int width;
+        bool side_by_side;
+    } cases[] = {{500, false}, {920, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(c.width, 700));
+        LauncherModel& m = rig.model();
+        LauncherConsoleProfile profile{};
+        profile.card_slots = 2;
+        m.profile = &profile;
+        m.card_service = nullptr;
+        m.settings.memory_card_enabled[0] = m.settings.memory_card_enabled[1] = 1;
+        lt::PngPicture pic = shot_of(rig, t, [&] { section_draw_save(&m, t); });
+        ASSERT_TRUE(pic.ok());
+        // Slot 0 shows mask 37 (blocks 0, 2 and 5 used), slot 1 mask 9 (0 and 3).
+        std::vector<StripRow> rows = strip_rows(pic, used);
+        ASSERT_FALSE(rows.empty());
+        bool three = false, two = false, five = false;
+        int y3 = -1, y2 = -1, x3 = -1, x2 = -1;
+        for (const StripRow& r : rows) {
+            if (r.starts.size() == 3 && y3 < 0) y3 = r.y, x3 = r.starts[0], three = true;
+            if (r.starts.size() == 2 && y2 < 0) y2 = r.y, x2 = r.starts[0], two = true;
+            if (r.starts.size() == 5) five = true;
+        }
+        if (c.side_by_side) {
+            EXPECT_TRUE(five) << "both strips on one row: 3 + 2 used cells";
+        } else {
+            ASSERT_TRUE(three && two) << "a strip of three and one of two used cells";
+            EXPECT_GT(y2, y3 + 40) << "slot 2 stacked under slot 1";
+            EXPECT_EQ(x2, x3) << "both strips start in the same column";
+            EXPECT_FALSE(five);
+        }
+        // Three used cells of slot 0 are spaced by whole cells: 0, 2 and 5.
+        for (const StripRow& r : rows) {
+            if (r.starts.size() < 3) continue;
+            int pitch = (r.starts[1] - r.starts[0]) / 2;
+            EXPECT_NEAR(r.starts[2] - r.starts[0], 5 * pitch, 2);
+            break;
+        }
+    }
+}
+
+struct FakeCards {
+    CardSaveInfo save{};
+    CardRecord record[2]{};
+} fake;
+
+void* fake_create() { return &fake; }
+void fake_destroy(void*) {}
+const CardRecord* fake_record(void*, int32_t slot) {
+    CardRecord& r = fake.record[slot & 1];
+    r = CardRecord{};
+    r.path = slot == 0 ? "/cards/one.mcd" : "/cards/two.mcd";
+    r.loaded = r.formatted = r.structure_valid = r.writable = 1;
+    r.used_blocks = slot == 0 ? 0x7 : 0x1;  // three blocks used on card 1, one on card 2
+    r.free_blocks = slot == 0 ? 12 : 14;
+    fake.save.file_name = "BESLES-KESTROVA";
+    fake.save.title = "KESTROVA SAVE";
+    fake.save.block_count = 1;
+    r.save_count = 1;
+    r.saves = &fake.save;
+    return &r;
+}
+int32_t fake_execute(void*, const CardRequest*, char*, int32_t) { return 1; }
+const char* fake_folder(void*, int32_t) { return nullptr; }
+
+TEST(CardsShot, ManagerBlockMapsShowUsedBlocks) {
+    const LauncherTheme t = launcher_theme_for("psx");
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(1280, 800));
+    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
+    LauncherModel& m = rig.model();
+    m.card_service = &ops;
+    card_manager_reset();
+    ASSERT_TRUE(card_manager_open(&m, "/cards/one.mcd", "/cards/two.mcd"));
+    lt::PngPicture pic = shot_of(rig, t, [&] { card_manager_draw(&m); });
+    card_manager_reset();
+    ASSERT_TRUE(pic.ok());
+    const lt::Rgb green{60, 160, 130};
+    const lt::Rgb grey{60, 60, 60};
+    // Each map is a row of 15 cells of 12 pixels; the panes sit side by side,
+    // so both maps cross the same screen rows.
+    int used_total = 0, cells_total = 0;
+    for (int y = 0; y < pic.height; ++y) {
+        std::vector<int> g = runs_on_row(pic, y, green, 8);
+        if (g.empty()) continue;
+        used_total = int(g.size());
+        cells_total = int(g.size() + runs_on_row(pic, y, grey, 8).size());
+        break;
+    }
+    EXPECT_EQ(cells_total, 30) << "two maps of 15 cells";
+    EXPECT_EQ(used_total, 4) << "three used blocks on card 1 and one on card 2";
+}
+
+// Runs of one colour 70..100 pixels long in the right half of row y: the
+// row's buttons, as (start, colour).
+std::vector<std::pair<int, lt::Rgb>> buttons_on_row(const lt::PngPicture& pic, int y) {
+    std::vector<std::pair<int, lt::Rgb>> out;
+    int x = pic.width / 2;
+    while (x < pic.width) {
+        lt::Rgb c = pic.at(x, y);
+        int end = x + 1;
+        while (end < pic.width && lt::png_region_share(pic, end, y, 1, 1, c, 2) > 0.5) ++end;
+        if (end - x >= 70 && end - x <= 100) out.push_back({x, c});
+        x = end;
+    }
+    return out;
+}
+
+int brightness(lt::Rgb c) { return c.r + c.g + c.b; }
+
+// This game's battery-save row: Import and Clear at the row's right end, and
+// Clear greyed while there is no save yet.
+TEST(CardsShot, BatterySaveRowOfThisGame) {
+    const LauncherTheme t = launcher_theme_for("nes");
+    std::string save = testing::TempDir() + "cards_shot_game_" + std::to_string(getpid()) + ".sav";
+    for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        if (exists) {
+            FILE* f = std::fopen(save.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("battery", f);
+            std::fclose(f);
+        }
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(920, 400));
+        LauncherModel& m = rig.model();
+        m.profile = nullptr;
+        m.card_service = nullptr;
+        m.has_save_file = 1;
+        m.save_file = save.c_str();
+        std::string text = rig.frame_text([&] { section_draw_save(&m, t); });
+        EXPECT_EQ(text.find("no save yet") != std::string::npos, !exists) << text;
+        lt::PngPicture pic = shot_of(rig, t, [&] { section_draw_save(&m, t); });
+        ASSERT_TRUE(pic.ok());
+        std::vector<std::pair<int, lt::Rgb>> buttons;
+        for (int y = 0; y < 150 && buttons.size() != 2; ++y) buttons = buttons_on_row(pic, y);
+        ASSERT_EQ(buttons.size(), 2u) << "Import and Clear on the right";
+        EXPECT_GT(buttons[1].first, buttons[0].first);
+        if (exists)
+            EXPECT_EQ(brightness(buttons[1].second), brightness(buttons[0].second)) << "Clear enabled";
+        else
+            EXPECT_LT(brightness(buttons[1].second) + 30, brightness(buttons[0].second)) << "Clear greyed";
+    }
+    std::remove(save.c_str());
+}
+
+}  // namespace
