@@ -50,8 +50,8 @@ lt::PngPicture shot_of(lt::GuiRig& rig, const LauncherTheme& theme, const std::f
     return pic;
 }
 
-// Horizontal runs of `colour` at least `min_len` pixels long on row y: their start columns.
-std::vector<int> runs_on_row(const lt::PngPicture& pic, int y, lt::Rgb colour, int min_len) {
+// Horizontal runs of `colour` min_len..max_len pixels long on row y: their start columns.
+std::vector<int> runs_on_row(const lt::PngPicture& pic, int y, lt::Rgb colour, int min_len, int max_len = 1 << 20) {
     std::vector<int> starts;
     int run = 0;
     for (int x = 0; x <= pic.width; ++x) {
@@ -59,7 +59,7 @@ std::vector<int> runs_on_row(const lt::PngPicture& pic, int y, lt::Rgb colour, i
         if (on) {
             ++run;
         } else {
-            if (run >= min_len) starts.push_back(x - run);
+            if (run >= min_len && run <= max_len) starts.push_back(x - run);
             run = 0;
         }
     }
@@ -169,10 +169,10 @@ TEST(CardsShot, ManagerBlockMapsShowUsedBlocks) {
     // so both maps cross the same screen rows.
     int used_total = 0, cells_total = 0;
     for (int y = 0; y < pic.height; ++y) {
-        std::vector<int> g = runs_on_row(pic, y, green, 8);
+        std::vector<int> g = runs_on_row(pic, y, green, 8, 14);
         if (g.empty()) continue;
         used_total = int(g.size());
-        cells_total = int(g.size() + runs_on_row(pic, y, grey, 8).size());
+        cells_total = int(g.size() + runs_on_row(pic, y, grey, 8, 14).size());
         break;
     }
     EXPECT_EQ(cells_total, 30) << "two maps of 15 cells";
