@@ -266,11 +266,11 @@ bool duplicated(const LauncherModel* m, int P, const char* label) {
     return seen > 1;
 }
 
-void save_profile_button(const char* label, float width) {
+// Keeps the next widget on the line, at the region's right edge when it fits.
+void align_right(float width) {
     float right = ImGui::GetWindowContentRegionMax().x - width;
     ImGui::SameLine();
     if (right > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(right);
-    (void)label;
 }
 
 }  // namespace
@@ -333,7 +333,7 @@ void draw_psx_key_binds(LauncherModel* m, const LauncherTheme& t, int P) {
     if (ImGui::Button(zui_text("Map All Bindings"))) zui_begin_map_all(m);
     ImGui::SameLine();
     if (ImGui::Button(zui_text("Reset to Defaults"))) binds_reset_player(m, P + 1);
-    save_profile_button("Save Profile", 120.0f);
+    align_right(120.0f);
     if (ImGui::Button(zui_text("Save Profile"), ImVec2(120.0f, 0.0f))) {
         binds_psx_write_keybinds(m, P + 1);
         st.notice_until[1] = ImGui::GetTime() + 2.5;
@@ -393,7 +393,7 @@ void draw_psx_pad_binds(LauncherModel* m, const LauncherTheme& t, int P) {
     }
     ImGui::SameLine();
     if (ImGui::Button(zui_text("Reset to Defaults"))) binds_reset_player(m, P + 1);
-    save_profile_button("Save Profile", 120.0f);
+    align_right(120.0f);
     if (ImGui::Button(zui_text("Save Profile"), ImVec2(120.0f, 0.0f))) {
         binds_psx_store_pad_device(m, P + 1);
         st.notice_until[2] = ImGui::GetTime() + 2.5;

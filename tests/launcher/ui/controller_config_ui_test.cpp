@@ -8,7 +8,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,7 +48,19 @@ struct Screen {
     LauncherTheme theme;
     LauncherModel* m = nullptr;
 
+    // Consoles without a binding file of their own keep one beside the
+    // program; one a test created is removed again.
+    std::string exe_keybinds;
+    bool exe_keybinds_existed = false;
+
     explicit Screen(const char* fixture) {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            exe[n] = '\0';
+            exe_keybinds = std::string(exe, std::strrchr(exe, '/') + 1) + "keybinds.ini";
+            exe_keybinds_existed = lt::file_exists(exe_keybinds);
+        }
         bool found = false;
         const ZindelLauncherCGameDesc* desc = lt::fixture_desc(fixture, dir.path(), &found);
         LauncherSettings s = lt::fixture_settings();
@@ -56,6 +71,9 @@ struct Screen {
         m->shortcut_count = 8;
         binds_init(m, dir.file("config.ini").c_str(), dir.file("keybinds.ini").c_str());
         controller_config_reset();
+    }
+    ~Screen() {
+        if (!exe_keybinds.empty() && !exe_keybinds_existed) std::remove(exe_keybinds.c_str());
     }
     bool open() { return rig.open(1100, 880); }
     std::string text() {
@@ -338,6 +356,40 @@ TEST(ControllerConfig, AutoMapWaitsForAHeldPad) {
     EXPECT_TRUE(has(text, "Auto Map 1/8 - press Up on the controller")) << text;
     controller_config_reset();
     zui_cancel_capture(s.m);
+}
+
+// The binding part and the profile buttons by console and input source.
+TEST(ControllerConfig, FormsByConsoleAndSource) {
+    struct {
+        const char* console;
+        int source;
+        const char* guid;
+        std::vector<const char*> shown;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"psx", 1, "", {"KEYBOARD BINDINGS - PLAYER 1", "yellow = bound more than once", "Map All Bindings",
+                        "Save Profile", "Rename Gamepad", "Delete Gamepad"},
+         {"GAMEPAD BINDINGS", "Auto Map All"}},
+        {"psx", 2, "030000ffee", {"GAMEPAD BINDINGS - PLAYER 1", "Map All Bindings", "Rename Gamepad"},
+         {"KEYBOARD BINDINGS"}},
+        {"snes", 1, "", {"KEYBOARD BINDINGS - PLAYER 1", "Auto Map All", "Save Profile", "Rename", "Delete Profile"},
+         {"Input Profile Saved!", "INPUT BINDINGS"}},
+        {"n64", 2, "030000ffee", {"KEYBOARD BINDINGS - PLAYER 1", "Save Profile", "Rename Gamepad", "Delete Gamepad",
+                                  "{ None }"},
+         {"Map All Bindings"}},
+    };
+    for (const auto& c : cases) {
+        Screen s(c.console);
+        ASSERT_TRUE(s.open());
+        if (c.source == 2)
+            zui_assign_input(s.m, 0, 2, 0, "Pad", c.guid);
+        else
+            zui_assign_input(s.m, 0, c.source, -1, nullptr, nullptr);
+        std::string text;
+        for (int k = 0; k < 2; ++k) text = s.text();
+        for (const char* part : c.shown) EXPECT_TRUE(has(text, part)) << c.console << ": " << part << "\n" << text;
+        for (const char* part : c.absent) EXPECT_FALSE(has(text, part)) << c.console << ": " << part;
+    }
 }
 
 // ---- the input-source list ---------------------------------------------------
