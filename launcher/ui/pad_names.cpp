@@ -42,20 +42,33 @@ void pad_binding_text(int32_t code, char* out, size_t size) {
     std::snprintf(out, size, "%s", text.c_str());
 }
 
-bool shortcut_pad_column_shown(const LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
+void shortcut_pad_text(const LauncherModel* m, int32_t code, char* out) {
+    if (!out) return;
+    char plain[96];
+    pad_binding_text(code, plain, sizeof plain);
+    bool psx = m && m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
+    if (psx && code >= 1 && code <= 999)
+        std::snprintf(out, SHORTCUT_PAD_TEXT_SIZE, "select + %s", plain);
+    else
+        std::snprintf(out, SHORTCUT_PAD_TEXT_SIZE, "%s", plain);
+}
+
+bool assist_pad_column_shown(const LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
     if (!m || !m->profile || !m->profile->id || std::strcmp(m->profile->id, "psx") != 0) return true;
     if (m->settings.input_source[0] != 2) return false;
     const char* guid = m->settings.pad_guid[0];
+    // SDL's first pad is instance 0, so presence is read from the attached-pad
+    // field (instance + 1, 0 = none), never from a non-zero instance id.
+    int32_t attach = m->settings.pad_attach[0];
     for (int i = 0; pads && i < pad_count; ++i) {
-        // SDL's first pad is instance 0: an attached pad is any id >= 0.
-        if (m->pad_instance[0] >= 0 && pads[i].instance_id == m->pad_instance[0]) return true;
+        if (attach != 0 && pads[i].instance_id + 1 == attach) return true;
         if (guid[0] && pads[i].guid[0] && std::strcmp(pads[i].guid, guid) == 0) return true;
     }
     return false;
 }
 
-bool shortcut_pad_column_shown(const LauncherModel* m) {
+bool assist_pad_column_shown(const LauncherModel* m) {
     int count = 0;
     const LauncherPadInfo* pads = launcher_connected_pads(&count);
-    return shortcut_pad_column_shown(m, pads, count);
+    return assist_pad_column_shown(m, pads, count);
 }

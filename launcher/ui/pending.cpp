@@ -9,7 +9,6 @@ void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_browser_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_room_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_footer(LauncherModel*, const LauncherTheme&, float, float, float) {}
-void draw_assist_tools_page(LauncherModel*, const LauncherTheme&) {}
 void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
@@ -26,4 +25,3 @@ void section_draw_input(LauncherModel*, const LauncherTheme&) {}
 void section_draw_system(LauncherModel*, const LauncherTheme&) {}
 void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
 void section_draw_hotkeys(LauncherModel*, const LauncherTheme&) {}
-void section_draw_controller_config(LauncherModel*, const LauncherTheme&) {}
