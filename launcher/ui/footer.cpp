@@ -16,6 +16,7 @@
 #include "launcher/mods/commit_job.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
 
 namespace {
@@ -139,7 +140,10 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         draw_lobby_footer(m, t, p.x, p.y + 23.75f, w);
         return;
     }
-    if (m->screen == LAUNCHER_SCREEN_NETPLAY) return;  // the lobby browser's actions come with its screen
+    if (m->screen == LAUNCHER_SCREEN_NETPLAY) {
+        draw_lobby_browser_actions(m, t, p.x, p.y + 23.75f, w);
+        return;
+    }
     if (m->screen == LAUNCHER_SCREEN_DASHBOARD) {
         ImGui::SetCursorPos(ImVec2(left, row_y + (bh - ImGui::GetFrameHeight()) * 0.5f));
         bool skip = m->settings.skip_launcher != 0;

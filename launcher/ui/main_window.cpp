@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/imgui_compat.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
 
@@ -268,7 +269,7 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     // Lobby sync: without a netplay service nobody is in a lobby.
     LauncherShellState& sh = launcher_shell();
     if (sh.netplay_enabled) {
-        bool in_lobby = m->lobby_is_lan != 0;
+        bool in_lobby = netplay_in_lobby(m);
         if (in_lobby && m->screen != LAUNCHER_SCREEN_LOBBY) {
             zui_set_screen(m, LAUNCHER_SCREEN_LOBBY);
         } else if (!in_lobby && m->screen == LAUNCHER_SCREEN_LOBBY) {
