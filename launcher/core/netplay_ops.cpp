@@ -313,6 +313,7 @@ namespace {
 std::string block_list_sent;
 bool block_list_was_sent = false;
 std::string settings_folder = ".";
+bool settings_folder_chosen = false;
 }  // namespace
 
 void netplay_block_list_forget_for_tests() {
@@ -336,7 +337,12 @@ void send_block_list_if_changed(LauncherModel* m) {
     s->send_block_list(s->context, ids.c_str());
 }
 
-void netplay_set_settings_folder(const char* folder) { settings_folder = lc_empty(folder) ? "." : folder; }
+void netplay_set_settings_folder(const char* folder) {
+    settings_folder = lc_empty(folder) ? "." : folder;
+    settings_folder_chosen = !lc_empty(folder);
+}
+
+bool netplay_settings_folder_chosen() { return settings_folder_chosen; }
 
 std::string netplay_settings_path() {
     std::string dir = settings_folder;

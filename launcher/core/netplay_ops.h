@@ -61,6 +61,8 @@ void netplay_block_list_forget_for_tests();
 
 // "saves/netplay/network settings" under this folder (the executable's; "." until set).
 void netplay_set_settings_folder(const char* folder);
+// Whether a folder was given (the browser gives the executable's when none was).
+bool netplay_settings_folder_chosen();
 std::string netplay_settings_path();
 void read_network_settings(LauncherModel* m);
 // 0 written; -1 a value holds CR or LF (nothing written) or the file could not be replaced.

@@ -316,7 +316,7 @@ void draw_lobby_browser_screen(LauncherModel* m, const LauncherTheme& t) {
     display_combo(m);
     if (!network_settings_read) {
         network_settings_read = true;
-        netplay_set_settings_folder(resolve_asset_path("").c_str());
+        if (!netplay_settings_folder_chosen()) netplay_set_settings_folder(resolve_asset_path("").c_str());
         read_network_settings(m);
         if (m->lobby_server_url[0] && s->set_lobby_server) s->set_lobby_server(c, m->lobby_server_url);
         if (!browse_hints_sent) {
@@ -386,6 +386,11 @@ void draw_lobby_browser_screen(LauncherModel* m, const LauncherTheme& t) {
         online_players(m, t, s);
         ImGui::EndChild();
     }
+}
+
+void netplay_browser_reset_for_tests() {
+    network_settings_read = false;
+    browse_hints_sent = false;
 }
 
 void draw_lobby_browser_actions(LauncherModel* m, const LauncherTheme& t, float x, float y, float width) {
