@@ -87,7 +87,7 @@ typedef struct NetplayServiceOps {
     const char* (*sign_in_error)(void* ctx);
     void (*sign_out)(void* ctx);
     int32_t (*rename_account)(void* ctx, const char* name);
-    int32_t (*report_message)(void* ctx, const char** ids, int32_t count, int32_t reason, const char* note);
+    int32_t (*report_message)(void* ctx, const char** ids, int32_t count, const char* reason, const char* note);
     void (*set_browse_mode)(void* ctx, int32_t mode);
     int32_t (*automatch_available)(void* ctx);
     int32_t (*queue_count)(void* ctx);

@@ -259,13 +259,34 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme& t) {
     else if (netplay_host.lobby_name_error[0])
         np_text_wrapped(t, NP_WARN, netplay_host.lobby_name_error, 430.0f);
     ImGui::Spacing();
+    bool kinds = s && s->lobby_kinds_available && s->lobby_kinds_available(s->context);
+    if (kinds) {
+        static const char* const kind_names[2] = {"Standard — 1 console, 2 players", "ZOZ-Arov — 2 consoles, 4 players"};
+        int32_t kind = s->lobby_kind && s->lobby_kind(s->context) == 1 ? 1 : 0;
+        np_text(t, NP_DIM, zui_text("Lobby Type"));
+        ImGui::SetNextItemWidth(220.0f);
+        if (ImGui::BeginCombo("##host_lobby_kind", zui_text(kind_names[kind]))) {
+            for (int32_t k = 0; k < 2; ++k)
+                if (ImGui::Selectable(zui_text(kind_names[k]), k == kind) && s->set_lobby_kind) s->set_lobby_kind(s->context, k);
+            ImGui::EndCombo();
+        }
+        kind = s->lobby_kind && s->lobby_kind(s->context) == 1 ? 1 : 0;
+        netplay_host.kind = uint8_t(kind);
+        if (kind == 1) {
+            ImGui::SameLine();
+            np_text(t, NP_DIM, zui_text("P1/P2 on console A, P3/P4 on console B"));
+        }
+        netplay_host.players = kind == 1 ? 4 : 2;
+    }
     int32_t limit = zui_lobby_max_players(m, netplay_host.lan);
     if (limit > 8) limit = 8;
-    netplay_host.players = netplay_host.players < 2 ? 2 : (netplay_host.players > limit ? limit : netplay_host.players);
+    int32_t online_limit = zui_lobby_max_players(m, 0);
+    netplay_host.players = netplay_host.players < 2 ? 2 : (netplay_host.players > 8 ? 8 : netplay_host.players);
+    if (netplay_host.players > limit) netplay_host.players = limit < 2 ? 2 : limit;
     np_text(t, NP_DIM, zui_text("Max Players"));
     char shown[8];
     std::snprintf(shown, sizeof shown, "%d", netplay_host.players);
-    bool fixed = limit < 3;
+    bool fixed = kinds || limit < 3;
     if (fixed) ImGui::BeginDisabled();
     ImGui::SetNextItemWidth(140.0f);
     if (ImGui::BeginCombo("##host_max_players", shown)) {
@@ -283,9 +304,25 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme& t) {
         ImGui::EndCombo();
     }
     if (fixed) ImGui::EndDisabled();
-    if (fixed) {
+    ImGui::SameLine();
+    if (netplay_host.lan && limit < online_limit) {
+        char note[96];
+        std::snprintf(note, sizeof note, "(LAN / Direct IP rooms are %d-player)", limit);
+        np_text(t, NP_DIM, note);
+        std::snprintf(note, sizeof note, "Host online for up to %d players.", online_limit);
+        np_text(t, NP_DIM, note);
+    } else if (fixed) {
+        np_text(t, NP_DIM,
+                zui_text(kinds ? (netplay_host.kind == 1 ? "(set by lobby type)" : "(one console seats 2)")
+                               : "(this game is 2-player)"));
+    } else {
+        ImGui::NewLine();
+    }
+    if (s && s->spectators_allowed && s->set_spectators_allowed && !netplay_host.lan) {
+        bool allow = s->spectators_allowed(s->context) != 0;
+        if (ImGui::Checkbox(zui_text("Allow Spectators"), &allow)) s->set_spectators_allowed(s->context, allow ? 1 : 0);
         ImGui::SameLine();
-        np_text(t, NP_DIM, zui_text("(this game is 2-player)"));
+        np_text(t, NP_DIM, "up to 4, on top of the players");
     }
     if (ImGui::BeginTable("##host_lan_conn", 2)) {
         ImGui::TableSetupColumn("ip", ImGuiTableColumnFlags_WidthFixed, 300.0f);
@@ -514,7 +551,7 @@ void draw_report_dialog(LauncherModel* m, const LauncherTheme& t) {
     if (!can) ImGui::BeginDisabled();
     if (ImGui::Button(zui_text("Send Report"), ImVec2(150.0f, 0.0f))) {
         const char* ids[1] = {m->report_message_id};
-        if (s->report_message(s->context, ids, 1, m->report_reason, m->report_note) != 0) {
+        if (s->report_message(s->context, ids, 1, report_reasons[m->report_reason].code, m->report_note) != 0) {
             m->report_result = "Could not send the report. Are you still connected?";
         } else {
             m->report_open = 0;

@@ -3,7 +3,9 @@
 // dialog and the room's footer with the host's PLAY.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "launcher/core/console_profiles.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
@@ -20,6 +22,44 @@ double swap_cooldown_until = 0.0;
 bool room_settings_synced = false;
 
 double ui_now() { return ImGui::GetTime(); }
+
+bool console_psx(const LauncherModel* m) { return m->profile && m->profile->id && !std::strcmp(m->profile->id, "psx"); }
+
+// The local slot-1 card as the service hears of it: 0 off, else formatted
+// when an inspected image says so, else 1.
+int32_t local_card_state(const LauncherModel* m) {
+    if (!m->settings.memory_card_enabled[0]) return 0;
+    if (m->settings.memory_card_path[0][0] && m->card_inspected[0]) return m->card_formatted[0] ? 1 : 0;
+    return 1;
+}
+
+void bios_note(const LauncherTheme& t, const LobbyView& v) {
+    int32_t taken = 0;
+    bool all_scph = true, host_in = false, host_open = true;
+    for (int32_t i = 0; i < v.seat_count; ++i) {
+        if (!v.seat_taken[i]) continue;
+        const NetplayMemberInfo& r = v.seats[i];
+        ++taken;
+        if (!r.bios_known || !r.has_scph_dump) all_scph = false;
+        if (r.is_host) {
+            host_in = true;
+            host_open = r.bios_known ? r.bios_open != 0 : true;
+        }
+    }
+    if (taken < 1 || !host_in) return;
+    const char* note = "\nNote: Save states are not cross compatible with SCPH1001 and OpenBIOS sessions";
+    std::string text;
+    int colour = NP_OK;
+    if (host_open) {
+        text = std::string("Host has selected OpenBIOS for this session.") + note;
+    } else if (all_scph) {
+        text = std::string("All users agree on proprietary BIOS SCPH1001.bin for this session.") + note;
+    } else {
+        text = std::string("1 or more users lacks proprietary BIOS, using OpenBIOS for this session instead.") + note;
+        colour = NP_WARN;
+    }
+    np_text_wrapped(t, colour, text.c_str(), 0.0f);
+}
 
 void draw_seat_table(LauncherModel* m, const LauncherTheme& t, const NetplayServiceOps* s, const char* id,
                      const LobbySeatTable* table, const LobbySeatTable* tables, int32_t count, bool is_host) {
@@ -147,6 +187,14 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         np_text(t, NP_DIM, zui_text("Public IP Address"));
         ImGui::InputText("##lobby_public_ip", m->public_address, sizeof m->public_address,
                          ImGuiInputTextFlags_ReadOnly);
+        ImGui::SameLine();
+        ImGui::Button("?", ImVec2(ImGui::GetFrameHeight(), ImGui::GetFrameHeight()));
+        np_tip(zui_text(
+            "Direct IP over the internet needs UDP port forwarding on your router.\n\n1. On your router, forward the "
+            "Port shown above (UDP) from the Public IP Address to this PC's LAN IP Address.\n2. Remote friends Join "
+            "Direct with your Public IP and that Port.\n3. Players on your local network can keep using the LAN IP "
+            "Address.\n\nRouter menus differ (Port Forwarding, Virtual Server, or NAT). Leave the lobby open while "
+            "they connect."));
     } else {
         char server[256] = "";
         if (s->lobby_server_name) netplay_service_text(s->lobby_server_name(c), server, sizeof server);
@@ -175,10 +223,40 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         room_settings_synced = true;
     }
     if (!is_host) ImGui::BeginDisabled();
+    int32_t types = s->connection_type_count && s->connection_type_name && s->connection_type
+                        ? s->connection_type_count(c)
+                        : 0;
+    if (types > 0) {
+        int32_t current = s->connection_type(c);
+        char preview[96] = "Unsupported connection type";
+        for (int32_t i = 0; i < types; ++i) {
+            int32_t id = -1;
+            const char* name = s->connection_type_name(c, i, &id);
+            if (name && id == current) netplay_copy_text(preview, sizeof preview, name);
+        }
+        np_text(t, NP_DIM, zui_text("Connection type"));
+        if (ImGui::BeginCombo("##connection_type", preview)) {
+            for (int32_t i = 0; i < types; ++i) {
+                int32_t id = -1;
+                const char* name = s->connection_type_name(c, i, &id);
+                if (!name) continue;
+                char shown[96];
+                netplay_copy_text(shown, sizeof shown, name);
+                ImGui::PushID(i);
+                if (ImGui::Selectable(shown, id == current) && s->set_connection_type) s->set_connection_type(c, id);
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+    }
     bool manual = m->manual_input_delay != 0;
     if (ImGui::Checkbox("##manual_input_delay", &manual)) m->manual_input_delay = manual;
+    np_tip(zui_text("Off (default): at match start the host sets input delay from the highest peer latency in the "
+                    "lobby.\n\nOn: use the frame value to the right for every player."));
     ImGui::SameLine();
     np_text(t, NP_DIM, zui_text("Manual Input Delay"));
+    ImGui::SameLine();
+    np_text(t, NP_DIM, zui_text("(frames)"));
     if (!manual) ImGui::BeginDisabled();
     int value = m->input_delay;
     if (ImGui::InputInt("##lobby_input_delay", &value, 1, 1) || ImGui::IsItemDeactivatedAfterEdit()) {
@@ -186,11 +264,23 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         if (s->set_input_delay) s->set_input_delay(c, m->input_delay);
     }
     if (!manual) ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::Button("?##input_delay_help", ImVec2(ImGui::GetFrameHeight(), ImGui::GetFrameHeight()));
+    np_tip(zui_text(
+        "Committed input delay D (send lead / buffer).\n\nWith rollback (Disable Rollback off), auto D from max peer "
+        "RTT (§59/§60 WAN-aware):\n  0–50 ms → 4, 50–80 → 5, 80–120 → 7,\n  120–160 → 8, 160–200 → 9, 200+ → 10.\n"
+        "Forced TURN floors at 6 (lobby RTT underestimates the relay path).\n\nWith delay-sync (Disable Rollback on), "
+        "auto D covers one-way RTT at 60 Hz plus a 3-frame jitter pad:\n  D = ceil(RTT_ms / 33.3) + 3  (min 3, max "
+        "20)\n\nToo low stalls when packets arrive late. Too high adds input lag for everyone."));
     if (!m->rollback_enabled) ImGui::BeginDisabled();
     bool manual_p = m->manual_input_prediction != 0;
     if (ImGui::Checkbox("##manual_input_prediction", &manual_p)) m->manual_input_prediction = manual_p;
+    np_tip(zui_text("Rollback invent runway P. Off (default): host sets P from peer RTT at match start. On: use the "
+                    "frame value to the right.\n\nLocked when Disable Rollback is on (delay-sync)."));
     ImGui::SameLine();
     np_text(t, NP_DIM, zui_text("Manual Input Prediction"));
+    ImGui::SameLine();
+    np_text(t, NP_DIM, zui_text("(frames)"));
     if (!manual_p) ImGui::BeginDisabled();
     value = m->input_prediction;
     if (ImGui::InputInt("##lobby_input_prediction", &value, 1, 1) || ImGui::IsItemDeactivatedAfterEdit()) {
@@ -198,7 +288,24 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         if (s->set_input_prediction) s->set_input_prediction(c, m->input_prediction);
     }
     if (!manual_p) ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::Button("?##input_prediction_help", ImVec2(ImGui::GetFrameHeight(), ImGui::GetFrameHeight()));
+    np_tip(zui_text(
+        "How far ahead of the remote tip a peer may invent hold-last inputs before stalling (phase_lock).\n\nTip: "
+        "prediction should be 4 + delay.\n\nAuto (checkbox off): P = 4 + D (clamped 6..16).\nManual: keep the same "
+        "relationship unless you are deliberately tuning.\n\nOutside this window the fast peer freezes until the "
+        "buffer refills; sustained freezes raise delay."));
     if (!m->rollback_enabled) ImGui::EndDisabled();
+    if (zui_multitap_analog_available(m)) {
+        bool analog = s->multitap_analog ? s->multitap_analog(c) != 0 : m->settings.multitap_analog != 0;
+        if (ImGui::Checkbox(zui_text("Multitap analog (hack)"), &analog)) {
+            m->settings.multitap_analog = analog ? 1 : 0;
+            if (s->set_multitap_analog) s->set_multitap_analog(c, analog ? 1 : 0);
+        }
+        np_tip(zui_text("Host-enforced DualShock sticks on multitap tap seats for this match "
+                        "(match_caps.multitap_analog). Off = faithful digital taps. Peers apply the host setting at "
+                        "launch."));
+    }
     if (!is_host) ImGui::EndDisabled();
     if (ImGui::Button(zui_text("Close"), ImVec2(120.0f, 0.0f))) {
         m->room_info_open = 0;
@@ -209,12 +316,74 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
 
 }  // namespace
 
+namespace {
+
+void memory_card_toggle(LauncherModel* m, const LauncherTheme& t, const NetplayServiceOps* s,
+                        const NetplayMemberInfo& r, bool is_host) {
+    void* c = s->context;
+    bool allowed = !s->memory_cards_allowed || s->memory_cards_allowed(c);
+    bool has_card = r.card_capable && r.card_present;
+    bool card_in = allowed && has_card && r.card_offered;
+    bool clickable = has_card ? (r.is_you || (is_host && (!allowed || r.card_offered))) : (is_host && !allowed);
+    bool clicked = ImGui::InvisibleButton("##p2_memcard", ImVec2(26.0f, 18.0f));
+    bool hovered = ImGui::IsItemHovered();
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImVec2 p(a.x + 5.0f, a.y + 2.0f), q(b.x - 5.0f, b.y - 2.0f);
+    if (card_in) dl->AddRectFilled(p, q, ImGui::GetColorU32(np_colour(t, NP_ACCENT, hovered ? 0.55f : 0.35f)), 2.0f);
+    dl->AddRect(p, q, ImGui::GetColorU32(np_colour(t, NP_ACCENT)), 2.0f);
+    if (hovered && clickable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (clicked && clickable) {
+        if (r.is_you) {
+            if (s->set_memory_card) s->set_memory_card(c, local_card_state(m), r.card_offered ? 0 : 1);
+        } else if (s->set_guest_memory_cards) {
+            s->set_guest_memory_cards(c, card_in ? 0 : 1);
+        }
+    }
+    char tip[400];
+    if (card_in) {
+        std::snprintf(tip, sizeof tip,
+                      "P2's memory card is in: %s brings their slot-1 card and it becomes\nslot 2 for everyone this "
+                      "match. The host's slot-2 card is not used.%s",
+                      r.name, clickable ? "\nClick to turn it off." : "");
+    } else if (allowed) {
+        if (!r.card_capable)
+            std::snprintf(tip, sizeof tip, "%s's launcher cannot bring a memory card (older build).", r.name);
+        else if (has_card && r.is_you)
+            std::snprintf(tip, sizeof tip, "%s",
+                          "Bring your memory card: your slot-1 card becomes slot 2 for\neveryone this match (needed "
+                          "for games like Yu-Gi-Oh! where each\nplayer duels from their own card). Click to turn it on.");
+        else if (has_card)
+            std::snprintf(tip, sizeof tip, "%s has a memory card but has not offered it. Only %s can turn\nthat on.",
+                          r.name, r.name);
+        else if (r.is_you)
+            std::snprintf(tip, sizeof tip, "%s",
+                          "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.");
+        else
+            std::snprintf(tip, sizeof tip, "%s has no slot-1 memory card to bring.", r.name);
+    } else if (r.card_capable) {
+        std::snprintf(tip, sizeof tip,
+                      "Guest memory cards are turned off by the host — the match uses the\nhost's slot choices only.%s",
+                      is_host ? "\nClick to allow P2's card." : "");
+    } else {
+        std::snprintf(tip, sizeof tip, "%s's launcher cannot bring a memory card (older build).", r.name);
+    }
+    if (hovered) {
+        ImGui::BeginTooltip();
+        ImGui::TextUnformatted(tip);
+        ImGui::EndTooltip();
+    }
+}
+
+}  // namespace
+
 void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     NetplayServiceOps* s = netplay_service(m);
     if (!s) return;
     void* c = s->context;
     if (s->pump) s->pump(c);
     netplay_lobby_error_text(m, s);
+    if (console_psx(m) && s->set_memory_card) s->set_memory_card(c, local_card_state(m), -1);
     if (s->set_content_ready) s->set_content_ready(c, zui_play_ready(m) ? 1 : 0);
     if (s->match_ready && s->match_ready(c)) start_netplay_match(m);
     if (!netplay_in_lobby(m)) {
@@ -237,12 +406,57 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     std::snprintf(seated, sizeof seated, "  %d / %d seated", v.seated, v.seat_count);
     np_text(t, NP_DIM, seated);
     if (m->lobby_status[0]) np_text_wrapped(t, NP_WARN, m->lobby_status, 0.0f);
-    if (v.spectator_seats > 0) np_text(t, NP_DIM, zui_text("Players"));
-    draw_seat_table(m, t, s, "lobby_players", &tables[0], tables, count, v.is_host);
-    if (v.spectator_seats > 0) {
-        np_text(t, NP_DIM, zui_text("Spectators"));
-        draw_seat_table(m, t, s, "lobby_spectators", &tables[1], tables, count, v.is_host);
+    if (v.psx_link) {
+        // Two linked consoles: seats 0-1 on console A, 2-3 on console B.
+        tables[0].rows = v.seat_count < 2 ? v.seat_count : 2;
+        LobbySeatTable b = {v.seats + 2, v.seat_taken + 2, v.seat_count > 4 ? 2 : v.seat_count - 2, 2, 0, "P"};
+        LobbySeatTable all[3] = {tables[0], b, tables[1]};
+        int32_t all_count = count + 1;
+        np_text(t, NP_ACCENT, zui_text("ZOZ-Arov lobby"));
+        ImGui::SameLine(0.0f, 0.0f);
+        np_text(t, NP_DIM, zui_text(" — two linked consoles, 2 players each"));
+        np_text(t, NP_DIM, zui_text("Console A — Players 1 & 2"));
+        draw_seat_table(m, t, s, "lobby_players_a", &all[0], all, all_count, v.is_host);
+        np_text(t, NP_DIM, zui_text("Console B — Players 3 & 4"));
+        draw_seat_table(m, t, s, "lobby_players_b", &all[1], all, all_count, v.is_host);
+        if (!(v.seat_taken[2] || (v.seat_count == 4 && v.seat_taken[3])))
+            np_text_wrapped(t, NP_DIM,
+                            zui_text("Console B is empty — the match will start as a standard 2-player race."), 0.0f);
+        if (v.spectator_seats > 0) {
+            np_text(t, NP_DIM, zui_text("Spectators"));
+            draw_seat_table(m, t, s, "lobby_spectators", &all[2], all, all_count, v.is_host);
+        }
+    } else {
+        if (v.spectator_seats > 0) np_text(t, NP_DIM, zui_text("Players"));
+        draw_seat_table(m, t, s, "lobby_players", &tables[0], tables, count, v.is_host);
+        if (v.spectator_seats > 0) {
+            np_text(t, NP_DIM, zui_text("Spectators"));
+            draw_seat_table(m, t, s, "lobby_spectators", &tables[1], tables, count, v.is_host);
+        }
     }
+    const NetplayMemberInfo& p2 = v.seats[1];
+    if (v.seat_taken[1] && s->set_memory_card && console_psx(m) && p2.card_capable && p2.card_present &&
+        p2.card_offered && (!s->memory_cards_allowed || s->memory_cards_allowed(c))) {
+        char line[200];
+        std::snprintf(line, sizeof line, "P2 (%s) brings their memory card — it is slot 2 for everyone this match.",
+                      p2.name);
+        np_text_wrapped(t, 11, line, 0.0f);
+    }
+    if (v.spectator_seats > 0) {
+        bool host_watching = false, me_host = false;
+        for (int32_t i = 0; i < v.spectator_seats; ++i)
+            if (v.spectator_taken[i] && v.spectators[i].is_host) {
+                host_watching = true;
+                me_host = v.spectators[i].is_you != 0;
+            }
+        if (host_watching)
+            np_text_wrapped(t, NP_DIM,
+                            zui_text(me_host ? "You are hosting from the spectator table: you keep save states and the "
+                                               "host controls; your controller is not in the game."
+                                             : "The host is spectating and still runs the match."),
+                            0.0f);
+    }
+    if (console_psx(m)) bios_note(t, v);
     int32_t swap = s->swap_state ? s->swap_state(c) : 0;
     if (swap == 1) {
         np_text(t, NP_DIM, zui_text("Waiting for the other player to accept the seat swap…"));
@@ -341,6 +555,10 @@ void draw_lobby_member_row(LauncherModel* m, const LauncherTheme& t, const Netpl
         emoji_text(r.name, name, sizeof name);
         ImGui::TextUnformatted(name);
         if (!r.is_you) draw_player_menu(m, t, r.account_id, r.name, nullptr);
+        if (seat == 1 && !table->spectator && s->set_memory_card && console_psx(m)) {
+            ImGui::SameLine();
+            memory_card_toggle(m, t, s, r, is_host != 0);
+        }
     } else {
         np_text(t, NP_DIM, zui_text(table->spectator ? "Open seat" : "Open slot"));
     }
@@ -363,6 +581,11 @@ void draw_lobby_member_row(LauncherModel* m, const LauncherTheme& t, const Netpl
             np_tip(names.c_str());
         } else if (table->spectator) {
             np_tip(zui_text("Runs the match in sync. Its controllers do not reach the game."));
+        } else if (r.bios_known) {
+            char tip[96];
+            std::snprintf(tip, sizeof tip, "BIOS: %s%s", r.bios_open ? "OpenBIOS" : "SCPH-1001",
+                          r.has_scph_dump ? "" : " (no SCPH dump)");
+            np_tip(tip);
         }
     } else {
         np_text(t, NP_DIM, zui_text("Waiting"));

@@ -153,8 +153,8 @@ struct ScriptedNetplay {
             me(c)->log(std::string("rename_account:") + n);
             return me(c)->rename_answer;
         };
-        ops.report_message = [](void* c, const char** ids, int32_t, int32_t reason, const char* note) -> int32_t {
-            me(c)->log(std::string("report_message:") + ids[0] + ":" + std::to_string(reason) + ":" + note);
+        ops.report_message = [](void* c, const char** ids, int32_t, const char* reason, const char* note) -> int32_t {
+            me(c)->log(std::string("report_message:") + ids[0] + ":" + reason + ":" + note);
             return me(c)->report_answer;
         };
         ops.set_browse_mode = [](void* c, int32_t mode) { me(c)->log("set_browse_mode:" + std::to_string(mode)); };

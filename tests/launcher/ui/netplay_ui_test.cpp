@@ -374,6 +374,30 @@ TEST(PlayerMenu, ReportSendsOnceAndKeepsTheNoteOnFailure) {
     std::string text = logged(rig, [&] { draw_report_dialog(&m, t); });
     EXPECT_NE(text.find("Reporting a message from"), std::string::npos) << text;
     EXPECT_EQ(m.report_reason, 0) << "an index past the list becomes the first reason";
+    m.report_reason = 4;
+    auto draw = in_window([&] { draw_report_dialog(&m, t); });
+    rig.frame(draw);
+    rig.frame(draw);
+    // "Send Report" is the second button of the last row.
+    auto send = [&] {
+        ImGuiWindow* w = ImGui::FindWindowByName("Report Message");
+        const ImGuiStyle& st = ImGui::GetStyle();
+        return ImVec2(w->Pos.x + st.WindowPadding.x + 120.0f + st.ItemSpacing.x + 75.0f,
+                      w->Pos.y + w->Size.y - st.WindowPadding.y - ImGui::GetFrameHeight() * 0.5f);
+    };
+    svc.report_answer = 1;
+    click(rig, draw, send());
+    EXPECT_EQ(svc.count("report_message:m7:spam:spam links"), 1);
+    EXPECT_EQ(m.report_open, 1);
+    EXPECT_STREQ(m.report_result, "Could not send the report. Are you still connected?");
+    EXPECT_EQ(m.report_reason, 4) << "the reason stays for a retry";
+    EXPECT_STREQ(m.report_note, "spam links");
+    svc.report_answer = 0;
+    rig.frame(draw);
+    click(rig, draw, send());
+    EXPECT_EQ(svc.count("report_message:"), 2);
+    EXPECT_EQ(m.report_open, 0);
+    EXPECT_STREQ(m.lobby_status, "Report sent to the moderation queue.");
 }
 
 TEST(Automatch, OfferOpensOnceAndLapses) {
