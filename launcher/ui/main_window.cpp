@@ -126,15 +126,13 @@ void header_right(LauncherModel* m, const LauncherTheme& t, float top) {
         return;
     }
     if ((m->screen == LAUNCHER_SCREEN_NETPLAY || m->screen == LAUNCHER_SCREEN_PLAY_MODE) && sh.netplay_enabled) {
-        // Without a netplay service the player name is the settings' own.
+        // The signed-in account's name when the service has one, else the settings' own.
         char name[96];
-        emoji_text(m->settings.player_name, name, sizeof name);
+        emoji_text(online_display_name(m), name, sizeof name);
         ImGui::SetCursorPos(ImVec2(right - bw - gap - 170.0f, y));
         ImGui::PushID("player_name");
         if (ImGui::Button(name[0] ? name : zui_text("Set player name"), ImVec2(170.0f, bh))) {
-            std::snprintf(m->name_edit, sizeof m->name_edit, "%s", m->settings.player_name);
-            m->name_error[0] = '\0';
-            m->name_dialog_open = 1;
+            open_player_name_editor(m);
         }
         ImGui::PopID();
     }

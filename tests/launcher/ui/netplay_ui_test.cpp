@@ -46,12 +46,13 @@ std::string logged(lt::GuiRig& rig, const lt::DrawFn& draw) {
     return text;
 }
 
-// Draws inside a plain covering window (no logging).
+// Draws inside the same covering window as `logged` (so popups opened there
+// stay open), without logging.
 lt::DrawFn in_window(const lt::DrawFn& draw) {
     return [draw] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##np_window", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        ImGui::Begin("##np_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
         draw();
         ImGui::End();
     };
@@ -270,6 +271,43 @@ TEST(LobbyRoom, HostMovesAGuestAndCannotSitWithSpectators) {
     EXPECT_EQ(room.svc.count("request_seat"), 0);
 }
 
+TEST(LobbyRoom, LinkedConsolesNoticeAndSwapCooldown) {
+    Room room;
+    room.svc.ops.lobby_kind = [](void*) -> int32_t { return 1; };
+    room.svc.members.push_back(ScriptedNetplay::member(0, "Hana", 30, 0, 1));
+    room.svc.members.push_back(ScriptedNetplay::member(1, "Me", 0, 1));
+    std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    EXPECT_NE(text.find("Console B is empty — the match will start as a standard 2-player race."), std::string::npos)
+        << text;
+    // A seat request opens "Swap seats?"; keeping the seat declines the next
+    // request at once.
+    static int requests = 0;
+    room.svc.ops.swap_request = [](void*, char* name, int32_t size, int32_t* seat) -> int32_t {
+        if (requests <= 0) return 0;
+        --requests;
+        std::snprintf(name, size_t(size), "%s", "Hana");
+        *seat = 0;
+        return 1;
+    };
+    room.svc.ops.answer_swap = [](void* c, int32_t a) { ScriptedNetplay::me(c)->log("answer_swap:" + std::to_string(a)); };
+    requests = 1;
+    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    EXPECT_NE(text.find("Hana wants to swap seats with you."), std::string::npos) << text;
+    EXPECT_NE(text.find("They are in P1; you would move there."), std::string::npos) << text;
+    ImGuiWindow* w = ImGui::FindWindowByName("Swap seats?");
+    ASSERT_NE(w, nullptr);
+    const ImGuiStyle& st = ImGui::GetStyle();
+    ImVec2 keep(w->Pos.x + st.WindowPadding.x + 120.0f + st.ItemSpacing.x + 70.0f,
+                w->Pos.y + w->Size.y - st.WindowPadding.y - ImGui::GetFrameHeight() * 0.5f);
+    click(room.rig, room.draw, keep);
+    EXPECT_EQ(room.svc.count("answer_swap:0"), 1);
+    requests = 1;
+    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    EXPECT_EQ(room.svc.count("answer_swap:0"), 2) << "declined without a dialog";
+    EXPECT_NE(text.find("Declining seat requests for another"), std::string::npos) << text;
+}
+
 TEST(LobbyRoom, LeavingShowsOnceAndPlayWaitsForAPlayer) {
     Room room;
     room.svc.host_flag = 1;
@@ -357,6 +395,66 @@ TEST(LobbyDialogs, JoinDirectAndModerationList) {
     EXPECT_EQ(lt::read_file(dir.file("moderation.ini")).find("acct-1"), std::string::npos);
     m.moderation_list_open = 0;
     moderation_load(nullptr);
+
+    // "Join Direct": a port past 65535 keeps the button inert; 7777 joins,
+    // closes and wipes the password.
+    m.join_direct_open = 1;
+    std::strcpy(m.join_host, "10.0.0.9");
+    std::strcpy(m.join_port, "70000");
+    std::strcpy(m.join_password, "secret");
+    auto draw = in_window([&] { draw_netplay_dialogs(&m, t); });
+    rig.frame(draw);
+    rig.frame(draw);
+    auto join = [&] {
+        ImGuiWindow* w = ImGui::FindWindowByName("Join Direct");
+        const ImGuiStyle& st = ImGui::GetStyle();
+        return ImVec2(w->Pos.x + st.WindowPadding.x + 120.0f + st.ItemSpacing.x + 70.0f,
+                      w->Pos.y + w->Size.y - st.WindowPadding.y - ImGui::GetFrameHeight() * 0.5f);
+    };
+    click(rig, draw, join());
+    EXPECT_EQ(svc.count("join_lobby"), 0);
+    EXPECT_EQ(m.join_direct_open, 1);
+    std::strcpy(m.join_port, "7777");
+    rig.frame(draw);
+    click(rig, draw, join());
+    ASSERT_EQ(svc.passwords.size(), 1u);
+    EXPECT_EQ(svc.passwords[0], "secret");
+    EXPECT_EQ(m.join_direct_open, 0);
+    EXPECT_EQ(m.lobby_is_lan, 1);
+    EXPECT_STREQ(m.lan_lobby_address, "10.0.0.9:7777");
+    for (char ch : m.join_password) EXPECT_EQ(ch, '\0');
+}
+
+TEST(LobbyDialogs, LobbySettingsSplitsTheLanAddressAndAsksThePublicOneOnce) {
+    LauncherTheme t = theme();
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(900, 700));
+    LauncherModel& m = rig.model();
+    ScriptedNetplay svc;
+    attach(m, svc);
+    int asked = 0;
+    static int* asked_ptr;
+    asked_ptr = &asked;
+    svc.ops.public_address = [](void*, char* buf, int32_t size) -> int32_t {
+        ++*asked_ptr;
+        std::snprintf(buf, size_t(size), "%s", "203.0.113.7");
+        return 1;
+    };
+    svc.in_lobby_flag = 1;
+    m.content_selected = 1;
+    std::strcpy(m.size_text, "40 KiB");
+    m.lobby_is_lan = 1;
+    std::strcpy(m.lan_lobby_address, "192.168.1.20");
+    m.room_info_open = 1;
+    std::string text = logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    text = logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    EXPECT_NE(text.find("LAN IP Address"), std::string::npos) << text;
+    EXPECT_STREQ(m.public_address, "203.0.113.7");
+    m.room_info_open = 0;
+    logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    m.room_info_open = 1;
+    logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    EXPECT_EQ(asked, 1) << "asked once per launcher run";
 }
 
 TEST(PlayerMenu, ReportSendsOnceAndKeepsTheNoteOnFailure) {
