@@ -16,6 +16,7 @@
 #include "launcher/mods/commit_job.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
 
@@ -166,7 +167,7 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         if (draw_action_button("quit_game", zui_text("QUIT GAME"), t, 170.0f, bh, true, false))
             m->action = LAUNCHER_ACTION_CLOSE;
         focus_next = false;
-    } else if (sh.netplay_enabled && m->screen <= LAUNCHER_SCREEN_CONTROLLER) {
+    } else if ((sh.netplay_enabled || netplay_service(m)) && m->screen <= LAUNCHER_SCREEN_CONTROLLER) {
         ImGui::SetCursorPos(ImVec2(play_x - 12.0f - 170.0f, row_y));
         if (focus_next) ImGui::SetKeyboardFocusHere();
         if (draw_action_button("netplay", zui_text("NETPLAY"), t, 170.0f, bh, true, false))

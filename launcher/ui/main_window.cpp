@@ -125,7 +125,8 @@ void header_right(LauncherModel* m, const LauncherTheme& t, float top) {
         text_coloured(t.accent_alt, s);
         return;
     }
-    if ((m->screen == LAUNCHER_SCREEN_NETPLAY || m->screen == LAUNCHER_SCREEN_PLAY_MODE) && sh.netplay_enabled) {
+    bool netplay = sh.netplay_enabled || netplay_service(m);
+    if ((m->screen == LAUNCHER_SCREEN_NETPLAY || m->screen == LAUNCHER_SCREEN_PLAY_MODE) && netplay) {
         // The signed-in account's name when the service has one, else the settings' own.
         char name[96];
         emoji_text(online_display_name(m), name, sizeof name);
@@ -266,7 +267,7 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     ImGui::PopStyleColor();
     // Lobby sync: without a netplay service nobody is in a lobby.
     LauncherShellState& sh = launcher_shell();
-    if (sh.netplay_enabled) {
+    if (sh.netplay_enabled || netplay_service(m)) {
         bool in_lobby = netplay_in_lobby(m);
         if (in_lobby && m->screen != LAUNCHER_SCREEN_LOBBY) {
             zui_set_screen(m, LAUNCHER_SCREEN_LOBBY);

@@ -210,6 +210,24 @@ TEST(NetplayScreens, BrowserFooterByWidth) {
     }
 }
 
+TEST(NetplayScreens, FooterOffersNetplayOnlyWithAService) {
+    LauncherTheme t = theme();
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(1000, 300));
+    LauncherModel& m = rig.model();
+    std::string text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    EXPECT_EQ(text.find("NETPLAY"), std::string::npos) << text;
+    ScriptedNetplay svc;
+    attach(m, svc);
+    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    EXPECT_NE(text.find("NETPLAY"), std::string::npos) << text;
+    zui_set_screen(&m, LAUNCHER_SCREEN_NETPLAY);
+    m.browse_tab = 2;
+    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    EXPECT_NE(text.find("Host Lobby"), std::string::npos) << "the browser's actions take the bar: " << text;
+    EXPECT_EQ(text.find("PLAY"), std::string::npos) << "no PLAY on the browser: " << text;
+}
+
 // ---- Lobby room -------------------------------------------------------------
 
 struct Room {
