@@ -22,7 +22,9 @@ double sign_in_wait_started = 0.0;
 bool network_settings_read = false;
 bool browse_hints_sent = false;
 
-double ui_now() { return ImGui::GetTime(); }
+double imgui_clock() { return ImGui::GetTime(); }
+double (*ui_clock)() = imgui_clock;
+double ui_now() { return ui_clock(); }
 
 void display_combo(LauncherModel* m) {
     (void)m;  // the host gives no list of display sizes here
@@ -387,6 +389,8 @@ void draw_lobby_browser_screen(LauncherModel* m, const LauncherTheme& t) {
         ImGui::EndChild();
     }
 }
+
+void netplay_ui_clock_for_tests(double (*clock)()) { ui_clock = clock ? clock : imgui_clock; }
 
 void netplay_browser_reset_for_tests() {
     network_settings_read = false;

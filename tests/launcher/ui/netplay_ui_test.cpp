@@ -168,6 +168,46 @@ TEST(NetplayScreens, PlayModeCardsFollowTheService) {
     EXPECT_EQ(m.screen, LAUNCHER_SCREEN_NETPLAY);
 }
 
+double fake_now = 100.0;
+double fake_clock() { return fake_now; }
+
+TEST(NetplayScreens, SavedSignInChecksForFiveSecondsAndRetryAfterTen) {
+    netplay_ui_clock_for_tests(fake_clock);
+    LauncherTheme t = theme();
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(1000, 600));
+    LauncherModel& m = rig.model();
+    ScriptedNetplay svc;
+    attach(m, svc);
+    svc.sign_state = 1;
+    auto mode = [&] { draw_netplay_mode_screen(&m, t); };
+    fake_now = 100.0;
+    logged(rig, mode);
+    fake_now = 103.0;
+    std::string text = logged(rig, mode);
+    EXPECT_NE(text.find("Checking your saved sign-in…"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Find players"), std::string::npos) << text;
+    fake_now = 105.5;
+    text = logged(rig, mode);
+    EXPECT_NE(text.find("Find players on the lobby server."), std::string::npos) << text;
+    EXPECT_NE(text.find("Still checking your saved sign-in. Online play requires sign-in."), std::string::npos) << text;
+    // The sign-in screen offers a retry only after ten seconds of waiting.
+    auto sign_in = [&] { draw_sign_in_screen(&m, t); };
+    fake_now = 200.0;
+    text = logged(rig, sign_in);
+    EXPECT_NE(text.find("Waiting for Discord…"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Retry Discord Sign In"), std::string::npos) << text;
+    fake_now = 210.5;
+    text = logged(rig, sign_in);
+    EXPECT_NE(text.find("Retry Discord Sign In"), std::string::npos) << text;
+    svc.sign_state = 0;  // leaving the wait resets it
+    logged(rig, sign_in);
+    svc.sign_state = 1;
+    text = logged(rig, sign_in);
+    EXPECT_EQ(text.find("Retry Discord Sign In"), std::string::npos) << text;
+    netplay_ui_clock_for_tests(nullptr);
+}
+
 TEST(NetplayScreens, BrowserListsLobbiesAndStartsBrowsingOnce) {
     LauncherTheme t = theme();
     lt::GuiRig rig;
