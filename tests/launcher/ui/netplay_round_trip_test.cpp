@@ -1,8 +1,8 @@
 // Netplay settings that outlive a dialog, clicked through on a hidden window:
 // the lobby server address saved by "Network Settings" reaches the service on
 // the next run's first browser frame; a name saved by "Player Name" lands in
-// the settings with the lobby-name rule; a player ignored from the chat's
-// player menu lands in moderation.ini.
+// the settings with the lobby-name rule; a player ignored or blocked from the
+// chat's player menu, and removed from "Ignored & Blocked", in moderation.ini.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -145,7 +145,7 @@ TEST(NetplayRoundTrip, PlayerNameSavedWithTheLobbyNameRule) {
     EXPECT_STREQ(m.lobby_name, "Friday games");
 }
 
-TEST(NetplayRoundTrip, IgnoredFromTheChatLandsInModerationIni) {
+TEST(NetplayRoundTrip, IgnoreBlockAndRemoveLandInModerationIni) {
     lt::TempDir dir;
     moderation_load(dir.path().c_str());
     LauncherTheme t = launcher_theme_for("nes");
@@ -185,6 +185,30 @@ TEST(NetplayRoundTrip, IgnoredFromTheChatLandsInModerationIni) {
     click(rig, draw, ignore);
     EXPECT_EQ(moderation_state("acct-troll"), MODERATION_IGNORED);
     EXPECT_NE(lt::read_file(dir.file("moderation.ini")).find("acct-troll"), std::string::npos);
+    // Ignored lines are hidden: with the account listed no more, its line
+    // shows again and its menu blocks it.
+    moderation_set("acct-troll", "Troll", MODERATION_NONE);
+    click(rig, draw, name, SDL_BUTTON_RIGHT);
+    ImVec2 block(ignore.x, ignore.y + line);
+    click(rig, draw, block);
+    EXPECT_EQ(moderation_state("acct-troll"), MODERATION_BLOCKED);
+    // "Remove" in "Ignored & Blocked" takes the account out of the file.
+    m.moderation_list_open = 1;
+    auto list = in_window([&] { draw_netplay_dialogs(&m, t); });
+    rig.frame(list);
+    rig.frame(list);
+    ImGuiWindow* dialog = ImGui::FindWindowByName("Ignored & Blocked");
+    ASSERT_NE(dialog, nullptr);
+    ImRect row;
+    bool found = false;
+    for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
+        if (ImGuiTable* tb = GImGui->Tables.TryGetMapData(i))
+            if (tb->OuterWindow == dialog) row = tb->OuterRect, found = true;
+    ASSERT_TRUE(found);
+    click(rig, list, ImVec2(row.Max.x - 50.0f, row.Min.y + ImGui::GetFrameHeight() * 0.5f + 1.0f));
+    EXPECT_EQ(moderation_state("acct-troll"), MODERATION_NONE);
+    EXPECT_EQ(lt::read_file(dir.file("moderation.ini")).find("acct-troll"), std::string::npos);
+    m.moderation_list_open = 0;
     moderation_load(nullptr);
 }
 
