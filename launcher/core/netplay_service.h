@@ -87,7 +87,7 @@ typedef struct NetplayServiceOps {
     const char* (*sign_in_error)(void* ctx);
     void (*sign_out)(void* ctx);
     int32_t (*rename_account)(void* ctx, const char* name);
-    int32_t (*report_message)(void* ctx, const char** ids, int32_t count, int32_t reason, const char* note);
+    int32_t (*report_message)(void* ctx, const char** ids, int32_t count, const char* reason, const char* note);
     void (*set_browse_mode)(void* ctx, int32_t mode);
     int32_t (*automatch_available)(void* ctx);
     int32_t (*queue_count)(void* ctx);
@@ -123,6 +123,19 @@ typedef struct NetplayServiceOps {
     int32_t (*max_players_for_kind)(void* ctx, int32_t players);
     int32_t (*accept_launch_record)(void* ctx, const char* record, char* error, int32_t error_size);
     int32_t (*refusal_wording)(void* ctx, int32_t reserved);
+    /* Members of the "Host Lobby" dialog. host_lobby answers 0 hosted, -4 port
+     * in use, anything else failed. */
+    int32_t (*host_lobby)(void* ctx, const char* name, const char* endpoint, const char* password,
+                          LauncherSettings* settings, int32_t lan, int32_t players);
+    int32_t (*lobby_name_rejected)(void* ctx, const char* name);
+    int32_t (*lobby_kinds_available)(void* ctx);
+    void (*set_lobby_kind)(void* ctx, int32_t kind);
+    int32_t (*set_lobby_kind_for_players)(void* ctx, int32_t players);
+    int32_t (*spectators_allowed)(void* ctx);
+    void (*set_spectators_allowed)(void* ctx, int32_t flag);
+    void (*set_host_option_a)(void* ctx, int32_t value);
+    void (*set_host_option_b)(void* ctx, int32_t flag, int32_t value);
+    void (*set_host_option_c)(void* ctx, int32_t value);
 } NetplayServiceOps;
 
 #ifdef __cplusplus

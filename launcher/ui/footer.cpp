@@ -16,6 +16,8 @@
 #include "launcher/mods/commit_job.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/core/netplay_ops.h"
+#include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
 
 namespace {
@@ -139,7 +141,10 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         draw_lobby_footer(m, t, p.x, p.y + 23.75f, w);
         return;
     }
-    if (m->screen == LAUNCHER_SCREEN_NETPLAY) return;  // the lobby browser's actions come with its screen
+    if (m->screen == LAUNCHER_SCREEN_NETPLAY) {
+        draw_lobby_browser_actions(m, t, p.x, p.y + 23.75f, w);
+        return;
+    }
     if (m->screen == LAUNCHER_SCREEN_DASHBOARD) {
         ImGui::SetCursorPos(ImVec2(left, row_y + (bh - ImGui::GetFrameHeight()) * 0.5f));
         bool skip = m->settings.skip_launcher != 0;
@@ -162,7 +167,7 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         if (draw_action_button("quit_game", zui_text("QUIT GAME"), t, 170.0f, bh, true, false))
             m->action = LAUNCHER_ACTION_CLOSE;
         focus_next = false;
-    } else if (sh.netplay_enabled && m->screen <= LAUNCHER_SCREEN_CONTROLLER) {
+    } else if ((sh.netplay_enabled || netplay_service(m)) && m->screen <= LAUNCHER_SCREEN_CONTROLLER) {
         ImGui::SetCursorPos(ImVec2(play_x - 12.0f - 170.0f, row_y));
         if (focus_next) ImGui::SetKeyboardFocusHere();
         if (draw_action_button("netplay", zui_text("NETPLAY"), t, 170.0f, bh, true, false))

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/core/netplay_ops.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/debug_script.h"
 #include "launcher/core/emoji.h"
@@ -235,6 +236,7 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
             model->action = LAUNCHER_ACTION_CLOSE;
         }
     }
+    netplay_wipe_secrets(model);  // typed passwords do not outlive the launcher
     if (model->busy) {
         model->action = LAUNCHER_ACTION_NONE;
         return 0;

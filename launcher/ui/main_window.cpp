@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/imgui_compat.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
 
@@ -124,16 +125,15 @@ void header_right(LauncherModel* m, const LauncherTheme& t, float top) {
         text_coloured(t.accent_alt, s);
         return;
     }
-    if ((m->screen == LAUNCHER_SCREEN_NETPLAY || m->screen == LAUNCHER_SCREEN_PLAY_MODE) && sh.netplay_enabled) {
-        // Without a netplay service the player name is the settings' own.
+    bool netplay = sh.netplay_enabled || netplay_service(m);
+    if ((m->screen == LAUNCHER_SCREEN_NETPLAY || m->screen == LAUNCHER_SCREEN_PLAY_MODE) && netplay) {
+        // The signed-in account's name when the service has one, else the settings' own.
         char name[96];
-        emoji_text(m->settings.player_name, name, sizeof name);
+        emoji_text(online_display_name(m), name, sizeof name);
         ImGui::SetCursorPos(ImVec2(right - bw - gap - 170.0f, y));
         ImGui::PushID("player_name");
         if (ImGui::Button(name[0] ? name : zui_text("Set player name"), ImVec2(170.0f, bh))) {
-            std::snprintf(m->name_edit, sizeof m->name_edit, "%s", m->settings.player_name);
-            m->name_error[0] = '\0';
-            m->name_dialog_open = 1;
+            open_player_name_editor(m);
         }
         ImGui::PopID();
     }
@@ -267,8 +267,8 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     ImGui::PopStyleColor();
     // Lobby sync: without a netplay service nobody is in a lobby.
     LauncherShellState& sh = launcher_shell();
-    if (sh.netplay_enabled) {
-        bool in_lobby = m->lobby_is_lan != 0;
+    if (sh.netplay_enabled || netplay_service(m)) {
+        bool in_lobby = netplay_in_lobby(m);
         if (in_lobby && m->screen != LAUNCHER_SCREEN_LOBBY) {
             zui_set_screen(m, LAUNCHER_SCREEN_LOBBY);
         } else if (!in_lobby && m->screen == LAUNCHER_SCREEN_LOBBY) {

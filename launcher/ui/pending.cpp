@@ -4,16 +4,10 @@
 
 void draw_main_page(LauncherModel*, const LauncherTheme&, int32_t) {}
 void draw_settings_screen(LauncherModel*, const LauncherTheme&) {}
-void draw_sign_in_screen(LauncherModel*, const LauncherTheme&) {}
-void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
-void draw_lobby_browser_screen(LauncherModel*, const LauncherTheme&) {}
-void draw_lobby_room_screen(LauncherModel*, const LauncherTheme&) {}
-void draw_lobby_footer(LauncherModel*, const LauncherTheme&, float, float, float) {}
 void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
-void draw_netplay_dialogs(LauncherModel*, const LauncherTheme&) {}
 
 void section_draw_game(LauncherModel*, const LauncherTheme&) {}
 void section_draw_controller(LauncherModel*, const LauncherTheme&) {}

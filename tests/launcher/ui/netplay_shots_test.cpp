@@ -1,0 +1,111 @@
+// The netplay screens as pictures: the game itself at the play-mode screen
+// (no service: the Online card greyed and inert) and the Online tab's
+// regions by page width over a scripted service.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstring>
+#include <string>
+
+#include "launcher/core/launcher_options.h"
+#include "launcher/core/launcher_theme.h"
+#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/pending.h"
+#include "tests/launcher/stubs/netplay_scripted_service.h"
+#include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/png_probe.h"
+
+namespace {
+
+lt::Rgb rgb(const LauncherColour& c) { return lt::png_colour_of(c.r, c.g, c.b); }
+
+// The child window of the last frame whose name holds `part`, or null.
+ImGuiWindow* child_named(const char* part) {
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (w->WasActive && std::strstr(w->Name, part)) return w;
+    return nullptr;
+}
+
+TEST(NetplayShots, OnlineTabRegionsByWidth) {
+    LauncherTheme t = launcher_theme_for("nes");
+    struct Case {
+        int width;
+        bool players;
+    } cases[] = {{1280, true}, {860, false}};
+    for (const Case& c : cases) {
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(c.width, 800));
+        LauncherModel& m = rig.model();
+        ScriptedNetplay svc;
+        m.netplay = &svc.ops;
+        m.netplay_available = 1;
+        std::strcpy(m.settings.player_name, "Ann");
+        svc.sign_state = 2;
+        svc.account = "Ann";
+        svc.connected = 1;
+        NetplayOnlinePlayer p{};
+        std::strcpy(p.name, "Bea");
+        svc.online.push_back(p);
+        svc.server_chat.push_back(ScriptedNetplay::chat("Bea", "acct-bea", "hello", 1));
+        zui_set_screen(&m, LAUNCHER_SCREEN_NETPLAY);
+        m.browse_tab = 2;
+        auto draw = [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##shots", nullptr, ImGuiWindowFlags_NoDecoration);
+            draw_lobby_browser_screen(&m, t);
+            ImGui::End();
+        };
+        rig.frame(draw);
+        rig.frame(draw);
+        ImGuiWindow* players = child_named("netplay_online");
+        ImGuiWindow* chat = child_named("netplay_server_chat");
+        ASSERT_NE(chat, nullptr) << c.width;
+        EXPECT_TRUE(chat->Flags & ImGuiWindowFlags_ChildWindow);
+        EXPECT_GT(chat->WindowBorderSize, 0.0f) << "the chat band has a border";
+        EXPECT_FLOAT_EQ(chat->Size.y, 230.0f) << c.width;
+        if (c.players) {
+            ASSERT_NE(players, nullptr);
+            EXPECT_FLOAT_EQ(players->Size.x, 300.0f);
+            EXPECT_GT(players->WindowBorderSize, 0.0f);
+        } else {
+            EXPECT_EQ(players, nullptr) << "no players column under 880";
+        }
+    }
+}
+
+}  // namespace
+
+#ifdef KESTROVA_GAME_EXE
+#include "tests/launcher/support/runner.h"
+
+namespace {
+
+// Without a service the Online card is drawn in the plain text colour and a
+// click on it leaves the play-mode screen where it is.
+TEST(NetplayShots, GameOnlineCardGreyedAndInert) {
+    lt::ScriptRun run;
+    std::string before = run.dir().file("a.png"), after = run.dir().file("b.png");
+    lt::RunOutput r = run.run(KESTROVA_GAME_EXE,
+                              "wait:2;view:netplay_mode;wait:3;shot:" + before + ";click:640,260;wait:3;shot:" + after +
+                                  ";quit",
+                              {}, {{"TARVIK_NO_LAUNCHER", nullptr}, {"TVQ_FORCE_USABLE_BOUNDS", "1920x1080"}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    LauncherTheme t = launcher_theme_for("nes");
+    lt::PngPicture a = lt::png_load(before), b = lt::png_load(after);
+    ASSERT_TRUE(a.ok() && b.ok()) << r.out << r.err;
+    ASSERT_EQ(a.width, 1100);
+    // The LAN title is lit in the header colour; the Online title is not.
+    EXPECT_GT(lt::png_region_share(a, 44, 200, 100, 16, rgb(t.accent_alt), 40), 0.04);
+    EXPECT_EQ(lt::png_region_share(a, 488, 200, 100, 16, rgb(t.accent_alt), 40), 0.0);
+    EXPECT_GT(lt::png_region_share(a, 488, 200, 100, 16, rgb(t.text), 40), 0.04);
+    // After the click: still the play-mode screen (its header and both cards).
+    EXPECT_GT(lt::png_region_share(b, 24, 122, 64, 14, rgb(t.accent_alt), 40), 0.04);
+    EXPECT_GT(lt::png_region_share(b, 44, 200, 100, 16, rgb(t.accent_alt), 40), 0.04);
+    EXPECT_EQ(lt::png_region_share(b, 488, 200, 100, 16, rgb(t.accent_alt), 40), 0.0);
+}
+
+}  // namespace
+#endif
