@@ -42,7 +42,7 @@ void device_row(LauncherModel* m, const LauncherTheme& t) {
     draw_row_label("Output device", t);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     const char* current = m->settings.audio_device;
-    if (ImGui::BeginCombo("##audiodev", zui_text(zui_audio_device_label(m)))) {
+    if (settings_combo_begin("##audiodev")) {
         if (settings_text_item(0, zui_text("(system default)"), current[0] == '\0', true))
             zui_set_audio_device(m, nullptr);
         for (int i = 0; i < m->audio_device_count; ++i) {
@@ -56,6 +56,7 @@ void device_row(LauncherModel* m, const LauncherTheme& t) {
         }
         ImGui::EndCombo();
     }
+    settings_combo_preview(zui_text(zui_audio_device_label(m)));
 }
 
 void msu1_rows(LauncherModel* m, const LauncherTheme& t) {

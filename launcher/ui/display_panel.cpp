@@ -110,7 +110,7 @@ void renderer_row(LauncherModel* m, const LauncherTheme& t) {
     float w = combo_value_width("Renderer", t, true, widest);
     draw_setting_row("Renderer", t, w);
     ImGui::SetNextItemWidth(w);
-    if (ImGui::BeginCombo("##renderer", zui_text(zui_renderer_label(m)))) {
+    if (settings_combo_begin("##renderer")) {
         for (int i = 0; i < n; ++i) {
             const char* l = zui_renderer_item_label(m, i);
             if (!l || !*l) continue;
@@ -118,6 +118,7 @@ void renderer_row(LauncherModel* m, const LauncherTheme& t) {
         }
         ImGui::EndCombo();
     }
+    settings_combo_preview(zui_text(zui_renderer_label(m)));
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         ImGui::TextUnformatted(zui_text(zui_renderer_label(m)));
@@ -139,7 +140,7 @@ void internal_resolution_row(LauncherModel* m, const LauncherTheme& t) {
     draw_setting_row("Internal resolution", t, w);
     ImGui::SetNextItemWidth(w);
     int cur = zui_internal_resolution_index(m);
-    if (ImGui::BeginCombo("##internal_resolution", zui_text(zui_internal_resolution_label(m)))) {
+    if (settings_combo_begin("##internal_resolution")) {
         for (int i = 0; i < n; ++i) {
             const char* l = zui_internal_resolution_label_at(m, i);
             if (!l || !*l) continue;
@@ -147,6 +148,7 @@ void internal_resolution_row(LauncherModel* m, const LauncherTheme& t) {
         }
         ImGui::EndCombo();
     }
+    settings_combo_preview(zui_text(zui_internal_resolution_label(m)));
     zui_item_tooltip_text(zui_text(kInternalResTip));
     const char* note = zui_internal_resolution_note(m);
     if (note && *note) settings_muted_text(t, zui_text(note), true);

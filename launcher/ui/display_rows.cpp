@@ -70,6 +70,8 @@ const char* const kRunAheadHelp =
 
 }  // namespace
 
+SettingRowObserver setting_row_observer = nullptr;
+
 // ---- shared pieces ----------------------------------------------------------
 
 bool settings_text_item(int index, const char* text, bool selected, bool enabled) {
@@ -98,6 +100,14 @@ bool settings_caption_button(const char* id, const char* caption, const ImVec2& 
     return pressed;
 }
 
+bool settings_combo_begin(const char* id) { return ImGui::BeginCombo(id, "", ImGuiComboFlags_CustomPreview); }
+
+void settings_combo_preview(const char* text) {
+    if (!ImGui::BeginComboPreview()) return;
+    ImGui::TextUnformatted(text ? text : "");
+    ImGui::EndComboPreview();
+}
+
 void settings_muted_text(const LauncherTheme& t, const char* text, bool wrap) {
     ImGui::PushStyleColor(ImGuiCol_Text, v4(t.text_muted));
     if (wrap) ImGui::PushTextWrapPos(0.0f);
@@ -120,6 +130,10 @@ void draw_setting_row(const char* label, const LauncherTheme& t, float value_wid
     float move = free_w - value_width;
     if (move < t.space_md) move = t.space_md;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + move);
+    if (setting_row_observer) {
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        setting_row_observer(raw, at.x, at.y, value_width, ImGui::GetFrameHeight());
+    }
 }
 
 float combo_value_width(const char* label, const LauncherTheme& t, bool arrow, float widest) {

@@ -20,6 +20,10 @@ bool display_section_tall(const LauncherModel* m);
 bool audio_section_tall(const LauncherModel* m);
 
 // Setting rows: a muted label left, the control right-aligned at a width.
+// The observer, when set, hears where each row's control goes (screen
+// position, width and frame height); tests find rows by it.
+using SettingRowObserver = void (*)(const char* label, float x, float y, float width, float height);
+extern SettingRowObserver setting_row_observer;
 void draw_setting_row(const char* label, const LauncherTheme& theme, float value_width);
 float combo_value_width(const char* label, const LauncherTheme& theme, bool arrow, float widest);
 float option_value_width(LauncherModel* m, const char* label, const LauncherTheme& theme, ZuiAdvanceFn advance,

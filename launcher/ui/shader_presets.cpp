@@ -158,7 +158,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& t) {
     char shown[256];
     std::snprintf(shown, sizeof shown, "%s", preview);
     ImGui::SetNextItemWidth(w);
-    if (ImGui::BeginCombo("##shader_preset", shown)) {
+    if (settings_combo_begin("##shader_preset")) {
         scan_shader_presets();
         int index = 0;
         if (settings_text_item(index++, zui_text("None"), stored[0] == '\0', true)) zui_clear_shader_path(m);
@@ -179,6 +179,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& t) {
         if (m->settings.shader_path[0] && !matched) settings_text_item(index++, zui_text("Custom"), true, false);
         ImGui::EndCombo();
     }
+    settings_combo_preview(shown);
     if (m->settings.shader_path[0] && ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         ImGui::TextUnformatted(m->settings.shader_path);
