@@ -88,9 +88,10 @@ void scan_shader_presets() {
             // is_regular_file follows a link to its target.
             if (!e.is_regular_file(fe) || fe) continue;
             if (!lower_ext_is_shader(e.path())) continue;
-            std::error_code re;
-            fs::path rel = fs::relative(e.path(), root, re);
-            if (re || rel.empty()) continue;
+            // The walk's paths all start with the folder: a lexical cut is
+            // enough, and spares resolving every file on every frame.
+            fs::path rel = e.path().lexically_relative(root);
+            if (rel.empty()) continue;
             if (hidden_component(rel)) continue;
             shader_presets.push_back({display_name(rel), with_slashes(e.path().string())});
         }

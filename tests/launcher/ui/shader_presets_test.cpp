@@ -18,6 +18,7 @@
 #include "launcher/ui/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/launcher/ui/fake_picker_rig.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +151,22 @@ TEST(ShaderPresets, RowPreviewClearAndFolderButton) {
     play("wait:1;click:" + std::to_string(clear_x) + ",15;wait:2");
     EXPECT_EQ(m.settings.shader_path[0], '\0');
     zui_open_url_hook() = saved;
+
+    // Browse: the desktop picker's answer inside the preset folder is shown
+    // as that preset, and choosing a file moves the renderer to OpenGL.
+    {
+        const std::string file = (fs::path(f.dir.path()) / "crt/royale-kurozumi.glslp").string();
+        lt::FakePickers pickers({"zenity"});
+        lt::EnvVar answer("KESTROVA_FAKE_ZENITY", ("print:" + file + "\\n").c_str());
+        lt::EnvVar builtin("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
+        int browse_x = int(W - 64 - 72 - 39 - 2 * gap);
+        play("wait:1;click:" + std::to_string(browse_x) + ",15;wait:2");
+        EXPECT_EQ(pickers.runs(), "zenity");
+        EXPECT_STREQ(m.settings.shader_path, file.c_str());
+        EXPECT_EQ(m.settings.output_method, 2);
+        std::string text = rig.frame_text([&] { draw_shader_row(&m, t); });
+        EXPECT_NE(text.find("Crt Royale Kurozumi"), std::string::npos) << text;
+    }
 }
 
 TEST(ShaderPresets, FileUris) {
