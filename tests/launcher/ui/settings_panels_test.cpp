@@ -69,6 +69,7 @@ void play(lt::GuiRig& rig, const std::string& script, const std::function<void()
     rig.model().action = LAUNCHER_ACTION_NONE;
     dbg_script_load(script.c_str());
     for (int k = 0; k < frames; ++k) rig.frame(draw);
+    dbg_script_load(nullptr);  // nothing left over for the next test
     rig.model().action = LAUNCHER_ACTION_NONE;
 }
 

@@ -141,6 +141,7 @@ TEST(ShaderPresets, RowPreviewClearAndFolderButton) {
         m.action = LAUNCHER_ACTION_NONE;
         dbg_script_load(script.c_str());
         for (int k = 0; k < 12; ++k) rig.frame(draw);
+        dbg_script_load(nullptr);
         m.action = LAUNCHER_ACTION_NONE;
     };
     play("wait:1;click:" + std::to_string(clear_x) + ",15;wait:2;click:" + std::to_string(folder_x) + ",15;wait:2");
