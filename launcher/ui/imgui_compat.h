@@ -30,7 +30,9 @@ inline bool zui_begin_child_auto_y(const char* id, float width, bool border) {
     ImGuiStorage* st = ImGui::GetStateStorage();
     ImGuiID key = ImGui::GetID(id);
     float h = st->GetFloat(key, 0.0f);
-    bool open = ImGui::BeginChild(id, ImVec2(width, h > 1.0f ? h : 1.0f), border,
+    // Until a height is known the child takes the room left, so that children
+    // of its own are not clipped away before they were ever measured.
+    bool open = ImGui::BeginChild(id, ImVec2(width, h > 1.0f ? h : 0.0f), border,
                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     return open;
 }

@@ -13,6 +13,7 @@
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
+#include "launcher/ui/settings_panels.h"
 
 namespace {
 

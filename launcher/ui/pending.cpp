@@ -3,7 +3,6 @@
 #include "launcher/ui/pending.h"
 
 void draw_main_page(LauncherModel*, const LauncherTheme&, int32_t) {}
-void draw_settings_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
@@ -13,9 +12,6 @@ void section_draw_game(LauncherModel*, const LauncherTheme&) {}
 void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
 void section_draw_identity(LauncherModel*, const LauncherTheme&) {}
 void section_draw_tpak(LauncherModel*, const LauncherTheme&) {}
-void section_draw_video(LauncherModel*, const LauncherTheme&) {}
-void section_draw_audio(LauncherModel*, const LauncherTheme&) {}
 void section_draw_input(LauncherModel*, const LauncherTheme&) {}
-void section_draw_system(LauncherModel*, const LauncherTheme&) {}
 void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
 void section_draw_hotkeys(LauncherModel*, const LauncherTheme&) {}

@@ -15,7 +15,6 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
 
 // Pages and screens.
 void draw_main_page(LauncherModel* model, const LauncherTheme& theme, int32_t width);
-void draw_settings_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_sign_in_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_netplay_mode_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_lobby_browser_screen(LauncherModel* model, const LauncherTheme& theme);
@@ -36,10 +35,7 @@ void section_draw_controller(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_identity(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_save(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_tpak(LauncherModel* model, const LauncherTheme& theme);
-void section_draw_video(LauncherModel* model, const LauncherTheme& theme);
-void section_draw_audio(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_input(LauncherModel* model, const LauncherTheme& theme);
-void section_draw_system(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_solar(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_hotkeys(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_controller_config(LauncherModel* model, const LauncherTheme& theme);

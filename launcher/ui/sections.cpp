@@ -5,6 +5,7 @@
 
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
+#include "launcher/ui/settings_panels.h"
 
 namespace {
 
