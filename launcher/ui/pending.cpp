@@ -2,7 +2,6 @@
 // brings one deletes its stand-in here.
 #include "launcher/ui/pending.h"
 
-void draw_main_page(LauncherModel*, const LauncherTheme&, int32_t) {}
 void draw_settings_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_sign_in_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
@@ -16,14 +15,14 @@ void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
 void draw_netplay_dialogs(LauncherModel*, const LauncherTheme&) {}
 
-void section_draw_game(LauncherModel*, const LauncherTheme&) {}
 void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
-void section_draw_identity(LauncherModel*, const LauncherTheme&) {}
-void section_draw_tpak(LauncherModel*, const LauncherTheme&) {}
 void section_draw_video(LauncherModel*, const LauncherTheme&) {}
 void section_draw_audio(LauncherModel*, const LauncherTheme&) {}
-void section_draw_input(LauncherModel*, const LauncherTheme&) {}
 void section_draw_system(LauncherModel*, const LauncherTheme&) {}
 void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
-void section_draw_hotkeys(LauncherModel*, const LauncherTheme&) {}
 void section_draw_controller_config(LauncherModel*, const LauncherTheme&) {}
+
+// The Transfer Pak's own rows (cartridge and save) belong to the controller
+// screens; until they exist the pak row shows its header only.
+#include "launcher/ui/dashboard.h"
+void pak_body_transfer(LauncherModel*, const LauncherTheme&, int) {}
