@@ -46,10 +46,8 @@ bool id_acceptable(const std::string& id) {
 }
 
 bool picture_extension(const fs::path& file) {
-    std::string name = file.filename().string();
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = lower_ascii(name.substr(dot));
+    // A name that only starts with a dot (".png") has no extension.
+    std::string ext = lower_ascii(file.extension().string());
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga";
 }
 
