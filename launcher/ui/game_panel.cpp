@@ -153,6 +153,15 @@ void draw_cover_picture(LauncherModel* m, const LauncherTheme& t, float w, float
     }
 }
 
+// The "meta" table: label, value, and room for a mark.
+bool begin_meta_table() {
+    if (!ImGui::BeginTable("meta", 3)) return false;
+    ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, ImGui::CalcTextSize("Region").x + 24.0f);
+    ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("##mark", ImGuiTableColumnFlags_WidthFixed, ImGui::GetTextLineHeight());
+    return true;
+}
+
 }  // namespace
 
 void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
@@ -201,7 +210,7 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
     if (cover) {
         draw_disc_checklist(m, t, w);
         ImGui::Dummy(ImVec2(0.0f, 10.0f));
-        if (ImGui::BeginTable("meta", 3)) {
+        if (begin_meta_table()) {
             draw_meta_row("File", m->file_name, t, false, false);
             ImGui::EndTable();
         }
@@ -227,7 +236,7 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
             zui_item_tooltip_text(zui_text("Copy this file's checksums and the required ROM"));
         }
         ImGui::Dummy(ImVec2(0.0f, 10.0f));
-        if (ImGui::BeginTable("meta", 3)) {
+        if (begin_meta_table()) {
             draw_meta_row("File", m->file_name, t, false, false);
             ImGui::EndTable();
         }

@@ -311,6 +311,25 @@ TEST_F(GamePanel, BuiltinBrowserRowFollowsTheVariable) {
     file_picker_failed = false;
 }
 
+TEST_F(GamePanel, BuiltinButtonIdentifiesTheChosenFile) {
+    lt::EnvVar path("PATH", empty_path.path().c_str());
+    lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
+    lt::TempDir dir;
+    std::string rom = dir.file("chosen.nes");
+    lt::write_file(rom, "NES\x1a0123456789abcdef");
+    builtin_picker_reset();
+    ASSERT_TRUE(click_item("##builtin_button"));
+    ASSERT_TRUE(builtin_picker.open);
+    EXPECT_STREQ(builtin_picker.title, "Select ROM");
+    builtin_picker_finish(rom.c_str());
+    EXPECT_STREQ(m->content_path, rom.c_str());
+    EXPECT_TRUE(has(draw(), "chosen.nes"));
+    // A cancelled browser changes nothing.
+    ASSERT_TRUE(click_item("##builtin_button"));
+    builtin_picker_finish(nullptr);
+    EXPECT_STREQ(m->content_path, rom.c_str());
+}
+
 TEST_F(GamePanel, RefusedFileShowsItsErrorAndTheSelectionStays) {
     lt::TempDir dir;
     std::string rom = dir.file("game.nes");
