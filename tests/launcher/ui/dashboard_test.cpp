@@ -185,6 +185,42 @@ TEST_F(MainPage, WithoutGameTheRightColumnStartsAtTheEdge) {
     EXPECT_FALSE(child_rect("dash_r").found);
 }
 
+// A UTF-8 text cut from the left keeps whole characters and its end.
+TEST_F(MainPage, EllipsizeLeftCutsOnlyAtCharacterStarts) {
+    const std::string path = "/home/\xC3\xA5\xC3\xA4\xC3\xB6\xE2\x82\xAC\xF0\x9F\x8E\xAE/r\xC3\xB8m-\xC3\xA9t\xC3\xA9.nes";
+    const std::string dots = "\xE2\x80\xA6";
+    auto valid_utf8 = [](const std::string& s) {
+        for (size_t i = 0; i < s.size();) {
+            unsigned char c = (unsigned char)s[i];
+            size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            for (size_t k = 1; k < n; ++k)
+                if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+            i += n;
+        }
+        return true;
+    };
+    rig.frame([&] {
+        char out[320];
+        float full = ImGui::CalcTextSize(path.c_str()).x;
+        ellipsize_left(path.c_str(), out, sizeof out, full);
+        EXPECT_EQ(std::string(out), path) << "fits";
+        ellipsize_left("", out, sizeof out, 10.0f);
+        EXPECT_STREQ(out, "");
+        ellipsize_left("ab", out, sizeof out, 1.0f);
+        EXPECT_EQ(std::string(out), dots) << "nothing fits";
+        for (float w = 10.0f; w < full; w += 3.0f) {
+            ellipsize_left(path.c_str(), out, sizeof out, w);
+            std::string got = out;
+            ASSERT_TRUE(valid_utf8(got)) << w;
+            ASSERT_EQ(got.compare(0, dots.size(), dots), 0) << w;
+            std::string tail = got.substr(dots.size());
+            EXPECT_EQ(path.compare(path.size() - tail.size(), tail.size(), tail), 0) << "a tail of the text at " << w;
+            if (tail.size() > 0) EXPECT_LE(ImGui::CalcTextSize(out).x, w) << w;
+        }
+    });
+}
+
 // ---- The game panel ---------------------------------------------------------
 
 class GamePanel : public testing::Test {
@@ -283,6 +319,7 @@ TEST_F(GamePanel, DiscButtonLabelAndPickerTitle) {
     EXPECT_TRUE(has(text, "Browse For Disc 2 / SBI")) << text;
     EXPECT_TRUE(has(text, "No disc selected")) << text;
     EXPECT_TRUE(has(text, "ISO header")) << text;
+    EXPECT_TRUE(has(text, "No readable cover images in this folder.")) << "no covers and no box art";
     // A click on the button asks for the second disc (the browser is forced here).
     builtin_picker_reset();
     ASSERT_TRUE(click_item("##content_button"));
@@ -361,6 +398,14 @@ TEST_F(GamePanel, VerdictMessageBiosAndLock) {
     EXPECT_TRUE(has(text, "Disk BIOS required")) << text;
     EXPECT_TRUE(has(text, "bios %d missing")) << text;
     EXPECT_TRUE(has(text, "Select it in Settings > System.")) << text;
+    m->msu1_offer_visible = 1;
+    m->has_save_file = 1;
+    m->save_file = "/nonexistent/kestrova/game.sav";
+    text = draw();
+    EXPECT_TRUE(has(text, "MSU-1 patch available")) << text;
+    EXPECT_TRUE(has(text, "Patch ROM")) << text;
+    EXPECT_TRUE(has(text, "Skip (Play Unpatched)")) << text;
+    EXPECT_TRUE(has(text, "[ Import ]")) << "the battery-save row";
     m->content_locked = 1;
     text = draw();
     EXPECT_TRUE(has(text, "This disc was chosen before the game started.")) << text;
