@@ -2,6 +2,7 @@
 // choice of a multi-disc set and the checklist of what was checked; and the
 // two plain text tests the setup wizard uses on console names and extensions.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,12 +109,27 @@ void draw_disc_checklist(LauncherModel* m, const LauncherTheme& t, float width) 
     // The disc choice.
     int discs = zui_disc_count(m);
     if (!m->content_locked && discs > 1) {
-        ImGui::TextDisabled("%s", zui_text("Disc Selection"));
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.text_muted.r, t.text_muted.g, t.text_muted.b, t.text_muted.a));
+        ImGui::TextUnformatted(zui_text("Disc Selection"));
+        ImGui::PopStyleColor();
         ImGui::Dummy(ImVec2(0.0f, 4.0f));
         int current = zui_disc_current(m);
         const char* preview = current >= 0 ? zui_disc_label(m, current) : "";
+        if (!preview) preview = "";
         ImGui::SetNextItemWidth(width);
-        if (ImGui::BeginCombo("##disc_selection", preview ? preview : "")) {
+        // The label comes from the host's disc list: drawn as it is over the
+        // combo's frame, never read as a widget label.
+        ImVec2 frame = ImGui::GetCursorScreenPos();
+        ImVec2 pad = ImGui::GetStyle().FramePadding;
+        float room = width - ImGui::GetFrameHeight() - pad.x;
+        const char* preview_end = preview + std::strlen(preview);
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        bool open = ImGui::BeginCombo("##disc_selection", "");
+        dl->PushClipRect(frame, ImVec2(frame.x + std::max(0.0f, room), frame.y + ImGui::GetFrameHeight()), true);
+        dl->AddText(ImVec2(frame.x + pad.x, frame.y + pad.y), ImGui::GetColorU32(ImGuiCol_Text), preview, preview_end);
+        dl->PopClipRect();
+        if (!open) ImGui::LogRenderedText(nullptr, preview, preview_end);
+        if (open) {
             for (int i = 0; i < discs; ++i) {
                 ImGui::PushID(i);
                 const char* label = zui_disc_label(m, i);

@@ -7,7 +7,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +27,7 @@
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/scratch.h"
 
 namespace {
@@ -461,6 +465,44 @@ TEST(DiscChecklist, RowsFollowTheDiscIdentity) {
     EXPECT_TRUE(has(s, "track layout differs")) << s;
 }
 
+// The verdict line's colour: ok, warn and a fixed red for a failed check; the
+// marks of the checklist follow their rows.
+TEST(DiscChecklist, VerdictColours) {
+    LauncherTheme t = launcher_theme_for("psx");
+    const lt::Rgb red = lt::png_colour_of(0.945f, 0.322f, 0.322f);
+    auto colour = [](const LauncherColour& c) { return lt::png_colour_of(c.r, c.g, c.b); };
+    struct Case {
+        int acceptance;
+        lt::Rgb want;
+    } cases[] = {{1, colour(t.ok)}, {2, colour(t.warn)}, {3, red}};
+    for (const Case& c : cases) {
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(500, 260));
+        LauncherModel& m = rig.model();
+        m.content_selected = 1;
+        m.disc_acceptance = c.acceptance;
+        std::string path = testing::TempDir() + "disc_verdict_" + std::to_string(getpid()) + ".png";
+        dbg_script_load(("wait:2;shot:" + path + ";quit").c_str());
+        rig.run(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(500, 260));
+                ImGui::Begin("##disc", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+                ImGui::SetWindowFontScale(2.0f);
+                draw_disc_checklist(&m, t, 480.0f);
+                ImGui::End();
+            },
+            20);
+        lt::PngPicture pic = lt::png_load(path);
+        std::remove(path.c_str());
+        ASSERT_TRUE(pic.ok());
+        // The verdict line is the top band.
+        double share = lt::png_region_share(pic, 0, 0, 500, 50, c.want, 30);
+        EXPECT_GT(share, 0.001) << c.acceptance;
+        if (c.acceptance != 3) EXPECT_LT(lt::png_region_share(pic, 0, 0, 500, 50, red, 20), share / 4) << c.acceptance;
+    }
+}
+
 TEST(DiscChecklist, DiscChoiceOnlyForUnlockedSets) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 500));
@@ -468,6 +510,7 @@ TEST(DiscChecklist, DiscChoiceOnlyForUnlockedSets) {
     LauncherModel& m = rig.model();
     static ZindelLauncherCDisc discs[2] = {};
     m.discs = discs;
+    discs[0].label = "Disc 1 %s ##x";
     for (int count : {1, 2}) {
         for (int locked : {0, 1}) {
             m.disc_count = count;
@@ -475,6 +518,7 @@ TEST(DiscChecklist, DiscChoiceOnlyForUnlockedSets) {
             m.content_locked = uint8_t(locked);
             std::string s = rig.frame_text([&] { draw_disc_checklist(&m, t, 400.0f); });
             EXPECT_EQ(has(s, "Disc Selection"), count == 2 && !locked) << count << " " << locked;
+            if (count == 2 && !locked) EXPECT_TRUE(has(s, "Disc 1 %s ##x")) << "the label as it is: " << s;
         }
     }
 }
