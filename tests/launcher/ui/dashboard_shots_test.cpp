@@ -1,7 +1,8 @@
 // The Dashboard in screenshots of whole runs: the game on the demo cartridge
-// (its layout at two window sizes, a content pick through the desktop picker
-// and the built-in browser that the next run remembers), and the fixture host
-// for the verdict colours, the box-art placeholder and a disc console's covers.
+// (the game panel's column at two window sizes), and the fixture host for the
+// verdict colours, the box-art placeholder, a disc console's covers and a
+// content pick, through the desktop picker or the built-in browser, that the
+// next run remembers.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image_write.h>
@@ -260,6 +261,49 @@ TEST(DashboardShots, PickedContentIsRememberedForTheNextRun) {
     int y_after = button_row(after, 300, t);
     ASSERT_GT(y_after, 0);
     EXPECT_GT(value_text_pixels(after, y_after), value_text_pixels(before, y) + 40) << "the longer file name";
+}
+
+// Without a picker program the built-in browser's button does the same: the
+// file typed into the browser is identified, remembered and shown next run.
+TEST(DashboardShots, BuiltinBrowserPickIsRememberedForTheNextRun) {
+    LauncherTheme t = launcher_theme_for("nes");
+    lt::TempDir home, no_pickers;
+    std::string rom = home.file("browsed-file-with-long-name.nes");
+    lt::write_file(rom, lt::read_file(KESTROVA_DEMO_CART));
+    lt::EnvVar home_var("HOME", home.path().c_str());
+    lt::EnvVar path("PATH", no_pickers.path().c_str());
+    lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
+    lt::ScriptRun run;
+    window_size(run, 1280, 800);
+    const std::vector<std::string> args = {"--fixture", "nes"};
+    lt::PngPicture before = shot_of(run, KESTROVA_FIXTURE_HOST, args, {});
+    ASSERT_TRUE(before.ok());
+    int content_y = button_row(before, 300, t);
+    ASSERT_GT(content_y, 0);
+    int builtin_y = button_row(before, content_y + 40, t);
+    ASSERT_GT(builtin_y, 0) << "the built-in browser's button";
+    std::string open_and_type = "click:224," + std::to_string(builtin_y + 12) +
+                                ";wait:3;text:browsed-file-with-long-name.nes;wait:2;";
+    lt::PngPicture browser = shot_of(run, KESTROVA_FIXTURE_HOST, args, {}, open_and_type);
+    ASSERT_TRUE(browser.ok());
+    // "Use selected file": the lowest control-coloured row with a gap before
+    // the Cancel button beside it.
+    int use_y = -1;
+    for (int y = browser.height - 20; y > 100 && use_y < 0; --y)
+        if (lt::png_region_share(browser, 330, y, 130, 1, rgb(t.control), 8) > 0.9 &&
+            lt::png_region_share(browser, 486, y, 12, 1, rgb(t.control), 8) < 0.5)
+            use_y = y;
+    ASSERT_GT(use_y, 0) << "the browser's accept button";
+    lt::RunOutput r;
+    shot_of(run, KESTROVA_FIXTURE_HOST, args, {}, open_and_type + "click:394," + std::to_string(use_y - 12) + ";wait:3;",
+            &r);
+    std::string remembered = lt::read_file(run.dir().file("rom.cfg"));
+    EXPECT_NE(remembered.find(rom), std::string::npos) << remembered << r.out << r.err;
+    lt::PngPicture after = shot_of(run, KESTROVA_FIXTURE_HOST, args, {});
+    ASSERT_TRUE(after.ok());
+    int after_y = button_row(after, 300, t);
+    ASSERT_GT(after_y, 0);
+    EXPECT_GT(value_text_pixels(after, after_y), value_text_pixels(before, content_y) + 40) << "the file line";
 }
 
 }  // namespace
