@@ -32,6 +32,13 @@ void draw_section(const LauncherSection* s, LauncherModel* m, const LauncherThem
 
 void gap_dummy(const LauncherTheme& t) { ImGui::Dummy(ImVec2(0.0f, t.space_md)); }
 
+// The sections that follow the controller in the right column, each after a gap.
+void draw_after_gap(const LauncherSection* s, LauncherModel* m, const LauncherTheme& t) {
+    if (!s) return;
+    gap_dummy(t);
+    draw_section(s, m, t);
+}
+
 }  // namespace
 
 bool begin_transparent_child(const char* id, ImVec2 size, int32_t child_flags, ImGuiWindowFlags window_flags) {
@@ -100,8 +107,8 @@ void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     if (!save) {
         begin_transparent_child("dash_r", ImVec2(0.0f, 0.0f), 0, 0);
         draw_section(controller, m, t);
-        if (tpak) gap_dummy(t), draw_section(tpak, m, t);
-        if (identity) gap_dummy(t), draw_section(identity, m, t);
+        draw_after_gap(tpak, m, t);
+        draw_after_gap(identity, m, t);
         end_transparent_child();
         return;
     }
@@ -110,8 +117,8 @@ void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     if (zui_active_players(m) <= 2) {
         begin_transparent_child("dash_r", ImVec2(0.0f, 0.0f), ZUI_CHILD_AUTO_Y, 0);
         draw_section(controller, m, t);
-        if (tpak) gap_dummy(t), draw_section(tpak, m, t);
-        if (identity) gap_dummy(t), draw_section(identity, m, t);
+        draw_after_gap(tpak, m, t);
+        draw_after_gap(identity, m, t);
         gap_dummy(t);
         draw_section(save, m, t);
         end_transparent_child();
@@ -123,8 +130,8 @@ void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     begin_transparent_child("dash_ctrl", ImVec2(0.0f, std::max(100.0f, h - 300.0f - gap)), 0, 0);
     draw_section(controller, m, t);
     end_transparent_child();
-    if (tpak) gap_dummy(t), draw_section(tpak, m, t);
-    if (identity) gap_dummy(t), draw_section(identity, m, t);
+    draw_after_gap(tpak, m, t);
+    draw_after_gap(identity, m, t);
     gap_dummy(t);
     section_fill_height = true;
     draw_section(save, m, t);

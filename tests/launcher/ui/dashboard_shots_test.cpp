@@ -105,7 +105,7 @@ std::string sha256_hex_of(const std::string& bytes) {
     u8 d[DIGEST_SHA256_SIZE];
     digest_sha256(bytes.data(), bytes.size(), d);
     char hex[2 * DIGEST_SHA256_SIZE + 1];
-    for (int i = 0; i < DIGEST_SHA256_SIZE; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
+    for (size_t i = 0; i < DIGEST_SHA256_SIZE; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
     return hex;
 }
 
@@ -159,7 +159,9 @@ TEST(DashboardShots, PlaceholderWithoutBoxArt) {
         lt::PngPicture pic = shot_of(run, KESTROVA_FIXTURE_HOST, args, {});
         ASSERT_TRUE(pic.ok());
         dark[k] = count_colour(pic, 30, 120, 390, 280, rgb(t.accent_dark), 10);
-        if (k == 1) EXPECT_GT(count_colour(pic, 30, 120, 390, 280, rgb(t.card), 6), 4000) << "the card";
+        if (k == 1) {
+            EXPECT_GT(count_colour(pic, 30, 120, 390, 280, rgb(t.card), 6), 4000) << "the card";
+        }
     }
     EXPECT_GT(dark[1], 1500) << "the cartridge shape";
     EXPECT_GT(dark[1], 4 * dark[0] + 100) << "not in the box art";

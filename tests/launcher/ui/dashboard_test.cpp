@@ -220,7 +220,9 @@ TEST_F(MainPage, EllipsizeLeftCutsOnlyAtCharacterStarts) {
             ASSERT_EQ(got.compare(0, dots.size(), dots), 0) << w;
             std::string tail = got.substr(dots.size());
             EXPECT_EQ(path.compare(path.size() - tail.size(), tail.size(), tail), 0) << "a tail of the text at " << w;
-            if (tail.size() > 0) EXPECT_LE(ImGui::CalcTextSize(out).x, w) << w;
+            if (tail.size() > 0) {
+                EXPECT_LE(ImGui::CalcTextSize(out).x, w) << w;
+            }
         }
     });
 }
@@ -357,7 +359,7 @@ TEST_F(GamePanel, BuiltinButtonIdentifiesTheChosenFile) {
     lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
     lt::TempDir dir;
     std::string rom = dir.file("chosen.nes");
-    lt::write_file(rom, "NES\x1a0123456789abcdef");
+    lt::write_file(rom, "NES\x1a" "0123456789abcdef");
     builtin_picker_reset();
     ASSERT_TRUE(click_item("##builtin_button"));
     ASSERT_TRUE(builtin_picker.open);
@@ -499,7 +501,9 @@ TEST(DiscChecklist, VerdictColours) {
         // The verdict line is the top band.
         double share = lt::png_region_share(pic, 0, 0, 500, 50, c.want, 30);
         EXPECT_GT(share, 0.001) << c.acceptance;
-        if (c.acceptance != 3) EXPECT_LT(lt::png_region_share(pic, 0, 0, 500, 50, red, 20), share / 4) << c.acceptance;
+        if (c.acceptance != 3) {
+            EXPECT_LT(lt::png_region_share(pic, 0, 0, 500, 50, red, 20), share / 4) << c.acceptance;
+        }
     }
 }
 
@@ -518,7 +522,9 @@ TEST(DiscChecklist, DiscChoiceOnlyForUnlockedSets) {
             m.content_locked = uint8_t(locked);
             std::string s = rig.frame_text([&] { draw_disc_checklist(&m, t, 400.0f); });
             EXPECT_EQ(has(s, "Disc Selection"), count == 2 && !locked) << count << " " << locked;
-            if (count == 2 && !locked) EXPECT_TRUE(has(s, "Disc 1 %s ##x")) << "the label as it is: " << s;
+            if (count == 2 && !locked) {
+                EXPECT_TRUE(has(s, "Disc 1 %s ##x")) << "the label as it is: " << s;
+            }
         }
     }
 }
@@ -630,7 +636,9 @@ TEST_F(PakRows, ComboCyclesOnlyOnAChange) {
             40);
         EXPECT_TRUE(clicked_entry);
         EXPECT_EQ(zui_port_has_pak(m, 0), c.has_after) << c.mode_before << " entry " << c.entry;
-        if (c.mode_before == 1 && c.entry == 1) EXPECT_EQ(m->settings.pak_mode[0], 1) << "unchanged";
+        if (c.mode_before == 1 && c.entry == 1) {
+            EXPECT_EQ(m->settings.pak_mode[0], 1) << "unchanged";
+        }
     }
 }
 
