@@ -2,6 +2,8 @@
 // brings one deletes its stand-in here.
 #include "launcher/ui/pending.h"
 
+#include "launcher/ui/dashboard.h"
+
 void draw_settings_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_sign_in_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
@@ -24,5 +26,4 @@ void section_draw_controller_config(LauncherModel*, const LauncherTheme&) {}
 
 // The Transfer Pak's own rows (cartridge and save) belong to the controller
 // screens; until they exist the pak row shows its header only.
-#include "launcher/ui/dashboard.h"
 void pak_body_transfer(LauncherModel*, const LauncherTheme&, int) {}
