@@ -23,6 +23,7 @@
 #include "launcher/ui/commit_progress.h"
 #include "launcher/ui/gui_host.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/dashboard.h"
 #include "launcher/ui/pending.h"
 
 const LauncherTheme* current_theme = nullptr;
@@ -221,6 +222,7 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     zui_gamepads_close_all_hook();
     boot_mark("zui:input_closed");
     delete_textures();
+    cover_gallery_release();
     gui_host_shutdown(&host);
     current_theme = nullptr;
     boot_mark("zui:backend_closed");

@@ -3,6 +3,9 @@
 // availability test (if any) passes.
 #include <cstring>
 
+#include "launcher/core/content.h"
+#include "launcher/core/launcher_ports.h"
+#include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
 #include "launcher/ui/settings_panels.h"
@@ -10,10 +13,23 @@
 namespace {
 
 bool has_identity(LauncherModel* m) { return m && m->identity_offered; }
-bool has_save(LauncherModel* m) { return m && m->has_save_file; }
-bool has_tpak(LauncherModel* m) { return m && m->transfer_pak_offered && m->pak_ports > 0; }
-bool has_input(LauncherModel* m) { return m && m->stylus_offered; }
-bool has_system(LauncherModel* m) { return m && m->bios_required; }
+// Save kind 2 (memory cards) always has the section; kind 1 only with a
+// battery-save file named by the host.
+bool has_save(LauncherModel* m) {
+    if (!m || !m->profile) return false;
+    if (m->profile->card_slots == 2) return true;
+    return m->profile->card_slots == 1 && m->has_save_file;
+}
+bool has_tpak(LauncherModel* m) {
+    if (!m || !m->transfer_pak_offered) return false;
+    for (int port = 0; port < zui_port_count(m); ++port)
+        if (accessory_pak_kind_of(m, port).body) return true;
+    return false;
+}
+bool has_input(LauncherModel* m) {
+    return zui_multitap_available(m) || zui_multitap_analog_available(m) || zui_virtual_stylus_available(m);
+}
+bool has_system(LauncherModel* m) { return zui_bios_required(m); }
 bool has_solar(LauncherModel* m) { return m && m->solar_offered; }
 
 }  // namespace

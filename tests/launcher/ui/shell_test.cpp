@@ -51,6 +51,7 @@ TEST(SectionTable, OfferedOnlyWhenListedAndAvailable) {
     std::memset(m.get(), 0, sizeof *m);
     m->transfer_pak_offered = 1;
     m->pak_ports = 2;
+    m->settings.pak_mode[0] = 1;
     const char* const without_tpak[] = {"game", "controller", nullptr};
     const char* const with_tpak[] = {"game", "tpak", nullptr};
     EXPECT_EQ(find_offered_section(without_tpak, "tpak", m.get()), nullptr);

@@ -32,9 +32,13 @@ if(TARGET kestrova_launcher_ui)
     # The shell's screenshots run the game itself, launcher first.
     if(TARGET kestrova)
       add_dependencies(launcher_ui_tests kestrova)
-      get_property(kestrova_lt_demo_cart GLOBAL PROPERTY KESTROVA_DEMO_CART)
-      target_compile_definitions(launcher_ui_tests PRIVATE KESTROVA_GAME_EXE="$<TARGET_FILE:kestrova>"
-                                 KESTROVA_DEMO_CART="${kestrova_lt_demo_cart}")
+      target_compile_definitions(launcher_ui_tests PRIVATE KESTROVA_GAME_EXE="$<TARGET_FILE:kestrova>")
+    endif()
+    # The Dashboard's screenshots show the demo cartridge's verdict.
+    get_property(kestrova_lt_demo_cart GLOBAL PROPERTY KESTROVA_DEMO_CART)
+    if(kestrova_lt_demo_cart)
+      add_dependencies(launcher_ui_tests demo_cart)
+      target_compile_definitions(launcher_ui_tests PRIVATE KESTROVA_DEMO_CART="${kestrova_lt_demo_cart}")
     endif()
     gtest_discover_tests(launcher_ui_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
   endif()
