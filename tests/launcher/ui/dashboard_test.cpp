@@ -569,7 +569,9 @@ TEST_F(PakRows, GridColumnsAndHeaders) {
     m->settings.pak_mode[0] = 1;
     m->settings.pak_mode[1] = 1;
     std::string two;
-    for (int k = 0; k < 3; ++k)
+    // Rows whose height is not measured yet take the room left for a frame,
+    // so the grid settles (and drops its scroll bar) after a few frames.
+    for (int k = 0; k < 6; ++k)
         two = rig.frame_text([&] {
             ImGui::BeginChild("grid", ImVec2(640.0f, 400.0f));
             section_draw_tpak(m, t);
@@ -585,7 +587,7 @@ TEST_F(PakRows, GridColumnsAndHeaders) {
     EXPECT_EQ(a.w, 312.0f);
     EXPECT_EQ(b.x, a.x + 312.0f + 16.0f);
     EXPECT_EQ(b.y, a.y);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 6; ++k)
         rig.frame_text([&] {
             ImGui::BeginChild("grid", ImVec2(500.0f, 400.0f));
             section_draw_tpak(m, t);
