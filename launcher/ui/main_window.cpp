@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/mods_ui.h"
 #include "launcher/ui/pending.h"
 
 namespace {

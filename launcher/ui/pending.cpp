@@ -9,9 +9,6 @@ void draw_netplay_mode_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_browser_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_room_screen(LauncherModel*, const LauncherTheme&) {}
 void draw_lobby_footer(LauncherModel*, const LauncherTheme&, float, float, float) {}
-void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
-void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
-void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
 void draw_netplay_dialogs(LauncherModel*, const LauncherTheme&) {}
 
