@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/patch.h"
+#include "launcher/mods/mod_link.h"
 #include "launcher/mods/mod_values.h"
 #include "launcher/ui/file_browser.h"
 #include "launcher/ui/imgui_compat.h"
@@ -470,6 +472,74 @@ TEST(ModOptionWidgetsNumber, UnparsableValueShowsMin) {
     EXPECT_NE(text.find("Level"), std::string::npos) << text;
     EXPECT_NE(text.find(" 5 "), std::string::npos) << text;
     EXPECT_STREQ(value, "abc") << "nothing is stored until an edit is committed";
+}
+
+TEST(ModResourcesRows, LabelsStatusesAndButtons) {
+    LauncherTheme t = launcher_theme_for("nes");
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(900, 600));
+    TestModProvider p;
+    ZindelLauncherCModFeature& f = feature(p, "pkg", "hd", "HD", "");
+    ZindelLauncherCModResource data = resource("data", "Game data", "");
+    ZindelLauncherCModResource tex = resource("tex", "Textures", "/packs/hd/tex pack");
+    SET(tex.kind, "directory");
+    SET(tex.status, "Verified 120 files");
+    tex.verified = 1;
+    ZindelLauncherCModResource music = resource("music", "Music", "C:\\Games\\music.pak");
+    music.required = 0;
+    ZindelLauncherCModResource hd = resource("hdpack", "HD pack", "");
+    SET(hd.filter_label, "HD texture pack");
+    SET(hd.kind, "folder");
+    ZindelLauncherCModResource extra = resource("extra", "Extra", "");
+    extra.required = 0;
+    p.resources["pkg/hd"] = {data, tex, music, hd, extra};
+    LauncherModel& m = rig.model();
+    m.mod_provider = &p.table;
+    std::string text = rig.frame_text([&] { draw_mod_resources(&m, f, t); });
+    for (const char* want : {"Files", "Game data\nNot selected\n[ Select file ]",
+                             "Textures\nVerified 120 files\ntex pack\n[ Change folder ] [ Open folder ]",
+                             "Music (optional)\nNot selected\nmusic.pak\n[ Change file ] [ Clear selection ]",
+                             "HD pack\nNot selected\n[ Select Texture Pack Folder ]",
+                             "Extra (optional)\nNot selected\n[ Select file ]"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    p.table.set_resource_path = nullptr;  // no section without the setter
+    EXPECT_EQ(rig.frame_text([&] { draw_mod_resources(&m, f, t); }), "");
+    m.mod_provider = nullptr;
+}
+
+std::vector<std::string> g_links;
+int record_link(const char* url) {
+    g_links.push_back(url);
+    return 0;
+}
+
+TEST(ModFeaturesLinks, OnlyWebAddressesOpenOnAClick) {
+    LauncherTheme t = launcher_theme_for("nes");
+    ModLinkOpenFn saved = mod_link_open_hook();
+    mod_link_open_hook() = record_link;
+    struct Row {
+        const char* url;
+        bool opens;
+    } rows[] = {{"https://example.org/mod", true}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}};
+    for (const Row& r : rows) {
+        g_links.clear();
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(400, 200));
+        dbg_script_load("wait:1;click:40,28;wait:3;quit");
+        rig.run(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("##links", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+                ImGui::SetCursorPos(ImVec2(20, 20));
+                draw_mod_link("Project page", r.url, t);
+                ImGui::End();
+            },
+            60);
+        EXPECT_EQ(g_links.size(), r.opens ? 1u : 0u) << r.url;
+    }
+    dbg_script_load(nullptr);
+    mod_link_open_hook() = saved;
 }
 
 }  // namespace
