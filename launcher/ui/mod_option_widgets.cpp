@@ -4,7 +4,6 @@
 // committed, and the binding widget's capture is fed by the frame loop.
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,17 +39,6 @@ bool audio_buffer_slider(int* ms) {
         return true;
     }
     return false;
-}
-
-// A button with a fixed id and its (possibly outside) text drawn over it.
-bool text_button(const char* id, const char* text, const ImVec2& size) {
-    bool clicked = ImGui::Button(id, size);
-    const ImGuiStyle& s = ImGui::GetStyle();
-    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    ImGui::RenderTextClipped(ImVec2(a.x + s.FramePadding.x, a.y + s.FramePadding.y),
-                             ImVec2(b.x - s.FramePadding.x, b.y - s.FramePadding.y), text, nullptr, nullptr,
-                             s.ButtonTextAlign);
-    return clicked;
 }
 
 }  // namespace
@@ -242,7 +230,7 @@ bool draw_mod_binding_option(const ZindelLauncherCModOption& o, char value[128])
         if (k > 0) ImGui::SameLine();
         bool capturing = cap.widget_id == id && cap.slot == k;
         std::string text = capturing ? std::string("Press...") : mod_binding_label(slots.slot[k]);
-        if (text_button("##slot", text.c_str(), ImVec2(120.0f, 0.0f))) {
+        if (mods_text_button("##slot", text.c_str(), 120.0f)) {
             cap.widget_id = id;
             cap.slot = k;
             cap.last_frame = frame;

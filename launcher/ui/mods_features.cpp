@@ -3,6 +3,7 @@
 // feature's details, options, files and findings on the right. The list and
 // the details are read from the provider again every frame.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -216,6 +217,17 @@ bool mods_selectable_row(const char* id, const char* text, bool selected, float 
     return clicked;
 }
 
+bool mods_text_button(const char* id, const char* text, float width) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    ImVec2 size(width > 0.0f ? width : ImGui::CalcTextSize(text).x + s.FramePadding.x * 2.0f, 0.0f);
+    bool clicked = ImGui::Button(id, size);
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGui::RenderTextClipped(ImVec2(a.x + s.FramePadding.x, a.y + s.FramePadding.y),
+                             ImVec2(b.x - s.FramePadding.x, b.y - s.FramePadding.y), text, nullptr, nullptr,
+                             s.ButtonTextAlign);
+    return clicked;
+}
+
 void draw_mod_link(const char* label, const char* url, const LauncherTheme& t) {
     if (!mod_link_allowed(url)) {
         mods_text(t, 12, label);
@@ -351,9 +363,8 @@ void draw_mod_features(LauncherModel* m, const LauncherTheme& t) {
     const char* ext = p->package_extension && *p->package_extension ? p->package_extension : ".mvnpak";
     const char* filter_label = p->package_filter_label && *p->package_filter_label ? p->package_filter_label
                                                                                    : "Morvane mod package (.mvnpak)";
-    char label[160];
-    std::snprintf(label, sizeof label, "Install %s###install", ext);
-    if (ImGui::Button(label)) {
+    std::string label = std::string("Install ") + ext;
+    if (mods_text_button("##install", label.c_str())) {
         std::vector<std::string> filters{std::string("*") + ext};
         request_file_picker(m, "Install Mod Package", std::move(filters), filter_label,
                             [m](const char* path) { mod_install_done(m, path); });

@@ -162,9 +162,8 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme& t) {
     const char* ext = p->package_extension && *p->package_extension ? p->package_extension : ".mvnpak";
     const char* filter_label = p->package_filter_label && *p->package_filter_label ? p->package_filter_label
                                                                                    : "Morvane mod package (.mvnpak)";
-    char label[160];
-    std::snprintf(label, sizeof label, "%s %s###install", zui_text("Install"), ext);
-    if (ImGui::Button(label)) {
+    std::string label = std::string(zui_text("Install")) + " " + ext;
+    if (mods_text_button("##install", label.c_str())) {
         std::vector<std::string> filters{std::string("*") + ext};
         request_file_picker(m, zui_text("Install Mod Package"), std::move(filters), filter_label,
                             [m](const char* path) { mod_install_done(m, path); });

@@ -77,3 +77,6 @@ void mod_open_folder(LauncherModel* model, const char* path, const char* label);
 void mods_text(const LauncherTheme& theme, int colour, const char* text, bool wrap = false);
 // A selectable row with a fixed id and the (outside) text drawn over it.
 bool mods_selectable_row(const char* id, const char* text, bool selected, float height);
+// A button with a fixed id and the (outside) text drawn over it; a width of 0
+// fits the text.
+bool mods_text_button(const char* id, const char* text, float width = 0.0f);

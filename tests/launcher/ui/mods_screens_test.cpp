@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launcher/core/debug_script.h"
+#include "launcher/core/jobs.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/patch.h"
 #include "launcher/mods/mod_link.h"
@@ -270,7 +271,6 @@ TEST(QuickModsSwitch, RefusalsGoToTheStatusLine) {
 }
 
 TEST(QuickModsPanel, ListsMarkedSwitchableFeaturesAndNameToggles) {
-    LauncherTheme t = launcher_theme_for("nes");
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(640, 400));
     TestModProvider p;
@@ -289,6 +289,23 @@ TEST(QuickModsPanel, ListsMarkedSwitchableFeaturesAndNameToggles) {
     EXPECT_LT(text.find("Alpha"), text.find("Bravo")) << text;
     EXPECT_EQ(text.find("Not marked"), std::string::npos) << text;
     EXPECT_EQ(text.find("Locked"), std::string::npos) << text;
+
+    // A click on the first name (Alpha, sorted first) switches it on.
+    ASSERT_TRUE(zui_mods_allowed(&m));
+    dbg_script_load("wait:1;click:45,50;wait:3;quit");
+    rig.run(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##quick", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+            ImGui::SetCursorPos(ImVec2(20, 20));
+            draw_quick_mods(&m);
+            ImGui::End();
+        },
+        60);
+    dbg_script_load(nullptr);
+    EXPECT_EQ(p.count("set_feature_enabled(pkg/a,1)"), 1);
+    EXPECT_EQ(p.count("set_feature_enabled"), 1);
     m.mod_provider = nullptr;
 }
 
