@@ -14,6 +14,7 @@
 
 #include "launcher/core/launcher_text.h"
 #include "launcher/mods/mod_values.h"
+#include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/mods_ui.h"
 #include "launcher/ui/picker_requests.h"
 
@@ -105,6 +106,7 @@ bool draw_mod_number_option(const ZindelLauncherCModOption& o, char value[128], 
     }
     int64_t step = o.step < 1 ? 1 : o.step;
     bool changed = false;
+    bool active = false, left_after_edit = false;
     const int64_t kExact = 9007199254740991LL;
     if (o.slider && o.scale > 1 && o.min >= -kExact && o.max <= kExact) {
         char format[16];
@@ -116,13 +118,19 @@ bool draw_mod_number_option(const ZindelLauncherCModOption& o, char value[128], 
             edit.value = mod_scaled_value(shown, o.scale, o.min, o.max);
             changed = true;
         }
+        active = ImGui::IsItemActive();
+        left_after_edit = ImGui::IsItemDeactivatedAfterEdit();
     } else if (o.slider && o.min >= -4611686018427387904LL && o.max <= 4611686018427387903LL) {
         int64_t lo = o.min, hi = o.max;
         changed = ImGui::SliderScalar("##integer", ImGuiDataType_S64, &edit.value, &lo, &hi, "%lld");
+        active = ImGui::IsItemActive();
+        left_after_edit = ImGui::IsItemDeactivatedAfterEdit();
     } else {
-        changed = ImGui::InputScalar("##integer", ImGuiDataType_S64, &edit.value, &step, &step, "%lld");
+        changed = zui_input_s64_stepped("##integer", &edit.value, step, &active, &left_after_edit);
+        // A step button changes the value while the box is not being typed in.
+        changed = changed && !active;
     }
-    bool commit = ImGui::IsItemDeactivatedAfterEdit() || (changed && !ImGui::IsItemActive());
+    bool commit = left_after_edit || (changed && !active);
     if (!commit) return false;
     edit.value = mod_number_snap(edit.value, o.min, o.max, o.step);
     std::snprintf(value, 128, "%" PRId64, edit.value);

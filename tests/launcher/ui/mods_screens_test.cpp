@@ -559,4 +559,48 @@ TEST(ModFeaturesLinks, OnlyWebAddressesOpenOnAClick) {
     mod_link_open_hook() = saved;
 }
 
+// A number typed into the box is stored snapped to the step once the box is
+// left; a number past the range is stored as the maximum.
+TEST(ModOptionWidgetsNumber, TypedValueSnappedOnLeaving) {
+    struct Row {
+        const char* typed;  // null: a click on "+" instead
+        const char* stored;
+    } rows[] = {{"57", "50"}, {"150", "100"}, {nullptr, "30"}};
+    for (const Row& r : rows) {
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(800, 300));
+        ZindelLauncherCModOption o{};
+        SET(o.id, "n");
+        SET(o.label, "Level");
+        SET(o.value, "20");
+        o.min = 0;
+        o.max = 100;
+        o.step = 10;
+        o.type = 2;
+        char value[128] = "20";
+        int changes = 0;
+        static int plus_x = 500;  // the "+" button, measured by the first run's frames
+        std::string script = r.typed ? std::string("wait:1;click:300,28;wait:1;text:") + r.typed +
+                                           ";wait:2;click:700,250;wait:3;quit"
+                                     : std::string("wait:1;click:") + std::to_string(plus_x) + ",28;wait:3;quit";
+        dbg_script_load(script.c_str());
+        rig.run(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("##number", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+                ImGui::SetCursorPos(ImVec2(20, 20));
+                ImGui::PushID(r.stored);
+                if (draw_mod_number_option(o, value, false)) ++changes;
+                plus_x = int(ImGui::GetItemRectMin().x + ImGui::GetItemRectSize().x / 2);
+                ImGui::PopID();
+                ImGui::End();
+            },
+            80);
+        dbg_script_load(nullptr);
+        EXPECT_EQ(changes, 1) << r.stored;
+        EXPECT_STREQ(value, r.stored) << r.stored;
+    }
+}
+
 }  // namespace
