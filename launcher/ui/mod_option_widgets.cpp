@@ -194,19 +194,19 @@ bool draw_mod_text_option(LauncherModel* m, const char* package_id, const char* 
 void zui_mod_text_browse(const ZindelLauncherCModProvider* p, const char* package_id, const char* feature_id,
                          const char* option_id, const char* label, ModPickerRequestFn request,
                          ModOptionResultFn result, const char* pending_value) {
-    ModOptionValue spec;
-    if (!p || !request || !zui_mod_option_cache_get(p, package_id, feature_id, option_id, &spec)) return;
+    ModOptionValue browse;
+    if (!p || !request || !zui_mod_option_cache_get(p, package_id, feature_id, option_id, &browse)) return;
     if (pending_value) {
         int ok = zui_mod_set_option(p, package_id, feature_id, option_id, pending_value);
         if (result) result(ok != 0);
     }
     std::vector<std::string> filters;
-    int count = spec.count < 0 ? 0 : spec.count > 8 ? 8 : spec.count;
-    for (int i = 0; i < count; ++i) filters.emplace_back(spec.values[i], strnlen(spec.values[i], sizeof spec.values[i]));
+    int count = browse.count < 0 ? 0 : browse.count > 8 ? 8 : browse.count;
+    for (int i = 0; i < count; ++i) filters.emplace_back(browse.values[i], strnlen(browse.values[i], sizeof browse.values[i]));
     std::string pkg = package_id ? package_id : "", feat = feature_id ? feature_id : "",
                 opt = option_id ? option_id : "";
     bool has_feature = feature_id != nullptr;
-    request(label ? label : "", std::move(filters), spec.text[0] ? spec.text : nullptr,
+    request(label ? label : "", std::move(filters), browse.text[0] ? browse.text : nullptr,
             [p, pkg, feat, opt, has_feature, result](const char* path) {
                 if (!path || !*path) return;
                 int ok = zui_mod_set_option(p, pkg.c_str(), has_feature ? feat.c_str() : nullptr, opt.c_str(), path);

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "launcher/core/debug_script.h"
 #include "launcher/core/jobs.h"
+#include "launcher/core/launcher_text.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/patch.h"
 #include "launcher/mods/mod_link.h"
@@ -601,6 +603,46 @@ TEST(ModOptionWidgetsNumber, TypedValueSnappedOnLeaving) {
         EXPECT_EQ(changes, 1) << r.stored;
         EXPECT_STREQ(value, r.stored) << r.stored;
     }
+}
+
+TEST(ModOptionWidgetsText, BrowseStoresPendingTextThenThePickedPath) {
+    TestModProvider p;
+    ModOptionValue browse{};
+    SET(browse.text, "Shader files");
+    browse.count = 2;
+    SET(browse.values[0], "*.glsl");
+    SET(browse.values[1], "*.slang");
+    ASSERT_TRUE(zui_mod_option_cache_put(&p.table, "pkg", "fx", "shader", &browse));
+    std::string title, label;
+    std::vector<std::string> filters;
+    std::function<void(const char*)> done;
+    std::vector<bool> results;
+    auto request = [&](const char* t, std::vector<std::string>&& f, const char* l, std::function<void(const char*)>&& d) {
+        title = t;
+        filters = f;
+        label = l ? l : "(none)";
+        done = std::move(d);
+    };
+    auto result = [&](bool stored) { results.push_back(stored); };
+
+    zui_mod_text_browse(&p.table, "pkg", "fx", "shader", "Shader", request, result, "typed.glsl");
+    EXPECT_EQ(p.count("set_feature_option(pkg/fx/shader,typed.glsl)"), 1) << "the typed text is kept first";
+    EXPECT_EQ(title, "Shader");
+    EXPECT_EQ(filters, (std::vector<std::string>{"*.glsl", "*.slang"}));
+    EXPECT_EQ(label, "Shader files");
+    ASSERT_TRUE(done);
+    done(nullptr);  // cancelled: nothing
+    done("");
+    EXPECT_EQ(p.count("set_feature_option"), 1);
+    done("/shaders/crt.glsl");
+    EXPECT_EQ(p.count("set_feature_option(pkg/fx/shader,/shaders/crt.glsl)"), 1);
+    EXPECT_EQ(results, (std::vector<bool>{true, true}));
+
+    // No browse spec registered for an option: no picker.
+    done = nullptr;
+    zui_mod_text_browse(&p.table, "pkg", "fx", "other", "Other", request, result, nullptr);
+    EXPECT_FALSE(done);
+    zui_mod_option_cache_drop_provider(&p.table);
 }
 
 }  // namespace
