@@ -69,7 +69,7 @@ bool draw_mod_choice_option(const ZindelLauncherCModOption& o, char value[128],
         }
     }
     bool changed = false;
-    if (ImGui::BeginCombo("##choice", preview.c_str())) {
+    if (mods_begin_combo("##choice", preview.c_str())) {
         for (int i = 0; i < o.choice_count; ++i) {
             ZindelLauncherCModChoice c;
             std::memset(&c, 0, sizeof c);

@@ -222,10 +222,31 @@ bool mods_text_button(const char* id, const char* text, float width) {
     ImVec2 size(width > 0.0f ? width : ImGui::CalcTextSize(text).x + s.FramePadding.x * 2.0f, 0.0f);
     bool clicked = ImGui::Button(id, size);
     ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    ImGui::RenderTextClipped(ImVec2(a.x + s.FramePadding.x, a.y + s.FramePadding.y),
-                             ImVec2(b.x - s.FramePadding.x, b.y - s.FramePadding.y), text, nullptr, nullptr,
-                             s.ButtonTextAlign);
+    // The Ex form draws the whole text: the plain one would hide anything after "##".
+    const char* end = text + std::strlen(text);
+    ImVec2 lo(a.x + s.FramePadding.x, a.y + s.FramePadding.y);
+    ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(), lo, ImVec2(b.x - s.FramePadding.x, b.y - s.FramePadding.y),
+                               text, end, nullptr, s.ButtonTextAlign);
+    if (GImGui->LogEnabled) ImGui::LogRenderedText(&lo, text, end);
     return clicked;
+}
+
+bool mods_begin_combo(const char* id, const char* preview) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    ImVec2 pos = ImGui::GetCursorScreenPos();
+    float w = ImGui::CalcItemWidth();
+    float h = ImGui::GetFrameHeight();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    bool open = ImGui::BeginCombo(id, nullptr);
+    const char* text = preview ? preview : "";
+    const char* end = text + std::strlen(text);
+    ImVec2 lo(pos.x + s.FramePadding.x, pos.y + s.FramePadding.y);
+    ImVec2 hi(pos.x + w - h - s.FramePadding.x, pos.y + h - s.FramePadding.y);
+    if (hi.x > lo.x) {
+        ImGui::RenderTextClippedEx(dl, lo, hi, text, end, nullptr, ImVec2(0.0f, 0.0f));
+        if (GImGui->LogEnabled) ImGui::LogRenderedText(&lo, text, end);
+    }
+    return open;
 }
 
 void draw_mod_link(const char* label, const char* url, const LauncherTheme& t) {

@@ -87,7 +87,7 @@ void package_details(LauncherModel* m, const ZindelLauncherCModPackage& pkg, boo
         int n = p->version_count(p->user, pkg.id);
         if (!features_mode) ImGui::SameLine();
         ImGui::SetNextItemWidth(170.0f);
-        if (ImGui::BeginCombo("##mod_version", pkg.version)) {
+        if (mods_begin_combo("##mod_version", pkg.version)) {
             for (int i = 0; i < n; ++i) {
                 ZindelLauncherCModVersion v;
                 std::memset(&v, 0, sizeof v);

@@ -80,3 +80,5 @@ bool mods_selectable_row(const char* id, const char* text, bool selected, float 
 // A button with a fixed id and the (outside) text drawn over it; a width of 0
 // fits the text.
 bool mods_text_button(const char* id, const char* text, float width = 0.0f);
+// A combo with a fixed id and the (outside) preview text drawn over it.
+bool mods_begin_combo(const char* id, const char* preview);

@@ -330,7 +330,20 @@ TEST(ModFeaturesTab, ProviderTextsAreDrawnAsText) {
     SET(o.id, "opt");
     SET(o.label, "Label %s##y");
     SET(o.value, "true");
-    p.options["pkg/odd"] = {o};
+    ZindelLauncherCModOption mode{};
+    SET(mode.id, "mode");
+    SET(mode.label, "Mode");
+    SET(mode.value, "fast");
+    mode.type = 1;
+    mode.choice_count = 2;
+    f.option_count = 2;
+    p.options["pkg/odd"] = {o, mode};
+    ZindelLauncherCModChoice slow{}, fast{};
+    SET(slow.value, "slow");
+    SET(slow.label, "Slow and steady");
+    SET(fast.value, "fast");
+    SET(fast.label, "Fast %d##lane");
+    p.choices["pkg/odd/mode"] = {slow, fast};
     ZindelLauncherCModIssue finding{};
     finding.severity = 2;
     SET(finding.message, "Conflicts %x");
@@ -345,7 +358,8 @@ TEST(ModFeaturesTab, ProviderTextsAreDrawnAsText) {
     std::string text = rig.frame_text([&] { draw_mod_features(&m, t); });
     for (const char* want : {"%s%n##x", "Cat %d", "General", "Desc %n %s", "by: ", "Ana", " and ", "Bo",
                              "Label %s##y", "Validation", "Conflicts %x", "Resource: tex.pak",
-                             "Also involved: other / thing", "Install .mvnpak", "From pkg"})
+                             "Also involved: other / thing", "Install .mvnpak", "From pkg", "Mode",
+                             "Fast %d##lane"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     m.mod_provider = nullptr;
 }
@@ -373,7 +387,7 @@ TEST(ModPackagesTab, PackageOptionsWithoutFeatureSlots) {
     SET(keys.id, "keys");
     SET(keys.label, "Keys");
     SET(keys.group, "Input");
-    SET(keys.value, "key:4,none,mouse:3");
+    SET(keys.value, "key:4,none,pad:7##x");
     keys.type = 4;
     p.options["art.bright/"] = {level, keys};
     p.versions["art.bright"] = {ZindelLauncherCModVersion{"1.2", 1, 0}, ZindelLauncherCModVersion{"1.1", 0, 0}};
@@ -382,7 +396,7 @@ TEST(ModPackagesTab, PackageOptionsWithoutFeatureSlots) {
     m.mod_provider = &p.table;
     std::string text = rig.frame_text([&] { draw_mod_packages(&m, t); });
     for (const char* want : {"Bright Colours\n1.2  [enabled]", "Sound Pack", "License: MIT", "Enabled", "Remove",
-                             "Level", "{ 5 }", "Input", "Keys", "A", "Add...", "Right mouse"})
+                             "Level", "{ 5 }", "Input", "Keys", "A", "Add...", "pad:7##x"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 
     SET(m.mod_search, "sound");
