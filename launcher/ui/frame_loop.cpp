@@ -20,6 +20,7 @@
 #include "launcher/core/moderation.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/commit_job.h"
+#include "launcher/mods/mod_values.h"
 #include "launcher/ui/commit_progress.h"
 #include "launcher/ui/gui_host.h"
 #include "launcher/ui/launcher_shell.h"
@@ -98,6 +99,7 @@ struct PumpCtx {
 bool on_event(void* ctx, SDL_Event* e) {
     LauncherModel* m = static_cast<PumpCtx*>(ctx)->model;
     if (capture_binding_event_hook(m, e)) return true;
+    if (mod_bind_capture_event(*e)) return true;
     if (e->type == SDL_JOYBUTTONDOWN || e->type == SDL_CONTROLLERBUTTONDOWN) gamepad_nav_seen = true;
     if (e->type == SDL_CONTROLLERBUTTONDOWN) launcher_footer_note_pad_button(e->cbutton.button);
     return false;
@@ -133,6 +135,7 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     std::string font_sym = resolve_asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf");
     std::string font_emoji = resolve_asset_path("assets/fonts/OpenMoji-black-glyf.ttf");
     dbg_script_init();
+    mod_bind_capture_reset();
     moderation_load(resolve_asset_path("").c_str());
     const char* smoke_env = SDL_getenv("TVQ_SMOKE_FRAMES");
     int64_t smoke_frames = smoke_env ? SDL_atoi(smoke_env) : 0;

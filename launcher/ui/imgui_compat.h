@@ -19,7 +19,9 @@ inline bool zui_imgui_mouse_pos_valid() { return ImGui::IsMousePosValid(); }
 // ---- Stand-ins the launcher's screens share --------------------------------
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
@@ -121,4 +123,45 @@ inline void zui_progress_indeterminate(const ImVec2& size_arg, const char* overl
         dl->AddText(ImVec2(p.x + (w - ImGui::CalcTextSize(overlay).x) * 0.5f,
                            p.y + (h - ImGui::GetTextLineHeight()) * 0.5f),
                     ImGui::GetColorU32(ImGuiCol_Text), overlay);
+}
+
+// A 64-bit integer box with minus and plus buttons (InputScalar with steps).
+// 1.86's InputScalar with step buttons asserts when an edited box loses focus
+// to a click elsewhere; this one reads the typed text itself. Steps stop at
+// the type's ends instead of wrapping. Returns true when the value changed;
+// *typing tells whether the box is being edited, *typed_done whether it was
+// left after an edit this frame.
+inline bool zui_input_s64_stepped(const char* id, int64_t* value, int64_t step, bool* typing, bool* typed_done) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    float button = ImGui::GetFrameHeight();
+    float w = ImGui::CalcItemWidth() - 2.0f * (button + s.ItemInnerSpacing.x);
+    if (w < 1.0f) w = 1.0f;
+    if (step < 1) step = 1;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(*value));
+    bool changed = false;
+    ImGui::PushID(id);
+    ImGui::SetNextItemWidth(w);
+    if (ImGui::InputText("", buf, sizeof buf, ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_AutoSelectAll)) {
+        char* end = nullptr;
+        long long v = std::strtoll(buf, &end, 10);  // out of range saturates
+        if (end != buf && v != *value) {
+            *value = v;
+            changed = true;
+        }
+    }
+    if (typing) *typing = ImGui::IsItemActive();
+    if (typed_done) *typed_done = ImGui::IsItemDeactivatedAfterEdit();
+    ImGui::SameLine(0.0f, s.ItemInnerSpacing.x);
+    if (ImGui::Button("-", ImVec2(button, button))) {
+        *value = *value < INT64_MIN + step ? INT64_MIN : *value - step;
+        changed = true;
+    }
+    ImGui::SameLine(0.0f, s.ItemInnerSpacing.x);
+    if (ImGui::Button("+", ImVec2(button, button))) {
+        *value = *value > INT64_MAX - step ? INT64_MAX : *value + step;
+        changed = true;
+    }
+    ImGui::PopID();
+    return changed;
 }

@@ -21,9 +21,6 @@ void draw_lobby_browser_screen(LauncherModel* model, const LauncherTheme& theme)
 void draw_lobby_room_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_lobby_footer(LauncherModel* model, const LauncherTheme& theme, float x, float y, float width);
 void draw_assist_tools_page(LauncherModel* model, const LauncherTheme& theme);
-void draw_rom_patch(LauncherModel* model, const LauncherTheme& theme);
-void draw_mod_features(LauncherModel* model, const LauncherTheme& theme);
-void draw_mod_packages(LauncherModel* model, const LauncherTheme& theme);
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme& theme);
 void draw_builtin_picker_host(LauncherModel* model, const LauncherTheme& theme);
 void draw_netplay_dialogs(LauncherModel* model, const LauncherTheme& theme);
