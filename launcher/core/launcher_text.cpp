@@ -210,3 +210,29 @@ int zui_count_switchable_features(const ZindelLauncherCModProvider* provider) {
     }
     return n;
 }
+
+std::string path_to_file_uri(const std::filesystem::path& path) {
+    std::string text = path.lexically_normal().generic_string();
+    std::string uri;
+    if (text.compare(0, 2, "//") == 0)
+        uri = "file:";
+    else if (!text.empty() && text[0] == '/')
+        uri = "file://";
+    else
+        uri = "file:///";
+    bool drive = text.size() > 2 && text[2] == '/';
+    static const char kHex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '/' || c == '_' || c == '~' || (c == ':' && i == 1 && drive);
+        if (plain) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}

@@ -4,6 +4,8 @@
 // wrappers that decide whether a mod feature may be switched.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "launcher/core/mod_provider.h"
 
@@ -41,3 +43,8 @@ bool zui_mod_feature_locked(const ZindelLauncherCModProvider* provider, const Zi
 bool zui_mod_feature_switchable(const ZindelLauncherCModProvider* provider, const ZindelLauncherCModFeature* feature);
 bool zui_mod_can_disable(const ZindelLauncherCModProvider* provider, const char* mod_id);
 int zui_count_switchable_features(const ZindelLauncherCModProvider* provider);
+
+// A path as a file URI for the desktop's opener: "file://" and the normalised
+// path with every byte outside the unreserved set (and a drive letter's colon)
+// percent-encoded, so spaces, '#', '%' and non-ASCII names survive.
+std::string path_to_file_uri(const std::filesystem::path& path);

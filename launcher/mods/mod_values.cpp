@@ -211,32 +211,6 @@ std::vector<std::string> mod_pattern_split(const char* patterns) {
     return out;
 }
 
-std::string mod_path_file_uri(const std::filesystem::path& path) {
-    std::string text = path.lexically_normal().generic_string();
-    std::string uri;
-    if (text.compare(0, 2, "//") == 0)
-        uri = "file:";
-    else if (!text.empty() && text[0] == '/')
-        uri = "file://";
-    else
-        uri = "file:///";
-    bool drive = text.size() > 2 && text[2] == '/';
-    static const char kHex[] = "0123456789ABCDEF";
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '/' || c == '_' || c == '~' || (c == ':' && i == 1 && drive);
-        if (plain) {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        }
-    }
-    return uri;
-}
-
 bool folder_to_file_uri(const char* path, std::string& uri, std::string& error) {
     uri.clear();
     error.clear();
@@ -256,7 +230,7 @@ bool folder_to_file_uri(const char* path, std::string& uri, std::string& error) 
             error = "The selected folder does not exist.";
             return false;
         }
-        uri = mod_path_file_uri(abs);
+        uri = path_to_file_uri(abs);
         return true;
     } catch (const std::exception& e) {
         error = std::string("Invalid folder path: ") + e.what();

@@ -3,6 +3,8 @@
 // labels, the binding capture the frame loop feeds, resource filter patterns
 // and file URIs for opening a folder.
 #pragma once
+// path_to_file_uri lives with the launcher's text helpers.
+#include "launcher/core/launcher_text.h"
 #include <SDL.h>
 
 #include <cstdint>
@@ -58,8 +60,5 @@ bool mod_bind_capture_event(const SDL_Event& event);
 // A resource's filter patterns: the pieces between commas, empty ones dropped.
 std::vector<std::string> mod_pattern_split(const char* patterns);
 
-// The file URI of a path (lexically normalised; bytes outside the plain set
-// as %XX).
-std::string mod_path_file_uri(const std::filesystem::path& path);
 // The URI of an existing folder; false with a reason otherwise.
 bool folder_to_file_uri(const char* path, std::string& uri, std::string& error);

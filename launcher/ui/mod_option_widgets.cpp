@@ -17,6 +17,7 @@
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/mods_ui.h"
 #include "launcher/ui/picker_requests.h"
+#include "launcher/ui/settings_panels.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ char mod_text_edit[128];
 ImGuiID mod_text_active_id = 0;
 
 void store(char value[128], const char* text) { std::snprintf(value, 128, "%s", text); }
-
-// The audio buffer's slider in 5 ms steps.
-bool audio_buffer_slider(int* ms) {
-    int v = *ms;
-    bool changed = ImGui::SliderInt("##audio_buffer", &v, 20, 180, "%d ms", ImGuiSliderFlags_AlwaysClamp);
-    v = 20 + ((v - 20) / 5) * 5;
-    if (changed && v != *ms) {
-        *ms = v;
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -93,8 +82,8 @@ bool draw_mod_number_option(const ZindelLauncherCModOption& o, char value[128], 
     draw_setting_label(o.label);
     int64_t v = mod_number_parse(value, o.min, o.max);
     if (audio_buffer && o.max == 180 && o.min == 20 && o.step == 5) {
-        int ms = int(v);
-        if (!audio_buffer_slider(&ms)) return false;
+        int32_t ms = int32_t(v);
+        if (!draw_audio_buffer_slider("##audio_buffer", &ms)) return false;
         std::snprintf(value, 128, "%d", ms);
         return true;
     }

@@ -15,34 +15,6 @@
 #include "launcher/ui/picker_completions.h"
 #include "launcher/ui/picker_requests.h"
 
-namespace {
-
-// The end of a text that fits the width, with "…" in front when cut; whole
-// UTF-8 characters only. (The launcher's shared left ellipsis does the same.)
-void fit_from_left(const char* text, char* out, size_t out_size, float width) {
-    if (!out || out_size == 0) return;
-    out[0] = '\0';
-    if (!text) return;
-    if (ImGui::CalcTextSize(text).x <= width && std::strlen(text) < out_size) {
-        std::snprintf(out, out_size, "%s", text);
-        return;
-    }
-    static const char kDots[] = "\xE2\x80\xA6";
-    size_t len = std::strlen(text);
-    size_t start = 0;
-    for (;;) {
-        while (start < len && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
-        std::string candidate = std::string(kDots) + (text + start);
-        if ((ImGui::CalcTextSize(candidate.c_str()).x <= width && candidate.size() < out_size) || start >= len) {
-            std::snprintf(out, out_size, "%s", candidate.c_str());
-            return;
-        }
-        ++start;
-    }
-}
-
-}  // namespace
-
 void draw_rom_patch(LauncherModel* m, const LauncherTheme& t) {
     if (!m || !m->patch_offered) return;
     zui_begin_child_bordered("##rom_patch", ImVec2(0.0f, 170.0f));
@@ -62,7 +34,7 @@ void draw_rom_patch(LauncherModel* m, const LauncherTheme& t) {
     if (ImGui::Button(zui_text("Clear"), ImVec2(70.0f, 28.0f))) zui_clear_patch(m);
     if (!has_path) ImGui::EndDisabled();
     char shown[384];
-    fit_from_left(has_path ? m->settings.patch_path : zui_text("No patch selected"), shown, sizeof shown,
+    ellipsize_left(has_path ? m->settings.patch_path : zui_text("No patch selected"), shown, sizeof shown,
                   ImGui::GetContentRegionAvail().x);
     mods_text(t, 12, shown);
     if (has_path && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", m->settings.patch_path);

@@ -2,6 +2,7 @@
 // the DISPLAY, AUDIO and SYSTEM panels, their shared setting rows, the shader
 // presets found in assets/shaders, and the BIOS file picker.
 #pragma once
+#include "launcher/core/launcher_text.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -77,6 +78,3 @@ void shader_preset_folder_set(const std::string& folder);
 std::string shader_preset_store_path(const LauncherModel* m, const std::string& preset_path);
 void draw_shader_row(LauncherModel* model, const LauncherTheme& theme);
 
-// A file URI of a path: letters, digits and "-._~/" as they are, a drive
-// colon kept, every other byte percent-encoded.
-std::string path_to_file_uri(const std::filesystem::path& path);

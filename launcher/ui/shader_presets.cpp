@@ -112,32 +112,6 @@ std::string shader_preset_store_path(const LauncherModel* m, const std::string& 
     return with_slashes(preset_path);
 }
 
-std::string path_to_file_uri(const fs::path& path) {
-    std::string text = path.lexically_normal().string();
-    std::string out;
-    if (text.rfind("//", 0) == 0)
-        out = "file:";
-    else if (!text.empty() && text[0] == '/')
-        out = "file://";
-    else
-        out = "file:///";
-    static const char hex[] = "0123456789ABCDEF";
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '/' || c == '_' || c == '~';
-        if (c == ':' && i == 1 && text.size() > 2 && text[2] == '/') plain = true;
-        if (plain) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 void draw_shader_row(LauncherModel* m, const LauncherTheme& t) {
     if (!m || !m->custom_shader_offered) return;
     const char* stored = m->settings.shader_path;

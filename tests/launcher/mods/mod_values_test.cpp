@@ -268,7 +268,7 @@ TEST(ModResourcesUri, PathToFileUriTable) {
         {"/a:b", "file:///a%3Ab"},  // a colon that is no drive letter
         {"/~x-y_z.1", "file:///~x-y_z.1"},
     };
-    for (const Row& r : rows) EXPECT_EQ(mod_path_file_uri(r.path), r.uri) << r.path;
+    for (const Row& r : rows) EXPECT_EQ(path_to_file_uri(r.path), r.uri) << r.path;
 }
 
 TEST(ModResourcesUri, FolderToFileUriErrors) {
@@ -293,7 +293,7 @@ TEST(ModResourcesUri, FolderToFileUriErrors) {
 
     ASSERT_TRUE(folder_to_file_uri((dir / "pack dir").c_str(), uri, error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(uri, mod_path_file_uri(dir / "pack dir"));
+    EXPECT_EQ(uri, path_to_file_uri(dir / "pack dir"));
     EXPECT_NE(uri.find("pack%20dir"), std::string::npos);
     fs::remove_all(dir);
 }

@@ -237,7 +237,7 @@ TEST(ModResourcesOpenFolder, UriToTheDesktopAndReasons) {
 
     mod_open_folder(&m, folder.c_str(), "Texture pack");
     ASSERT_EQ(g_opened.size(), 1u);
-    EXPECT_EQ(g_opened[0], mod_path_file_uri(folder));
+    EXPECT_EQ(g_opened[0], path_to_file_uri(folder));
     EXPECT_STREQ(m.mods_status, "Texture pack opened.");
 
     g_open_answer = -1;
