@@ -11,7 +11,9 @@
 #include "launcher/core/content.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/saves_section.h"
+#include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/mods_ui.h"
 #include "launcher/ui/pending.h"
 #include "launcher/ui/picker_requests.h"
 #include "launcher/ui/saves_ui.h"
@@ -194,7 +196,12 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         ImGui::EndChild();
         return;
     }
-    SaveGridLayout g = save_grid_layout(model, false, ImGui::GetContentRegionAvail().x, gap);
+    SaveGridLayout g = save_grid_layout(model, quick_mods_offered, ImGui::GetContentRegionAvail().x, gap);
+    // Asked by the main page to fill the rest of its column: slot cells as
+    // tall as the room left, when there is a useful amount of it.
+    const float room = ImGui::GetContentRegionAvail().y;
+    const bool fill = section_fill_height && room > 180.0f;
+    section_fill_height = false;
     for (int i = 0; i < g.cells; i++) {
         if (i % g.columns != 0)
             ImGui::SameLine(0, gap);
@@ -203,12 +210,20 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         char outer[16], inner[16];
         std::snprintf(outer, sizeof outer, "mcc%d", i);
         std::snprintf(inner, sizeof inner, "mcp%d", i);
+        const bool slot = i < g.slots;
+        // A slot cell: picture, strip and buttons (the installed ImGui cannot
+        // size a child to its content, so this is the content's height).
+        float height = slot ? (fill ? room : 108 + 14 + 18 + 16 + 32 + 40) : 250.0f;
         ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-        // A compact cell: picture, strip and buttons (no content-sized children here).
-        ImGui::BeginChild(outer, ImVec2(g.cell_width, 108 + 14 + 18 + 16 + 32 + 40), false);
+        ImGui::BeginChild(outer, ImVec2(g.cell_width, height), false);
         ImGui::PopStyleColor();
-        ImGui::BeginChild(inner, ImVec2(0, 0), true);
-        draw_memcard_slot(model, theme, i);
+        ImGuiWindowFlags inner_flags =
+            slot && fill ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
+        ImGui::BeginChild(inner, ImVec2(0, 0), true, inner_flags);
+        if (slot)
+            draw_memcard_slot(model, theme, i);
+        else
+            draw_quick_mods(model);
         ImGui::EndChild();
         ImGui::EndChild();
     }

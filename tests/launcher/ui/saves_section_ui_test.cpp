@@ -3,13 +3,18 @@
 // slot cell per memory card otherwise.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <memory>
 #include <string>
 
 #include "launcher/core/console_profiles.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_service.h"
+#include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/mods_ui.h"
 #include "launcher/ui/pending.h"
 #include "tests/launcher/support/gui_rig.h"
 
@@ -48,6 +53,75 @@ TEST(SavesSectionUi, ButtonBatteryBlockAndSlotCells) {
     EXPECT_NE(text.find("Memory Card 2"), std::string::npos) << text;
     EXPECT_NE(text.find(" / 15"), std::string::npos) << text;
     EXPECT_EQ(text.find("no save yet"), std::string::npos) << text;
+}
+
+// A cell's outer child by its id, as (found, x, y, width, height).
+struct Cell {
+    bool found = false;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+Cell cell(const char* id) {
+    Cell c;
+    std::string want = std::string("/") + id + "_";
+    for (ImGuiWindow* w : GImGui->Windows) {
+        std::string name = w->Name;
+        size_t at = name.rfind(want);
+        if (!w->Active || at == std::string::npos || name.size() != at + want.size() + 8) continue;
+        c = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
+    }
+    return c;
+}
+
+// Two card slots and the Quick Mods cell: stacked in a narrow area, side by
+// side in a wide one; the Quick Mods cell is 250 tall and slot cells fill the
+// column's height only when the main page asks and there is room for it.
+TEST(SavesSectionUi, QuickModsCellAndFillMode) {
+    LauncherTheme t = launcher_theme_for("nes");
+    LauncherConsoleProfile profile{};
+    profile.card_slots = 2;
+    const struct {
+        int width;
+        bool fill_asked;
+        int height;
+        bool side_by_side;
+        bool slots_fill;
+    } cases[] = {
+        {500, false, 1200, false, false},
+        {960, false, 700, true, false},
+        {960, true, 700, true, true},
+        {960, true, 150, true, false},  // no useful room left: content height
+    };
+    quick_mods_offered = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width * 10 + c.fill_asked);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(c.width, c.height));
+        LauncherModel& m = rig.model();
+        m.profile = &profile;
+        m.card_service = nullptr;
+        for (int k = 0; k < 2; ++k)
+            rig.frame_text([&] {
+                section_fill_height = c.fill_asked;
+                section_draw_save(&m, t);
+            });
+        EXPECT_FALSE(section_fill_height) << "the request ends with the section";
+        Cell a = cell("mcc0"), b = cell("mcc1"), q = cell("mcc2");
+        ASSERT_TRUE(a.found && b.found && q.found);
+        EXPECT_EQ(q.h, 250.0f);
+        if (c.side_by_side) {
+            EXPECT_EQ(b.y, a.y);
+            EXPECT_EQ(q.y, a.y);
+            EXPECT_GT(q.x, b.x);
+        } else {
+            EXPECT_EQ(b.x, a.x);
+            EXPECT_GT(q.y, b.y + b.h);
+        }
+        if (c.slots_fill)
+            EXPECT_GT(a.h, 400.0f);
+        else
+            EXPECT_LT(a.h, 300.0f);
+    }
+    quick_mods_offered = false;
 }
 
 }  // namespace
