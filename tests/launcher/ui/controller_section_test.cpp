@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,7 +20,9 @@
 #include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
+#include "launcher/ui/picker_requests.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/ui/fake_picker_rig.h"
 
 namespace {
 
@@ -372,6 +375,48 @@ TEST(TransferPak, UseDefaultDropsTheChosenSave) {
     EXPECT_EQ(r.m->settings.tpak_save[0][0], '\0');
     EXPECT_STREQ(r.m->settings.tpak_rom[0], "/roms/red.gb");
     EXPECT_TRUE(contains(r.text(), "Default (runtime chooses)"));
+}
+
+// The cartridge and save buttons ask the desktop picker with their titles and
+// filters; a chosen file is stored, a cancelled choice changes nothing.
+TEST(TransferPak, PickersForCartridgeAndSave) {
+    struct Case {
+        const char* name;
+        bool inserted;
+        const char* button;
+        float x;
+        const char* answer;
+        const char* rom, *save;
+        const char* title, *filter;
+    } cases[] = {
+        {"insert", false, "###tpak_cart", 160.0f, "print:/g/red.gbc\n", "/g/red.gbc", "",
+         "--title=Select Game Boy cartridge", "--file-filter=Game Boy cartridge (.gb .gbc) | *.gb *.gbc"},
+        {"insert cancelled", false, "###tpak_cart", 160.0f, "cancel", "", "", "--title=Select Game Boy cartridge",
+         nullptr},
+        {"change", true, "###tpak_cart", 160.0f, "print:/g/blue.gb\n", "/g/blue.gb", "/s/old.srm", nullptr, nullptr},
+        {"browse save", true, "Browse save...", 60.0f, "print:/s/new.srm\n", "/g/old.gb", "/s/new.srm",
+         "--title=Select battery save", "--file-filter=Game Boy battery save (.srm) | *.srm"},
+        {"browse cancelled", true, "Browse save...", 60.0f, "cancel", "/g/old.gb", "/s/old.srm", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lt::FakePickers fake({"zenity"});
+        lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
+        lt::EnvVar answer("KESTROVA_FAKE_ZENITY", c.answer);
+        file_picker_failed = false;
+        PakRig r;
+        ASSERT_TRUE(r.ok);
+        if (c.inserted) r.cart("/g/old.gb", "/s/old.srm");
+        const char* button = c.button;
+        ASSERT_TRUE(r.click(c.x, [button] { return item_id("##rig_text", button); }));
+        EXPECT_EQ(fake.runs(), "zenity");
+        EXPECT_STREQ(r.m->settings.tpak_rom[0], c.rom);
+        EXPECT_STREQ(r.m->settings.tpak_save[0], c.save);
+        std::vector<std::string> args = fake.last_lines("arg:");
+        auto has = [&](const char* a) { return std::find(args.begin(), args.end(), a) != args.end(); };
+        if (c.title) EXPECT_TRUE(has(c.title)) << fake.log();
+        if (c.filter) EXPECT_TRUE(has(c.filter)) << fake.log();
+    }
 }
 
 // A long name of two-byte characters is shortened from the left into whole
