@@ -5,10 +5,3 @@
 #include "launcher/ui/dashboard.h"
 
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
-
-void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
-void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
-
-// The Transfer Pak's own rows (cartridge and save) belong to the controller
-// screens; until they exist the pak row shows its header only.
-void pak_body_transfer(LauncherModel*, const LauncherTheme&, int) {}

@@ -89,7 +89,8 @@ TEST(DashboardShots, GamePanelColumnAtBothWidths) {
     EXPECT_GE(pad, 8);
     EXPECT_LE(pad, 40);
     EXPECT_TRUE(near_any(cols, pad + 399, 1)) << "the right border 400 points on";
-    for (int x : cols) EXPECT_FALSE(x > pad + 402 && x < 1280 - pad - 2) << "nothing bordered in the right column at " << x;
+    // The controller column's own borders start one column gap (16) on.
+    for (int x : cols) EXPECT_FALSE(x > pad + 402 && x < pad + 399 + 16) << "nothing bordered in the gap at " << x;
 
     window_size(run, 800, 900);
     lt::PngPicture narrow = shot_of(run, KESTROVA_GAME_EXE, {KESTROVA_DEMO_CART}, kGameEnv);
@@ -98,7 +99,10 @@ TEST(DashboardShots, GamePanelColumnAtBothWidths) {
     cols = border_columns(narrow, 300, 0, 800);
     ASSERT_FALSE(cols.empty());
     EXPECT_EQ(cols.front(), pad);
-    EXPECT_TRUE(near_any(cols, 800 - pad - 1, 1)) << "one column across the page";
+    // The controller section below makes the page scroll: its scroll bar may
+    // take a few points off the right.
+    EXPECT_TRUE(std::any_of(cols.begin(), cols.end(), [&](int x) { return x >= 800 - pad - 1 - 24 && x <= 800 - pad; }))
+        << "one column across the page";
 }
 
 std::string sha256_hex_of(const std::string& bytes) {
