@@ -154,7 +154,7 @@ AudioOutState audio_at_start;
 AudioRing ring_at_start;
 
 struct FastPathUse {
-    u64 spans = 0, batches = 0, sound_bulk = 0;
+    u64 spans = 0, batches = 0, sound_bulk = 0, line_tails = 0;
 };
 
 std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use) {
@@ -174,7 +174,7 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
         for (i32 n; (n = audio_read(buf, 4096)) > 0;) fr.sound.insert(fr.sound.end(), buf, buf + n);
         out.push_back(std::move(fr));
     }
-    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans};
+    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans, ppu_tail_calls};
     native_install(nullptr);
     ppu_exact_only = 0;
     return out;
@@ -192,6 +192,7 @@ struct Board {
     const char* name;
     u16 board;
     u8 bg_high;
+    bool line_tails;   // spans run on through the sprite fetches
 };
 
 class SpansAgainstExact : public ::testing::TestWithParam<Board> {};
@@ -220,11 +221,14 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     EXPECT_GT(use.spans, 0u);
     EXPECT_GT(use.batches, 0u);
     EXPECT_GT(use.sound_bulk, 0u);
+    // Past dot 249 only where no board watches the sprite fetches.
+    EXPECT_EQ(use.line_tails > 0, b.line_tails) << use.line_tails;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
-                         ::testing::Values(Board{"nrom", 0, 0}, Board{"mmc1", 1, 0}, Board{"mmc3_bg_low", 4, 0},
-                                           Board{"mmc3_bg_high", 4, 1}, Board{"gxrom", 66, 0}),
+                         ::testing::Values(Board{"nrom", 0, 0, true}, Board{"mmc1", 1, 0, true},
+                                           Board{"mmc3_bg_low", 4, 0, false}, Board{"mmc3_bg_high", 4, 1, false},
+                                           Board{"gxrom", 66, 0, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.
@@ -290,6 +294,8 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
         {"MMC1 4 KB banks apart", [] { cyc_cart.board = 1; cyc_cart.ctrl = 0x10; cyc_cart.chr0 = 0; cyc_cart.chr1 = 4; }},
         {"picture processor exact", [] { ppu_run_mode = PPU_MODE_FULL; }},
         {"MMC3 counter about to clock", [] { cyc_cart.board = 4; cyc_ppu.bg_table = 1; cyc_cart.a12 = 0; }},
+        {"MMC3 at the sprite fetches", [] { cyc_cart.board = 4; cyc_cart.a12 = 1; cyc_ppu.dot = 250; }},
+        {"line mode about to end", [] { cyc_ppu.dot = 335; }},
     };
     const u8 mode = ppu_run_mode;
     const PpuState ppu = cyc_ppu;
