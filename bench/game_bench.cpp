@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,13 @@ extern const GeneratedProgram kestrova_game_program;
 namespace {
 
 using bench::load;
+
+// Processor time of this thread, the clock the frames_per_second counters use.
+double thread_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Frames per second of each interpreted demo run so far.
 std::vector<double> interp_demo_rates;
@@ -52,11 +59,11 @@ double run_frames(benchmark::State& state, const std::string& path, const Genera
     };
     for (int i = 0; i < 60; ++i) step();   // past the start-up
     const u64 native_before = cyc_exec_stats.native_cycles, cycles_before = cyc_cpu_cycles();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) step();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = thread_seconds() - start;
     const double all = static_cast<double>(cyc_cpu_cycles() - cycles_before);
     state.counters["frames_per_second"] =
         benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
