@@ -1,10 +1,13 @@
 // Frames per second of whole machine frames, as a headless run sees them: the
 // game build on the demo cartridge with its native program, the same with
 // every instruction interpreted (--interp-only), and the interpreter-only
-// runtime on two public test cartridges.
+// runtime on two public test cartridges. The interpreted demo runs first, so the
+// native run can report its speed over the median of those runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,16 @@ namespace {
 
 using bench::load;
 
+// Processor time of this thread, the clock the frames_per_second counters use.
+double thread_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Frames per second of each interpreted demo run so far.
+std::vector<double> interp_demo_rates;
+
 // The demo is played: Start, then running right with jumps, so the measured
 // frames scroll, stream columns and move sprites rather than show the title.
 u8 demo_pad(long frame) {
@@ -29,12 +42,13 @@ u8 demo_pad(long frame) {
     return static_cast<u8>(0x01 | ((frame / 45) % 2 ? 0x80 : 0) | ((frame / 200) % 2 ? 0x40 : 0));
 }
 
-void run_frames(benchmark::State& state, const std::string& path, const GeneratedProgram* program, bool native,
-                bool play) {
+// Returns the frames per second of the measured frames (0 when skipped).
+double run_frames(benchmark::State& state, const std::string& path, const GeneratedProgram* program, bool native,
+                  bool play) {
     constexpr int kFrames = 300;
     if (!load(path, program)) {
         state.SkipWithError("cartridge missing");
-        return;
+        return 0.0;
     }
     cyc_native_enabled = native ? 1 : 0;
     long frame = 0;
@@ -45,22 +59,33 @@ void run_frames(benchmark::State& state, const std::string& path, const Generate
     };
     for (int i = 0; i < 60; ++i) step();   // past the start-up
     const u64 native_before = cyc_exec_stats.native_cycles, cycles_before = cyc_cpu_cycles();
+    const double start = thread_seconds();
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) step();
     }
+    const double seconds = thread_seconds() - start;
     const double all = static_cast<double>(cyc_cpu_cycles() - cycles_before);
     state.counters["frames_per_second"] =
         benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["native_share"] = all > 0 ? (cyc_exec_stats.native_cycles - native_before) / all : 0.0;
     cyc_native_enabled = 1;
     native_install(nullptr);
+    return seconds > 0 ? static_cast<double>(kFrames) * static_cast<double>(state.iterations()) / seconds : 0.0;
 }
 
 const std::string kRoms = KESTROVA_TESTROMS_DIR;
 
-void BM_KestrovaDemo(benchmark::State& s) { run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, true, true); }
 void BM_KestrovaDemoInterpOnly(benchmark::State& s) {
-    run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true);
+    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true);
+    if (rate > 0) interp_demo_rates.push_back(rate);
+}
+void BM_KestrovaDemo(benchmark::State& s) {
+    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, true, true);
+    if (rate > 0 && !interp_demo_rates.empty()) {
+        std::vector<double> r = interp_demo_rates;
+        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+        s.counters["native_over_interp"] = rate / r[r.size() / 2];
+    }
 }
 void BM_InterpAccuracyCoin(benchmark::State& s) {
     run_frames(s, kRoms + "/AccuracyCoin/AccuracyCoin.nes", nullptr, true, false);
@@ -69,8 +94,8 @@ void BM_InterpScrollTest(benchmark::State& s) {
     run_frames(s, kRoms + "/blargg_collection/scrolltest/scroll.nes", nullptr, true, false);
 }
 
-BENCHMARK(BM_KestrovaDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrovaDemoInterpOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KestrovaDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpAccuracyCoin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpScrollTest)->Unit(benchmark::kMillisecond);
 

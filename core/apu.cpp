@@ -646,12 +646,20 @@ void apu_catch_up(u32 n) {
     }
 }
 
-bool apu_span_ok() {
+i32 apu_span_limit() {
     const ApuState& s = cyc_apu;
-    if (s.dmc_bytes || s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed ||
-        s.frame_irq_out || s.dmc_irq || s.dmc_dma || s.oam_dma)
-        return false;
-    return s.irq_inhibit || (s.five_step && !s.frame_irq);
+    if (s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.frame_irq_out ||
+        s.dmc_irq || s.dmc_dma || s.oam_dma)
+        return 0;
+    if (!s.irq_inhibit && !(s.five_step && !s.frame_irq)) return 0;
+    if (!s.dmc_bytes) return APU_SPAN_UNLIMITED;
+    // While bytes remain, the reader asks for the bus only where an output cycle
+    // ends: at the timer's expiry that takes the last bit. Count the steps up to
+    // and including that one; the access after it is the one the DMA stalls.
+    if ((s.dmc_timer & 1) || s.dmc_timer == 0 || s.dmc_bits == 0) return 0;
+    const u32 gets = s.dmc_timer / 2u + (s.dmc_bits - 1u) * (s.dmc_rate / 2u);
+    const u32 steps = 2u * gets - (s.put == 0 ? 1u : 0u);
+    return steps < static_cast<u32>(APU_SPAN_UNLIMITED) ? static_cast<i32>(steps) : APU_SPAN_UNLIMITED;
 }
 
 void apu_write_register(u16 address, u8 value) {

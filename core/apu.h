@@ -166,7 +166,10 @@ void apu_step();
 u8 apu_read_status();
 void apu_write_register(u16 address, u8 value);
 void apu_catch_up(u32 cycles);
-bool apu_span_ok();
+// Cycles a span may run before the sound processor needs the exact path: 0 when
+// it refuses, the step that raises the sample DMA while sample bytes remain.
+constexpr i32 APU_SPAN_UNLIMITED = 0x7FFFFFFF;
+i32 apu_span_limit();
 // IRQ line = frame IRQ | DMC IRQ | the board's IRQ (read it back with cpu_irq_line).
 void cpu_update_irq_line();
 

@@ -307,9 +307,11 @@ i32 cyc_span_next_budget() {
     if (b == 4 && cyc_cart.irq_out) return 0;
     if (cyc_cpu.nmi_edge) return 0;
     if (cyc_cpu.nmi_line != ppu_nmi_output()) return 0;
-    if (!apu_span_ok()) return 0;
+    const i32 sound = apu_span_limit();
+    if (sound == 0) return 0;
     if (b == 1 && (cyc_cart.ctrl & 0x10) && ((cyc_cart.chr0 ^ cyc_cart.chr1) & 0x1C)) return 0;
-    return ppu_span_budget();
+    const i32 picture = ppu_span_budget();
+    return picture < sound ? picture : sound;
 }
 
 void cyc_span_update_allowed() {

@@ -183,6 +183,7 @@ typedef void (*PpuAccessHook)(u8 reg, u16 address, u8 value, u8 increment);
 extern PpuAccessHook ppu_access_hook;
 extern u64 ppu_batch_dots;
 extern u64 ppu_batch_calls;
+extern u64 ppu_tail_calls;     // catch-ups that ran past dot 249 in mode 3
 extern u64 ppu_raster_tiles;
 
 // Line at which the dot advance raises cyc_frame_event and cyc_stop; -1 never.
@@ -228,6 +229,7 @@ void ppu_increment_y();
 u8 ppu_bus_read();
 void ppu_bus_write_data();
 void ppu_run_cycles_line(u32 cycles, u8 align);    // mode 3 without the sprite batch
+void ppu_run_cycles_line_end(u32 cycles, u8 align);  // mode 3 from any dot up to 337
 void ppu_run_cycles_exact(u32 cycles, u8 align);   // whatever the mode, in tick order
 bool ppu_is_idle();
 bool ppu_can_batch();

@@ -15,6 +15,7 @@ u8 ppu_bus_quiet;
 PpuAccessHook ppu_access_hook;
 u64 ppu_batch_dots;
 u64 ppu_batch_calls;
+u64 ppu_tail_calls;
 u64 ppu_raster_tiles;
 i32 cyc_frame_event_line = -1;
 u8 ppu_exact_only;
@@ -348,8 +349,14 @@ i32 ppu_span_budget() {
     if (ppu_exact_only) return 0;
     if (ppu_run_mode == PPU_MODE_VBLANK) return P.dot < 334 ? (337 - P.dot) / 3 : 0;
     if (ppu_run_mode == PPU_MODE_LINE) {
-        if (cyc_cart.board == 4 && P.bg_table && !cyc_cart.a12) return 0;
-        return P.dot <= 248 ? (249 - P.dot) / 3 : 0;
+        // The sprite fetches past dot 256 can raise A12 for the MMC3's counter, so its
+        // spans stop before them; the other boards watch nothing there, and the span
+        // runs on through the fetches up to where the mode leaves the line.
+        if (cyc_cart.board == 4) {
+            if (P.bg_table && !cyc_cart.a12) return 0;
+            return P.dot <= 248 ? (249 - P.dot) / 3 : 0;
+        }
+        return P.dot < 334 ? (337 - P.dot) / 3 : 0;
     }
     return 0;
 }
@@ -380,6 +387,16 @@ void ppu_catch_up(u32 cycles, u8 align) {
     if (ppu_run_mode == PPU_MODE_LINE && P.dot + dots <= 249) {
         if (cycles > 7) ppu_run_batch(cycles, align);
         else ppu_run_cycles_line(cycles, align);
+        return;
+    }
+    if (ppu_run_mode == PPU_MODE_LINE && P.dot + dots <= 337) {
+        // The part before dot 249 batched as above, the rest through the sprite
+        // fetches; the mode holds to dot 340, so no half-step decides anew.
+        const u32 head = P.dot <= 249 ? (249 - P.dot) / 3 : 0;
+        if (head > 7) ppu_run_batch(head, align);
+        else if (head) ppu_run_cycles_line(head, align);
+        ppu_run_cycles_line_end(cycles - head, align);
+        ++ppu_tail_calls;
         return;
     }
     // Whatever else asks for cycles gets them exactly.
@@ -443,6 +460,7 @@ void ppu_power_on() {
     std::memcpy(P.palette, boot_palette, sizeof boot_palette);
     ppu_batch_dots = 0;
     ppu_batch_calls = 0;
+    ppu_tail_calls = 0;
     std::memset(cyc_frame, 0, sizeof cyc_frame);
     std::memset(cyc_scanline_regs, 0, sizeof cyc_scanline_regs);
     std::memset(cyc_pixel_plane, 0, sizeof cyc_pixel_plane);

@@ -1320,6 +1320,15 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
     cyc_hw.cycles = saved;
 }
 
+void ppu_run_cycles_line_end(u32 cycles, u8 align) {
+    const bool stamp = cyc_cart.board == 4;
+    const u64 saved = cyc_hw.cycles;
+    auto first = [] { ppu_half_step_first_line_end(); };
+    auto second = [] { ppu_half_step_second_line_end(); };
+    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    cyc_hw.cycles = saved;
+}
+
 void ppu_run_cycles_exact(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;

@@ -90,8 +90,9 @@ GeneratedProgram program = {&info, rows, code_bitmap, cross, "span-exact-test", 
 
 // Set-up on the interpreter: eight sprites in the middle of the screen (sprite 0
 // over opaque background, so the hit falls inside batches), a pulse tone and a
-// triangle, the frame IRQ inhibited, rendering on; then into the block.
-std::vector<u8> image(u16 board, u8 mmc3_bg_high) {
+// triangle, the frame IRQ inhibited, rendering on; then into the block. With
+// `dmc_rate` set, a looping sample plays at that rate index as well.
+std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0) {
     kt::InesSpec s;
     s.board = board;
     s.prg_16k = 2;
@@ -105,7 +106,10 @@ std::vector<u8> image(u16 board, u8 mmc3_bg_high) {
         0xBD, 0x00, 0x90, 0x8D, 0x04, 0x20,  // loop: LDA $9000,X / STA $2004
         0xE8, 0xE0, 0x20, 0xD0, 0xF5,        // INX / CPX #32 / BNE loop
         0xA9, 0x40, 0x8D, 0x17, 0x40,        // frame IRQ inhibited
-        0xA9, 0x05, 0x8D, 0x15, 0x40,        // pulse 1 and triangle on
+        0xA9, static_cast<u8>(0x40 | (dmc_rate & 0x0F)), 0x8D, 0x10, 0x40,  // sample: loop, rate
+        0xA9, 0x00, 0x8D, 0x12, 0x40,        // sample at $C000
+        0xA9, 0x03, 0x8D, 0x13, 0x40,        // 49 bytes
+        0xA9, static_cast<u8>(dmc_rate ? 0x15 : 0x05), 0x8D, 0x15, 0x40,  // pulse 1, triangle, sample
         0xA9, 0xBF, 0x8D, 0x00, 0x40,        // pulse 1: duty 2, constant volume 15
         0xA9, 0xAB, 0x8D, 0x02, 0x40,
         0xA9, 0x09, 0x8D, 0x03, 0x40,
@@ -122,6 +126,7 @@ std::vector<u8> image(u16 board, u8 mmc3_bg_high) {
         prg[0x1000 + 4 * i + 2] = static_cast<u8>((i & 3) | (i == 5 ? 0x20 : 0) | (i == 6 ? 0x40 : 0));
         prg[0x1000 + 4 * i + 3] = static_cast<u8>(24 + 25 * i);
     }
+    for (int i = 0; i < 64; ++i) prg[0x4000 + i] = static_cast<u8>(i * 0x5B + 0x1D);  // the sample
     prg[0x7FFC] = 0x00;  // reset vector $8100
     prg[0x7FFD] = 0x81;
     img.insert(img.end(), prg.begin(), prg.end());
@@ -154,7 +159,7 @@ AudioOutState audio_at_start;
 AudioRing ring_at_start;
 
 struct FastPathUse {
-    u64 spans = 0, batches = 0, sound_bulk = 0;
+    u64 spans = 0, batches = 0, sound_bulk = 0, line_tails = 0;
 };
 
 std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use) {
@@ -174,7 +179,7 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
         for (i32 n; (n = audio_read(buf, 4096)) > 0;) fr.sound.insert(fr.sound.end(), buf, buf + n);
         out.push_back(std::move(fr));
     }
-    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans};
+    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans, ppu_tail_calls};
     native_install(nullptr);
     ppu_exact_only = 0;
     return out;
@@ -192,6 +197,8 @@ struct Board {
     const char* name;
     u16 board;
     u8 bg_high;
+    bool line_tails;   // spans run on through the sprite fetches
+    u8 dmc_rate;       // a looping sample plays (0: none)
 };
 
 class SpansAgainstExact : public ::testing::TestWithParam<Board> {};
@@ -199,7 +206,7 @@ class SpansAgainstExact : public ::testing::TestWithParam<Board> {};
 TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     install_rows();
     const Board& b = GetParam();
-    std::vector<u8> img = image(b.board, b.bg_high);
+    std::vector<u8> img = image(b.board, b.bg_high, b.dmc_rate);
     audio_start(48000);
     audio_at_start = cyc_audio;
     ring_at_start = cyc_audio_ring;
@@ -220,11 +227,16 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     EXPECT_GT(use.spans, 0u);
     EXPECT_GT(use.batches, 0u);
     EXPECT_GT(use.sound_bulk, 0u);
+    // Past dot 249 only where no board watches the sprite fetches.
+    EXPECT_EQ(use.line_tails > 0, b.line_tails) << use.line_tails;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
-                         ::testing::Values(Board{"nrom", 0, 0}, Board{"mmc1", 1, 0}, Board{"mmc3_bg_low", 4, 0},
-                                           Board{"mmc3_bg_high", 4, 1}, Board{"gxrom", 66, 0}),
+                         ::testing::Values(Board{"nrom", 0, 0, true}, Board{"mmc1", 1, 0, true},
+                                           Board{"mmc3_bg_low", 4, 0, false}, Board{"mmc3_bg_high", 4, 1, false},
+                                           Board{"gxrom", 66, 0, true}, Board{"nrom_sample_fast", 0, 0, true, 15},
+                                           Board{"nrom_sample_slow", 0, 0, true, 4},
+                                           Board{"mmc3_sample", 4, 0, false, 12}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.
@@ -286,10 +298,11 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
         {"frame IRQ not inhibited", [] { cyc_apu.irq_inhibit = 0; cyc_apu.five_step = 0; }},
         {"sample DMA", [] { cyc_apu.dmc_dma = 1; }},
         {"sprite DMA", [] { cyc_apu.oam_dma = 1; }},
-        {"sample bytes left", [] { cyc_apu.dmc_bytes = 3; }},
         {"MMC1 4 KB banks apart", [] { cyc_cart.board = 1; cyc_cart.ctrl = 0x10; cyc_cart.chr0 = 0; cyc_cart.chr1 = 4; }},
         {"picture processor exact", [] { ppu_run_mode = PPU_MODE_FULL; }},
         {"MMC3 counter about to clock", [] { cyc_cart.board = 4; cyc_ppu.bg_table = 1; cyc_cart.a12 = 0; }},
+        {"MMC3 at the sprite fetches", [] { cyc_cart.board = 4; cyc_cart.a12 = 1; cyc_ppu.dot = 250; }},
+        {"line mode about to end", [] { cyc_ppu.dot = 335; }},
     };
     const u8 mode = ppu_run_mode;
     const PpuState ppu = cyc_ppu;
@@ -333,6 +346,47 @@ TEST_F(SpanRefusal, SpansAreNotAllowedOutsideTheirSetting) {
         TearDown();
         cyc_span_update_allowed();
         EXPECT_EQ(cyc_span_allowed, 1) << "not restored after " << c.what;
+    }
+}
+
+// While sample bytes remain a span may run up to the step that asks for the bus
+// and no further: the limit the sound processor gives is checked against stepping
+// it alone until the request, at every cycle of a few frames of playback.
+TEST(SampleFetchLimit, EndsAtTheStepThatAsksForTheBus) {
+    install_rows();
+    for (u8 rate : {15, 9, 0}) {
+        std::vector<u8> img = image(0, 0, static_cast<u8>(0x40 | rate));
+        ASSERT_TRUE(cart_load_image(img.data(), img.size()));
+        cyc_power_on(0);
+        cyc_exec_power_on();
+        for (int f = 0; f < 2; ++f) cyc_run_frame();
+        int checked = 0;
+        for (int i = 0; i < 30000; ++i) {
+            cpu_step();
+            const i32 limit = apu_span_limit();
+            if (limit == 0 || limit == APU_SPAN_UNLIMITED) continue;
+            ASSERT_NE(cyc_apu.dmc_bytes, 0) << "rate " << int(rate);
+            static ApuState apu;
+            static HwState hw;
+            static AudioOutState audio;
+            static AudioRing ring;
+            apu = cyc_apu;
+            hw = cyc_hw;
+            audio = cyc_audio;
+            ring = cyc_audio_ring;
+            i32 steps = 0;
+            while (!cyc_apu.dmc_dma && steps <= limit) {
+                apu_step();
+                ++steps;
+            }
+            cyc_apu = apu;
+            cyc_hw = hw;
+            cyc_audio = audio;
+            cyc_audio_ring = ring;
+            ASSERT_EQ(steps, limit) << "rate " << int(rate) << " at cycle " << cyc_hw.cycles;
+            ++checked;
+        }
+        EXPECT_GT(checked, 1000) << "rate " << int(rate);
     }
 }
 
