@@ -55,6 +55,24 @@ json ask_until(kt::ControlClient& c, const std::string& line, const std::functio
     return r;
 }
 
+// Sends `press` until `check` satisfies the condition: a press can fall on
+// frames where the game does not look at its pads yet (a busy machine may
+// answer before the title is up), so it is repeated, a few frames apart.
+json press_until(kt::ControlClient& c, const std::string& press, const std::string& check,
+                 const std::function<bool(const json&)>& done, int presses = 8) {
+    json r;
+    for (int p = 0; p < presses; ++p) {
+        EXPECT_EQ(ask(c, press)["ok"], true) << press;
+        for (int i = 0; i < 60; ++i) {
+            r = ask(c, check);
+            if (done(r)) return r;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    ADD_FAILURE() << "never after " << press << ": " << check << " last " << r.dump();
+    return r;
+}
+
 // A zero-page variable of the demo from its debug symbols.
 int demo_symbol(const std::string& name) {
     std::string dbg = KESTROVA_DEMO_CART;
@@ -148,15 +166,16 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
     // The title, once the game has cleared its power-on RAM (the port may
     // answer before the first frames ran on a busy machine).
     ask_until(c, read_byte(state_var), [](const json& j) { return j["hex"] == "00"; });
-    EXPECT_EQ(ask(c, R"({"cmd":"key","name":"Return"})")["ok"], true);
-    ask_until(c, read_byte(state_var), [](const json& j) { return j["hex"] == "01"; });
+    settle(c);
+    press_until(c, R"({"cmd":"key","name":"Return"})", read_byte(state_var),
+                [](const json& j) { return j["hex"] == "01"; });
     // Start pauses once the earlier press is over (the game wants a new press).
     settle(c);
-    EXPECT_EQ(ask(c, R"({"cmd":"pad","buttons":"a+start"})")["ok"], true);
-    ask_until(c, read_byte(paused_var), [](const json& j) { return j["hex"] == "01"; });
+    press_until(c, R"({"cmd":"pad","buttons":"a+start"})", read_byte(paused_var),
+                [](const json& j) { return j["hex"] == "01"; });
     settle(c);
-    EXPECT_EQ(ask(c, R"({"cmd":"action","name":"start","player":1})")["ok"], true);
-    ask_until(c, read_byte(paused_var), [](const json& j) { return j["hex"] == "00"; });
+    press_until(c, R"({"cmd":"action","name":"start","player":1})", read_byte(paused_var),
+                [](const json& j) { return j["hex"] == "00"; });
     EXPECT_EQ(ask(c, R"({"cmd":"action","name":"up","player":3})")["err"],
               "action: a shortcut, NES button (a ... right), or game button (l, r)");
     EXPECT_EQ(ask(c, R"({"cmd":"action","name":"menu","player":3})")["ok"], true);
