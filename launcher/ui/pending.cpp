@@ -7,7 +7,6 @@
 void draw_rom_patch(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_features(LauncherModel*, const LauncherTheme&) {}
 void draw_mod_packages(LauncherModel*, const LauncherTheme&) {}
-void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme&) {}
 
 void section_draw_controller(LauncherModel*, const LauncherTheme&) {}
 void section_draw_solar(LauncherModel*, const LauncherTheme&) {}
