@@ -19,6 +19,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/selection.h"
 #include "launcher/ui/file_browser.h"
+#include "launcher/ui/pending.h"
 #include "launcher/ui/setup_wizard.h"
 #include "tests/launcher/stubs/job_callbacks_stub.h"
 #include "tests/launcher/support/gui_rig.h"
