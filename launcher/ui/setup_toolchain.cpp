@@ -32,6 +32,7 @@ void space(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
 
 void link(const char* label, const char* url) {
     zui_text_link_open_url(label, url);
+    setup_observe(label);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", url);
 }
 

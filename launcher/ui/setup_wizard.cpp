@@ -266,6 +266,7 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
     if (kind == 1) {
         wrapped(t.text_muted, dumper_hint_kind1().c_str());
         zui_text_link_open_url("Open redumper", SETUP_DUMPER_URL);
+        setup_observe("Open redumper");
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", SETUP_DUMPER_URL);
     } else {
         wrapped(t.text_muted, kind == 2   ? "Select your verified Game Boy Advance ROM (.gba)."
@@ -286,10 +287,10 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
     ImGui::SameLine();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 6.0f));
     char caption[64];
-    std::snprintf(caption, sizeof caption, "Browse %s", noun(m));
+    std::snprintf(caption, sizeof caption, "Browse %.47s", noun(m));
     if (setup_text_button("##setup_browse_content", caption, 128.0f, 32.0f)) {
-        char title[128];
-        std::snprintf(title, sizeof title, kind == 1 ? "Select %s (.cue/.bin/.car/.chd)" : "Select %s", noun(m));
+        char title[160];
+        std::snprintf(title, sizeof title, kind == 1 ? "Select %.95s (.cue/.bin/.car/.chd)" : "Select %.95s", noun(m));
         const char* const* patterns = nullptr;
         int32_t count = 0;
         const char* label = nullptr;

@@ -590,4 +590,48 @@ TEST(SetupProgress, LongStatusShortenedToTwoLinesOnACharacterBoundary) {
     w.rig.frame([&] { EXPECT_EQ(setup_status_fit("Copying", 440.0f, 100.0f), "Copying"); });
 }
 
+// ---- Links -------------------------------------------------------------------
+
+std::vector<std::string> g_opened;
+
+TEST(SetupWizard, LinksOpenTheirAddressesThroughTheLauncherOpener) {
+    ZuiOpenUrlFn saved = zui_open_url_hook();
+    zui_open_url_hook() = [](const char* url) {
+        g_opened.push_back(url);
+        return 0;
+    };
+    g_opened.clear();
+    {
+        Wizard w;
+        ASSERT_TRUE(w.open("Sony PlayStation", true, toolchain_host()));
+        w.text();
+        w.click(SETUP_TOOLCHAIN_REPO);
+        w.text();
+        w.click("Open velmar-toolchains releases");
+        w.m().toolchain_step_done = 1;
+        w.text();
+        w.click("Open redumper");
+    }
+    zui_open_url_hook() = saved;
+    std::vector<std::string> want = {SETUP_TOOLCHAIN_URL, SETUP_TOOLCHAIN_RELEASES_URL, SETUP_DUMPER_URL};
+    EXPECT_EQ(g_opened, want);
+}
+
+TEST(ToolchainPage, AnInstalledToolchainPassesThePageWithoutAJob) {
+    Wizard w;
+    ASSERT_TRUE(w.open("Sony PlayStation", true, toolchain_host()));
+    JobCallbackStub::toolchain_present = 1;  // the host's check finds one
+    std::string text = w.text();
+    EXPECT_TRUE(has(text, "Needed")) << text;
+    // Ready only once a choice is made; the check is asked when Next runs.
+    w.m().toolchain_auto_download = 1;
+    w.text();
+    w.click("next");
+    EXPECT_EQ(w.m().busy, 0);
+    EXPECT_TRUE(JobCallbackStub::calls.empty());
+    text = w.text();
+    EXPECT_TRUE(has(text, "Using existing portable toolchain.")) << text;
+    EXPECT_TRUE(has(text, "1. PlayStation BIOS (optional)")) << text;
+}
+
 }  // namespace
