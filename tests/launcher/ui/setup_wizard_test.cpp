@@ -634,4 +634,36 @@ TEST(ToolchainPage, AnInstalledToolchainPassesThePageWithoutAJob) {
     EXPECT_TRUE(has(text, "1. PlayStation BIOS (optional)")) << text;
 }
 
+TEST(SetupProgress, ClosesOnceTheJobIsCollected) {
+    // A job started outside first-run setup: the window shows while it runs
+    // and leaves no popup behind to hold the launcher's input afterwards.
+    Wizard w;
+    ASSERT_TRUE(w.open("Super Nintendo", false));
+    w.m().setup_required = 0;
+    JobCallbackStub::gated = "discp";
+    JobCallbackStub::steps = {{"Converting", 0.25f}};
+    std::string disc = w.home.file("game.cue");
+    lt::write_file(disc, "FILE \"game.bin\" BINARY\n");
+    zui_start_disc_prepare(&w.m(), disc.c_str());
+    JobCallbackStub::wait_reached(1);
+    // The frame loop draws it at the root while a job runs.
+    auto root = [&] { draw_setup_wizard_modal(&w.m(), w.theme); };
+    for (int k = 0; k < 3; ++k) w.rig.frame(root);
+    bool open_while_busy = false;
+    w.rig.frame([&] {
+        root();
+        open_while_busy = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    });
+    EXPECT_TRUE(open_while_busy);
+    JobCallbackStub::release_all();
+    while (w.m().busy) w.rig.frame(root);
+    bool open_after = true;
+    w.rig.frame([&] {
+        root();
+        open_after = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    });
+    EXPECT_FALSE(open_after);
+    EXPECT_STREQ(w.m().job_status, "Disc ready.");
+}
+
 }  // namespace
