@@ -235,7 +235,16 @@ TEST(SetupWizard, OpenBiosButtonGreyedWhileNoBiosIsChosen) {
     Wizard w;
     ASSERT_TRUE(w.open("Sony PlayStation", true));
     EXPECT_TRUE(has(w.hover_text("Use OpenBIOS##setup"), "OpenBIOS is already selected."));
-    std::snprintf(w.m().settings.bios_path, sizeof w.m().settings.bios_path, "%s", "/nowhere/scph1001.bin");
+    // A BIOS chosen in the desktop picker from the wizard's Browse.
+    lt::FakePickers fake({"zenity"});
+    std::string bios = w.home.file("scph1001.bin");
+    lt::write_file(bios, std::string(512 * 1024, '\0'));
+    {
+        lt::EnvVar z("KESTROVA_FAKE_ZENITY", ("print:" + bios + "\\n").c_str());
+        w.click("Browse BIOS##setup");
+    }
+    EXPECT_EQ(std::string(w.m().settings.bios_path), bios);
+    EXPECT_TRUE(has(fake.log(), "--title=Select PlayStation BIOS (SCPH1001.BIN)")) << fake.log();
     EXPECT_TRUE(has(w.hover_text("Use OpenBIOS##setup"), "Switch to bundled OpenBIOS (no rebuild)."));
     w.click("Use OpenBIOS##setup");
     EXPECT_STREQ(w.m().settings.bios_path, "");
