@@ -1,6 +1,5 @@
-// Entry points other parts of the launcher provide. Until they exist the
-// definitions in pending.cpp stand in, each doing nothing harmful; the part
-// that brings one deletes its stand-in.
+// The launcher's screen and section entry points, declared in one place for
+// the frame loop, the main window and the section table that call them.
 #pragma once
 #include <cstdint>
 

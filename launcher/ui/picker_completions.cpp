@@ -42,7 +42,14 @@ PickerCompletion completion_replace_save(LauncherModel* m) {
 }
 
 PickerCompletion completion_set_disc_path(LauncherModel* m, int32_t slot) {
-    return on_path(m, [slot](LauncherModel* model, const char* p) { zui_set_disc_path(model, slot, p); });
+    return on_path(m, [slot](LauncherModel* model, const char* p) {
+        // A cut path names another file: keep the slot as it was and say why.
+        if (std::strlen(p) >= sizeof model->disc_paths[0]) {
+            std::snprintf(model->disc_message, sizeof model->disc_message, "%s", "The chosen path is too long.");
+            return;
+        }
+        zui_set_disc_path(model, slot, p);
+    });
 }
 
 PickerCompletion completion_set_memcard_path(LauncherModel* m, int32_t slot) {
