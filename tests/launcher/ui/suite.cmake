@@ -15,6 +15,11 @@ if(TARGET kestrova_launcher_ui)
 
   add_executable(launcher_fixture_host ${kestrova_lt_dir}/support/fixture_host_main.cpp)
   target_link_libraries(launcher_fixture_host PRIVATE kestrova_launcher_test_support)
+  # A folder of its own: the launcher keeps files beside its executable
+  # (keybinds, remembered selection), which must not meet the files the window
+  # tests keep beside theirs while both run at once.
+  set_target_properties(launcher_fixture_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixture_host)
+  kestrova_copy_assets(launcher_fixture_host)
 
   file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp)
   if(kestrova_lt_tests)
