@@ -4,6 +4,8 @@
 // draft's generation, unsaved drafts held before a close or another open).
 #include "launcher/mods/card_manager.h"
 
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -231,6 +233,44 @@ void card_manager_ui::copy_selected(LauncherModel*, int slot) {
         copy();
     else
         request_open(other, copy);
+}
+
+void card_manager_ui::request_refresh(int slot) {
+    if (slot != 0 && slot != 1) return;
+    continuation = CardContinuation{2, slot, panes[slot].path, nullptr, false};
+    if (!panes[slot].dirty) card_manager_resume_pending();
+}
+
+void card_manager_ui::request_delete(int slot) {
+    if (slot != 0 && slot != 1) return;
+    const CardPane& p = panes[slot];
+    if (!valid_selection(p)) return;
+    const CardDirEntry& e = p.entries[p.selected];
+    delete_confirmation = CardDeleteConfirmation{true, false, slot, p.selected, p.generation, e.file_name, e.title};
+}
+
+bool card_manager_drop_save(int32_t target_slot, const void* data, size_t size) {
+    if (target_slot != 0 && target_slot != 1) return false;
+    card_manager_ui& m = card_manager();
+    const CardPane& target = m.panes[target_slot];
+    if (!(target.loaded && target.structure_valid)) return false;
+    if (!data || size != sizeof(CardSavePayload)) return false;
+    CardSavePayload payload;
+    std::memcpy(&payload, data, sizeof payload);
+    if (payload.source_slot != 0 && payload.source_slot != 1) return false;
+    if (into_status([&] {
+            card_service_call(CARD_OP_COPY, payload.source_slot, payload.entry, target_slot, {}, false,
+                              static_cast<int64_t>(payload.generation));
+        }))
+        m.status = "Save copied to the other card draft. Use Save Card to write it.";
+    return true;
+}
+
+int card_icon_frame(size_t frame_count, double seconds) {
+    if (frame_count == 0) return -1;
+    double step = frame_count == 2 ? 0.32 : 0.22;
+    if (!(seconds >= 0)) seconds = 0;
+    return static_cast<int>(std::fmod(std::floor(seconds / step), static_cast<double>(frame_count)));
 }
 
 void card_manager_ui::confirm_save() {

@@ -2,6 +2,7 @@
 // selection, the action held back by unsaved changes, and the confirmations
 // the dialogs ask for. Drawing lives with the launcher's screens.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,10 @@ struct card_manager_ui {
     void request_import(int slot);
     void request_export(int slot);
     void copy_selected(LauncherModel* model, int slot);
+    // Reads the pane's card file again, asking first when its draft is dirty.
+    void request_refresh(int slot);
+    // Asks to delete the pane's selected save (nothing without a selection).
+    void request_delete(int slot);
 
     // The dialogs' decisions (their buttons call these).
     void confirm_save();
@@ -89,6 +94,30 @@ bool card_manager_open(LauncherModel* model, const char* card0, const char* card
 // queued selection, since this platform offers no card-file dialog.
 bool card_manager_hold_close();
 void card_manager_serve_selection();
+
+// A save dragged from a pane: which draft, which save, and the draft's
+// generation when the drag began.
+struct CardSavePayload {
+    int32_t source_slot;
+    uint8_t pad_[4];
+    int64_t entry;
+    uint64_t generation;
+};
+static_assert(sizeof(CardSavePayload) == 24, "the drag payload's size is how a drop recognises it");
+static_assert(offsetof(CardSavePayload, entry) == 8);
+static_assert(offsetof(CardSavePayload, generation) == 16);
+constexpr const char kCardSavePayloadType[] = "PS1_CARD_SAVE";
+
+// A save dropped onto pane `target_slot`: copies it there through the service
+// with the payload's generation, so a drag begun before the source draft
+// changed is refused by the service. Nothing happens for a pane that cannot
+// be edited, a payload of another size or one naming no pane. True when the
+// copy was asked for; its outcome is the status line.
+bool card_manager_drop_save(int32_t target_slot, const void* data, size_t size);
+
+// The icon frame shown at `seconds`: two frames alternate every 0.32 s, any
+// other count steps every 0.22 s; -1 without frames.
+int card_icon_frame(size_t frame_count, double seconds);
 
 // The text cut at a UTF-8 character boundary so that it and "..." fit `width`
 // as measured by `measure`; the text itself when it fits.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "launcher/mods/card_manager.h"
+#include "launcher/ui/card_pane.h"
 #include "launcher/ui/pending.h"
 #include "launcher/ui/picker_requests.h"
 
@@ -19,78 +20,14 @@ bool valid_selection(const CardPane& p) {
     return p.selected >= 0 && p.selected < static_cast<int32_t>(p.entries.size());
 }
 
-void draw_pane(LauncherModel* model, int slot, float width, float height) {
-    card_manager_ui& m = card_manager();
-    CardPane& p = m.panes[slot];
-    char id[16];
-    std::snprintf(id, sizeof id, "pane%d", slot);
-    ImGui::BeginChild(id, ImVec2(width, height), true);
-    ImGui::Text("Memory Card %d", slot + 1);
-    if (ImGui::Button("Open Card")) m.request_open(slot, nullptr);
-    ImGui::SameLine();
-    bool editable = p.loaded && p.structure_valid;
-    ImGui::BeginDisabled(!(editable && p.writable));
-    if (ImGui::Button("Save Card")) m.request_save(slot, false);
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    ImGui::BeginDisabled(!editable);
-    if (ImGui::Button("Save As")) m.request_save(slot, true);
-    ImGui::EndDisabled();
-    ImGui::TextUnformatted(p.path.string().c_str());
-    if (!p.status.empty()) {
-        ImGui::TextWrapped("Unavailable: %s", p.status.c_str());
-        ImGui::EndChild();
-        return;
-    }
-    for (const std::string& msg : p.messages) ImGui::TextWrapped("%s", msg.c_str());
-    if (p.loaded) {
-        ImGui::Text("%d free blocks%s%s", p.free_blocks, p.dirty ? " | unsaved changes" : "",
-                    p.read_only ? " | read-only" : "");
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        ImVec2 o = ImGui::GetCursorScreenPos();
-        for (int b = 0; b < 15; b++) {
-            ImVec2 a(o.x + b * 16.0f, o.y), z(a.x + 12, a.y + 12);
-            dl->AddRectFilled(a, z, p.used[b] ? IM_COL32(60, 160, 130, 255) : IM_COL32(60, 60, 60, 255), 2);
-        }
-        ImGui::Dummy(ImVec2(15 * 16.0f, 14));
-        for (size_t i = 0; i < p.entries.size(); i++) {
-            const CardDirEntry& e = p.entries[i];
-            ImGui::PushID(static_cast<int>(i));
-            std::string line = e.title.empty() ? e.file_name : e.title;
-            if (ImGui::Selectable("##save", p.selected == static_cast<int32_t>(i))) p.selected = static_cast<int32_t>(i);
-            ImGui::SameLine();
-            ImGui::TextUnformatted(line.c_str());
-            ImGui::SameLine();
-            ImGui::Text("%zu", e.blocks.size());
-            ImGui::PopID();
-        }
-    }
-    bool sel = valid_selection(p) && editable;
-    ImGui::BeginDisabled(!sel);
-    if (ImGui::Button("Copy")) m.copy_selected(model, slot);
-    ImGui::SameLine();
-    if (ImGui::Button("Export")) m.request_export(slot);
-    ImGui::SameLine();
-    if (ImGui::Button("Delete") && sel) {
-        const CardDirEntry& e = p.entries[p.selected];
-        m.delete_confirmation = CardDeleteConfirmation{true, false, slot, p.selected, p.generation, e.file_name, e.title};
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Details")) {
-        m.details_open = true;
-        m.details_pane = slot;
-    }
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    ImGui::BeginDisabled(!editable);
-    if (ImGui::Button("Import")) m.request_import(slot);
-    ImGui::EndDisabled();
-    ImGui::EndChild();
-}
-
 void draw_dialogs() {
     card_manager_ui& m = card_manager();
-    if (m.details_open) ImGui::OpenPopup("Save details");
+    if (m.details_open) {
+        ImGui::OpenPopup("Save details");
+        ImVec2 display = ImGui::GetIO().DisplaySize;
+        ImGui::SetNextWindowSize(ImVec2(std::min(display.x - 40, 700.0f), std::min(display.y - 40, 570.0f)),
+                                 ImGuiCond_Appearing);
+    }
     bool open = true;
     if (ImGui::BeginPopupModal("Save details", &open)) {
         const CardPane& p = m.panes[m.details_pane & 1];
@@ -108,6 +45,7 @@ void draw_dialogs() {
             ImGui::Text("Structure: %s",
                         p.structure_valid ? "Valid chain and directory" : "Card has errors / unsupported features");
             ImGui::TextDisabled("PS1 cards do not store per-save modification dates.");
+            if (ImGui::CollapsingHeader("Raw Shift-JIS title (unchanged)")) ImGui::TextUnformatted(e.raw_title.c_str());
         }
         if (ImGui::Button("Close")) m.details_open = false;
         if (!m.details_open) ImGui::CloseCurrentPopup();
@@ -228,9 +166,9 @@ void card_manager_draw(LauncherModel* model) {
             }
             if (ph < 60) ph = 60;
             float pw = (w - style.ItemSpacing.x) / 2;
-            draw_pane(model, 0, pw, ph);
+            draw_card_pane(0, pw, ph);
             ImGui::SameLine(0, style.ItemSpacing.x);
-            draw_pane(model, 1, pw, ph);
+            draw_card_pane(1, pw, ph);
             ImGui::EndChild();
             if (!m.status.empty()) {
                 ImGui::TextUnformatted(ellipsize_right(m.status, ImGui::GetContentRegionAvail().x, measure).c_str());
