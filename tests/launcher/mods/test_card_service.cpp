@@ -36,13 +36,14 @@ const CardRecord* svc_get_record(void* h, int32_t slot) {
         info.block_count = s->hostile ? 0xFFFFFFFFu : (sv ? sv->blocks : 0);
         info.icon_frame_count = s->hostile ? 9 : (sv ? sv->frames : 0);
         for (int f = 0; f < 3; f++)
-            for (int p = 0; p < 256; p++) info.icon[f][p] = 0xFF000000u | (f + 1) * 0x10u | p << 8;
+            for (int p = 0; p < 256; p++)
+                info.icon[f][p] = sv && sv->colour[f] ? sv->colour[f] : 0xFF000000u | (f + 1) * 0x10u | p << 8;
         for (uint32_t b = 0; sv && b < sv->blocks && next_block < 15; b++) used |= 1u << next_block++;
     }
     std::memset(&r, 0, sizeof r);
     r.path = d.loaded ? d.path.c_str() : nullptr;
     r.loaded = d.loaded;
-    r.formatted = d.loaded;
+    r.formatted = d.loaded && !d.damaged;
     r.structure_valid = d.structure_valid;
     r.writable = d.writable;
     r.dirty = d.dirty;

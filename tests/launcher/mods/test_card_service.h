@@ -13,6 +13,7 @@ struct TestCardSave {
     std::string name;
     uint32_t blocks = 1;
     uint32_t frames = 1;
+    uint32_t colour[3] = {};  // non-zero: icon frame f is filled with colour[f]
 };
 
 struct TestCardDraft {
@@ -21,6 +22,7 @@ struct TestCardDraft {
     bool dirty = false;
     bool writable = true;
     bool structure_valid = true;
+    bool damaged = false;  // loaded, yet not read as a valid card
     uint64_t generation = 0;
     std::vector<TestCardSave> saves;
 };

@@ -51,19 +51,19 @@ std::string ImGuiRig::frame(const std::function<void()>& draw) {
     return text;
 }
 
-void ImGuiRig::mouse(float x, float y, bool down) {
+void ImGuiRig::mouse(float x, float y, bool down, int button) {
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(x, y);
-    io.MouseDown[0] = down;
+    io.MouseDown[button] = down;
 }
 
-void ImGuiRig::click(float x, float y, const std::function<void()>& draw) {
-    mouse(x, y, false);
+void ImGuiRig::click(float x, float y, const std::function<void()>& draw, int button) {
+    mouse(x, y, false, button);
     frame(draw);
-    mouse(x, y, true);
+    mouse(x, y, true, button);
     frame(draw);
-    mouse(x, y, false);
+    mouse(x, y, false, button);
     frame(draw);
 }
 

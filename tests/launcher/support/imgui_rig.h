@@ -21,10 +21,11 @@ public:
 
     // One frame of draw inside a window covering the display; the text shown.
     std::string frame(const std::function<void()>& draw);
-    // The mouse for the next frames: where it is and whether its left button is down.
-    void mouse(float x, float y, bool down);
+    // The mouse for the next frames: where it is and whether a button (0 left,
+    // 1 right) is down.
+    void mouse(float x, float y, bool down, int button = 0);
     // Moves there, then presses and lets go over two frames of draw.
-    void click(float x, float y, const std::function<void()>& draw);
+    void click(float x, float y, const std::function<void()>& draw, int button = 0);
 
 private:
     ImGuiContext* ctx_ = nullptr;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,8 +19,10 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
+#include "launcher/ui/card_pane.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
+#include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
@@ -164,19 +168,69 @@ TEST(CardsShot, ManagerBlockMapsShowUsedBlocks) {
     card_manager_reset();
     ASSERT_TRUE(pic.ok());
     const lt::Rgb green{60, 160, 130};
-    const lt::Rgb grey{60, 60, 60};
-    // Each map is a row of 15 cells of 12 pixels; the panes sit side by side,
-    // so both maps cross the same screen rows.
-    int used_total = 0, cells_total = 0;
-    for (int y = 0; y < pic.height; ++y) {
-        std::vector<int> g = runs_on_row(pic, y, green, 8, 14);
-        if (g.empty()) continue;
-        used_total = int(g.size());
-        cells_total = int(g.size() + runs_on_row(pic, y, grey, 8, 14).size());
-        break;
-    }
-    EXPECT_EQ(cells_total, 30) << "two maps of 15 cells";
-    EXPECT_EQ(used_total, 4) << "three used blocks on card 1 and one on card 2";
+    // Each map is a row of 15 cells as wide as the pane allows (at most 22
+    // pixels, 3 apart); the panes sit side by side, so both maps cross the
+    // same screen rows. The cells' middle row is read, below the rounded corners.
+    int top = -1;
+    for (int y = 0; y < pic.height && top < 0; ++y)
+        if (!runs_on_row(pic, y, green, 8, 24).empty()) top = y;
+    ASSERT_GE(top, 0) << "no used block drawn";
+    std::vector<int> g = runs_on_row(pic, top + 10, green, 18, 24);
+    ASSERT_EQ(g.size(), 4u) << "three used blocks on card 1 and one on card 2";
+    EXPECT_EQ(g[1] - g[0], 25) << "blocks 1 to 3 side by side, 22 pixels and a 3-pixel gap";
+    EXPECT_EQ(g[2] - g[1], 25);
+    EXPECT_GT(g[3] - g[2], 15 * 25) << "card 2's block 1 in the other pane";
+}
+
+// Pixels of `colour` and the box around them.
+struct Patch {
+    int count = 0;
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+};
+Patch patch_of(const lt::PngPicture& pic, lt::Rgb colour) {
+    Patch p;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            lt::Rgb c = pic.at(x, y);
+            if (std::abs(c.r - colour.r) > 6 || std::abs(c.g - colour.g) > 6 || std::abs(c.b - colour.b) > 6) continue;
+            ++p.count;
+            p.x0 = std::min(p.x0, x), p.y0 = std::min(p.y0, y), p.x1 = std::max(p.x1, x), p.y1 = std::max(p.y1, y);
+        }
+    return p;
+}
+
+// A save whose icon has two frames of different colours: at 0.1 s the pane
+// shows the first, at 0.4 s the second, each as a 32 x 32 square in the
+// same place.
+TEST(CardsShot, TwoFrameIconAlternates) {
+    const LauncherTheme t = launcher_theme_for("psx");
+    const lt::Rgb first{250, 20, 200}, second{20, 200, 250};
+    TestCardService svc;
+    svc.files["a.mcd"] = {{"ANIMATED", 1, 2, {0xFFC814FAu, 0xFFFAC814u}}};
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(800, 600));
+    LauncherModel& m = rig.model();
+    m.card_service = &svc.ops;
+    card_manager_reset();
+    ASSERT_TRUE(card_manager_open(&m, "a.mcd", "a.mcd"));
+    auto at = [&](double seconds) {
+        return shot_of(rig, t, [&] {
+            GImGui->Time = seconds;  // the clock the icons follow
+            draw_card_pane(0, 700, 500);
+        });
+    };
+    lt::PngPicture early = at(0.1), late = at(0.4);
+    card_manager_reset();
+    ASSERT_TRUE(early.ok() && late.ok());
+    Patch a = patch_of(early, first), b = patch_of(late, second);
+    EXPECT_EQ(a.count, 32 * 32);
+    EXPECT_EQ(b.count, 32 * 32);
+    EXPECT_EQ(patch_of(early, second).count, 0);
+    EXPECT_EQ(patch_of(late, first).count, 0);
+    EXPECT_EQ(a.x1 - a.x0 + 1, 32);
+    EXPECT_EQ(a.y1 - a.y0 + 1, 32);
+    EXPECT_EQ(a.x0, b.x0);
+    EXPECT_EQ(a.y0, b.y0);
 }
 
 // Runs of one colour 70..100 pixels long in the right half of row y: the

@@ -24,8 +24,10 @@ if(TARGET kestrova_launcher_ui)
   file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp)
   if(kestrova_lt_tests)
     add_executable(launcher_ui_tests ${kestrova_lt_tests})
-    # The mod provider the commit job's screenshot scripts.
-    target_sources(launcher_ui_tests PRIVATE ${kestrova_lt_dir}/mods/test_mod_provider.cpp)
+    # The mod provider the commit job's screenshot scripts, and the card
+    # service behind the memory card manager's screens.
+    target_sources(launcher_ui_tests PRIVATE ${kestrova_lt_dir}/mods/test_mod_provider.cpp
+                   ${kestrova_lt_dir}/mods/test_card_service.cpp)
     target_link_libraries(launcher_ui_tests PRIVATE kestrova_launcher_test_support kestrova_test_support
                           GTest::gtest_main)
     add_dependencies(launcher_ui_tests png_probe launcher_fixture_host)
