@@ -4,8 +4,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <unistd.h>
+
+#include "launcher/core/debug_script.h"
 #include "tests/launcher/support/scratch.h"
 
 namespace lt {
@@ -76,6 +82,34 @@ std::string GuiRig::frame_text(const DrawFn& draw) {
         ImGui::End();
     });
     return text;
+}
+
+PngPicture GuiRig::shot(const DrawFn& draw, int settle, bool cover) {
+    TempDir temp;
+    const char* keep = std::getenv("LAUNCHER_SHOT_KEEP");
+    std::string path = (keep && *keep ? std::string(keep) : temp.path()) + "/shot_" + std::to_string(getpid()) + "_" +
+                       std::to_string(++shots_) + ".png";
+    std::remove(path.c_str());
+    auto action = model_->action;
+    dbg_script_load(("wait:" + std::to_string(settle) + ";shot:" + path).c_str());
+    for (int k = 0; k < settle + 6 && !file_exists(path); k++) {
+        frame([&] {
+            if (!cover) {
+                if (draw) draw();
+                return;
+            }
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            if (draw) draw();
+            ImGui::End();
+        });
+    }
+    dbg_script_load(nullptr);  // later frames are left alone
+    model_->action = action;
+    PngPicture pic = png_load(path);
+    if (!(keep && *keep)) std::remove(path.c_str());
+    return pic;
 }
 
 }  // namespace lt

@@ -13,6 +13,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/gui_host.h"
 #include "launcher/ui/platform.h"
+#include "tests/launcher/support/png_probe.h"
 
 namespace lt {
 
@@ -43,6 +44,13 @@ public:
     // the rig's own covering the display (children of it are read too; a
     // top-level window the draw opens ends the reading at its End).
     std::string frame_text(const DrawFn& draw);
+    // Draws frames of `draw` until the debug script has taken a screenshot
+    // of the one after `settle` frames, and returns it (not ok when none was
+    // taken). With `cover`, each draw runs inside a window of the rig's own
+    // covering the display. The picture is removed afterwards unless
+    // LAUNCHER_SHOT_KEEP names a folder to keep it in; the close the script's
+    // end asks of the model is undone.
+    PngPicture shot(const DrawFn& draw, int settle = 2, bool cover = true);
 
     LauncherColour clear = {0.0f, 0.0f, 0.0f, 1.0f};
     // Sees every event before ImGui; true takes it.
@@ -53,6 +61,7 @@ private:
     GuiHost host_{};
     std::unique_ptr<LauncherModel> model_;
     bool open_ = false;
+    int shots_ = 0;
 };
 
 }  // namespace lt

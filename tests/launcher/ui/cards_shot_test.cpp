@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "launcher/core/console_profiles.h"
-#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/ui/card_pane.h"
@@ -30,28 +29,9 @@ namespace {
 
 lt::Rgb rgb(const LauncherColour& c) { return lt::png_colour_of(c.r, c.g, c.b); }
 
-// Draws `draw` in a window covering the rig's display for a few frames and
-// returns the screenshot the debug script took of the last one.
 lt::PngPicture shot_of(lt::GuiRig& rig, const LauncherTheme& theme, const std::function<void()>& draw) {
-    std::string path = testing::TempDir() + "cards_shot_" + std::to_string(getpid()) + ".png";
-    std::string script = "wait:2;shot:" + path;
-    setenv("TVQ_SCRIPT", script.c_str(), 1);
-    dbg_script_init();
-    unsetenv("TVQ_SCRIPT");
     rig.clear = theme.bg;
-    for (int k = 0; k < 8 && !lt::png_load(path).ok(); k++) {
-        rig.frame([&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-            ImGui::Begin("##shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            draw();
-            ImGui::End();
-        });
-    }
-    dbg_script_init();  // no script: later frames are left alone
-    lt::PngPicture pic = lt::png_load(path);
-    if (!getenv("CARDS_SHOT_KEEP")) std::remove(path.c_str());
-    return pic;
+    return rig.shot(draw);
 }
 
 // Horizontal runs of `colour` min_len..max_len pixels long on row y: their start columns.

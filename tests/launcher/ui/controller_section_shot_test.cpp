@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include <string>
 
 #include "launcher/core/console_profiles.h"
-#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/controller_section.h"
@@ -54,30 +52,12 @@ struct LoadedPictures {
     bool ok() const { return launcher_textures.pad.id && launcher_textures.tpak_empty.id && launcher_textures.carts[3].id; }
 };
 
-// Draws `draw` in a window covering the rig's display for a few frames and
-// returns the screenshot the debug script took of the last one.
+// The section's screenshot once its auto-height rows have settled.
 lt::PngPicture shot_of(lt::GuiRig& rig, const LauncherTheme& theme, const std::function<void()>& draw) {
-    std::string path = testing::TempDir() + "controller_section_shot_" + std::to_string(getpid()) + ".png";
-    std::remove(path.c_str());
-    std::string script = "wait:6;shot:" + path;  // auto-height rows settle first
-    setenv("TVQ_SCRIPT", script.c_str(), 1);
-    dbg_script_init();
-    unsetenv("TVQ_SCRIPT");
     rig.clear = theme.bg;
     current_theme = &theme;
-    for (int k = 0; k < 12 && !lt::png_load(path).ok(); k++) {
-        rig.frame([&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-            ImGui::Begin("##shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            draw();
-            ImGui::End();
-        });
-    }
-    dbg_script_init();  // no script: later frames are left alone
+    lt::PngPicture pic = rig.shot(draw, 6);
     current_theme = nullptr;
-    lt::PngPicture pic = lt::png_load(path);
-    if (!getenv("CONTROLLER_SHOT_KEEP")) std::remove(path.c_str());
     return pic;
 }
 

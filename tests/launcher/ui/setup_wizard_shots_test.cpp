@@ -27,18 +27,10 @@ using lt::Wizard;
 
 constexpr int kWidth = 1100, kHeight = 880;
 
-// The script's end asks the model to close; the action is put back after.
+// The wizard in its own covering window, the same every frame so the popup keeps its id.
 lt::PngPicture shot(Wizard& w) {
-    std::string path = w.home.file("shot.png");
     w.m().action = LAUNCHER_ACTION_NONE;
-    w.frames(3);
-    dbg_script_load(("shot:" + path).c_str());
-    w.frames(2);
-    dbg_script_load(nullptr);
-    w.m().action = LAUNCHER_ACTION_NONE;
-    lt::PngPicture pic = lt::png_load(path);
-    std::remove(path.c_str());
-    return pic;
+    return w.rig.shot([&w] { w.draw_frame(); }, 3, false);
 }
 
 bool differs(const lt::Rgb& a, const lt::Rgb& b, int tol) {
