@@ -1,5 +1,5 @@
-// The Memory Card Manager drawn on a hidden window over a one-save fake card
-// service: both panes with their saves, and the unsaved-changes dialog naming
+// The Memory Card Manager drawn on a hidden window over the in-memory card
+// service with one save: both panes with their saves, and the unsaved-changes dialog naming
 // the dirty card when the manager is asked to close.
 #include <gtest/gtest.h>
 
@@ -19,36 +19,18 @@
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/platform.h"
 #include "launcher/ui/pending.h"
+#include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/gui_rig.h"
 
 namespace {
 
-struct FakeCards {
-    CardSaveInfo save{};
-    CardRecord record[2]{};
-    int dirty_slot = -1;
-} fake;
-
-void* fake_create() { return &fake; }
-int destroyed = 0;
-void fake_destroy(void*) { ++destroyed; }
-const CardRecord* fake_record(void*, int32_t slot) {
-    CardRecord& r = fake.record[slot & 1];
-    r = CardRecord{};
-    r.path = slot == 0 ? "/cards/one.mcd" : "/cards/two.mcd";
-    r.loaded = r.formatted = r.structure_valid = r.writable = 1;
-    r.dirty = fake.dirty_slot == slot;
-    r.used_blocks = 0x5;
-    r.free_blocks = 13;
-    fake.save.file_name = "BESLES-KESTROVA";
-    fake.save.title = "KESTROVA SAVE";
-    fake.save.block_count = 2;
-    r.save_count = 1;
-    r.saves = &fake.save;
-    return &r;
+// Two cards of the in-memory service, one save on the first.
+void two_cards(TestCardService& svc) {
+    svc.files["/cards/one.mcd"] = {{"KESTROVA SAVE", 2, 1}};
+    svc.files["/cards/two.mcd"] = {};
 }
-int32_t fake_execute(void*, const CardRequest*, char*, int32_t) { return 1; }
-const char* fake_folder(void*, int32_t) { return nullptr; }
+
+void refresh_panes() { card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false); }
 
 std::string logged(lt::GuiRig& rig, LauncherModel* m) {
     std::string path = testing::TempDir() + "card_manager_" + std::to_string(getpid()) + ".log";
@@ -74,9 +56,10 @@ std::string logged(lt::GuiRig& rig, LauncherModel* m) {
 TEST(CardManagerUi, PanesAndUnsavedDialog) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1280, 800));
-    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
+    TestCardService svc;
+    two_cards(svc);
     LauncherModel& m = rig.model();
-    m.card_service = &ops;
+    m.card_service = &svc.ops;
     card_manager_reset();
     ASSERT_TRUE(card_manager_open(&m, "/cards/one.mcd", "/cards/two.mcd"));
     std::string text;
@@ -85,8 +68,8 @@ TEST(CardManagerUi, PanesAndUnsavedDialog) {
     EXPECT_NE(text.find("Memory Card 2"), std::string::npos) << text;
     EXPECT_NE(text.find("KESTROVA SAVE"), std::string::npos) << text;
 
-    fake.dirty_slot = 1;
-    card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false);
+    svc.drafts[1].dirty = true;
+    refresh_panes();
     card_manager().continuation = CardContinuation{3, 0, {}, nullptr, false};
     card_manager_resume_pending();
     for (int k = 0; k < 3; k++) text = logged(rig, &m);
@@ -100,7 +83,6 @@ TEST(CardManagerUi, PanesAndUnsavedDialog) {
 // closes once the manager says the drafts are settled; the manager's service
 // handle never outlives the loop.
 TEST(CardManagerUi, FrameLoopHoldsACloseForUnsavedDrafts) {
-    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
     const LauncherTheme theme = launcher_theme_for("nes");
     const struct {
         int dirty_slot;
@@ -118,15 +100,15 @@ TEST(CardManagerUi, FrameLoopHoldsACloseForUnsavedDrafts) {
         ASSERT_TRUE(zui_platform_open(&platform, "cards", 640, 480));
         auto model = std::make_unique<LauncherModel>();
         zui_model_init(model.get(), nullptr, nullptr, nullptr);
-        model->card_service = &ops;
-        fake.dirty_slot = -1;
+        TestCardService svc;
+        two_cards(svc);
+        model->card_service = &svc.ops;
         card_manager_reset();
         ASSERT_TRUE(card_manager_open(model.get(), "/cards/one.mcd", "/cards/two.mcd"));
         card_manager().manager_open = false;
-        fake.dirty_slot = c.dirty_slot;
-        card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false);  // refreshes both panes
+        if (c.dirty_slot >= 0) svc.drafts[c.dirty_slot].dirty = true;
+        refresh_panes();
         if (c.settled) card_manager().quit_when_resolved = true;
-        destroyed = 0;
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -136,11 +118,10 @@ TEST(CardManagerUi, FrameLoopHoldsACloseForUnsavedDrafts) {
         zui_platform_close(&platform);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(backend_run_frames_drawn(), c.frames_drawn);
-        EXPECT_EQ(destroyed, 1) << "the loop's end resets the manager";
+        EXPECT_EQ(svc.destroys, 1) << "the loop's end resets the manager";
         EXPECT_FALSE(card_manager().manager_open);
         EXPECT_FALSE(card_manager().panes[1].dirty);
     }
-    fake.dirty_slot = -1;
 }
 
 }  // namespace

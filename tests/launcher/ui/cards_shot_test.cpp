@@ -111,37 +111,15 @@ TEST(CardsShot, SlotGridStackedOrSideBySideWithTheStrips) {
     }
 }
 
-struct FakeCards {
-    CardSaveInfo save{};
-    CardRecord record[2]{};
-} fake;
-
-void* fake_create() { return &fake; }
-void fake_destroy(void*) {}
-const CardRecord* fake_record(void*, int32_t slot) {
-    CardRecord& r = fake.record[slot & 1];
-    r = CardRecord{};
-    r.path = slot == 0 ? "/cards/one.mcd" : "/cards/two.mcd";
-    r.loaded = r.formatted = r.structure_valid = r.writable = 1;
-    r.used_blocks = slot == 0 ? 0x7 : 0x1;  // three blocks used on card 1, one on card 2
-    r.free_blocks = slot == 0 ? 12 : 14;
-    fake.save.file_name = "BESLES-KESTROVA";
-    fake.save.title = "KESTROVA SAVE";
-    fake.save.block_count = 1;
-    r.save_count = 1;
-    r.saves = &fake.save;
-    return &r;
-}
-int32_t fake_execute(void*, const CardRequest*, char*, int32_t) { return 1; }
-const char* fake_folder(void*, int32_t) { return nullptr; }
-
 TEST(CardsShot, ManagerBlockMapsShowUsedBlocks) {
     const LauncherTheme t = launcher_theme_for("psx");
+    TestCardService svc;  // three blocks used on card 1, one on card 2
+    svc.files["/cards/one.mcd"] = {{"KESTROVA SAVE", 3, 0}};
+    svc.files["/cards/two.mcd"] = {{"OTHER SAVE", 1, 0}};
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1280, 800));
-    CardServiceOps ops{1, fake_create, fake_destroy, fake_record, fake_execute, fake_folder};
     LauncherModel& m = rig.model();
-    m.card_service = &ops;
+    m.card_service = &svc.ops;
     card_manager_reset();
     ASSERT_TRUE(card_manager_open(&m, "/cards/one.mcd", "/cards/two.mcd"));
     lt::PngPicture pic = shot_of(rig, t, [&] { card_manager_draw(&m); });
