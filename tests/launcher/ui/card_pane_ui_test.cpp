@@ -217,6 +217,30 @@ TEST(CardPaneUi, DraggedRowIsCopiedWhereItIsDropped) {
     }
 }
 
+// The action row wraps in a narrow pane and the body gives it the room; a
+// pane too short for both still keeps a body of at least one pixel.
+TEST(CardPaneUi, NarrowPaneWrapsTheActionRowUnderAShorterBody) {
+    CardPaneRig r;
+    struct Case {
+        float width, height;
+    } cases[] = {{600, 560}, {170, 560}, {170, 40}};
+    float footer[3] = {};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        auto draw = [&] { draw_card_pane(0, cases[k].width, cases[k].height); };
+        r.rig.frame(draw);
+        r.rig.frame(draw);
+        std::vector<ImGuiWindow*> panes = windows_named("/card_pane_");
+        std::vector<ImGuiWindow*> bodies = windows_named("/card_body_");
+        ASSERT_EQ(panes.size(), 1u);
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_GE(bodies[0]->Size.y, 1.0f);
+        footer[k] = panes[0]->Size.y - bodies[0]->Size.y;
+    }
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    EXPECT_GE(footer[1], footer[0] + 2 * row - 0.5f) << "five buttons over at least three rows at 170 pixels";
+}
+
 // "Save details" names the selected save's fields, or shows only "Close"
 // when the pane's selection names no save.
 TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
