@@ -85,10 +85,11 @@ std::string GuiRig::frame_text(const DrawFn& draw) {
 }
 
 PngPicture GuiRig::shot(const DrawFn& draw, int settle, bool cover) {
+    static int shots = 0;  // numbers kept pictures across rigs
     TempDir temp;
     const char* keep = std::getenv("LAUNCHER_SHOT_KEEP");
     std::string path = (keep && *keep ? std::string(keep) : temp.path()) + "/shot_" + std::to_string(getpid()) + "_" +
-                       std::to_string(++shots_) + ".png";
+                       std::to_string(++shots) + ".png";
     std::remove(path.c_str());
     auto action = model_->action;
     dbg_script_load(("wait:" + std::to_string(settle) + ";shot:" + path).c_str());

@@ -61,7 +61,6 @@ private:
     GuiHost host_{};
     std::unique_ptr<LauncherModel> model_;
     bool open_ = false;
-    int shots_ = 0;
 };
 
 }  // namespace lt
