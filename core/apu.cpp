@@ -190,7 +190,7 @@ void frame_counter() {
     // asks for comes on top of that step's own. Such a write's clock stands in
     // for the sequence until the restart: the steps between have no events.
     const u8 wrote = s.w4017_pending & kWriteStep;
-    const bool silent = !wrote && (s.w4017_pending & kWriteClock) != 0;
+    const bool silent = !wrote && (s.w4017_pending & kWriteClock) != 0 && s.reset_delay >= 0;
     if (s.reset_delay >= 0) {
         s.reset_delay = static_cast<i8>(s.reset_delay - 1);
         if (s.reset_delay < 0) {
