@@ -175,12 +175,22 @@ void half_clock() {
     mark_dirty();
 }
 
+// What a $4017 write leaves for the frame counter, in w4017_pending:
+// the write's own step is still to run, the mode it sets, its clock.
+constexpr u8 kWriteStep = 1, kWriteFiveStep = 2, kWriteClock = 4;
+
 void frame_counter() {
     ApuState& s = cyc_apu;
     const Sequence& q = sequence();
     bool event = false;
     bool half_ran = false;
     bool restarted = false;
+    // A $4017 write lands at the start of its cycle, but the sequencer step of
+    // that cycle still runs in the old mode, and the clock a write with bit 7
+    // asks for comes on top of that step's own. Such a write's clock stands in
+    // for the sequence until the restart: the steps between have no events.
+    const u8 wrote = s.w4017_pending & kWriteStep;
+    const bool silent = !wrote && (s.w4017_pending & kWriteClock) != 0 && s.reset_delay >= 0;
     if (s.reset_delay >= 0) {
         s.reset_delay = static_cast<i8>(s.reset_delay - 1);
         if (s.reset_delay < 0) {
@@ -188,7 +198,12 @@ void frame_counter() {
             restarted = true;
         }
     }
-    if (!restarted) {
+    if (restarted) {
+        s.w4017_pending = 0;
+    } else if (silent) {
+        ++s.counter;
+        event = true;
+    } else {
         u16 n = ++s.counter;
         if (n == q.quarter1 || n == q.quarter3) {
             event = true;
@@ -226,6 +241,15 @@ void frame_counter() {
         } else if (n == q.five_wrap) {
             event = true;
             s.counter = 0;
+        }
+    }
+    if (wrote) {
+        s.five_step = (s.w4017_pending & kWriteFiveStep) ? 1 : 0;
+        s.w4017_pending = static_cast<u8>(s.w4017_pending & kWriteClock);
+        if (s.w4017_pending) {
+            quarter_clock();
+            half_clock();
+            half_ran = true;
         }
     }
     if (!event) {
@@ -722,9 +746,8 @@ void apu_write_register(u16 address, u8 value) {
             if (!s.strobe) s.strobed = 0;
             break;
         case 0x17:
-            s.five_step = (value >> 7) & 1;
+            s.w4017_pending = static_cast<u8>(kWriteStep | ((value & 0x80) ? kWriteFiveStep | kWriteClock : 0));
             s.irq_inhibit = (value >> 6) & 1;
-            if (value & 0x80) s.quarter = s.half = 1;
             if (value & 0x40) s.frame_irq = s.frame_irq_out = 0;
             s.reset_delay = s.put ? 3 : 4;
             break;

@@ -70,7 +70,7 @@ struct ApuState {
     u16 dmc_rate;
     u16 dmc_timer;
     u8 dmc_level;
-    u8 reserved0;
+    u8 w4017_pending;        // a $4017 write the frame counter has yet to finish (bits in apu.cpp)
     u16 dmc_sample_addr;
     u16 dmc_sample_len;
     u16 dmc_bytes;

@@ -165,3 +165,46 @@ TEST_F(ApuFixture, HaltTakesEffectOneStepAfterTheWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A $4017 write beside a sequencer half-frame clock (NTSC): how many clocks a
+// length counter of 2 takes. The write's own step still runs in the old mode;
+// a write with bit 7 adds its clock to that step's and silences the sequence
+// until the restart, a write without it silences nothing.
+struct WriteBesideClockCase {
+    const char* name;
+    u8 five_step;   // mode before the write
+    u16 reaching;   // the counter value the write's own step reaches
+    u8 value;
+    u8 length_after;
+};
+
+TEST_F(ApuFixture, WriteBesideASequencerClock) {
+    const WriteBesideClockCase cases[] = {
+        {"four: $80 on the last step", 0, 29829, 0x80, 0},
+        {"four: $80 one step before the last", 0, 29828, 0x80, 1},
+        {"five: $80 on the last step", 1, 37281, 0x80, 0},
+        {"five: $80 one step before the last", 1, 37280, 0x80, 1},
+        {"five: $80 two steps before the last", 1, 37279, 0x80, 1},
+        {"four: $00 two steps before the last", 0, 29827, 0x00, 1},
+        {"four: $00 one step before the last", 0, 29828, 0x00, 1},
+    };
+    for (const WriteBesideClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (u8 put : {0, 1}) {
+            power(false);
+            put_parity(put);
+            cyc_apu.five_step = c.five_step;
+            cyc_apu.counter = static_cast<u16>(c.reaching - 1);
+            cyc_apu.len[0].enabled = 1;
+            cyc_apu.len[0].counter = 2;
+            apu_write_register(0x4017, c.value);
+            step(8);
+            EXPECT_EQ(cyc_apu.len[0].counter, c.length_after) << (put ? "put" : "get");
+            EXPECT_EQ(cyc_apu.five_step, c.value >> 7);
+        }
+    }
+}
+
+}  // namespace

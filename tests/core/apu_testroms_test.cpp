@@ -26,20 +26,6 @@ struct RomCase {
 };
 
 constexpr const char* kNoApuReset = "the reset button leaves the sound processor's record as it is";
-// These place a $4017=$80 write (with its own half clock) beside the sequencer's
-// half clock; counts are the sequencer's value after the step of the write's cycle.
-constexpr const char* kApu2SameStep4 =
-    "write on the step reaching 29,829: ROM wants the 4-step clock and the write's clock (length 2 to 0); "
-    "the write sets 5-step before that step, so only its own clock runs (length 1)";
-constexpr const char* kApu2SameStep5 =
-    "write on the step reaching 37,281: ROM wants the 5-step clock and the write's clock (length 2 to 0); "
-    "the write's pending clock merges into that step's clock (length 1)";
-constexpr const char* kApu2Before5 =
-    "write on the step reaching 37,279 (get, restart 4 steps on) or 37,280 (put, 3 steps on): ROM wants only "
-    "the write's clock (length 2 to 1); the count runs on through the restart delay and clocks at 37,281 (length 0)";
-constexpr const char* kApu2TwoPasses =
-    "ROM wants its two passes (writes on the steps reaching 29,828 and 29,829) to differ; both give length 1, "
-    "the second for the reason of test 3";
 // These print the bytes read and a checksum to compare by eye, but no verdict.
 constexpr const char* kNoVerdict = "prints its checksum without a verdict";
 
@@ -89,15 +75,15 @@ const RomCase kRoms[] = {
     {"read_joy3_thorough", JOY "thorough_test.nes", Proto::TEXT, 0, 600, "Passed", nullptr},
     {"test_apu_2_1", APU2 "test_1.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"test_apu_2_2", APU2 "test_2.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
-    {"test_apu_2_3", APU2 "test_3.nes", Proto::TEXT, 0, 300, "TEST PASSED", kApu2SameStep4},
+    {"test_apu_2_3", APU2 "test_3.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"test_apu_2_4", APU2 "test_4.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
-    {"test_apu_2_5", APU2 "test_5.nes", Proto::TEXT, 0, 300, "TEST PASSED", kApu2Before5},
-    {"test_apu_2_6", APU2 "test_6.nes", Proto::TEXT, 0, 300, "TEST PASSED", kApu2Before5},
-    {"test_apu_2_7", APU2 "test_7.nes", Proto::TEXT, 0, 300, "TEST PASSED", kApu2SameStep5},
+    {"test_apu_2_5", APU2 "test_5.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
+    {"test_apu_2_6", APU2 "test_6.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
+    {"test_apu_2_7", APU2 "test_7.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"test_apu_2_8", APU2 "test_8.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"test_apu_2_9", APU2 "test_9.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"test_apu_2_10", APU2 "test_10.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
-    {"test_apu_2_11", APU2 "test_11.nes", Proto::TEXT, 0, 300, "TEST PASSED", kApu2TwoPasses},
+    {"test_apu_2_11", APU2 "test_11.nes", Proto::TEXT, 0, 300, "TEST PASSED", nullptr},
     {"accuracy_apu_registers_and_dma", "AccuracyCoin/AccuracyCoin.nes", Proto::ACC, 0, 900, "13", nullptr},
     {"accuracy_apu_tests", "AccuracyCoin/AccuracyCoin.nes", Proto::ACC, 0, 900, "14", nullptr},
 };

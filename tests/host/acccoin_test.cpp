@@ -11,6 +11,7 @@
 #include "core/hw.h"
 #include "core/run_loop.h"
 #include "host/acccoin.h"
+#include "tests/host/testrom_known.h"
 #include "tests/support/romrun.h"
 
 namespace {
@@ -99,9 +100,17 @@ TEST(AccuracyCoin, SpamSeedZeroActsAsOne) {
     EXPECT_EQ(a.address_b, 0x411);
 }
 
-// The whole suite on the interpreter; the score is printed for the record.
-TEST(AccuracyCoin, WholeSuiteRuns) {
-    ASSERT_TRUE(kt::rom_load("AccuracyCoin/AccuracyCoin.nes"));
+// The whole suite on the interpreter at each clock alignment a console may
+// power on at: every row must pass, unless the known-failures list names the
+// cartridge at that alignment; the score is printed for the record.
+class EachAlignment : public ::testing::TestWithParam<u32> {};
+
+TEST_P(EachAlignment, WholeSuite) {
+    const u32 alignment = GetParam();
+    std::vector<std::string> list_errors;
+    const auto known = kt::load_known_failures(&list_errors);
+    for (const std::string& e : list_errors) ADD_FAILURE() << "testrom_known_failures.tsv: " << e;
+    ASSERT_TRUE(kt::rom_load("AccuracyCoin/AccuracyCoin.nes", alignment));
     AccuracyCoinDriver d;
     acccoin_driver_init(&d);
     int frames = 0;
@@ -112,8 +121,16 @@ TEST(AccuracyCoin, WholeSuiteRuns) {
     }
     AccuracyCoinResult r;
     acccoin_report(&r, cyc_cart.prg_rom, cyc_cart.prg_size, cyc_hw.ram, stdout, false);
-    std::printf("frames=%d timed_out=%d\n", frames, d.timed_out);
+    const bool pass = d.done && !d.timed_out && r.total > 0 && r.passed == r.total;
+    const kt::KnownVerdict kv = kt::judge_verdict(known, "AccuracyCoin/AccuracyCoin.nes", alignment, pass);
+    std::printf("AccuracyCoin at alignment %u: %s %d/%d passed, frames=%d timed_out=%d%s\n", alignment,
+                pass ? "PASS" : "FAIL", r.passed, r.total, frames, d.timed_out, kv.note.c_str());
+    std::fflush(stdout);
     EXPECT_TRUE(d.done);
     EXPECT_FALSE(d.timed_out);
-    EXPECT_GT(r.passed, 0);
+    EXPECT_GT(r.total, 0);
+    EXPECT_FALSE(kv.regression) << "AccuracyCoin fails at alignment " << alignment
+                                << " and is not a known failure there";
 }
+
+INSTANTIATE_TEST_SUITE_P(AccuracyCoin, EachAlignment, ::testing::Values(0u, 1u, 2u, 3u));

@@ -1,14 +1,16 @@
 // The test-ROM suite runner: every ROM of the manifest that scores itself (status
-// at $6000, a zero-page result byte, nestest's result bytes, the accuracy-test
-// cartridge's table) runs headless; one line per ROM, a total, and the run fails
-// when a ROM outside the known-failures list fails. Two worker processes share
-// the list, since the machine is one global record per process.
+// at $6000, a zero-page result byte, nestest's result bytes) runs headless at each
+// of the four clock alignments a console may power on at, one test per alignment;
+// one line per ROM, a total, and the run fails when a ROM fails at an alignment
+// the known-failures list does not name. Two worker processes share the list,
+// since the machine is one global record per process.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -22,7 +24,7 @@
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
-#include "host/acccoin.h"
+#include "tests/host/testrom_known.h"
 #include "tests/support/romrun.h"
 #include "tests/support/testing.h"
 
@@ -32,6 +34,7 @@ struct Rom {
     std::string path;       // as in the manifest
     std::string protocol;
     std::string run_path;   // the copy actually run
+    bool zero_ram = false;  // powered on with zero-filled internal RAM
 };
 
 // Frame limits per protocol: far above what a passing ROM needs, low enough that
@@ -39,6 +42,14 @@ struct Rom {
 constexpr int kP6000Frames = 4200;
 constexpr int kZeroPageFrames = 300;
 constexpr int kLogInstructions = 20000;
+
+// Images that read internal RAM they never write, so that their result depends
+// on what the RAM holds at power-on. They run with the zero fill a user picks
+// with --ram-init zeros. The whole instr_timing image powers on in one bank's
+// copy of its shell and runs the tests in the other bank's copy, whose power-on
+// code never runs: the test index that copy increments at $0224 starts as
+// whatever the RAM held, and from most values its bank-switch loop never ends.
+const char* const kZeroRamRoms[] = {"blargg_collection/instr_timing/instr_timing.nes"};
 
 std::vector<std::string> split_tabs(const std::string& line) {
     std::vector<std::string> f;
@@ -62,45 +73,37 @@ std::vector<Rom> scorable_roms() {
         auto f = split_tabs(line);
         if (f.size() < 11) continue;
         const std::string& p = f[3];
-        if (p != "P6000" && p != "P6000R" && p != "ZPF8" && p != "ZPF0" && p != "LOG" && p != "ACC") continue;
+        // The accuracy-test cartridge (ACC) has its own test at every alignment.
+        if (p != "P6000" && p != "P6000R" && p != "ZPF8" && p != "ZPF0" && p != "LOG") continue;
         Rom r{f[0], p, f[0]};
         if (p.rfind("P6000", 0) == 0 && exists_under_testroms("_nes20_prgram8k/" + f[0]))
             r.run_path = "_nes20_prgram8k/" + f[0];
+        for (const char* z : kZeroRamRoms) r.zero_ram |= r.path == z;
         roms.push_back(r);
     }
     return roms;
 }
 
-std::map<std::string, std::string> known_failures() {
-    std::map<std::string, std::string> known;
-    std::ifstream f(std::string(KESTROVA_TESTS_DIR) + "/host/testrom_known_failures.tsv");
-    std::string line;
-    while (std::getline(f, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        auto tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        known[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return known;
-}
-
-bool load(const std::string& rel, u8 region) {
-    std::vector<u8> image = kt::read_file(std::string(KESTROVA_TESTROMS_DIR) + "/" + rel);
+bool load(const Rom& r, u32 alignment, u8 region) {
+    std::vector<u8> image = kt::read_file(std::string(KESTROVA_TESTROMS_DIR) + "/" + r.run_path);
     static std::vector<u8> keep;
     keep = image;
     if (keep.empty() || !cart_load_image(keep.data(), keep.size())) return false;
     cyc_set_region(region);
-    cyc_power_on(0);
+    const u8 fill = cyc_ram_fill_mode;
+    if (r.zero_ram) cyc_ram_fill_mode = 1;
+    cyc_power_on(alignment);
+    cyc_ram_fill_mode = fill;
     cyc_exec_power_on();
     return true;
 }
 
-// One ROM's verdict: "PASS ..." or "FAIL ...", on one line.
-std::string run_one(const Rom& r) {
+// One ROM's verdict at one alignment: "PASS ..." or "FAIL ...", on one line.
+std::string run_one(const Rom& r, u32 alignment) {
     char line[256];
     // The PAL suite measures PAL timing.
     const u8 region = r.path.find("pal_apu_tests/") != std::string::npos ? 1 : 0;
-    if (!load(r.run_path, region)) return "FAIL the cartridge was refused";
+    if (!load(r, alignment, region)) return "FAIL the cartridge was refused";
     if (r.protocol.rfind("P6000", 0) == 0) {
         kt::P6000Result res = kt::rom_run_p6000(kP6000Frames);
         std::string text = res.text.substr(0, 60);
@@ -139,29 +142,46 @@ std::string run_one(const Rom& r) {
         std::snprintf(line, sizeof line, "FAIL codes $02=%02X $03=%02X", a, b);
         return line;
     }
-    // ACC: the harness's own driver and report.
-    AccuracyCoinDriver d;
-    acccoin_driver_init(&d);
-    while (!d.done) {
-        input_set_port(0, acccoin_driver_step(&d, cyc_ram()));
-        cyc_run_frame();
-    }
-    AccuracyCoinResult res;
-    FILE* sink = std::fopen("/dev/null", "w");
-    acccoin_report(&res, cyc_cart.prg_rom, cyc_cart.prg_size, cyc_ram(), sink ? sink : stderr, false);
-    if (sink) std::fclose(sink);
-    std::snprintf(line, sizeof line, "%s %d/%d passed%s", res.total > 0 && res.passed == res.total ? "PASS" : "FAIL",
-                  res.passed, res.total, d.timed_out ? " (timed out)" : "");
-    return line;
+    return "FAIL no scorer for protocol " + r.protocol;
 }
 
-TEST(TestRomSuite, WholeSuite) {
-    std::vector<Rom> roms = scorable_roms();
-    ASSERT_FALSE(roms.empty()) << "no MANIFEST.tsv under " << KESTROVA_TESTROMS_DIR;
-    std::map<std::string, std::string> known = known_failures();
+// A multi-test image whose single tests are in the manifest too runs at two
+// alignments only, 0 and 2: its singles run at all four, and the image costs
+// the sum of them. The accuracy-test cartridge runs at all four in its own test.
+bool has_singles(const Rom& r, const std::vector<Rom>& all) {
+    const std::string singles = r.path.substr(0, r.path.rfind('/') + 1) + "rom_singles/";
+    for (const Rom& o : all)
+        if (o.path.rfind(singles, 0) == 0) return true;
+    return false;
+}
 
-    // Each worker writes "index<TAB>verdict" lines to its own pipe.
+class Alignment : public ::testing::TestWithParam<u32> {};
+
+TEST_P(Alignment, WholeSuite) {
+    const u32 alignment = GetParam();
+    std::vector<Rom> all = scorable_roms();
+    ASSERT_FALSE(all.empty()) << "no MANIFEST.tsv under " << KESTROVA_TESTROMS_DIR;
+    std::vector<std::string> list_errors;
+    std::map<std::string, kt::KnownFailure> known = kt::load_known_failures(&list_errors);
+    for (const std::string& e : list_errors) ADD_FAILURE() << "testrom_known_failures.tsv: " << e;
+
+    std::vector<Rom> roms;
+    int multi_left = 0;
+    for (const Rom& r : all) {
+        if (alignment % 2 != 0 && has_singles(r, all)) ++multi_left;
+        else roms.push_back(r);
+    }
+    // The multi-test images take longest: first, so that the two workers end together.
+    std::stable_partition(roms.begin(), roms.end(), [&](const Rom& r) { return has_singles(r, all); });
+
+    // The parent hands out ROM indices through one pipe; each worker takes the
+    // next one when it is free and writes "index<TAB>verdict" lines to a pipe
+    // of its own.
     constexpr int kWorkers = 2;
+    int jobs[2];
+    ASSERT_EQ(pipe(jobs), 0);
+    for (u32 i = 0; i < roms.size(); ++i) ASSERT_EQ(write(jobs[1], &i, sizeof i), static_cast<ssize_t>(sizeof i));
+    close(jobs[1]);
     int fds[kWorkers][2];
     pid_t pids[kWorkers];
     std::fflush(stdout);
@@ -174,9 +194,11 @@ TEST(TestRomSuite, WholeSuite) {
             FILE* out = fdopen(fds[w][1], "w");
             // The ROMs print nothing, but the machine may: keep the parent's lines clean.
             freopen("/dev/null", "w", stdout);
-            for (size_t i = w; i < roms.size(); i += kWorkers) {
-                std::string v = run_one(roms[i]);
-                std::fprintf(out, "%zu\t%s\n", i, v.c_str());
+            u32 i;
+            while (read(jobs[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) {
+                if (i >= roms.size()) break;
+                std::string v = run_one(roms[i], alignment);
+                std::fprintf(out, "%u\t%s\n", i, v.c_str());
                 std::fflush(out);
             }
             std::fclose(out);
@@ -184,6 +206,7 @@ TEST(TestRomSuite, WholeSuite) {
         }
         close(fds[w][1]);
     }
+    close(jobs[0]);
     std::vector<std::string> verdicts(roms.size(), "FAIL the worker died");
     for (int w = 0; w < kWorkers; ++w) {
         FILE* in = fdopen(fds[w][0], "r");
@@ -201,34 +224,39 @@ TEST(TestRomSuite, WholeSuite) {
         waitpid(pids[w], &status, 0);
     }
 
+    // Back to manifest order for the report.
+    std::vector<size_t> order(roms.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto manifest_index = [&](size_t i) {
+        for (size_t j = 0; j < all.size(); ++j)
+            if (all[j].path == roms[i].path) return j;
+        return all.size();
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return manifest_index(a) < manifest_index(b); });
+
     int passed = 0, failed = 0, expected = 0, fixed = 0;
     std::vector<std::string> regressions;
-    for (size_t i = 0; i < roms.size(); ++i) {
+    for (size_t i : order) {
         const bool pass = verdicts[i].rfind("PASS", 0) == 0;
-        auto k = known.find(roms[i].path);
-        std::string note;
-        if (pass) {
-            ++passed;
-            if (k != known.end()) {
-                ++fixed;
-                note = "  (listed as a known failure: remove it)";
-            }
-        } else {
-            ++failed;
-            if (k != known.end()) {
-                ++expected;
-                note = "  (known: " + k->second + ")";
-            } else {
-                regressions.push_back(roms[i].path);
-            }
-        }
-        std::printf("%-6s %-70s %s%s\n", roms[i].protocol.c_str(), roms[i].path.c_str(), verdicts[i].c_str(),
-                    note.c_str());
+        kt::KnownVerdict kv = kt::judge_verdict(known, roms[i].path, alignment, pass);
+        passed += pass;
+        failed += !pass;
+        expected += kv.known;
+        fixed += kv.now_passes;
+        if (kv.regression) regressions.push_back(roms[i].path);
+        std::printf("align %u %-6s %-70s %s%s\n", alignment, roms[i].protocol.c_str(), roms[i].path.c_str(),
+                    verdicts[i].c_str(), kv.note.c_str());
     }
-    std::printf("test ROMs: %d run, %d passed, %d failed (%d known), %d known failures now pass\n",
-                static_cast<int>(roms.size()), passed, failed, expected, fixed);
+    std::printf("test ROMs at alignment %u: %d run, %d passed, %d failed (%d known), %d known failures now pass"
+                " (%d multi-test images left to their singles; AccuracyCoin in AccuracyCoin/EachAlignment)\n",
+                alignment, static_cast<int>(roms.size()), passed, failed, expected, fixed, multi_left);
     std::fflush(stdout);
-    for (const std::string& r : regressions) ADD_FAILURE() << r << " fails and is not a known failure";
+    for (const std::string& r : regressions)
+        ADD_FAILURE() << r << " fails at alignment " << alignment << " and is not a known failure there";
 }
 
+INSTANTIATE_TEST_SUITE_P(TestRomSuite, Alignment, ::testing::Values(0u, 1u, 2u, 3u));
+
 }  // namespace
+
