@@ -208,8 +208,22 @@ u8 ppu_read_register(u16 address) {
     case 2: {
         u8 sampled = P.vblank;
         P.read2002 = 1;
-        hw_run_ticks(7);
-        value = static_cast<u8>(sampled << 7 | P.s0hit_late << 6 | P.overflow_late << 5 | (P.io_bus & 0x1F));
+        u8 hit, over;
+        if (cyc_region.pal) {
+            hw_run_ticks(7);
+            hit = P.s0hit_late;
+            over = P.overflow_late;
+        } else {
+            // The hit and overflow bits are latched by the first first half of
+            // the read, wherever the alignment puts it among the read's ticks, so
+            // their timing against vertical blank is the same at every alignment.
+            const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
+            hw_run_ticks(to_first);
+            hit = P.s0hit;
+            over = P.overflow_late;
+            hw_run_ticks(7 - to_first);
+        }
+        value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
         P.addr_latch = 0;
         P.io_bus = value;
         decay_renew(0xE0);
