@@ -425,10 +425,10 @@ inline void cycle_in_tick_order(u8 align, First first, Second second) {
     auto nmi = [] { cpu_set_nmi_line(ppu_nmi_output()); };
     auto irq = [] { cpu_update_irq_line(); };
     switch (align) {
-    case 0: second(); nmi(); first(); second(); irq(); first(); second(); break;
-    case 1: second(); first(); nmi(); second(); irq(); first(); second(); first(); break;
-    case 2: first(); nmi(); second(); first(); irq(); second(); first(); break;
-    default: first(); second(); nmi(); first(); irq(); second(); first(); second(); break;
+    case 0: second(); nmi(); irq(); first(); second(); first(); second(); break;
+    case 1: second(); first(); nmi(); irq(); second(); first(); second(); first(); break;
+    case 2: first(); nmi(); irq(); second(); first(); second(); first(); break;
+    default: first(); second(); nmi(); irq(); first(); second(); first(); second(); break;
     }
 }
 
