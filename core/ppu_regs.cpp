@@ -277,11 +277,10 @@ void ppu_write_register(u16 address, u8 value) {
         P.t = static_cast<u16>((P.t & 0x73FF) | (value & 3) << 10);
         break;
     case 1: {
-        static const u8 show_delay[4] = {2, 2, 3, 2};
         static const u8 oam_delay[4] = {2, 3, 3, 2};
         const bool on = rendering_on();
         P.w2001_was_rendering = on;
-        P.w2001_delay = pal ? 2 : show_delay[align & 3];
+        P.w2001_delay = 2;
         P.w2001_oam_delay = pal ? 2 : oam_delay[align & 3];
         P.instant_bg = P.show_bg;
         P.instant_spr = P.show_spr;
