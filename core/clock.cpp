@@ -34,8 +34,10 @@ inline void disk_tick() {
 inline void run_tick_ntsc(u8 t) {
     cyc_hw.tick = static_cast<u8>(t + 1);
     if (t == 0 && cyc_cart.cycle_tick) cart_cycle_tick();
-    if (t == 4) nmi_sample();
-    else if (t == 7) cpu_update_irq_line();
+    if (t == 4) {
+        nmi_sample();
+        cpu_update_irq_line();
+    }
     switch ((t + cyc_hw.align) & 3) {
         case 0: ppu_half_step_first(); break;
         case 2: ppu_half_step_second(); break;
@@ -86,20 +88,20 @@ inline void finish_ntsc_from_tick1() {
     }
     switch (cyc_hw.align) {
         case 0:
-            ppu_half_step_second(); nmi_sample(); ppu_half_step_first(); ppu_half_step_second();
-            cpu_update_irq_line(); ppu_half_step_first(); ppu_half_step_second();
+            ppu_half_step_second(); nmi_sample(); cpu_update_irq_line(); ppu_half_step_first();
+            ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second();
             break;
         case 1:
-            ppu_half_step_second(); ppu_half_step_first(); nmi_sample(); ppu_half_step_second();
-            cpu_update_irq_line(); ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first();
+            ppu_half_step_second(); ppu_half_step_first(); nmi_sample(); cpu_update_irq_line();
+            ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first();
             break;
         case 2:
-            ppu_half_step_first(); nmi_sample(); ppu_half_step_second(); ppu_half_step_first();
-            cpu_update_irq_line(); ppu_half_step_second(); ppu_half_step_first();
+            ppu_half_step_first(); nmi_sample(); cpu_update_irq_line(); ppu_half_step_second();
+            ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first();
             break;
         default:
-            ppu_half_step_first(); ppu_half_step_second(); nmi_sample(); ppu_half_step_first();
-            cpu_update_irq_line(); ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second();
+            ppu_half_step_first(); ppu_half_step_second(); nmi_sample(); cpu_update_irq_line();
+            ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second();
             break;
     }
     disk_tick();

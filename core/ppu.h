@@ -49,7 +49,7 @@ struct PpuState {
     u8 addr_latch;           // the $2005/$2006 write toggle
     u8 vblank;
     u8 s0hit;
-    u8 s0hit_late;           // what $2002 bit 6 reports
+    u8 s0hit_late;           // what $2002 bit 6 reports on PAL; NTSC reads s0hit
     u8 s0hit_pending1;
     u8 s0hit_pending2;
     u8 can_s0hit;

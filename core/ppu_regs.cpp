@@ -208,8 +208,22 @@ u8 ppu_read_register(u16 address) {
     case 2: {
         u8 sampled = P.vblank;
         P.read2002 = 1;
-        hw_run_ticks(7);
-        value = static_cast<u8>(sampled << 7 | P.s0hit_late << 6 | P.overflow_late << 5 | (P.io_bus & 0x1F));
+        u8 hit, over;
+        if (cyc_region.pal) {
+            hw_run_ticks(7);
+            hit = P.s0hit_late;
+            over = P.overflow_late;
+        } else {
+            // The hit and overflow bits are latched by the first first half of
+            // the read, wherever the alignment puts it among the read's ticks, so
+            // their timing against vertical blank is the same at every alignment.
+            const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
+            hw_run_ticks(to_first);
+            hit = P.s0hit;
+            over = P.overflow_late;
+            hw_run_ticks(7 - to_first);
+        }
+        value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
         P.addr_latch = 0;
         P.io_bus = value;
         decay_renew(0xE0);
@@ -263,11 +277,10 @@ void ppu_write_register(u16 address, u8 value) {
         P.t = static_cast<u16>((P.t & 0x73FF) | (value & 3) << 10);
         break;
     case 1: {
-        static const u8 show_delay[4] = {2, 2, 3, 2};
         static const u8 oam_delay[4] = {2, 3, 3, 2};
         const bool on = rendering_on();
         P.w2001_was_rendering = on;
-        P.w2001_delay = pal ? 2 : show_delay[align & 3];
+        P.w2001_delay = 2;
         P.w2001_oam_delay = pal ? 2 : oam_delay[align & 3];
         P.instant_bg = P.show_bg;
         P.instant_spr = P.show_spr;
@@ -411,10 +424,10 @@ inline void cycle_in_tick_order(u8 align, First first, Second second) {
     auto nmi = [] { cpu_set_nmi_line(ppu_nmi_output()); };
     auto irq = [] { cpu_update_irq_line(); };
     switch (align) {
-    case 0: second(); nmi(); first(); second(); irq(); first(); second(); break;
-    case 1: second(); first(); nmi(); second(); irq(); first(); second(); first(); break;
-    case 2: first(); nmi(); second(); first(); irq(); second(); first(); break;
-    default: first(); second(); nmi(); first(); irq(); second(); first(); second(); break;
+    case 0: second(); nmi(); irq(); first(); second(); first(); second(); break;
+    case 1: second(); first(); nmi(); irq(); second(); first(); second(); first(); break;
+    case 2: first(); nmi(); irq(); second(); first(); second(); first(); break;
+    default: first(); second(); nmi(); irq(); first(); second(); first(); second(); break;
     }
 }
 

@@ -846,7 +846,9 @@ void first_full() {
     // 3-5.
     advance_dot();
     vblank_latches_first();
-    skip_and_record(was_rendering);
+    // The skip follows rendering as the fetch logic took it in the previous first
+    // half, one dot behind the show flags.
+    skip_and_record(P.eval_bg | P.eval_spr);
 
     const bool rline = rendering_line();
     const bool refresh = refresh_line();

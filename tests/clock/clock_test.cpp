@@ -84,13 +84,14 @@ void one_cycle(CycBusKind kind = CYC_BUS_READ) {
 }  // namespace
 
 TEST(Clock, NtscTickOrderPerAlignment) {
-    // Ticks 1..11 of the previous cycle, then tick 0 of the access (half-step, then sound).
+    // Ticks 1..11 of the previous cycle, then tick 0 of the access (half-step, then
+    // sound). Both interrupt inputs are sampled at tick 4, before its half-step.
     struct Case { u8 align; const char* expected; };
     const Case cases[] = {
-        {0, "2nd nmi 1st 2nd irq 1st 2nd 1st apu"},
-        {1, "2nd 1st nmi 2nd irq 1st 2nd 1st apu"},
-        {2, "1st nmi 2nd 1st irq 2nd 1st 2nd apu"},
-        {3, "1st 2nd nmi 1st irq 2nd 1st 2nd apu"},
+        {0, "2nd nmi irq 1st 2nd 1st 2nd 1st apu"},
+        {1, "2nd 1st nmi irq 2nd 1st 2nd 1st apu"},
+        {2, "1st nmi irq 2nd 1st 2nd 1st 2nd apu"},
+        {3, "1st 2nd nmi irq 1st 2nd 1st 2nd apu"},
     };
     for (const Case& c : cases) {
         reset(c.align, false);
@@ -125,7 +126,7 @@ TEST(Clock, BoardAndDiskTicksFollowTheirFlags) {
     cyc_cart.cycle_tick = 1;
     cyc_cart.disk_tick = 1;
     one_cycle();
-    EXPECT_EQ(joined(), "2nd nmi 1st 2nd irq 1st 2nd disk cart 1st apu");
+    EXPECT_EQ(joined(), "2nd nmi irq 1st 2nd 1st 2nd disk cart 1st apu");
 
     reset(0, true);
     cyc_cart.cycle_tick = 1;

@@ -1,6 +1,6 @@
 // Effects of switching rendering off and on mid-line and of a $2006 copy that
 // lands next to the vertical increment: OAM row corruption, which a re-enable at
-// alignment 1 avoids, and the AND of old v and new t.
+// alignment 1 or 2 avoids, and the AND of old v and new t.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,11 +50,10 @@ TEST_P(PpuOamCorruption, ReenablingAfterACutDuringEvaluation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, PpuOamCorruption,
-                         // At alignment 2 the three-dot show delay lets evaluation still see
-                         // rendering on after the cut is noted, so the row is copied at the cut
-                         // itself, whatever the re-enable does.
+                         // The cut itself copies nothing at any alignment: the row is copied
+                         // when rendering resumes, unless the re-enable comes at alignment 1 or 2.
                          ::testing::Values(CutCase{0, 150, true}, CutCase{1, 150, false}, CutCase{1, 151, false},
-                                           CutCase{2, 150, true}, CutCase{2, 151, true}, CutCase{3, 150, true},
+                                           CutCase{2, 150, false}, CutCase{2, 151, false}, CutCase{3, 150, true},
                                            CutCase{3, 151, true}));
 
 struct CopyCase {

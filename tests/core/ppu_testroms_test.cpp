@@ -35,14 +35,10 @@ const RomCase kRoms[] = {
     {"nmi_on_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", Proto::P6000, 1200, nullptr},
     {"nmi_off_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Proto::P6000, 1200, nullptr},
     {"even_odd_frames", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Proto::P6000, 1200, nullptr},
-    // Both timing ROMs measure windows a dot or two wide that hold at one clock
-    // alignment of the console they were made on; every other ROM here passes at all four.
     {"even_odd_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes",
      Proto::P6000, 1200, nullptr, 2},
     {"even_odd_timing_align0", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes",
-     Proto::P6000, 1200,
-     "code 3 (skip too late after enabling the background) at alignments 0, 1 and 3: the $2001 show delay "
-     "is 2 dots there and 3 at alignment 2, where the ROM passes"},
+     Proto::P6000, 1200, nullptr},
     {"oam_read", "_nes20_prgram8k/blargg_collection/oam_read/oam_read.nes", Proto::P6000, 1200, nullptr},
     {"ppu_open_bus", "_nes20_prgram8k/blargg_collection/ppu_open_bus/ppu_open_bus.nes", Proto::P6000, 1200, nullptr},
     {"overflow_basics", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/01-basics.nes", Proto::P6000, 1200, nullptr},
@@ -50,9 +46,7 @@ const RomCase kRoms[] = {
     {"overflow_timing", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/03-timing.nes",
      Proto::P6000, 1200, nullptr, 1},
     {"overflow_timing_align0", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/03-timing.nes",
-     Proto::P6000, 1200,
-     "code 3 (flag cleared too early at the end of vertical blank) at alignments 0, 2 and 3: $2002 takes the "
-     "overflow flag 7 ticks into the read, which falls past the clearing dot except at alignment 1"},
+     Proto::P6000, 1200, nullptr},
     {"overflow_obscure", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/04-obscure.nes", Proto::P6000, 1200, nullptr},
     {"overflow_emulator", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/05-emulator.nes", Proto::P6000, 1200, nullptr},
     {"hit_basics", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", Proto::ZPF8, 150, nullptr},
