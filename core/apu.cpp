@@ -541,18 +541,23 @@ inline T field_bits(const ApuState& s, size_t offset) {
     return v;
 }
 
-// A step in which nothing but the frame counter and the delta-modulation timer
-// count: no controller shift, no pending delay, no sequencer event, no channel
-// output to form. Gives exactly what the full step gives in that case.
-inline bool quiet_step(ApuState& s) {
-    if (cyc_audio.running) return false;
-    // quarter, half; strobe, strobed; both shift delays; the three delta-modulation delays.
+// Anything a full step must handle: quarter, half; strobe, strobed; both shift
+// delays; the three delta-modulation delays; a frame-flag clear, a length reload
+// or a frame-counter restart.
+inline bool work_pending(const ApuState& s) {
     u32 pending = field_bits<u16>(s, offsetof(ApuState, quarter)) | field_bits<u16>(s, offsetof(ApuState, strobe)) |
                   field_bits<u16>(s, offsetof(ApuState, shift_delay)) |
                   (field_bits<u32>(s, offsetof(ApuState, dmc_enable_delay)) & 0xFFFFFFu) | s.frame_irq_clear |
                   s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending |
                   s.len[3].reload_pending;
-    if (pending || s.reset_delay >= 0) return false;
+    return pending || s.reset_delay >= 0;
+}
+
+// A step in which nothing but the frame counter and the delta-modulation timer
+// count: no controller shift, no pending delay, no sequencer event, no channel
+// output to form. Gives exactly what the full step gives in that case.
+inline bool quiet_step(ApuState& s) {
+    if (cyc_audio.running || work_pending(s)) return false;
     u8 put = s.put;
     if (put == 0 && s.dmc_timer == 2) return false;
     u16 n = static_cast<u16>(s.counter + 1);
@@ -565,6 +570,38 @@ inline bool quiet_step(ApuState& s) {
     if (halts_stale) refresh_halts();
     s.put = put ^ 1;
     return true;
+}
+
+// Many quiet steps at once, with audio output stopped: the steps up to the first
+// one that quiet_step would refuse (a sequencer event, the sample timer's output
+// cycle) or n, whichever comes first; 0 when the next step is not quiet.
+u32 quiet_run(u32 n) {
+    ApuState& s = cyc_apu;
+    if (cyc_audio.running || work_pending(s)) return 0;
+    const u8 put = s.put;
+    const u16 first = static_cast<u16>(s.counter + 1);
+    if (static_cast<u16>(first - quiet_lo) >= quiet_span) {
+        find_quiet_gap(first);
+        if (quiet_span == 0) return 0;
+    }
+    // The counter values first .. first + k - 1 must all lie in the gap.
+    u32 k = static_cast<u32>(quiet_lo) + quiet_span - first;
+    if (n < k) k = n;
+    // Get steps the sample timer allows before the one that would find it at 2; an
+    // odd timer never gets there.
+    const u16 t = s.dmc_timer;
+    if ((t & 1) == 0) {
+        const u32 gets = t == 0 ? 32767u : (t - 2u) / 2u;
+        const u32 steps = 2u * gets + put;
+        if (steps < k) k = steps;
+    }
+    if (k == 0) return 0;
+    const u32 gets = put ? k / 2 : (k + 1) / 2;
+    s.counter = static_cast<u16>(first + (k - 1));
+    s.dmc_timer = static_cast<u16>(t - 2u * gets);
+    if (halts_stale) refresh_halts();
+    s.put = static_cast<u8>(put ^ (k & 1));
+    return k;
 }
 
 // Kept out of line so the quiet step pays for no register saves.
@@ -641,8 +678,13 @@ void apu_catch_up(u32 n) {
         }
     }
     while (n) {
-        apu_step();
-        --n;
+        u32 k = quiet_run(n);
+        if (k) {
+            n -= k;
+        } else {
+            apu_step();
+            --n;
+        }
     }
 }
 
