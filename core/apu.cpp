@@ -416,13 +416,45 @@ u32 bulk_length(u32 remaining) {
         }
     }
     if ((s.dmc_timer & 1) == 0) limit((s.dmc_timer == 0 ? 65534u : s.dmc_timer - 2u) + s.put);
-    for (int i = 0; i < 2; ++i)
-        if (pulse_audible(i)) limit(s.put + 2u * s.pulse[i].timer);
-    if (triangle_stepping()) limit(s.triangle.timer);
-    if (s.len[3].counter) limit(s.noise.timer);
-    double room = a.step - a.avg_phase;
-    if (room < 2.0) return 0;
-    limit(static_cast<u64>(room) - 1);
+    // A channel's timer may reload any number of times as long as its level stays:
+    // the mix formed anew after each reload is the one already passed on.
+    for (int i = 0; i < 2; ++i) {
+        if (!pulse_audible(i)) continue;
+        const ApuPulse& p = s.pulse[i];
+        const u8 ctrl = s.reg[4 * i];
+        if (!((ctrl & 0x10) ? (ctrl & 0x0F) : p.env_decay)) continue;
+        const u8 duty = kDuty[ctrl >> 6];
+        const u8 high = (duty >> (7 - p.duty_pos)) & 1;
+        for (u32 r = 1; r <= 8; ++r) {
+            if (((duty >> (7 - ((p.duty_pos + r) & 7))) & 1) != high) {
+                limit(s.put + 2u * (p.timer + static_cast<u64>(r - 1) * (p.period + 1u)));
+                break;
+            }
+        }
+    }
+    if (triangle_stepping()) {
+        const ApuTriangle& t = s.triangle;
+        if (t.period < 2) {
+            limit(t.timer);
+        } else {
+            u32 r = 1;
+            while (triangle_level_of(static_cast<u8>((t.step + r) & 31)) == t.output) ++r;
+            limit(t.timer + static_cast<u64>(r - 1) * (t.period + 1u));
+        }
+    }
+    if (s.len[3].counter && ((s.reg[0xC] & 0x10) ? (s.reg[0xC] & 0x0F) : s.noise.env_decay)) {
+        // Each reload shifts the register; the level follows its low bit.
+        const ApuNoise& n = s.noise;
+        const int tap = (s.reg[0xE] & 0x80) ? 6 : 1;
+        u16 lfsr = n.lfsr;
+        u32 r = 1;
+        for (; r <= 16; ++r) {
+            const u16 next = static_cast<u16>((lfsr >> 1) | (((lfsr ^ (lfsr >> tap)) & 1) << 14));
+            if ((next ^ n.lfsr) & 1) break;
+            lfsr = next;
+        }
+        limit(n.timer + static_cast<u64>(r - 1) * n.period);
+    }
     return k < 4 ? 0 : static_cast<u32>(k);
 }
 
