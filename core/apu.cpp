@@ -440,13 +440,45 @@ u32 bulk_length(u32 remaining) {
         }
     }
     if ((s.dmc_timer & 1) == 0) limit((s.dmc_timer == 0 ? 65534u : s.dmc_timer - 2u) + s.put);
-    for (int i = 0; i < 2; ++i)
-        if (pulse_audible(i)) limit(s.put + 2u * s.pulse[i].timer);
-    if (triangle_stepping()) limit(s.triangle.timer);
-    if (s.len[3].counter) limit(s.noise.timer);
-    double room = a.step - a.avg_phase;
-    if (room < 2.0) return 0;
-    limit(static_cast<u64>(room) - 1);
+    // A channel's timer may reload any number of times as long as its level stays:
+    // the mix formed anew after each reload is the one already passed on.
+    for (int i = 0; i < 2; ++i) {
+        if (!pulse_audible(i)) continue;
+        const ApuPulse& p = s.pulse[i];
+        const u8 ctrl = s.reg[4 * i];
+        if (!((ctrl & 0x10) ? (ctrl & 0x0F) : p.env_decay)) continue;
+        const u8 duty = kDuty[ctrl >> 6];
+        const u8 high = (duty >> (7 - p.duty_pos)) & 1;
+        for (u32 r = 1; r <= 8; ++r) {
+            if (((duty >> (7 - ((p.duty_pos + r) & 7))) & 1) != high) {
+                limit(s.put + 2u * (p.timer + static_cast<u64>(r - 1) * (p.period + 1u)));
+                break;
+            }
+        }
+    }
+    if (triangle_stepping()) {
+        const ApuTriangle& t = s.triangle;
+        if (t.period < 2) {
+            limit(t.timer);
+        } else {
+            u32 r = 1;
+            while (triangle_level_of(static_cast<u8>((t.step + r) & 31)) == t.output) ++r;
+            limit(t.timer + static_cast<u64>(r - 1) * (t.period + 1u));
+        }
+    }
+    if (s.len[3].counter && ((s.reg[0xC] & 0x10) ? (s.reg[0xC] & 0x0F) : s.noise.env_decay)) {
+        // Each reload shifts the register; the level follows its low bit.
+        const ApuNoise& n = s.noise;
+        const int tap = (s.reg[0xE] & 0x80) ? 6 : 1;
+        u16 lfsr = n.lfsr;
+        u32 r = 1;
+        for (; r <= 16; ++r) {
+            const u16 next = static_cast<u16>((lfsr >> 1) | (((lfsr ^ (lfsr >> tap)) & 1) << 14));
+            if ((next ^ n.lfsr) & 1) break;
+            lfsr = next;
+        }
+        limit(n.timer + static_cast<u64>(r - 1) * n.period);
+    }
     return k < 4 ? 0 : static_cast<u32>(k);
 }
 
@@ -565,18 +597,23 @@ inline T field_bits(const ApuState& s, size_t offset) {
     return v;
 }
 
-// A step in which nothing but the frame counter and the delta-modulation timer
-// count: no controller shift, no pending delay, no sequencer event, no channel
-// output to form. Gives exactly what the full step gives in that case.
-inline bool quiet_step(ApuState& s) {
-    if (cyc_audio.running) return false;
-    // quarter, half; strobe, strobed; both shift delays; the three delta-modulation delays.
+// Anything a full step must handle: quarter, half; strobe, strobed; both shift
+// delays; the three delta-modulation delays; a frame-flag clear, a length reload
+// or a frame-counter restart.
+inline bool work_pending(const ApuState& s) {
     u32 pending = field_bits<u16>(s, offsetof(ApuState, quarter)) | field_bits<u16>(s, offsetof(ApuState, strobe)) |
                   field_bits<u16>(s, offsetof(ApuState, shift_delay)) |
                   (field_bits<u32>(s, offsetof(ApuState, dmc_enable_delay)) & 0xFFFFFFu) | s.frame_irq_clear |
                   s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending |
                   s.len[3].reload_pending;
-    if (pending || s.reset_delay >= 0) return false;
+    return pending || s.reset_delay >= 0;
+}
+
+// A step in which nothing but the frame counter and the delta-modulation timer
+// count: no controller shift, no pending delay, no sequencer event, no channel
+// output to form. Gives exactly what the full step gives in that case.
+inline bool quiet_step(ApuState& s) {
+    if (cyc_audio.running || work_pending(s)) return false;
     u8 put = s.put;
     if (put == 0 && s.dmc_timer == 2) return false;
     u16 n = static_cast<u16>(s.counter + 1);
@@ -589,6 +626,38 @@ inline bool quiet_step(ApuState& s) {
     if (halts_stale) refresh_halts();
     s.put = put ^ 1;
     return true;
+}
+
+// Many quiet steps at once, with audio output stopped: the steps up to the first
+// one that quiet_step would refuse (a sequencer event, the sample timer's output
+// cycle) or n, whichever comes first; 0 when the next step is not quiet.
+u32 quiet_run(u32 n) {
+    ApuState& s = cyc_apu;
+    if (cyc_audio.running || work_pending(s)) return 0;
+    const u8 put = s.put;
+    const u16 first = static_cast<u16>(s.counter + 1);
+    if (static_cast<u16>(first - quiet_lo) >= quiet_span) {
+        find_quiet_gap(first);
+        if (quiet_span == 0) return 0;
+    }
+    // The counter values first .. first + k - 1 must all lie in the gap.
+    u32 k = static_cast<u32>(quiet_lo) + quiet_span - first;
+    if (n < k) k = n;
+    // Get steps the sample timer allows before the one that would find it at 2; an
+    // odd timer never gets there.
+    const u16 t = s.dmc_timer;
+    if ((t & 1) == 0) {
+        const u32 gets = t == 0 ? 32767u : (t - 2u) / 2u;
+        const u32 steps = 2u * gets + put;
+        if (steps < k) k = steps;
+    }
+    if (k == 0) return 0;
+    const u32 gets = put ? k / 2 : (k + 1) / 2;
+    s.counter = static_cast<u16>(first + (k - 1));
+    s.dmc_timer = static_cast<u16>(t - 2u * gets);
+    if (halts_stale) refresh_halts();
+    s.put = static_cast<u8>(put ^ (k & 1));
+    return k;
 }
 
 // Kept out of line so the quiet step pays for no register saves.
@@ -665,8 +734,13 @@ void apu_catch_up(u32 n) {
         }
     }
     while (n) {
-        apu_step();
-        --n;
+        u32 k = quiet_run(n);
+        if (k) {
+            n -= k;
+        } else {
+            apu_step();
+            --n;
+        }
     }
 }
 

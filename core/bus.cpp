@@ -169,12 +169,10 @@ inline bool span_take() {
     return value;
 }
 
-}  // namespace
-
-u8 bus_read_decode(u16 address) {
-    // Internal RAM and mapped PRG ROM, read by the processor itself with no trace,
-    // patch or board that watches reads: the common case, without the register saves
-    // of the full decode.
+// Internal RAM and mapped PRG ROM, read by the processor itself with no trace,
+// patch or board that watches reads: the common case, without the register saves
+// of the full decode. Inlined into the processor's own reads as well.
+[[gnu::always_inline]] inline u8 read_decode(u16 address) {
     u16 cpu = cyc_hw.cpu_addr;
     if (!cyc_trace.enabled && static_cast<u16>(cpu - 0x4000) > 0x1F) {
         if (address < 0x2000) {
@@ -197,7 +195,11 @@ u8 bus_read_decode(u16 address) {
     return read_decode_full(address);
 }
 
-u8 bus_read(u16 address) { return bus_read_decode(address); }
+}  // namespace
+
+u8 bus_read_decode(u16 address) { return read_decode(address); }
+
+u8 bus_read(u16 address) { return read_decode(address); }
 
 void bus_write_decode(u16 address, u8 value) {
     if (cyc_trace.enabled) trace_access(address, value, 1);
@@ -250,7 +252,7 @@ u8 cpu_read(u16 address, u8 flags) {
     }
     bus_cycle_begin(address, CYC_BUS_READ);
     if (flags & (CPU_POLL | CPU_POLL_SET | CPU_POLL_NMI)) poll(flags);
-    u8 value = bus_read(address);
+    u8 value = read_decode(address);
     bus_cycle_end(flags & CPU_LAST);
     return value;
 }

@@ -24,7 +24,12 @@ u8 cyc_stop;
 
 namespace {
 
+static_assert((CYC_BUS_READ & 1) && (CYC_BUS_OPCODE & 1) && !(CYC_BUS_WRITE & 1) && !(CYC_BUS_IDLE & 1));
+
 inline void nmi_sample() { cpu_set_nmi_line(ppu_nmi_output()); }
+
+// Neither DMA unit has asked for the bus: the stall loop need not ask further.
+inline bool dma_requested() { return (cyc_apu.dmc_dma | cyc_apu.oam_dma) != 0; }
 
 inline void disk_tick() {
     if (cyc_cart.disk_tick) cart_disk_tick();
@@ -130,7 +135,7 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
     else cyc_span_budget = 0;
     cyc_hw.cpu_addr = address;
     cyc_dma_stall = 0;
-    cyc_hw.cpu_reading = (kind == CYC_BUS_READ || kind == CYC_BUS_OPCODE) ? 1 : 0;
+    cyc_hw.cpu_reading = kind & 1;  // reads and opcode fetches
     cyc_opcode_cycle = kind == CYC_BUS_OPCODE ? 1 : 0;
 
     if (cyc_isolated_mode) {
@@ -141,6 +146,7 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
     finish_cycle();
 
     if (cyc_region.pal && kind != CYC_BUS_OPCODE) return;
+    if (!dma_requested()) return;
     while (dma_wants_bus()) {
         dma_cycle();
         dma_cycle_end();
@@ -156,7 +162,7 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
 
 void bus_cycle_end(bool last) {
     if (cyc_isolated_mode) return;
-    dma_cycle_end();
+    if (cyc_apu.dmc_dma) dma_cycle_end();
     if (cyc_trace.enabled) trace_cycle(last ? 1 : 0, cyc_hw.data_bus);
     ++cyc_hw.cycles;
     u8 t = cyc_hw.tick;

@@ -13,6 +13,9 @@ struct Scenario {
     const char* name;
     std::vector<std::pair<u16, u8>> writes;
     bool expect_bulk;
+    // Cycles a bulk advance must cover on average: more than one output sample's
+    // worth where the channels' levels hold across many timer reloads.
+    u32 min_average = 0;
 };
 
 const Scenario kScenarios[] = {
@@ -30,6 +33,10 @@ const Scenario kScenarios[] = {
     {"triangle_stopped_mid_wave", {{0x4015, 0x04}, {0x4008, 0x04}, {0x400A, 0x30}, {0x400B, 0x08}}, true},
     {"noise", {{0x4015, 0x08}, {0x400C, 0x3F}, {0x400E, 0x09}, {0x400F, 0x08}}, true},
     {"noise_short_mode", {{0x4015, 0x08}, {0x400C, 0x0A}, {0x400E, 0x8C}, {0x400F, 0x10}}, true},
+    {"slow_pulse_long_duty_runs", {{0x4015, 0x01}, {0x4000, 0xFF}, {0x4002, 0xFF}, {0x4003, 0x03}}, true, 100},
+    {"pulse_at_volume_zero", {{0x4015, 0x02}, {0x4004, 0x30}, {0x4006, 0x10}, {0x4007, 0x08}}, true, 100},
+    {"slow_triangle", {{0x4015, 0x04}, {0x4008, 0xFF}, {0x400A, 0xF0}, {0x400B, 0x02}}, true, 100},
+    {"slow_loud_noise", {{0x4015, 0x08}, {0x400C, 0x3F}, {0x400E, 0x0D}, {0x400F, 0x08}}, true, 100},
     {"sample_level", {{0x4011, 0x40}, {0x4010, 0x0F}}, true},
     {"sample_playing", {{0x4010, 0x4E}, {0x4012, 0x00}, {0x4013, 0x02}, {0x4015, 0x10}}, true},
     {"everything",
@@ -71,11 +78,12 @@ TEST_P(ApuCatchUp, EqualsSingleSteps) {
     const u32 chunks[] = {8, 3, 13, 100, 997, 5000, 29000, 4, 40000, 64};
     u32 total = 0;
     apu_event_spans = 0;
+    apu_event_span_cycles = 0;
     for (u32 n : chunks) {
         apu_catch_up(n);
         total += n;
     }
-    u64 spans = apu_event_spans;
+    u64 spans = apu_event_spans, span_cycles = apu_event_span_cycles;
     take(snap_a);
 
     restore(start);
@@ -97,6 +105,7 @@ TEST_P(ApuCatchUp, EqualsSingleSteps) {
     EXPECT_EQ(std::memcmp(snap_a.audio.accumulator, snap_b.audio.accumulator, sizeof snap_a.audio.accumulator), 0);
     if (sc.expect_bulk) {
         EXPECT_GT(spans, 0u);
+        if (spans) EXPECT_GE(span_cycles / spans, sc.min_average);
     }
 }
 

@@ -162,7 +162,7 @@ struct FastPathUse {
     u64 spans = 0, batches = 0, sound_bulk = 0, line_tails = 0;
 };
 
-std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use) {
+std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use, bool sound_out) {
     EXPECT_TRUE(cart_load_image(img.data(), img.size()));
     native_install(native ? &program : nullptr);
     ppu_exact_only = native ? 0 : 1;
@@ -170,7 +170,7 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
     cyc_exec_power_on();
     cyc_audio = audio_at_start;
     cyc_audio_ring = ring_at_start;
-    audio_start(48000);
+    audio_start(sound_out ? 48000 : 0);
     std::vector<Frame> out;
     for (int f = 0; f < frames; ++f) {
         cyc_run_frame();
@@ -199,6 +199,7 @@ struct Board {
     u8 bg_high;
     bool line_tails;   // spans run on through the sprite fetches
     u8 dmc_rate;       // a looping sample plays (0: none)
+    bool sound_out = true;  // off: catch-up runs the quiet steps many at a time
 };
 
 class SpansAgainstExact : public ::testing::TestWithParam<Board> {};
@@ -210,9 +211,9 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     audio_start(48000);
     audio_at_start = cyc_audio;
     ring_at_start = cyc_audio_ring;
-    std::vector<Frame> exact = run(img, false, 12, nullptr);
+    std::vector<Frame> exact = run(img, false, 12, nullptr, b.sound_out);
     FastPathUse use;
-    std::vector<Frame> fast = run(img, true, 12, &use);
+    std::vector<Frame> fast = run(img, true, 12, &use, b.sound_out);
     ASSERT_EQ(exact.size(), fast.size());
     for (size_t f = 0; f < exact.size(); ++f) {
         EXPECT_EQ(exact[f].state, fast[f].state) << "frame " << f;
@@ -222,21 +223,23 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
         EXPECT_TRUE(exact[f].sound == fast[f].sound) << "sound of frame " << f;
         if (!(exact[f] == fast[f])) break;
     }
-    EXPECT_FALSE(exact.back().sound.empty());
+    EXPECT_EQ(exact.back().sound.empty(), !b.sound_out);
     // Every fast path took part.
     EXPECT_GT(use.spans, 0u);
     EXPECT_GT(use.batches, 0u);
-    EXPECT_GT(use.sound_bulk, 0u);
+    EXPECT_EQ(use.sound_bulk > 0, b.sound_out);
     // Past dot 249 only where no board watches the sprite fetches.
     EXPECT_EQ(use.line_tails > 0, b.line_tails) << use.line_tails;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
-                         ::testing::Values(Board{"nrom", 0, 0, true}, Board{"mmc1", 1, 0, true},
-                                           Board{"mmc3_bg_low", 4, 0, false}, Board{"mmc3_bg_high", 4, 1, false},
-                                           Board{"gxrom", 66, 0, true}, Board{"nrom_sample_fast", 0, 0, true, 15},
-                                           Board{"nrom_sample_slow", 0, 0, true, 4},
-                                           Board{"mmc3_sample", 4, 0, false, 12}),
+                         ::testing::Values(Board{"nrom", 0, 0, true, 0}, Board{"mmc1", 1, 0, true, 0},
+                                           Board{"mmc3_bg_low", 4, 0, false, 0}, Board{"mmc3_bg_high", 4, 1, false, 0},
+                                           Board{"gxrom", 66, 0, true, 0}, Board{"nrom_sample_fast", 0, 0, true, 15, true},
+                                           Board{"nrom_sample_slow", 0, 0, true, 4, true},
+                                           Board{"mmc3_sample", 4, 0, false, 12, true},
+                                           Board{"nrom_no_sound_out", 0, 0, true, 0, false},
+                                           Board{"mmc3_sample_no_sound_out", 4, 0, false, 12, false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.
