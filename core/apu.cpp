@@ -413,7 +413,7 @@ u32 bulk_length(u32 remaining) {
     const ApuState& s = cyc_apu;
     const AudioOutState& a = cyc_audio;
     if (a.mix_dirty || s.dmc_level != a.last_mix_level) return 0;
-    if (s.reset_delay >= 0 || s.shift_delay[0] || s.shift_delay[1] || s.quarter || s.half || s.strobed ||
+    if (s.reset_delay >= 0 || s.w4017_pending || s.shift_delay[0] || s.shift_delay[1] || s.quarter || s.half || s.strobed ||
         s.frame_irq_clear || s.dmc_dma_cooldown)
         return 0;
     // Span callers guarantee these; the check keeps a direct caller exact as well.
@@ -598,15 +598,15 @@ inline T field_bits(const ApuState& s, size_t offset) {
 }
 
 // Anything a full step must handle: quarter, half; strobe, strobed; both shift
-// delays; the three delta-modulation delays; a frame-flag clear, a length reload
-// or a frame-counter restart.
+// delays; the three delta-modulation delays; a frame-flag clear, a length reload,
+// a $4017 write still to land or a frame-counter restart.
 inline bool work_pending(const ApuState& s) {
     u32 pending = field_bits<u16>(s, offsetof(ApuState, quarter)) | field_bits<u16>(s, offsetof(ApuState, strobe)) |
                   field_bits<u16>(s, offsetof(ApuState, shift_delay)) |
                   (field_bits<u32>(s, offsetof(ApuState, dmc_enable_delay)) & 0xFFFFFFu) | s.frame_irq_clear |
                   s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending |
                   s.len[3].reload_pending;
-    return pending || s.reset_delay >= 0;
+    return pending || s.w4017_pending || s.reset_delay >= 0;
 }
 
 // A step in which nothing but the frame counter and the delta-modulation timer

@@ -22,6 +22,7 @@ static int dma_stalls_wanted;
 static bool fast_cycle_answer;
 static bool dma_reads_register;
 
+ApuState cyc_apu;
 CartState cyc_cart;
 CpuState cyc_cpu;
 TraceState cyc_trace;
@@ -46,6 +47,11 @@ void dma_cycle() {
     if (dma_reads_register) hw_run_ticks(7);  // the halted read of $2002 runs ahead
 }
 void dma_cycle_end() {}
+// The stall loop runs only while one of the DMA units has asked for the bus.
+static void want_dma_stalls(int n) {
+    dma_stalls_wanted = n;
+    cyc_apu.oam_dma = n > 0;
+}
 void trace_cycle(u8, u8) {}
 i32 cyc_span_pending;
 i32 cyc_span_budget;
@@ -63,7 +69,7 @@ void reset(u8 align, bool pal) {
     cyc_region.pal = pal;
     cyc_isolated_mode = 0;
     cyc_stop = 0;
-    dma_stalls_wanted = 0;
+    want_dma_stalls(0);
     fast_cycle_answer = false;
     dma_reads_register = false;
     events.clear();
@@ -173,7 +179,7 @@ TEST(Clock, PalSoundStepFallsBetweenHalvesAtTickZero) {
 
 TEST(Clock, DmaStallsOnlyReadCyclesOnNtsc) {
     reset(0, false);
-    dma_stalls_wanted = 3;
+    want_dma_stalls(3);
     one_cycle(CYC_BUS_WRITE);
     EXPECT_EQ(cyc_hw.cycles, 1u);
     EXPECT_EQ(dma_stalls_wanted, 3);
@@ -189,7 +195,7 @@ TEST(Clock, DmaStallsOnlyReadCyclesOnNtsc) {
 
 TEST(Clock, PalDmaOnlyOnOpcodeFetch) {
     reset(0, true);
-    dma_stalls_wanted = 2;
+    want_dma_stalls(2);
     one_cycle(CYC_BUS_READ);
     EXPECT_EQ(dma_stalls_wanted, 2);
     EXPECT_EQ(cyc_hw.cycles, 1u);
@@ -244,7 +250,7 @@ TEST(Clock, DmaRegisterReadRunningAheadKeepsTwelveTicksPerCycle) {
     reset(0, false);
     one_cycle();
     events.clear();
-    dma_stalls_wanted = 4;
+    want_dma_stalls(4);
     dma_reads_register = true;
     bus_cycle_begin(0x2002, CYC_BUS_READ);
     int halves = 0, apu = 0;
