@@ -155,10 +155,8 @@ bool has_singles(const Rom& r, const std::vector<Rom>& all) {
     return false;
 }
 
-class Alignment : public ::testing::TestWithParam<u32> {};
-
-TEST_P(Alignment, WholeSuite) {
-    const u32 alignment = GetParam();
+// Every scorable ROM at one clock alignment, in two worker processes.
+void run_suite_at(u32 alignment) {
     std::vector<Rom> all = scorable_roms();
     ASSERT_FALSE(all.empty()) << "no MANIFEST.tsv under " << KESTROVA_TESTROMS_DIR;
     std::vector<std::string> list_errors;
@@ -256,7 +254,13 @@ TEST_P(Alignment, WholeSuite) {
         ADD_FAILURE() << r << " fails at alignment " << alignment << " and is not a known failure there";
 }
 
-INSTANTIATE_TEST_SUITE_P(TestRomSuite, Alignment, ::testing::Values(0u, 1u, 2u, 3u));
+// A real console powers on at any of the four alignments.
+TEST(TestRomSuite, WholeSuite) {
+    for (u32 alignment = 0; alignment < 4; ++alignment) {
+        SCOPED_TRACE("alignment " + std::to_string(alignment));
+        run_suite_at(alignment);
+    }
+}
 
 }  // namespace
 
