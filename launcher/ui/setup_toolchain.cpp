@@ -14,22 +14,6 @@
 
 namespace {
 
-ImVec4 v4(const LauncherColour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
-
-void coloured(const LauncherColour& c, const char* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, v4(c));
-    ImGui::TextUnformatted(text);
-    ImGui::PopStyleColor();
-}
-
-void wrapped(const LauncherColour& c, const char* text) {
-    ImGui::PushTextWrapPos(0.0f);
-    coloured(c, text);
-    ImGui::PopTextWrapPos();
-}
-
-void space(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
-
 void link(const char* label, const char* url) {
     zui_text_link_open_url(label, url);
     setup_observe(label);
@@ -37,29 +21,29 @@ void link(const char* label, const char* url) {
 }
 
 void draw_zip_row(LauncherModel* m, const LauncherTheme& t) {
-    space(8.0f);
-    coloured(t.accent, "Toolchain zip");
+    setup_space(8.0f);
+    setup_text_coloured(t.accent, "Toolchain zip");
     char hint[256];
     std::snprintf(hint, sizeof hint,
                   "Select a cmake-clang-v1-*.zip release asset from %s (for machines without a network).",
                   SETUP_TOOLCHAIN_REPO);
-    wrapped(t.text_muted, hint);
+    setup_text_wrapped(t.text_muted, hint);
     link("Open velmar-toolchains releases", SETUP_TOOLCHAIN_RELEASES_URL);
-    space(4.0f);
+    setup_space(4.0f);
     ImGui::AlignTextToFramePadding();
     if (m->toolchain_zip_path[0])
-        coloured(t.ok, "OK");
+        setup_text_coloured(t.ok, "OK");
     else
-        coloured(t.warn, "Needed");
+        setup_text_coloured(t.warn, "Needed");
     ImGui::SameLine();
     if (m->toolchain_zip_path[0]) {
         char path[220];
         std::snprintf(path, sizeof path, "%s", m->toolchain_zip_path);
         char shown[220];
         ellipsize_left(path, shown, sizeof shown, 320.0f);
-        coloured(t.text, shown);
+        setup_text_coloured(t.text, shown);
     } else {
-        coloured(t.text_muted, "(none selected)");
+        setup_text_coloured(t.text_muted, "(none selected)");
     }
     ImGui::SameLine();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 6.0f));
@@ -84,34 +68,34 @@ bool draw_setup_toolchain_page(LauncherModel* m, const LauncherTheme& t) {
     bool update = m->toolchain_present && m->toolchain_update_offered && !m->toolchain_keep_current;
     const char* title = (m->title && m->title[0]) ? m->title : "this game";
     char text[512];
-    coloured(t.accent, update ? "Toolchain update" : "Build tools");
+    setup_text_coloured(t.accent, update ? "Toolchain update" : "Build tools");
     std::snprintf(text, sizeof text,
                   update ? "%s found a newer portable cmake/clang pack. Update now (recommended), keep your current "
                            "install for this session, or install from an offline zip."
                          : "%s builds game sources on your machine. Install the portable cmake/clang pack "
                            "(cmake-clang-v1), or provide a matching zip for offline setup.",
                   title);
-    wrapped(t.text_muted, text);
-    space(12.0f);
-    coloured(t.accent, "1. Portable toolchain");
-    wrapped(t.text_muted,
+    setup_text_wrapped(t.text_muted, text);
+    setup_space(12.0f);
+    setup_text_coloured(t.accent, "1. Portable toolchain");
+    setup_text_wrapped(t.text_muted,
             "Automatic download pulls the latest cmake-clang-v1 release and caches it for reuse across titles (no "
             "per-game version pin). Uncheck to browse a local zip instead (for offline machines, grab a release "
             "asset from the repo below).");
     if (update || m->toolchain_installed_version[0] || m->toolchain_latest_version[0]) {
-        space(4.0f);
+        setup_space(4.0f);
         const char* dash = "\xE2\x80\x94";
         char line[160];
         std::snprintf(line, sizeof line, "Installed: %s   Latest: %s",
                       m->toolchain_installed_version[0] ? m->toolchain_installed_version : dash,
                       m->toolchain_latest_version[0] ? m->toolchain_latest_version : dash);
-        coloured(update ? t.warn : t.ok, line);
+        setup_text_coloured(update ? t.warn : t.ok, line);
     }
-    space(4.0f);
-    coloured(t.text_muted, "Source / manual download:");
+    setup_space(4.0f);
+    setup_text_coloured(t.text_muted, "Source / manual download:");
     ImGui::SameLine();
     link(SETUP_TOOLCHAIN_REPO, SETUP_TOOLCHAIN_URL);
-    space(6.0f);
+    setup_space(6.0f);
     bool download = m->toolchain_auto_download != 0;
     if (ImGui::Checkbox(update ? "Download toolchain update##tc" : "Download latest portable toolchain##tc", &download)) {
         m->toolchain_auto_download = download ? 1 : 0;
@@ -120,7 +104,7 @@ bool draw_setup_toolchain_page(LauncherModel* m, const LauncherTheme& t) {
     setup_observe("download");
     if (!m->toolchain_auto_download) draw_zip_row(m, t);
     draw_setup_status_lines(m, t);
-    space(14.0f);
+    setup_space(14.0f);
     bool ready = zui_toolchain_ready(m);
     ImGui::BeginDisabled(!ready);
     bool next = ImGui::Button(update ? "Update##tc_next" : "Next##tc_next", ImVec2(140.0f, 34.0f));

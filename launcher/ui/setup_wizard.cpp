@@ -26,23 +26,7 @@ namespace {
 
 const char* const kPopup = "First-run setup";
 
-ImVec4 v4(const LauncherColour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
-
 bool empty(const char* s) { return !s || !s[0]; }
-
-void coloured(const LauncherColour& c, const char* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, v4(c));
-    ImGui::TextUnformatted(text);
-    ImGui::PopStyleColor();
-}
-
-void wrapped(const LauncherColour& c, const char* text) {
-    ImGui::PushTextWrapPos(0.0f);
-    coloured(c, text);
-    ImGui::PopTextWrapPos();
-}
-
-void space(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
 
 // A tooltip that also shows while the item is greyed out.
 void tip(const char* text) {
@@ -142,20 +126,20 @@ const char* bios_step_explanation(int kind) {
 
 void draw_bios_step(LauncherModel* m, const LauncherTheme& t, int kind) {
     BiosStepTexts texts = bios_step_texts(kind);
-    coloured(t.accent, texts.title);
-    wrapped(t.text_muted, bios_step_explanation(kind));
+    setup_text_coloured(t.accent, texts.title);
+    setup_text_wrapped(t.text_muted, bios_step_explanation(kind));
     ImGui::AlignTextToFramePadding();
     if (m->bios_usable)
-        coloured(t.ok, "OK");
+        setup_text_coloured(t.ok, "OK");
     else
-        coloured(t.warn, "Needed");
+        setup_text_coloured(t.warn, "Needed");
     ImGui::SameLine();
     char shown[512];
     if (m->settings.bios_path[0]) {
         ellipsize_left(m->settings.bios_path, shown, sizeof shown, 300.0f);
-        coloured(t.text, shown);
+        setup_text_coloured(t.text, shown);
     } else {
-        coloured(t.text_muted, texts.placeholder);
+        setup_text_coloured(t.text_muted, texts.placeholder);
     }
     ImGui::SameLine();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 6.0f));
@@ -171,8 +155,8 @@ void draw_bios_step(LauncherModel* m, const LauncherTheme& t, int kind) {
         tip(enabled ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.");
     }
     ImGui::PopStyleVar();
-    if (m->bios_message[0]) wrapped(m->bios_retail || m->bios_needs_build ? t.warn : t.text_muted, m->bios_message);
-    space(12.0f);
+    if (m->bios_message[0]) setup_text_wrapped(m->bios_retail || m->bios_needs_build ? t.warn : t.text_muted, m->bios_message);
+    setup_space(12.0f);
 }
 
 void request_disc_slot_picker(LauncherModel* m, int slot) {
@@ -192,13 +176,13 @@ void draw_disc_set_step(LauncherModel* m, const LauncherTheme& t, const char* st
     int present = zui_disc_present_count(m);
     char line[160];
     std::snprintf(line, sizeof line, "%s. Disc images (%d)", step, count);
-    coloured(t.accent, line);
+    setup_text_coloured(t.accent, line);
     std::snprintf(line, sizeof line, "%d of %d located", present, count);
-    coloured(present < count ? t.warn : t.ok, line);
+    setup_text_coloured(present < count ? t.warn : t.ok, line);
     ImGui::SameLine();
-    coloured(t.text_muted, "- all discs are required.");
+    setup_text_coloured(t.text_muted, "- all discs are required.");
     ImGui::SameLine();
-    coloured(t.text_muted, "(?)");
+    setup_text_coloured(t.text_muted, "(?)");
     if (ImGui::IsItemHovered()) {
         ImGui::BeginTooltip();
         ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
@@ -213,22 +197,22 @@ void draw_disc_set_step(LauncherModel* m, const LauncherTheme& t, const char* st
         ImGui::PushID(i);
         float left = ImGui::GetCursorPosX();
         ImGui::AlignTextToFramePadding();
-        coloured(t.text, zui_disc_label(m, i));
+        setup_text_coloured(t.text, zui_disc_label(m, i));
         ImGui::SameLine(left + 72.0f);
         if (zui_disc_present(m, i)) {
             char path[260];
             std::snprintf(path, sizeof path, "%s", zui_disc_path(m, i));
             char shown[260];
             ellipsize_left(path, shown, sizeof shown, ImGui::GetContentRegionAvail().x - 100.0f);
-            coloured(t.text, shown);
+            setup_text_coloured(t.text, shown);
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", zui_disc_path(m, i));
         } else {
             const char* name = zui_disc_default_name(m, i);
             if (!empty(name)) {
-                coloured(t.text_muted, name);
+                setup_text_coloured(t.text_muted, name);
                 if (ImGui::IsItemHovered()) ImGui::SetTooltip("Look for a file named:\n%s", name);
             } else {
-                coloured(t.text_muted, "(not selected)");
+                setup_text_coloured(t.text_muted, "(not selected)");
             }
         }
         ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 88.0f);
@@ -262,14 +246,14 @@ const char* extension_of(const char* path) {
 void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind, const char* step) {
     char line[160];
     std::snprintf(line, sizeof line, "%s. %s image", step, noun(m));
-    coloured(t.accent, line);
+    setup_text_coloured(t.accent, line);
     if (kind == 1) {
-        wrapped(t.text_muted, dumper_hint_kind1().c_str());
+        setup_text_wrapped(t.text_muted, dumper_hint_kind1().c_str());
         zui_text_link_open_url("Open redumper", SETUP_DUMPER_URL);
         setup_observe("Open redumper");
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", SETUP_DUMPER_URL);
     } else {
-        wrapped(t.text_muted, kind == 2   ? "Select your verified Game Boy Advance ROM (.gba)."
+        setup_text_wrapped(t.text_muted, kind == 2   ? "Select your verified Game Boy Advance ROM (.gba)."
                               : kind == 3 ? "Select your Super Nintendo ROM (.sfc / .smc)."
                                           : "Select your game ROM file.");
     }
@@ -277,13 +261,13 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
                   (disc_console(m) && (m->disc_acceptance == 0 || m->disc_acceptance == 3));
     ImGui::AlignTextToFramePadding();
     if (needed)
-        coloured(t.warn, "Needed");
+        setup_text_coloured(t.warn, "Needed");
     else
-        coloured(t.ok, "OK");
+        setup_text_coloured(t.ok, "OK");
     ImGui::SameLine();
     char shown[512];
     ellipsize_left(m->content_path[0] ? m->content_path : "(none selected)", shown, sizeof shown, 360.0f);
-    coloured(t.text, shown);
+    setup_text_coloured(t.text, shown);
     ImGui::SameLine();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 6.0f));
     char caption[64];
@@ -310,18 +294,18 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
             std::string warn = fmt("You picked a track image (%s). Prefer the matching .cue in the same folder so "
                                    "multitrack discs are handled correctly.",
                                    ext);
-            wrapped(t.warn, warn.c_str());
+            setup_text_wrapped(t.warn, warn.c_str());
         }
     }
 }
 
 void draw_generate_step(LauncherModel* m, const LauncherTheme& t, int kind, const char* step) {
-    space(12.0f);
+    setup_space(12.0f);
     const char* host_title = prepare_step_title(m);
     std::string title = !empty(host_title)                ? fmt("%s. %s", step, host_title)
                         : kind == 1                       ? fmt("%s. Generate from disc", step)
                                                           : fmt("%s. Convert raw dump (optional)", step);
-    coloured(t.accent, title.c_str());
+    setup_text_coloured(t.accent, title.c_str());
     const char* text = prepare_step_text(m);
     if (empty(text))
         text = kind == 1 ? "Uses the selected disc image (.cue + track .bin files, or a single-file .bin/.car) with "
@@ -329,7 +313,7 @@ void draw_generate_step(LauncherModel* m, const LauncherTheme& t, int kind, cons
                            "the .cue when one exists."
                          : "If your disc image is a raw dump that this game cannot boot directly, convert it here. "
                            "Output is written next to the game.";
-    wrapped(t.text_muted, text);
+    setup_text_wrapped(t.text_muted, text);
     const char* caption = prepare_step_button(m);
     if (empty(caption))
         caption = generate_project(m) && m->jobs.rebuild ? "Generate & rebuild\xE2\x80\xA6"
@@ -372,27 +356,27 @@ bool draw_setup_main_page(LauncherModel* m, const LauncherTheme& t, int kind) {
     bool prep = zui_bios_prepare_needed(m);
     if (prep) {
         if (zui_bios_prepare_available(m)) {
-            coloured(t.accent, zui_bios_prepare_title(m));
-            wrapped(t.text_muted, zui_bios_prepare_text(m));
+            setup_text_coloured(t.accent, zui_bios_prepare_title(m));
+            setup_text_wrapped(t.text_muted, zui_bios_prepare_text(m));
         } else {
-            coloured(t.accent, "Rebuild required for this BIOS");
+            setup_text_coloured(t.accent, "Rebuild required for this BIOS");
             std::string text = fmt("%s was built against a different BIOS. Keep your selection below and choose "
                                    "Generate & rebuild to compile this one in (you need a disc image for that), or "
                                    "switch back to OpenBIOS to play now.",
                                    game_title(m));
-            wrapped(t.text_muted, text.c_str());
+            setup_text_wrapped(t.text_muted, text.c_str());
         }
         // The generate step below compiles the chosen BIOS in.
         if (!generated && has_disc_prepare(m)) prep = false;
     } else if (generated) {
         std::string h = m->bios_required ? fmt("Confirm BIOS and %s", noun(m)) : fmt("Confirm %s", noun(m));
-        coloured(t.accent, h.c_str());
-        wrapped(t.text_muted, heading_explanation(m, kind, true).c_str());
+        setup_text_coloured(t.accent, h.c_str());
+        setup_text_wrapped(t.text_muted, heading_explanation(m, kind, true).c_str());
     } else {
-        coloured(t.accent, "Setup required");
-        wrapped(t.text_muted, heading_explanation(m, kind, false).c_str());
+        setup_text_coloured(t.accent, "Setup required");
+        setup_text_wrapped(t.text_muted, heading_explanation(m, kind, false).c_str());
     }
-    space(10.0f);
+    setup_space(10.0f);
     if (m->bios_required) draw_bios_step(m, t, kind);
     const char* content_step = m->bios_required ? "2" : "1";
     const char* generate_step = m->bios_required ? "3" : "2";
@@ -406,7 +390,7 @@ bool draw_setup_main_page(LauncherModel* m, const LauncherTheme& t, int kind) {
         return false;
     }
     draw_setup_status_lines(m, t);
-    space(14.0f);
+    setup_space(14.0f);
 
     bool first = true;
     auto same_line = [&first] {
@@ -469,6 +453,20 @@ bool draw_setup_main_page(LauncherModel* m, const LauncherTheme& t, int kind) {
 
 }  // namespace
 
+void setup_text_coloured(const LauncherColour& c, const char* text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r, c.g, c.b, c.a));
+    ImGui::TextUnformatted(text);
+    ImGui::PopStyleColor();
+}
+
+void setup_text_wrapped(const LauncherColour& c, const char* text) {
+    ImGui::PushTextWrapPos(0.0f);
+    setup_text_coloured(c, text);
+    ImGui::PopTextWrapPos();
+}
+
+void setup_space(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
+
 SetupButtonObserver setup_button_observer = nullptr;
 
 void setup_observe(const char* id) {
@@ -528,12 +526,12 @@ bool setup_text_button(const char* id, const char* caption, float width, float h
 
 void draw_setup_status_lines(LauncherModel* m, const LauncherTheme& t) {
     if (m->job_status[0]) {
-        space(8.0f);
-        wrapped(t.ok, m->job_status);
+        setup_space(8.0f);
+        setup_text_wrapped(t.ok, m->job_status);
     }
     if (m->disc_message[0]) {
-        space(6.0f);
-        wrapped(t.warn, m->disc_message);
+        setup_space(6.0f);
+        setup_text_wrapped(t.warn, m->disc_message);
     }
 }
 

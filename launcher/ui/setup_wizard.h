@@ -39,6 +39,11 @@ void draw_setup_progress_modal(LauncherModel* m, const LauncherTheme& t);
 // The toolchain page; false when it started a job and ended the popup itself.
 bool draw_setup_toolchain_page(LauncherModel* m, const LauncherTheme& t);
 void draw_setup_status_lines(LauncherModel* m, const LauncherTheme& t);
+// The pages' text: outside text in a colour (as is, never a format), the same
+// wrapped at the window's edge, and a vertical gap.
+void setup_text_coloured(const LauncherColour& c, const char* text);
+void setup_text_wrapped(const LauncherColour& c, const char* text);
+void setup_space(float h);
 // A button whose caption is host text: drawn as given, with a fixed id.
 bool setup_text_button(const char* id, const char* caption, float width, float height);
 
