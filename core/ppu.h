@@ -185,6 +185,7 @@ extern u64 ppu_batch_dots;
 extern u64 ppu_batch_calls;
 extern u64 ppu_tail_calls;     // catch-ups that ran past dot 249 in mode 3
 extern u64 ppu_raster_tiles;
+extern u64 ppu_run_dots;       // mode-3 dots run with the pipelines in locals
 
 // Line at which the dot advance raises cyc_frame_event and cyc_stop; -1 never.
 extern i32 cyc_frame_event_line;
@@ -223,6 +224,8 @@ extern u8 ppu_exact_only;
 
 // Shared between the renderer and the register file (not for other modules).
 void ppu_decay_step();
+void ppu_decay_advance(u64 dots);                  // ppu_decay_step over many dots
+bool ppu_line_cycle(u8 align);     // a mode-3 cycle before dot 250 as one run; false: not taken
 void ppu_pipeline_first();
 void ppu_pipeline_second();
 void ppu_increment_y();

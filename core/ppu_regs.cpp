@@ -91,6 +91,8 @@ inline bool eval_matches_show() {
 // ---------------------------------------------------------------------------
 // Register bus decay and the $2007 pipelines (called from the half-steps).
 
+void ppu_decay_advance(u64 dots) { decay_advance(dots); }
+
 void ppu_decay_step() {
     if (!P.io_bus) return;
     if (++P.io_decay_clock == P.io_decay_next) decay_expire();
@@ -427,7 +429,9 @@ bool ppu_fast_cycle(u8 align) {
     if (ppu_exact_only) return false;
     switch (ppu_run_mode) {
     case PPU_MODE_LINE:
-        if (P.dot <= 249) cycle_in_tick_order(align, ppu_half_step_first_fast, ppu_half_step_second_fast);
+        if (P.dot <= 249) {
+            if (!ppu_line_cycle(align)) cycle_in_tick_order(align, ppu_half_step_first_fast, ppu_half_step_second_fast);
+        }
         else if (P.dot <= 337) cycle_in_tick_order(align, ppu_half_step_first_line_end, ppu_half_step_second_line_end);
         else return false;
         return true;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -15,6 +17,7 @@ PpuState cyc_ppu;
 u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
 u8 cyc_pixel_plane[PPU_WIDTH * PPU_HEIGHT];
 u8 cyc_scanline_regs[PPU_HEIGHT][6];
+u64 ppu_run_dots;
 
 namespace {
 
@@ -1124,6 +1127,294 @@ inline void second_line(bool shift) {
     P.wr = 0;
 }
 
+// ---------------------------------------------------------------------------
+// Mode 3 before the sprite fetches as a run of dots. Up to the next event the
+// outside can see (a register access or whatever ends the span or the processor
+// cycle) the background fetch pipeline, its shifters, the colour pipeline and
+// the strobes live in locals and are written back once. The sprite unit works
+// on the record as in first_line: its evaluation reads and writes a good part
+// of it, and the run leaves it untouched otherwise.
+
+struct LineRun {
+    u32 dot;
+    u32 row;            // first pixel of the line in the picture buffers
+    u64 shifters;       // bg_lo, bg_hi, attr_lo, attr_hi as 16-bit lanes
+    u32 colors;         // color[0] in bits 0-7 up to color[3] in bits 24-31
+    u16 v;
+    u16 vbus;
+    u16 par_chr;
+    u8 octal_latch;
+    u8 fetch_data;
+    u8 commit;
+    u8 lo_plane;
+    u8 hi_plane;
+    u8 attribute;
+    u8 attr_latch;
+    u8 wr;
+    bool ran_first;
+    bool ran_second;
+    bool last_first;    // the run ended on a first half
+
+    void load() {
+        dot = P.dot;
+        row = P.scanline * PPU_WIDTH;
+        shifters = load64(reinterpret_cast<const u8*>(&P.bg_lo));
+        std::memcpy(&colors, P.color, 4);
+        v = P.v;
+        vbus = P.vbus;
+        par_chr = P.par_chr;
+        octal_latch = P.octal_latch;
+        fetch_data = P.fetch_data;
+        commit = P.commit;
+        lo_plane = P.lo_plane;
+        hi_plane = P.hi_plane;
+        attribute = P.attribute;
+        attr_latch = P.attr_latch;
+        wr = P.wr;
+        ran_first = ran_second = last_first = false;
+    }
+
+    void store(u32 dots) const {
+        store64(reinterpret_cast<u8*>(&P.bg_lo), shifters);
+        std::memcpy(P.color, &colors, 4);
+        P.v = v;
+        P.vbus = vbus;
+        P.par_chr = par_chr;
+        P.octal_latch = octal_latch;
+        P.fetch_data = fetch_data;
+        P.commit = commit;
+        P.lo_plane = lo_plane;
+        P.hi_plane = hi_plane;
+        P.attribute = attribute;
+        P.attr_latch = attr_latch;
+        if (ran_first) {
+            P.blnk_latch = 0;
+            P.pal_enable = 0;
+            P.copy_v = 0;
+            P.rd = static_cast<u8>((dot + 1) & 1);
+        }
+        if (ran_second) P.vset_latch2 = 0;
+        P.ale = last_first ? static_cast<u8>(!P.rd) : 0;
+        P.wr = wr;
+        ppu_decay_advance(dots);
+        ppu_run_dots += dots;
+    }
+
+    // bus_read_at with the record's bus fields in locals; the read dots of mode 3
+    // have the read strobe up.
+    [[gnu::always_inline]] u8 read(u16 address) {
+        const u16 a = static_cast<u16>((address & 0x3F00) | octal_latch);
+        const u8 bus_low = static_cast<u8>(address);
+        u8 data;
+        if (a & 0x2000) {
+            u8 out = bus_low;
+            if (cart_nametable_read(a, true, &out)) data = out;
+            else data = P.ciram[nametable_page(address) | (address & 0x300) | octal_latch];
+        } else {
+            const u32 slot = a >> 10;
+            if (cyc_cart.chr_ciram_mask & (1u << slot)) {
+                u8& b = P.ciram[(cyc_cart.chr_off[slot] | (a & 0x3FFu)) & 0xFFF];
+                data = b;
+                if (wr) b = bus_low;
+            } else {
+                data = cart_chr_read(a & 0x1FFF);
+                if (wr && cyc_cart.chr_writable[slot]) {
+                    if (u8* b = pattern_byte(a)) *b = bus_low;
+                }
+            }
+        }
+        vbus = static_cast<u16>((address & 0xFF00) | data);
+        return data;
+    }
+
+    // On the odd dots the address goes out and the octal latch takes its low byte.
+    [[gnu::always_inline]] void put_address(u16 address) {
+        vbus = address;
+        octal_latch = static_cast<u8>(address);
+    }
+
+    [[gnu::always_inline]] void fetch() {
+        switch ((dot - 1) & 7) {
+        case 0: put_address(static_cast<u16>(0x2000 | (v & 0x0FFF))); break;
+        case 1:
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            break;
+        case 2: put_address(static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7))); break;
+        case 3:
+            fetch_data = read(static_cast<u16>(0x2300 | (v & 0x0C00) | octal_latch));
+            commit |= 2;
+            break;
+        case 4:
+            par_chr = static_cast<u16>((P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
+            put_address(par_chr);
+            break;
+        case 5:
+            fetch_data = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            commit |= 4;
+            break;
+        case 6:
+            par_chr = static_cast<u16>(P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
+            put_address(par_chr);
+            break;
+        default:
+            fetch_data = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            commit |= 8;
+            break;
+        }
+    }
+
+    [[gnu::always_inline]] void commit_fetch() {
+        const u8 c = commit;
+        if (c & 1) par_chr = static_cast<u16>((par_chr & 0x100F) | (vbus & 0xFF) << 4);
+        if (c & 2) attribute = (fetch_data >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
+        if (c & 4) lo_plane = fetch_data;
+        if (c & 8) {
+            hi_plane = fetch_data;
+            shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
+            attr_latch = attribute;
+            if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
+            else v = static_cast<u16>((v + 1) & 0x7FFF);
+        }
+        commit = 0;
+    }
+
+    // pixel_mux<true> on the locals; past dot 8 the left-column switches no longer
+    // matter.
+    template <bool kBatch>
+    [[gnu::always_inline]] u8 pixel(const u8* spr_pix) {
+        u8 p = 0, index = 0;
+        if (P.show_bg) {
+            const u32 fx = P.fine_x;
+            p = static_cast<u8>(((shifters >> (31 - fx)) & 1) << 1 | ((shifters >> (15 - fx)) & 1));
+            if (p) {
+                const u8 pal = static_cast<u8>(((shifters >> (55 - fx)) & 1) << 1 | ((shifters >> (39 - fx)) & 1));
+                index = static_cast<u8>(pal * 4 + p);
+            }
+        }
+        cyc_pixel_plane[row + dot - 1] = p != 0;
+        if (kBatch) {
+            const u8 sv = *spr_pix;
+            if (sv) {
+                const u32 slot = sv >> 2;
+                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                    P.s0hit_pending1 = 1;
+                    P.can_s0hit = 0;
+                }
+                const u8 attr = P.spr_attr[slot];
+                if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+            }
+        } else if (P.show_spr) {
+            u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
+            if (lo | hi) {
+                const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
+                if (cand) {
+                    const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
+                    const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && dot <= 255) {
+                        P.s0hit_pending1 = 1;
+                        P.can_s0hit = 0;
+                    }
+                    const u8 attr = P.spr_attr[slot];
+                    if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                }
+            }
+        }
+        return P.palette[index] & 0x3F;
+    }
+
+    // first_line with the run's locals.
+    template <bool kBatch>
+    [[gnu::always_inline]] void first(const u8* spr_pix, u16 emphasis, u8 grey_mask) {
+        P.dot = static_cast<u16>(++dot);
+        P.overflow_late = P.overflow;
+        const u8 rd = static_cast<u8>((dot + 1) & 1);
+        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        P.oam_latch = P.oam_buffer;
+        if (P.oam2_reset) --P.oam2_reset;
+        sprite_step_line();
+        if (dot == 63) P.oam2_reset = 3;
+        fetch();
+        colors = colors << 8 | pixel<kBatch>(spr_pix);
+        if (!kBatch) sprite_shift();
+        cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
+        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+        ran_first = last_first = true;
+    }
+
+    // second_line(true) with the run's locals.
+    [[gnu::always_inline]] void second() {
+        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | static_cast<u64>(attr_latch & 1) << 32 |
+                   static_cast<u64>((attr_latch >> 1) & 1) << 48;
+        if (P.oam2_reset && --P.oam2_reset == 0) {
+            P.oam2_addr = 0;
+            P.oam2_full = 0;
+        }
+        if (commit) commit_fetch();
+        P.oam_buffer = P.oam_buffer_in;
+        sprite0_stages();
+        wr = 0;
+        ran_second = true;
+        last_first = false;
+    }
+};
+
+// The output pixel's emphasis bits, in the order the region wires them.
+inline u16 output_emphasis() {
+    u32 e = P.emphasis;
+    if (cyc_region.pal) e = (e & 4) | ((e & 1) << 1) | ((e >> 1) & 1);
+    return static_cast<u16>(e << 6);
+}
+
+// What a run does in one processor cycle, in order, ending with RUN_END.
+enum RunOp : u8 { RUN_FIRST, RUN_SECOND, RUN_NMI, RUN_IRQ, RUN_STAMP, RUN_END };
+
+// Runs mode 3 before dot 250 through the locals, prog once per processor cycle.
+// With kBatch the sprites come from the batch's precomputed pixels, one per dot.
+template <bool kBatch>
+void line_run(u32 cycles, const u8* spr_pix, const u8* prog) {
+    LineRun r;
+    r.load();
+    const u16 emphasis = output_emphasis();
+    const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
+    u32 dots = 0;
+    for (u32 c = 0; c < cycles; ++c) {
+        for (const u8* op = prog; *op != RUN_END; ++op) {
+            switch (*op) {
+            case RUN_FIRST:
+                r.first<kBatch>(kBatch ? spr_pix + dots : nullptr, emphasis, grey_mask);
+                ++dots;
+                break;
+            case RUN_SECOND: r.second(); break;
+            case RUN_NMI: cpu_set_nmi_line(ppu_nmi_output()); break;
+            case RUN_IRQ: cpu_update_irq_line(); break;
+            default: ++cyc_hw.cycles; break;
+            }
+        }
+    }
+    r.store(dots);
+}
+
+// A whole cycle from tick 0 in the order of run_cycle_halves, the board's cycle
+// stamp moved where tick 0 falls when it wants one.
+const u8* span_program(u8 align, bool stamp) {
+    static const u8 progs[2][4][8] = {
+        {{RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
+         {RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
+         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END},
+         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END}},
+        {{RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_STAMP, RUN_FIRST, RUN_END},
+         {RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_STAMP, RUN_END},
+         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_STAMP, RUN_SECOND, RUN_END},
+         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_STAMP, RUN_END}},
+    };
+    return progs[stamp ? 1 : 0][align & 3];
+}
+
+// The light gun samples every output pixel with its own dot count: it keeps the
+// half-steps.
+inline bool line_run_ok() { return !cyc_zapper.port; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1302,10 +1593,14 @@ void ppu_run_batch(u32 cycles, u8 align) {
     }
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
-    const u8* next = pix;
-    auto first = [&next] { first_line(next++); };
-    auto second = [] { ppu_half_step_second_fast(); };
-    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    if (line_run_ok()) {
+        line_run<true>(cycles, pix, span_program(align, stamp));
+    } else {
+        const u8* next = pix;
+        auto first = [&next] { first_line(next++); };
+        auto second = [] { ppu_half_step_second_fast(); };
+        for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    }
     cyc_hw.cycles = saved;
     ++ppu_batch_calls;
     ppu_batch_dots += L;
@@ -1314,10 +1609,27 @@ void ppu_run_batch(u32 cycles, u8 align) {
 void ppu_run_cycles_line(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
-    auto first = [] { first_line(nullptr); };
-    auto second = [] { ppu_half_step_second_fast(); };
-    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    if (line_run_ok()) {
+        line_run<false>(cycles, nullptr, span_program(align, stamp));
+    } else {
+        auto first = [] { first_line(nullptr); };
+        auto second = [] { ppu_half_step_second_fast(); };
+        for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    }
     cyc_hw.cycles = saved;
+}
+
+bool ppu_line_cycle(u8 align) {
+    if (!line_run_ok()) return false;
+    // Ticks 1-11 in the order of ppu_fast_cycle, with the two interrupt samples.
+    static const u8 progs[4][9] = {
+        {RUN_SECOND, RUN_NMI, RUN_FIRST, RUN_SECOND, RUN_IRQ, RUN_FIRST, RUN_SECOND, RUN_END},
+        {RUN_SECOND, RUN_FIRST, RUN_NMI, RUN_SECOND, RUN_IRQ, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
+        {RUN_FIRST, RUN_NMI, RUN_SECOND, RUN_FIRST, RUN_IRQ, RUN_SECOND, RUN_FIRST, RUN_END},
+        {RUN_FIRST, RUN_SECOND, RUN_NMI, RUN_FIRST, RUN_IRQ, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END},
+    };
+    line_run<false>(1, nullptr, progs[align & 3]);
+    return true;
 }
 
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {
