@@ -225,7 +225,6 @@ extern u8 ppu_exact_only;
 // Shared between the renderer and the register file (not for other modules).
 void ppu_decay_step();
 void ppu_decay_advance(u64 dots);                  // ppu_decay_step over many dots
-bool ppu_line_cycle(u8 align);     // a mode-3 cycle before dot 250 as one run; false: not taken
 void ppu_pipeline_first();
 void ppu_pipeline_second();
 void ppu_increment_y();

@@ -1044,7 +1044,7 @@ inline void second_vblank() {
 
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
-inline void sprite_step_line() {
+[[gnu::always_inline]] inline void sprite_step_line() {
     if (P.dot <= 64) secondary_clear(true, false);
     else evaluate(true, true, false, false);
 }
@@ -1151,9 +1151,6 @@ struct LineRun {
     u8 attribute;
     u8 attr_latch;
     u8 wr;
-    bool ran_first;
-    bool ran_second;
-    bool last_first;    // the run ended on a first half
 
     void load() {
         dot = P.dot;
@@ -1171,10 +1168,10 @@ struct LineRun {
         attribute = P.attribute;
         attr_latch = P.attr_latch;
         wr = P.wr;
-        ran_first = ran_second = last_first = false;
     }
 
-    void store(u32 dots) const {
+    // Every run has first and second halves; last_first: it ended on a first half.
+    void store(u32 dots, bool last_first) const {
         store64(reinterpret_cast<u8*>(&P.bg_lo), shifters);
         std::memcpy(P.color, &colors, 4);
         P.v = v;
@@ -1187,13 +1184,11 @@ struct LineRun {
         P.hi_plane = hi_plane;
         P.attribute = attribute;
         P.attr_latch = attr_latch;
-        if (ran_first) {
-            P.blnk_latch = 0;
-            P.pal_enable = 0;
-            P.copy_v = 0;
-            P.rd = static_cast<u8>((dot + 1) & 1);
-        }
-        if (ran_second) P.vset_latch2 = 0;
+        P.blnk_latch = 0;
+        P.pal_enable = 0;
+        P.copy_v = 0;
+        P.rd = static_cast<u8>((dot + 1) & 1);
+        P.vset_latch2 = 0;
         P.ale = last_first ? static_cast<u8>(!P.rd) : 0;
         P.wr = wr;
         ppu_decay_advance(dots);
@@ -1339,7 +1334,6 @@ struct LineRun {
         if (!kBatch) sprite_shift();
         cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
         if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
-        ran_first = last_first = true;
     }
 
     // second_line(true) with the run's locals.
@@ -1354,8 +1348,6 @@ struct LineRun {
         P.oam_buffer = P.oam_buffer_in;
         sprite0_stages();
         wr = 0;
-        ran_second = true;
-        last_first = false;
     }
 };
 
@@ -1366,49 +1358,33 @@ inline u16 output_emphasis() {
     return static_cast<u16>(e << 6);
 }
 
-// What a run does in one processor cycle, in order, ending with RUN_END.
-enum RunOp : u8 { RUN_FIRST, RUN_SECOND, RUN_NMI, RUN_IRQ, RUN_STAMP, RUN_END };
-
-// Runs mode 3 before dot 250 through the locals, prog once per processor cycle.
-// With kBatch the sprites come from the batch's precomputed pixels, one per dot.
+// Whole cycles in the order of run_cycle_halves (ticks 1-11, then 0), as a
+// straight run of dots: alignments 0 and 1 open each cycle with a second half.
+// The board's cycle stamp moves where tick 0 falls when it wants one: before the
+// cycle's third first half (0), after it (1, 2) or after its third second half (3).
 template <bool kBatch>
-void line_run(u32 cycles, const u8* spr_pix, const u8* prog) {
+void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     LineRun r;
     r.load();
     const u16 emphasis = output_emphasis();
     const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
-    u32 dots = 0;
-    for (u32 c = 0; c < cycles; ++c) {
-        for (const u8* op = prog; *op != RUN_END; ++op) {
-            switch (*op) {
-            case RUN_FIRST:
-                r.first<kBatch>(kBatch ? spr_pix + dots : nullptr, emphasis, grey_mask);
-                ++dots;
-                break;
-            case RUN_SECOND: r.second(); break;
-            case RUN_NMI: cpu_set_nmi_line(ppu_nmi_output()); break;
-            case RUN_IRQ: cpu_update_irq_line(); break;
-            default: ++cyc_hw.cycles; break;
-            }
+    const u32 dots = cycles * 3;
+    const bool lead = align <= 1;
+    if (lead) r.second();
+    u32 third = 0;
+    for (u32 k = 0; k < dots; ++k) {
+        const bool tick0 = stamp && ++third == 3;
+        if (tick0) {
+            third = 0;
+            if (align == 0) ++cyc_hw.cycles;
         }
+        r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
+        if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
+        if (lead && k + 1 == dots) break;
+        r.second();
+        if (tick0 && align == 3) ++cyc_hw.cycles;
     }
-    r.store(dots);
-}
-
-// A whole cycle from tick 0 in the order of run_cycle_halves, the board's cycle
-// stamp moved where tick 0 falls when it wants one.
-const u8* span_program(u8 align, bool stamp) {
-    static const u8 progs[2][4][8] = {
-        {{RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
-         {RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
-         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END},
-         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END}},
-        {{RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_STAMP, RUN_FIRST, RUN_END},
-         {RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_STAMP, RUN_END},
-         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_STAMP, RUN_SECOND, RUN_END},
-         {RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_STAMP, RUN_END}},
-    };
-    return progs[stamp ? 1 : 0][align & 3];
+    r.store(dots, lead);
 }
 
 // The light gun samples every output pixel with its own dot count: it keeps the
@@ -1594,7 +1570,7 @@ void ppu_run_batch(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
-        line_run<true>(cycles, pix, span_program(align, stamp));
+        line_span<true>(cycles, align, stamp, pix);
     } else {
         const u8* next = pix;
         auto first = [&next] { first_line(next++); };
@@ -1610,26 +1586,13 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
-        line_run<false>(cycles, nullptr, span_program(align, stamp));
+        line_span<false>(cycles, align, stamp, nullptr);
     } else {
         auto first = [] { first_line(nullptr); };
         auto second = [] { ppu_half_step_second_fast(); };
         for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
     }
     cyc_hw.cycles = saved;
-}
-
-bool ppu_line_cycle(u8 align) {
-    if (!line_run_ok()) return false;
-    // Ticks 1-11 in the order of ppu_fast_cycle, with the two interrupt samples.
-    static const u8 progs[4][9] = {
-        {RUN_SECOND, RUN_NMI, RUN_FIRST, RUN_SECOND, RUN_IRQ, RUN_FIRST, RUN_SECOND, RUN_END},
-        {RUN_SECOND, RUN_FIRST, RUN_NMI, RUN_SECOND, RUN_IRQ, RUN_FIRST, RUN_SECOND, RUN_FIRST, RUN_END},
-        {RUN_FIRST, RUN_NMI, RUN_SECOND, RUN_FIRST, RUN_IRQ, RUN_SECOND, RUN_FIRST, RUN_END},
-        {RUN_FIRST, RUN_SECOND, RUN_NMI, RUN_FIRST, RUN_IRQ, RUN_SECOND, RUN_FIRST, RUN_SECOND, RUN_END},
-    };
-    line_run<false>(1, nullptr, progs[align & 3]);
-    return true;
 }
 
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {

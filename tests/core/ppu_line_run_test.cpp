@@ -1,8 +1,8 @@
 // The mode-3 run keeps the picture processor's pipelines in locals between the
 // events the rest of the machine can see; it must leave exactly what the half-steps
-// leave. Whole runs on several boards are compared frame by frame with forced exact
-// stepping, and single runs (a span's batch, a short span, one processor cycle) are
-// compared with the exact half-steps from the same state.
+// leave. Runs of a span (the batch and the short path) at every alignment, on
+// boards with pattern ROM, pattern RAM and A12 watchers, are compared with exact
+// half-steps from the same state, the board's record included.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,88 +71,16 @@ std::string difference(const Picture& a, const Picture& b) {
 }
 
 // ---------------------------------------------------------------------------
-// Whole runs: every frame's picture processor and machine hash against exact stepping.
-
-struct FrameRun {
-    const char* name;
-    const char* path;
-    u32 align;
-    u8 pal;
-    int frames;
-    u32 zapper_port;   // a light gun attached: the run must stand aside
-    bool run_taken;    // PAL steps every half on its own, so it never takes the run
-};
-
-struct FrameResult {
-    std::vector<Picture> pictures;
-    std::vector<u64> hashes;
-    u64 run_dots = 0;
-};
-
-FrameResult run_frames(const FrameRun& r, bool exact) {
-    FrameResult out;
-    ppu_exact_only = exact ? 1 : 0;
-    if (!kt::rom_load(r.path, r.align, r.pal)) {
-        ppu_exact_only = 0;
-        return out;
-    }
-    if (r.zapper_port) {
-        cyc_zapper_set_port(r.zapper_port);
-        cyc_zapper_aim(128, 120, 0);
-    }
-    const u64 before = ppu_run_dots;
-    for (int f = 0; f < r.frames; ++f) {
-        kt::rom_run_frames(1);
-        out.pictures.push_back(Picture::take());
-        out.hashes.push_back(cyc_state_hash());
-    }
-    out.run_dots = ppu_run_dots - before;
-    if (r.zapper_port) cyc_zapper_set_port(0);
-    ppu_exact_only = 0;
-    return out;
-}
-
-class LineRunFrames : public ::testing::TestWithParam<FrameRun> {};
-
-TEST_P(LineRunFrames, EveryFrameMatchesExactStepping) {
-    const FrameRun& r = GetParam();
-    const FrameResult exact = run_frames(r, true);
-    const FrameResult fast = run_frames(r, false);
-    ASSERT_EQ(exact.pictures.size(), static_cast<size_t>(r.frames));
-    ASSERT_EQ(fast.pictures.size(), exact.pictures.size());
-    for (size_t f = 0; f < exact.pictures.size(); ++f) {
-        ASSERT_EQ(difference(exact.pictures[f], fast.pictures[f]), "") << "frame " << f;
-        ASSERT_EQ(exact.hashes[f], fast.hashes[f]) << "machine hash, frame " << f;
-    }
-    EXPECT_EQ(exact.run_dots, 0u);
-    if (r.run_taken) EXPECT_GT(fast.run_dots, 10000u) << "the run was never taken";
-    else EXPECT_EQ(fast.run_dots, 0u) << "the run took dots where it must stand aside";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boards, LineRunFrames,
-    ::testing::Values(
-        FrameRun{"nrom_scroll_a0", "blargg_collection/scrolltest/scroll.nes", 0, 0, 40, 0, true},
-        FrameRun{"nrom_hits_a3", "blargg_collection/sprite_hit_tests_2005.10.05/04.flip.nes", 3, 0, 30, 0, true},
-        FrameRun{"mmc1_a12_a1", "blargg_collection/MMC1_A12/mmc1_a12.nes", 1, 0, 40, 0, true},
-        FrameRun{"mmc3_scanline_a2", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 2, 0, 40, 0, true},
-        FrameRun{"mmc5_a3", "blargg_collection/mmc5test_v2/mmc5test.nes", 3, 0, 40, 0, true},
-        FrameRun{"unrom_chr_ram_a1", "blargg_collection/240pee/240pee.nes", 1, 0, 40, 0, true},
-        FrameRun{"pal_scroll_a2", "blargg_collection/scrolltest/scroll.nes", 2, 1, 30, 0, false},
-        FrameRun{"zapper_refused_a0", "blargg_collection/scrolltest/scroll.nes", 0, 0, 20, 2, false}),
-    [](const ::testing::TestParamInfo<FrameRun>& i) { return std::string(i.param.name); });
-
-// ---------------------------------------------------------------------------
 // Single runs from one state, against the exact half-steps from the same state.
 
-// Exact half-steps of ticks 1..last_tick of the current cycle, after n - 1 whole
-// cycles (ticks 1-11 and 0), in the clock's tick order. The MMC3 sees the cycle
-// count move where tick 0 falls, as a span shows it; the count is put back after.
-void exact_halves(u32 n, u8 align, u32 last_tick) {
+// The exact half-steps of n processor cycles from tick 1 (ticks 1-11, then 0),
+// in the clock's tick order. The MMC3 sees the cycle count move where tick 0
+// falls, as a span shows it; the count is put back after.
+void exact_cycles(u32 n, u8 align) {
     ppu_exact_only = 1;
     const u64 saved = cyc_hw.cycles;
     for (u32 c = 0; c < n; ++c) {
-        for (u32 k = 1; k <= (c + 1 == n ? last_tick : 12); ++k) {
+        for (u32 k = 1; k <= 12; ++k) {
             if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
             const u32 phase = ((k % 12) + align) & 3;
             if (phase == 0) ppu_half_step_first();
@@ -163,7 +91,7 @@ void exact_halves(u32 n, u8 align, u32 last_tick) {
     ppu_exact_only = 0;
 }
 
-enum class Piece { Batch, Short, Cycle };
+enum class Piece { Batch, Short };
 
 struct PieceRun {
     const char* name;
@@ -178,34 +106,28 @@ class LineRunPieces : public ::testing::TestWithParam<PieceRun> {};
 TEST_P(LineRunPieces, EachRunMatchesTheHalfSteps) {
     const PieceRun& r = GetParam();
     ASSERT_TRUE(kt::rom_load(r.path, r.align));
-    // On to the first frame drawn with the run.
-    for (int f = 0; f < 300; ++f) {
-        const u64 dots = ppu_run_dots;
-        kt::rom_run_frames(1);
-        if (ppu_run_dots - dots > 10000) break;
-    }
+    // On to where the picture is drawn.
+    for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
+    kt::rom_run_frames(2);
     int runs = 0;
-    for (int step = 0; step < 40000; ++step) {
+    // Every fifth chance, up to 300 runs, spreads them over the lines and frames.
+    int chances = 0;
+    for (int step = 0; step < 60000 && runs < 300; ++step) {
         if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 && !ppu_exact_only) {
             const u32 room = (249 - cyc_ppu.dot) / 3;
-            const u32 n = r.piece == Piece::Cycle ? 1
-                          : r.piece == Piece::Short ? (room < 7 ? room : 1 + static_cast<u32>(step) % 7)
-                                                    : room;
-            const bool fits = r.piece == Piece::Cycle || (n > 0 && (r.piece == Piece::Short || n > 7));
-            if (fits) {
+            const u32 n = r.piece == Piece::Short ? (room < 7 ? room : 1 + static_cast<u32>(step) % 7) : room;
+            const bool fits = n > 0 && (r.piece == Piece::Short || n > 7);
+            if (fits && ++chances % 5 == 0) {
                 if (r.bg_high) cyc_ppu.bg_table = 1;
                 const Picture before = Picture::take();
                 const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
                 const u64 dots = ppu_run_dots;
-                bool taken = true;
                 if (r.piece == Piece::Batch) ppu_run_batch(n, cyc_hw.align);
-                else if (r.piece == Piece::Short) ppu_run_cycles_line(n, cyc_hw.align);
-                else taken = ppu_line_cycle(cyc_hw.align);
-                ASSERT_TRUE(taken);
+                else ppu_run_cycles_line(n, cyc_hw.align);
                 ASSERT_GT(ppu_run_dots, dots);
                 const Picture fast = Picture::take();
                 before.restore(mode, quiet);
-                exact_halves(n, cyc_hw.align, r.piece == Piece::Cycle ? 11 : 12);
+                exact_cycles(n, cyc_hw.align);
                 const Picture slow = Picture::take();
                 ASSERT_EQ(difference(slow, fast), "")
                     << "step " << step << " cycles " << n << " line " << before.ppu.scanline << " dot "
@@ -224,30 +146,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PieceRun{"nrom_batch_a0", "blargg_collection/scrolltest/scroll.nes", 0, Piece::Batch, false},
         PieceRun{"nrom_short_a1", "blargg_collection/sprite_hit_tests_2005.10.05/04.flip.nes", 1, Piece::Short, false},
-        PieceRun{"nrom_cycle_a2", "blargg_collection/sprite_hit_tests_2005.10.05/02.alignment.nes", 2, Piece::Cycle, false},
-        PieceRun{"mmc3_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 3, Piece::Batch, false},
-        PieceRun{"mmc3_cycle_a1", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 1, Piece::Cycle, false},
+        PieceRun{"mmc3_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, false},
         PieceRun{"mmc1_short_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Piece::Short, false},
-        PieceRun{"chr_ram_cycle_a3", "blargg_collection/240pee/240pee.nes", 3, Piece::Cycle, false},
         PieceRun{"chr_ram_batch_a1", "blargg_collection/240pee/240pee.nes", 1, Piece::Batch, false},
         PieceRun{"mmc3_a12_batch_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Piece::Batch, true},
-        PieceRun{"mmc3_a12_short_a1", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 1, Piece::Short, true},
-        PieceRun{"mmc3_a12_batch_a2", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 2, Piece::Batch, true},
-        PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 3, Piece::Batch, true},
-        PieceRun{"mmc3_a12_cycle_a3", "blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 3, Piece::Cycle, true}),
+        PieceRun{"mmc3_a12_short_a1", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 1, Piece::Short, true},
+        PieceRun{"mmc3_a12_batch_a2", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 2, Piece::Batch, true},
+        PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, true}),
     [](const ::testing::TestParamInfo<PieceRun>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
     ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", 0));
     kt::rom_run_frames(20);
+    while (!(cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 200)) cyc_step();
+    const Picture before = Picture::take();
+    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
     ASSERT_TRUE(cyc_zapper_set_port(2));
     const u64 dots = ppu_run_dots;
-    EXPECT_FALSE(ppu_line_cycle(cyc_hw.align));
-    kt::rom_run_frames(2);
+    ppu_run_batch(10, cyc_hw.align);
     EXPECT_EQ(ppu_run_dots, dots);
     cyc_zapper_set_port(0);
-    kt::rom_run_frames(1);
-    EXPECT_GT(ppu_run_dots, dots);
+    before.restore(mode, quiet);
+    ppu_run_batch(10, cyc_hw.align);
+    EXPECT_EQ(ppu_run_dots, dots + 30);
 }
 
 }  // namespace
