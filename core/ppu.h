@@ -223,8 +223,12 @@ void ppu_dump_state(FILE* f);
 extern u8 ppu_exact_only;
 
 // Shared between the renderer and the register file (not for other modules).
-void ppu_decay_step();
+void ppu_decay_expire();
 void ppu_decay_advance(u64 dots);                  // ppu_decay_step over many dots
+// Every first half; the register bus is mostly settled, so the test stays inline.
+inline void ppu_decay_step() {
+    if (cyc_ppu.io_bus && ++cyc_ppu.io_decay_clock == cyc_ppu.io_decay_next) ppu_decay_expire();
+}
 void ppu_pipeline_first();
 void ppu_pipeline_second();
 void ppu_increment_y();

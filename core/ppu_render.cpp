@@ -275,6 +275,47 @@ void bg_fetch_step() {
     if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
+// bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
+// even dots and the address latch open on the odd ones.
+[[gnu::always_inline]] inline void bg_fetch_line() {
+    const u16 dot = P.dot;
+    switch ((dot - 1) & 7) {
+    case 0:
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        break;
+    case 1:
+        P.fetch_data = bus_read_at(static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch));
+        P.commit |= 1;
+        break;
+    case 2:
+        P.vbus = static_cast<u16>(0x23C0 | (P.v & 0x0C00) | ((P.v >> 4) & 0x38) | ((P.v >> 2) & 7));
+        break;
+    case 3:
+        P.fetch_data = bus_read_at(static_cast<u16>(0x2300 | (P.v & 0x0C00) | P.octal_latch));
+        P.commit |= 2;
+        break;
+    case 4:
+        bg_pattern_address();
+        P.par_chr &= ~8;
+        P.vbus = P.par_chr;
+        break;
+    case 5:
+        P.fetch_data = bus_read_at(static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch));
+        P.commit |= 4;
+        break;
+    case 6:
+        bg_pattern_address();
+        P.par_chr |= 8;
+        P.vbus = P.par_chr;
+        break;
+    default:
+        P.fetch_data = bus_read_at(static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch));
+        P.commit |= 8;
+        break;
+    }
+    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
 void idle_fetch() {
     if (P.rd) P.octal_latch = static_cast<u8>(P.vbus);
     switch (P.dot) {
@@ -1066,7 +1107,7 @@ inline void first_line(const u8* spr_pix) {
     sprite_step_line();
     if (P.dot == 63) P.oam2_reset = 3;
     shift_colors();
-    bg_fetch_step();
+    bg_fetch_line();
     pixel_mux<true>(spr_pix);
     if (!spr_pix) sprite_shift();
     output_pixel();
