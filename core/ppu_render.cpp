@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "cart/cart.h"
-#include "core/apu.h"
-#include "core/cpu.h"
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -1169,10 +1167,11 @@ inline void second_line(bool shift) {
 }
 
 // ---------------------------------------------------------------------------
-// Mode 3 before the sprite fetches as a run of dots. Up to the next event the
-// outside can see (a register access or whatever ends the span or the processor
-// cycle) the background fetch pipeline, its shifters, the colour pipeline and
-// the strobes live in locals and are written back once. The sprite unit works
+// Mode 3 before the sprite fetches as a run of dots. Across a span, which ends at
+// the next event the outside can see (a register access, an interrupt edge, the
+// sprite fetches that may raise A12), the background fetch pipeline, its
+// shifters, the colour pipeline and the strobes live in locals and are written
+// back once. The sprite unit works
 // on the record as in first_line: its evaluation reads and writes a good part
 // of it, and the run leaves it untouched otherwise.
 
