@@ -185,6 +185,7 @@ extern u64 ppu_batch_dots;
 extern u64 ppu_batch_calls;
 extern u64 ppu_tail_calls;     // catch-ups that ran past dot 249 in mode 3
 extern u64 ppu_raster_tiles;
+extern u64 ppu_run_dots;       // mode-3 dots run with the pipelines in locals
 
 // Line at which the dot advance raises cyc_frame_event and cyc_stop; -1 never.
 extern i32 cyc_frame_event_line;
@@ -222,7 +223,12 @@ void ppu_dump_state(FILE* f);
 extern u8 ppu_exact_only;
 
 // Shared between the renderer and the register file (not for other modules).
-void ppu_decay_step();
+void ppu_decay_expire();
+void ppu_decay_advance(u64 dots);                  // ppu_decay_step over many dots
+// Every first half; the register bus is mostly settled, so the test stays inline.
+inline void ppu_decay_step() {
+    if (cyc_ppu.io_bus && ++cyc_ppu.io_decay_clock == cyc_ppu.io_decay_next) ppu_decay_expire();
+}
 void ppu_pipeline_first();
 void ppu_pipeline_second();
 void ppu_increment_y();

@@ -91,10 +91,9 @@ inline bool eval_matches_show() {
 // ---------------------------------------------------------------------------
 // Register bus decay and the $2007 pipelines (called from the half-steps).
 
-void ppu_decay_step() {
-    if (!P.io_bus) return;
-    if (++P.io_decay_clock == P.io_decay_next) decay_expire();
-}
+void ppu_decay_advance(u64 dots) { decay_advance(dots); }
+
+void ppu_decay_expire() { decay_expire(); }
 
 void ppu_pipeline_first() {
     P.rl[0] = P.rd_sr;

@@ -15,6 +15,7 @@ PpuState cyc_ppu;
 u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
 u8 cyc_pixel_plane[PPU_WIDTH * PPU_HEIGHT];
 u8 cyc_scanline_regs[PPU_HEIGHT][6];
+u64 ppu_run_dots;
 
 namespace {
 
@@ -270,6 +271,47 @@ void bg_fetch_step() {
         }
     }
     if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
+// bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
+// even dots and the address latch open on the odd ones.
+[[gnu::always_inline]] inline void bg_fetch_line() {
+    const u16 dot = P.dot;
+    switch ((dot - 1) & 7) {
+    case 0:
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        break;
+    case 1:
+        P.fetch_data = bus_read_at(static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch));
+        P.commit |= 1;
+        break;
+    case 2:
+        P.vbus = static_cast<u16>(0x23C0 | (P.v & 0x0C00) | ((P.v >> 4) & 0x38) | ((P.v >> 2) & 7));
+        break;
+    case 3:
+        P.fetch_data = bus_read_at(static_cast<u16>(0x2300 | (P.v & 0x0C00) | P.octal_latch));
+        P.commit |= 2;
+        break;
+    case 4:
+        bg_pattern_address();
+        P.par_chr &= ~8;
+        P.vbus = P.par_chr;
+        break;
+    case 5:
+        P.fetch_data = bus_read_at(static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch));
+        P.commit |= 4;
+        break;
+    case 6:
+        bg_pattern_address();
+        P.par_chr |= 8;
+        P.vbus = P.par_chr;
+        break;
+    default:
+        P.fetch_data = bus_read_at(static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch));
+        P.commit |= 8;
+        break;
+    }
+    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
 void idle_fetch() {
@@ -1043,7 +1085,7 @@ inline void second_vblank() {
 
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
-inline void sprite_step_line() {
+[[gnu::always_inline]] inline void sprite_step_line() {
     if (P.dot <= 64) secondary_clear(true, false);
     else evaluate(true, true, false, false);
 }
@@ -1065,7 +1107,7 @@ inline void first_line(const u8* spr_pix) {
     sprite_step_line();
     if (P.dot == 63) P.oam2_reset = 3;
     shift_colors();
-    bg_fetch_step();
+    bg_fetch_line();
     pixel_mux<true>(spr_pix);
     if (!spr_pix) sprite_shift();
     output_pixel();
@@ -1125,6 +1167,271 @@ inline void second_line(bool shift) {
     P.ale = 0;
     P.wr = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Mode 3 before the sprite fetches as a run of dots. Across a span, which ends at
+// the next event the outside can see (a register access, an interrupt edge, the
+// sprite fetches that may raise A12), the background fetch pipeline, its
+// shifters, the colour pipeline and the strobes live in locals and are written
+// back once. The sprite unit works
+// on the record as in first_line: its evaluation reads and writes a good part
+// of it, and the run leaves it untouched otherwise.
+
+struct LineRun {
+    u32 dot;
+    u32 row;            // first pixel of the line in the picture buffers
+    u64 shifters;       // bg_lo, bg_hi, attr_lo, attr_hi as 16-bit lanes
+    u32 colors;         // color[0] in bits 0-7 up to color[3] in bits 24-31
+    u16 v;
+    u16 vbus;
+    u16 par_chr;
+    u8 octal_latch;
+    u8 fetch_data;
+    u8 commit;
+    u8 lo_plane;
+    u8 hi_plane;
+    u8 attribute;
+    u8 attr_latch;
+    u8 wr;
+
+    void load() {
+        dot = P.dot;
+        row = P.scanline * PPU_WIDTH;
+        shifters = load64(reinterpret_cast<const u8*>(&P.bg_lo));
+        std::memcpy(&colors, P.color, 4);
+        v = P.v;
+        vbus = P.vbus;
+        par_chr = P.par_chr;
+        octal_latch = P.octal_latch;
+        fetch_data = P.fetch_data;
+        commit = P.commit;
+        lo_plane = P.lo_plane;
+        hi_plane = P.hi_plane;
+        attribute = P.attribute;
+        attr_latch = P.attr_latch;
+        wr = P.wr;
+    }
+
+    // Every run has first and second halves; last_first: it ended on a first half.
+    void store(u32 dots, bool last_first) const {
+        store64(reinterpret_cast<u8*>(&P.bg_lo), shifters);
+        std::memcpy(P.color, &colors, 4);
+        P.v = v;
+        P.vbus = vbus;
+        P.par_chr = par_chr;
+        P.octal_latch = octal_latch;
+        P.fetch_data = fetch_data;
+        P.commit = commit;
+        P.lo_plane = lo_plane;
+        P.hi_plane = hi_plane;
+        P.attribute = attribute;
+        P.attr_latch = attr_latch;
+        P.blnk_latch = 0;
+        P.pal_enable = 0;
+        P.copy_v = 0;
+        P.rd = static_cast<u8>((dot + 1) & 1);
+        P.vset_latch2 = 0;
+        P.ale = last_first ? static_cast<u8>(!P.rd) : 0;
+        P.wr = wr;
+        ppu_decay_advance(dots);
+        ppu_run_dots += dots;
+    }
+
+    // bus_read_at with the record's bus fields in locals; the read dots of mode 3
+    // have the read strobe up.
+    [[gnu::always_inline]] u8 read(u16 address) {
+        const u16 a = static_cast<u16>((address & 0x3F00) | octal_latch);
+        const u8 bus_low = static_cast<u8>(address);
+        u8 data;
+        if (a & 0x2000) {
+            u8 out = bus_low;
+            if (cart_nametable_read(a, true, &out)) data = out;
+            else data = P.ciram[nametable_page(address) | (address & 0x300) | octal_latch];
+        } else {
+            const u32 slot = a >> 10;
+            if (cyc_cart.chr_ciram_mask & (1u << slot)) {
+                u8& b = P.ciram[(cyc_cart.chr_off[slot] | (a & 0x3FFu)) & 0xFFF];
+                data = b;
+                if (wr) b = bus_low;
+            } else {
+                data = cart_chr_read(a & 0x1FFF);
+                if (wr && cyc_cart.chr_writable[slot]) {
+                    if (u8* b = pattern_byte(a)) *b = bus_low;
+                }
+            }
+        }
+        vbus = static_cast<u16>((address & 0xFF00) | data);
+        return data;
+    }
+
+    // On the odd dots the address goes out and the octal latch takes its low byte.
+    [[gnu::always_inline]] void put_address(u16 address) {
+        vbus = address;
+        octal_latch = static_cast<u8>(address);
+    }
+
+    [[gnu::always_inline]] void fetch() {
+        switch ((dot - 1) & 7) {
+        case 0: put_address(static_cast<u16>(0x2000 | (v & 0x0FFF))); break;
+        case 1:
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            break;
+        case 2: put_address(static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7))); break;
+        case 3:
+            fetch_data = read(static_cast<u16>(0x2300 | (v & 0x0C00) | octal_latch));
+            commit |= 2;
+            break;
+        case 4:
+            par_chr = static_cast<u16>((P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
+            put_address(par_chr);
+            break;
+        case 5:
+            fetch_data = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            commit |= 4;
+            break;
+        case 6:
+            par_chr = static_cast<u16>(P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
+            put_address(par_chr);
+            break;
+        default:
+            fetch_data = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            commit |= 8;
+            break;
+        }
+    }
+
+    [[gnu::always_inline]] void commit_fetch() {
+        const u8 c = commit;
+        if (c & 1) par_chr = static_cast<u16>((par_chr & 0x100F) | (vbus & 0xFF) << 4);
+        if (c & 2) attribute = (fetch_data >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
+        if (c & 4) lo_plane = fetch_data;
+        if (c & 8) {
+            hi_plane = fetch_data;
+            shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
+            attr_latch = attribute;
+            if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
+            else v = static_cast<u16>((v + 1) & 0x7FFF);
+        }
+        commit = 0;
+    }
+
+    // pixel_mux<true> on the locals; past dot 8 the left-column switches no longer
+    // matter.
+    template <bool kBatch>
+    [[gnu::always_inline]] u8 pixel(const u8* spr_pix) {
+        u8 p = 0, index = 0;
+        if (P.show_bg) {
+            const u32 fx = P.fine_x;
+            p = static_cast<u8>(((shifters >> (31 - fx)) & 1) << 1 | ((shifters >> (15 - fx)) & 1));
+            if (p) {
+                const u8 pal = static_cast<u8>(((shifters >> (55 - fx)) & 1) << 1 | ((shifters >> (39 - fx)) & 1));
+                index = static_cast<u8>(pal * 4 + p);
+            }
+        }
+        cyc_pixel_plane[row + dot - 1] = p != 0;
+        if (kBatch) {
+            const u8 sv = *spr_pix;
+            if (sv) {
+                const u32 slot = sv >> 2;
+                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                    P.s0hit_pending1 = 1;
+                    P.can_s0hit = 0;
+                }
+                const u8 attr = P.spr_attr[slot];
+                if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+            }
+        } else if (P.show_spr) {
+            u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
+            if (lo | hi) {
+                const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
+                if (cand) {
+                    const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
+                    const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && dot <= 255) {
+                        P.s0hit_pending1 = 1;
+                        P.can_s0hit = 0;
+                    }
+                    const u8 attr = P.spr_attr[slot];
+                    if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                }
+            }
+        }
+        return P.palette[index] & 0x3F;
+    }
+
+    // first_line with the run's locals.
+    template <bool kBatch>
+    [[gnu::always_inline]] void first(const u8* spr_pix, u16 emphasis, u8 grey_mask) {
+        P.dot = static_cast<u16>(++dot);
+        P.overflow_late = P.overflow;
+        const u8 rd = static_cast<u8>((dot + 1) & 1);
+        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        P.oam_latch = P.oam_buffer;
+        if (P.oam2_reset) --P.oam2_reset;
+        sprite_step_line();
+        if (dot == 63) P.oam2_reset = 3;
+        fetch();
+        colors = colors << 8 | pixel<kBatch>(spr_pix);
+        if (!kBatch) sprite_shift();
+        cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
+        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+    }
+
+    // second_line(true) with the run's locals.
+    [[gnu::always_inline]] void second() {
+        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | static_cast<u64>(attr_latch & 1) << 32 |
+                   static_cast<u64>((attr_latch >> 1) & 1) << 48;
+        if (P.oam2_reset && --P.oam2_reset == 0) {
+            P.oam2_addr = 0;
+            P.oam2_full = 0;
+        }
+        if (commit) commit_fetch();
+        P.oam_buffer = P.oam_buffer_in;
+        sprite0_stages();
+        wr = 0;
+    }
+};
+
+// The output pixel's emphasis bits, in the order the region wires them.
+inline u16 output_emphasis() {
+    u32 e = P.emphasis;
+    if (cyc_region.pal) e = (e & 4) | ((e & 1) << 1) | ((e >> 1) & 1);
+    return static_cast<u16>(e << 6);
+}
+
+// Whole cycles in the order of run_cycle_halves (ticks 1-11, then 0), as a
+// straight run of dots: alignments 0 and 1 open each cycle with a second half.
+// The board's cycle stamp moves where tick 0 falls when it wants one: before the
+// cycle's third first half (0), after it (1, 2) or after its third second half (3).
+template <bool kBatch>
+void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
+    LineRun r;
+    r.load();
+    const u16 emphasis = output_emphasis();
+    const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
+    const u32 dots = cycles * 3;
+    const bool lead = align <= 1;
+    if (lead) r.second();
+    u32 third = 0;
+    for (u32 k = 0; k < dots; ++k) {
+        const bool tick0 = stamp && ++third == 3;
+        if (tick0) {
+            third = 0;
+            if (align == 0) ++cyc_hw.cycles;
+        }
+        r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
+        if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
+        if (lead && k + 1 == dots) break;
+        r.second();
+        if (tick0 && align == 3) ++cyc_hw.cycles;
+    }
+    r.store(dots, lead);
+}
+
+// The light gun samples every output pixel with its own dot count: it keeps the
+// half-steps.
+inline bool line_run_ok() { return !cyc_zapper.port; }
 
 }  // namespace
 
@@ -1304,10 +1611,14 @@ void ppu_run_batch(u32 cycles, u8 align) {
     }
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
-    const u8* next = pix;
-    auto first = [&next] { first_line(next++); };
-    auto second = [] { ppu_half_step_second_fast(); };
-    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    if (line_run_ok()) {
+        line_span<true>(cycles, align, stamp, pix);
+    } else {
+        const u8* next = pix;
+        auto first = [&next] { first_line(next++); };
+        auto second = [] { ppu_half_step_second_fast(); };
+        for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    }
     cyc_hw.cycles = saved;
     ++ppu_batch_calls;
     ppu_batch_dots += L;
@@ -1316,9 +1627,13 @@ void ppu_run_batch(u32 cycles, u8 align) {
 void ppu_run_cycles_line(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
-    auto first = [] { first_line(nullptr); };
-    auto second = [] { ppu_half_step_second_fast(); };
-    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    if (line_run_ok()) {
+        line_span<false>(cycles, align, stamp, nullptr);
+    } else {
+        auto first = [] { first_line(nullptr); };
+        auto second = [] { ppu_half_step_second_fast(); };
+        for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
+    }
     cyc_hw.cycles = saved;
 }
 

@@ -1,0 +1,174 @@
+// The mode-3 run keeps the picture processor's pipelines in locals between the
+// events the rest of the machine can see; it must leave exactly what the half-steps
+// leave. Runs of a span (the batch and the short path) at every alignment, on
+// boards with pattern ROM, pattern RAM and A12 watchers, are compared with exact
+// half-steps from the same state, the board's record included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "core/hw.h"
+#include "core/machine.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "tests/support/romrun.h"
+
+namespace {
+
+struct Picture {
+    PpuState ppu;
+    std::vector<u16> frame;
+    std::vector<u8> plane;
+    std::vector<u8> regs;
+    std::vector<u8> chr;
+    CartState cart;
+    u64 cycles;
+
+    static Picture take() {
+        Picture s;
+        s.ppu = cyc_ppu;
+        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        s.cart = cyc_cart;
+        s.cycles = cyc_hw.cycles;
+        return s;
+    }
+
+    void restore(u8 mode, u8 quiet) const {
+        cyc_ppu = ppu;
+        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
+        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
+        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
+        cyc_cart = cart;
+        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
+        cyc_hw.cycles = cycles;
+        ppu_run_mode = mode;
+        ppu_bus_quiet = quiet;
+    }
+};
+
+// Names the first difference, or "" when equal.
+std::string difference(const Picture& a, const Picture& b) {
+    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
+    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
+    for (const CycField& f : ppu_field_table)
+        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
+    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
+    for (size_t i = 0; i < a.frame.size(); ++i)
+        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+    if (a.plane != b.plane) return "pixel plane";
+    if (a.regs != b.regs) return "scanline records";
+    if (a.chr != b.chr) return "pattern RAM";
+    // The board record holds the image pointers of its load: only one load compares.
+    if (a.cart.chr == b.cart.chr && std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
+    if (a.cycles != b.cycles) return "cycle count";
+    return "";
+}
+
+// ---------------------------------------------------------------------------
+// Single runs from one state, against the exact half-steps from the same state.
+
+// The exact half-steps of n processor cycles from tick 1 (ticks 1-11, then 0),
+// in the clock's tick order. The MMC3 sees the cycle count move where tick 0
+// falls, as a span shows it; the count is put back after.
+void exact_cycles(u32 n, u8 align) {
+    ppu_exact_only = 1;
+    const u64 saved = cyc_hw.cycles;
+    for (u32 c = 0; c < n; ++c) {
+        for (u32 k = 1; k <= 12; ++k) {
+            if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
+            const u32 phase = ((k % 12) + align) & 3;
+            if (phase == 0) ppu_half_step_first();
+            else if (phase == 2) ppu_half_step_second();
+        }
+    }
+    cyc_hw.cycles = saved;
+    ppu_exact_only = 0;
+}
+
+enum class Piece { Batch, Short };
+
+struct PieceRun {
+    const char* name;
+    const char* path;
+    u32 align;
+    Piece piece;
+    bool bg_high;   // background patterns moved to $1000, so A12 rises every tile
+};
+
+class LineRunPieces : public ::testing::TestWithParam<PieceRun> {};
+
+TEST_P(LineRunPieces, EachRunMatchesTheHalfSteps) {
+    const PieceRun& r = GetParam();
+    ASSERT_TRUE(kt::rom_load(r.path, r.align));
+    // On to where the picture is drawn.
+    for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
+    kt::rom_run_frames(2);
+    int runs = 0;
+    // Every fifth chance, up to 300 runs, spreads them over the lines and frames.
+    int chances = 0;
+    for (int step = 0; step < 60000 && runs < 300; ++step) {
+        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 && !ppu_exact_only) {
+            const u32 room = (249 - cyc_ppu.dot) / 3;
+            const u32 n = r.piece == Piece::Short ? (room < 7 ? room : 1 + static_cast<u32>(step) % 7) : room;
+            const bool fits = n > 0 && (r.piece == Piece::Short || n > 7);
+            if (fits && ++chances % 5 == 0) {
+                if (r.bg_high) cyc_ppu.bg_table = 1;
+                const Picture before = Picture::take();
+                const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+                const u64 dots = ppu_run_dots;
+                if (r.piece == Piece::Batch) ppu_run_batch(n, cyc_hw.align);
+                else ppu_run_cycles_line(n, cyc_hw.align);
+                ASSERT_GT(ppu_run_dots, dots);
+                const Picture fast = Picture::take();
+                before.restore(mode, quiet);
+                exact_cycles(n, cyc_hw.align);
+                const Picture slow = Picture::take();
+                ASSERT_EQ(difference(slow, fast), "")
+                    << "step " << step << " cycles " << n << " line " << before.ppu.scanline << " dot "
+                    << before.ppu.dot;
+                before.restore(mode, quiet);
+                ++runs;
+            }
+        }
+        cyc_step();
+    }
+    EXPECT_GT(runs, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LineRunPieces,
+    ::testing::Values(
+        PieceRun{"nrom_batch_a0", "blargg_collection/scrolltest/scroll.nes", 0, Piece::Batch, false},
+        PieceRun{"nrom_short_a1", "blargg_collection/sprite_hit_tests_2005.10.05/04.flip.nes", 1, Piece::Short, false},
+        PieceRun{"mmc3_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, false},
+        PieceRun{"mmc1_short_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Piece::Short, false},
+        PieceRun{"chr_ram_batch_a1", "blargg_collection/240pee/240pee.nes", 1, Piece::Batch, false},
+        PieceRun{"mmc3_a12_batch_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Piece::Batch, true},
+        PieceRun{"mmc3_a12_short_a1", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 1, Piece::Short, true},
+        PieceRun{"mmc3_a12_batch_a2", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 2, Piece::Batch, true},
+        PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, true}),
+    [](const ::testing::TestParamInfo<PieceRun>& i) { return std::string(i.param.name); });
+
+TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
+    ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", 0));
+    kt::rom_run_frames(20);
+    while (!(cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 200)) cyc_step();
+    const Picture before = Picture::take();
+    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+    ASSERT_TRUE(cyc_zapper_set_port(2));
+    const u64 dots = ppu_run_dots;
+    ppu_run_batch(10, cyc_hw.align);
+    EXPECT_EQ(ppu_run_dots, dots);
+    cyc_zapper_set_port(0);
+    before.restore(mode, quiet);
+    ppu_run_batch(10, cyc_hw.align);
+    EXPECT_EQ(ppu_run_dots, dots + 30);
+}
+
+}  // namespace
