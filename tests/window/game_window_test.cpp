@@ -108,7 +108,9 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
         Game g(run, c.name, args,
                {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
         g.start();
-        std::vector<std::string> tool = {"xdotool", "search", "--sync", "--name", "Kestrova", "windowfocus", "--sync",
+        // Only a mapped window can take the focus: a busy machine may name it first.
+        std::vector<std::string> tool = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova",
+                                         "windowfocus", "--sync",
                                          // the window exists before its first pass: give the loop time to start
                                          "sleep", "1.5"};
         tool.insert(tool.end(), c.keys.begin(), c.keys.end());
