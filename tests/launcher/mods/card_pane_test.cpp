@@ -9,6 +9,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/mods/card_manager.h"
+#include "card_manager_fixture.h"
 #include "test_card_service.h"
 
 namespace {
@@ -75,8 +76,9 @@ TEST(CardPaneDrop, DecisionTable) {
             EXPECT_EQ(r.confirmed, 0);
         }
         EXPECT_EQ(m.panes[c.target].entries.size(), c.target_saves);
-        if (std::string(c.status) == kCopied)
+        if (std::string(c.status) == kCopied) {
             EXPECT_EQ(m.panes[c.target].entries.back().file_name, "TWO");
+        }
         EXPECT_EQ(m.status, c.status);
         card_manager_reset();
     }
@@ -100,19 +102,11 @@ TEST(CardPaneIcon, FrameFollowsTheClock) {
     EXPECT_TRUE(late >= 0 && late < 3) << late;
 }
 
-struct CardPaneActions : ::testing::Test {
-    TestCardService svc;
-    std::unique_ptr<LauncherModel> model = std::make_unique<LauncherModel>();
-    card_manager_ui& m = card_manager();
-
+struct CardPaneActions : CardManagerFixture {
     void SetUp() override {
-        card_manager_reset();
-        svc.files["a.mcd"] = {{"ONE", 2, 1}, {"TWO", 1, 1}};
-        svc.files["b.mcd"] = {{"THREE", 1, 2}};
-        model->card_service = &svc.ops;
-        ASSERT_TRUE(card_manager_open(model.get(), "a.mcd", "b.mcd"));
+        CardManagerFixture::SetUp();
+        open();
     }
-    void TearDown() override { card_manager_reset(); }
 };
 
 // Refresh reads the card file again at once on a clean draft and asks first
