@@ -14,6 +14,7 @@
 #include "core/dma.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
+#include "tests/host/testrom_known.h"
 #include "tests/support/romrun.h"
 #include "tests/support/testing.h"
 
@@ -44,14 +45,8 @@ const AlignedRom kRoms[] = {
     {"blargg_collection/mmc3_test_2/rom_singles/4-scanline_timing.nes", 'P'},
 };
 
-// The ROMs without program RAM in their header run from the copy that declares it.
-std::string run_path(const char* path) {
-    std::string copy = std::string("_nes20_prgram8k/") + path;
-    return std::ifstream(std::string(KESTROVA_TESTROMS_DIR) + "/" + copy).good() ? copy : path;
-}
-
 std::string verdict(const AlignedRom& r, u32 align) {
-    if (!kt::rom_load(run_path(r.path), align)) return "refused";
+    if (!kt::rom_load(kt::testrom_run_path(r.path), align)) return "refused";
     char line[160];
     if (r.protocol == 'Z') {
         kt::rom_run_frames(300);

@@ -93,4 +93,9 @@ KnownVerdict judge_verdict(const std::map<std::string, KnownFailure>& known, con
     return v;
 }
 
+std::string testrom_run_path(const std::string& path) {
+    const std::string copy = "_nes20_prgram8k/" + path;
+    return std::ifstream(std::string(KESTROVA_TESTROMS_DIR) + "/" + copy).good() ? copy : path;
+}
+
 }  // namespace kt

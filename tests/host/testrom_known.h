@@ -30,6 +30,10 @@ struct KnownVerdict {
     bool known = false;        // failed, and listed at this alignment
     bool now_passes = false;   // passed, though listed at this alignment
 };
+// Where a ROM runs from: the copy under _nes20_prgram8k/ that declares the
+// program RAM its header leaves out, when the collection has one, else the ROM.
+std::string testrom_run_path(const std::string& path);
+
 KnownVerdict judge_verdict(const std::map<std::string, KnownFailure>& known, const std::string& path,
                            unsigned alignment, bool passed);
 

@@ -59,11 +59,6 @@ std::vector<std::string> split_tabs(const std::string& line) {
     return f;
 }
 
-bool exists_under_testroms(const std::string& rel) {
-    std::ifstream f(std::string(KESTROVA_TESTROMS_DIR) + "/" + rel);
-    return f.good();
-}
-
 std::vector<Rom> scorable_roms() {
     std::vector<Rom> roms;
     std::ifstream m(std::string(KESTROVA_TESTROMS_DIR) + "/MANIFEST.tsv");
@@ -76,8 +71,7 @@ std::vector<Rom> scorable_roms() {
         // The accuracy-test cartridge (ACC) has its own test at every alignment.
         if (p != "P6000" && p != "P6000R" && p != "ZPF8" && p != "ZPF0" && p != "LOG") continue;
         Rom r{f[0], p, f[0]};
-        if (p.rfind("P6000", 0) == 0 && exists_under_testroms("_nes20_prgram8k/" + f[0]))
-            r.run_path = "_nes20_prgram8k/" + f[0];
+        if (p.rfind("P6000", 0) == 0) r.run_path = kt::testrom_run_path(f[0]);
         for (const char* z : kZeroRamRoms) r.zero_ram |= r.path == z;
         roms.push_back(r);
     }
