@@ -1301,9 +1301,13 @@ struct LineRun {
         }
     }
 
-    [[gnu::always_inline]] void commit_fetch() {
+    // sprite_dots: dots 256-320, where the tile number comes from the sprite unit.
+    [[gnu::always_inline]] void commit_fetch(bool sprite_dots = false) {
         const u8 c = commit;
-        if (c & 1) par_chr = static_cast<u16>((par_chr & 0x100F) | (vbus & 0xFF) << 4);
+        if (c & 1) {
+            const u8 tile = sprite_dots ? P.load_tile : static_cast<u8>(vbus);
+            par_chr = static_cast<u16>((par_chr & 0x100F) | tile << 4);
+        }
         if (c & 2) attribute = (fetch_data >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
         if (c & 4) lo_plane = fetch_data;
         if (c & 8) {
@@ -1391,6 +1395,144 @@ struct LineRun {
         sprite0_stages();
         wr = 0;
     }
+
+    // ---- The end of the line: first_line_tail and second_line up to dot 337.
+
+    // The sprite pattern address of pattern_address, on the local par_chr.
+    [[gnu::always_inline]] u16 sprite_pattern() const {
+        u16 r = P.sprite_row & 7;
+        if (P.load_attr & 0x80) r = static_cast<u16>(7 - r);
+        if (P.sprite16)
+            return static_cast<u16>((P.load_tile & 1) << 12 | (par_chr & 0x0FE8) |
+                                    (((P.sprite_row ^ (P.load_attr >> 4)) & 8) << 1) | r);
+        return static_cast<u16>(P.sprite_table << 12 | (par_chr & 0x0FF8) | r);
+    }
+
+    // sprite_fetch(true) with the bus in locals: the read strobe is up on the even
+    // dots, the address latch open on the odd ones.
+    [[gnu::always_inline]] void sprite_fetch_run() {
+        P.cur_has_s0 = P.next_has_s0;
+        P.oam_addr = 0;
+        if (P.oamc_disabled) oamc_take(P.oam2_addr);
+        if (!(dot & 1)) octal_latch = static_cast<u8>(vbus);
+        P.oam_buffer_in = P.oam2[P.oam2_addr];
+        const u32 n = (dot - 257) / 8;
+        const u16 h = P.sprite16 ? 16 : 8;
+        switch ((dot - 1) & 7) {
+        case 0:
+            put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 1:
+            P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - P.oam_buffer);
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 2:
+            P.load_tile = P.oam_buffer;
+            put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 3:
+            P.spr_attr[n] = P.load_attr = P.oam_buffer;
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            break;
+        case 4:
+            P.spr_x[n] = P.oam_buffer;
+            par_chr = static_cast<u16>(sprite_pattern() & ~8);
+            put_address(par_chr);
+            break;
+        case 5: {
+            par_chr = static_cast<u16>(sprite_pattern() & ~8);
+            u8 b = read(static_cast<u16>((par_chr & 0x1F00) | octal_latch));
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_lo[n] = P.sprite_row >= h ? 0 : b;
+            break;
+        }
+        case 6:
+            par_chr = static_cast<u16>(sprite_pattern() | 8);
+            put_address(par_chr);
+            break;
+        default: {
+            par_chr = static_cast<u16>(sprite_pattern() | 8);
+            u8 b = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_hi[n] = P.sprite_row >= h ? 0 : b;
+            if (!P.oam2_full) oam2_advance();
+            break;
+        }
+        }
+    }
+
+    // first_line and first_line_tail with the run's locals, for any dot up to 337.
+    // copy_v: the $2006 copy landed in the first half before the run.
+    [[gnu::always_inline]] void first_end(u16 emphasis, u8 grey_mask, bool& copy_v) {
+        if (dot == 256) {
+            if (copy_v) v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
+            else v = next_y(v);
+        } else if (dot == 257) {
+            v = static_cast<u16>((v & 0x7BE0) | (P.t & 0x041F));
+        }
+        copy_v = false;
+        P.dot = static_cast<u16>(++dot);
+        P.overflow_late = P.overflow;
+        const u8 rd = static_cast<u8>((dot + 1) & 1);
+        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        P.oam_latch = P.oam_buffer;
+        if (P.oam2_reset) --P.oam2_reset;
+        if (dot <= 256) {
+            sprite_step_line();
+            if (dot == 63 || dot == 255) P.oam2_reset = 3;
+            fetch();
+            colors = colors << 8 | pixel<false>(nullptr);
+            sprite_shift();
+        } else {
+            if (dot <= 320) {
+                sprite_fetch_run();
+            } else {
+                if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+                P.oam_buffer_in = P.oam2[P.oam2_addr];
+                fetch();   // dot 337 puts out the nametable address as the tiles do
+            }
+            colors = colors << 8 | (colors & 0xFF);
+        }
+        if (dot <= 259) cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
+        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+    }
+
+    // second_line with the run's locals: the shifters stand still from dot 258 to
+    // 320 and after 336.
+    [[gnu::always_inline]] void second_end() {
+        if (dot <= 257 || (dot >= 321 && dot <= 336))
+            shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) |
+                       static_cast<u64>(attr_latch & 1) << 32 | static_cast<u64>((attr_latch >> 1) & 1) << 48;
+        if (P.oam2_reset && --P.oam2_reset == 0) {
+            P.oam2_addr = 0;
+            P.oam2_full = 0;
+        }
+        if (commit) commit_fetch(dot >= 256 && dot <= 320);
+        P.oam_buffer = P.oam_buffer_in;
+        sprite0_stages();
+        wr = 0;
+    }
+
+    // ppu_increment_y on a value.
+    static u16 next_y(u16 v) {
+        if ((v & 0x7000) != 0x7000) return static_cast<u16>((v + 0x1000) & 0x7FFF);
+        v &= 0x0FFF;
+        u16 y = (v >> 5) & 31;
+        if (y == 29) {
+            y = 0;
+            v ^= 0x800;
+        } else if (y == 31) {
+            y = 0;
+        } else {
+            ++y;
+        }
+        return static_cast<u16>(((v & ~0x03E0) | y << 5) & 0x7FFF);
+    }
 };
 
 // The output pixel's emphasis bits, in the order the region wires them.
@@ -1424,6 +1566,33 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
         if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
         if (lead && k + 1 == dots) break;
         r.second();
+        if (tick0 && align == 3) ++cyc_hw.cycles;
+    }
+    r.store(dots, lead);
+}
+
+// line_span through the end of the line: from any dot of mode 3 up to dot 337,
+// past the sprite fetches, the line's v updates and the next line's first tiles.
+void line_end_span(u32 cycles, u8 align, bool stamp) {
+    LineRun r;
+    r.load();
+    bool copy_v = P.copy_v != 0;
+    const u16 emphasis = output_emphasis();
+    const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
+    const u32 dots = cycles * 3;
+    const bool lead = align <= 1;
+    if (lead) r.second_end();
+    u32 third = 0;
+    for (u32 k = 0; k < dots; ++k) {
+        const bool tick0 = stamp && ++third == 3;
+        if (tick0) {
+            third = 0;
+            if (align == 0) ++cyc_hw.cycles;
+        }
+        r.first_end(emphasis, grey_mask, copy_v);
+        if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
+        if (lead && k + 1 == dots) break;
+        r.second_end();
         if (tick0 && align == 3) ++cyc_hw.cycles;
     }
     r.store(dots, lead);
@@ -1640,6 +1809,11 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
+    if (line_run_ok()) {
+        line_end_span(cycles, align, stamp);
+        cyc_hw.cycles = saved;
+        return;
+    }
     auto first = [] { ppu_half_step_first_line_end(); };
     auto second = [] { ppu_half_step_second_line_end(); };
     for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
