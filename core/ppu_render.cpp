@@ -1193,6 +1193,21 @@ struct LineRun {
     u8 attribute;
     u8 attr_latch;
     u8 wr;
+    u8 oam2_reset;
+    u64 fill;           // what the shifters take in on the right: attr_latch's bits
+    // What no dot of a run can change, read once.
+    u32 fx_shift;       // 15 - fine_x: the pixel's bit in the low lanes
+    u16 bg_table;
+    bool show_bg;
+    bool show_spr;
+    bool watches;
+    // The latch boards (and the frame-buffer board) follow the read strobe; on any
+    // other board the pending fetch can neither start nor end inside a run.
+    bool latch;
+
+    static u64 fill_for(u8 latch_bits) {
+        return 1ull << 16 | static_cast<u64>(latch_bits & 1) << 32 | static_cast<u64>((latch_bits >> 1) & 1) << 48;
+    }
 
     void load() {
         dot = P.dot;
@@ -1210,6 +1225,15 @@ struct LineRun {
         attribute = P.attribute;
         attr_latch = P.attr_latch;
         wr = P.wr;
+        oam2_reset = P.oam2_reset;
+        fill = fill_for(attr_latch);
+        fx_shift = 15u - P.fine_x;
+        bg_table = static_cast<u16>(P.bg_table << 12);
+        show_bg = P.show_bg != 0;
+        show_spr = P.show_spr != 0;
+        watches = cyc_cart.watches_ppu_bus != 0;
+        const u16 b = cyc_cart.board;
+        latch = b == 5 || b == 9 || b == 10 || cyc_cart.pattern_pending;
     }
 
     // Every run has first and second halves; last_first: it ended on a first half.
@@ -1226,6 +1250,7 @@ struct LineRun {
         P.hi_plane = hi_plane;
         P.attribute = attribute;
         P.attr_latch = attr_latch;
+        P.oam2_reset = oam2_reset;
         P.blnk_latch = 0;
         P.pal_enable = 0;
         P.copy_v = 0;
@@ -1283,7 +1308,7 @@ struct LineRun {
             commit |= 2;
             break;
         case 4:
-            par_chr = static_cast<u16>((P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
+            par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
             put_address(par_chr);
             break;
         case 5:
@@ -1291,7 +1316,7 @@ struct LineRun {
             commit |= 4;
             break;
         case 6:
-            par_chr = static_cast<u16>(P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
+            par_chr = static_cast<u16>(bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
             put_address(par_chr);
             break;
         default:
@@ -1314,6 +1339,7 @@ struct LineRun {
             hi_plane = fetch_data;
             shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
             attr_latch = attribute;
+            fill = fill_for(attr_latch);
             if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
             else v = static_cast<u16>((v + 1) & 0x7FFF);
         }
@@ -1325,13 +1351,12 @@ struct LineRun {
     template <bool kBatch>
     [[gnu::always_inline]] u8 pixel(const u8* spr_pix) {
         u8 p = 0, index = 0;
-        if (P.show_bg) {
-            const u32 fx = P.fine_x;
-            p = static_cast<u8>(((shifters >> (31 - fx)) & 1) << 1 | ((shifters >> (15 - fx)) & 1));
-            if (p) {
-                const u8 pal = static_cast<u8>(((shifters >> (55 - fx)) & 1) << 1 | ((shifters >> (39 - fx)) & 1));
-                index = static_cast<u8>(pal * 4 + p);
-            }
+        if (show_bg) {
+            // The pixel's bit of each lane, lanes 16 bits apart and the attribute
+            // lanes 8 bits further in.
+            const u64 t = shifters >> fx_shift;
+            p = static_cast<u8>((t & 1) | ((t >> 15) & 2));
+            if (p) index = static_cast<u8>((((t >> 24) & 1) | ((t >> 39) & 2)) * 4 + p);
         }
         cyc_pixel_plane[row + dot - 1] = p != 0;
         if (kBatch) {
@@ -1345,14 +1370,14 @@ struct LineRun {
                 const u8 attr = P.spr_attr[slot];
                 if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
             }
-        } else if (P.show_spr) {
+        } else if (show_spr) {
             u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
             if (lo | hi) {
                 const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
                 if (cand) {
                     const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
                     const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && dot <= 255) {
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && show_bg && p && dot <= 255) {
                         P.s0hit_pending1 = 1;
                         P.can_s0hit = 0;
                     }
@@ -1370,23 +1395,22 @@ struct LineRun {
         P.dot = static_cast<u16>(++dot);
         P.overflow_late = P.overflow;
         const u8 rd = static_cast<u8>((dot + 1) & 1);
-        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
         P.oam_latch = P.oam_buffer;
-        if (P.oam2_reset) --P.oam2_reset;
+        if (oam2_reset) --oam2_reset;
         sprite_step_line();
-        if (dot == 63) P.oam2_reset = 3;
+        if (dot == 63) oam2_reset = 3;
         fetch();
         colors = colors << 8 | pixel<kBatch>(spr_pix);
         if (!kBatch) sprite_shift();
         cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
-        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+        if (watches) cart_ppu_addr_notify(vbus);
     }
 
     // second_line(true) with the run's locals.
     [[gnu::always_inline]] void second() {
-        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | static_cast<u64>(attr_latch & 1) << 32 |
-                   static_cast<u64>((attr_latch >> 1) & 1) << 48;
-        if (P.oam2_reset && --P.oam2_reset == 0) {
+        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+        if (oam2_reset && --oam2_reset == 0) {
             P.oam2_addr = 0;
             P.oam2_full = 0;
         }
@@ -1479,12 +1503,12 @@ struct LineRun {
         P.dot = static_cast<u16>(++dot);
         P.overflow_late = P.overflow;
         const u8 rd = static_cast<u8>((dot + 1) & 1);
-        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
         P.oam_latch = P.oam_buffer;
-        if (P.oam2_reset) --P.oam2_reset;
+        if (oam2_reset) --oam2_reset;
         if (dot <= 256) {
             sprite_step_line();
-            if (dot == 63 || dot == 255) P.oam2_reset = 3;
+            if (dot == 63 || dot == 255) oam2_reset = 3;
             fetch();
             colors = colors << 8 | pixel<false>(nullptr);
             sprite_shift();
@@ -1499,16 +1523,14 @@ struct LineRun {
             colors = colors << 8 | (colors & 0xFF);
         }
         if (dot <= 259) cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
-        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+        if (watches) cart_ppu_addr_notify(vbus);
     }
 
     // second_line with the run's locals: the shifters stand still from dot 258 to
     // 320 and after 336.
     [[gnu::always_inline]] void second_end() {
-        if (dot <= 257 || (dot >= 321 && dot <= 336))
-            shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) |
-                       static_cast<u64>(attr_latch & 1) << 32 | static_cast<u64>((attr_latch >> 1) & 1) << 48;
-        if (P.oam2_reset && --P.oam2_reset == 0) {
+        if (dot <= 257 || (dot >= 321 && dot <= 336)) shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+        if (oam2_reset && --oam2_reset == 0) {
             P.oam2_addr = 0;
             P.oam2_full = 0;
         }
@@ -1555,6 +1577,17 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     const u32 dots = cycles * 3;
     const bool lead = align <= 1;
     if (lead) r.second();
+    if (!stamp) {
+        // Without a board that counts cycles the halves simply alternate.
+        const u32 pairs = lead && dots ? dots - 1 : dots;
+        for (u32 k = 0; k < pairs; ++k) {
+            r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
+            r.second();
+        }
+        if (lead && dots) r.first<kBatch>(kBatch ? spr_pix + pairs : nullptr, emphasis, grey_mask);
+        r.store(dots, lead);
+        return;
+    }
     u32 third = 0;
     for (u32 k = 0; k < dots; ++k) {
         const bool tick0 = stamp && ++third == 3;
@@ -1582,6 +1615,16 @@ void line_end_span(u32 cycles, u8 align, bool stamp) {
     const u32 dots = cycles * 3;
     const bool lead = align <= 1;
     if (lead) r.second_end();
+    if (!stamp) {
+        const u32 pairs = lead && dots ? dots - 1 : dots;
+        for (u32 k = 0; k < pairs; ++k) {
+            r.first_end(emphasis, grey_mask, copy_v);
+            r.second_end();
+        }
+        if (lead && dots) r.first_end(emphasis, grey_mask, copy_v);
+        r.store(dots, lead);
+        return;
+    }
     u32 third = 0;
     for (u32 k = 0; k < dots; ++k) {
         const bool tick0 = stamp && ++third == 3;
