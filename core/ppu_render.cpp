@@ -1200,6 +1200,8 @@ struct LineRun {
     u16 bg_table;
     bool show_bg;
     bool show_spr;
+    bool show_bg8;
+    bool show_spr8;
     bool watches;
     // The latch boards (and the frame-buffer board) follow the read strobe; on any
     // other board the pending fetch can neither start nor end inside a run.
@@ -1231,6 +1233,8 @@ struct LineRun {
         bg_table = static_cast<u16>(P.bg_table << 12);
         show_bg = P.show_bg != 0;
         show_spr = P.show_spr != 0;
+        show_bg8 = P.show_bg8 != 0;
+        show_spr8 = P.show_spr8 != 0;
         watches = cyc_cart.watches_ppu_bus != 0;
         const u16 b = cyc_cart.board;
         latch = b == 5 || b == 9 || b == 10 || cyc_cart.pattern_pending;
@@ -1346,12 +1350,12 @@ struct LineRun {
         commit = 0;
     }
 
-    // pixel_mux<true> on the locals; past dot 8 the left-column switches no longer
-    // matter.
-    template <bool kBatch>
+    // pixel_mux<true> on the locals; past dot 8 (without kLeft) the left-column
+    // switches no longer matter.
+    template <bool kBatch, bool kLeft = false>
     [[gnu::always_inline]] u8 pixel(const u8* spr_pix) {
         u8 p = 0, index = 0;
-        if (show_bg) {
+        if (show_bg && (!kLeft || dot > 8 || show_bg8)) {
             // The pixel's bit of each lane, lanes 16 bits apart and the attribute
             // lanes 8 bits further in.
             const u64 t = shifters >> fx_shift;
@@ -1370,14 +1374,15 @@ struct LineRun {
                 const u8 attr = P.spr_attr[slot];
                 if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
             }
-        } else if (show_spr) {
+        } else if (show_spr && (!kLeft || dot > 8 || show_spr8)) {
             u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
             if (lo | hi) {
                 const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
                 if (cand) {
                     const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
                     const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && show_bg && p && dot <= 255) {
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && show_bg && p && (!kLeft || show_spr8 || dot > 8) &&
+                        dot <= 255) {
                         P.s0hit_pending1 = 1;
                         P.can_s0hit = 0;
                     }
@@ -1490,8 +1495,9 @@ struct LineRun {
         }
     }
 
-    // first_line and first_line_tail with the run's locals, for any dot up to 337.
-    // copy_v: the $2006 copy landed in the first half before the run.
+    // first_line, first_line_tail and, past dot 340, the full sequence of the next
+    // visible line's first dots, with the run's locals. copy_v: the $2006 copy
+    // landed in the first half before the run.
     [[gnu::always_inline]] void first_end(u16 emphasis, u8 grey_mask, bool& copy_v) {
         if (dot == 256) {
             if (copy_v) v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
@@ -1500,7 +1506,22 @@ struct LineRun {
             v = static_cast<u16>((v & 0x7BE0) | (P.t & 0x041F));
         }
         copy_v = false;
-        P.dot = static_cast<u16>(++dot);
+        if (dot == 340) {
+            // The next line is a visible one, so it is the plain move of the dot
+            // advance.
+            dot = 0;
+            row += PPU_WIDTH;
+            ++P.scanline;
+            cyc_timing.extra_line = 0;
+            cyc_timing.extra_active = 0;
+            if (static_cast<i32>(P.scanline) == cyc_frame_event_line) {
+                cyc_stop = 1;
+                cyc_frame_event = 1;
+            }
+        } else {
+            ++dot;
+        }
+        P.dot = static_cast<u16>(dot);
         P.overflow_late = P.overflow;
         const u8 rd = static_cast<u8>((dot + 1) & 1);
         if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
@@ -1509,27 +1530,58 @@ struct LineRun {
         if (dot <= 256) {
             sprite_step_line();
             if (dot == 63 || dot == 255) oam2_reset = 3;
-            fetch();
-            colors = colors << 8 | pixel<false>(nullptr);
-            sprite_shift();
+            if (dot == 0) {
+                // The idle fetch: the read strobe is up, the background's pattern
+                // address goes out.
+                colors = colors << 8 | (colors & 0xFF);
+                octal_latch = static_cast<u8>(vbus);
+                par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & 0x1FF7);
+                vbus = par_chr;
+            } else {
+                if (dot == 1) record_line();
+                fetch();
+                colors = colors << 8 | (dot <= 8 ? pixel<false, true>(nullptr) : pixel<false>(nullptr));
+                sprite_shift();
+            }
         } else {
             if (dot <= 320) {
                 sprite_fetch_run();
             } else {
                 if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
                 P.oam_buffer_in = P.oam2[P.oam2_addr];
-                fetch();   // dot 337 puts out the nametable address as the tiles do
+                if (dot == 339) oam2_reset = 3;
+                if (dot <= 338) {
+                    fetch();   // dots 337 and 338 fetch the nametable byte as the tiles do
+                } else if (dot == 339) {
+                    put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+                } else {
+                    octal_latch = static_cast<u8>(vbus);
+                    fetch_data = read(vbus);
+                }
             }
             colors = colors << 8 | (colors & 0xFF);
         }
-        if (dot <= 259) cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
+        if (dot >= 4 && dot <= 259) cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
         if (watches) cart_ppu_addr_notify(vbus);
+    }
+
+    // scanline_record with the run's v.
+    void record_line() const {
+        u8* r = cyc_scanline_regs[P.scanline];
+        r[0] = static_cast<u8>(v);
+        r[1] = static_cast<u8>(v >> 8);
+        r[2] = P.fine_x;
+        r[3] = static_cast<u8>(P.sprite16 << 5 | P.bg_table << 4 | P.sprite_table << 3);
+        r[4] = static_cast<u8>(P.emphasis << 5 | P.show_spr << 4 | P.show_bg << 3 | P.show_spr8 << 2 |
+                               P.show_bg8 << 1 | P.greyscale);
+        r[5] = 0;
     }
 
     // second_line with the run's locals: the shifters stand still from dot 258 to
     // 320 and after 336.
     [[gnu::always_inline]] void second_end() {
-        if (dot <= 257 || (dot >= 321 && dot <= 336)) shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+        if ((dot >= 1 && dot <= 257) || (dot >= 321 && dot <= 336))
+            shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
         if (oam2_reset && --oam2_reset == 0) {
             P.oam2_addr = 0;
             P.oam2_full = 0;
@@ -1604,9 +1656,18 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     r.store(dots, lead);
 }
 
-// line_span through the end of the line: from any dot of mode 3 up to dot 337,
-// past the sprite fetches, the line's v updates and the next line's first tiles.
+// line_span through the end of the line: from any dot of mode 3, past the sprite
+// fetches, the line's v updates and the next line's first tiles, on into the
+// next visible line. Its first eight dots leave mode 3 to the full sequence,
+// which decides anew from dot 8.
+void line_end_dots(u32 cycles, u8 align, bool stamp);
 void line_end_span(u32 cycles, u8 align, bool stamp) {
+    const u16 line = P.scanline;
+    line_end_dots(cycles, align, stamp);
+    if (P.scanline != line) ppu_run_mode = P.dot >= 8 ? PPU_MODE_LINE : PPU_MODE_FULL;
+}
+
+void line_end_dots(u32 cycles, u8 align, bool stamp) {
     LineRun r;
     r.load();
     bool copy_v = P.copy_v != 0;
@@ -1855,6 +1916,11 @@ void ppu_run_cycles_line_end(u32 cycles, u8 align) {
     if (line_run_ok()) {
         line_end_span(cycles, align, stamp);
         cyc_hw.cycles = saved;
+        return;
+    }
+    if (P.dot + 3 * cycles > 340) {
+        // Into the next line: the half-steps decide there as they go.
+        ppu_run_cycles_exact(cycles, align);
         return;
     }
     auto first = [] { ppu_half_step_first_line_end(); };

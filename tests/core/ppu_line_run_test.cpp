@@ -156,10 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PieceRun>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
-// Runs through the end of the line (dots up to 337): the sprite fetches for the
-// next line, the line's v updates at 256 and 257 and the next line's first tiles.
-// Each case lays out the sprites the next line shows before the evaluation of a
-// line starts, then compares every span from dot 238 on with the half-steps.
+// Runs through the end of the line: the sprite fetches for the next line, the
+// line's v updates at 256 and 257, the next line's first tiles and on into the
+// next line (its left columns and scanline record). Each case lays out the
+// sprites the next line shows before the evaluation of a line starts, then
+// compares spans from every dot from 238 on with the half-steps: to the end of
+// the line, a few dots into the next and as far as the budget allows.
 
 struct LineEndCase {
     const char* name;
@@ -201,16 +203,19 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     ASSERT_TRUE(cyc_cart.chr_is_ram);
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
-    int runs = 0, past_fetches = 0;
+    int runs = 0, past_fetches = 0, crossings = 0;
     for (u16 line : {20, 45, 77, 100, 121, 150, 181, 200, 222}) {
         while (!(cyc_ppu.scanline == line && cyc_ppu.dot < 60)) cyc_step();
         lay_out_sprites(c, line);
         while (cyc_ppu.scanline == line && cyc_ppu.dot < 238) cyc_step();
-        for (u32 n = 0; cyc_ppu.scanline == line && cyc_ppu.dot <= 334; ++n) {
-            if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE) {
-                // To dot 337, and every third span a short one.
-                const u32 room = (337 - cyc_ppu.dot) / 3;
-                const u32 cycles = n % 3 == 2 && room > 2 ? room / 2 : room;
+        for (u32 n = 0; cyc_ppu.scanline == line; ++n) {
+            const i32 budget = ppu_span_budget();
+            if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && budget > 0) {
+                const u32 to_end = (340 - cyc_ppu.dot) / 3;
+                const u32 into_next = (341 + n % 11 - cyc_ppu.dot) / 3 + 1;
+                u32 cycles = static_cast<u32>(budget);
+                if (n % 3 == 1 && to_end > 0) cycles = to_end;
+                else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
                 const Picture before = Picture::take();
                 const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
                 const u64 dots = ppu_run_dots;
@@ -225,12 +230,14 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                 before.restore(mode, quiet);
                 ++runs;
                 if (before.ppu.dot + 3 * cycles > 320) ++past_fetches;
+                if (before.ppu.dot + 3 * cycles > 340) ++crossings;
             }
             cyc_step();
         }
     }
     EXPECT_GT(runs, 50);
     EXPECT_GT(past_fetches, 30);
+    EXPECT_GT(crossings, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
