@@ -357,18 +357,32 @@ void ppu_write_register(u16 address, u8 value) {
 // ---------------------------------------------------------------------------
 // Spans.
 
+namespace {
+
+// Dot 249 of the next line, counted from dot 0 of this one.
+constexpr u32 NEXT_LINE_BATCH_END = 341 + 249;
+
+// Mode 3 may run on into the next line when that is a visible one and no frame
+// event waits at its start: the dots in between hold no event the outside sees.
+inline bool line_crossing_ok() {
+    return P.scanline < 239 && cyc_frame_event_line != static_cast<i32>(P.scanline) + 1;
+}
+
+}  // namespace
+
 i32 ppu_span_budget() {
     if (ppu_exact_only) return 0;
     if (ppu_run_mode == PPU_MODE_VBLANK) return P.dot < 334 ? (337 - P.dot) / 3 : 0;
     if (ppu_run_mode == PPU_MODE_LINE) {
         // The sprite fetches past dot 256 can raise A12 for the MMC3's counter, so its
         // spans stop before them; the other boards watch nothing there, and the span
-        // runs on through the fetches up to where the mode leaves the line.
+        // runs on through the fetches and the line's end into the next line.
         if (cyc_cart.board == 4) {
             if (P.bg_table && !cyc_cart.a12) return 0;
             return P.dot <= 248 ? (249 - P.dot) / 3 : 0;
         }
-        return P.dot < 334 ? (337 - P.dot) / 3 : 0;
+        if (line_crossing_ok()) return static_cast<i32>((NEXT_LINE_BATCH_END - P.dot) / 3);
+        return P.dot <= 337 ? (340 - P.dot) / 3 : 0;
     }
     return 0;
 }
@@ -401,14 +415,25 @@ void ppu_catch_up(u32 cycles, u8 align) {
         else ppu_run_cycles_line(cycles, align);
         return;
     }
-    if (ppu_run_mode == PPU_MODE_LINE && P.dot + dots <= 337) {
+    if (ppu_run_mode == PPU_MODE_LINE &&
+        (P.dot + dots <= 340 || (P.dot + dots <= NEXT_LINE_BATCH_END && line_crossing_ok()))) {
         // The part before dot 249 batched as above, the rest through the sprite
-        // fetches; the mode holds to dot 340, so no half-step decides anew.
+        // fetches and the line's end; past dot 340 up to the first cycle that
+        // reaches dot 8 of the next line, where mode 3 holds again, and the rest of
+        // the span batched there.
         const u32 head = P.dot <= 249 ? (249 - P.dot) / 3 : 0;
         if (head > 7) ppu_run_batch(head, align);
         else if (head) ppu_run_cycles_line(head, align);
-        ppu_run_cycles_line_end(cycles - head, align);
+        u32 rest = cycles - head;
+        const u32 to_next = (341 + 8 - P.dot + 2) / 3;
+        const u32 end = rest < to_next ? rest : to_next;
+        ppu_run_cycles_line_end(end, align);
+        rest -= end;
         ++ppu_tail_calls;
+        if (rest == 0) return;
+        if (ppu_run_mode != PPU_MODE_LINE) ppu_run_cycles_exact(rest, align);
+        else if (rest > 7) ppu_run_batch(rest, align);
+        else ppu_run_cycles_line(rest, align);
         return;
     }
     // Whatever else asks for cycles gets them exactly.

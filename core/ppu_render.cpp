@@ -1193,6 +1193,23 @@ struct LineRun {
     u8 attribute;
     u8 attr_latch;
     u8 wr;
+    u8 oam2_reset;
+    u64 fill;           // what the shifters take in on the right: attr_latch's bits
+    // What no dot of a run can change, read once.
+    u32 fx_shift;       // 15 - fine_x: the pixel's bit in the low lanes
+    u16 bg_table;
+    bool show_bg;
+    bool show_spr;
+    bool show_bg8;
+    bool show_spr8;
+    bool watches;
+    // The latch boards (and the frame-buffer board) follow the read strobe; on any
+    // other board the pending fetch can neither start nor end inside a run.
+    bool latch;
+
+    static u64 fill_for(u8 latch_bits) {
+        return 1ull << 16 | static_cast<u64>(latch_bits & 1) << 32 | static_cast<u64>((latch_bits >> 1) & 1) << 48;
+    }
 
     void load() {
         dot = P.dot;
@@ -1210,6 +1227,17 @@ struct LineRun {
         attribute = P.attribute;
         attr_latch = P.attr_latch;
         wr = P.wr;
+        oam2_reset = P.oam2_reset;
+        fill = fill_for(attr_latch);
+        fx_shift = 15u - P.fine_x;
+        bg_table = static_cast<u16>(P.bg_table << 12);
+        show_bg = P.show_bg != 0;
+        show_spr = P.show_spr != 0;
+        show_bg8 = P.show_bg8 != 0;
+        show_spr8 = P.show_spr8 != 0;
+        watches = cyc_cart.watches_ppu_bus != 0;
+        const u16 b = cyc_cart.board;
+        latch = b == 5 || b == 9 || b == 10 || cyc_cart.pattern_pending;
     }
 
     // Every run has first and second halves; last_first: it ended on a first half.
@@ -1226,6 +1254,7 @@ struct LineRun {
         P.hi_plane = hi_plane;
         P.attribute = attribute;
         P.attr_latch = attr_latch;
+        P.oam2_reset = oam2_reset;
         P.blnk_latch = 0;
         P.pal_enable = 0;
         P.copy_v = 0;
@@ -1283,7 +1312,7 @@ struct LineRun {
             commit |= 2;
             break;
         case 4:
-            par_chr = static_cast<u16>((P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
+            par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
             put_address(par_chr);
             break;
         case 5:
@@ -1291,7 +1320,7 @@ struct LineRun {
             commit |= 4;
             break;
         case 6:
-            par_chr = static_cast<u16>(P.bg_table << 12 | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
+            par_chr = static_cast<u16>(bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
             put_address(par_chr);
             break;
         default:
@@ -1301,33 +1330,37 @@ struct LineRun {
         }
     }
 
-    [[gnu::always_inline]] void commit_fetch() {
+    // sprite_dots: dots 256-320, where the tile number comes from the sprite unit.
+    [[gnu::always_inline]] void commit_fetch(bool sprite_dots = false) {
         const u8 c = commit;
-        if (c & 1) par_chr = static_cast<u16>((par_chr & 0x100F) | (vbus & 0xFF) << 4);
+        if (c & 1) {
+            const u8 tile = sprite_dots ? P.load_tile : static_cast<u8>(vbus);
+            par_chr = static_cast<u16>((par_chr & 0x100F) | tile << 4);
+        }
         if (c & 2) attribute = (fetch_data >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
         if (c & 4) lo_plane = fetch_data;
         if (c & 8) {
             hi_plane = fetch_data;
             shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
             attr_latch = attribute;
+            fill = fill_for(attr_latch);
             if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
             else v = static_cast<u16>((v + 1) & 0x7FFF);
         }
         commit = 0;
     }
 
-    // pixel_mux<true> on the locals; past dot 8 the left-column switches no longer
-    // matter.
-    template <bool kBatch>
+    // pixel_mux<true> on the locals; past dot 8 (without kLeft) the left-column
+    // switches no longer matter.
+    template <bool kBatch, bool kLeft = false>
     [[gnu::always_inline]] u8 pixel(const u8* spr_pix) {
         u8 p = 0, index = 0;
-        if (P.show_bg) {
-            const u32 fx = P.fine_x;
-            p = static_cast<u8>(((shifters >> (31 - fx)) & 1) << 1 | ((shifters >> (15 - fx)) & 1));
-            if (p) {
-                const u8 pal = static_cast<u8>(((shifters >> (55 - fx)) & 1) << 1 | ((shifters >> (39 - fx)) & 1));
-                index = static_cast<u8>(pal * 4 + p);
-            }
+        if (show_bg && (!kLeft || dot > 8 || show_bg8)) {
+            // The pixel's bit of each lane, lanes 16 bits apart and the attribute
+            // lanes 8 bits further in.
+            const u64 t = shifters >> fx_shift;
+            p = static_cast<u8>((t & 1) | ((t >> 15) & 2));
+            if (p) index = static_cast<u8>((((t >> 24) & 1) | ((t >> 39) & 2)) * 4 + p);
         }
         cyc_pixel_plane[row + dot - 1] = p != 0;
         if (kBatch) {
@@ -1341,14 +1374,15 @@ struct LineRun {
                 const u8 attr = P.spr_attr[slot];
                 if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
             }
-        } else if (P.show_spr) {
+        } else if (show_spr && (!kLeft || dot > 8 || show_spr8)) {
             u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
             if (lo | hi) {
                 const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
                 if (cand) {
                     const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
                     const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && dot <= 255) {
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && show_bg && p && (!kLeft || show_spr8 || dot > 8) &&
+                        dot <= 255) {
                         P.s0hit_pending1 = 1;
                         P.can_s0hit = 0;
                     }
@@ -1366,23 +1400,22 @@ struct LineRun {
         P.dot = static_cast<u16>(++dot);
         P.overflow_late = P.overflow;
         const u8 rd = static_cast<u8>((dot + 1) & 1);
-        if (chr_latch_wanted()) cart_chr_latch_update(rd);
+        if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
         P.oam_latch = P.oam_buffer;
-        if (P.oam2_reset) --P.oam2_reset;
+        if (oam2_reset) --oam2_reset;
         sprite_step_line();
-        if (dot == 63) P.oam2_reset = 3;
+        if (dot == 63) oam2_reset = 3;
         fetch();
         colors = colors << 8 | pixel<kBatch>(spr_pix);
         if (!kBatch) sprite_shift();
         cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
-        if (cyc_cart.watches_ppu_bus) cart_ppu_addr_notify(vbus);
+        if (watches) cart_ppu_addr_notify(vbus);
     }
 
     // second_line(true) with the run's locals.
     [[gnu::always_inline]] void second() {
-        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | static_cast<u64>(attr_latch & 1) << 32 |
-                   static_cast<u64>((attr_latch >> 1) & 1) << 48;
-        if (P.oam2_reset && --P.oam2_reset == 0) {
+        shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+        if (oam2_reset && --oam2_reset == 0) {
             P.oam2_addr = 0;
             P.oam2_full = 0;
         }
@@ -1390,6 +1423,189 @@ struct LineRun {
         P.oam_buffer = P.oam_buffer_in;
         sprite0_stages();
         wr = 0;
+    }
+
+    // ---- The end of the line: first_line_tail and second_line up to dot 337.
+
+    // The sprite pattern address of pattern_address, on the local par_chr.
+    [[gnu::always_inline]] u16 sprite_pattern() const {
+        u16 r = P.sprite_row & 7;
+        if (P.load_attr & 0x80) r = static_cast<u16>(7 - r);
+        if (P.sprite16)
+            return static_cast<u16>((P.load_tile & 1) << 12 | (par_chr & 0x0FE8) |
+                                    (((P.sprite_row ^ (P.load_attr >> 4)) & 8) << 1) | r);
+        return static_cast<u16>(P.sprite_table << 12 | (par_chr & 0x0FF8) | r);
+    }
+
+    // sprite_fetch(true) with the bus in locals: the read strobe is up on the even
+    // dots, the address latch open on the odd ones.
+    [[gnu::always_inline]] void sprite_fetch_run() {
+        P.cur_has_s0 = P.next_has_s0;
+        P.oam_addr = 0;
+        if (P.oamc_disabled) oamc_take(P.oam2_addr);
+        if (!(dot & 1)) octal_latch = static_cast<u8>(vbus);
+        P.oam_buffer_in = P.oam2[P.oam2_addr];
+        const u32 n = (dot - 257) / 8;
+        const u16 h = P.sprite16 ? 16 : 8;
+        switch ((dot - 1) & 7) {
+        case 0:
+            put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 1:
+            P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - P.oam_buffer);
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 2:
+            P.load_tile = P.oam_buffer;
+            put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+            if (!P.oam2_full) oam2_advance();
+            break;
+        case 3:
+            P.spr_attr[n] = P.load_attr = P.oam_buffer;
+            fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+            commit |= 1;
+            break;
+        case 4:
+            P.spr_x[n] = P.oam_buffer;
+            par_chr = static_cast<u16>(sprite_pattern() & ~8);
+            put_address(par_chr);
+            break;
+        case 5: {
+            par_chr = static_cast<u16>(sprite_pattern() & ~8);
+            u8 b = read(static_cast<u16>((par_chr & 0x1F00) | octal_latch));
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_lo[n] = P.sprite_row >= h ? 0 : b;
+            break;
+        }
+        case 6:
+            par_chr = static_cast<u16>(sprite_pattern() | 8);
+            put_address(par_chr);
+            break;
+        default: {
+            par_chr = static_cast<u16>(sprite_pattern() | 8);
+            u8 b = read(static_cast<u16>((par_chr & 0xFF00) | octal_latch));
+            if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+            P.spr_hi[n] = P.sprite_row >= h ? 0 : b;
+            if (!P.oam2_full) oam2_advance();
+            break;
+        }
+        }
+    }
+
+    // first_line, first_line_tail and, past dot 340, the full sequence of the next
+    // visible line's first dots, with the run's locals. copy_v: the $2006 copy
+    // landed in the first half before the run.
+    [[gnu::always_inline]] void first_end(u16 emphasis, u8 grey_mask, bool& copy_v) {
+        if (dot == 256) {
+            if (copy_v) v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
+            else v = next_y(v);
+        } else if (dot == 257) {
+            v = static_cast<u16>((v & 0x7BE0) | (P.t & 0x041F));
+        }
+        copy_v = false;
+        if (dot == 340) {
+            // The next line is a visible one, so it is the plain move of the dot
+            // advance.
+            dot = 0;
+            row += PPU_WIDTH;
+            ++P.scanline;
+            cyc_timing.extra_line = 0;
+            cyc_timing.extra_active = 0;
+            if (static_cast<i32>(P.scanline) == cyc_frame_event_line) {
+                cyc_stop = 1;
+                cyc_frame_event = 1;
+            }
+        } else {
+            ++dot;
+        }
+        P.dot = static_cast<u16>(dot);
+        P.overflow_late = P.overflow;
+        const u8 rd = static_cast<u8>((dot + 1) & 1);
+        if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
+        P.oam_latch = P.oam_buffer;
+        if (oam2_reset) --oam2_reset;
+        if (dot <= 256) {
+            sprite_step_line();
+            if (dot == 63 || dot == 255) oam2_reset = 3;
+            if (dot == 0) {
+                // The idle fetch: the read strobe is up, the background's pattern
+                // address goes out.
+                colors = colors << 8 | (colors & 0xFF);
+                octal_latch = static_cast<u8>(vbus);
+                par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & 0x1FF7);
+                vbus = par_chr;
+            } else {
+                if (dot == 1) record_line();
+                fetch();
+                colors = colors << 8 | (dot <= 8 ? pixel<false, true>(nullptr) : pixel<false>(nullptr));
+                sprite_shift();
+            }
+        } else {
+            if (dot <= 320) {
+                sprite_fetch_run();
+            } else {
+                if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+                P.oam_buffer_in = P.oam2[P.oam2_addr];
+                if (dot == 339) oam2_reset = 3;
+                if (dot <= 338) {
+                    fetch();   // dots 337 and 338 fetch the nametable byte as the tiles do
+                } else if (dot == 339) {
+                    put_address(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+                } else {
+                    octal_latch = static_cast<u8>(vbus);
+                    fetch_data = read(vbus);
+                }
+            }
+            colors = colors << 8 | (colors & 0xFF);
+        }
+        if (dot >= 4 && dot <= 259) cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
+        if (watches) cart_ppu_addr_notify(vbus);
+    }
+
+    // scanline_record with the run's v.
+    void record_line() const {
+        u8* r = cyc_scanline_regs[P.scanline];
+        r[0] = static_cast<u8>(v);
+        r[1] = static_cast<u8>(v >> 8);
+        r[2] = P.fine_x;
+        r[3] = static_cast<u8>(P.sprite16 << 5 | P.bg_table << 4 | P.sprite_table << 3);
+        r[4] = static_cast<u8>(P.emphasis << 5 | P.show_spr << 4 | P.show_bg << 3 | P.show_spr8 << 2 |
+                               P.show_bg8 << 1 | P.greyscale);
+        r[5] = 0;
+    }
+
+    // second_line with the run's locals: the shifters stand still from dot 258 to
+    // 320 and after 336.
+    [[gnu::always_inline]] void second_end() {
+        if ((dot >= 1 && dot <= 257) || (dot >= 321 && dot <= 336))
+            shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+        if (oam2_reset && --oam2_reset == 0) {
+            P.oam2_addr = 0;
+            P.oam2_full = 0;
+        }
+        if (commit) commit_fetch(dot >= 256 && dot <= 320);
+        P.oam_buffer = P.oam_buffer_in;
+        sprite0_stages();
+        wr = 0;
+    }
+
+    // ppu_increment_y on a value.
+    static u16 next_y(u16 v) {
+        if ((v & 0x7000) != 0x7000) return static_cast<u16>((v + 0x1000) & 0x7FFF);
+        v &= 0x0FFF;
+        u16 y = (v >> 5) & 31;
+        if (y == 29) {
+            y = 0;
+            v ^= 0x800;
+        } else if (y == 31) {
+            y = 0;
+        } else {
+            ++y;
+        }
+        return static_cast<u16>(((v & ~0x03E0) | y << 5) & 0x7FFF);
     }
 };
 
@@ -1413,6 +1629,17 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     const u32 dots = cycles * 3;
     const bool lead = align <= 1;
     if (lead) r.second();
+    if (!stamp) {
+        // Without a board that counts cycles the halves simply alternate.
+        const u32 pairs = lead && dots ? dots - 1 : dots;
+        for (u32 k = 0; k < pairs; ++k) {
+            r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
+            r.second();
+        }
+        if (lead && dots) r.first<kBatch>(kBatch ? spr_pix + pairs : nullptr, emphasis, grey_mask);
+        r.store(dots, lead);
+        return;
+    }
     u32 third = 0;
     for (u32 k = 0; k < dots; ++k) {
         const bool tick0 = stamp && ++third == 3;
@@ -1424,6 +1651,52 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
         if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
         if (lead && k + 1 == dots) break;
         r.second();
+        if (tick0 && align == 3) ++cyc_hw.cycles;
+    }
+    r.store(dots, lead);
+}
+
+// line_span through the end of the line: from any dot of mode 3, past the sprite
+// fetches, the line's v updates and the next line's first tiles, on into the
+// next visible line. Its first eight dots leave mode 3 to the full sequence,
+// which decides anew from dot 8.
+void line_end_dots(u32 cycles, u8 align, bool stamp);
+void line_end_span(u32 cycles, u8 align, bool stamp) {
+    const u16 line = P.scanline;
+    line_end_dots(cycles, align, stamp);
+    if (P.scanline != line) ppu_run_mode = P.dot >= 8 ? PPU_MODE_LINE : PPU_MODE_FULL;
+}
+
+void line_end_dots(u32 cycles, u8 align, bool stamp) {
+    LineRun r;
+    r.load();
+    bool copy_v = P.copy_v != 0;
+    const u16 emphasis = output_emphasis();
+    const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
+    const u32 dots = cycles * 3;
+    const bool lead = align <= 1;
+    if (lead) r.second_end();
+    if (!stamp) {
+        const u32 pairs = lead && dots ? dots - 1 : dots;
+        for (u32 k = 0; k < pairs; ++k) {
+            r.first_end(emphasis, grey_mask, copy_v);
+            r.second_end();
+        }
+        if (lead && dots) r.first_end(emphasis, grey_mask, copy_v);
+        r.store(dots, lead);
+        return;
+    }
+    u32 third = 0;
+    for (u32 k = 0; k < dots; ++k) {
+        const bool tick0 = stamp && ++third == 3;
+        if (tick0) {
+            third = 0;
+            if (align == 0) ++cyc_hw.cycles;
+        }
+        r.first_end(emphasis, grey_mask, copy_v);
+        if (tick0 && (align == 1 || align == 2)) ++cyc_hw.cycles;
+        if (lead && k + 1 == dots) break;
+        r.second_end();
         if (tick0 && align == 3) ++cyc_hw.cycles;
     }
     r.store(dots, lead);
@@ -1640,6 +1913,16 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
+    if (line_run_ok()) {
+        line_end_span(cycles, align, stamp);
+        cyc_hw.cycles = saved;
+        return;
+    }
+    if (P.dot + 3 * cycles > 340) {
+        // Into the next line: the half-steps decide there as they go.
+        ppu_run_cycles_exact(cycles, align);
+        return;
+    }
     auto first = [] { ppu_half_step_first_line_end(); };
     auto second = [] { ppu_half_step_second_line_end(); };
     for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);

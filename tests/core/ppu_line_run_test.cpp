@@ -155,6 +155,107 @@ INSTANTIATE_TEST_SUITE_P(
         PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, true}),
     [](const ::testing::TestParamInfo<PieceRun>& i) { return std::string(i.param.name); });
 
+// ---------------------------------------------------------------------------
+// Runs through the end of the line: the sprite fetches for the next line, the
+// line's v updates at 256 and 257, the next line's first tiles and on into the
+// next line (its left columns and scanline record). Each case lays out the
+// sprites the next line shows before the evaluation of a line starts, then
+// compares spans from every dot from 238 on with the half-steps: to the end of
+// the line, a few dots into the next and as far as the budget allows.
+
+struct LineEndCase {
+    const char* name;
+    u32 align;
+    int sprites;        // in range on the next line; slots past 8 set the overflow
+    bool tall;          // 8x16 sprites
+    u8 sprite_table;    // for 8x8 sprites
+    u8 bg_table;
+    u8 row;             // the row of the sprites the next line shows
+};
+
+// Pattern rows that differ when mirrored either way, so a lost flip shows.
+constexpr u8 kPattern[16] = {0x80, 0xC1, 0x62, 0x34, 0x18, 0x0F, 0x03, 0x01,
+                             0x01, 0x0E, 0x30, 0xC0, 0x81, 0x42, 0x24, 0x1F};
+
+void lay_out_sprites(const LineEndCase& c, u16 line) {
+    cyc_ppu.sprite16 = c.tall;
+    cyc_ppu.sprite_table = c.sprite_table;
+    cyc_ppu.bg_table = c.bg_table;
+    // Tiles $F0-$F3 of both tables get the pattern, the odd ones upside down.
+    for (u32 table = 0; table < 2; ++table)
+        for (u32 t = 0xF0; t < 0xF4; ++t)
+            for (u32 b = 0; b < 16; ++b) cyc_cart.chr[table * 0x1000 + t * 16 + b] = kPattern[(t & 1) ? 15 - b : b];
+    std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
+    for (int i = 0; i < c.sprites && i < 64; ++i) {
+        u8* s = cyc_ppu.oam + 4 * i;
+        s[0] = static_cast<u8>(line - c.row);
+        s[1] = static_cast<u8>(0xF0 + (i & 3));            // in 8x16 the odd tiles use $1000
+        s[2] = static_cast<u8>((i * 0x40 + i) & 0xE3);     // both flips, priority and palette vary
+        s[3] = static_cast<u8>(16 + 24 * i);
+    }
+}
+
+class LineEndRuns : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
+    const LineEndCase& c = GetParam();
+    ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", c.align));
+    ASSERT_TRUE(cyc_cart.chr_is_ram);
+    for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
+    kt::rom_run_frames(2);
+    int runs = 0, past_fetches = 0, crossings = 0;
+    for (u16 line : {20, 45, 77, 100, 121, 150, 181, 200, 222}) {
+        while (!(cyc_ppu.scanline == line && cyc_ppu.dot < 60)) cyc_step();
+        lay_out_sprites(c, line);
+        while (cyc_ppu.scanline == line && cyc_ppu.dot < 238) cyc_step();
+        for (u32 n = 0; cyc_ppu.scanline == line; ++n) {
+            const i32 budget = ppu_span_budget();
+            if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && budget > 0) {
+                const u32 to_end = (340 - cyc_ppu.dot) / 3;
+                const u32 into_next = (341 + n % 11 - cyc_ppu.dot) / 3 + 1;
+                u32 cycles = static_cast<u32>(budget);
+                if (n % 3 == 1 && to_end > 0) cycles = to_end;
+                else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
+                const Picture before = Picture::take();
+                const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+                const u64 dots = ppu_run_dots;
+                ppu_catch_up(cycles, cyc_hw.align);
+                ASSERT_GT(ppu_run_dots, dots);
+                const Picture fast = Picture::take();
+                before.restore(mode, quiet);
+                exact_cycles(cycles, cyc_hw.align);
+                const Picture slow = Picture::take();
+                ASSERT_EQ(difference(slow, fast), "")
+                    << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
+                before.restore(mode, quiet);
+                ++runs;
+                if (before.ppu.dot + 3 * cycles > 320) ++past_fetches;
+                if (before.ppu.dot + 3 * cycles > 340) ++crossings;
+            }
+            cyc_step();
+        }
+    }
+    EXPECT_GT(runs, 50);
+    EXPECT_GT(past_fetches, 30);
+    EXPECT_GT(crossings, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sprites, LineEndRuns,
+    ::testing::Values(LineEndCase{"none_a0", 0, 0, false, 0, 0, 2},
+                      LineEndCase{"one_seven_empty_slots_a1", 1, 1, false, 0, 0, 3},
+                      LineEndCase{"eight_a2", 2, 8, false, 0, 0, 5},
+                      LineEndCase{"eight_a3", 3, 8, false, 0, 0, 6},
+                      LineEndCase{"nine_a0", 0, 9, false, 0, 0, 1},
+                      LineEndCase{"twelve_a3", 3, 12, false, 0, 0, 7},
+                      LineEndCase{"sprites_at_1000_a1", 1, 8, false, 1, 0, 4},
+                      LineEndCase{"background_at_1000_a2", 2, 8, false, 0, 1, 0},
+                      LineEndCase{"tall_top_half_a0", 0, 8, true, 0, 0, 3},
+                      LineEndCase{"tall_bottom_half_a1", 1, 8, true, 0, 0, 12},
+                      LineEndCase{"tall_nine_a2", 2, 10, true, 0, 1, 9},
+                      LineEndCase{"tall_one_a3", 3, 1, true, 1, 0, 14}),
+    [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
+
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
     ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", 0));
     kt::rom_run_frames(20);

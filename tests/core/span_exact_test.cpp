@@ -268,6 +268,7 @@ protected:
         cyc_rom_patches = nullptr;
         cyc_rts_hook = nullptr;
         cyc_span_allowed = 0;
+        cyc_frame_event_line = -1;
     }
     std::vector<u8> img;
 };
@@ -305,7 +306,11 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
         {"picture processor exact", [] { ppu_run_mode = PPU_MODE_FULL; }},
         {"MMC3 counter about to clock", [] { cyc_cart.board = 4; cyc_ppu.bg_table = 1; cyc_cart.a12 = 0; }},
         {"MMC3 at the sprite fetches", [] { cyc_cart.board = 4; cyc_cart.a12 = 1; cyc_ppu.dot = 250; }},
-        {"line mode about to end", [] { cyc_ppu.dot = 335; }},
+        {"line mode ending the last visible line", [] { cyc_ppu.scanline = 239; cyc_ppu.dot = 338; }},
+        {"frame event at the next line", [] {
+             cyc_ppu.dot = 338;
+             cyc_frame_event_line = cyc_ppu.scanline + 1;
+         }},
     };
     const u8 mode = ppu_run_mode;
     const PpuState ppu = cyc_ppu;
