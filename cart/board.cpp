@@ -277,6 +277,7 @@ void cart_reset() {
     expansion_volume_table_build();
 
     c.disk_tick = c.board == 20 ? 1 : 0;
+    cart_fetch_refresh();
 
     switch (c.board) {
     case 21: case 22: case 23: case 25:
@@ -471,6 +472,38 @@ void cart_ppudata_notify() {
     default:
         break;
     }
+}
+
+u16 cart_plain_chr_board = CART_NO_BOARD;
+u16 cart_plain_nt_board = CART_NO_BOARD;
+u8 cart_fetch_full_only;
+
+// Boards that decide a pattern read themselves (cart_chr_read's own cases).
+static bool board_reads_chr_itself(u16 board) {
+    switch (board) {
+    case 5: case 9: case 10: case 93: case 185:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Boards that answer or arrange nametable reads themselves (the own cases of
+// cart_nametable_read and cart_nametable_map).
+static bool board_answers_nametable_itself(u16 board) {
+    switch (board) {
+    case 5: case 19: case 24: case 26: case 68: case 95: case 118: case 158: case 207:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void cart_fetch_refresh() {
+    const u16 board = cyc_cart.board;
+    const bool full = cart_fetch_full_only != 0;
+    cart_plain_chr_board = full || board_reads_chr_itself(board) ? CART_NO_BOARD : board;
+    cart_plain_nt_board = full || board_answers_nametable_itself(board) ? CART_NO_BOARD : board;
 }
 
 u8 cart_chr_read(u16 address) {

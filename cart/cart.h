@@ -163,6 +163,18 @@ void cart_wram_write(u16 address, u8 value);
 // A pattern fetch through the slots, CHR RAM wrapped to its size.
 u8 cart_chr_slot_read(u16 address);
 
+// The board whose pattern reads are plain slot reads (cart_chr_slot_read) and the
+// board whose nametable reads are plain CIRAM reads by the mirroring value, so the
+// picture processor may read there itself; CART_NO_BOARD when the loaded board is
+// not one. Kept as board numbers so a board changed without cart_reset never
+// matches. cart_reset sets both; cart_fetch_full_only (tests) keeps every read on
+// the boards' own paths.
+constexpr u16 CART_NO_BOARD = 0xFFFF;
+extern u16 cart_plain_chr_board;
+extern u16 cart_plain_nt_board;
+extern u8 cart_fetch_full_only;
+void cart_fetch_refresh();
+
 // Board families, reached only from the dispatch switches.
 void discrete_reset();
 void discrete_write(u16 address, u8 value);

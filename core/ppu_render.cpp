@@ -55,20 +55,24 @@ inline void oam2_advance() {
     if (P.oam2_addr == 0) P.oam2_full = 1;
 }
 
-// The 1 KB nametable page for a bus address.
-inline u16 nametable_page(u16 vbus) {
-    switch (cyc_cart.board) {
-    case 19: case 24: case 26: case 95: case 118: case 158: case 207:
-        return cart_nametable_map(vbus) & 0xC00;
-    default:
-        break;
-    }
+// The 1 KB nametable page for a bus address on a board without its own arrangement.
+inline u16 mirrored_page(u16 vbus) {
     if (cyc_cart.header.four_screen) return vbus & 0xC00;
     switch (cyc_cart.mirroring) {
     case 1: return vbus & 0x400;
     case 2: return 0;
     case 3: return 0x400;
     default: return (vbus >> 1) & 0x400;
+    }
+}
+
+// The 1 KB nametable page for a bus address.
+inline u16 nametable_page(u16 vbus) {
+    switch (cyc_cart.board) {
+    case 19: case 24: case 26: case 95: case 118: case 158: case 207:
+        return cart_nametable_map(vbus) & 0xC00;
+    default:
+        return mirrored_page(vbus);
     }
 }
 
@@ -87,8 +91,9 @@ inline u8* pattern_byte(u16 a) {
 }
 
 // Puts vbus on the bus and reads there; the fetches pass the value along rather
-// than wait for it to come back from memory.
-inline u8 bus_read_at(u16 vbus) {
+// than wait for it to come back from memory. Every case: the board's own answers,
+// pattern memory mapped to CIRAM, writes with the write strobe up.
+[[gnu::noinline]] u8 bus_read_board(u16 vbus) {
     P.vbus = vbus;
     const u16 a = static_cast<u16>((vbus & 0x3F00) | P.octal_latch);
     const u8 bus_low = static_cast<u8>(vbus);
@@ -109,6 +114,29 @@ inline u8 bus_read_at(u16 vbus) {
                 if (u8* b = pattern_byte(a)) *b = bus_low;
             }
         }
+    }
+    P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
+    return data;
+}
+
+// bus_read_at for the reads most frames are made of, answered here: a nametable
+// read on a board that leaves nametables to CIRAM by the mirroring value, and a
+// read-strobe pattern read inside the pattern memory of a board that leaves
+// pattern reads to the slots. Everything else goes to bus_read_board.
+[[gnu::always_inline]] inline u8 bus_read_at(u16 vbus) {
+    const u8 octal_latch = P.octal_latch;
+    u8 data;
+    if (vbus & 0x2000) {
+        if (cart_plain_nt_board != cyc_cart.board) return bus_read_board(vbus);
+        data = P.ciram[mirrored_page(vbus) | (vbus & 0x300) | octal_latch];
+    } else {
+        const u32 a = (vbus & 0x1F00u) | octal_latch;
+        const u32 slot = a >> 10;
+        const u32 offset = cyc_cart.chr_off[slot] | (a & 0x3FFu);
+        if (cart_plain_chr_board != cyc_cart.board || !P.rd || P.wr || (cyc_cart.chr_ciram_mask & (1u << slot)) ||
+            offset >= cyc_cart.chr_size)
+            return bus_read_board(vbus);
+        data = cyc_cart.chr[offset];
     }
     P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
     return data;
