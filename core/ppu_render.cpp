@@ -119,25 +119,29 @@ inline u8* pattern_byte(u16 a) {
     return data;
 }
 
-// bus_read_at for the reads most frames are made of, answered here: a nametable
+// The reads most frames are made of, answered without the board: a nametable
 // read on a board that leaves nametables to CIRAM by the mirroring value, and a
 // read-strobe pattern read inside the pattern memory of a board that leaves
-// pattern reads to the slots. Everything else goes to bus_read_board.
-[[gnu::always_inline]] inline u8 bus_read_at(u16 vbus) {
-    const u8 octal_latch = P.octal_latch;
-    u8 data;
+// pattern reads to the slots. False leaves the read to bus_read_board.
+[[gnu::always_inline]] inline bool plain_read(u16 vbus, u8 octal_latch, bool rd, bool wr, u8* data) {
     if (vbus & 0x2000) {
-        if (cart_plain_nt_board != cyc_cart.board) return bus_read_board(vbus);
-        data = P.ciram[mirrored_page(vbus) | (vbus & 0x300) | octal_latch];
-    } else {
-        const u32 a = (vbus & 0x1F00u) | octal_latch;
-        const u32 slot = a >> 10;
-        const u32 offset = cyc_cart.chr_off[slot] | (a & 0x3FFu);
-        if (cart_plain_chr_board != cyc_cart.board || !P.rd || P.wr || (cyc_cart.chr_ciram_mask & (1u << slot)) ||
-            offset >= cyc_cart.chr_size)
-            return bus_read_board(vbus);
-        data = cyc_cart.chr[offset];
+        if (cart_plain_nt_board != cyc_cart.board) return false;
+        *data = P.ciram[mirrored_page(vbus) | (vbus & 0x300) | octal_latch];
+        return true;
     }
+    const u32 a = (vbus & 0x1F00u) | octal_latch;
+    const u32 slot = a >> 10;
+    const u32 offset = cyc_cart.chr_off[slot] | (a & 0x3FFu);
+    if (cart_plain_chr_board != cyc_cart.board || !rd || wr || (cyc_cart.chr_ciram_mask & (1u << slot)) ||
+        offset >= cyc_cart.chr_size)
+        return false;
+    *data = cyc_cart.chr[offset];
+    return true;
+}
+
+[[gnu::always_inline]] inline u8 bus_read_at(u16 vbus) {
+    u8 data;
+    if (!plain_read(vbus, P.octal_latch, P.rd != 0, P.wr != 0, &data)) return bus_read_board(vbus);
     P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
     return data;
 }
@@ -1268,6 +1272,11 @@ struct LineRun {
     // bus_read_at with the record's bus fields in locals; the read dots of mode 3
     // have the read strobe up.
     [[gnu::always_inline]] u8 read(u16 address) {
+        u8 plain;
+        if (plain_read(address, octal_latch, true, wr != 0, &plain)) {
+            vbus = static_cast<u16>((address & 0xFF00) | plain);
+            return plain;
+        }
         const u16 a = static_cast<u16>((address & 0x3F00) | octal_latch);
         const u8 bus_low = static_cast<u8>(address);
         u8 data;

@@ -342,6 +342,90 @@ TEST_P(PlainFetchAgainstBoardPath, EveryFrameMatches) {
     }
 }
 
+// Everything a run of the mode-3 line path may touch, to run it twice from one state.
+struct LineState {
+    PpuState ppu;
+    std::vector<u16> picture;
+    std::vector<u8> plane;
+    std::vector<u8> regs;
+    std::vector<u8> chr;
+    CartState cart;
+    u64 cycles;
+    u8 mode, quiet;
+
+    static LineState take() {
+        LineState s;
+        s.ppu = cyc_ppu;
+        s.picture.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        s.cart = cyc_cart;
+        s.cycles = cyc_hw.cycles;
+        s.mode = ppu_run_mode;
+        s.quiet = ppu_bus_quiet;
+        return s;
+    }
+    void restore() const {
+        cyc_ppu = ppu;
+        std::memcpy(cyc_frame, picture.data(), picture.size() * 2);
+        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
+        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
+        cyc_cart = cart;
+        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
+        cyc_hw.cycles = cycles;
+        ppu_run_mode = mode;
+        ppu_bus_quiet = quiet;
+    }
+};
+
+std::string line_difference(const LineState& a, const LineState& b) {
+    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
+    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
+    for (const CycField& f : ppu_field_table)
+        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
+    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
+    if (a.picture != b.picture) return "picture";
+    if (a.plane != b.plane) return "pixel plane";
+    if (a.regs != b.regs) return "scanline records";
+    if (a.chr != b.chr) return "pattern RAM";
+    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
+    return "";
+}
+
+// The mode-3 line runs (the spans' picture path) read through the same plain
+// reads: each run from a mid-line state, once as loaded and once with every
+// read on the board's path.
+TEST_P(PlainFetchAgainstBoardPath, LineRunsMatch) {
+    const Board& b = GetParam();
+    bool plain_chr = false, plain_nt = false;
+    ASSERT_EQ(run(b, false, &plain_chr, &plain_nt).size(), static_cast<size_t>(FRAMES));
+    int runs = 0, chances = 0;
+    for (int step = 0; step < 60000 && runs < 100; ++step) {
+        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 && ++chances % 5 == 0) {
+            const u32 n = (249 - cyc_ppu.dot) / 3;
+            if (n > 7) {
+                const LineState before = LineState::take();
+                ppu_run_batch(n, cyc_hw.align);
+                const LineState fast = LineState::take();
+                before.restore();
+                cart_fetch_full_only = 1;
+                cart_fetch_refresh();
+                ppu_run_batch(n, cyc_hw.align);
+                cart_fetch_full_only = 0;
+                cart_fetch_refresh();
+                const LineState full = LineState::take();
+                before.restore();
+                ASSERT_EQ(line_difference(full, fast), "")
+                    << "step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+                ++runs;
+            }
+        }
+        cyc_step();
+    }
+    EXPECT_GT(runs, 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, PlainFetchAgainstBoardPath, ::testing::ValuesIn(kBoards),
                          [](const ::testing::TestParamInfo<Board>& i) { return std::string(i.param.name); });
 
