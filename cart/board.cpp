@@ -559,7 +559,7 @@ void cart_ppu_addr_notify(u16 address) {
     }
 }
 
-bool cart_irq_line() {
+bool cart_irq_line_board() {
     switch (cyc_cart.board) {
     case 5:
         return mmc5_irq_line();
@@ -836,7 +836,7 @@ void cart_dump_state(FILE* f) {
 // ---------------------------------------------------------------------------
 // Questions the run loop and the native-code dispatcher ask.
 
-bool cart_prg_outer_bank_stable() {
+bool cart_prg_outer_bank_stable_board() {
     const CartState& c = cyc_cart;
     switch (c.board) {
     case 1: case 155:
@@ -852,12 +852,6 @@ bool cart_prg_outer_bank_stable() {
     default:
         return true;
     }
-}
-
-bool cart_addr_is_rom(u16 address) {
-    if (address < 0x8000) return false;
-    i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
-    return (slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) == 0;
 }
 
 bool mmc1_wram_plain() {
