@@ -506,6 +506,7 @@ void cart_fetch_refresh() {
     cart_plain_nt_board = full || board_answers_nametable_itself(board) ? CART_NO_BOARD : board;
 }
 
+// A board given its own case here goes into board_reads_chr_itself as well.
 u8 cart_chr_read(u16 address) {
     switch (cyc_cart.board) {
     case 5:
@@ -632,6 +633,8 @@ void cart_frame_end() {
     fds_hle_frame();
 }
 
+// A board given its own case here or in cart_nametable_read goes into
+// board_answers_nametable_itself as well.
 u16 cart_nametable_map(u16 address) {
     switch (cyc_cart.board) {
     case 24: case 26:
