@@ -66,7 +66,8 @@ inline u16 mirrored_page(u16 vbus) {
     }
 }
 
-// The 1 KB nametable page for a bus address.
+// The 1 KB nametable page for a bus address. A board with its own arrangement
+// is one whose nametable reads the processor leaves to the board's path.
 inline u16 nametable_page(u16 vbus) {
     switch (cyc_cart.board) {
     case 19: case 24: case 26: case 95: case 118: case 158: case 207:
@@ -91,8 +92,9 @@ inline u8* pattern_byte(u16 a) {
 }
 
 // Puts vbus on the bus and reads there; the fetches pass the value along rather
-// than wait for it to come back from memory. Every case: the board's own answers,
-// pattern memory mapped to CIRAM, writes with the write strobe up.
+// than wait for it to come back from memory. It serves every case; bus_read_at
+// sends it the reads plain_read leaves: the boards' own answers, pattern slots
+// mapped to CIRAM, the write strobe.
 [[gnu::noinline]] u8 bus_read_board(u16 vbus) {
     P.vbus = vbus;
     const u16 a = static_cast<u16>((vbus & 0x3F00) | P.octal_latch);
