@@ -277,6 +277,7 @@ void cart_reset() {
     expansion_volume_table_build();
 
     c.disk_tick = c.board == 20 ? 1 : 0;
+    cart_fetch_refresh();
 
     switch (c.board) {
     case 21: case 22: case 23: case 25:
@@ -473,6 +474,39 @@ void cart_ppudata_notify() {
     }
 }
 
+u16 cart_plain_chr_board = CART_NO_BOARD;
+u16 cart_plain_nt_board = CART_NO_BOARD;
+u8 cart_fetch_full_only;
+
+// Boards that decide a pattern read themselves (cart_chr_read's own cases).
+static bool board_reads_chr_itself(u16 board) {
+    switch (board) {
+    case 5: case 9: case 10: case 93: case 185:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Boards that answer or arrange nametable reads themselves (the own cases of
+// cart_nametable_read and cart_nametable_map).
+static bool board_answers_nametable_itself(u16 board) {
+    switch (board) {
+    case 5: case 19: case 24: case 26: case 68: case 95: case 118: case 158: case 207:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void cart_fetch_refresh() {
+    const u16 board = cyc_cart.board;
+    const bool full = cart_fetch_full_only != 0;
+    cart_plain_chr_board = full || board_reads_chr_itself(board) ? CART_NO_BOARD : board;
+    cart_plain_nt_board = full || board_answers_nametable_itself(board) ? CART_NO_BOARD : board;
+}
+
+// A board given its own case here goes into board_reads_chr_itself as well.
 u8 cart_chr_read(u16 address) {
     switch (cyc_cart.board) {
     case 5:
@@ -526,7 +560,7 @@ void cart_ppu_addr_notify(u16 address) {
     }
 }
 
-bool cart_irq_line() {
+bool cart_irq_line_board() {
     switch (cyc_cart.board) {
     case 5:
         return mmc5_irq_line();
@@ -599,6 +633,8 @@ void cart_frame_end() {
     fds_hle_frame();
 }
 
+// A board given its own case here or in cart_nametable_read goes into
+// board_answers_nametable_itself as well.
 u16 cart_nametable_map(u16 address) {
     switch (cyc_cart.board) {
     case 24: case 26:
@@ -803,7 +839,7 @@ void cart_dump_state(FILE* f) {
 // ---------------------------------------------------------------------------
 // Questions the run loop and the native-code dispatcher ask.
 
-bool cart_prg_outer_bank_stable() {
+bool cart_prg_outer_bank_stable_board() {
     const CartState& c = cyc_cart;
     switch (c.board) {
     case 1: case 155:
@@ -819,12 +855,6 @@ bool cart_prg_outer_bank_stable() {
     default:
         return true;
     }
-}
-
-bool cart_addr_is_rom(u16 address) {
-    if (address < 0x8000) return false;
-    i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
-    return (slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) == 0;
 }
 
 bool mmc1_wram_plain() {

@@ -117,7 +117,13 @@ void cart_ppudata_notify();
 u8 cart_chr_read(u16 address);
 void cart_chr_latch_update(u8 rd);
 void cart_ppu_addr_notify(u16 address);
-bool cart_irq_line();
+// Called every cycle: boards 5 and 20 work their line out, the others hold it in irq_out.
+bool cart_irq_line_board();
+inline bool cart_irq_line() {
+    const u16 board = cyc_cart.board;
+    if (board != 5 && board != 20) return cyc_cart.irq_out != 0;
+    return cart_irq_line_board();
+}
 void cart_disk_tick();
 void cart_cycle_tick();
 // Once per frame from the run loop, after the frame: the disk add-on's sound
@@ -130,8 +136,18 @@ double cart_expansion_sample();
 bool cart_default_famicom();
 u64 cart_state_hash(u64 seed);
 void cart_dump_state(FILE* f);
-bool cart_prg_outer_bank_stable();
-bool cart_addr_is_rom(u16 address);
+// Asked before every native block: only boards 1, 155 and 153 can answer no.
+bool cart_prg_outer_bank_stable_board();
+inline bool cart_prg_outer_bank_stable() {
+    const u16 board = cyc_cart.board;
+    if (board != 1 && board != 155 && board != 153) return true;
+    return cart_prg_outer_bank_stable_board();
+}
+inline bool cart_addr_is_rom(u16 address) {
+    if (address < 0x8000) return false;
+    const i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+    return (slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) == 0;
+}
 u32 vrc7_state_size();
 void vrc7_state_save(u8* dst);
 void vrc7_state_load(const u8* src);
@@ -162,6 +178,18 @@ bool cart_wram_read(u16 address, u8* value);
 void cart_wram_write(u16 address, u8 value);
 // A pattern fetch through the slots, CHR RAM wrapped to its size.
 u8 cart_chr_slot_read(u16 address);
+
+// The board whose pattern reads are plain slot reads (cart_chr_slot_read) and the
+// board whose nametable reads are plain CIRAM reads by the mirroring value, so the
+// picture processor may read there itself; CART_NO_BOARD when the loaded board is
+// not one. Kept as board numbers so a board changed without cart_reset never
+// matches. cart_reset sets both; cart_fetch_full_only (tests) keeps every read on
+// the boards' own paths.
+constexpr u16 CART_NO_BOARD = 0xFFFF;
+extern u16 cart_plain_chr_board;
+extern u16 cart_plain_nt_board;
+extern u8 cart_fetch_full_only;
+void cart_fetch_refresh();
 
 // Board families, reached only from the dispatch switches.
 void discrete_reset();

@@ -55,20 +55,25 @@ inline void oam2_advance() {
     if (P.oam2_addr == 0) P.oam2_full = 1;
 }
 
-// The 1 KB nametable page for a bus address.
-inline u16 nametable_page(u16 vbus) {
-    switch (cyc_cart.board) {
-    case 19: case 24: case 26: case 95: case 118: case 158: case 207:
-        return cart_nametable_map(vbus) & 0xC00;
-    default:
-        break;
-    }
+// The 1 KB nametable page for a bus address on a board without its own arrangement.
+inline u16 mirrored_page(u16 vbus) {
     if (cyc_cart.header.four_screen) return vbus & 0xC00;
     switch (cyc_cart.mirroring) {
     case 1: return vbus & 0x400;
     case 2: return 0;
     case 3: return 0x400;
     default: return (vbus >> 1) & 0x400;
+    }
+}
+
+// The 1 KB nametable page for a bus address. A board with its own arrangement
+// is one whose nametable reads the processor leaves to the board's path.
+inline u16 nametable_page(u16 vbus) {
+    switch (cyc_cart.board) {
+    case 19: case 24: case 26: case 95: case 118: case 158: case 207:
+        return cart_nametable_map(vbus) & 0xC00;
+    default:
+        return mirrored_page(vbus);
     }
 }
 
@@ -87,8 +92,10 @@ inline u8* pattern_byte(u16 a) {
 }
 
 // Puts vbus on the bus and reads there; the fetches pass the value along rather
-// than wait for it to come back from memory.
-inline u8 bus_read_at(u16 vbus) {
+// than wait for it to come back from memory. It serves every case; bus_read_at
+// sends it the reads plain_read leaves: the boards' own answers, pattern slots
+// mapped to CIRAM, the write strobe.
+[[gnu::noinline]] u8 bus_read_board(u16 vbus) {
     P.vbus = vbus;
     const u16 a = static_cast<u16>((vbus & 0x3F00) | P.octal_latch);
     const u8 bus_low = static_cast<u8>(vbus);
@@ -110,6 +117,33 @@ inline u8 bus_read_at(u16 vbus) {
             }
         }
     }
+    P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
+    return data;
+}
+
+// The reads most frames are made of, answered without the board: a nametable
+// read on a board that leaves nametables to CIRAM by the mirroring value, and a
+// read-strobe pattern read inside the pattern memory of a board that leaves
+// pattern reads to the slots. False leaves the read to bus_read_board.
+[[gnu::always_inline]] inline bool plain_read(u16 vbus, u8 octal_latch, bool rd, bool wr, u8* data) {
+    if (vbus & 0x2000) {
+        if (cart_plain_nt_board != cyc_cart.board) return false;
+        *data = P.ciram[mirrored_page(vbus) | (vbus & 0x300) | octal_latch];
+        return true;
+    }
+    const u32 a = (vbus & 0x1F00u) | octal_latch;
+    const u32 slot = a >> 10;
+    const u32 offset = cyc_cart.chr_off[slot] | (a & 0x3FFu);
+    if (cart_plain_chr_board != cyc_cart.board || !rd || wr || (cyc_cart.chr_ciram_mask & (1u << slot)) ||
+        offset >= cyc_cart.chr_size)
+        return false;
+    *data = cyc_cart.chr[offset];
+    return true;
+}
+
+[[gnu::always_inline]] inline u8 bus_read_at(u16 vbus) {
+    u8 data;
+    if (!plain_read(vbus, P.octal_latch, P.rd != 0, P.wr != 0, &data)) return bus_read_board(vbus);
     P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
     return data;
 }
@@ -1269,6 +1303,11 @@ struct LineRun {
     // bus_read_at with the record's bus fields in locals; the read dots of mode 3
     // have the read strobe up.
     [[gnu::always_inline]] u8 read(u16 address) {
+        u8 plain;
+        if (plain_read(address, octal_latch, true, wr != 0, &plain)) {
+            vbus = static_cast<u16>((address & 0xFF00) | plain);
+            return plain;
+        }
         const u16 a = static_cast<u16>((address & 0x3F00) | octal_latch);
         const u8 bus_low = static_cast<u8>(address);
         u8 data;
