@@ -27,6 +27,14 @@ namespace {
 
 inline bool prg_rom_at(u16 pc) { return cart_addr_is_rom(pc); }
 
+// The count cyc_cpu_cycles gives, without the call: the interpreter reads it
+// before and after every instruction.
+inline u64 cycles_now() { return cyc_hw.cycles + static_cast<u64>(cyc_span_pending); }
+
+// Generated code can only start at a PC in program ROM of an installed program;
+// everywhere else native_available would answer no.
+inline bool native_may_run(u16 pc) { return pc >= 0x8000 && cyc_program != &cyc_no_program; }
+
 void interpret() {
     u16 pc = cyc_cpu.pc;
     bool rom = prg_rom_at(pc);
@@ -40,9 +48,9 @@ void interpret() {
         if (st.opcode_sets && bus_peek(pc, &op)) st.opcode_sets[pc * 32u + op / 8] |= static_cast<u8>(1u << (op & 7));
     }
     if (ram_code) cyc_capture_interp(pc);
-    u64 start = cyc_cpu_cycles();
+    u64 start = cycles_now();
     cpu_step();
-    u64 spent = cyc_cpu_cycles() - start;
+    u64 spent = cycles_now() - start;
     if (pc <= 0x1FFF) st.interp_ram_cycles += spent;
     else if (rom) st.interp_rom_cycles += spent;
     else if (pc <= 0x5FFF) st.interp_io_cycles += spent;
@@ -72,7 +80,7 @@ void cyc_step() {
         cpu_idle_cycle();
         return;
     }
-    if (cyc_native_enabled && !cyc_native_disabled && native_available(cyc_cpu.pc)) {
+    if (cyc_native_enabled && !cyc_native_disabled && native_may_run(cyc_cpu.pc) && native_available(cyc_cpu.pc)) {
         u64 start = cyc_cpu_cycles();
         cyc_span_update_allowed();
         native_run();
@@ -80,7 +88,7 @@ void cyc_step() {
         cyc_exec_stats.native_cycles += cyc_cpu_cycles() - start;
         return;
     }
-    if (cyc_native_enabled) {
+    if (cyc_native_enabled && cyc_views_live) {
         // A patched program keeps only the views of plain work RAM.
         const u16 pc = cyc_cpu.pc;
         const bool look = !cyc_native_disabled || (pc >= 0x6000 && pc <= 0x7FFF && mmc1_wram_plain());
