@@ -6,6 +6,7 @@
 
 #include "cart/cart.h"
 #include "core/apu.h"
+#include "core/clock_cycle.h"
 #include "core/cpu.h"
 #include "core/dma.h"
 #include "core/hw.h"
@@ -250,11 +251,22 @@ u8 cpu_read(u16 address, u8 flags) {
         cyc_last_access = {address, value, CYC_BUS_READ, 1};
         return value;
     }
-    bus_cycle_begin(address, CYC_BUS_READ);
+    clock_cycle_begin(address, CYC_BUS_READ);
     if (flags & (CPU_POLL | CPU_POLL_SET | CPU_POLL_NMI)) poll(flags);
     u8 value = read_decode(address);
-    bus_cycle_end(flags & CPU_LAST);
+    clock_cycle_end(flags & CPU_LAST);
     return value;
+}
+
+u8 cpu_fetch_opcode(u16 pc) {
+    clock_cycle_begin(pc, CYC_BUS_OPCODE);
+    if (cyc_trace.enabled) [[unlikely]] {
+        const CpuState& c = cyc_cpu;
+        trace_insn(pc, c.a, c.x, c.y, c.s, static_cast<u8>(cpu_pack_p(c) & 0xCF));
+    }
+    u8 op = read_decode(pc);
+    clock_cycle_end(false);
+    return op;
 }
 
 void cpu_write(u16 address, u8 value, u8 flags) {
@@ -265,10 +277,10 @@ void cpu_write(u16 address, u8 value, u8 flags) {
         cyc_last_access.kind = CYC_BUS_WRITE;
         return;
     }
-    bus_cycle_begin(address, CYC_BUS_WRITE);
+    clock_cycle_begin(address, CYC_BUS_WRITE);
     if (flags & (CPU_POLL | CPU_POLL_NMI)) poll(flags & (CPU_POLL | CPU_POLL_NMI));
     bus_write(address, value);
-    bus_cycle_end(flags & CPU_LAST);
+    clock_cycle_end(flags & CPU_LAST);
 }
 
 u8 cpu_apply_ram_hook(u16 pc, u16 address, u8 value) {

@@ -20,6 +20,8 @@ u8 bus_prg_fetch(u16 address, u8 known);
 u8 bus_prg_fetch_known(u16 address, u8 value);
 
 u8 cpu_read(u16 address, u8 flags);
+// The opcode fetch cycle of an interpreted instruction (traced when tracing is on).
+u8 cpu_fetch_opcode(u16 pc);
 void cpu_write(u16 address, u8 value, u8 flags);
 u8 cpu_apply_ram_hook(u16 pc, u16 address, u8 value);
 

@@ -5,6 +5,7 @@
 #include "cart/cart.h"
 #include "core/apu.h"
 #include "core/bus.h"
+#include "core/clock_cycle.h"
 #include "core/cpu.h"
 #include "core/dma.h"
 #include "core/hw.h"
@@ -26,14 +27,9 @@ namespace {
 
 static_assert((CYC_BUS_READ & 1) && (CYC_BUS_OPCODE & 1) && !(CYC_BUS_WRITE & 1) && !(CYC_BUS_IDLE & 1));
 
-inline void nmi_sample() { cpu_set_nmi_line(ppu_nmi_output()); }
+inline void nmi_sample() { clock_nmi_sample(); }
 
-// Neither DMA unit has asked for the bus: the stall loop need not ask further.
-inline bool dma_requested() { return (cyc_apu.dmc_dma | cyc_apu.oam_dma) != 0; }
-
-inline void disk_tick() {
-    if (cyc_cart.disk_tick) cart_disk_tick();
-}
+inline void disk_tick() { clock_disk_tick(); }
 
 // Tick t of an NTSC cycle; `tick` already points past it.
 inline void run_tick_ntsc(u8 t) {
@@ -67,30 +63,16 @@ inline void run_tick_pal(u8 t) {
     if (t == 15) disk_tick();
 }
 
-// Tick 0 of an NTSC cycle, the one bus_cycle_end runs after every access.
-inline void run_tick0_ntsc() {
-    cyc_hw.tick = 1;
-    if (cyc_cart.cycle_tick) cart_cycle_tick();
-    switch (cyc_hw.align & 3) {
-        case 0: ppu_half_step_first(); break;
-        case 2: ppu_half_step_second(); break;
-        default: break;
-    }
-    if (!cyc_timing.extra_active) apu_step();
-}
-
 inline void run_tick(u8 t) {
     if (cyc_region.pal) run_tick_pal(t);
     else run_tick_ntsc(t);
 }
 
+}  // namespace
+
 // Ticks 1..11 of an NTSC cycle as straight-line sequences per alignment; they are
 // exactly what running the ticks one by one gives.
-inline void finish_ntsc_from_tick1() {
-    if (ppu_fast_cycle(cyc_hw.align)) {
-        disk_tick();
-        return;
-    }
+void clock_ntsc_ticks_from_1() {
     switch (cyc_hw.align) {
         case 0:
             ppu_half_step_second(); nmi_sample(); cpu_update_irq_line(); ppu_half_step_first();
@@ -112,15 +94,9 @@ inline void finish_ntsc_from_tick1() {
     disk_tick();
 }
 
-// Runs whatever is left of the current cycle and leaves `tick` at 0.
-inline void finish_cycle() {
+void clock_finish_cycle_slow() {
     if (!cyc_region.pal) {
-        u8 t = cyc_hw.tick;
-        if (t == 1) {
-            finish_ntsc_from_tick1();
-        } else {
-            for (; t <= 11; ++t) run_tick_ntsc(t);
-        }
+        for (u8 t = cyc_hw.tick; t <= 11; ++t) run_tick_ntsc(t);
     } else {
         for (u8 t = cyc_hw.tick; t <= 15; ++t) run_tick_pal(t);
         cyc_region.phase = static_cast<u8>((cyc_region.phase + 1) % 5);
@@ -128,25 +104,7 @@ inline void finish_cycle() {
     cyc_hw.tick = 0;
 }
 
-}  // namespace
-
-void bus_cycle_begin(u16 address, CycBusKind kind) {
-    if (cyc_span_pending) cyc_span_flush();
-    else cyc_span_budget = 0;
-    cyc_hw.cpu_addr = address;
-    cyc_dma_stall = 0;
-    cyc_hw.cpu_reading = kind & 1;  // reads and opcode fetches
-    cyc_opcode_cycle = kind == CYC_BUS_OPCODE ? 1 : 0;
-
-    if (cyc_isolated_mode) {
-        if (++cyc_isolated_cycles > cyc_isolated_budget) cyc_stop = 1;
-        return;
-    }
-
-    finish_cycle();
-
-    if (cyc_region.pal && kind != CYC_BUS_OPCODE) return;
-    if (!dma_requested()) return;
+void clock_dma_stalls() {
     while (dma_wants_bus()) {
         dma_cycle();
         dma_cycle_end();
@@ -156,19 +114,15 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
         // that ran part of this cycle ahead.
         run_tick(cyc_hw.tick);
         ++cyc_dma_stall;
-        finish_cycle();
+        clock_finish_cycle();
     }
 }
 
-void bus_cycle_end(bool last) {
-    if (cyc_isolated_mode) return;
-    if (cyc_apu.dmc_dma) dma_cycle_end();
-    if (cyc_trace.enabled) trace_cycle(last ? 1 : 0, cyc_hw.data_bus);
-    ++cyc_hw.cycles;
-    u8 t = cyc_hw.tick;
-    if (t == 0 && !cyc_region.pal) run_tick0_ntsc();
-    else if (t <= (cyc_region.pal ? 15 : 11)) run_tick(t);
-}
+void clock_run_tick(u8 t) { run_tick(t); }
+
+void bus_cycle_begin(u16 address, CycBusKind kind) { clock_cycle_begin(address, kind); }
+
+void bus_cycle_end(bool last) { clock_cycle_end(last); }
 
 void hw_run_ticks(int n) {
     if (cyc_isolated_mode) return;

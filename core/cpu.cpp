@@ -306,11 +306,7 @@ void cpu_idle_cycle() { rd(0xFFFF, F0); }
 void cpu_step() {
     CpuState& c = cyc_cpu;
     const u16 pc = c.pc;
-    bus_cycle_begin(pc, CYC_BUS_OPCODE);
-    if (cyc_trace.enabled) [[unlikely]]
-        trace_insn(pc, c.a, c.x, c.y, c.s, static_cast<u8>(cpu_pack_p(c) & 0xCF));
-    const u8 op = bus_read(pc);
-    bus_cycle_end(false);
+    const u8 op = cpu_fetch_opcode(pc);
     if (c.nmi_pending | c.irq_pending | c.reset_pending) [[unlikely]] {
         cpu_interrupt(0);
         return;

@@ -16,6 +16,7 @@
 #include "core/run_loop.h"
 
 RamViewStats cyc_view_stats;
+u8 cyc_views_live;
 
 namespace {
 
@@ -192,6 +193,7 @@ void cyc_views_reset() {
     free_tables();
     std::memset(cyc_write_watch, 0, sizeof cyc_write_watch);
     cyc_write_watch_cb = view_store_watch;
+    cyc_views_live = 0;
     V.entry_off = static_cast<u32*>(std::calloc(VIEW_RAM_INDEXES + 1, sizeof(u32)));
     V.check_off = static_cast<u32*>(std::calloc(VIEW_RAM_INDEXES + 1, sizeof(u32)));
     if (!V.entry_off || !V.check_off || V.count == 0) return;
@@ -202,6 +204,7 @@ void cyc_views_reset() {
         V.usable = 0;
         std::memset(cyc_write_watch, 0, sizeof cyc_write_watch);
     }
+    cyc_views_live = V.states && V.entry_list ? 1 : 0;
 }
 
 i32 cyc_view_lookup(u16 pc) {

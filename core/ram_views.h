@@ -40,6 +40,9 @@ struct RamViewStats {
     u32 frame_runs;
 };
 extern RamViewStats cyc_view_stats;
+// Set while a lookup can find a view at all (the program has views and their
+// tables were built); the run loop skips the lookup without it.
+extern u8 cyc_views_live;
 
 void cyc_views_reset();
 i32 cyc_view_lookup(u16 pc);

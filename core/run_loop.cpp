@@ -27,7 +27,15 @@ namespace {
 
 inline bool prg_rom_at(u16 pc) { return cart_addr_is_rom(pc); }
 
-void interpret() {
+// The count cyc_cpu_cycles gives, without the call: the interpreter reads it
+// before and after every instruction.
+inline u64 cycles_now() { return cyc_hw.cycles + static_cast<u64>(cyc_span_pending); }
+
+// Generated code can only start at a PC in program ROM of an installed program;
+// everywhere else native_available would answer no.
+inline bool native_may_run(u16 pc) { return pc >= 0x8000 && cyc_program != &cyc_no_program; }
+
+[[gnu::always_inline]] inline void interpret() {
     u16 pc = cyc_cpu.pc;
     bool rom = prg_rom_at(pc);
     bool ram_code = pc <= 0x1FFF || (pc >= 0x6000 && !rom);
@@ -40,18 +48,55 @@ void interpret() {
         if (st.opcode_sets && bus_peek(pc, &op)) st.opcode_sets[pc * 32u + op / 8] |= static_cast<u8>(1u << (op & 7));
     }
     if (ram_code) cyc_capture_interp(pc);
-    u64 start = cyc_cpu_cycles();
+    u64 start = cycles_now();
     cpu_step();
-    u64 spent = cyc_cpu_cycles() - start;
+    u64 spent = cycles_now() - start;
     if (pc <= 0x1FFF) st.interp_ram_cycles += spent;
     else if (rom) st.interp_rom_cycles += spent;
     else if (pc <= 0x5FFF) st.interp_io_cycles += spent;
     else st.interp_wram_cycles += spent;
 }
 
+// Generated code from the PC, when there is a block for it; false otherwise.
+[[gnu::noinline]] bool run_native_here() {
+    if (!native_available(cyc_cpu.pc)) return false;
+    u64 start = cyc_cpu_cycles();
+    cyc_span_update_allowed();
+    native_run();
+    cyc_span_stop();
+    cyc_exec_stats.native_cycles += cyc_cpu_cycles() - start;
+    return true;
+}
+
+// A valid RAM view entered at the PC, if one is found; false otherwise.
+[[gnu::noinline]] bool run_view_here() {
+    // A patched program keeps only the views of plain work RAM.
+    const u16 pc = cyc_cpu.pc;
+    const bool look = !cyc_native_disabled || (pc >= 0x6000 && pc <= 0x7FFF && mmc1_wram_plain());
+    const i32 view = look ? cyc_view_lookup(pc) : -1;
+    if (view < 0) return false;
+    const u64 start = cyc_cpu_cycles();
+    cyc_view_run(view);
+    const u64 spent = cyc_cpu_cycles() - start;
+    cyc_exec_stats.native_cycles += spent;
+    cyc_exec_stats.view_cycles += spent;
+    return true;
+}
+
+// The body of cyc_step, inlined into the loops below.
+[[gnu::always_inline]] inline void step_here() {
+    if (cyc_cpu.jammed) {
+        cpu_idle_cycle();
+        return;
+    }
+    if (cyc_native_enabled && !cyc_native_disabled && native_may_run(cyc_cpu.pc) && run_native_here()) return;
+    if (cyc_native_enabled && cyc_views_live && run_view_here()) return;
+    interpret();
+}
+
 // One instruction, or in its place the plugins of a hook site at the PC. A site
 // that leaves the PC where it was lets the instruction there run next.
-void step_or_hook() {
+[[gnu::always_inline]] inline void step_or_hook() {
     if (cyc_hook_sites_armed && cyc_hook_site_ops.site_at && cyc_hook_site_ops.site_run) {
         cyc_native_break = 0;
         u16 pc = cyc_cpu.pc;
@@ -61,41 +106,13 @@ void step_or_hook() {
             return;
         }
     }
-    cyc_step();
+    step_here();
     cyc_last_hook_pc = -1;
 }
 
 }  // namespace
 
-void cyc_step() {
-    if (cyc_cpu.jammed) {
-        cpu_idle_cycle();
-        return;
-    }
-    if (cyc_native_enabled && !cyc_native_disabled && native_available(cyc_cpu.pc)) {
-        u64 start = cyc_cpu_cycles();
-        cyc_span_update_allowed();
-        native_run();
-        cyc_span_stop();
-        cyc_exec_stats.native_cycles += cyc_cpu_cycles() - start;
-        return;
-    }
-    if (cyc_native_enabled) {
-        // A patched program keeps only the views of plain work RAM.
-        const u16 pc = cyc_cpu.pc;
-        const bool look = !cyc_native_disabled || (pc >= 0x6000 && pc <= 0x7FFF && mmc1_wram_plain());
-        const i32 view = look ? cyc_view_lookup(pc) : -1;
-        if (view >= 0) {
-            const u64 start = cyc_cpu_cycles();
-            cyc_view_run(view);
-            const u64 spent = cyc_cpu_cycles() - start;
-            cyc_exec_stats.native_cycles += spent;
-            cyc_exec_stats.view_cycles += spent;
-            return;
-        }
-    }
-    interpret();
-}
+void cyc_step() { step_here(); }
 
 void cyc_run_frame() {
     cyc_frame_complete = 0;

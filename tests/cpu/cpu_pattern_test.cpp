@@ -96,8 +96,12 @@ void bus_cycle_begin(u16 address, CycBusKind kind) {
     if (kind == CYC_BUS_OPCODE) add("O%04X", address);
     else add("I%04X", address);
 }
-u8 bus_read(u16 address) { return mem[address]; }
 void bus_cycle_end(bool) { ++cycle; }
+u8 cpu_fetch_opcode(u16 pc) {
+    bus_cycle_begin(pc, CYC_BUS_OPCODE);
+    bus_cycle_end(false);
+    return mem[pc];
+}
 void trace_insn(u16, u8, u8, u8, u8, u8) {}
 
 namespace {
