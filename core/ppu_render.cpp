@@ -3,8 +3,11 @@
 // the OAM and palette corruption effects, and its bus towards the cartridge.
 // The run modes' shorter half-steps live here too, beside the sequence they copy.
 #include <cstring>
+#include <type_traits>
 
 #include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -275,8 +278,7 @@ void bg_fetch_step() {
 
 // bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
 // even dots and the address latch open on the odd ones.
-[[gnu::always_inline]] inline void bg_fetch_line() {
-    const u16 dot = P.dot;
+[[gnu::always_inline]] inline void bg_fetch_line(u16 dot = P.dot) {
     switch ((dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
@@ -381,8 +383,7 @@ inline void oamc_take(u8 index) {
     P.oamc_index = index;
 }
 
-[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre) {
-    u16 dot = P.dot;
+[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot) {
     if (evaluating) {
         if (dot == 0) {
             if (!P.oam2_full) oam2_advance();
@@ -417,8 +418,7 @@ inline void oamc_take(u8 index) {
 }
 
 // Inlined everywhere: mode 3 calls it with constant flags.
-[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh) {
-    u16 dot = P.dot;
+[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot) {
     if (dot == 65 && evaluating) {
         P.eval_odd_corrupt = 0;
         P.eval_wrapped = 0;
@@ -1085,35 +1085,134 @@ inline void second_vblank() {
 
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
-[[gnu::always_inline]] inline void sprite_step_line() {
-    if (P.dot <= 64) secondary_clear(true, false);
-    else evaluate(true, true, false, false);
+[[gnu::always_inline]] inline void sprite_step_line(u16 dot = P.dot) {
+    if (dot <= 64) secondary_clear(true, false, dot);
+    else evaluate(true, true, false, false, dot);
+}
+
+// What the half-steps of one processor cycle in mode 3 cannot change: only
+// register writes move the switches, the fine scroll and the emphasis, the line
+// holds, and the sprite shifters take patterns only in the sprite fetches.
+struct LineFacts {
+    u16* frame;       // the line's row of the picture
+    u8* plane;
+    u16 emphasis;     // already in the output pixel's bits
+    u8 grey_mask;
+    u8 fine_x;
+    u8 show_bg;
+    u8 show_spr;
+    u8 zapper;
+    u8 watches;
+    bool sprites;     // some sprite shifter still holds pattern bits
+};
+
+inline u16 output_emphasis();
+
+[[gnu::always_inline]] inline LineFacts line_facts() {
+    LineFacts f;
+    const u32 row = P.scanline * PPU_WIDTH;
+    f.frame = cyc_frame + row;
+    f.plane = cyc_pixel_plane + row;
+    f.emphasis = output_emphasis();
+    f.grey_mask = P.greyscale ? 0x30 : 0xFF;
+    f.fine_x = P.fine_x;
+    f.show_bg = P.show_bg;
+    f.show_spr = P.show_spr;
+    f.zapper = cyc_zapper.port;
+    f.watches = cyc_cart.watches_ppu_bus;
+    f.sprites = (load64(P.spr_lo) | load64(P.spr_hi)) != 0;
+    return f;
+}
+
+// pixel_mux<true> for mode 3, which runs dots 9 to 253 only: the left-column
+// switches and the right-edge test of the sprite-0 hit decide nothing there.
+[[gnu::always_inline]] inline u8 line_pixel(const LineFacts& f, u32 dot, const u8* spr_pix) {
+    u8 p = 0, index = 0;
+    if (f.show_bg) {
+        const u32 fx = f.fine_x;
+        p = static_cast<u8>(((P.bg_hi >> (15 - fx)) & 1) << 1 | ((P.bg_lo >> (15 - fx)) & 1));
+        if (p) {
+            const u8 pal = static_cast<u8>(((P.attr_hi >> (7 - fx)) & 1) << 1 | ((P.attr_lo >> (7 - fx)) & 1));
+            index = static_cast<u8>(pal * 4 + p);
+        }
+    }
+    f.plane[dot - 1] = p != 0;
+    if (spr_pix) {
+        const u8 sv = *spr_pix;
+        if (sv) {
+            const u32 slot = sv >> 2;
+            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                P.s0hit_pending1 = 1;
+                P.can_s0hit = 0;
+            }
+            const u8 attr = P.spr_attr[slot];
+            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+        }
+    } else if (f.show_spr && f.sprites) {
+        const u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
+        const u64 active = P.skipped_dot ? LANE_HI : (~lanes_nonzero(xs) & LANE_HI);
+        const u64 cand = active & (lo | hi) & LANE_HI;
+        if (cand) {
+            const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
+            const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
+            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                P.s0hit_pending1 = 1;
+                P.can_s0hit = 0;
+            }
+            const u8 attr = P.spr_attr[slot];
+            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+        }
+    }
+    return P.palette[index] & 0x3F;
+}
+
+// With no pattern bits left on the line the sprite units only count down.
+[[gnu::always_inline]] inline void line_sprite_shift(const LineFacts& f) {
+    if (f.sprites) {
+        sprite_shift();
+        return;
+    }
+    const u64 x = load64(P.spr_x);
+    if (x && !P.skipped_dot) store64(P.spr_x, x - (lanes_nonzero(x) >> 7));
 }
 
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
-inline void first_line(const u8* spr_pix) {
+// kOdd: the parity of the dot it moves to, when the caller knows it (else -1).
+template <int kOdd = -1>
+[[gnu::always_inline]] inline void first_line_with(const LineFacts& f, const u8* spr_pix) {
     // No line or frame event falls between dots 9 and 253.
-    if (cyc_zapper.port) ++cyc_zapper.dot_counter;
-    ++P.dot;
+    if (f.zapper) ++cyc_zapper.dot_counter;
+    u16 dot = static_cast<u16>(P.dot + 1);
+    if (kOdd == 1) dot |= 1;
+    else if (kOdd == 0) dot &= static_cast<u16>(~1u);
+    P.dot = dot;
     P.overflow_late = P.overflow;
     P.blnk_latch = 0;
     P.pal_enable = 0;
-    P.rd = (P.dot + 1) & 1;
-    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    const u8 rd = static_cast<u8>((dot + 1) & 1);
+    P.rd = rd;
+    if (chr_latch_wanted()) cart_chr_latch_update(rd);
     P.copy_v = 0;
-    P.ale = !P.rd;
+    P.ale = !rd;
     P.oam_latch = P.oam_buffer;
     if (P.oam2_reset) --P.oam2_reset;
-    sprite_step_line();
-    if (P.dot == 63) P.oam2_reset = 3;
-    shift_colors();
-    bg_fetch_line();
-    pixel_mux<true>(spr_pix);
-    if (!spr_pix) sprite_shift();
-    output_pixel();
+    sprite_step_line(dot);
+    if (dot == 63) P.oam2_reset = 3;
+    bg_fetch_line(dot);
+    // The colour pipeline's four stages move as one word.
+    u32 colors;
+    std::memcpy(&colors, P.color, 4);
+    colors = colors << 8 | line_pixel(f, dot, spr_pix);
+    std::memcpy(P.color, &colors, 4);
+    if (!spr_pix) line_sprite_shift(f);
+    const u16 pixel = static_cast<u16>((colors >> 24 & f.grey_mask) | f.emphasis);
+    f.frame[dot - 4] = pixel;
+    if (f.zapper) cyc_zapper_sense(static_cast<i32>(dot - 4), P.scanline, pixel);
     ppu_decay_step();
-    watch_notify();
+    if (f.watches) cart_ppu_addr_notify(P.vbus);
 }
+
+inline void first_line(const u8* spr_pix) { first_line_with(line_facts(), spr_pix); }
 
 // Mode 3 past dot 252 up to dot 340: the end of the line and the sprite fetches
 // under the same entry conditions, so the full sequence reduces to this. The
@@ -1484,6 +1583,47 @@ void ppu_bus_write_data() {
 }
 
 void ppu_half_step_first_fast() { first_line(nullptr); }
+
+namespace {
+
+// Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
+// interrupt samples in tick order, with the cycle's facts taken once and the
+// parity of each dot known. kOdd: the parity of the first dot it moves to.
+template <u8 kAlign, int kOdd>
+void line_cycle() {
+    const LineFacts f = line_facts();
+    auto first = [&f](auto odd) { first_line_with<decltype(odd)::value>(f, nullptr); };
+    auto second = [] { second_line(true); };
+    auto samples = [] {
+        cpu_set_nmi_line(ppu_nmi_output());
+        cpu_update_irq_line();
+    };
+    using A = std::integral_constant<int, kOdd>;
+    using B = std::integral_constant<int, 1 - kOdd>;
+    switch (kAlign) {
+    case 0: second(); samples(); first(A{}); second(); first(B{}); second(); break;
+    case 1: second(); first(A{}); samples(); second(); first(B{}); second(); first(A{}); break;
+    case 2: first(A{}); samples(); second(); first(B{}); second(); first(A{}); break;
+    default: first(A{}); second(); samples(); first(B{}); second(); first(A{}); second(); break;
+    }
+}
+
+template <u8 kAlign>
+inline void line_cycle_at() {
+    if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
+    else line_cycle<kAlign, 0>();
+}
+
+}  // namespace
+
+void ppu_line_cycle(u8 align) {
+    switch (align) {
+    case 0: line_cycle_at<0>(); break;
+    case 1: line_cycle_at<1>(); break;
+    case 2: line_cycle_at<2>(); break;
+    default: line_cycle_at<3>(); break;
+    }
+}
 
 void ppu_half_step_second_fast() { second_line(true); }
 void ppu_half_step_first_line_end() {
