@@ -3,7 +3,6 @@
 // the OAM and palette corruption effects, and its bus towards the cartridge.
 // The run modes' shorter half-steps live here too, beside the sequence they copy.
 #include <cstring>
-#include <type_traits>
 
 #include "cart/cart.h"
 #include "core/apu.h"
@@ -365,11 +364,14 @@ void idle_fetch() {
 static_assert(offsetof(PpuState, bg_hi) == offsetof(PpuState, bg_lo) + 2 &&
               offsetof(PpuState, attr_lo) == offsetof(PpuState, bg_lo) + 4 &&
               offsetof(PpuState, attr_hi) == offsetof(PpuState, bg_lo) + 6);
+// What each lane takes in at the bottom for an attribute latch (two bits wide).
+constexpr u64 SHIFT_FILL[4] = {1ull << 16, 1ull << 16 | 1ull << 32, 1ull << 16 | 1ull << 48,
+                               1ull << 16 | 1ull << 32 | 1ull << 48};
+
 inline void shift_background() {
     u8* base = reinterpret_cast<u8*>(&P.bg_lo);
-    const u64 latch = P.attr_latch;
     u64 x = load64(base);
-    x = ((x << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | (latch & 1) << 32 | ((latch >> 1) & 1) << 48;
+    x = ((x << 1) & 0xFFFEFFFEFFFEFFFEull) | SHIFT_FILL[P.attr_latch & 3];
     store64(base, x);
 }
 
@@ -383,7 +385,8 @@ inline void oamc_take(u8 index) {
     P.oamc_index = index;
 }
 
-[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot) {
+// quiet: no rendering cut in flight (mode 3), so neither OAM-corruption latch is set.
+[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot, bool quiet = false) {
     if (evaluating) {
         if (dot == 0) {
             if (!P.oam2_full) oam2_advance();
@@ -398,9 +401,9 @@ inline void oamc_take(u8 index) {
             }
         } else {
             if (!pre) P.oam2[P.oam2_addr] = P.oam_buffer;
-            if (!P.oamc_disabled) {
+            if (quiet || !P.oamc_disabled) {
                 if (!P.oam2_full) oam2_advance();
-                if (dot == 64 && P.oamc_disabled_now) {
+                if (dot == 64 && !quiet && P.oamc_disabled_now) {
                     P.oamc_disabled = 0;
                     P.oamc_disabled_now = 0;
                     P.oamc_pending = 1;
@@ -414,11 +417,13 @@ inline void oamc_take(u8 index) {
     } else if ((dot & 1) || dot == 0) {
         return;
     }
-    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+    if (!quiet && (P.oamc_disabled || P.oamc_disabled_now)) oamc_take(P.oam2_addr);
 }
 
 // Inlined everywhere: mode 3 calls it with constant flags.
-[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot) {
+[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot,
+                                            bool quiet = false) {
+    const bool cut = !quiet && P.oamc_disabled_now;
     if (dot == 65 && evaluating) {
         P.eval_odd_corrupt = 0;
         P.eval_wrapped = 0;
@@ -426,15 +431,15 @@ inline void oamc_take(u8 index) {
     }
     const u16 h = P.sprite16 ? 16 : 8;
     if (dot & 1) {
-        if (on || P.oamc_disabled_now || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
-        if (P.oamc_disabled_now) {
+        if (on || cut || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
+        if (cut) {
             P.oamc_disabled = 0;
             if (!pre) ++P.oam_addr;
             P.eval_odd_corrupt = 1;
         }
         return;
     }
-    if (!(on || P.oamc_disabled_now || refresh)) return;
+    if (!(on || cut || refresh)) return;
 
     const u8 w = P.oam_addr;
     const bool straight = !P.eval_odd_corrupt && !pre;
@@ -514,7 +519,7 @@ step5:
 step6 : {
     bool corrupt_on_entry = P.eval_odd_corrupt != 0;
     P.oam_buffer_in = value;
-    if (P.oamc_disabled_now) {
+    if (cut) {
         P.oamc_disabled = 0;
         P.oamc_pending = 1;
         if ((P.oam2_addr & 3) && !P.eval_wrapped && !pre) {
@@ -527,7 +532,7 @@ step6 : {
         }
         P.oamc_index = dot == 256 ? (corrupt_on_entry ? 0 : 1) : P.oam2_addr;
     }
-    P.oamc_disabled_now = 0;
+    if (!quiet) P.oamc_disabled_now = 0;
 }
 }
 
@@ -749,12 +754,11 @@ inline void pixel_mux(const u8* spr_pix) {
     const u32 x = dot - 1;
     u8 p = 0, index = 0;
     if (P.show_bg && (dot > 8 || P.show_bg8)) {
-        const u32 fx = P.fine_x;
-        p = static_cast<u8>(((P.bg_hi >> (15 - fx)) & 1) << 1 | ((P.bg_lo >> (15 - fx)) & 1));
-        if (p) {
-            u8 pal = static_cast<u8>(((P.attr_hi >> (7 - fx)) & 1) << 1 | ((P.attr_lo >> (7 - fx)) & 1));
-            index = static_cast<u8>(pal * 4 + p);
-        }
+        // The four shifters as one word, the pixel's column at bit 0: pattern bits
+        // at 0 and 16, attribute bits at 24 and 40.
+        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - P.fine_x);
+        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
+        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
     }
     cyc_pixel_plane[P.scanline * PPU_WIDTH + x] = p != 0;
     u8 g = p;
@@ -807,6 +811,7 @@ inline void pixel_mux(const u8* spr_pix) {
 // The sprite-0 hit reaches the flag through two delay stages, one per second half.
 inline void sprite0_stages() {
     P.s0hit_late = P.s0hit;
+    if (!(P.s0hit_pending1 | P.s0hit_pending2)) return;
     if (P.s0hit_pending2) {
         P.s0hit_pending2 = 0;
         P.s0hit = 1;
@@ -1086,8 +1091,8 @@ inline void second_vblank() {
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
 [[gnu::always_inline]] inline void sprite_step_line(u16 dot = P.dot) {
-    if (dot <= 64) secondary_clear(true, false, dot);
-    else evaluate(true, true, false, false, dot);
+    if (dot <= 64) secondary_clear(true, false, dot, true);
+    else evaluate(true, true, false, false, dot, true);
 }
 
 // What the half-steps of one processor cycle in mode 3 cannot change: only
@@ -1125,16 +1130,15 @@ inline u16 output_emphasis();
 }
 
 // pixel_mux<true> for mode 3, which runs dots 9 to 253 only: the left-column
-// switches and the right-edge test of the sprite-0 hit decide nothing there.
+// switches and the right-edge test of the sprite-0 hit decide nothing there, and
+// its entry conditions rule out the skipped dot.
 [[gnu::always_inline]] inline u8 line_pixel(const LineFacts& f, u32 dot, const u8* spr_pix) {
     u8 p = 0, index = 0;
     if (f.show_bg) {
-        const u32 fx = f.fine_x;
-        p = static_cast<u8>(((P.bg_hi >> (15 - fx)) & 1) << 1 | ((P.bg_lo >> (15 - fx)) & 1));
-        if (p) {
-            const u8 pal = static_cast<u8>(((P.attr_hi >> (7 - fx)) & 1) << 1 | ((P.attr_lo >> (7 - fx)) & 1));
-            index = static_cast<u8>(pal * 4 + p);
-        }
+        // As in pixel_mux: the pixel's column of the four shifters at bits 0-40.
+        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - f.fine_x);
+        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
+        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
     }
     f.plane[dot - 1] = p != 0;
     if (spr_pix) {
@@ -1150,8 +1154,7 @@ inline u16 output_emphasis();
         }
     } else if (f.show_spr && f.sprites) {
         const u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
-        const u64 active = P.skipped_dot ? LANE_HI : (~lanes_nonzero(xs) & LANE_HI);
-        const u64 cand = active & (lo | hi) & LANE_HI;
+        const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
         if (cand) {
             const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
             const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
@@ -1166,14 +1169,15 @@ inline u16 output_emphasis();
     return P.palette[index] & 0x3F;
 }
 
-// With no pattern bits left on the line the sprite units only count down.
+// With no pattern bits left on the line the sprite units only count down (never
+// on a skipped dot, which mode 3 does not see).
 [[gnu::always_inline]] inline void line_sprite_shift(const LineFacts& f) {
     if (f.sprites) {
         sprite_shift();
         return;
     }
     const u64 x = load64(P.spr_x);
-    if (x && !P.skipped_dot) store64(P.spr_x, x - (lanes_nonzero(x) >> 7));
+    if (x) store64(P.spr_x, x - (lanes_nonzero(x) >> 7));
 }
 
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
@@ -1253,7 +1257,7 @@ inline void first_line_tail() {
 
 // Mode 3's second half; the background shifters stand still from dot 258 to 320
 // and after 336.
-inline void second_line(bool shift) {
+[[gnu::always_inline]] inline void second_line(bool shift) {
     if (shift) shift_background();
     if (P.oam2_reset && --P.oam2_reset == 0) {
         P.oam2_addr = 0;
@@ -1589,22 +1593,32 @@ namespace {
 // Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
 // interrupt samples in tick order, with the cycle's facts taken once and the
 // parity of each dot known. kOdd: the parity of the first dot it moves to.
+[[gnu::always_inline]] inline void interrupt_samples() {
+    cpu_set_nmi_line(ppu_nmi_output());
+    cpu_update_irq_line();
+}
+
 template <u8 kAlign, int kOdd>
 void line_cycle() {
+    constexpr int A = kOdd, B = 1 - kOdd;
     const LineFacts f = line_facts();
-    auto first = [&f](auto odd) { first_line_with<decltype(odd)::value>(f, nullptr); };
-    auto second = [] { second_line(true); };
-    auto samples = [] {
-        cpu_set_nmi_line(ppu_nmi_output());
-        cpu_update_irq_line();
-    };
-    using A = std::integral_constant<int, kOdd>;
-    using B = std::integral_constant<int, 1 - kOdd>;
     switch (kAlign) {
-    case 0: second(); samples(); first(A{}); second(); first(B{}); second(); break;
-    case 1: second(); first(A{}); samples(); second(); first(B{}); second(); first(A{}); break;
-    case 2: first(A{}); samples(); second(); first(B{}); second(); first(A{}); break;
-    default: first(A{}); second(); samples(); first(B{}); second(); first(A{}); second(); break;
+    case 0:
+        second_line(true); interrupt_samples(); first_line_with<A>(f, nullptr);
+        second_line(true); first_line_with<B>(f, nullptr); second_line(true);
+        break;
+    case 1:
+        second_line(true); first_line_with<A>(f, nullptr); interrupt_samples();
+        second_line(true); first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr);
+        break;
+    case 2:
+        first_line_with<A>(f, nullptr); interrupt_samples(); second_line(true);
+        first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr);
+        break;
+    default:
+        first_line_with<A>(f, nullptr); second_line(true); interrupt_samples();
+        first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr); second_line(true);
+        break;
     }
 }
 
