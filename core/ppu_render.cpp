@@ -429,7 +429,6 @@ inline void oamc_take(u8 index) {
         P.eval_wrapped = 0;
         P.eval_nine = 0;
     }
-    const u16 h = P.sprite16 ? 16 : 8;
     if (dot & 1) {
         if (on || cut || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
         if (cut) {
@@ -441,6 +440,7 @@ inline void oamc_take(u8 index) {
     }
     if (!(on || cut || refresh)) return;
 
+    const u16 h = P.sprite16 ? 16 : 8;
     const u8 w = P.oam_addr;
     const bool straight = !P.eval_odd_corrupt && !pre;
     const bool full = P.oam2_full != 0;
@@ -809,9 +809,13 @@ inline void pixel_mux(const u8* spr_pix) {
 }
 
 // The sprite-0 hit reaches the flag through two delay stages, one per second half.
+static_assert(offsetof(PpuState, s0hit_pending2) == offsetof(PpuState, s0hit_pending1) + 1);
 inline void sprite0_stages() {
     P.s0hit_late = P.s0hit;
-    if (!(P.s0hit_pending1 | P.s0hit_pending2)) return;
+    // Both stages at once: they lie side by side.
+    u16 stages;
+    std::memcpy(&stages, &P.s0hit_pending1, 2);
+    if (!stages) return;
     if (P.s0hit_pending2) {
         P.s0hit_pending2 = 0;
         P.s0hit = 1;
@@ -1590,18 +1594,20 @@ void ppu_half_step_first_fast() { first_line(nullptr); }
 
 namespace {
 
-// Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
-// interrupt samples in tick order, with the cycle's facts taken once and the
-// parity of each dot known. kOdd: the parity of the first dot it moves to.
 [[gnu::always_inline]] inline void interrupt_samples() {
     cpu_set_nmi_line(ppu_nmi_output());
     cpu_update_irq_line();
 }
 
+// Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
+// interrupt samples in tick order, with the cycle's facts taken once and the
+// parity of each dot known. kOdd: the parity of the first dot it moves to; -1
+// when a light gun is attached, so that the usual cycle need not test for one.
 template <u8 kAlign, int kOdd>
 void line_cycle() {
-    constexpr int A = kOdd, B = 1 - kOdd;
-    const LineFacts f = line_facts();
+    constexpr int A = kOdd, B = kOdd < 0 ? kOdd : 1 - kOdd;
+    LineFacts f = line_facts();
+    if (kOdd >= 0) f.zapper = 0;
     switch (kAlign) {
     case 0:
         second_line(true); interrupt_samples(); first_line_with<A>(f, nullptr);
@@ -1624,7 +1630,8 @@ void line_cycle() {
 
 template <u8 kAlign>
 inline void line_cycle_at() {
-    if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
+    if (cyc_zapper.port) line_cycle<kAlign, -1>();
+    else if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
     else line_cycle<kAlign, 0>();
 }
 

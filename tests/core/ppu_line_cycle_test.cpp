@@ -144,7 +144,9 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     ASSERT_TRUE(kt::rom_load(r.path, r.align));
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
-    if (r.tweak == Tweak::LightGun) ASSERT_TRUE(cyc_zapper_set_port(2));
+    if (r.tweak == Tweak::LightGun) {
+        ASSERT_TRUE(cyc_zapper_set_port(2));
+    }
     int runs = 0, with_sprites = 0, chances = 0;
     // Every 29th chance spreads the runs over the dots, the lines and the frames.
     for (int step = 0; step < 200000 && runs < 300; ++step) {
@@ -179,7 +181,9 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     }
     cyc_zapper_set_port(0);
     EXPECT_GT(runs, 100);
-    if (r.sprites) EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
+    if (r.sprites) {
+        EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
