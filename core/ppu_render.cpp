@@ -1174,19 +1174,24 @@ inline u16 output_emphasis();
 }
 
 // With no pattern bits left on the line the sprite units only count down (never
-// on a skipped dot, which mode 3 does not see).
+// on a skipped dot, which mode 3 does not see); nothing else in mode 3 looks at
+// the counters then, so a caller may count several dots down at once.
+[[gnu::always_inline]] inline void sprite_count_down(u32 dots) {
+    u64 x = load64(P.spr_x);
+    if (!x) return;
+    for (u32 i = 0; i < dots; ++i) x -= lanes_nonzero(x) >> 7;
+    store64(P.spr_x, x);
+}
+
 [[gnu::always_inline]] inline void line_sprite_shift(const LineFacts& f) {
-    if (f.sprites) {
-        sprite_shift();
-        return;
-    }
-    const u64 x = load64(P.spr_x);
-    if (x) store64(P.spr_x, x - (lanes_nonzero(x) >> 7));
+    if (f.sprites) sprite_shift();
+    else sprite_count_down(1);
 }
 
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
 // kOdd: the parity of the dot it moves to, when the caller knows it (else -1).
-template <int kOdd = -1>
+// kCountLater: the caller counts the empty sprite units down after the cycle.
+template <int kOdd = -1, bool kCountLater = false>
 [[gnu::always_inline]] inline void first_line_with(const LineFacts& f, const u8* spr_pix) {
     // No line or frame event falls between dots 9 and 253.
     if (f.zapper) ++cyc_zapper.dot_counter;
@@ -1212,7 +1217,7 @@ template <int kOdd = -1>
     std::memcpy(&colors, P.color, 4);
     colors = colors << 8 | line_pixel(f, dot, spr_pix);
     std::memcpy(P.color, &colors, 4);
-    if (!spr_pix) line_sprite_shift(f);
+    if (!spr_pix && !(kCountLater && !f.sprites)) line_sprite_shift(f);
     const u16 pixel = static_cast<u16>((colors >> 24 & f.grey_mask) | f.emphasis);
     f.frame[dot - 4] = pixel;
     if (f.zapper) cyc_zapper_sense(static_cast<i32>(dot - 4), P.scanline, pixel);
@@ -1610,22 +1615,26 @@ void line_cycle() {
     if (kOdd >= 0) f.zapper = 0;
     switch (kAlign) {
     case 0:
-        second_line(true); interrupt_samples(); first_line_with<A>(f, nullptr);
-        second_line(true); first_line_with<B>(f, nullptr); second_line(true);
+        second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
+        second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
         break;
     case 1:
-        second_line(true); first_line_with<A>(f, nullptr); interrupt_samples();
-        second_line(true); first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr);
+        second_line(true); first_line_with<A, true>(f, nullptr); interrupt_samples();
+        second_line(true); first_line_with<B, true>(f, nullptr);
+        second_line(true); first_line_with<A, true>(f, nullptr);
         break;
     case 2:
-        first_line_with<A>(f, nullptr); interrupt_samples(); second_line(true);
-        first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr);
+        first_line_with<A, true>(f, nullptr); interrupt_samples(); second_line(true);
+        first_line_with<B, true>(f, nullptr); second_line(true); first_line_with<A, true>(f, nullptr);
         break;
     default:
-        first_line_with<A>(f, nullptr); second_line(true); interrupt_samples();
-        first_line_with<B>(f, nullptr); second_line(true); first_line_with<A>(f, nullptr); second_line(true);
+        first_line_with<A, true>(f, nullptr); second_line(true); interrupt_samples();
+        first_line_with<B, true>(f, nullptr); second_line(true);
+        first_line_with<A, true>(f, nullptr); second_line(true);
         break;
     }
+    // Alignment 0 runs two first halves in ticks 1-11, the others three.
+    if (!f.sprites) sprite_count_down(kAlign == 0 ? 2 : 3);
 }
 
 template <u8 kAlign>
