@@ -110,7 +110,8 @@ enum class Tweak {
 
 // Sprites the ROM may not show: eight units with patterns and counters close to
 // running out, sprite 0 among them, and every OAM entry in range of the next line,
-// so the evaluation fills the secondary OAM and goes on to the overflow.
+// so the evaluation fills the secondary OAM and goes on to the overflow. Several
+// units overlap with different palettes, so the first one's priority shows.
 void crowd_the_line() {
     PpuState& p = cyc_ppu;
     for (u32 i = 0; i < 64; ++i) {
@@ -120,13 +121,18 @@ void crowd_the_line() {
         p.oam[4 * i + 3] = static_cast<u8>(i * 4);
     }
     for (u32 i = 0; i < 8; ++i) {
-        p.spr_lo[i] = static_cast<u8>(0x5A ^ (i * 0x11));
-        p.spr_hi[i] = static_cast<u8>(0xC3 >> (i & 3));
+        // The top bits set in every unit, so that the units overlap at once.
+        p.spr_lo[i] = static_cast<u8>(0xE0 | i);
+        p.spr_hi[i] = static_cast<u8>(0xA0 | (i << 2));
         p.spr_x[i] = static_cast<u8>((i * 3) & 7);
         p.spr_attr[i] = static_cast<u8>((i & 3) | ((i & 1) ? 0x20 : 0));
     }
     p.cur_has_s0 = 1;
     p.can_s0hit = 1;
+    // Shown, with the evaluation switches agreeing as mode 3 wants them, in
+    // sprite colours that tell the units apart.
+    p.show_spr = p.eval_spr = p.instant_spr = 1;
+    for (u32 i = 16; i < 32; ++i) p.palette[i] = static_cast<u8>(i + 0x10);
 }
 
 struct CycleRun {
@@ -148,9 +154,12 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
     int runs = 0, with_sprites = 0, chances = 0;
-    // Every 29th chance spreads the runs over the dots, the lines and the frames.
+    // Every 29th chance spreads the runs over the dots, the lines and the frames;
+    // the first cycle of a line, whose first dot lies next to the left column, is
+    // always taken.
     for (int step = 0; step < 200000 && runs < 300; ++step) {
-        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 && ++chances % 29 == 0) {
+        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 &&
+            (++chances % 29 == 0 || cyc_ppu.dot <= 10)) {
             switch (r.tweak) {
             case Tweak::BgHigh: cyc_ppu.bg_table = 1; break;
             case Tweak::ClipLeft: cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 0; break;
@@ -200,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         CycleRun{"mmc3_a12_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Tweak::BgHigh,
                  false},
         CycleRun{"chr_ram_a1", "blargg_collection/240pee/240pee.nes", 1, Tweak::None, false},
-        CycleRun{"clip_left_a2", "blargg_collection/sprite_hit_tests_2005.10.05/04.flip.nes", 2, Tweak::ClipLeft, true},
+        CycleRun{"clip_left_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::ClipLeft, false},
         CycleRun{"light_gun_a3", "blargg_collection/scrolltest/scroll.nes", 3, Tweak::LightGun, false}),
     [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
 
