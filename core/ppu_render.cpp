@@ -1225,7 +1225,16 @@ template <int kOdd = -1, bool kCountLater = false>
     if (f.watches) cart_ppu_addr_notify(P.vbus);
 }
 
-inline void first_line(const u8* spr_pix) { first_line_with(line_facts(), spr_pix); }
+// Two copies: the one without a light gun need not test for it on every dot.
+inline void first_line(const u8* spr_pix) {
+    LineFacts f = line_facts();
+    if (f.zapper) {
+        first_line_with(f, spr_pix);
+        return;
+    }
+    f.zapper = 0;  // known here; stored so that this copy drops the gun's tests
+    first_line_with(f, spr_pix);
+}
 
 // Mode 3 past dot 252 up to dot 340: the end of the line and the sprite fetches
 // under the same entry conditions, so the full sequence reduces to this. The
