@@ -241,6 +241,7 @@ bool ppu_is_idle();
 bool ppu_can_batch();
 bool ppu_line_mode_ok();
 bool ppu_vblank_idle_ok();
+void ppu_line_cycle(u8 align);    // ticks 1..11 of an NTSC cycle in mode 3, dot at most 249
 void ppu_half_step_first_fast();
 void ppu_half_step_second_fast();
 void ppu_half_step_first_line_end();    // mode 3 up to dot 340

@@ -464,7 +464,7 @@ bool ppu_fast_cycle(u8 align) {
     if (ppu_exact_only) return false;
     switch (ppu_run_mode) {
     case PPU_MODE_LINE:
-        if (P.dot <= 249) cycle_in_tick_order(align, ppu_half_step_first_fast, ppu_half_step_second_fast);
+        if (P.dot <= 249) ppu_line_cycle(align);
         else if (P.dot <= 337) cycle_in_tick_order(align, ppu_half_step_first_line_end, ppu_half_step_second_line_end);
         else return false;
         return true;

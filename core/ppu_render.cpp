@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -309,8 +311,7 @@ void bg_fetch_step() {
 
 // bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
 // even dots and the address latch open on the odd ones.
-[[gnu::always_inline]] inline void bg_fetch_line() {
-    const u16 dot = P.dot;
+[[gnu::always_inline]] inline void bg_fetch_line(u16 dot = P.dot) {
     switch ((dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
@@ -397,11 +398,14 @@ void idle_fetch() {
 static_assert(offsetof(PpuState, bg_hi) == offsetof(PpuState, bg_lo) + 2 &&
               offsetof(PpuState, attr_lo) == offsetof(PpuState, bg_lo) + 4 &&
               offsetof(PpuState, attr_hi) == offsetof(PpuState, bg_lo) + 6);
+// What each lane takes in at the bottom for an attribute latch (two bits wide).
+constexpr u64 SHIFT_FILL[4] = {1ull << 16, 1ull << 16 | 1ull << 32, 1ull << 16 | 1ull << 48,
+                               1ull << 16 | 1ull << 32 | 1ull << 48};
+
 inline void shift_background() {
     u8* base = reinterpret_cast<u8*>(&P.bg_lo);
-    const u64 latch = P.attr_latch;
     u64 x = load64(base);
-    x = ((x << 1) & 0xFFFEFFFEFFFEFFFEull) | (1ull << 16) | (latch & 1) << 32 | ((latch >> 1) & 1) << 48;
+    x = ((x << 1) & 0xFFFEFFFEFFFEFFFEull) | SHIFT_FILL[P.attr_latch & 3];
     store64(base, x);
 }
 
@@ -415,8 +419,8 @@ inline void oamc_take(u8 index) {
     P.oamc_index = index;
 }
 
-[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre) {
-    u16 dot = P.dot;
+// quiet: no rendering cut in flight (mode 3), so neither OAM-corruption latch is set.
+[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot, bool quiet = false) {
     if (evaluating) {
         if (dot == 0) {
             if (!P.oam2_full) oam2_advance();
@@ -431,9 +435,9 @@ inline void oamc_take(u8 index) {
             }
         } else {
             if (!pre) P.oam2[P.oam2_addr] = P.oam_buffer;
-            if (!P.oamc_disabled) {
+            if (quiet || !P.oamc_disabled) {
                 if (!P.oam2_full) oam2_advance();
-                if (dot == 64 && P.oamc_disabled_now) {
+                if (dot == 64 && !quiet && P.oamc_disabled_now) {
                     P.oamc_disabled = 0;
                     P.oamc_disabled_now = 0;
                     P.oamc_pending = 1;
@@ -447,29 +451,30 @@ inline void oamc_take(u8 index) {
     } else if ((dot & 1) || dot == 0) {
         return;
     }
-    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+    if (!quiet && (P.oamc_disabled || P.oamc_disabled_now)) oamc_take(P.oam2_addr);
 }
 
 // Inlined everywhere: mode 3 calls it with constant flags.
-[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh) {
-    u16 dot = P.dot;
+[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot,
+                                            bool quiet = false) {
+    const bool cut = !quiet && P.oamc_disabled_now;
     if (dot == 65 && evaluating) {
         P.eval_odd_corrupt = 0;
         P.eval_wrapped = 0;
         P.eval_nine = 0;
     }
-    const u16 h = P.sprite16 ? 16 : 8;
     if (dot & 1) {
-        if (on || P.oamc_disabled_now || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
-        if (P.oamc_disabled_now) {
+        if (on || cut || refresh) P.oam_buffer_in = P.oam[P.oam_addr];
+        if (cut) {
             P.oamc_disabled = 0;
             if (!pre) ++P.oam_addr;
             P.eval_odd_corrupt = 1;
         }
         return;
     }
-    if (!(on || P.oamc_disabled_now || refresh)) return;
+    if (!(on || cut || refresh)) return;
 
+    const u16 h = P.sprite16 ? 16 : 8;
     const u8 w = P.oam_addr;
     const bool straight = !P.eval_odd_corrupt && !pre;
     const bool full = P.oam2_full != 0;
@@ -548,7 +553,7 @@ step5:
 step6 : {
     bool corrupt_on_entry = P.eval_odd_corrupt != 0;
     P.oam_buffer_in = value;
-    if (P.oamc_disabled_now) {
+    if (cut) {
         P.oamc_disabled = 0;
         P.oamc_pending = 1;
         if ((P.oam2_addr & 3) && !P.eval_wrapped && !pre) {
@@ -561,7 +566,7 @@ step6 : {
         }
         P.oamc_index = dot == 256 ? (corrupt_on_entry ? 0 : 1) : P.oam2_addr;
     }
-    P.oamc_disabled_now = 0;
+    if (!quiet) P.oamc_disabled_now = 0;
 }
 }
 
@@ -783,12 +788,11 @@ inline void pixel_mux(const u8* spr_pix) {
     const u32 x = dot - 1;
     u8 p = 0, index = 0;
     if (P.show_bg && (dot > 8 || P.show_bg8)) {
-        const u32 fx = P.fine_x;
-        p = static_cast<u8>(((P.bg_hi >> (15 - fx)) & 1) << 1 | ((P.bg_lo >> (15 - fx)) & 1));
-        if (p) {
-            u8 pal = static_cast<u8>(((P.attr_hi >> (7 - fx)) & 1) << 1 | ((P.attr_lo >> (7 - fx)) & 1));
-            index = static_cast<u8>(pal * 4 + p);
-        }
+        // The four shifters as one word, the pixel's column at bit 0: pattern bits
+        // at 0 and 16, attribute bits at 24 and 40.
+        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - P.fine_x);
+        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
+        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
     }
     cyc_pixel_plane[P.scanline * PPU_WIDTH + x] = p != 0;
     u8 g = p;
@@ -839,8 +843,13 @@ inline void pixel_mux(const u8* spr_pix) {
 }
 
 // The sprite-0 hit reaches the flag through two delay stages, one per second half.
+static_assert(offsetof(PpuState, s0hit_pending2) == offsetof(PpuState, s0hit_pending1) + 1);
 inline void sprite0_stages() {
     P.s0hit_late = P.s0hit;
+    // Both stages at once: they lie side by side.
+    u16 stages;
+    std::memcpy(&stages, &P.s0hit_pending1, 2);
+    if (!stages) return;
     if (P.s0hit_pending2) {
         P.s0hit_pending2 = 0;
         P.s0hit = 1;
@@ -1119,34 +1128,146 @@ inline void second_vblank() {
 
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
-[[gnu::always_inline]] inline void sprite_step_line() {
-    if (P.dot <= 64) secondary_clear(true, false);
-    else evaluate(true, true, false, false);
+[[gnu::always_inline]] inline void sprite_step_line(u16 dot = P.dot) {
+    if (dot <= 64) secondary_clear(true, false, dot, true);
+    else evaluate(true, true, false, false, dot, true);
+}
+
+// What the half-steps of one processor cycle in mode 3 cannot change: only
+// register writes move the switches, the fine scroll and the emphasis, the line
+// holds, and the sprite shifters take patterns only in the sprite fetches.
+struct LineFacts {
+    u16* frame;       // the line's row of the picture
+    u8* plane;
+    u16 emphasis;     // already in the output pixel's bits
+    u8 grey_mask;
+    u8 fine_x;
+    u8 show_bg;
+    u8 show_spr;
+    u8 zapper;
+    u8 watches;
+    bool sprites;     // some sprite shifter still holds pattern bits
+};
+
+inline u16 output_emphasis();
+
+[[gnu::always_inline]] inline LineFacts line_facts() {
+    LineFacts f;
+    const u32 row = P.scanline * PPU_WIDTH;
+    f.frame = cyc_frame + row;
+    f.plane = cyc_pixel_plane + row;
+    f.emphasis = output_emphasis();
+    f.grey_mask = P.greyscale ? 0x30 : 0xFF;
+    f.fine_x = P.fine_x;
+    f.show_bg = P.show_bg;
+    f.show_spr = P.show_spr;
+    f.zapper = cyc_zapper.port;
+    f.watches = cyc_cart.watches_ppu_bus;
+    f.sprites = (load64(P.spr_lo) | load64(P.spr_hi)) != 0;
+    return f;
+}
+
+// pixel_mux<true> for mode 3, which runs dots 9 to 253 only: the left-column
+// switches and the right-edge test of the sprite-0 hit decide nothing there, and
+// its entry conditions rule out the skipped dot.
+[[gnu::always_inline]] inline u8 line_pixel(const LineFacts& f, u32 dot, const u8* spr_pix) {
+    u8 p = 0, index = 0;
+    if (f.show_bg) {
+        // As in pixel_mux: the pixel's column of the four shifters at bits 0-40.
+        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - f.fine_x);
+        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
+        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
+    }
+    f.plane[dot - 1] = p != 0;
+    if (spr_pix) {
+        const u8 sv = *spr_pix;
+        if (sv) {
+            const u32 slot = sv >> 2;
+            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                P.s0hit_pending1 = 1;
+                P.can_s0hit = 0;
+            }
+            const u8 attr = P.spr_attr[slot];
+            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+        }
+    } else if (f.show_spr && f.sprites) {
+        const u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
+        const u64 cand = ~lanes_nonzero(xs) & (lo | hi) & LANE_HI;
+        if (cand) {
+            const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
+            const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
+            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                P.s0hit_pending1 = 1;
+                P.can_s0hit = 0;
+            }
+            const u8 attr = P.spr_attr[slot];
+            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+        }
+    }
+    return P.palette[index] & 0x3F;
+}
+
+// With no pattern bits left on the line the sprite units only count down (never
+// on a skipped dot, which mode 3 does not see); nothing else in mode 3 looks at
+// the counters then, so a caller may count several dots down at once.
+[[gnu::always_inline]] inline void sprite_count_down(u32 dots) {
+    u64 x = load64(P.spr_x);
+    if (!x) return;
+    for (u32 i = 0; i < dots; ++i) x -= lanes_nonzero(x) >> 7;
+    store64(P.spr_x, x);
+}
+
+[[gnu::always_inline]] inline void line_sprite_shift(const LineFacts& f) {
+    if (f.sprites) sprite_shift();
+    else sprite_count_down(1);
 }
 
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
-inline void first_line(const u8* spr_pix) {
+// kOdd: the parity of the dot it moves to, when the caller knows it (else -1).
+// kCountLater: the caller counts the empty sprite units down after the cycle.
+template <int kOdd = -1, bool kCountLater = false>
+[[gnu::always_inline]] inline void first_line_with(const LineFacts& f, const u8* spr_pix) {
     // No line or frame event falls between dots 9 and 253.
-    if (cyc_zapper.port) ++cyc_zapper.dot_counter;
-    ++P.dot;
+    if (f.zapper) ++cyc_zapper.dot_counter;
+    u16 dot = static_cast<u16>(P.dot + 1);
+    if (kOdd == 1) dot |= 1;
+    else if (kOdd == 0) dot &= static_cast<u16>(~1u);
+    P.dot = dot;
     P.overflow_late = P.overflow;
     P.blnk_latch = 0;
     P.pal_enable = 0;
-    P.rd = (P.dot + 1) & 1;
-    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    const u8 rd = static_cast<u8>((dot + 1) & 1);
+    P.rd = rd;
+    if (chr_latch_wanted()) cart_chr_latch_update(rd);
     P.copy_v = 0;
-    P.ale = !P.rd;
+    P.ale = !rd;
     P.oam_latch = P.oam_buffer;
     if (P.oam2_reset) --P.oam2_reset;
-    sprite_step_line();
-    if (P.dot == 63) P.oam2_reset = 3;
-    shift_colors();
-    bg_fetch_line();
-    pixel_mux<true>(spr_pix);
-    if (!spr_pix) sprite_shift();
-    output_pixel();
+    sprite_step_line(dot);
+    if (dot == 63) P.oam2_reset = 3;
+    bg_fetch_line(dot);
+    // The colour pipeline's four stages move as one word.
+    u32 colors;
+    std::memcpy(&colors, P.color, 4);
+    colors = colors << 8 | line_pixel(f, dot, spr_pix);
+    std::memcpy(P.color, &colors, 4);
+    if (!spr_pix && !(kCountLater && !f.sprites)) line_sprite_shift(f);
+    const u16 pixel = static_cast<u16>((colors >> 24 & f.grey_mask) | f.emphasis);
+    f.frame[dot - 4] = pixel;
+    if (f.zapper) cyc_zapper_sense(static_cast<i32>(dot - 4), P.scanline, pixel);
     ppu_decay_step();
-    watch_notify();
+    if (f.watches) cart_ppu_addr_notify(P.vbus);
+}
+
+// Two copies: the one without a light gun need not test for it on every dot.
+inline void first_line(const u8* spr_pix) {
+    LineFacts f = line_facts();
+    if (f.zapper) {
+        first_line_with(f, spr_pix);
+        return;
+    }
+    f.zapper = 0;  // known here; stored so that this copy drops the gun's tests
+    first_line_with(f, spr_pix);
 }
 
 // Mode 3 past dot 252 up to dot 340: the end of the line and the sprite fetches
@@ -1188,7 +1309,7 @@ inline void first_line_tail() {
 
 // Mode 3's second half; the background shifters stand still from dot 258 to 320
 // and after 336.
-inline void second_line(bool shift) {
+[[gnu::always_inline]] inline void second_line(bool shift) {
     if (shift) shift_background();
     if (P.oam2_reset && --P.oam2_reset == 0) {
         P.oam2_addr = 0;
@@ -1796,6 +1917,64 @@ void ppu_bus_write_data() {
 }
 
 void ppu_half_step_first_fast() { first_line(nullptr); }
+
+namespace {
+
+[[gnu::always_inline]] inline void interrupt_samples() {
+    cpu_set_nmi_line(ppu_nmi_output());
+    cpu_update_irq_line();
+}
+
+// Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
+// interrupt samples in tick order, with the cycle's facts taken once and the
+// parity of each dot known. kOdd: the parity of the first dot it moves to; -1
+// when a light gun is attached, so that the usual cycle need not test for one.
+template <u8 kAlign, int kOdd>
+void line_cycle() {
+    constexpr int A = kOdd, B = kOdd < 0 ? kOdd : 1 - kOdd;
+    LineFacts f = line_facts();
+    if (kOdd >= 0) f.zapper = 0;
+    switch (kAlign) {
+    case 0:
+        second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
+        second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
+        break;
+    case 1:
+        second_line(true); first_line_with<A, true>(f, nullptr); interrupt_samples();
+        second_line(true); first_line_with<B, true>(f, nullptr);
+        second_line(true); first_line_with<A, true>(f, nullptr);
+        break;
+    case 2:
+        first_line_with<A, true>(f, nullptr); interrupt_samples(); second_line(true);
+        first_line_with<B, true>(f, nullptr); second_line(true); first_line_with<A, true>(f, nullptr);
+        break;
+    default:
+        first_line_with<A, true>(f, nullptr); second_line(true); interrupt_samples();
+        first_line_with<B, true>(f, nullptr); second_line(true);
+        first_line_with<A, true>(f, nullptr); second_line(true);
+        break;
+    }
+    // Alignment 0 runs two first halves in ticks 1-11, the others three.
+    if (!f.sprites) sprite_count_down(kAlign == 0 ? 2 : 3);
+}
+
+template <u8 kAlign>
+inline void line_cycle_at() {
+    if (cyc_zapper.port) line_cycle<kAlign, -1>();
+    else if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
+    else line_cycle<kAlign, 0>();
+}
+
+}  // namespace
+
+void ppu_line_cycle(u8 align) {
+    switch (align) {
+    case 0: line_cycle_at<0>(); break;
+    case 1: line_cycle_at<1>(); break;
+    case 2: line_cycle_at<2>(); break;
+    default: line_cycle_at<3>(); break;
+    }
+}
 
 void ppu_half_step_second_fast() { second_line(true); }
 void ppu_half_step_first_line_end() {

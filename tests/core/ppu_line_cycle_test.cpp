@@ -1,0 +1,216 @@
+// A processor cycle of mode 3 taken as one call (ticks 1-11: the half-steps and
+// the two interrupt samples) must leave exactly what the exact half-steps leave.
+// Cycles at every alignment, on boards with pattern ROM, pattern RAM and A12
+// watchers, with sprites on the line, the left column clipped and a light gun,
+// are compared with exact ticks from the same state, interrupt lines included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/hw.h"
+#include "core/machine.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "core/zapper.h"
+#include "tests/support/romrun.h"
+
+namespace {
+
+struct Cycle {
+    PpuState ppu;
+    std::vector<u16> frame;
+    std::vector<u8> plane;
+    std::vector<u8> regs;
+    std::vector<u8> chr;
+    CartState cart;
+    ApuState apu;
+    ZapperState zapper;
+    u8 nmi_line, nmi_edge, irq_line;
+
+    static Cycle take() {
+        Cycle s;
+        s.ppu = cyc_ppu;
+        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        s.cart = cyc_cart;
+        s.apu = cyc_apu;
+        s.zapper = cyc_zapper;
+        s.nmi_line = cyc_cpu.nmi_line;
+        s.nmi_edge = cyc_cpu.nmi_edge;
+        s.irq_line = cyc_hw.irq_line;
+        return s;
+    }
+
+    void restore(u8 mode, u8 quiet) const {
+        cyc_ppu = ppu;
+        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
+        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
+        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
+        cyc_cart = cart;
+        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
+        cyc_apu = apu;
+        cyc_zapper = zapper;
+        cyc_cpu.nmi_line = nmi_line;
+        cyc_cpu.nmi_edge = nmi_edge;
+        cyc_hw.irq_line = irq_line;
+        ppu_run_mode = mode;
+        ppu_bus_quiet = quiet;
+    }
+};
+
+// Names the first difference, or "" when equal.
+std::string difference(const Cycle& a, const Cycle& b) {
+    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
+    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
+    for (const CycField& f : ppu_field_table)
+        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
+    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
+    for (size_t i = 0; i < a.frame.size(); ++i)
+        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+    if (a.plane != b.plane) return "pixel plane";
+    if (a.regs != b.regs) return "scanline records";
+    if (a.chr != b.chr) return "pattern RAM";
+    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
+    if (std::memcmp(&a.apu, &b.apu, sizeof(ApuState)) != 0) return "sound record";
+    if (std::memcmp(&a.zapper, &b.zapper, sizeof(ZapperState)) != 0) return "light gun";
+    if (a.nmi_line != b.nmi_line || a.nmi_edge != b.nmi_edge) return "NMI line";
+    if (a.irq_line != b.irq_line) return "IRQ line";
+    return "";
+}
+
+// Ticks 1-11 of one NTSC cycle one by one, as the clock runs them.
+void exact_ticks(u8 align) {
+    ppu_exact_only = 1;
+    for (u32 t = 1; t <= 11; ++t) {
+        if (t == 4) {
+            cpu_set_nmi_line(ppu_nmi_output());
+            cpu_update_irq_line();
+        }
+        const u32 phase = (t + align) & 3;
+        if (phase == 0) ppu_half_step_first();
+        else if (phase == 2) ppu_half_step_second();
+    }
+    ppu_exact_only = 0;
+}
+
+enum class Tweak {
+    None,
+    BgHigh,     // background patterns at $1000: A12 rises on every tile
+    ClipLeft,   // both left-column switches off
+    LightGun,   // a light gun on port 2 aimed just ahead of the beam
+    Crowd,      // all 64 sprites on the next line, all eight units loaded, sprite 0 live
+};
+
+// Sprites the ROM may not show: eight units with patterns and counters close to
+// running out, sprite 0 among them, and every OAM entry in range of the next line,
+// so the evaluation fills the secondary OAM and goes on to the overflow. Several
+// units overlap with different palettes, so the first one's priority shows.
+void crowd_the_line() {
+    PpuState& p = cyc_ppu;
+    for (u32 i = 0; i < 64; ++i) {
+        p.oam[4 * i] = static_cast<u8>(p.scanline);
+        p.oam[4 * i + 1] = static_cast<u8>(i);
+        p.oam[4 * i + 2] = static_cast<u8>((i & 3) | ((i & 2) ? 0x20 : 0));
+        p.oam[4 * i + 3] = static_cast<u8>(i * 4);
+    }
+    for (u32 i = 0; i < 8; ++i) {
+        // The top bits set in every unit, so that the units overlap at once.
+        p.spr_lo[i] = static_cast<u8>(0xE0 | i);
+        p.spr_hi[i] = static_cast<u8>(0xA0 | (i << 2));
+        p.spr_x[i] = static_cast<u8>((i * 3) & 7);
+        p.spr_attr[i] = static_cast<u8>((i & 3) | ((i & 1) ? 0x20 : 0));
+    }
+    p.cur_has_s0 = 1;
+    p.can_s0hit = 1;
+    // Shown, with the evaluation switches agreeing as mode 3 wants them, in
+    // sprite colours that tell the units apart.
+    p.show_spr = p.eval_spr = p.instant_spr = 1;
+    for (u32 i = 16; i < 32; ++i) p.palette[i] = static_cast<u8>(i + 0x10);
+}
+
+struct CycleRun {
+    const char* name;
+    const char* path;
+    u32 align;
+    Tweak tweak;
+    bool sprites;   // some cycles must meet pattern bits in the sprite shifters
+};
+
+class LineCycleAgainstExact : public ::testing::TestWithParam<CycleRun> {};
+
+TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
+    const CycleRun& r = GetParam();
+    ASSERT_TRUE(kt::rom_load(r.path, r.align));
+    for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
+    kt::rom_run_frames(2);
+    if (r.tweak == Tweak::LightGun) {
+        ASSERT_TRUE(cyc_zapper_set_port(2));
+    }
+    int runs = 0, with_sprites = 0, chances = 0;
+    // Every 29th chance spreads the runs over the dots, the lines and the frames;
+    // the first cycle of a line, whose first dot lies next to the left column, is
+    // always taken.
+    for (int step = 0; step < 200000 && runs < 300; ++step) {
+        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 &&
+            (++chances % 29 == 0 || cyc_ppu.dot <= 10)) {
+            switch (r.tweak) {
+            case Tweak::BgHigh: cyc_ppu.bg_table = 1; break;
+            case Tweak::ClipLeft: cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 0; break;
+            case Tweak::LightGun:
+                cyc_zapper.x = static_cast<i16>(cyc_ppu.dot - 2);
+                cyc_zapper.y = static_cast<i16>(cyc_ppu.scanline);
+                break;
+            case Tweak::Crowd: crowd_the_line(); break;
+            default: break;
+            }
+            u64 lanes[2];
+            std::memcpy(&lanes[0], cyc_ppu.spr_lo, 8);
+            std::memcpy(&lanes[1], cyc_ppu.spr_hi, 8);
+            if (lanes[0] | lanes[1]) ++with_sprites;
+            const Cycle before = Cycle::take();
+            const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+            ASSERT_TRUE(ppu_fast_cycle(cyc_hw.align));
+            const Cycle fast = Cycle::take();
+            before.restore(mode, quiet);
+            exact_ticks(cyc_hw.align);
+            const Cycle slow = Cycle::take();
+            ASSERT_EQ(difference(slow, fast), "")
+                << "step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+            before.restore(mode, quiet);
+            ++runs;
+        }
+        cyc_step();
+    }
+    cyc_zapper_set_port(0);
+    EXPECT_GT(runs, 100);
+    if (r.sprites) {
+        EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, LineCycleAgainstExact,
+    ::testing::Values(
+        CycleRun{"nrom_hit_a0", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0, Tweak::None,
+                 true},
+        CycleRun{"nrom_crowd_a1", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", 1,
+                 Tweak::Crowd, true},
+        CycleRun{"chr_ram_crowd_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::Crowd, true},
+        CycleRun{"mmc1_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Tweak::None, false},
+        CycleRun{"mmc3_a12_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Tweak::BgHigh,
+                 false},
+        CycleRun{"mmc3_a12_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Tweak::BgHigh,
+                 false},
+        CycleRun{"chr_ram_a1", "blargg_collection/240pee/240pee.nes", 1, Tweak::None, false},
+        CycleRun{"clip_left_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::ClipLeft, false},
+        CycleRun{"light_gun_a3", "blargg_collection/scrolltest/scroll.nes", 3, Tweak::LightGun, false}),
+    [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
+
+}  // namespace
