@@ -49,7 +49,7 @@ inline void run_tick_ntsc(u8 t) {
         default: break;
     }
     if (t == 0) {
-        if (!cyc_timing.extra_active) apu_step();
+        if (!cyc_timing.extra_active) apu_tick();
     } else if (t == 11) {
         disk_tick();
     }
@@ -76,7 +76,7 @@ inline void run_tick0_ntsc() {
         case 2: ppu_half_step_second(); break;
         default: break;
     }
-    if (!cyc_timing.extra_active) apu_step();
+    if (!cyc_timing.extra_active) apu_tick();
 }
 
 inline void run_tick(u8 t) {
