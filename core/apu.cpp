@@ -865,8 +865,12 @@ void apu_tick_full() {
 }
 
 i32 apu_span_limit() {
-    // The counted steps change nothing the answer depends on.
-    if (apu_defer_budget) return defer_span_ok ? static_cast<i32>(apu_defer_budget + 1) : 0;
+    // The counted steps change nothing the answer depends on: the budget ends just
+    // before the sample reader's request, and no request comes without sample bytes.
+    if (apu_defer_budget) {
+        if (!defer_span_ok) return 0;
+        return cyc_apu.dmc_bytes ? static_cast<i32>(apu_defer_budget + 1) : APU_SPAN_UNLIMITED;
+    }
     apu_sync();
     const ApuState& s = cyc_apu;
     if (limit_refused(s)) return 0;

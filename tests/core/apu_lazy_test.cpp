@@ -12,6 +12,7 @@
 #include "cart/cart.h"
 #include "core/apu.h"
 #include "core/audio_out.h"
+#include "core/cpu.h"
 #include "core/dma.h"
 #include "core/hw.h"
 #include "core/loader.h"
@@ -207,5 +208,54 @@ INSTANTIATE_TEST_SUITE_P(
              with(kChannels, {{0x4017, 0x40}, {0x9000, 0x3F}, {0x9001, 0x40}, {0x9002, 0x80}}), {}, false, true,
              false}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// A span asks how far it may run and hands its cycles back as one catch-up. With
+// steps counted, the answer must still be the step that asks for the sample's
+// bus cycle, and catching up that many must leave the request where the next
+// access looks for it (one fewer must not).
+TEST(ApuLazySpans, LimitAndCatchUpEndAtTheBusRequest) {
+    for (u8 rate : {0x4F, 0x49, 0x40}) {
+        const Case c{"sample", 0,
+                     with(kChannels, {{0x4017, 0x40}, {0x4010, rate}, {0x4012, 0x00}, {0x4013, 0x01}, {0x4015, 0x1F}}),
+                     {}, false, false, true};
+        const std::vector<u8> img = image(c);
+        ASSERT_TRUE(cart_load_image(img.data(), img.size()));
+        native_install(nullptr);
+        cyc_power_on(0);
+        cyc_exec_power_on();
+        audio_start(0);
+        cyc_run_frame();  // past the set-up
+        apu_defer_begin();
+        static ApuState apu;
+        static HwState hw;
+        int checked = 0;
+        for (int i = 0; i < 30000; ++i) {
+            cpu_step();
+            if (apu_defer_budget == 0) continue;
+            const i32 limit = apu_span_limit();
+            if (limit == 0 || limit == APU_SPAN_UNLIMITED) continue;
+            ASSERT_NE(cyc_apu.dmc_bytes, 0) << "rate " << int(rate);
+            apu = cyc_apu;
+            hw = cyc_hw;
+            const u32 pending = apu_defer_pending, budget = apu_defer_budget;
+            for (i32 n : {limit, limit - 1}) {
+                apu_catch_up(static_cast<u32>(n));
+                // The next access reads the request straight from the record.
+                if (n < limit) apu_sync();
+                ASSERT_EQ(cyc_apu.dmc_dma, n == limit ? 1 : 0)
+                    << "rate " << int(rate) << ", " << n << " of " << limit << " at cycle " << cyc_hw.cycles;
+                cyc_apu = apu;
+                cyc_hw = hw;
+                apu_defer_pending = pending;
+                apu_defer_budget = budget;
+            }
+            // The counted steps are still to run; the next cycle sets a new budget.
+            apu_defer_budget = 0;
+            ++checked;
+        }
+        apu_defer_end();
+        EXPECT_GT(checked, 1000) << "rate " << int(rate);
+    }
+}
 
 }  // namespace
