@@ -805,7 +805,19 @@ i32 dmc_limit(const ApuState& s) {
 u32 defer_limit() {
     const ApuState& s = cyc_apu;
     defer_span_ok = 0;
-    if (limit_refused(s) || s.w4017_pending || s.reset_delay >= 0) return 0;
+    if (s.w4017_pending || s.reset_delay >= 0) return 0;
+    // The frame flag already on the line, in the four-step sequence with the
+    // interrupt on: the steps only raise it again until a $4015 read or a $4017
+    // write, which run the counted steps first.
+    const bool held = !s.irq_inhibit && !s.five_step && s.frame_irq && s.frame_irq_out && !s.frame_irq_clear;
+    if (held) {
+        if (s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.dmc_irq ||
+            s.dmc_dma || s.oam_dma)
+            return 0;
+        const i32 l = dmc_limit(s);
+        return l > 0 ? static_cast<u32>(l - 1) : 0;
+    }
+    if (limit_refused(s)) return 0;
     i32 l = dmc_limit(s);
     if (s.irq_inhibit || (s.five_step && !s.frame_irq)) {
         defer_span_ok = 1;

@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Five-step sequence; lengths run out and are reloaded.
         Case{"five_step_lengths", 0, with(kChannels, {{0x4017, 0x80}}), join({kReadStatus, kReload}), true, true,
              true},
+        // Interrupt disabled in the processor: the frame flag holds the line, read now and then.
+        Case{"four_step_flag_held", 0, with(kChannels, {{0x4017, 0x00}}), {}, false, true, true},
+        Case{"four_step_flag_held_read", 0, with(kChannels, {{0x4017, 0x00}}), kReadStatus, false, false, true},
         // Frame interrupt inhibited: the flag rises and is read without the line.
         Case{"four_step_inhibited", 66, with(kChannels, {{0x4017, 0x40}}), kReadStatus, false, false, true},
         // $4017 written in every mode while the sequence runs.
