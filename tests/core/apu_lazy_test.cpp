@@ -146,6 +146,8 @@ std::vector<Frame> run(const Case& c, bool exact, int frames) {
     cyc_trace.cycle_hook = nullptr;
     apu_exact_only = 0;
     audio_start(0);
+    // Leave no interrupt flag or sample fetch for the bare-machine tests that follow.
+    apu_power_on();
     return out;
 }
 
@@ -259,6 +261,7 @@ TEST(ApuLazySpans, LimitAndCatchUpEndAtTheBusRequest) {
         apu_defer_end();
         EXPECT_GT(checked, 1000) << "rate " << int(rate);
     }
+    apu_power_on();
 }
 
 }  // namespace
