@@ -832,6 +832,14 @@ u32 defer_limit() {
     return l > 0 ? static_cast<u32>(l - 1) : 0;
 }
 
+inline void run_counted() {
+    if (apu_defer_pending) {
+        const u32 n = apu_defer_pending;
+        apu_defer_pending = 0;
+        catch_up(n);
+    }
+}
+
 }  // namespace
 
 void apu_catch_up(u32 n) {
@@ -859,19 +867,11 @@ void apu_defer_end() {
 
 void apu_sync() {
     apu_defer_budget = 0;
-    if (apu_defer_pending) {
-        const u32 n = apu_defer_pending;
-        apu_defer_pending = 0;
-        catch_up(n);
-    }
+    run_counted();
 }
 
 void apu_tick_full() {
-    if (apu_defer_pending) {
-        const u32 n = apu_defer_pending;
-        apu_defer_pending = 0;
-        catch_up(n);
-    }
+    run_counted();
     apu_step();
     if (defer_on) apu_defer_budget = defer_limit();
 }
@@ -998,7 +998,6 @@ void apu_channel_levels(u8 lv[5]) {
     apu_sync();
     channel_levels(lv);
 }
-
 
 u64 apu_state_hash(u64 h) {
     apu_sync();
