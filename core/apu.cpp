@@ -14,6 +14,9 @@
 ApuState cyc_apu;
 u64 apu_event_spans;
 u64 apu_event_span_cycles;
+u32 apu_defer_budget;
+u32 apu_defer_pending;
+u8 apu_exact_only;
 
 #define APU_FIELD(name) {#name, offsetof(ApuState, name), sizeof(ApuState::name)}
 const CycField apu_field_table[APU_FIELD_COUNT] = {
@@ -95,6 +98,14 @@ inline const Sequence& sequence() { return cyc_region.pal ? kSeqPal : kSeqNtsc; 
 // Set by whatever may change the registers behind the length-counter halts (register
 // writes, state loads, power-on); a quiet step refreshes them only then.
 u8 halts_stale = 1;
+
+// Lazy stepping is allowed only between apu_defer_begin and apu_defer_end, on NTSC
+// without extra scanlines, and on the boards whose sound is the sound processor's
+// alone (an expansion sound mixes into every sample as it falls).
+u8 defer_on;
+// The budget was set where a span is allowed: apu_span_limit is then the budget
+// plus the step that ends it, without running the counted steps.
+u8 defer_span_ok;
 
 inline void mark_dirty() {
     cyc_audio.mix_dirty = 1;
@@ -340,9 +351,26 @@ void dmc_timer_get_step() {
     if (s.dmc_dma_cooldown) s.dmc_dma_cooldown = static_cast<u8>(s.dmc_dma_cooldown - 2);
 }
 
+void channel_levels(u8 lv[5]) {
+    const ApuState& s = cyc_apu;
+    for (int i = 0; i < 2; ++i) {
+        const ApuPulse& p = s.pulse[i];
+        u8 ctrl = s.reg[4 * i];
+        bool high = (kDuty[ctrl >> 6] >> (7 - p.duty_pos)) & 1;
+        u8 vol = (ctrl & 0x10) ? (ctrl & 0x0F) : p.env_decay;
+        lv[i] = (high && pulse_audible(i)) ? vol : 0;
+    }
+    lv[2] = s.triangle.output;
+    u8 nvol = (s.reg[0xC] & 0x10) ? (s.reg[0xC] & 0x0F) : s.noise.env_decay;
+    lv[3] = (s.len[3].counter && !(s.noise.lfsr & 1)) ? nvol : 0;
+    lv[4] = s.dmc_level;
+    for (int i = 0; i < 5; ++i)
+        if (channel_mask & (1 << i)) lv[i] = 0;
+}
+
 void form_mix() {
     u8 lv[5];
-    apu_channel_levels(lv);
+    channel_levels(lv);
     const AudioOutState& a = cyc_audio;
     float mix = a.pulse_table[lv[0] + lv[1]] + a.tnd_table[3 * lv[2] + 2 * lv[3] + lv[4]];
     cyc_audio.last_mix = static_cast<double>(mix);
@@ -537,10 +565,16 @@ void write_status(u8 value) {
 
 }  // namespace
 
-void apu_mark_mix_dirty() { mark_dirty(); }
+void apu_mark_mix_dirty() {
+    apu_sync();
+    mark_dirty();
+}
 
 void apu_power_on() {
     ApuState& s = cyc_apu;
+    apu_defer_budget = 0;
+    apu_defer_pending = 0;
+    defer_on = 0;
     std::memset(&s, 0, sizeof s);
     apu_event_spans = 0;
     apu_event_span_cycles = 0;
@@ -715,7 +749,9 @@ void apu_step() {
     if (!quiet_step(cyc_apu)) full_step();
 }
 
-void apu_catch_up(u32 n) {
+namespace {
+
+void catch_up(u32 n) {
     const ApuState& s = cyc_apu;
     u16 board = cyc_cart.board;
     bool tri_ok = !(triangle_stepping() && s.triangle.period >= 2 && s.triangle.period <= 7);
@@ -744,12 +780,14 @@ void apu_catch_up(u32 n) {
     }
 }
 
-i32 apu_span_limit() {
-    const ApuState& s = cyc_apu;
-    if (s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.frame_irq_out ||
-        s.dmc_irq || s.dmc_dma || s.oam_dma)
-        return 0;
-    if (!s.irq_inhibit && !(s.five_step && !s.frame_irq)) return 0;
+inline bool limit_refused(const ApuState& s) {
+    return s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.frame_irq_out ||
+           s.dmc_irq || s.dmc_dma || s.oam_dma;
+}
+
+// Steps up to and including the one in which the sample reader asks for the bus;
+// unlimited while no sample bytes remain, 0 when the timer is where no count holds.
+i32 dmc_limit(const ApuState& s) {
     if (!s.dmc_bytes) return APU_SPAN_UNLIMITED;
     // While bytes remain, the reader asks for the bus only where an output cycle
     // ends: at the timer's expiry that takes the last bit. Count the steps up to
@@ -760,7 +798,100 @@ i32 apu_span_limit() {
     return steps < static_cast<u32>(APU_SPAN_UNLIMITED) ? static_cast<i32>(steps) : APU_SPAN_UNLIMITED;
 }
 
+// Steps that may be counted after the one just run: those before the first that
+// another part could see without asking the sound processor first (the sample
+// reader's bus request, the frame flag the interrupt line takes, a $4017 write
+// still landing). The seen step itself runs where it falls.
+u32 defer_limit() {
+    const ApuState& s = cyc_apu;
+    defer_span_ok = 0;
+    if (s.w4017_pending || s.reset_delay >= 0) return 0;
+    // The frame flag already on the line, in the four-step sequence with the
+    // interrupt on: the steps only raise it again until a $4015 read or a $4017
+    // write, which run the counted steps first.
+    const bool held = !s.irq_inhibit && !s.five_step && s.frame_irq && s.frame_irq_out && !s.frame_irq_clear;
+    if (held) {
+        if (s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.dmc_irq ||
+            s.dmc_dma || s.oam_dma)
+            return 0;
+        const i32 l = dmc_limit(s);
+        return l > 0 ? static_cast<u32>(l - 1) : 0;
+    }
+    if (limit_refused(s)) return 0;
+    i32 l = dmc_limit(s);
+    if (s.irq_inhibit || (s.five_step && !s.frame_irq)) {
+        defer_span_ok = 1;
+    } else {
+        // The four-step sequence with the interrupt on: count up to the step that
+        // raises the flag, which the line evaluation of the same cycle reads.
+        const u16 flag = sequence().four_flag;
+        if (s.five_step || s.frame_irq || s.counter >= flag) return 0;
+        const i32 f = flag - s.counter;
+        if (f < l) l = f;
+    }
+    return l > 0 ? static_cast<u32>(l - 1) : 0;
+}
+
+inline void run_counted() {
+    if (apu_defer_pending) {
+        const u32 n = apu_defer_pending;
+        apu_defer_pending = 0;
+        catch_up(n);
+    }
+}
+
+}  // namespace
+
+void apu_catch_up(u32 n) {
+    // A span inside the budget is counted like the cycles around it.
+    if (n <= apu_defer_budget) {
+        apu_defer_budget -= n;
+        apu_defer_pending += n;
+        return;
+    }
+    apu_sync();
+    catch_up(n);
+    if (defer_on) apu_defer_budget = defer_limit();
+}
+
+void apu_defer_begin() {
+    const u16 b = cyc_cart.board;
+    defer_on = !apu_exact_only && !cyc_region.pal && !cyc_timing.extra_scanlines &&
+               (b == 0 || b == 1 || b == 4 || b == 66);
+}
+
+void apu_defer_end() {
+    apu_sync();
+    defer_on = 0;
+}
+
+void apu_sync() {
+    apu_defer_budget = 0;
+    run_counted();
+}
+
+void apu_tick_full() {
+    run_counted();
+    apu_step();
+    if (defer_on) apu_defer_budget = defer_limit();
+}
+
+i32 apu_span_limit() {
+    // The counted steps change nothing the answer depends on: the budget ends just
+    // before the sample reader's request, and no request comes without sample bytes.
+    if (apu_defer_budget) {
+        if (!defer_span_ok) return 0;
+        return cyc_apu.dmc_bytes ? static_cast<i32>(apu_defer_budget + 1) : APU_SPAN_UNLIMITED;
+    }
+    apu_sync();
+    const ApuState& s = cyc_apu;
+    if (limit_refused(s)) return 0;
+    if (!s.irq_inhibit && !(s.five_step && !s.frame_irq)) return 0;
+    return dmc_limit(s);
+}
+
 void apu_write_register(u16 address, u8 value) {
+    apu_sync();
     ApuState& s = cyc_apu;
     mark_dirty();
     u16 r = address & 0x1F;
@@ -830,6 +961,7 @@ void apu_write_register(u16 address, u8 value) {
 }
 
 u8 apu_read_status() {
+    apu_sync();
     ApuState& s = cyc_apu;
     u8 v = static_cast<u8>((s.dmc_irq << 7) | (s.frame_irq << 6) | (cyc_hw.internal_bus & 0x20));
     if (s.dmc_bytes && s.dmc_enable) v |= 0x10;
@@ -849,35 +981,26 @@ void cpu_update_irq_line() {
 }
 
 void* apu_state(u32* size) {
+    apu_sync();
     if (size) *size = sizeof(ApuState);
     mark_dirty();
     return &cyc_apu;
 }
 
 void apu_set_channel_mask(u8 mask) {
+    apu_sync();
     mask &= 0x1F;
     if (mask != channel_mask) mark_dirty();
     channel_mask = mask;
 }
 
 void apu_channel_levels(u8 lv[5]) {
-    const ApuState& s = cyc_apu;
-    for (int i = 0; i < 2; ++i) {
-        const ApuPulse& p = s.pulse[i];
-        u8 ctrl = s.reg[4 * i];
-        bool high = (kDuty[ctrl >> 6] >> (7 - p.duty_pos)) & 1;
-        u8 vol = (ctrl & 0x10) ? (ctrl & 0x0F) : p.env_decay;
-        lv[i] = (high && pulse_audible(i)) ? vol : 0;
-    }
-    lv[2] = s.triangle.output;
-    u8 nvol = (s.reg[0xC] & 0x10) ? (s.reg[0xC] & 0x0F) : s.noise.env_decay;
-    lv[3] = (s.len[3].counter && !(s.noise.lfsr & 1)) ? nvol : 0;
-    lv[4] = s.dmc_level;
-    for (int i = 0; i < 5; ++i)
-        if (channel_mask & (1 << i)) lv[i] = 0;
+    apu_sync();
+    channel_levels(lv);
 }
 
 u64 apu_state_hash(u64 h) {
+    apu_sync();
     u64 b = 0;
     const u8* base = reinterpret_cast<const u8*>(&cyc_apu);
     for (const CycField& f : apu_field_table) b = cyc_fold_bytes(b, base + f.offset, f.size);
@@ -885,6 +1008,7 @@ u64 apu_state_hash(u64 h) {
 }
 
 void apu_dump_state(FILE* f) {
+    apu_sync();
     const u8* base = reinterpret_cast<const u8*>(&cyc_apu);
     for (const CycField& fld : apu_field_table) {
         std::fprintf(f, "apu.%s", fld.name);
@@ -893,19 +1017,30 @@ void apu_dump_state(FILE* f) {
     }
 }
 
-bool apu_irq_level() { return cyc_apu.frame_irq_out || cyc_apu.dmc_irq; }
+bool apu_irq_level() {
+    apu_sync();
+    return cyc_apu.frame_irq_out || cyc_apu.dmc_irq;
+}
 
-u16 apu_noise_lfsr() { return cyc_apu.noise.lfsr; }
+u16 apu_noise_lfsr() {
+    apu_sync();
+    return cyc_apu.noise.lfsr;
+}
 
-void apu_set_dmc_timer(u16 value) { cyc_apu.dmc_timer = value; }
+void apu_set_dmc_timer(u16 value) {
+    apu_sync();
+    cyc_apu.dmc_timer = value;
+}
 
 void apu_set_noise_state(u16 lfsr, u16 timer) {
+    apu_sync();
     cyc_apu.noise.lfsr = lfsr;
     cyc_apu.noise.timer = timer;
     mark_dirty();
 }
 
 void apu_dmc_snapshot(ApuDmcSnapshot* out) {
+    apu_sync();
     const ApuState& s = cyc_apu;
     out->dmc_addr = s.dmc_addr;
     out->dmc_bytes = s.dmc_bytes;

@@ -162,7 +162,32 @@ struct ApuDmcSnapshot {
 };
 
 void apu_power_on();
+// The reference: one whole step, run where it falls.
 void apu_step();
+
+// Lazy stepping on the exact path. Between apu_defer_begin and apu_defer_end a
+// processor cycle's step is only counted while apu_defer_budget lasts: the steps
+// before anything another part sees without asking the sound processor first.
+// apu_sync runs the counted steps; every entry point here that looks at or
+// changes the record calls it, and so must any code that touches cyc_apu itself.
+extern u32 apu_defer_budget;
+extern u32 apu_defer_pending;
+// Test switch: every step runs where it falls (the reference for lazy stepping).
+extern u8 apu_exact_only;
+void apu_defer_begin();
+void apu_defer_end();
+void apu_sync();
+// Runs the counted steps and this cycle's step, then sets a new budget.
+void apu_tick_full();
+// The step at tick 0 of a processor cycle.
+inline void apu_tick() {
+    if (apu_defer_budget) {
+        --apu_defer_budget;
+        ++apu_defer_pending;
+        return;
+    }
+    apu_tick_full();
+}
 u8 apu_read_status();
 void apu_write_register(u16 address, u8 value);
 void apu_catch_up(u32 cycles);

@@ -45,7 +45,7 @@ inline void run_tick_ntsc(u8 t) {
         default: break;
     }
     if (t == 0) {
-        if (!cyc_timing.extra_active) apu_step();
+        if (!cyc_timing.extra_active) apu_tick();
     } else if (t == 11) {
         disk_tick();
     }

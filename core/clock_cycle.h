@@ -38,7 +38,7 @@ inline void clock_disk_tick() {
         case 2: ppu_half_step_second(); break;
         default: break;
     }
-    if (!cyc_timing.extra_active) apu_step();
+    if (!cyc_timing.extra_active) apu_tick();
 }
 
 // Runs whatever is left of the current cycle and leaves `tick` at 0.

@@ -47,6 +47,7 @@ bool dma_wants_bus() {
 }
 
 void dma_cycle() {
+    apu_sync();
     ApuState& s = cyc_apu;
     // The sound processor's parity stands still while extra scanlines run.
     bool get = cyc_timing.extra_active ? (cyc_hw.cycles & 1) == 0 : s.put == 0;
@@ -100,6 +101,7 @@ void dma_cycle_end() {
 bool dma_read_pending() { return cyc_apu.oam_dma != 0; }
 
 u8 input_read_port(int port) {
+    apu_sync();
     ApuState& s = cyc_apu;
     int p = port & 1;
     s.strobed = 0;
@@ -107,4 +109,7 @@ u8 input_read_port(int port) {
     return static_cast<u8>(s.shift[p] >> 7);
 }
 
-void input_set_port(int port, u8 buttons) { cyc_apu.buttons[port & 1] = buttons; }
+void input_set_port(int port, u8 buttons) {
+    apu_sync();
+    cyc_apu.buttons[port & 1] = buttons;
+}

@@ -19,6 +19,7 @@ u8 cyc_pending_region;
 u8 cyc_ram_fill_mode;
 
 void cyc_power_on(u32 alignment) {
+    apu_sync();
     static bool palette_built = false;
     if (!palette_built) {
         ppu_build_palette();

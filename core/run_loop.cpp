@@ -4,6 +4,7 @@
 #include "core/run_loop.h"
 
 #include "cart/cart.h"
+#include "core/apu.h"
 #include "core/cpu.h"
 #include "core/event_ring.h"
 #include "core/hw.h"
@@ -118,14 +119,17 @@ void cyc_run_frame() {
     cyc_frame_complete = 0;
     cyc_stop = 0;
     if (cyc_cpu.power_flag) cpu_reset();
+    apu_defer_begin();
     for (;;) {
         while (!cyc_stop) step_or_hook();
         if (!cyc_frame_event) break;
         cyc_frame_event = 0;
+        apu_sync();
         if (cyc_frame_event_hook) cyc_frame_event_hook();
         if (cyc_frame_complete) break;
         cyc_stop = 0;
     }
+    apu_defer_end();
     cyc_views_frame_end();
     if (cyc_hook_site_ops.frame_end) cyc_hook_site_ops.frame_end();
     cart_frame_end();

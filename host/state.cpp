@@ -218,6 +218,7 @@ bool cyc_state_save(u8** out, size_t* out_size, char* message, size_t message_si
     append_section(o, TAG_PICI, cyc_frame, PICI_SIZE);
     append_section(o, TAG_PICL, cyc_scanline_regs, PICL_SIZE);
     append_section(o, TAG_PICB, cyc_pixel_plane, PICB_SIZE);
+    apu_sync();
     append_section(o, TAG_APU, &cyc_apu, sizeof cyc_apu);
     u8 trac[TRAC_SIZE];
     std::memcpy(trac, &cyc_trace.digest, 8);
@@ -657,6 +658,7 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
     std::memcpy(cyc_frame, P.pici->data, PICI_SIZE);
     std::memcpy(cyc_scanline_regs, P.picl->data, PICL_SIZE);
     std::memcpy(cyc_pixel_plane, P.picb->data, PICB_SIZE);
+    apu_sync();
     std::memcpy(&cyc_apu, P.apu->data, sizeof cyc_apu);
     apu_mark_mix_dirty();
     std::memcpy(&cyc_trace.digest, P.trac->data, 8);
@@ -794,6 +796,7 @@ void capture(MachineSnapshot* s, bool compact) {
     if (s->chr_ram && has_chr_ram() && cyc_cart.chr_ram_size == s->chr_ram_size)
         std::memcpy(s->chr_ram, cyc_cart.chr + cyc_cart.chr_ram_offset, s->chr_ram_size);
     s->ppu = cyc_ppu;
+    apu_sync();
     s->apu = cyc_apu;
     if (s->vrc7_size && vrc7_state_size() == s->vrc7_size) vrc7_state_save(s->vrc7);
     if (s->views_size && cyc_view_state_size() == s->views_size) cyc_view_state_save(s->views);
@@ -864,6 +867,7 @@ void machine_snapshot_restore(MachineSnapshot* s) {
     if (has_chr_ram() && cyc_cart.chr_ram_size == s->chr_ram_size)
         std::memcpy(cyc_cart.chr + cyc_cart.chr_ram_offset, s->chr_ram, s->chr_ram_size);
     cyc_ppu = s->ppu;
+    apu_sync();
     cyc_apu = s->apu;
     apu_mark_mix_dirty();
     if (s->vrc7_size && vrc7_state_size() == s->vrc7_size) vrc7_state_load(s->vrc7);

@@ -37,6 +37,9 @@ bool ppu_fast_cycle(u8) {
 u8 ppu_nmi_output() { return 0; }
 void ppu_catch_up(u32 n, u8) { events.push_back("ppu+" + std::to_string(n)); }
 void apu_step() { events.push_back("apu"); }
+u32 apu_defer_budget;
+u32 apu_defer_pending;
+void apu_tick_full() { events.push_back("apu"); }
 void apu_catch_up(u32 n) { events.push_back("apu+" + std::to_string(n)); }
 void cpu_update_irq_line() { events.push_back("irq"); }
 void cpu_set_nmi_line(u8) { events.push_back("nmi"); }

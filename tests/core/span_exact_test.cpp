@@ -2,8 +2,9 @@
 // hand to the generated-code contract runs with spans (mid-line batches, the
 // vertical-blank catch-up and the sound processor's bulk advance all take part),
 // and the same program runs on the interpreter with the picture processor forced
-// to full half-dot stepping. Hashes, text dumps, pictures and sound samples must
-// agree frame by frame. Then each condition that must refuse a span is shown to.
+// to full half-dot stepping and every sound step run where it falls. Hashes, text
+// dumps, pictures and sound samples must agree frame by frame. Then each condition
+// that must refuse a span is shown to.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,6 +167,7 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
     EXPECT_TRUE(cart_load_image(img.data(), img.size()));
     native_install(native ? &program : nullptr);
     ppu_exact_only = native ? 0 : 1;
+    apu_exact_only = native ? 0 : 1;
     cyc_power_on(2);
     cyc_exec_power_on();
     cyc_audio = audio_at_start;
@@ -182,6 +184,7 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
     if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans, ppu_tail_calls};
     native_install(nullptr);
     ppu_exact_only = 0;
+    apu_exact_only = 0;
     return out;
 }
 
