@@ -633,6 +633,90 @@ void sprite_fetch(bool evaluating) {
     if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
+// sprite_pattern_address: pattern_address on the sprite fetch dots.
+[[gnu::always_inline]] inline void sprite_pattern_address() {
+    u16 row = P.sprite_row & 7;
+    if (P.load_attr & 0x80) row = 7 - row;
+    if (P.sprite16) {
+        P.par_chr = static_cast<u16>((P.load_tile & 1) << 12 | (P.par_chr & 0x0FE8) |
+                                     (((P.sprite_row ^ (P.load_attr >> 4)) & 8) << 1) | row);
+    } else {
+        P.par_chr = static_cast<u16>(P.sprite_table << 12 | (P.par_chr & 0x0FF8) | row);
+    }
+}
+
+// bus_read_at with the read strobe known to be up.
+[[gnu::always_inline]] inline u8 bus_read_strobed(u16 vbus) {
+    u8 data;
+    if (!plain_read(vbus, P.octal_latch, true, P.wr != 0, &data)) return bus_read_board(vbus);
+    P.vbus = static_cast<u16>((vbus & 0xFF00) | data);
+    return data;
+}
+
+// sprite_fetch(true) in mode 3, where the strobes follow the dot: the read strobe
+// is up on the even dots and the address latch open on the odd ones, so the
+// nametable reads are the plain ones and the latch moves once per dot.
+[[gnu::always_inline]] inline void sprite_fetch_line(u16 dot) {
+    P.cur_has_s0 = P.next_has_s0;
+    P.oam_addr = 0;
+    if (P.oamc_disabled) oamc_take(P.oam2_addr);
+    if (!(dot & 1)) P.octal_latch = static_cast<u8>(P.vbus);
+    P.oam_buffer_in = P.oam2[P.oam2_addr];
+    switch ((dot - 1) & 7) {
+    case 0:
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        if (!P.oam2_full) oam2_advance();
+        break;
+    case 1:
+        P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - P.oam_buffer);
+        P.fetch_data = bus_read_strobed(static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch));
+        P.commit |= 1;
+        if (!P.oam2_full) oam2_advance();
+        break;
+    case 2:
+        P.load_tile = P.oam_buffer;
+        P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
+        if (!P.oam2_full) oam2_advance();
+        break;
+    case 3:
+        P.spr_attr[(dot - 257) / 8] = P.load_attr = P.oam_buffer;
+        P.fetch_data = bus_read_strobed(static_cast<u16>(0x2000 | (P.v & 0x0F00) | P.octal_latch));
+        P.commit |= 1;
+        break;
+    case 4:
+        P.spr_x[(dot - 257) / 8] = P.oam_buffer;
+        sprite_pattern_address();
+        P.par_chr &= ~8;
+        P.vbus = P.par_chr;
+        break;
+    case 5: {
+        const u32 n = (dot - 257) / 8;
+        sprite_pattern_address();
+        P.par_chr &= ~8;
+        u8 b = bus_read_strobed(static_cast<u16>((P.par_chr & 0x1F00) | P.octal_latch));
+        if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+        P.spr_lo[n] = P.sprite_row >= (P.sprite16 ? 16 : 8) ? 0 : b;
+        break;
+    }
+    case 6:
+        sprite_pattern_address();
+        P.par_chr |= 8;
+        P.vbus = P.par_chr;
+        break;
+    default: {
+        const u32 n = (dot - 257) / 8;
+        sprite_pattern_address();
+        P.par_chr |= 8;
+        u8 b = bus_read_strobed(static_cast<u16>((P.par_chr & 0xFF00) | P.octal_latch));
+        if (P.spr_attr[n] & 0x40) b = reverse_bits(b);
+        P.spr_hi[n] = P.sprite_row >= (P.sprite16 ? 16 : 8) ? 0 : b;
+        if (!P.oam2_full) oam2_advance();
+        break;
+    }
+    }
+    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+}
+
 void sprite_tail() {
     if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
     if (rendering_on()) {
@@ -1289,16 +1373,16 @@ inline void first_line_tail() {
     P.copy_v = 0;
     if (P.oam2_reset) --P.oam2_reset;
     if (dot <= 256) evaluate(true, true, false, false);
-    else if (dot <= 320) sprite_fetch(true);
+    else if (dot <= 320) sprite_fetch_line(dot);
     else sprite_tail();
     if (dot == 255 || dot == 339) P.oam2_reset = 3;
     shift_colors();
     if (dot <= 256) {
-        bg_fetch_step();
+        bg_fetch_line(dot);
         pixel_mux<true>(nullptr);
         sprite_shift();
     } else if (dot >= 321 && dot <= 336) {
-        bg_fetch_step();
+        bg_fetch_line(dot);
     } else if (dot >= 337) {
         idle_fetch();
     }
