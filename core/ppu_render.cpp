@@ -1638,17 +1638,12 @@ struct LineRun {
         return P.palette[index] & 0x3F;
     }
 
-    // first_line with the run's locals.
+    // first_line with the run's locals, less the sprite side (sprite_side_run).
     template <bool kBatch>
     [[gnu::always_inline]] void first(const u8* spr_pix, u16 emphasis, u8 grey_mask) {
         P.dot = static_cast<u16>(++dot);
-        P.overflow_late = P.overflow;
         const u8 rd = static_cast<u8>((dot + 1) & 1);
         if (latch && chr_latch_wanted()) cart_chr_latch_update(rd);
-        P.oam_latch = P.oam_buffer;
-        if (oam2_reset) --oam2_reset;
-        sprite_step_line();
-        if (dot == 63) oam2_reset = 3;
         fetch();
         colors = colors << 8 | pixel<kBatch>(spr_pix);
         if (!kBatch) sprite_shift();
@@ -1656,15 +1651,10 @@ struct LineRun {
         if (watches) cart_ppu_addr_notify(vbus);
     }
 
-    // second_line(true) with the run's locals.
+    // second_line(true) with the run's locals, less the sprite side.
     [[gnu::always_inline]] void second() {
         shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
-        if (oam2_reset && --oam2_reset == 0) {
-            P.oam2_addr = 0;
-            P.oam2_full = 0;
-        }
         if (commit) commit_fetch();
-        P.oam_buffer = P.oam_buffer_in;
         sprite0_stages();
         wr = 0;
     }
@@ -1860,6 +1850,33 @@ inline u16 output_emphasis() {
     return static_cast<u16>(e << 6);
 }
 
+// The sprite side of a mode-3 run: the evaluation and the OAM latches of dots
+// 9-253 touch nothing the background side reads or writes (and it touches none
+// of theirs), so a run takes them first, as their own loop. lead: the run opens
+// with the second half of the current dot; the run's dots then follow with both
+// halves, the last without its second half when lead.
+[[gnu::always_inline]] inline void sprite_side_run(bool lead, u32 dots, u8& oam2_reset) {
+    u32 dot = P.dot;
+    auto second = [&oam2_reset] {
+        if (oam2_reset && --oam2_reset == 0) {
+            P.oam2_addr = 0;
+            P.oam2_full = 0;
+        }
+        P.oam_buffer = P.oam_buffer_in;
+    };
+    if (lead) second();
+    for (u32 k = 0; k < dots; ++k) {
+        ++dot;
+        P.overflow_late = P.overflow;
+        P.oam_latch = P.oam_buffer;
+        if (oam2_reset) --oam2_reset;
+        sprite_step_line(static_cast<u16>(dot));
+        if (dot == 63) oam2_reset = 3;
+        if (lead && k + 1 == dots) break;
+        second();
+    }
+}
+
 // Whole cycles in the order of run_cycle_halves (ticks 1-11, then 0), as a
 // straight run of dots: alignments 0 and 1 open each cycle with a second half.
 // The board's cycle stamp moves where tick 0 falls when it wants one: before the
@@ -1872,6 +1889,7 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     const u8 grey_mask = P.greyscale ? 0x30 : 0xFF;
     const u32 dots = cycles * 3;
     const bool lead = align <= 1;
+    sprite_side_run(lead, dots, r.oam2_reset);
     if (lead) r.second();
     if (!stamp) {
         // Without a board that counts cycles the halves simply alternate.
