@@ -478,47 +478,60 @@ u16 cart_plain_chr_board = CART_NO_BOARD;
 u16 cart_plain_nt_board = CART_NO_BOARD;
 u8 cart_fetch_full_only;
 
-// Boards that decide a pattern read themselves (cart_chr_read's own cases).
-static bool board_reads_chr_itself(u16 board) {
+// Who answers a pattern read, by board: the one list cart_chr_read dispatches on
+// and cart_fetch_refresh consults.
+enum class ChrReader : u8 { Slots, Mmc5, Discrete, Sunsoft, Latch };
+
+static ChrReader chr_reader(u16 board) {
     switch (board) {
-    case 5: case 9: case 10: case 93: case 185:
-        return true;
-    default:
-        return false;
+    case 5: return ChrReader::Mmc5;
+    case 185: return ChrReader::Discrete;
+    case 93: return ChrReader::Sunsoft;
+    case 9: case 10: return ChrReader::Latch;
+    default: return ChrReader::Slots;
     }
 }
 
-// Boards that answer or arrange nametable reads themselves (the own cases of
-// cart_nametable_read and cart_nametable_map).
-static bool board_answers_nametable_itself(u16 board) {
+// Who arranges the nametables (cart_nametable_map) and who answers their reads
+// and writes (cart_nametable_read/write), by board.
+enum class NtArrangement : u8 { Mirroring, Vrc6, Mmc3Family, Namco, TaitoX1005 };
+enum class NtMemory : u8 { Ciram, Vrc6, Mmc5, Namco, Sunsoft4 };
+
+static NtArrangement nt_arrangement(u16 board) {
     switch (board) {
-    case 5: case 19: case 24: case 26: case 68: case 95: case 118: case 158: case 207:
-        return true;
-    default:
-        return false;
+    case 24: case 26: return NtArrangement::Vrc6;
+    case 95: case 118: case 158: return NtArrangement::Mmc3Family;
+    case 19: return NtArrangement::Namco;
+    case 207: return NtArrangement::TaitoX1005;
+    default: return NtArrangement::Mirroring;
+    }
+}
+
+static NtMemory nt_memory(u16 board) {
+    switch (board) {
+    case 24: case 26: return NtMemory::Vrc6;
+    case 5: return NtMemory::Mmc5;
+    case 19: return NtMemory::Namco;
+    case 68: return NtMemory::Sunsoft4;
+    default: return NtMemory::Ciram;
     }
 }
 
 void cart_fetch_refresh() {
     const u16 board = cyc_cart.board;
     const bool full = cart_fetch_full_only != 0;
-    cart_plain_chr_board = full || board_reads_chr_itself(board) ? CART_NO_BOARD : board;
-    cart_plain_nt_board = full || board_answers_nametable_itself(board) ? CART_NO_BOARD : board;
+    cart_plain_chr_board = full || chr_reader(board) != ChrReader::Slots ? CART_NO_BOARD : board;
+    const bool own_nt = nt_arrangement(board) != NtArrangement::Mirroring || nt_memory(board) != NtMemory::Ciram;
+    cart_plain_nt_board = full || own_nt ? CART_NO_BOARD : board;
 }
 
-// A board given its own case here goes into board_reads_chr_itself as well.
 u8 cart_chr_read(u16 address) {
-    switch (cyc_cart.board) {
-    case 5:
-        return mmc5_chr_read(address);
-    case 185:
-        return discrete_chr_read(address);
-    case 93:
-        return sunsoft_chr_read(address);
-    case 9: case 10:
-        return latch_chr_read(address);
-    default:
-        return cart_chr_slot_read(address);
+    switch (chr_reader(cyc_cart.board)) {
+    case ChrReader::Mmc5: return mmc5_chr_read(address);
+    case ChrReader::Discrete: return discrete_chr_read(address);
+    case ChrReader::Sunsoft: return sunsoft_chr_read(address);
+    case ChrReader::Latch: return latch_chr_read(address);
+    default: return cart_chr_slot_read(address);
     }
 }
 
@@ -633,18 +646,12 @@ void cart_frame_end() {
     fds_hle_frame();
 }
 
-// A board given its own case here or in cart_nametable_read goes into
-// board_answers_nametable_itself as well.
 u16 cart_nametable_map(u16 address) {
-    switch (cyc_cart.board) {
-    case 24: case 26:
-        return vrc6_nametable_map(address);
-    case 95: case 118: case 158:
-        return mmc3_family_nametable_map(address);
-    case 19:
-        return namco_nametable_map(address);
-    case 207:
-        return taito_x1005_nametable_map(address);
+    switch (nt_arrangement(cyc_cart.board)) {
+    case NtArrangement::Vrc6: return vrc6_nametable_map(address);
+    case NtArrangement::Mmc3Family: return mmc3_family_nametable_map(address);
+    case NtArrangement::Namco: return namco_nametable_map(address);
+    case NtArrangement::TaitoX1005: return taito_x1005_nametable_map(address);
     default:
         // Boards without their own arrangement answer from the mirroring value.
         switch (cyc_cart.mirroring) {
@@ -657,32 +664,22 @@ u16 cart_nametable_map(u16 address) {
 }
 
 bool cart_nametable_read(u16 address, bool perform, u8* value) {
-    switch (cyc_cart.board) {
-    case 24: case 26:
-        return vrc6_nametable_read(address, perform, value);
-    case 5:
-        return mmc5_nametable_read(address, perform, value);
-    case 19:
-        return namco_nametable_read(address, perform, value);
-    case 68:
-        return sunsoft4_nametable_read(address, perform, value);
-    default:
-        return false;
+    switch (nt_memory(cyc_cart.board)) {
+    case NtMemory::Vrc6: return vrc6_nametable_read(address, perform, value);
+    case NtMemory::Mmc5: return mmc5_nametable_read(address, perform, value);
+    case NtMemory::Namco: return namco_nametable_read(address, perform, value);
+    case NtMemory::Sunsoft4: return sunsoft4_nametable_read(address, perform, value);
+    default: return false;
     }
 }
 
 bool cart_nametable_write(u16 address, u8 value) {
-    switch (cyc_cart.board) {
-    case 24: case 26:
-        return vrc6_nametable_write(address, value);
-    case 5:
-        return mmc5_nametable_write(address, value);
-    case 19:
-        return namco_nametable_write(address, value);
-    case 68:
-        return sunsoft4_nametable_write(address, value);
-    default:
-        return false;
+    switch (nt_memory(cyc_cart.board)) {
+    case NtMemory::Vrc6: return vrc6_nametable_write(address, value);
+    case NtMemory::Mmc5: return mmc5_nametable_write(address, value);
+    case NtMemory::Namco: return namco_nametable_write(address, value);
+    case NtMemory::Sunsoft4: return sunsoft4_nametable_write(address, value);
+    default: return false;
     }
 }
 
