@@ -1456,6 +1456,15 @@ struct LineRun {
     // The latch boards (and the frame-buffer board) follow the read strobe; on any
     // other board the pending fetch can neither start nor end inside a run.
     bool latch;
+    // For tiles: the nametable reads plain_read would answer, by their page, when
+    // no read of the run goes to the board (nothing can move the mirroring then).
+    bool plain_names;
+    u16 name_page[4];
+
+    void prepare_tiles() {
+        plain_names = cart_plain_nt_board == cyc_cart.board && cart_plain_chr_board == cyc_cart.board;
+        for (u32 q = 0; q < 4; ++q) name_page[q] = mirrored_page(static_cast<u16>(q << 10));
+    }
 
     static u64 fill_for(u8 latch_bits) {
         return 1ull << 16 | static_cast<u64>(latch_bits & 1) << 32 | static_cast<u64>((latch_bits >> 1) & 1) << 48;
@@ -1672,10 +1681,10 @@ struct LineRun {
         const u32 first_dot = dot + 1;
         const u16 name = static_cast<u16>(0x2000 | (v & 0x0FFF));
         octal_latch = static_cast<u8>(name);
-        par_chr = static_cast<u16>((par_chr & 0x100F) | tile_read(name, first_dot + 1) << 4);
+        par_chr = static_cast<u16>((par_chr & 0x100F) | name_read(name, first_dot + 1) << 4);
         const u16 at = static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
         octal_latch = static_cast<u8>(at);
-        attribute = (tile_read(at, first_dot + 3) >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
+        attribute = (name_read(at, first_dot + 3) >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
         par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
         octal_latch = static_cast<u8>(par_chr);
         lo_plane = tile_read(par_chr, first_dot + 5);
@@ -1698,8 +1707,13 @@ struct LineRun {
             pattern = lo | hi << 1 | ((a0 << 2 | a1 << 3) & opaque * 0x0C);
         }
         store64(cyc_pixel_plane + row + first_dot - 1, opaque);
+        const u8* pal = P.palette;
+        u64 cs = static_cast<u64>(pal[pattern & 0xFF]) | static_cast<u64>(pal[pattern >> 8 & 0xFF]) << 8 |
+                 static_cast<u64>(pal[pattern >> 16 & 0xFF]) << 16 | static_cast<u64>(pal[pattern >> 24 & 0xFF]) << 24 |
+                 static_cast<u64>(pal[pattern >> 32 & 0xFF]) << 32 | static_cast<u64>(pal[pattern >> 40 & 0xFF]) << 40 |
+                 static_cast<u64>(pal[pattern >> 48 & 0xFF]) << 48 | static_cast<u64>(pal[pattern >> 56]) << 56;
         u8 c[8];
-        for (u32 k = 0; k < 8; ++k) c[k] = P.palette[static_cast<u8>(pattern >> 8 * k)] & 0x3F;
+        store64(c, cs & 0x3F3F3F3F3F3F3F3Full);
         u32 hit = 8;
         if (load64(spr_pix)) {
             for (u32 k = 0; k < 8; ++k) {
@@ -1726,12 +1740,15 @@ struct LineRun {
             }
         }
         // The colour pipeline: the frame gets each pixel three dots late.
+        cs = load64(c);
+        const u64 seq = (cs << 24 | (colors >> 16 & 0xFF) | (colors & 0xFF00) | (colors & 0xFF) << 16) &
+                        (grey_mask * LANE_LO);
+        const u64 em = emphasis * 0x0001000100010001ull;
         u16* out = cyc_frame + row + first_dot - 4;
-        out[0] = static_cast<u16>((colors >> 16 & grey_mask & 0xFF) | emphasis);
-        out[1] = static_cast<u16>((colors >> 8 & grey_mask & 0xFF) | emphasis);
-        out[2] = static_cast<u16>((colors & grey_mask & 0xFF) | emphasis);
-        for (u32 k = 0; k < 5; ++k) out[3 + k] = static_cast<u16>((c[k] & grey_mask) | emphasis);
-        colors = static_cast<u32>(c[7] | c[6] << 8 | c[5] << 16 | c[4] << 24);
+        const u64 left = widen(seq) | em, right = widen(seq >> 32) | em;
+        std::memcpy(out, &left, 8);
+        std::memcpy(out + 4, &right, 8);
+        colors = static_cast<u32>(__builtin_bswap64(cs));
 
         dot += 8;
         P.dot = static_cast<u16>(dot);
@@ -1743,6 +1760,18 @@ struct LineRun {
         fill = fill_for(attr_latch);
         if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
         else v = static_cast<u16>((v + 1) & 0x7FFF);
+    }
+
+    // Four bytes to four 16-bit lanes.
+    static u64 widen(u64 x) {
+        return (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
+    }
+
+    [[gnu::always_inline]] u8 name_read(u16 address, u32 at_dot) {
+        if (!plain_names) return tile_read(address, at_dot);
+        const u8 data = P.ciram[name_page[address >> 10 & 3] | (address & 0x3FF)];
+        vbus = static_cast<u16>((address & 0xFF00) | data);
+        return data;
     }
 
     // read at the dot it falls on: a board answering it may look at the dot.
@@ -1995,6 +2024,7 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
         // Without a board that counts cycles the halves simply alternate.
         const u32 pairs = lead && dots ? dots - 1 : dots;
         const bool tiles = kBatch && !r.watches && !r.latch;
+        if (tiles) r.prepare_tiles();
         for (u32 k = 0; k < pairs;) {
             if (tiles && (r.dot & 7) == 0 && pairs - k >= 8 && !r.wr && !r.commit) {
                 r.tile(spr_pix + k, emphasis, grey_mask);

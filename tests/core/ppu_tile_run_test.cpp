@@ -28,17 +28,16 @@ struct Snapshot {
     u64 cycles;
     u8 mode, quiet;
 
-    static Snapshot take() {
-        Snapshot s;
-        s.ppu = cyc_ppu;
-        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cart = cyc_cart;
-        s.cycles = cyc_hw.cycles;
-        s.mode = ppu_run_mode;
-        s.quiet = ppu_bus_quiet;
-        return s;
+    // Into the same buffers each time: thousands of runs are compared.
+    void take() {
+        ppu = cyc_ppu;
+        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        cart = cyc_cart;
+        cycles = cyc_hw.cycles;
+        mode = ppu_run_mode;
+        quiet = ppu_bus_quiet;
     }
 
     void restore() const {
@@ -59,8 +58,10 @@ std::string difference(const Snapshot& a, const Snapshot& b) {
     for (const CycField& f : ppu_field_table)
         if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
     if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    for (size_t i = 0; i < a.frame.size(); ++i)
-        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+    if (a.frame != b.frame) {
+        for (size_t i = 0; i < a.frame.size(); ++i)
+            if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+    }
     if (a.plane != b.plane) return "pixel plane";
     if (a.chr != b.chr) return "pattern memory";
     if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
@@ -91,6 +92,7 @@ struct TileCase {
     bool sprites;   // eight sprites over the lines, in front and behind, sprite 0 over opaque tiles
     u8 greyscale;
     u8 emphasis;
+    u8 mirroring;   // 1: the two nametables side by side
     Reads reads;
 };
 
@@ -112,6 +114,9 @@ void lay_out(const TileCase& c) {
     cyc_ppu.sprite16 = 0;
     cyc_ppu.fine_x = c.fine_x;
     cyc_ppu.t = static_cast<u16>((cyc_ppu.t & ~0x1F) | c.coarse_x);
+    cyc_cart.mirroring = c.mirroring;
+    // Sprites on as if shown all along: the mask and its delayed copies.
+    cyc_ppu.show_spr = cyc_ppu.eval_spr = cyc_ppu.instant_spr = cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 1;
     cyc_ppu.greyscale = c.greyscale;
     cyc_ppu.emphasis = c.emphasis;
     std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
@@ -138,13 +143,17 @@ class TileRuns : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
     const TileCase& c = GetParam();
-    ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", c.align));
+    // A board that follows neither the bus nor the read strobe, with pattern RAM,
+    // and a program that keeps the background on.
+    ASSERT_TRUE(kt::rom_load("blargg_collection/cpu_timing_test6/cpu_timing_test.nes", c.align));
     ASSERT_TRUE(cyc_cart.chr_is_ram);
+    ASSERT_EQ(cyc_cart.board, 0);
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
     while (!(cyc_ppu.scanline == kFirstLine && cyc_ppu.dot < 60)) cyc_step();
     lay_out(c);
     int runs = 0, hits = 0;
+    Snapshot before, fast, slow;
     for (u16 line : {kFirstLine + 1, kFirstLine + 4, kFirstLine + 8}) {
         while (cyc_ppu.scanline != line) cyc_step();
         for (; cyc_ppu.scanline == line && cyc_ppu.dot <= 240; cyc_step()) {
@@ -153,12 +162,12 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
             const u32 room = (249 - cyc_ppu.dot) / 3;
             for (u32 n = 3; n <= 11 && n <= room; ++n) {
                 const u32 cycles = n == 11 ? room : n;
-                const Snapshot before = Snapshot::take();
+                before.take();
                 ppu_run_batch(cycles, cyc_hw.align);
-                const Snapshot fast = Snapshot::take();
+                fast.take();
                 before.restore();
                 exact_cycles(cycles, cyc_hw.align);
-                const Snapshot slow = Snapshot::take();
+                slow.take();
                 ASSERT_EQ(difference(slow, fast), "")
                     << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
                 if (before.ppu.s0hit == 0 && slow.ppu.s0hit) ++hits;
@@ -177,16 +186,16 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scroll, TileRuns,
-    ::testing::Values(TileCase{"fx0_a0", 0, 0, 0, 0, true, 0, 0, Reads::Plain},
-                      TileCase{"fx1_a1", 1, 1, 3, 0, true, 0, 0, Reads::Plain},
-                      TileCase{"fx2_a2_right_edge", 2, 2, 29, 0, true, 0, 0, Reads::Plain},
-                      TileCase{"fx3_a3", 3, 3, 17, 1, true, 0, 0, Reads::Plain},
-                      TileCase{"fx4_a0_bg_1000", 0, 4, 30, 1, true, 0, 0, Reads::Plain},
-                      TileCase{"fx5_a1_grey_emphasis", 1, 5, 9, 0, true, 1, 5, Reads::Plain},
-                      TileCase{"fx6_a2_no_sprites", 2, 6, 31, 0, false, 0, 2, Reads::Plain},
-                      TileCase{"fx7_a3_grey", 3, 7, 14, 1, true, 1, 0, Reads::Plain},
-                      TileCase{"fx7_a0_board_reads", 0, 7, 27, 0, true, 0, 3, Reads::Board},
-                      TileCase{"fx3_a1_ciram_pattern_slots", 1, 3, 5, 0, true, 1, 0, Reads::CiramSlots}),
+    ::testing::Values(TileCase{"fx0_a0", 0, 0, 0, 0, true, 0, 0, 0, Reads::Plain},
+                      TileCase{"fx1_a1", 1, 1, 3, 0, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx2_a2_right_edge", 2, 2, 29, 0, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx3_a3", 3, 3, 17, 1, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx4_a0_bg_1000", 0, 4, 30, 1, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx5_a1_grey_emphasis", 1, 5, 9, 0, true, 1, 5, 0, Reads::Plain},
+                      TileCase{"fx6_a2_no_sprites", 2, 6, 31, 0, false, 0, 2, 1, Reads::Plain},
+                      TileCase{"fx7_a3_grey", 3, 7, 14, 1, true, 1, 0, 1, Reads::Plain},
+                      TileCase{"fx7_a0_board_reads", 0, 7, 27, 0, true, 0, 3, 1, Reads::Board},
+                      TileCase{"fx3_a1_ciram_pattern_slots", 1, 3, 5, 0, true, 1, 0, 0, Reads::CiramSlots}),
     [](const ::testing::TestParamInfo<TileCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
