@@ -103,9 +103,12 @@ constexpr u16 kFirstLine = 30;   // the set-up line; the sprites show on the nex
 // wrong attribute or the wrong dot shows.
 void lay_out(const TileCase& c) {
     for (u32 i = 0; i < cyc_cart.chr_size; ++i) cyc_cart.chr[i] = static_cast<u8>((i * 0x9E37u) >> 7 ^ i);
+    std::memset(cyc_cart.chr, 0, 16);
+    std::memset(cyc_cart.chr + 0x1000, 0, 16);
     for (u32 page = 0; page < 2; ++page) {
         u8* nt = cyc_ppu.ciram + page * 0x400;
-        for (u32 i = 0; i < 0x3C0; ++i) nt[i] = static_cast<u8>(i * 7 + page * 91 + 3);
+        // Every fourth tile blank (tile 0 of both tables is cleared below).
+        for (u32 i = 0; i < 0x3C0; ++i) nt[i] = i % 4 == 1 ? 0 : static_cast<u8>(i * 7 + page * 91 + 3);
         for (u32 i = 0; i < 0x40; ++i) nt[0x3C0 + i] = static_cast<u8>(0x1B + 0x35 * i + page * 0x66);
     }
     for (u32 i = 0; i < 32; ++i) cyc_ppu.palette[i] = static_cast<u8>((i * 5 + 1) & 0x3F);
