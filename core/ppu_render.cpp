@@ -1709,10 +1709,13 @@ struct LineRun {
         store64(cyc_pixel_plane + row + first_dot - 1, opaque);
         const u8* pal = P.palette;
         // A tile all of backdrop needs a single entry.
-        u64 cs = !pattern ? pal[0] * LANE_LO : static_cast<u64>(pal[pattern & 0xFF]) | static_cast<u64>(pal[pattern >> 8 & 0xFF]) << 8 |
+        u64 cs = pal[0] * LANE_LO;
+        if (pattern) {
+            cs = static_cast<u64>(pal[pattern & 0xFF]) | static_cast<u64>(pal[pattern >> 8 & 0xFF]) << 8 |
                  static_cast<u64>(pal[pattern >> 16 & 0xFF]) << 16 | static_cast<u64>(pal[pattern >> 24 & 0xFF]) << 24 |
                  static_cast<u64>(pal[pattern >> 32 & 0xFF]) << 32 | static_cast<u64>(pal[pattern >> 40 & 0xFF]) << 40 |
                  static_cast<u64>(pal[pattern >> 48 & 0xFF]) << 48 | static_cast<u64>(pal[pattern >> 56]) << 56;
+        }
         u8 c[8];
         store64(c, cs & 0x3F3F3F3F3F3F3F3Full);
         u32 hit = 8;
