@@ -107,7 +107,7 @@ void lay_out(const TileCase& c) {
     std::memset(cyc_cart.chr + 0x1000, 0, 16);
     for (u32 page = 0; page < 2; ++page) {
         u8* nt = cyc_ppu.ciram + page * 0x400;
-        // Every fourth tile blank (tile 0 of both tables is cleared below).
+        // Every fourth tile blank (tile 0 of both tables is cleared above).
         for (u32 i = 0; i < 0x3C0; ++i) nt[i] = i % 4 == 1 ? 0 : static_cast<u8>(i * 7 + page * 91 + 3);
         for (u32 i = 0; i < 0x40; ++i) nt[0x3C0 + i] = static_cast<u8>(0x1B + 0x35 * i + page * 0x66);
     }
@@ -146,6 +146,13 @@ class TileRuns : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
     const TileCase& c = GetParam();
+    // Board reads go back to the plain path whatever the outcome.
+    struct PlainReadsAfter {
+        ~PlainReadsAfter() {
+            cart_fetch_full_only = 0;
+            cart_fetch_refresh();
+        }
+    } plain_reads_after;
     // A board that follows neither the bus nor the read strobe, with pattern RAM,
     // and a program that keeps the background on.
     ASSERT_TRUE(kt::rom_load("blargg_collection/cpu_timing_test6/cpu_timing_test.nes", c.align));
@@ -179,8 +186,6 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
             }
         }
     }
-    cart_fetch_full_only = 0;
-    cart_fetch_refresh();
     EXPECT_GT(runs, 300);
     if (c.sprites && c.reads == Reads::Plain) {
         EXPECT_GT(hits, 3);
@@ -188,7 +193,7 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scroll, TileRuns,
+    Background, TileRuns,
     ::testing::Values(TileCase{"fx0_a0", 0, 0, 0, 0, true, 0, 0, 0, Reads::Plain},
                       TileCase{"fx1_a1", 1, 1, 3, 0, true, 0, 0, 1, Reads::Plain},
                       TileCase{"fx2_a2_right_edge", 2, 2, 29, 0, true, 0, 0, 1, Reads::Plain},
