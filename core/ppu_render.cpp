@@ -1416,6 +1416,17 @@ inline void first_line_tail() {
 // on the record as in first_line: its evaluation reads and writes a good part
 // of it, and the run leaves it untouched otherwise.
 
+// Byte k holds bit 7 - k: a byte of pattern bits as eight pixels, leftmost first.
+struct SpreadTable {
+    u64 v[256];
+    constexpr SpreadTable() : v() {
+        for (u32 x = 0; x < 256; ++x)
+            for (u32 k = 0; k < 8; ++k) v[x] |= static_cast<u64>((x >> (7 - k)) & 1) << 8 * k;
+    }
+    u64 operator[](u8 x) const { return v[x]; }
+};
+constexpr SpreadTable kSpread;
+
 struct LineRun {
     u32 dot;
     u32 row;            // first pixel of the line in the picture buffers
@@ -1445,6 +1456,15 @@ struct LineRun {
     // The latch boards (and the frame-buffer board) follow the read strobe; on any
     // other board the pending fetch can neither start nor end inside a run.
     bool latch;
+    // For tiles: the nametable reads plain_read would answer, by their page, when
+    // no read of the run goes to the board (nothing can move the mirroring then).
+    bool plain_names;
+    u16 name_page[4];
+
+    void prepare_tiles() {
+        plain_names = cart_plain_nt_board == cyc_cart.board && cart_plain_chr_board == cyc_cart.board;
+        for (u32 q = 0; q < 4; ++q) name_page[q] = mirrored_page(static_cast<u16>(q << 10));
+    }
 
     static u64 fill_for(u8 latch_bits) {
         return 1ull << 16 | static_cast<u64>(latch_bits & 1) << 32 | static_cast<u64>((latch_bits >> 1) & 1) << 48;
@@ -1649,6 +1669,119 @@ struct LineRun {
         if (!kBatch) sprite_shift();
         cyc_frame[row + dot - 4] = static_cast<u16>((colors >> 24 & grey_mask) | emphasis);
         if (watches) cart_ppu_addr_notify(vbus);
+    }
+
+    // A whole tile of dots, both halves each, from its first dot on: the four
+    // fetches' reads in their order, then the eight pixels. Nothing a pixel reads
+    // changes before the tile's last second half (the fetches' commits only feed
+    // the reload there), so the pixels can follow the reads. Only for a board
+    // that follows neither the bus nor the read strobe, with the write strobe
+    // down and nothing left to commit, which is so after any second half.
+    [[gnu::always_inline]] void tile(const u8* spr_pix, u16 emphasis, u8 grey_mask) {
+        const u32 first_dot = dot + 1;
+        const u16 name = static_cast<u16>(0x2000 | (v & 0x0FFF));
+        octal_latch = static_cast<u8>(name);
+        par_chr = static_cast<u16>((par_chr & 0x100F) | name_read(name, first_dot + 1) << 4);
+        const u16 at = static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
+        octal_latch = static_cast<u8>(at);
+        attribute = (name_read(at, first_dot + 3) >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
+        par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & ~8);
+        octal_latch = static_cast<u8>(par_chr);
+        lo_plane = tile_read(par_chr, first_dot + 5);
+        par_chr = static_cast<u16>(bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7) | 8);
+        octal_latch = static_cast<u8>(par_chr);
+        fetch_data = hi_plane = tile_read(par_chr, first_dot + 7);
+
+        // The tile's eight pixels, pixel k in byte k: pixel k takes the bits
+        // fine_x + k in from the left of the shifters as they stood, and past an
+        // attribute lane's eight bits the latch's bit that has been shifted in.
+        u64 pattern = 0, opaque = 0;
+        if (show_bg) {
+            const u32 in = 8 - (15 - fx_shift);
+            const u64 lo = kSpread[static_cast<u8>(shifters >> in)];
+            const u64 hi = kSpread[static_cast<u8>(shifters >> (16 + in))];
+            const u32 fill_lo = attr_latch & 1 ? 0xFF : 0, fill_hi = attr_latch & 2 ? 0xFF : 0;
+            const u64 a0 = kSpread[static_cast<u8>(((shifters >> 24 & 0xFF00) | fill_lo) >> in)];
+            const u64 a1 = kSpread[static_cast<u8>(((shifters >> 40 & 0xFF00) | fill_hi) >> in)];
+            opaque = lo | hi;
+            pattern = lo | hi << 1 | ((a0 << 2 | a1 << 3) & opaque * 0x0C);
+        }
+        store64(cyc_pixel_plane + row + first_dot - 1, opaque);
+        const u8* pal = P.palette;
+        // A tile all of backdrop needs a single entry.
+        u64 cs = pal[0] * LANE_LO;
+        if (pattern) {
+            cs = static_cast<u64>(pal[pattern & 0xFF]) | static_cast<u64>(pal[pattern >> 8 & 0xFF]) << 8 |
+                 static_cast<u64>(pal[pattern >> 16 & 0xFF]) << 16 | static_cast<u64>(pal[pattern >> 24 & 0xFF]) << 24 |
+                 static_cast<u64>(pal[pattern >> 32 & 0xFF]) << 32 | static_cast<u64>(pal[pattern >> 40 & 0xFF]) << 40 |
+                 static_cast<u64>(pal[pattern >> 48 & 0xFF]) << 48 | static_cast<u64>(pal[pattern >> 56]) << 56;
+        }
+        u8 c[8];
+        store64(c, cs & 0x3F3F3F3F3F3F3F3Full);
+        u32 hit = 8;
+        if (load64(spr_pix)) {
+            for (u32 k = 0; k < 8; ++k) {
+                const u8 sv = spr_pix[k];
+                if (!sv) continue;
+                const u32 slot = sv >> 2;
+                const bool p = (opaque >> 8 * k) & 1;
+                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                    hit = k;
+                    P.can_s0hit = 0;
+                }
+                const u8 attr = P.spr_attr[slot];
+                if (!(p && (attr & 0x20))) c[k] = P.palette[16 + 4 * (attr & 3) + (sv & 3)] & 0x3F;
+            }
+        }
+        // The sprite-0 delay stages, one per second half; with nothing on its way
+        // only the late copy moves.
+        if (hit == 8 && !(P.s0hit_pending1 | P.s0hit_pending2)) {
+            P.s0hit_late = P.s0hit;
+        } else {
+            for (u32 k = 0; k < 8; ++k) {
+                if (k == hit) P.s0hit_pending1 = 1;
+                sprite0_stages();
+            }
+        }
+        // The colour pipeline: the frame gets each pixel three dots late.
+        cs = load64(c);
+        const u64 seq = (cs << 24 | (colors >> 16 & 0xFF) | (colors & 0xFF00) | (colors & 0xFF) << 16) &
+                        (grey_mask * LANE_LO);
+        const u64 em = emphasis * 0x0001000100010001ull;
+        u16* out = cyc_frame + row + first_dot - 4;
+        const u64 left = widen(seq) | em, right = widen(seq >> 32) | em;
+        std::memcpy(out, &left, 8);
+        std::memcpy(out + 4, &right, 8);
+        colors = static_cast<u32>(__builtin_bswap64(cs));
+
+        dot += 8;
+        P.dot = static_cast<u16>(dot);
+        // Eight shifts, then the reload.
+        shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | (attr_latch & 1 ? 0xFFull << 32 : 0) |
+                   (attr_latch & 2 ? 0xFFull << 48 : 0) | 0xFFull << 16;
+        shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
+        attr_latch = attribute;
+        fill = fill_for(attr_latch);
+        if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
+        else v = static_cast<u16>((v + 1) & 0x7FFF);
+    }
+
+    // Four bytes to four 16-bit lanes.
+    static u64 widen(u64 x) {
+        return (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
+    }
+
+    [[gnu::always_inline]] u8 name_read(u16 address, u32 at_dot) {
+        if (!plain_names) return tile_read(address, at_dot);
+        const u8 data = P.ciram[name_page[address >> 10 & 3] | (address & 0x3FF)];
+        vbus = static_cast<u16>((address & 0xFF00) | data);
+        return data;
+    }
+
+    // read at the dot it falls on: a board answering it may look at the dot.
+    [[gnu::always_inline]] u8 tile_read(u16 address, u32 at_dot) {
+        P.dot = static_cast<u16>(at_dot);
+        return read(address);
     }
 
     // second_line(true) with the run's locals, less the sprite side.
@@ -1894,9 +2027,17 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
     if (!stamp) {
         // Without a board that counts cycles the halves simply alternate.
         const u32 pairs = lead && dots ? dots - 1 : dots;
-        for (u32 k = 0; k < pairs; ++k) {
+        const bool tiles = kBatch && !r.watches && !r.latch;
+        if (tiles) r.prepare_tiles();
+        for (u32 k = 0; k < pairs;) {
+            if (tiles && (r.dot & 7) == 0 && pairs - k >= 8 && !r.wr && !r.commit) {
+                r.tile(spr_pix + k, emphasis, grey_mask);
+                k += 8;
+                continue;
+            }
             r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
             r.second();
+            ++k;
         }
         if (lead && dots) r.first<kBatch>(kBatch ? spr_pix + pairs : nullptr, emphasis, grey_mask);
         r.store(dots, lead);

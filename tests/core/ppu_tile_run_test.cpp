@@ -1,0 +1,209 @@
+// A batch run takes the background a whole tile at a time where it can: its
+// reads, eight pixels from the shifters, the colour pipeline's delay and the
+// reload at the tile's end. Runs that start and end at every phase of a tile, at
+// every alignment and fine scroll, with sprites in front and behind, a sprite-0
+// hit, greyscale and emphasis, and reads the plain path leaves to the board, must
+// leave exactly what the half-steps leave.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "core/hw.h"
+#include "core/machine.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "tests/support/romrun.h"
+
+namespace {
+
+struct Snapshot {
+    PpuState ppu;
+    std::vector<u16> frame;
+    std::vector<u8> plane;
+    std::vector<u8> chr;
+    CartState cart;
+    u64 cycles;
+    u8 mode, quiet;
+
+    // Into the same buffers each time: thousands of runs are compared.
+    void take() {
+        ppu = cyc_ppu;
+        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        cart = cyc_cart;
+        cycles = cyc_hw.cycles;
+        mode = ppu_run_mode;
+        quiet = ppu_bus_quiet;
+    }
+
+    void restore() const {
+        cyc_ppu = ppu;
+        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
+        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
+        cyc_cart = cart;
+        std::memcpy(cyc_cart.chr, chr.data(), chr.size());
+        cyc_hw.cycles = cycles;
+        ppu_run_mode = mode;
+        ppu_bus_quiet = quiet;
+    }
+};
+
+std::string difference(const Snapshot& a, const Snapshot& b) {
+    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
+    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
+    for (const CycField& f : ppu_field_table)
+        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
+    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
+    if (a.frame != b.frame) {
+        for (size_t i = 0; i < a.frame.size(); ++i)
+            if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+    }
+    if (a.plane != b.plane) return "pixel plane";
+    if (a.chr != b.chr) return "pattern memory";
+    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
+    return "";
+}
+
+// The exact half-steps of n processor cycles in the clock's tick order.
+void exact_cycles(u32 n, u8 align) {
+    ppu_exact_only = 1;
+    for (u32 c = 0; c < n; ++c) {
+        for (u32 k = 1; k <= 12; ++k) {
+            const u32 phase = ((k % 12) + align) & 3;
+            if (phase == 0) ppu_half_step_first();
+            else if (phase == 2) ppu_half_step_second();
+        }
+    }
+    ppu_exact_only = 0;
+}
+
+enum class Reads { Plain, Board, CiramSlots };
+
+struct TileCase {
+    const char* name;
+    u8 align;
+    u8 fine_x;
+    u8 coarse_x;    // of the lines tested: the row crosses into the other nametable
+    u8 bg_table;
+    bool sprites;   // eight sprites over the lines, in front and behind, sprite 0 over opaque tiles
+    u8 greyscale;
+    u8 emphasis;
+    u8 mirroring;   // 1: the two nametables side by side
+    Reads reads;
+};
+
+constexpr u16 kFirstLine = 30;   // the set-up line; the sprites show on the next eight
+
+// Background and sprite patterns, both nametables and their attributes, and a
+// palette whose entries all differ, so a pixel taken from the wrong bit, the
+// wrong attribute or the wrong dot shows.
+void lay_out(const TileCase& c) {
+    for (u32 i = 0; i < cyc_cart.chr_size; ++i) cyc_cart.chr[i] = static_cast<u8>((i * 0x9E37u) >> 7 ^ i);
+    std::memset(cyc_cart.chr, 0, 16);
+    std::memset(cyc_cart.chr + 0x1000, 0, 16);
+    for (u32 page = 0; page < 2; ++page) {
+        u8* nt = cyc_ppu.ciram + page * 0x400;
+        // Every fourth tile blank (tile 0 of both tables is cleared above).
+        for (u32 i = 0; i < 0x3C0; ++i) nt[i] = i % 4 == 1 ? 0 : static_cast<u8>(i * 7 + page * 91 + 3);
+        for (u32 i = 0; i < 0x40; ++i) nt[0x3C0 + i] = static_cast<u8>(0x1B + 0x35 * i + page * 0x66);
+    }
+    for (u32 i = 0; i < 32; ++i) cyc_ppu.palette[i] = static_cast<u8>((i * 5 + 1) & 0x3F);
+    cyc_ppu.bg_table = c.bg_table;
+    cyc_ppu.sprite_table = c.bg_table ^ 1;
+    cyc_ppu.sprite16 = 0;
+    cyc_ppu.fine_x = c.fine_x;
+    cyc_ppu.t = static_cast<u16>((cyc_ppu.t & ~0x1F) | c.coarse_x);
+    cyc_cart.mirroring = c.mirroring;
+    // Sprites on as if shown all along: the mask and its delayed copies.
+    cyc_ppu.show_spr = cyc_ppu.eval_spr = cyc_ppu.instant_spr = cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 1;
+    cyc_ppu.greyscale = c.greyscale;
+    cyc_ppu.emphasis = c.emphasis;
+    std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
+    if (c.sprites) {
+        for (int i = 0; i < 8; ++i) {
+            u8* s = cyc_ppu.oam + 4 * i;
+            s[0] = static_cast<u8>(kFirstLine);
+            s[1] = static_cast<u8>(0x40 + 3 * i);
+            s[2] = static_cast<u8>((i & 1 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 3));   // behind, flipped, palettes
+            s[3] = static_cast<u8>(i == 0 ? 100 + c.fine_x : 20 + 29 * i);
+        }
+    }
+    if (c.reads == Reads::Board) {
+        cart_fetch_full_only = 1;
+        cart_fetch_refresh();
+    } else if (c.reads == Reads::CiramSlots) {
+        // Pattern slots 1 and 5 answered by the nametable memory, as on the
+        // boards that map CIRAM there.
+        cyc_cart.chr_ciram_mask = 0x22;
+    }
+}
+
+class TileRuns : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
+    const TileCase& c = GetParam();
+    // Board reads go back to the plain path whatever the outcome.
+    struct PlainReadsAfter {
+        ~PlainReadsAfter() {
+            cart_fetch_full_only = 0;
+            cart_fetch_refresh();
+        }
+    } plain_reads_after;
+    // A board that follows neither the bus nor the read strobe, with pattern RAM,
+    // and a program that keeps the background on.
+    ASSERT_TRUE(kt::rom_load("blargg_collection/cpu_timing_test6/cpu_timing_test.nes", c.align));
+    ASSERT_TRUE(cyc_cart.chr_is_ram);
+    ASSERT_EQ(cyc_cart.board, 0);
+    for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
+    kt::rom_run_frames(2);
+    while (!(cyc_ppu.scanline == kFirstLine && cyc_ppu.dot < 60)) cyc_step();
+    lay_out(c);
+    int runs = 0, hits = 0;
+    Snapshot before, fast, slow;
+    for (u16 line : {kFirstLine + 1, kFirstLine + 4, kFirstLine + 8}) {
+        while (cyc_ppu.scanline != line) cyc_step();
+        for (; cyc_ppu.scanline == line && cyc_ppu.dot <= 240; cyc_step()) {
+            if (cyc_hw.tick != 1 || ppu_run_mode != PPU_MODE_LINE || ppu_exact_only || cyc_ppu.dot < 9) continue;
+            // Eight lengths in a row end the runs at every phase of a tile.
+            const u32 room = (249 - cyc_ppu.dot) / 3;
+            for (u32 n = 3; n <= 11 && n <= room; ++n) {
+                const u32 cycles = n == 11 ? room : n;
+                before.take();
+                ppu_run_batch(cycles, cyc_hw.align);
+                fast.take();
+                before.restore();
+                exact_cycles(cycles, cyc_hw.align);
+                slow.take();
+                ASSERT_EQ(difference(slow, fast), "")
+                    << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
+                if (before.ppu.s0hit == 0 && slow.ppu.s0hit) ++hits;
+                before.restore();
+                ++runs;
+            }
+        }
+    }
+    EXPECT_GT(runs, 300);
+    if (c.sprites && c.reads == Reads::Plain) {
+        EXPECT_GT(hits, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Background, TileRuns,
+    ::testing::Values(TileCase{"fx0_a0", 0, 0, 0, 0, true, 0, 0, 0, Reads::Plain},
+                      TileCase{"fx1_a1", 1, 1, 3, 0, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx2_a2_right_edge", 2, 2, 29, 0, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx3_a3", 3, 3, 17, 1, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx4_a0_bg_1000", 0, 4, 30, 1, true, 0, 0, 1, Reads::Plain},
+                      TileCase{"fx5_a1_grey_emphasis", 1, 5, 9, 0, true, 1, 5, 0, Reads::Plain},
+                      TileCase{"fx6_a2_no_sprites", 2, 6, 31, 0, false, 0, 2, 1, Reads::Plain},
+                      TileCase{"fx7_a3_grey", 3, 7, 14, 1, true, 1, 0, 1, Reads::Plain},
+                      TileCase{"fx7_a0_board_reads", 0, 7, 27, 0, true, 0, 3, 1, Reads::Board},
+                      TileCase{"fx3_a1_ciram_pattern_slots", 1, 3, 5, 0, true, 1, 0, 0, Reads::CiramSlots}),
+    [](const ::testing::TestParamInfo<TileCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
