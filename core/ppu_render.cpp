@@ -3,6 +3,7 @@
 // the OAM and palette corruption effects, and its bus towards the cartridge.
 // The run modes' shorter half-steps live here too, beside the sequence they copy.
 #include <cstring>
+#include <type_traits>
 
 #include "cart/cart.h"
 #include "core/apu.h"
@@ -596,6 +597,23 @@ template <typename S>
     }
 }
 
+static_assert(offsetof(PpuState, eval_wrapped) == offsetof(PpuState, eval_tick) + 1 &&
+              offsetof(PpuState, eval_nine) == offsetof(PpuState, eval_tick) + 2 &&
+              offsetof(PpuState, eval_odd_corrupt) == offsetof(PpuState, eval_tick) + 3);
+
+// No copy under way, no wrap, no ninth and no corrupt step: the evaluation only
+// looks for the next sprite in range.
+template <typename S>
+[[gnu::always_inline]] inline bool eval_at_rest(const S& s) {
+    if constexpr (std::is_same_v<S, PpuState>) {
+        u32 flags;
+        std::memcpy(&flags, &s.eval_tick, 4);
+        return flags == 0;
+    } else {
+        return !(s.eval_tick | s.eval_wrapped | s.eval_nine | s.eval_odd_corrupt);
+    }
+}
+
 template <typename S>
 [[gnu::always_inline]] inline void evaluate_quiet(S& s, u16 dot) {
     if (dot & 1) {
@@ -607,6 +625,24 @@ template <typename S>
         s.oam_buffer_in = s.oam[s.oam_addr];
         return;
     }
+    const u16 h = s.sprite16 ? 16 : 8;
+    // The common step on the per-dot path (a run takes these in pairs): a sprite
+    // out of range moves the address to the next.
+    if (std::is_same_v<S, PpuState> && eval_at_rest(s) && !s.oam2_full) {
+        const u8 y = s.oam_buffer;
+        const u16 row = static_cast<u16>((s.scanline & 0xFF) - y);
+        if (row >= h) {
+            s.oam_buffer_in = y;
+            s.oam2[s.oam2_addr] = y;
+            s.sprite_row = row;
+            if (dot == 66) s.next_has_s0 = 0;
+            const u8 w = s.oam_addr;
+            const u8 a = static_cast<u8>((w + 4) & ~3);
+            s.oam_addr = a;
+            if (a == 0) s.eval_wrapped = 1;
+            return;
+        }
+    }
     const u8 w = s.oam_addr;
     const bool straight = !s.eval_odd_corrupt;
     if (s.eval_wrapped) {
@@ -614,7 +650,6 @@ template <typename S>
         s.oam_buffer_in = s.oam2[s.oam2_addr];
         return;
     }
-    const u16 h = s.sprite16 ? 16 : 8;
     const bool full = s.oam2_full != 0;
     const u8 value = full ? s.oam2[s.oam2_addr] : s.oam_buffer;
     s.oam_buffer_in = value;

@@ -85,7 +85,7 @@ void exact_cycles(u32 n, u8 align) {
 enum class Layout {
     Spread,      // the sprites in range spread over OAM, Y=$FF elsewhere
     Diagonal,    // eight in range first; past them only tile bytes look in range
-    Behind,      // the sprites in range at the end of OAM
+    Behind,      // the sprites in range together at the end of OAM
 };
 
 struct SpriteCase {
@@ -130,8 +130,10 @@ TEST_P(SpriteSideRuns, EverySpanOfTheLineMatchesTheHalfSteps) {
     for (u16 line : {30, 121, 200}) {
         while (!(cyc_ppu.scanline == line && cyc_ppu.dot < 9)) cyc_step();
         lay_out(c, line);
-        // What a $2003 write in the blank before the line leaves.
+        // What a $2003 write in the blank before the line leaves, and a line
+        // before with sprite 0 on it.
         cyc_ppu.oam_addr = c.oam_addr;
+        cyc_ppu.next_has_s0 = 1;
         for (u32 n = 0; cyc_ppu.scanline == line && cyc_ppu.dot <= 249; ++n) {
             if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE) {
                 const u32 dot = cyc_ppu.dot;
@@ -173,11 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpriteCase{"none_a0", 0, 0, Layout::Spread, false, 0},
                       SpriteCase{"one_a1", 1, 1, Layout::Spread, false, 0},
                       SpriteCase{"eight_a2", 2, 8, Layout::Spread, false, 0},
-                      SpriteCase{"nine_a3", 3, 9, Layout::Spread, false, 0},
+                      SpriteCase{"nine_a3", 3, 9, Layout::Behind, false, 0},
+                      SpriteCase{"nine_missed_by_the_diagonal_a1", 1, 9, Layout::Spread, false, 0},
                       SpriteCase{"diagonal_overflow_a0", 0, 8, Layout::Diagonal, false, 0},
                       SpriteCase{"eight_at_the_end_a1", 1, 8, Layout::Behind, false, 0},
                       SpriteCase{"sixty_four_a2", 2, 64, Layout::Spread, false, 0},
-                      SpriteCase{"tall_nine_a3", 3, 9, Layout::Spread, true, 0},
+                      SpriteCase{"tall_nine_a3", 3, 9, Layout::Behind, true, 0},
                       SpriteCase{"tall_diagonal_a1", 1, 8, Layout::Diagonal, true, 0},
                       SpriteCase{"address_1_a0", 0, 3, Layout::Spread, false, 1},
                       SpriteCase{"address_unaligned_near_end_a2", 2, 9, Layout::Spread, false, 0xF9},
