@@ -2141,6 +2141,25 @@ struct SpriteEval {
     if (lead) second();
     while (dot < end) {
         ++dot;
+        if ((dot & 1) && dot >= 3 && dot <= 61 && !oam2_reset && dot + 1 <= last_whole) {
+            // The clear from an odd dot on: the buffer holds $FF from its first
+            // dot, and each even dot writes it into the secondary OAM.
+            const u32 last = last_whole < 62 ? last_whole : 62;
+            u32 writes = (last - dot + 1) / 2;
+            if (!s.oam2_full) {
+                const u32 room = 32u - s.oam2_addr;
+                const u32 m = writes < room ? writes : room;
+                std::memset(s.oam2 + s.oam2_addr, 0xFF, m);
+                writes -= m;
+                s.oam2_addr = static_cast<u8>((s.oam2_addr + m) & 31);
+                if (m == room) s.oam2_full = 1;
+            }
+            if (writes) s.oam2[s.oam2_addr] = 0xFF;
+            late = s.overflow;
+            latch = s.oam_buffer = s.oam_buffer_in = 0xFF;
+            dot = last;
+            continue;
+        }
         if ((dot & 1) && dot >= 67 && !oam2_reset && dot + 1 <= pairs_end) {
             const u32 taken = s.skip_pairs((pairs_end - dot + 1) / 2, latch);
             if (taken) {
