@@ -3,6 +3,7 @@
 // the OAM and palette corruption effects, and its bus towards the cartridge.
 // The run modes' shorter half-steps live here too, beside the sequence they copy.
 #include <cstring>
+#include <type_traits>
 
 #include "cart/cart.h"
 #include "core/apu.h"
@@ -568,6 +569,145 @@ step6 : {
     }
     if (!quiet) P.oamc_disabled_now = 0;
 }
+}
+
+// secondary_clear and evaluate in mode 3 (quiet: no cut in flight, a visible line,
+// evaluation on) over any record with PpuState's field names: the record itself on
+// the per-dot path, a run's locals in sprite_side_run.
+template <typename S>
+[[gnu::always_inline]] inline void oam2_advance_in(S& s) {
+    s.oam2_addr = static_cast<u8>((s.oam2_addr + 1) & 31);
+    if (s.oam2_addr == 0) s.oam2_full = 1;
+}
+
+template <typename S>
+[[gnu::always_inline]] inline void secondary_clear_quiet(S& s, u16 dot) {
+    if (dot == 0) {
+        if (!s.oam2_full) oam2_advance_in(s);
+    } else if (dot & 1) {
+        s.oam_buffer_in = 0xFF;
+        if (dot == 1) {
+            s.oam2_addr = 0;
+            s.eval_tick = 0;
+            s.eval_wrapped = 0;
+        }
+    } else {
+        s.oam2[s.oam2_addr] = s.oam_buffer;
+        if (!s.oam2_full) oam2_advance_in(s);
+    }
+}
+
+static_assert(offsetof(PpuState, eval_wrapped) == offsetof(PpuState, eval_tick) + 1 &&
+              offsetof(PpuState, eval_nine) == offsetof(PpuState, eval_tick) + 2 &&
+              offsetof(PpuState, eval_odd_corrupt) == offsetof(PpuState, eval_tick) + 3);
+
+// No copy under way, no wrap, no ninth and no corrupt step: the evaluation only
+// looks for the next sprite in range.
+template <typename S>
+[[gnu::always_inline]] inline bool eval_at_rest(const S& s) {
+    if constexpr (std::is_same_v<S, PpuState>) {
+        u32 flags;
+        std::memcpy(&flags, &s.eval_tick, 4);
+        return flags == 0;
+    } else {
+        return !(s.eval_tick | s.eval_wrapped | s.eval_nine | s.eval_odd_corrupt);
+    }
+}
+
+template <typename S>
+[[gnu::always_inline]] inline void evaluate_quiet(S& s, u16 dot) {
+    if (dot & 1) {
+        if (dot == 65) {
+            s.eval_odd_corrupt = 0;
+            s.eval_wrapped = 0;
+            s.eval_nine = 0;
+        }
+        s.oam_buffer_in = s.oam[s.oam_addr];
+        return;
+    }
+    const u16 h = s.sprite16 ? 16 : 8;
+    // The common step on the per-dot path (a run takes these in pairs): a sprite
+    // out of range moves the address to the next.
+    if (std::is_same_v<S, PpuState> && eval_at_rest(s) && !s.oam2_full) {
+        const u8 y = s.oam_buffer;
+        const u16 row = static_cast<u16>((s.scanline & 0xFF) - y);
+        if (row >= h) {
+            s.oam_buffer_in = y;
+            s.oam2[s.oam2_addr] = y;
+            s.sprite_row = row;
+            if (dot == 66) s.next_has_s0 = 0;
+            const u8 w = s.oam_addr;
+            const u8 a = static_cast<u8>((w + 4) & ~3);
+            s.oam_addr = a;
+            if (a == 0) s.eval_wrapped = 1;
+            return;
+        }
+    }
+    const u8 w = s.oam_addr;
+    const bool straight = !s.eval_odd_corrupt;
+    if (s.eval_wrapped) {
+        if (straight) s.oam_addr = static_cast<u8>((w + 4) & ~3);
+        s.oam_buffer_in = s.oam2[s.oam2_addr];
+        return;
+    }
+    const bool full = s.oam2_full != 0;
+    const u8 value = full ? s.oam2[s.oam2_addr] : s.oam_buffer;
+    s.oam_buffer_in = value;
+    if (!full) s.oam2[s.oam2_addr] = value;
+    if (s.eval_tick == 0) {
+        s.sprite_row = static_cast<u16>((s.scanline & 0xFF) - s.oam_buffer);
+        if (s.sprite_row < h && !s.eval_nine) {
+            if (full) {
+                s.eval_nine = 1;
+                s.overflow = 1;
+                s.oam_addr = static_cast<u8>(w + 1);
+            } else {
+                if (straight) {
+                    s.oam_addr = static_cast<u8>(w + 1);
+                    oam2_advance_in(s);
+                }
+                if (dot == 66) s.next_has_s0 = 1;
+            }
+            s.eval_tick = 1;
+        } else {
+            if (dot == 66) s.next_has_s0 = 0;
+            if (!straight) {
+                s.eval_odd_corrupt = 0;
+                return;
+            }
+            if (s.eval_nine || !full) s.oam_addr = static_cast<u8>((w + 4) & ~3);
+            else s.oam_addr = static_cast<u8>(w + 1 + ((w & 3) != 3 ? 4 : 0));
+        }
+    } else {
+        const u8 tick = s.eval_tick;
+        u8 m = static_cast<u8>(w + 1);
+        if (tick == 3) {
+            const u16 diff = static_cast<u16>(s.scanline - s.oam_buffer);
+            if (!(diff < h)) {
+                if (full) {
+                    s.oam_addr = static_cast<u8>((w + 1) & ~3);
+                } else {
+                    if (straight) s.oam_addr = static_cast<u8>((w + 1) & ~3);
+                    oam2_advance_in(s);
+                }
+                s.eval_tick = 0;
+                goto wrap;
+            }
+            m = static_cast<u8>(full ? w + 4 : w + 1);
+        }
+        s.eval_tick = static_cast<u8>((tick + 1) & 3);
+        if (straight) {
+            s.oam_addr = m;
+            if (full) goto wrap;
+        } else if (full) {
+            s.eval_odd_corrupt = 0;
+            return;
+        }
+        oam2_advance_in(s);
+    }
+wrap:
+    s.eval_odd_corrupt = 0;
+    if (s.oam_addr < w && s.oam_addr <= 3) s.eval_wrapped = 1;
 }
 
 void sprite_fetch(bool evaluating) {
@@ -1213,8 +1353,8 @@ inline void second_vblank() {
 // Mode 3's sprite step: rendering and evaluation on, a visible line, no OAM
 // corruption pending, dots 9-253.
 [[gnu::always_inline]] inline void sprite_step_line(u16 dot = P.dot) {
-    if (dot <= 64) secondary_clear(true, false, dot, true);
-    else evaluate(true, true, false, false, dot, true);
+    if (dot <= 64) secondary_clear_quiet(P, dot);
+    else evaluate_quiet(P, dot);
 }
 
 // What the half-steps of one processor cycle in mode 3 cannot change: only
@@ -1983,31 +2123,196 @@ inline u16 output_emphasis() {
     return static_cast<u16>(e << 6);
 }
 
+// The evaluation's part of the record as a run's locals, with PpuState's names so
+// that secondary_clear_quiet and evaluate_quiet serve both.
+struct SpriteEval {
+    const u8* oam;
+    u8* oam2;
+    u16 scanline;
+    u8 sprite16;
+    u8 oam_addr;
+    u8 oam2_addr;
+    u8 oam2_full;
+    u8 eval_tick;
+    u8 eval_wrapped;
+    u8 eval_nine;
+    u8 eval_odd_corrupt;
+    u8 oam_buffer_in;
+    u8 oam_buffer;
+    u8 overflow;
+    u8 next_has_s0;
+    u16 sprite_row;
+
+    void load() {
+        oam = P.oam;
+        oam2 = P.oam2;
+        scanline = P.scanline;
+        sprite16 = P.sprite16;
+        oam_addr = P.oam_addr;
+        oam2_addr = P.oam2_addr;
+        oam2_full = P.oam2_full;
+        eval_tick = P.eval_tick;
+        eval_wrapped = P.eval_wrapped;
+        eval_nine = P.eval_nine;
+        eval_odd_corrupt = P.eval_odd_corrupt;
+        oam_buffer_in = P.oam_buffer_in;
+        oam_buffer = P.oam_buffer;
+        overflow = P.overflow;
+        next_has_s0 = P.next_has_s0;
+        sprite_row = P.sprite_row;
+    }
+
+    void store() const {
+        P.oam_addr = oam_addr;
+        P.oam2_addr = oam2_addr;
+        P.oam2_full = oam2_full;
+        P.eval_tick = eval_tick;
+        P.eval_wrapped = eval_wrapped;
+        P.eval_nine = eval_nine;
+        P.eval_odd_corrupt = eval_odd_corrupt;
+        P.oam_buffer_in = oam_buffer_in;
+        P.oam_buffer = oam_buffer;
+        P.overflow = overflow;
+        P.next_has_s0 = next_has_s0;
+        P.sprite_row = sprite_row;
+    }
+
+    // Whole pairs of dots (odd, even) of the evaluation past dot 66 where no sprite
+    // comes into range and no copy is under way: each pair looks at one sprite's Y
+    // (or, past the wrap, only moves the address). Runs while pairs <= max and
+    // returns the pairs taken; the first pair it cannot take is left to the dots.
+    // latch: the OAM latch after the last pair taken.
+    u32 skip_pairs(u32 max, u8& latch) {
+        if (eval_tick || eval_odd_corrupt || !max) return 0;
+        const u8* const table = oam;
+        u32 n = 0;
+        u8 a = oam_addr;
+        if (eval_wrapped) {
+            // Only the address moves; the buffer takes the secondary byte.
+            a = static_cast<u8>(a & ~3);
+            latch = table[oam_addr];
+            for (n = 1; n < max; ++n) {
+                a = static_cast<u8>(a + 4);
+                latch = table[a];
+            }
+            oam_addr = static_cast<u8>(a + 4);
+            oam_buffer = oam_buffer_in = oam2[oam2_addr];
+            return n;
+        }
+        const u16 line = scanline & 0xFF;
+        const u16 h = sprite16 ? 16 : 8;
+        if (!oam2_full) {
+            u8 y = 0;
+            for (; n < max; ++n) {
+                const u8 ny = table[a];
+                if (static_cast<u16>(line - ny) < h) break;   // in range: a copy starts
+                y = ny;
+                if (a >= 252) {
+                    // The last sprite: the address wraps to 0.
+                    a = 0;
+                    eval_wrapped = 1;
+                    ++n;
+                    break;
+                }
+                a = static_cast<u8>((a + 4) & ~3);
+            }
+            if (!n) return 0;
+            oam_addr = a;
+            latch = oam_buffer = oam_buffer_in = y;
+            oam2[oam2_addr] = y;
+            sprite_row = static_cast<u16>(line - y);
+            return n;
+        }
+        // Eight found: the search for a ninth steps the address diagonally (by
+        // five, by one at the end of a sprite) until the ninth is found.
+        u8 y = 0;
+        for (; n < max; ++n) {
+            const u8 ny = table[a];
+            if (static_cast<u16>(line - ny) < h && !eval_nine) break;
+            y = ny;
+            const u8 na = eval_nine ? static_cast<u8>((a + 4) & ~3) : static_cast<u8>(a + 1 + ((a & 3) != 3 ? 4 : 0));
+            if (na < a && na <= 3) {
+                a = na;
+                eval_wrapped = 1;
+                ++n;
+                break;
+            }
+            a = na;
+        }
+        if (!n) return 0;
+        oam_addr = a;
+        latch = y;
+        oam_buffer = oam_buffer_in = oam2[oam2_addr];
+        sprite_row = static_cast<u16>(line - y);
+        return n;
+    }
+};
+
 // The sprite side of a mode-3 run: the evaluation and the OAM latches of dots
 // 9-253 touch nothing the background side reads or writes (and it touches none
 // of theirs), so a run takes them first, as their own loop. lead: the run opens
 // with the second half of the current dot; the run's dots then follow with both
 // halves, the last without its second half when lead.
 [[gnu::always_inline]] inline void sprite_side_run(bool lead, u32 dots, u8& oam2_reset) {
+    SpriteEval s;
+    s.load();
+    u8 latch = P.oam_latch;
+    u8 late = P.overflow_late;
     u32 dot = P.dot;
-    auto second = [&oam2_reset] {
+    const u32 end = dot + dots;
+    // The last dot whose second half the run takes, and the last the evaluation
+    // may take in pairs.
+    const u32 last_whole = lead ? end - 1 : end;
+    const u32 pairs_end = last_whole < 256 ? last_whole : 256;
+    auto second = [&] {
         if (oam2_reset && --oam2_reset == 0) {
-            P.oam2_addr = 0;
-            P.oam2_full = 0;
+            s.oam2_addr = 0;
+            s.oam2_full = 0;
         }
-        P.oam_buffer = P.oam_buffer_in;
+        s.oam_buffer = s.oam_buffer_in;
     };
     if (lead) second();
-    for (u32 k = 0; k < dots; ++k) {
+    while (dot < end) {
         ++dot;
-        P.overflow_late = P.overflow;
-        P.oam_latch = P.oam_buffer;
+        if ((dot & 1) && dot >= 3 && dot <= 61 && !oam2_reset && dot + 1 <= last_whole) {
+            // The clear from an odd dot on: the buffer holds $FF from its first
+            // dot, and each even dot writes it into the secondary OAM.
+            const u32 last = last_whole < 62 ? last_whole : 62;
+            u32 writes = (last - dot + 1) / 2;
+            if (!s.oam2_full) {
+                const u32 room = 32u - s.oam2_addr;
+                const u32 m = writes < room ? writes : room;
+                std::memset(s.oam2 + s.oam2_addr, 0xFF, m);
+                writes -= m;
+                s.oam2_addr = static_cast<u8>((s.oam2_addr + m) & 31);
+                if (m == room) s.oam2_full = 1;
+            }
+            if (writes) s.oam2[s.oam2_addr] = 0xFF;
+            late = s.overflow;
+            latch = s.oam_buffer = s.oam_buffer_in = 0xFF;
+            dot = last;
+            continue;
+        }
+        if ((dot & 1) && dot >= 67 && !oam2_reset && dot + 1 <= pairs_end) {
+            const u32 taken = s.skip_pairs((pairs_end - dot + 1) / 2, latch);
+            if (taken) {
+                late = s.overflow;
+                dot += 2 * taken - 1;
+                continue;
+            }
+        }
+        late = s.overflow;
+        latch = s.oam_buffer;
         if (oam2_reset) --oam2_reset;
-        sprite_step_line(static_cast<u16>(dot));
+        if (dot <= 64) secondary_clear_quiet(s, static_cast<u16>(dot));
+        else evaluate_quiet(s, static_cast<u16>(dot));
         if (dot == 63) oam2_reset = 3;
-        if (lead && k + 1 == dots) break;
+        if (lead && dot == end) break;
         second();
     }
+    s.store();
+    P.oam_latch = latch;
+    P.overflow_late = late;
 }
 
 // Whole cycles in the order of run_cycle_halves (ticks 1-11, then 0), as a
