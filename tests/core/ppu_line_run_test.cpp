@@ -91,6 +91,21 @@ void exact_cycles(u32 n, u8 align) {
     ppu_exact_only = 0;
 }
 
+// The same tick order through the run modes as the half-steps choose them: what a
+// run leaves in ppu_run_mode decides how the dots after it are done.
+void mode_cycles(u32 n, u8 align) {
+    const u64 saved = cyc_hw.cycles;
+    for (u32 c = 0; c < n; ++c) {
+        for (u32 k = 1; k <= 12; ++k) {
+            if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
+            const u32 phase = ((k % 12) + align) & 3;
+            if (phase == 0) ppu_half_step_first();
+            else if (phase == 2) ppu_half_step_second();
+        }
+    }
+    cyc_hw.cycles = saved;
+}
+
 enum class Piece { Batch, Short };
 
 struct PieceRun {
@@ -160,8 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
 // line's v updates at 256 and 257, the next line's first tiles and on into the
 // next line (its left columns and scanline record). Each case lays out the
 // sprites the next line shows before the evaluation of a line starts, then
-// compares spans from every dot from 238 on with the half-steps: to the end of
-// the line, a few dots into the next and as far as the budget allows.
+// compares spans from every dot from 238 on, and from the next line's first dots
+// (where a span that ended there leaves the full sequence), with the half-steps:
+// to the end of the line, a few dots into the next and as far as the budget
+// allows; then a few cycles more through whatever mode the run left.
 
 struct LineEndCase {
     const char* name;
@@ -171,6 +188,7 @@ struct LineEndCase {
     u8 sprite_table;    // for 8x8 sprites
     u8 bg_table;
     u8 row;             // the row of the sprites the next line shows
+    bool board_reads = false;   // every fetch through the board's own path
 };
 
 // Pattern rows that differ when mirrored either way, so a lost flip shows.
@@ -203,7 +221,27 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     ASSERT_TRUE(cyc_cart.chr_is_ram);
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
-    int runs = 0, past_fetches = 0, crossings = 0;
+    cart_fetch_full_only = c.board_reads ? 1 : 0;
+    cart_fetch_refresh();
+    int runs = 0, past_fetches = 0, crossings = 0, heads = 0;
+    // One span from here against the half-steps from the same state, four cycles
+    // more through the mode it left; the state is put back.
+    auto check = [&](u32 cycles, u16 line) {
+        const Picture before = Picture::take();
+        const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+        const u64 dots = ppu_run_dots;
+        ppu_catch_up(cycles, cyc_hw.align);
+        ASSERT_GT(ppu_run_dots, dots);
+        mode_cycles(4, cyc_hw.align);
+        const Picture fast = Picture::take();
+        before.restore(mode, quiet);
+        exact_cycles(cycles + 4, cyc_hw.align);
+        const Picture slow = Picture::take();
+        ASSERT_EQ(difference(slow, fast), "")
+            << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(mode);
+        before.restore(mode, quiet);
+        ++runs;
+    };
     for (u16 line : {20, 45, 77, 100, 121, 150, 181, 200, 222}) {
         while (!(cyc_ppu.scanline == line && cyc_ppu.dot < 60)) cyc_step();
         lay_out_sprites(c, line);
@@ -211,33 +249,43 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
         for (u32 n = 0; cyc_ppu.scanline == line; ++n) {
             const i32 budget = ppu_span_budget();
             if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && budget > 0) {
-                const u32 to_end = (340 - cyc_ppu.dot) / 3;
-                const u32 into_next = (341 + n % 11 - cyc_ppu.dot) / 3 + 1;
+                const u32 dot = cyc_ppu.dot;
+                const u32 to_end = (340 - dot) / 3;
+                const u32 into_next = (341 + n % 11 - dot) / 3 + 1;
                 u32 cycles = static_cast<u32>(budget);
                 if (n % 3 == 1 && to_end > 0) cycles = to_end;
                 else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
-                const Picture before = Picture::take();
-                const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
-                const u64 dots = ppu_run_dots;
-                ppu_catch_up(cycles, cyc_hw.align);
-                ASSERT_GT(ppu_run_dots, dots);
-                const Picture fast = Picture::take();
-                before.restore(mode, quiet);
-                exact_cycles(cycles, cyc_hw.align);
-                const Picture slow = Picture::take();
-                ASSERT_EQ(difference(slow, fast), "")
-                    << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
-                before.restore(mode, quiet);
-                ++runs;
-                if (before.ppu.dot + 3 * cycles > 320) ++past_fetches;
-                if (before.ppu.dot + 3 * cycles > 340) ++crossings;
+                check(cycles, line);
+                if (HasFatalFailure()) return;
+                if (dot + 3 * cycles > 320) ++past_fetches;
+                if (dot + 3 * cycles > 340) ++crossings;
+                // A span that ends in the next line's first dots, then one from there.
+                const u32 land = (341 - dot + 2) / 3 + n % 3;
+                if (land <= static_cast<u32>(budget)) {
+                    const Picture before = Picture::take();
+                    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+                    ppu_catch_up(land, cyc_hw.align);
+                    const i32 more = ppu_span_budget();
+                    if (cyc_ppu.dot < 8 && more > 0) {
+                        const u32 reach8 = (8 - cyc_ppu.dot + 2) / 3;
+                        const u32 pick[4] = {1, reach8, reach8 + 1, static_cast<u32>(more)};
+                        const u32 h = pick[(n / 3) % 4];
+                        check(h < static_cast<u32>(more) ? h : static_cast<u32>(more), line);
+                        if (HasFatalFailure()) return;
+                        ++heads;
+                    }
+                    before.restore(mode, quiet);
+                }
             }
             cyc_step();
         }
     }
+    cart_fetch_full_only = 0;
+    cart_fetch_refresh();
     EXPECT_GT(runs, 50);
     EXPECT_GT(past_fetches, 30);
     EXPECT_GT(crossings, 20);
+    EXPECT_GT(heads, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"tall_top_half_a0", 0, 8, true, 0, 0, 3},
                       LineEndCase{"tall_bottom_half_a1", 1, 8, true, 0, 0, 12},
                       LineEndCase{"tall_nine_a2", 2, 10, true, 0, 1, 9},
-                      LineEndCase{"tall_one_a3", 3, 1, true, 1, 0, 14}),
+                      LineEndCase{"tall_one_a3", 3, 1, true, 1, 0, 14},
+                      LineEndCase{"board_reads_eight_a0", 0, 8, false, 1, 0, 2, true},
+                      LineEndCase{"board_reads_tall_a3", 3, 9, true, 0, 1, 11, true}),
     [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
