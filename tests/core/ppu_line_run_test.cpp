@@ -182,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LineEndCase {
     const char* name;
+    const char* path;
     u32 align;
     int sprites;        // in range on the next line; slots past 8 set the overflow
     bool tall;          // 8x16 sprites
@@ -213,12 +214,17 @@ void lay_out_sprites(const LineEndCase& c, u16 line) {
     }
 }
 
+// Pattern RAM on a board that watches nothing, pattern ROM, and a board that
+// watches the bus (its line ends keep to the dots one at a time).
+constexpr const char* kUxrom = "blargg_collection/240pee/240pee.nes";
+constexpr const char* kNrom = "AccuracyCoin/AccuracyCoin.nes";
+constexpr const char* kMmc1 = "blargg_collection/scrolltest/scroll.nes";
+
 class LineEndRuns : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     const LineEndCase& c = GetParam();
-    ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", c.align));
-    ASSERT_TRUE(cyc_cart.chr_is_ram);
+    ASSERT_TRUE(kt::rom_load(c.path, c.align));
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
     cart_fetch_full_only = c.board_reads ? 1 : 0;
@@ -290,20 +296,24 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sprites, LineEndRuns,
-    ::testing::Values(LineEndCase{"none_a0", 0, 0, false, 0, 0, 2},
-                      LineEndCase{"one_seven_empty_slots_a1", 1, 1, false, 0, 0, 3},
-                      LineEndCase{"eight_a2", 2, 8, false, 0, 0, 5},
-                      LineEndCase{"eight_a3", 3, 8, false, 0, 0, 6},
-                      LineEndCase{"nine_a0", 0, 9, false, 0, 0, 1},
-                      LineEndCase{"twelve_a3", 3, 12, false, 0, 0, 7},
-                      LineEndCase{"sprites_at_1000_a1", 1, 8, false, 1, 0, 4},
-                      LineEndCase{"background_at_1000_a2", 2, 8, false, 0, 1, 0},
-                      LineEndCase{"tall_top_half_a0", 0, 8, true, 0, 0, 3},
-                      LineEndCase{"tall_bottom_half_a1", 1, 8, true, 0, 0, 12},
-                      LineEndCase{"tall_nine_a2", 2, 10, true, 0, 1, 9},
-                      LineEndCase{"tall_one_a3", 3, 1, true, 1, 0, 14},
-                      LineEndCase{"board_reads_eight_a0", 0, 8, false, 1, 0, 2, true},
-                      LineEndCase{"board_reads_tall_a3", 3, 9, true, 0, 1, 11, true}),
+    ::testing::Values(LineEndCase{"none_a0", kUxrom, 0, 0, false, 0, 0, 2},
+                      LineEndCase{"one_seven_empty_slots_a1", kUxrom, 1, 1, false, 0, 0, 3},
+                      LineEndCase{"eight_a2", kUxrom, 2, 8, false, 0, 0, 5},
+                      LineEndCase{"eight_a3", kUxrom, 3, 8, false, 0, 0, 6},
+                      LineEndCase{"nine_a0", kUxrom, 0, 9, false, 0, 0, 1},
+                      LineEndCase{"twelve_a3", kUxrom, 3, 12, false, 0, 0, 7},
+                      LineEndCase{"sprites_at_1000_a1", kUxrom, 1, 8, false, 1, 0, 4},
+                      LineEndCase{"background_at_1000_a2", kUxrom, 2, 8, false, 0, 1, 0},
+                      LineEndCase{"tall_top_half_a0", kUxrom, 0, 8, true, 0, 0, 3},
+                      LineEndCase{"tall_bottom_half_a1", kUxrom, 1, 8, true, 0, 0, 12},
+                      LineEndCase{"tall_nine_a2", kUxrom, 2, 10, true, 0, 1, 9},
+                      LineEndCase{"tall_one_a3", kUxrom, 3, 1, true, 1, 0, 14},
+                      LineEndCase{"pattern_rom_eight_a1", kNrom, 1, 8, false, 0, 0, 6},
+                      LineEndCase{"pattern_rom_tall_a2", kNrom, 2, 9, true, 1, 0, 13},
+                      LineEndCase{"bus_watcher_eight_a0", kMmc1, 0, 8, false, 0, 0, 2},
+                      LineEndCase{"bus_watcher_tall_a3", kMmc1, 3, 9, true, 0, 1, 11},
+                      LineEndCase{"board_reads_eight_a0", kUxrom, 0, 8, false, 1, 0, 2, true},
+                      LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true}),
     [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
