@@ -1845,7 +1845,41 @@ struct LineRun {
         whole_dots_done(P.oam2[P.oam2_addr]);
     }
 
-    // Whether the line end's slots and tiles may run whole from here.
+    // Dots 337-340 and the next line's dot 0, from dot 336 with both halves: the
+    // nametable byte read twice, secondary OAM's address reset (set at 339, landing
+    // in 340's second half), the move to the next line, which is a visible one,
+    // and the idle fetch of dot 0.
+    [[gnu::always_inline]] void line_turn() {
+        wr = 0;
+        const u8 shown = P.oam2[P.oam2_addr];
+        const u16 nt = static_cast<u16>(0x2000 | (v & 0x0FFF));
+        octal_latch = static_cast<u8>(nt);
+        const u8 name = read(nt);
+        par_chr = static_cast<u16>((par_chr & 0x100F) | name << 4);
+        fetch_data = read(nt);
+        P.oam2_addr = 0;
+        P.oam2_full = 0;
+        dot = 0;
+        row += PPU_WIDTH;
+        ++P.scanline;
+        cyc_timing.extra_line = 0;
+        cyc_timing.extra_active = 0;
+        if (static_cast<i32>(P.scanline) == cyc_frame_event_line) {
+            cyc_stop = 1;
+            cyc_frame_event = 1;
+        }
+        P.dot = 0;
+        oam2_advance();
+        octal_latch = fetch_data;
+        par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & 0x1FF7);
+        vbus = par_chr;
+        P.overflow_late = P.overflow;
+        P.oam_latch = P.oam_buffer = P.oam_buffer_in = shown;
+        colors = (colors & 0xFF) * 0x01010101u;
+        sprite0_stages_many();
+    }
+
+    // Whether the line end's slots, tiles and turn may run whole from here.
     bool whole_ok() const { return !watches && !latch && !(P.oamc_disabled | P.oamc_disabled_now); }
 
     // first_line, first_line_tail and, past dot 340, the full sequence of the next
@@ -2068,6 +2102,11 @@ void line_end_dots(u32 cycles, u8 align, bool stamp) {
                 else r.next_tile();
                 copy_v = false;
                 k += 8;
+                continue;
+            }
+            if (whole && d == 336 && pairs - k >= 5 && !r.oam2_reset && !r.commit) {
+                r.line_turn();
+                k += 5;
                 continue;
             }
             r.first_end(emphasis, grey_mask, copy_v);
