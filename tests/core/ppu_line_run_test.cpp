@@ -238,13 +238,18 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
         const u64 dots = ppu_run_dots;
         ppu_catch_up(cycles, cyc_hw.align);
         ASSERT_GT(ppu_run_dots, dots);
-        mode_cycles(4, cyc_hw.align);
         const Picture fast = Picture::take();
+        mode_cycles(4, cyc_hw.align);
+        const Picture fast_on = Picture::take();
         before.restore(mode, quiet);
-        exact_cycles(cycles + 4, cyc_hw.align);
+        exact_cycles(cycles, cyc_hw.align);
         const Picture slow = Picture::take();
+        exact_cycles(4, cyc_hw.align);
+        const Picture slow_on = Picture::take();
         ASSERT_EQ(difference(slow, fast), "")
             << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(mode);
+        ASSERT_EQ(difference(slow_on, fast_on), "")
+            << "four cycles on; line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
         before.restore(mode, quiet);
         ++runs;
     };
