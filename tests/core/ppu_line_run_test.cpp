@@ -29,14 +29,19 @@ struct Picture {
 
     static Picture take() {
         Picture s;
-        s.ppu = cyc_ppu;
-        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cart = cyc_cart;
-        s.cycles = cyc_hw.cycles;
+        s.refill();
         return s;
+    }
+
+    // take() into buffers already there, for checks made many times over.
+    void refill() {
+        ppu = cyc_ppu;
+        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram) chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        cart = cyc_cart;
+        cycles = cyc_hw.cycles;
     }
 
     void restore(u8 mode, u8 quiet) const {
@@ -232,20 +237,21 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     int runs = 0, past_fetches = 0, crossings = 0, heads = 0;
     // One span from here against the half-steps from the same state, four cycles
     // more through the mode it left; the state is put back.
+    Picture before, fast, fast_on, slow, slow_on;
     auto check = [&](u32 cycles, u16 line) {
-        const Picture before = Picture::take();
+        before.refill();
         const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
         const u64 dots = ppu_run_dots;
         ppu_catch_up(cycles, cyc_hw.align);
         ASSERT_GT(ppu_run_dots, dots);
-        const Picture fast = Picture::take();
+        fast.refill();
         mode_cycles(4, cyc_hw.align);
-        const Picture fast_on = Picture::take();
+        fast_on.refill();
         before.restore(mode, quiet);
         exact_cycles(cycles, cyc_hw.align);
-        const Picture slow = Picture::take();
+        slow.refill();
         exact_cycles(4, cyc_hw.align);
-        const Picture slow_on = Picture::take();
+        slow_on.refill();
         ASSERT_EQ(difference(slow, fast), "")
             << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(mode);
         ASSERT_EQ(difference(slow_on, fast_on), "")
@@ -262,7 +268,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
             if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && budget > 0) {
                 const u32 dot = cyc_ppu.dot;
                 const u32 to_end = (340 - dot) / 3;
-                const u32 into_next = (341 + n % 11 - dot) / 3 + 1;
+                const u32 into_next = (341 + n % 11 - dot + 2) / 3;
                 u32 cycles = static_cast<u32>(budget);
                 if (n % 3 == 1 && to_end > 0) cycles = to_end;
                 else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
@@ -273,7 +279,9 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                 // A span that ends in the next line's first dots, then one from there.
                 const u32 land = (341 - dot + 2) / 3 + n % 3;
                 if (land <= static_cast<u32>(budget)) {
-                    const Picture before = Picture::take();
+                    check(land, line);
+                    if (HasFatalFailure()) return;
+                    const Picture start = Picture::take();
                     const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
                     ppu_catch_up(land, cyc_hw.align);
                     const i32 more = ppu_span_budget();
@@ -285,7 +293,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                         if (HasFatalFailure()) return;
                         ++heads;
                     }
-                    before.restore(mode, quiet);
+                    start.restore(mode, quiet);
                 }
             }
             cyc_step();
