@@ -368,6 +368,21 @@ inline bool line_crossing_ok() {
     return P.scanline < 239 && cyc_frame_event_line != static_cast<i32>(P.scanline) + 1;
 }
 
+// A span that ended in the first eight dots of a visible line leaves the full
+// sequence there (mode 3 starts at dot 8), and the full sequence then did every
+// one of those dots a cycle at a time. With mode 3's conditions holding, those
+// dots are the line-end run's, so a span may start there. The MMC3 keeps to its
+// own spans, which never meet these dots; the light gun keeps the half-steps.
+inline bool line_start_ok() {
+    if (P.dot >= 8 || P.scanline >= 240 || ppu_exact_only) return false;
+    if (ppu_run_mode != PPU_MODE_FULL && ppu_run_mode != PPU_MODE_UNDECIDED) return false;
+    if (cyc_cart.board == 4 || cyc_zapper.port) return false;
+    if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
+    if (!eval_matches_show() || !P.vset_latch1) return false;
+    if (!no_register_effect_pending()) return false;
+    return !(P.oamc_pending | P.read2002 | P.vset | P.vblank_pending);
+}
+
 }  // namespace
 
 i32 ppu_span_budget() {
@@ -384,11 +399,22 @@ i32 ppu_span_budget() {
         if (line_crossing_ok()) return static_cast<i32>((NEXT_LINE_BATCH_END - P.dot) / 3);
         return P.dot <= 337 ? (340 - P.dot) / 3 : 0;
     }
+    if (line_start_ok()) return static_cast<i32>(((line_crossing_ok() ? NEXT_LINE_BATCH_END : 340) - P.dot) / 3);
     return 0;
 }
 
 void ppu_catch_up(u32 cycles, u8 align) {
     if (cycles == 0) return;
+    if (P.dot < 8 && line_start_ok()) {
+        // Up to the first cycle that reaches dot 8, where mode 3 holds again; the
+        // rest of the span as mode 3's.
+        const u32 to_line = (8 - P.dot + 2) / 3;
+        const u32 head = cycles < to_line ? cycles : to_line;
+        ppu_run_cycles_line_end(head, align);
+        ppu_run_mode = P.dot >= 8 ? PPU_MODE_LINE : PPU_MODE_FULL;
+        cycles -= head;
+        if (cycles == 0) return;
+    }
     const u32 dots = cycles * 3;
     if (ppu_run_mode == PPU_MODE_VBLANK && P.dot + dots <= 337) {
         P.dot = static_cast<u16>(P.dot + dots);

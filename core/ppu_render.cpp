@@ -4,6 +4,7 @@
 // The run modes' shorter half-steps live here too, beside the sequence they copy.
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "cart/cart.h"
 #include "core/apu.h"
@@ -2002,6 +2003,158 @@ struct LineRun {
         }
     }
 
+    // ---- Whole slots and tiles of the line end, for a board that neither watches
+    // the bus nor follows the read strobe (nor counts cycles): nothing outside
+    // sees these dots one at a time, so each dot's position in its slot is known
+    // when the code is built. The reads stay in their order.
+
+    // The sprite-0 stages of several second halves at once (three or more): a hit
+    // under way has reached the flag by then.
+    static void sprite0_stages_many() {
+        u16 stages;
+        std::memcpy(&stages, &P.s0hit_pending1, 2);
+        if (stages) {
+            P.s0hit = 1;
+            P.s0hit_pending1 = 0;
+            P.s0hit_pending2 = 0;
+        }
+        P.s0hit_late = P.s0hit;
+    }
+
+    // What every first and second half of a whole slot or tile leaves behind once
+    // it is over: the colour pipeline holds the last colour four times, the OAM
+    // latches hold what secondary OAM shows at its address.
+    void whole_dots_done(u8 oam_shown) {
+        P.dot = static_cast<u16>(dot += 8);
+        P.overflow_late = P.overflow;
+        P.oam_latch = P.oam_buffer = P.oam_buffer_in = oam_shown;
+        colors = (colors & 0xFF) * 0x01010101u;
+        sprite0_stages_many();
+        wr = 0;
+    }
+
+    // The eight dots of one sprite's fetch (sprite_fetch_run), from dot 256 + 8n with
+    // both halves: secondary OAM's four bytes, the nametable read twice, the two
+    // pattern reads. kFirst: slot 0, which leaves dots 256 and 257 (the y increment,
+    // then the horizontal copy one read later), shows three pixels and shifts the
+    // background once more.
+    template <bool kFirst>
+    [[gnu::always_inline]] void sprite_slot(u16 emphasis, u8 grey_mask, bool copy_v) {
+        const u32 n = (dot - 256) / 8;
+        wr = 0;   // the first read follows a second half
+        P.cur_has_s0 = P.next_has_s0;
+        P.oam_addr = 0;
+        u16 v_put = v;
+        if (kFirst) {
+            const u32 c = colors;
+            u16* out = cyc_frame + row + 253;
+            out[0] = static_cast<u16>((c >> 16 & grey_mask) | emphasis);
+            out[1] = static_cast<u16>((c >> 8 & grey_mask) | emphasis);
+            out[2] = static_cast<u16>((c & grey_mask) | emphasis);
+            shifters = ((shifters << 1) & 0xFFFEFFFEFFFEFFFEull) | fill;
+            v = v_put = copy_v ? static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF) : next_y(v);
+            v = static_cast<u16>((v & 0x7BE0) | (P.t & 0x041F));
+        }
+        auto take = [] {
+            const u8 b = P.oam2[P.oam2_addr];
+            if (!P.oam2_full) oam2_advance();
+            return b;
+        };
+        const u8 y = take();
+        const u8 tile = take();
+        const u8 attr = take();
+        const u8 x = P.oam2[P.oam2_addr];
+        P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - y);
+        octal_latch = static_cast<u8>(v_put);
+        read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+        P.load_tile = tile;
+        P.spr_attr[n] = P.load_attr = attr;
+        octal_latch = static_cast<u8>(v);
+        fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+        par_chr = static_cast<u16>((par_chr & 0x100F) | tile << 4);
+        P.spr_x[n] = x;
+        const bool blank = P.sprite_row >= (P.sprite16 ? 16 : 8);
+        par_chr = static_cast<u16>(sprite_pattern() & ~8);
+        octal_latch = static_cast<u8>(par_chr);
+        u8 lo = read(par_chr);
+        par_chr |= 8;
+        octal_latch = static_cast<u8>(par_chr);
+        u8 hi = read(par_chr);
+        if (attr & 0x40) {
+            lo = reverse_bits(lo);
+            hi = reverse_bits(hi);
+        }
+        P.spr_lo[n] = blank ? 0 : lo;
+        P.spr_hi[n] = blank ? 0 : hi;
+        if (!P.oam2_full) oam2_advance();
+        whole_dots_done(x);
+    }
+
+    // The eight dots of one of the next line's first two tiles (sprite_tail and
+    // fetch), from dot 320 or 328 with both halves.
+    [[gnu::always_inline]] void next_tile() {
+        wr = 0;
+        const u16 nt = static_cast<u16>(0x2000 | (v & 0x0FFF));
+        octal_latch = static_cast<u8>(nt);
+        const u8 name = read(nt);
+        const u16 at = static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
+        octal_latch = static_cast<u8>(at);
+        const u8 attr_byte = read(at);
+        par_chr = static_cast<u16>((bg_table | (name << 4) | ((v >> 12) & 7)) & ~8);
+        octal_latch = static_cast<u8>(par_chr);
+        lo_plane = read(par_chr);
+        par_chr |= 8;
+        octal_latch = static_cast<u8>(par_chr);
+        fetch_data = hi_plane = read(par_chr);
+        attribute = (attr_byte >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
+        // Eight shifts with the old latch's fill, then the new patterns below.
+        shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | fill * 0xFF;
+        shifters = (shifters & ~0x00FF00FFull) | lo_plane | static_cast<u64>(hi_plane) << 16;
+        attr_latch = attribute;
+        fill = fill_for(attr_latch);
+        if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
+        else v = static_cast<u16>((v + 1) & 0x7FFF);
+        commit = 0;
+        whole_dots_done(P.oam2[P.oam2_addr]);
+    }
+
+    // Dots 337-340 and the next line's dot 0, from dot 336 with both halves: the
+    // nametable byte read twice, secondary OAM's address reset (set at 339, landing
+    // in 340's second half), the move to the next line, which is a visible one,
+    // and the idle fetch of dot 0.
+    [[gnu::always_inline]] void line_turn() {
+        wr = 0;
+        const u8 shown = P.oam2[P.oam2_addr];
+        const u16 nt = static_cast<u16>(0x2000 | (v & 0x0FFF));
+        octal_latch = static_cast<u8>(nt);
+        const u8 name = read(nt);
+        par_chr = static_cast<u16>((par_chr & 0x100F) | name << 4);
+        fetch_data = read(nt);
+        P.oam2_addr = 0;
+        P.oam2_full = 0;
+        dot = 0;
+        row += PPU_WIDTH;
+        ++P.scanline;
+        cyc_timing.extra_line = 0;
+        cyc_timing.extra_active = 0;
+        if (static_cast<i32>(P.scanline) == cyc_frame_event_line) {
+            cyc_stop = 1;
+            cyc_frame_event = 1;
+        }
+        P.dot = 0;
+        oam2_advance();
+        octal_latch = fetch_data;
+        par_chr = static_cast<u16>((bg_table | (par_chr & 0x0FF8) | ((v >> 12) & 7)) & 0x1FF7);
+        vbus = par_chr;
+        P.overflow_late = P.overflow;
+        P.oam_latch = P.oam_buffer = P.oam_buffer_in = shown;
+        colors = (colors & 0xFF) * 0x01010101u;
+        sprite0_stages_many();
+    }
+
+    // Whether the line end's slots, tiles and turn may run whole from here.
+    bool whole_ok() const { return !watches && !latch && !(P.oamc_disabled | P.oamc_disabled_now); }
+
     // first_line, first_line_tail and, past dot 340, the full sequence of the next
     // visible line's first dots, with the run's locals. copy_v: the $2006 copy
     // landed in the first half before the run.
@@ -2386,9 +2539,25 @@ void line_end_dots(u32 cycles, u8 align, bool stamp) {
     if (lead) r.second_end();
     if (!stamp) {
         const u32 pairs = lead && dots ? dots - 1 : dots;
-        for (u32 k = 0; k < pairs; ++k) {
+        const bool whole = r.whole_ok();
+        for (u32 k = 0; k < pairs;) {
+            const u32 d = r.dot;
+            if (whole && pairs - k >= 8 && d >= 256 && d < 336 && !(d & 7) && !r.oam2_reset && !r.commit) {
+                if (d == 256) r.sprite_slot<true>(emphasis, grey_mask, copy_v);
+                else if (d < 320) r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                else r.next_tile();
+                copy_v = false;
+                k += 8;
+                continue;
+            }
+            if (whole && d == 336 && pairs - k >= 5 && !r.oam2_reset && !r.commit) {
+                r.line_turn();
+                k += 5;
+                continue;
+            }
             r.first_end(emphasis, grey_mask, copy_v);
             r.second_end();
+            ++k;
         }
         if (lead && dots) r.first_end(emphasis, grey_mask, copy_v);
         r.store(dots, lead);

@@ -29,14 +29,19 @@ struct Picture {
 
     static Picture take() {
         Picture s;
-        s.ppu = cyc_ppu;
-        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cart = cyc_cart;
-        s.cycles = cyc_hw.cycles;
+        s.refill();
         return s;
+    }
+
+    // take() into buffers already there, for checks made many times over.
+    void refill() {
+        ppu = cyc_ppu;
+        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram) chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        cart = cyc_cart;
+        cycles = cyc_hw.cycles;
     }
 
     void restore(u8 mode, u8 quiet) const {
@@ -89,6 +94,21 @@ void exact_cycles(u32 n, u8 align) {
     }
     cyc_hw.cycles = saved;
     ppu_exact_only = 0;
+}
+
+// The same tick order through the run modes as the half-steps choose them: what a
+// run leaves in ppu_run_mode decides how the dots after it are done.
+void mode_cycles(u32 n, u8 align) {
+    const u64 saved = cyc_hw.cycles;
+    for (u32 c = 0; c < n; ++c) {
+        for (u32 k = 1; k <= 12; ++k) {
+            if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
+            const u32 phase = ((k % 12) + align) & 3;
+            if (phase == 0) ppu_half_step_first();
+            else if (phase == 2) ppu_half_step_second();
+        }
+    }
+    cyc_hw.cycles = saved;
 }
 
 enum class Piece { Batch, Short };
@@ -160,17 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
 // line's v updates at 256 and 257, the next line's first tiles and on into the
 // next line (its left columns and scanline record). Each case lays out the
 // sprites the next line shows before the evaluation of a line starts, then
-// compares spans from every dot from 238 on with the half-steps: to the end of
-// the line, a few dots into the next and as far as the budget allows.
+// compares spans from every dot from 238 on, and from the next line's first dots
+// (where a span that ended there leaves the full sequence), with the half-steps:
+// to the end of the line, a few dots into the next and as far as the budget
+// allows; then a few cycles more through whatever mode the run left.
 
 struct LineEndCase {
     const char* name;
+    const char* path;
     u32 align;
     int sprites;        // in range on the next line; slots past 8 set the overflow
     bool tall;          // 8x16 sprites
     u8 sprite_table;    // for 8x8 sprites
     u8 bg_table;
     u8 row;             // the row of the sprites the next line shows
+    bool board_reads = false;   // every fetch through the board's own path
 };
 
 // Pattern rows that differ when mirrored either way, so a lost flip shows.
@@ -195,15 +219,46 @@ void lay_out_sprites(const LineEndCase& c, u16 line) {
     }
 }
 
+// Pattern RAM on a board that watches nothing, pattern ROM, and a board that
+// watches the bus (its line ends keep to the dots one at a time).
+constexpr const char* kUxrom = "blargg_collection/240pee/240pee.nes";
+constexpr const char* kNrom = "AccuracyCoin/AccuracyCoin.nes";
+constexpr const char* kMmc1 = "blargg_collection/scrolltest/scroll.nes";
+
 class LineEndRuns : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     const LineEndCase& c = GetParam();
-    ASSERT_TRUE(kt::rom_load("blargg_collection/scrolltest/scroll.nes", c.align));
-    ASSERT_TRUE(cyc_cart.chr_is_ram);
+    ASSERT_TRUE(kt::rom_load(c.path, c.align));
     for (int f = 0; f < 300 && !(cyc_ppu.show_bg | cyc_ppu.show_spr); ++f) kt::rom_run_frames(1);
     kt::rom_run_frames(2);
-    int runs = 0, past_fetches = 0, crossings = 0;
+    cart_fetch_full_only = c.board_reads ? 1 : 0;
+    cart_fetch_refresh();
+    int runs = 0, past_fetches = 0, crossings = 0, heads = 0;
+    // One span from here against the half-steps from the same state, four cycles
+    // more through the mode it left; the state is put back.
+    Picture before, fast, fast_on, slow, slow_on;
+    auto check = [&](u32 cycles, u16 line) {
+        before.refill();
+        const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+        const u64 dots = ppu_run_dots;
+        ppu_catch_up(cycles, cyc_hw.align);
+        ASSERT_GT(ppu_run_dots, dots);
+        fast.refill();
+        mode_cycles(4, cyc_hw.align);
+        fast_on.refill();
+        before.restore(mode, quiet);
+        exact_cycles(cycles, cyc_hw.align);
+        slow.refill();
+        exact_cycles(4, cyc_hw.align);
+        slow_on.refill();
+        ASSERT_EQ(difference(slow, fast), "")
+            << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(mode);
+        ASSERT_EQ(difference(slow_on, fast_on), "")
+            << "four cycles on; line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
+        before.restore(mode, quiet);
+        ++runs;
+    };
     for (u16 line : {20, 45, 77, 100, 121, 150, 181, 200, 222}) {
         while (!(cyc_ppu.scanline == line && cyc_ppu.dot < 60)) cyc_step();
         lay_out_sprites(c, line);
@@ -211,49 +266,67 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
         for (u32 n = 0; cyc_ppu.scanline == line; ++n) {
             const i32 budget = ppu_span_budget();
             if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && budget > 0) {
-                const u32 to_end = (340 - cyc_ppu.dot) / 3;
-                const u32 into_next = (341 + n % 11 - cyc_ppu.dot) / 3 + 1;
+                const u32 dot = cyc_ppu.dot;
+                const u32 to_end = (340 - dot) / 3;
+                const u32 into_next = (341 + n % 11 - dot + 2) / 3;
                 u32 cycles = static_cast<u32>(budget);
                 if (n % 3 == 1 && to_end > 0) cycles = to_end;
                 else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
-                const Picture before = Picture::take();
-                const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
-                const u64 dots = ppu_run_dots;
-                ppu_catch_up(cycles, cyc_hw.align);
-                ASSERT_GT(ppu_run_dots, dots);
-                const Picture fast = Picture::take();
-                before.restore(mode, quiet);
-                exact_cycles(cycles, cyc_hw.align);
-                const Picture slow = Picture::take();
-                ASSERT_EQ(difference(slow, fast), "")
-                    << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
-                before.restore(mode, quiet);
-                ++runs;
-                if (before.ppu.dot + 3 * cycles > 320) ++past_fetches;
-                if (before.ppu.dot + 3 * cycles > 340) ++crossings;
+                check(cycles, line);
+                if (HasFatalFailure()) return;
+                if (dot + 3 * cycles > 320) ++past_fetches;
+                if (dot + 3 * cycles > 340) ++crossings;
+                // A span that ends in the next line's first dots, then one from there.
+                const u32 land = (341 - dot + 2) / 3 + n % 3;
+                if (land <= static_cast<u32>(budget)) {
+                    check(land, line);
+                    if (HasFatalFailure()) return;
+                    const Picture start = Picture::take();
+                    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+                    ppu_catch_up(land, cyc_hw.align);
+                    const i32 more = ppu_span_budget();
+                    if (cyc_ppu.dot < 8 && more > 0) {
+                        const u32 reach8 = (8 - cyc_ppu.dot + 2) / 3;
+                        const u32 pick[4] = {1, reach8, reach8 + 1, static_cast<u32>(more)};
+                        const u32 h = pick[(n / 3) % 4];
+                        check(h < static_cast<u32>(more) ? h : static_cast<u32>(more), line);
+                        if (HasFatalFailure()) return;
+                        ++heads;
+                    }
+                    start.restore(mode, quiet);
+                }
             }
             cyc_step();
         }
     }
+    cart_fetch_full_only = 0;
+    cart_fetch_refresh();
     EXPECT_GT(runs, 50);
     EXPECT_GT(past_fetches, 30);
     EXPECT_GT(crossings, 20);
+    EXPECT_GT(heads, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sprites, LineEndRuns,
-    ::testing::Values(LineEndCase{"none_a0", 0, 0, false, 0, 0, 2},
-                      LineEndCase{"one_seven_empty_slots_a1", 1, 1, false, 0, 0, 3},
-                      LineEndCase{"eight_a2", 2, 8, false, 0, 0, 5},
-                      LineEndCase{"eight_a3", 3, 8, false, 0, 0, 6},
-                      LineEndCase{"nine_a0", 0, 9, false, 0, 0, 1},
-                      LineEndCase{"twelve_a3", 3, 12, false, 0, 0, 7},
-                      LineEndCase{"sprites_at_1000_a1", 1, 8, false, 1, 0, 4},
-                      LineEndCase{"background_at_1000_a2", 2, 8, false, 0, 1, 0},
-                      LineEndCase{"tall_top_half_a0", 0, 8, true, 0, 0, 3},
-                      LineEndCase{"tall_bottom_half_a1", 1, 8, true, 0, 0, 12},
-                      LineEndCase{"tall_nine_a2", 2, 10, true, 0, 1, 9},
-                      LineEndCase{"tall_one_a3", 3, 1, true, 1, 0, 14}),
+    ::testing::Values(LineEndCase{"none_a0", kUxrom, 0, 0, false, 0, 0, 2},
+                      LineEndCase{"one_seven_empty_slots_a1", kUxrom, 1, 1, false, 0, 0, 3},
+                      LineEndCase{"eight_a2", kUxrom, 2, 8, false, 0, 0, 5},
+                      LineEndCase{"eight_a3", kUxrom, 3, 8, false, 0, 0, 6},
+                      LineEndCase{"nine_a0", kUxrom, 0, 9, false, 0, 0, 1},
+                      LineEndCase{"twelve_a3", kUxrom, 3, 12, false, 0, 0, 7},
+                      LineEndCase{"sprites_at_1000_a1", kUxrom, 1, 8, false, 1, 0, 4},
+                      LineEndCase{"background_at_1000_a2", kUxrom, 2, 8, false, 0, 1, 0},
+                      LineEndCase{"tall_top_half_a0", kUxrom, 0, 8, true, 0, 0, 3},
+                      LineEndCase{"tall_bottom_half_a1", kUxrom, 1, 8, true, 0, 0, 12},
+                      LineEndCase{"tall_nine_a2", kUxrom, 2, 10, true, 0, 1, 9},
+                      LineEndCase{"tall_one_a3", kUxrom, 3, 1, true, 1, 0, 14},
+                      LineEndCase{"pattern_rom_eight_a1", kNrom, 1, 8, false, 0, 0, 6},
+                      LineEndCase{"pattern_rom_tall_a2", kNrom, 2, 9, true, 1, 0, 13},
+                      LineEndCase{"bus_watcher_eight_a0", kMmc1, 0, 8, false, 0, 0, 2},
+                      LineEndCase{"bus_watcher_tall_a3", kMmc1, 3, 9, true, 0, 1, 11},
+                      LineEndCase{"board_reads_eight_a0", kUxrom, 0, 8, false, 1, 0, 2, true},
+                      LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true}),
     [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
