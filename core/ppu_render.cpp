@@ -2089,7 +2089,36 @@ inline void line_cycle_at() {
     else line_cycle<kAlign, 0>();
 }
 
+// line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
+// the processor's cycle count as tick 0 sees it.
+template <int kOdd>
+void line_cycle_ahead() {
+    constexpr int A = kOdd, B = 1 - kOdd;
+    LineFacts f = line_facts();
+    f.zapper = 0;
+    second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
+    second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
+    ++cyc_hw.cycles;
+    first_line_with<A, true>(f, nullptr);
+    --cyc_hw.cycles;
+    if (!f.sprites) sprite_count_down(3);
+}
+
 }  // namespace
+
+void ppu_line_cycle_ahead() {
+    if (P.dot > 249) {
+        ppu_half_step_second_line_end(); interrupt_samples(); ppu_half_step_first_line_end();
+        ppu_half_step_second_line_end(); ppu_half_step_first_line_end(); ppu_half_step_second_line_end();
+        ++cyc_hw.cycles;
+        ppu_half_step_first_line_end();
+        --cyc_hw.cycles;
+    } else if (P.dot & 1) {
+        line_cycle_ahead<0>();
+    } else {
+        line_cycle_ahead<1>();
+    }
+}
 
 void ppu_line_cycle(u8 align) {
     switch (align) {

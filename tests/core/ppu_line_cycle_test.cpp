@@ -1,7 +1,8 @@
 // A processor cycle of mode 3 taken as one call (ticks 1-11: the half-steps and
 // the two interrupt samples) must leave exactly what the exact half-steps leave,
 // and so must the same ticks run one half-step at a time in mode 3 (the way tick
-// 0 runs its half). Cycles at every alignment, up to the end of the line, on
+// 0 runs its half), and at alignment 0 the call that runs the next cycle's tick-0
+// half-step as well. Cycles at every alignment, up to the end of the line, on
 // boards with pattern ROM, pattern RAM and A12 watchers, with no, eight or more
 // sprites on the next line (8x16 too), the left column clipped and a light gun,
 // are compared with exact ticks from the same state, interrupt lines included.
@@ -103,6 +104,17 @@ void ticks(u8 align, bool exact) {
     ppu_exact_only = 0;
 }
 
+// The same and then tick 0 of the next cycle, which runs after the cycle count
+// moved on.
+void ticks_and_next_tick0(bool exact) {
+    ticks(0, exact);
+    ppu_exact_only = exact ? 1 : 0;
+    ++cyc_hw.cycles;
+    ppu_half_step_first();
+    --cyc_hw.cycles;
+    ppu_exact_only = 0;
+}
+
 enum class Tweak {
     None,
     BgHigh,     // background patterns at $1000: A12 rises on every tile
@@ -159,7 +171,7 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     if (r.tweak == Tweak::LightGun) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
-    int runs = 0, with_sprites = 0, chances = 0;
+    int runs = 0, with_sprites = 0, chances = 0, aheads = 0;
     // Every 29th chance spreads the runs over the dots, the lines and the frames;
     // the first cycle of a line, whose first dot lies next to the left column, is
     // always taken.
@@ -200,12 +212,27 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
             ASSERT_EQ(difference(slow, halves), "")
                 << "half-steps: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
             before.restore(mode, quiet);
+            if (cyc_hw.align == 0 && !cyc_zapper.port) {
+                ASSERT_TRUE(ppu_line_cycle_ahead_ok());
+                ppu_line_cycle_ahead();
+                const Cycle ahead = Cycle::take();
+                before.restore(mode, quiet);
+                ticks_and_next_tick0(true);
+                const Cycle slow_ahead = Cycle::take();
+                ASSERT_EQ(difference(slow_ahead, ahead), "")
+                    << "with tick 0: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+                before.restore(mode, quiet);
+                ++aheads;
+            }
             ++runs;
         }
         cyc_step();
     }
     cyc_zapper_set_port(0);
     EXPECT_GT(runs, 100);
+    if (r.align == 0 && r.tweak != Tweak::LightGun) {
+        EXPECT_GT(aheads, 50);
+    }
     if (r.sprites) {
         EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
     }
@@ -219,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         CycleRun{"nrom_crowd_a1", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", 1,
                  Tweak::Crowd, true, 249},
         CycleRun{"chr_ram_crowd_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::Crowd, true, 249},
+        CycleRun{"chr_ram_crowd_a0", "blargg_collection/240pee/240pee.nes", 0, Tweak::Crowd, true, 249},
         CycleRun{"mmc1_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Tweak::None, false, 249},
         CycleRun{"mmc3_a12_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Tweak::BgHigh,
                  false, 249},
@@ -239,7 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, 337},
         CycleRun{"end_mmc3_a12_a2", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 2, Tweak::BgHigh,
                  false, 337},
-        CycleRun{"end_light_gun_a0", "blargg_collection/scrolltest/scroll.nes", 0, Tweak::LightGun, false, 337}),
+        CycleRun{"end_light_gun_a0", "blargg_collection/scrolltest/scroll.nes", 0, Tweak::LightGun, false, 337},
+        CycleRun{"end_tall_crowd_a0", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+                 0, Tweak::Tall, true, 337},
+        CycleRun{"end_mmc3_a12_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Tweak::BgHigh,
+                 false, 337}),
     [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
 
 }  // namespace
