@@ -196,6 +196,25 @@ inline bool span_take() {
     return read_decode_full(address);
 }
 
+// The byte read_decode's plain path reads at this address, or null where it
+// would take the full decode (trace off is the caller's).
+[[gnu::always_inline]] inline const u8* plain_byte(u16 address) {
+    if (address < 0x2000) return &cyc_hw.ram[address & 0x7FF];
+    if (address < 0x8000 || cyc_rom_patches) return nullptr;
+    const i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+    const u16 board = cyc_cart.board;
+    if ((slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) || board == 5 || board == 20) return nullptr;
+    return &cyc_cart.prg_rom[static_cast<u32>(slot) | (address & 0xFFFu)];
+}
+
+// A read through plain_byte, with the bus latches read_decode leaves.
+[[gnu::always_inline]] inline u8 memory_read(const u8* byte) {
+    const u8 value = *byte;
+    cyc_hw.data_driven = 1;
+    cyc_hw.data_bus = cyc_hw.internal_bus = value;
+    return value;
+}
+
 }  // namespace
 
 u8 bus_read_decode(u16 address) { return read_decode(address); }
@@ -251,6 +270,15 @@ u8 cpu_read(u16 address, u8 flags) {
         cyc_last_access = {address, value, CYC_BUS_READ, 1};
         return value;
     }
+    if (clock_cycle_ahead_ok()) {
+        if (const u8* byte = plain_byte(address)) {
+            clock_cycle_begin_ahead(address, CYC_BUS_READ);
+            if (flags & (CPU_POLL | CPU_POLL_SET | CPU_POLL_NMI)) poll(flags);
+            const u8 value = memory_read(byte);
+            clock_cycle_end_ahead();
+            return value;
+        }
+    }
     clock_cycle_begin(address, CYC_BUS_READ);
     if (flags & (CPU_POLL | CPU_POLL_SET | CPU_POLL_NMI)) poll(flags);
     u8 value = read_decode(address);
@@ -259,6 +287,14 @@ u8 cpu_read(u16 address, u8 flags) {
 }
 
 u8 cpu_fetch_opcode(u16 pc) {
+    if (clock_cycle_ahead_ok()) {
+        if (const u8* byte = plain_byte(pc)) {
+            clock_cycle_begin_ahead(pc, CYC_BUS_OPCODE);
+            const u8 op = memory_read(byte);
+            clock_cycle_end_ahead();
+            return op;
+        }
+    }
     clock_cycle_begin(pc, CYC_BUS_OPCODE);
     if (cyc_trace.enabled) [[unlikely]] {
         const CpuState& c = cyc_cpu;

@@ -11,6 +11,7 @@
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/trace.h"
+#include "core/zapper.h"
 
 // In clock.cpp: what is left of a cycle that did not stop at NTSC tick 1, the
 // ticks 1..11 when the picture processor has no fast cycle, the DMA units' stall
@@ -70,6 +71,45 @@ inline void clock_disk_tick() {
     if (cyc_region.pal && kind != CYC_BUS_OPCODE) return;
     if (!clock_dma_requested()) return;
     clock_dma_stalls();
+}
+
+// Boards that watch the picture bus for no more than their IRQ counter: what
+// they see of it cannot move the PRG banks (MMC1 can, when its two pattern
+// banks pick different outer PRG banks).
+[[gnu::always_inline]] inline bool clock_board_ahead_ok() {
+    if (!cyc_cart.watches_ppu_bus) return true;
+    const u16 b = cyc_cart.board;
+    if (b == 4) return true;
+    return b == 1 && !((cyc_cart.ctrl & 0x10) && ((cyc_cart.chr0 ^ cyc_cart.chr1) & 0x1C));
+}
+
+// A read that only memory answers (internal RAM, plain PRG ROM) cannot change
+// what the picture processor does next, nor can the picture processor change
+// what it reads on the boards above. At alignment 0 in mode 3, with nothing else
+// due in the cycle (DMA, trace, board or disk ticks, spans, isolated calls), its
+// ticks 1-11 and the next cycle's tick-0 half-step then run as one call, and
+// clock_cycle_end_ahead runs the rest of tick 0. False: the caller takes
+// clock_cycle_begin.
+[[gnu::always_inline]] inline bool clock_cycle_ahead_ok() {
+    return (cyc_span_pending | cyc_isolated_mode | cyc_region.pal | cyc_hw.align | cyc_trace.enabled |
+            cyc_cart.cycle_tick | cyc_cart.disk_tick | cyc_zapper.port) == 0 &&
+           cyc_hw.tick == 1 && !clock_dma_requested() && ppu_line_cycle_ahead_ok() && clock_board_ahead_ok();
+}
+
+[[gnu::always_inline]] inline void clock_cycle_begin_ahead(u16 address, CycBusKind kind) {
+    cyc_span_budget = 0;
+    cyc_hw.cpu_addr = address;
+    cyc_dma_stall = 0;
+    cyc_hw.cpu_reading = 1;
+    cyc_opcode_cycle = kind == CYC_BUS_OPCODE ? 1 : 0;
+    ppu_line_cycle_ahead();
+    cyc_hw.tick = 0;
+}
+
+[[gnu::always_inline]] inline void clock_cycle_end_ahead() {
+    ++cyc_hw.cycles;
+    cyc_hw.tick = 1;
+    if (!cyc_timing.extra_active) apu_tick();
 }
 
 [[gnu::always_inline]] inline void clock_cycle_end(bool last) {

@@ -242,6 +242,13 @@ bool ppu_can_batch();
 bool ppu_line_mode_ok();
 bool ppu_vblank_idle_ok();
 void ppu_line_cycle(u8 align);    // ticks 1..11 of an NTSC cycle in mode 3, dot at most 249
+// The same at alignment 0 with no light gun, up to dot 337, and then the next
+// cycle's tick-0 half-step, for a cycle whose access the picture processor
+// cannot see.
+inline bool ppu_line_cycle_ahead_ok() {
+    return !ppu_exact_only && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 337;
+}
+void ppu_line_cycle_ahead();
 void ppu_half_step_first_fast();
 void ppu_half_step_second_fast();
 void ppu_half_step_first_line_end();    // mode 3 up to dot 340

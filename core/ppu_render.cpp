@@ -1484,6 +1484,20 @@ template <int kOdd = -1, bool kCountLater = false>
     if (f.watches) cart_ppu_addr_notify(P.vbus);
 }
 
+// The first half alone, as tick 0 runs it: without a light gun, one copy per
+// parity of the dot it moves to, so that the fetch and the evaluation steps of
+// the other parity drop out.
+inline void first_line_alone() {
+    LineFacts f = line_facts();
+    if (f.zapper) {
+        first_line_with(f, nullptr);
+        return;
+    }
+    f.zapper = 0;
+    if (P.dot & 1) first_line_with<0>(f, nullptr);
+    else first_line_with<1>(f, nullptr);
+}
+
 // Two copies: the one without a light gun need not test for it on every dot.
 inline void first_line(const u8* spr_pix) {
     LineFacts f = line_facts();
@@ -1498,22 +1512,25 @@ inline void first_line(const u8* spr_pix) {
 // Mode 3 past dot 252 up to dot 340: the end of the line and the sprite fetches
 // under the same entry conditions, so the full sequence reduces to this. The
 // mode stays 3; the first half that leaves dot 340 runs the full sequence.
-inline void first_line_tail() {
+// kOdd: the parity of the dot it moves to, one copy each.
+template <int kOdd>
+[[gnu::always_inline]] inline void first_line_tail_to() {
     const u16 left = P.dot;
     if (left == 256) ppu_increment_y();
     else if (left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
     if (cyc_zapper.port) ++cyc_zapper.dot_counter;
-    const u16 dot = ++P.dot;
+    const u16 dot = static_cast<u16>(kOdd ? (left + 1) | 1 : (left + 1) & ~1u);
+    P.dot = dot;
     P.overflow_late = P.overflow;
     P.blnk_latch = 0;
     P.pal_enable = 0;
-    P.rd = (dot + 1) & 1;
-    P.ale = !P.rd;
+    P.rd = kOdd ? 0 : 1;
+    P.ale = kOdd ? 1 : 0;
     if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
     P.oam_latch = P.oam_buffer;
     P.copy_v = 0;
     if (P.oam2_reset) --P.oam2_reset;
-    if (dot <= 256) evaluate(true, true, false, false);
+    if (dot <= 256) evaluate(true, true, false, false, dot);
     else if (dot <= 320) sprite_fetch_line(dot);
     else sprite_tail();
     if (dot == 255 || dot == 339) P.oam2_reset = 3;
@@ -1530,6 +1547,11 @@ inline void first_line_tail() {
     if (dot <= 259) output_pixel();
     ppu_decay_step();
     watch_notify();
+}
+
+[[gnu::noinline]] void first_line_tail() {
+    if (P.dot & 1) first_line_tail_to<0>();
+    else first_line_tail_to<1>();
 }
 
 // Mode 3's second half; the background shifters stand still from dot 258 to 320
@@ -2682,7 +2704,36 @@ inline void line_cycle_at() {
     else line_cycle<kAlign, 0>();
 }
 
+// line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
+// the processor's cycle count as tick 0 sees it.
+template <int kOdd>
+void line_cycle_ahead() {
+    constexpr int A = kOdd, B = 1 - kOdd;
+    LineFacts f = line_facts();
+    f.zapper = 0;
+    second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
+    second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
+    ++cyc_hw.cycles;
+    first_line_with<A, true>(f, nullptr);
+    --cyc_hw.cycles;
+    if (!f.sprites) sprite_count_down(3);
+}
+
 }  // namespace
+
+void ppu_line_cycle_ahead() {
+    if (P.dot > 249) {
+        ppu_half_step_second_line_end(); interrupt_samples(); ppu_half_step_first_line_end();
+        ppu_half_step_second_line_end(); ppu_half_step_first_line_end(); ppu_half_step_second_line_end();
+        ++cyc_hw.cycles;
+        ppu_half_step_first_line_end();
+        --cyc_hw.cycles;
+    } else if (P.dot & 1) {
+        line_cycle_ahead<0>();
+    } else {
+        line_cycle_ahead<1>();
+    }
+}
 
 void ppu_line_cycle(u8 align) {
     switch (align) {
@@ -2715,7 +2766,7 @@ void ppu_half_step_first() {
         first_idle();
         return;
     case PPU_MODE_LINE:
-        if (P.dot <= 252) first_line(nullptr);
+        if (P.dot <= 252) first_line_alone();
         else if (P.dot < 340) first_line_tail();
         else first_full();
         return;

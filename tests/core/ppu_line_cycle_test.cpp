@@ -1,7 +1,10 @@
 // A processor cycle of mode 3 taken as one call (ticks 1-11: the half-steps and
-// the two interrupt samples) must leave exactly what the exact half-steps leave.
-// Cycles at every alignment, on boards with pattern ROM, pattern RAM and A12
-// watchers, with sprites on the line, the left column clipped and a light gun,
+// the two interrupt samples) must leave exactly what the exact half-steps leave,
+// and so must the same ticks run one half-step at a time in mode 3 (the way tick
+// 0 runs its half), and at alignment 0 the call that runs the next cycle's tick-0
+// half-step as well. Cycles at every alignment, up to the end of the line, on
+// boards with pattern ROM, pattern RAM and A12 watchers, with no, eight or more
+// sprites on the next line (8x16 too), the left column clipped and a light gun,
 // are compared with exact ticks from the same state, interrupt lines included.
 #include <gtest/gtest.h>
 
@@ -85,9 +88,10 @@ std::string difference(const Cycle& a, const Cycle& b) {
     return "";
 }
 
-// Ticks 1-11 of one NTSC cycle one by one, as the clock runs them.
-void exact_ticks(u8 align) {
-    ppu_exact_only = 1;
+// Ticks 1-11 of one NTSC cycle one by one, as the clock runs them: exactly, or
+// through the run mode's half-steps.
+void ticks(u8 align, bool exact) {
+    ppu_exact_only = exact ? 1 : 0;
     for (u32 t = 1; t <= 11; ++t) {
         if (t == 4) {
             cpu_set_nmi_line(ppu_nmi_output());
@@ -100,24 +104,37 @@ void exact_ticks(u8 align) {
     ppu_exact_only = 0;
 }
 
+// The same and then tick 0 of the next cycle, which runs after the cycle count
+// moved on.
+void ticks_and_next_tick0(bool exact) {
+    ticks(0, exact);
+    ppu_exact_only = exact ? 1 : 0;
+    ++cyc_hw.cycles;
+    ppu_half_step_first();
+    --cyc_hw.cycles;
+    ppu_exact_only = 0;
+}
+
 enum class Tweak {
     None,
     BgHigh,     // background patterns at $1000: A12 rises on every tile
     ClipLeft,   // both left-column switches off
     LightGun,   // a light gun on port 2 aimed just ahead of the beam
     Crowd,      // all 64 sprites on the next line, all eight units loaded, sprite 0 live
+    Tall,       // the crowd in 8x16 sprites
+    Eight,      // exactly eight sprites on the next line, flipped both ways
 };
 
 // Sprites the ROM may not show: eight units with patterns and counters close to
 // running out, sprite 0 among them, and every OAM entry in range of the next line,
 // so the evaluation fills the secondary OAM and goes on to the overflow. Several
 // units overlap with different palettes, so the first one's priority shows.
-void crowd_the_line() {
+void crowd_the_line(u32 in_range = 64) {
     PpuState& p = cyc_ppu;
     for (u32 i = 0; i < 64; ++i) {
-        p.oam[4 * i] = static_cast<u8>(p.scanline);
+        p.oam[4 * i] = static_cast<u8>(i < in_range ? p.scanline : 0xF0);
         p.oam[4 * i + 1] = static_cast<u8>(i);
-        p.oam[4 * i + 2] = static_cast<u8>((i & 3) | ((i & 2) ? 0x20 : 0));
+        p.oam[4 * i + 2] = static_cast<u8>((i & 3) | ((i & 2) ? 0x20 : 0) | ((i & 5) << 5 & 0xC0));
         p.oam[4 * i + 3] = static_cast<u8>(i * 4);
     }
     for (u32 i = 0; i < 8; ++i) {
@@ -141,6 +158,7 @@ struct CycleRun {
     u32 align;
     Tweak tweak;
     bool sprites;   // some cycles must meet pattern bits in the sprite shifters
+    u16 last_dot;   // the last dot a chosen cycle may start from
 };
 
 class LineCycleAgainstExact : public ::testing::TestWithParam<CycleRun> {};
@@ -153,12 +171,12 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     if (r.tweak == Tweak::LightGun) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
-    int runs = 0, with_sprites = 0, chances = 0;
+    int runs = 0, with_sprites = 0, chances = 0, aheads = 0;
     // Every 29th chance spreads the runs over the dots, the lines and the frames;
     // the first cycle of a line, whose first dot lies next to the left column, is
     // always taken.
     for (int step = 0; step < 200000 && runs < 300; ++step) {
-        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 249 &&
+        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= r.last_dot &&
             (++chances % 29 == 0 || cyc_ppu.dot <= 10)) {
             switch (r.tweak) {
             case Tweak::BgHigh: cyc_ppu.bg_table = 1; break;
@@ -168,6 +186,11 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
                 cyc_zapper.y = static_cast<i16>(cyc_ppu.scanline);
                 break;
             case Tweak::Crowd: crowd_the_line(); break;
+            case Tweak::Tall:
+                crowd_the_line();
+                cyc_ppu.sprite16 = 1;
+                break;
+            case Tweak::Eight: crowd_the_line(8); break;
             default: break;
             }
             u64 lanes[2];
@@ -179,17 +202,37 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
             ASSERT_TRUE(ppu_fast_cycle(cyc_hw.align));
             const Cycle fast = Cycle::take();
             before.restore(mode, quiet);
-            exact_ticks(cyc_hw.align);
+            ticks(cyc_hw.align, false);
+            const Cycle halves = Cycle::take();
+            before.restore(mode, quiet);
+            ticks(cyc_hw.align, true);
             const Cycle slow = Cycle::take();
             ASSERT_EQ(difference(slow, fast), "")
                 << "step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+            ASSERT_EQ(difference(slow, halves), "")
+                << "half-steps: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
             before.restore(mode, quiet);
+            if (cyc_hw.align == 0 && !cyc_zapper.port) {
+                ASSERT_TRUE(ppu_line_cycle_ahead_ok());
+                ppu_line_cycle_ahead();
+                const Cycle ahead = Cycle::take();
+                before.restore(mode, quiet);
+                ticks_and_next_tick0(true);
+                const Cycle slow_ahead = Cycle::take();
+                ASSERT_EQ(difference(slow_ahead, ahead), "")
+                    << "with tick 0: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+                before.restore(mode, quiet);
+                ++aheads;
+            }
             ++runs;
         }
         cyc_step();
     }
     cyc_zapper_set_port(0);
     EXPECT_GT(runs, 100);
+    if (r.align == 0 && r.tweak != Tweak::LightGun) {
+        EXPECT_GT(aheads, 50);
+    }
     if (r.sprites) {
         EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
     }
@@ -199,18 +242,36 @@ INSTANTIATE_TEST_SUITE_P(
     Boards, LineCycleAgainstExact,
     ::testing::Values(
         CycleRun{"nrom_hit_a0", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0, Tweak::None,
-                 true},
+                 true, 249},
         CycleRun{"nrom_crowd_a1", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", 1,
-                 Tweak::Crowd, true},
-        CycleRun{"chr_ram_crowd_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::Crowd, true},
-        CycleRun{"mmc1_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Tweak::None, false},
+                 Tweak::Crowd, true, 249},
+        CycleRun{"chr_ram_crowd_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::Crowd, true, 249},
+        CycleRun{"chr_ram_crowd_a0", "blargg_collection/240pee/240pee.nes", 0, Tweak::Crowd, true, 249},
+        CycleRun{"mmc1_a2", "blargg_collection/MMC1_A12/mmc1_a12.nes", 2, Tweak::None, false, 249},
         CycleRun{"mmc3_a12_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Tweak::BgHigh,
-                 false},
+                 false, 249},
         CycleRun{"mmc3_a12_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Tweak::BgHigh,
-                 false},
-        CycleRun{"chr_ram_a1", "blargg_collection/240pee/240pee.nes", 1, Tweak::None, false},
-        CycleRun{"clip_left_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::ClipLeft, false},
-        CycleRun{"light_gun_a3", "blargg_collection/scrolltest/scroll.nes", 3, Tweak::LightGun, false}),
+                 false, 249},
+        CycleRun{"chr_ram_a1", "blargg_collection/240pee/240pee.nes", 1, Tweak::None, false, 249},
+        CycleRun{"clip_left_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::ClipLeft, false, 249},
+        CycleRun{"light_gun_a3", "blargg_collection/scrolltest/scroll.nes", 3, Tweak::LightGun, false, 249},
+        // Through the sprite fetches to the end of the line.
+        CycleRun{"end_nrom_a0", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0, Tweak::None,
+                 true, 337},
+        CycleRun{"end_crowd_a1", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+                 1, Tweak::Crowd, true, 337},
+        CycleRun{"end_eight_a2", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+                 2, Tweak::Eight, true, 337},
+        CycleRun{"end_tall_chr_ram_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::Tall, true, 337},
+        CycleRun{"end_mmc3_a12_a1", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 1, Tweak::BgHigh,
+                 false, 337},
+        CycleRun{"end_mmc3_a12_a2", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 2, Tweak::BgHigh,
+                 false, 337},
+        CycleRun{"end_light_gun_a0", "blargg_collection/scrolltest/scroll.nes", 0, Tweak::LightGun, false, 337},
+        CycleRun{"end_tall_crowd_a0", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+                 0, Tweak::Tall, true, 337},
+        CycleRun{"end_mmc3_a12_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Tweak::BgHigh,
+                 false, 337}),
     [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
 
 }  // namespace
