@@ -46,6 +46,12 @@ namespace {
 // of the budget answers what the out-of-line half asks in several. Everything
 // else (the span's first cycle, a refused span, the full path) stays out of line
 // so that the inlined half is a few instructions at each call.
+
+// The next `cycles` cycles all fall inside the open span and no frame stop waits.
+[[maybe_unused, gnu::always_inline]] inline bool gen_span_fits(i32 cycles) {
+    return cyc_span_budget >= cycles && !cyc_stop;
+}
+
 [[maybe_unused, gnu::noinline]] bool gen_begin_slow(u16 pc, u8 opcode) {
     if (cyc_stop) {
         cyc_cpu.pc = pc;
@@ -63,13 +69,22 @@ namespace {
 // else fetch the opcode and take a pending interrupt from this address. True
 // when the block must return. No interrupt can become pending inside a span.
 [[maybe_unused, gnu::always_inline]] inline bool gen_begin(u16 pc, u8 opcode) {
-    if (cyc_span_budget > 0 && !cyc_stop) {
+    if (gen_span_fits(1)) {
         --cyc_span_budget;
         ++cyc_span_pending;
         cyc_last_access = {pc, opcode, CYC_BUS_OPCODE, 1};
         return false;
     }
     return gen_begin_slow(pc, opcode);
+}
+
+// An instruction of `cycles` cycles that only fetches known program bytes, when
+// gen_span_fits says so, is one step of the span's count, as its accesses one by
+// one would leave it. Its last access is at `address`.
+[[maybe_unused, gnu::always_inline]] inline void gen_span_known(i32 cycles, u16 address, u8 known) {
+    cyc_span_budget -= cycles;
+    cyc_span_pending += cycles;
+    cyc_last_access = {address, known, CYC_BUS_READ, 1};
 }
 
 [[maybe_unused, gnu::noinline]] u8 gen_operand_fetch_slow(u16 address, u8 known, u8 flags) {
