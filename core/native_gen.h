@@ -40,10 +40,19 @@ namespace {
     return cyc_cpu.nmi_pending || cyc_cpu.irq_pending || cyc_cpu.reset_pending;
 }
 
-// The start of every translated instruction: give control back at a frame stop,
-// else fetch the opcode and take a pending interrupt from this address. True
-// when the block must return.
-[[maybe_unused]] inline bool gen_begin(u16 pc, u8 opcode) {
+// The accesses below come in two halves. A budget left over means a span is
+// open: spans are granted only while they are allowed, and the take that opened
+// it (the out-of-line half) has already cleared the DMA stall count, so one test
+// of the budget answers what the out-of-line half asks in several. Everything
+// else (the span's first cycle, a refused span, the full path) stays out of line
+// so that the inlined half is a few instructions at each call.
+
+// The next `cycles` cycles all fall inside the open span and no frame stop waits.
+[[maybe_unused, gnu::always_inline]] inline bool gen_span_fits(i32 cycles) {
+    return cyc_span_budget >= cycles && !cyc_stop;
+}
+
+[[maybe_unused, gnu::noinline]] bool gen_begin_slow(u16 pc, u8 opcode) {
     if (cyc_stop) {
         cyc_cpu.pc = pc;
         return true;
@@ -56,8 +65,29 @@ namespace {
     return false;
 }
 
-// Fetch of a known program byte (operands, and dummy reads of code bytes).
-[[maybe_unused]] inline u8 gen_operand_fetch(u16 address, u8 known, u8 flags) {
+// The start of every translated instruction: give control back at a frame stop,
+// else fetch the opcode and take a pending interrupt from this address. True
+// when the block must return. No interrupt can become pending inside a span.
+[[maybe_unused, gnu::always_inline]] inline bool gen_begin(u16 pc, u8 opcode) {
+    if (gen_span_fits(1)) {
+        --cyc_span_budget;
+        ++cyc_span_pending;
+        cyc_last_access = {pc, opcode, CYC_BUS_OPCODE, 1};
+        return false;
+    }
+    return gen_begin_slow(pc, opcode);
+}
+
+// An instruction of `cycles` cycles that only fetches known program bytes, when
+// gen_span_fits says so, is one step of the span's count, as its accesses one by
+// one would leave it. Its last access is at `address`.
+[[maybe_unused, gnu::always_inline]] inline void gen_span_known(i32 cycles, u16 address, u8 known) {
+    cyc_span_budget -= cycles;
+    cyc_span_pending += cycles;
+    cyc_last_access = {address, known, CYC_BUS_READ, 1};
+}
+
+[[maybe_unused, gnu::noinline]] u8 gen_operand_fetch_slow(u16 address, u8 known, u8 flags) {
     if (cyc_span_allowed && gen_span_take()) {
         cyc_last_access = {address, known, CYC_BUS_READ, 1};
         return known;
@@ -69,9 +99,18 @@ namespace {
     return v;
 }
 
-// Data accesses of internal RAM: the span path inline, the full path as the
-// fallback. The generator uses these where it knows the address is below $2000.
-[[maybe_unused]] inline u8 gen_ram_read(u16 address, u8 flags) {
+// Fetch of a known program byte (operands, and dummy reads of code bytes).
+[[maybe_unused, gnu::always_inline]] inline u8 gen_operand_fetch(u16 address, u8 known, u8 flags) {
+    if (cyc_span_budget > 0) {
+        --cyc_span_budget;
+        ++cyc_span_pending;
+        cyc_last_access = {address, known, CYC_BUS_READ, 1};
+        return known;
+    }
+    return gen_operand_fetch_slow(address, known, flags);
+}
+
+[[maybe_unused, gnu::noinline]] u8 gen_ram_read_slow(u16 address, u8 flags) {
     if (cyc_span_allowed && gen_span_take()) {
         u8 v = cyc_span_ram[address & 0x7FF];
         cyc_last_access = {address, v, CYC_BUS_READ, 1};
@@ -84,7 +123,7 @@ namespace {
     return v;
 }
 
-[[maybe_unused]] inline void gen_ram_write(u16 address, u8 value, u8 flags) {
+[[maybe_unused, gnu::noinline]] void gen_ram_write_slow(u16 address, u8 value, u8 flags) {
     if (cyc_span_allowed && !cyc_write_watch[address & 0x7FF] && gen_span_take()) {
         cyc_span_ram[address & 0x7FF] = value;
         cyc_last_access.address = address;
@@ -96,6 +135,32 @@ namespace {
     if (flags & CPU_POLL) gen_poll(CPU_POLL);
     bus_write(address, value);
     bus_cycle_end(flags & CPU_LAST);
+}
+
+// Data accesses of internal RAM: the span path inline, the full path as the
+// fallback. The generator uses these where it knows the address is below $2000.
+[[maybe_unused, gnu::always_inline]] inline u8 gen_ram_read(u16 address, u8 flags) {
+    if (cyc_span_budget > 0) {
+        --cyc_span_budget;
+        ++cyc_span_pending;
+        u8 v = cyc_span_ram[address & 0x7FF];
+        cyc_last_access = {address, v, CYC_BUS_READ, 1};
+        return v;
+    }
+    return gen_ram_read_slow(address, flags);
+}
+
+[[maybe_unused, gnu::always_inline]] inline void gen_ram_write(u16 address, u8 value, u8 flags) {
+    if (cyc_span_budget > 0 && !cyc_write_watch[address & 0x7FF]) {
+        --cyc_span_budget;
+        ++cyc_span_pending;
+        cyc_span_ram[address & 0x7FF] = value;
+        cyc_last_access.address = address;
+        cyc_last_access.value = value;
+        cyc_last_access.kind = CYC_BUS_WRITE;
+        return;
+    }
+    gen_ram_write_slow(address, value, flags);
 }
 
 // Exactly cpu_read and cpu_write, kept inside the unit so that constant RAM

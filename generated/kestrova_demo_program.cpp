@@ -104,6 +104,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x801D: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x801F, 0xA9);
+                    goto L801A;
+                }
+                gen_span_known(2, 0x801E, 0xFB);
+            } else {
             if (gen_begin(0x801D, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x801E, 0xFB, CPU_POLL);
@@ -111,6 +118,7 @@ void block_p00_c0_w0() {
                 goto L801A;
             }
             gen_operand_fetch(0x801E, 0xFB, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x801F: {  // LDA
@@ -189,6 +197,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8036: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8038, 0xA9);
+                    goto L8021;
+                }
+                gen_span_known(2, 0x8037, 0xE9);
+            } else {
             if (gen_begin(0x8036, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8037, 0xE9, CPU_POLL);
@@ -196,6 +211,7 @@ void block_p00_c0_w0() {
                 goto L8021;
             }
             gen_operand_fetch(0x8037, 0xE9, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8038: {  // LDA
@@ -221,6 +237,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x803E: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8040, 0x2C);
+                    goto L803A;
+                }
+                gen_span_known(2, 0x803F, 0xFA);
+            } else {
             if (gen_begin(0x803E, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x803F, 0xFA, CPU_POLL);
@@ -228,6 +251,7 @@ void block_p00_c0_w0() {
                 goto L803A;
             }
             gen_operand_fetch(0x803F, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8040:
@@ -241,6 +265,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8043: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8045, 0x20);
+                    goto L8040;
+                }
+                gen_span_known(2, 0x8044, 0xFB);
+            } else {
             if (gen_begin(0x8043, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8044, 0xFB, CPU_POLL);
@@ -248,6 +279,7 @@ void block_p00_c0_w0() {
                 goto L8040;
             }
             gen_operand_fetch(0x8044, 0xFB, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8045: {  // JSR
@@ -458,6 +490,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x807D: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x807F, 0xA9);
+                    goto L807B;
+                }
+                gen_span_known(2, 0x807E, 0xFC);
+            } else {
             if (gen_begin(0x807D, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x807E, 0xFC, CPU_POLL);
@@ -465,6 +504,7 @@ void block_p00_c0_w0() {
                 goto L807B;
             }
             gen_operand_fetch(0x807E, 0xFC, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x807F: {  // LDA
@@ -588,6 +628,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x809D: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x809F, 0xA9);
+                    goto L80CE;
+                }
+                gen_span_known(2, 0x809E, 0x2F);
+            } else {
             if (gen_begin(0x809D, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x809E, 0x2F, CPU_POLL);
@@ -595,6 +642,7 @@ void block_p00_c0_w0() {
                 goto L80CE;
             }
             gen_operand_fetch(0x809E, 0x2F, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x809F: {  // LDA
@@ -635,6 +683,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x80AB: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x80AD, 0x20);
+                    goto L80B4;
+                }
+                gen_span_known(2, 0x80AC, 0x07);
+            } else {
             if (gen_begin(0x80AB, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x80AC, 0x07, CPU_POLL);
@@ -642,6 +697,7 @@ void block_p00_c0_w0() {
                 goto L80B4;
             }
             gen_operand_fetch(0x80AC, 0x07, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x80AD: {  // JSR
@@ -690,6 +746,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x80B9: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x80BB, 0x20);
+                    goto L80C2;
+                }
+                gen_span_known(2, 0x80BA, 0x07);
+            } else {
             if (gen_begin(0x80B9, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x80BA, 0x07, CPU_POLL);
@@ -697,6 +760,7 @@ void block_p00_c0_w0() {
                 goto L80C2;
             }
             gen_operand_fetch(0x80BA, 0x07, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x80BB: {  // JSR
@@ -836,6 +900,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x80E2: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x80E4, 0x20);
+                    goto L80E7;
+                }
+                gen_span_known(2, 0x80E3, 0x03);
+            } else {
             if (gen_begin(0x80E2, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x80E3, 0x03, CPU_POLL);
@@ -843,6 +914,7 @@ void block_p00_c0_w0() {
                 goto L80E7;
             }
             gen_operand_fetch(0x80E3, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x80E4: {  // JSR
@@ -1047,6 +1119,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x810D: {  // BVS
+            if (gen_span_fits(3)) {
+                if (c.v) {
+                    gen_span_known(3, 0x810F, 0xCA);
+                    goto L8116;
+                }
+                gen_span_known(2, 0x810E, 0x07);
+            } else {
             if (gen_begin(0x810D, 0x70)) return;
             if (c.v) {
                 gen_operand_fetch(0x810E, 0x07, CPU_POLL);
@@ -1054,6 +1133,7 @@ void block_p00_c0_w0() {
                 goto L8116;
             }
             gen_operand_fetch(0x810E, 0x07, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x810F: {  // DEX
@@ -1063,6 +1143,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8110: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8112, 0x88);
+                    goto L810A;
+                }
+                gen_span_known(2, 0x8111, 0xF8);
+            } else {
             if (gen_begin(0x8110, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8111, 0xF8, CPU_POLL);
@@ -1070,6 +1157,7 @@ void block_p00_c0_w0() {
                 goto L810A;
             }
             gen_operand_fetch(0x8111, 0xF8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8112: {  // DEY
@@ -1079,6 +1167,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8113: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8115, 0x60);
+                    goto L810A;
+                }
+                gen_span_known(2, 0x8114, 0xF5);
+            } else {
             if (gen_begin(0x8113, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8114, 0xF5, CPU_POLL);
@@ -1086,6 +1181,7 @@ void block_p00_c0_w0() {
                 goto L810A;
             }
             gen_operand_fetch(0x8114, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8115: {  // RTS
@@ -1260,6 +1356,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8142: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8144, 0xA5);
+                    goto L8139;
+                }
+                gen_span_known(2, 0x8143, 0xF5);
+            } else {
             if (gen_begin(0x8142, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8143, 0xF5, CPU_POLL);
@@ -1267,6 +1370,7 @@ void block_p00_c0_w0() {
                 goto L8139;
             }
             gen_operand_fetch(0x8143, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8144: {  // LDA
@@ -1373,6 +1477,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8161: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8163, 0xA9);
+                    goto L8156;
+                }
+                gen_span_known(2, 0x8162, 0xF3);
+            } else {
             if (gen_begin(0x8161, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8162, 0xF3, CPU_POLL);
@@ -1380,6 +1491,7 @@ void block_p00_c0_w0() {
                 goto L8156;
             }
             gen_operand_fetch(0x8162, 0xF3, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8163: {  // LDA
@@ -1455,6 +1567,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x817A: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x817C, 0xA9);
+                    goto L816F;
+                }
+                gen_span_known(2, 0x817B, 0xF3);
+            } else {
             if (gen_begin(0x817A, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x817B, 0xF3, CPU_POLL);
@@ -1462,6 +1581,7 @@ void block_p00_c0_w0() {
                 goto L816F;
             }
             gen_operand_fetch(0x817B, 0xF3, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x817C: {  // LDA
@@ -1598,6 +1718,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x81A2: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x81A4, 0x60);
+                    goto L819A;
+                }
+                gen_span_known(2, 0x81A3, 0xF6);
+            } else {
             if (gen_begin(0x81A2, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x81A3, 0xF6, CPU_POLL);
@@ -1605,6 +1732,7 @@ void block_p00_c0_w0() {
                 goto L819A;
             }
             gen_operand_fetch(0x81A3, 0xF6, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x81A4: {  // RTS
@@ -1717,6 +1845,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x81C4: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x81C6, 0xA9);
+                    goto L81BB;
+                }
+                gen_span_known(2, 0x81C5, 0xF5);
+            } else {
             if (gen_begin(0x81C4, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x81C5, 0xF5, CPU_POLL);
@@ -1724,6 +1859,7 @@ void block_p00_c0_w0() {
                 goto L81BB;
             }
             gen_operand_fetch(0x81C5, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x81C6: {  // LDA
@@ -1782,6 +1918,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x81D7: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x81D9, 0x88);
+                    goto L81D3;
+                }
+                gen_span_known(2, 0x81D8, 0xFA);
+            } else {
             if (gen_begin(0x81D7, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x81D8, 0xFA, CPU_POLL);
@@ -1789,6 +1932,7 @@ void block_p00_c0_w0() {
                 goto L81D3;
             }
             gen_operand_fetch(0x81D8, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x81D9: {  // DEY
@@ -1798,6 +1942,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x81DA: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x81DC, 0xA9);
+                    goto L81D3;
+                }
+                gen_span_known(2, 0x81DB, 0xF7);
+            } else {
             if (gen_begin(0x81DA, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x81DB, 0xF7, CPU_POLL);
@@ -1805,6 +1956,7 @@ void block_p00_c0_w0() {
                 goto L81D3;
             }
             gen_operand_fetch(0x81DB, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x81DC: {  // LDA
@@ -1873,6 +2025,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x81F1: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x81F3, 0xA9);
+                    goto L81E8;
+                }
+                gen_span_known(2, 0x81F2, 0xF5);
+            } else {
             if (gen_begin(0x81F1, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x81F2, 0xF5, CPU_POLL);
@@ -1880,6 +2039,7 @@ void block_p00_c0_w0() {
                 goto L81E8;
             }
             gen_operand_fetch(0x81F2, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x81F3: {  // LDA
@@ -1938,6 +2098,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8205: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8207, 0xA9);
+                    goto L8201;
+                }
+                gen_span_known(2, 0x8206, 0xFA);
+            } else {
             if (gen_begin(0x8205, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8206, 0xFA, CPU_POLL);
@@ -1945,6 +2112,7 @@ void block_p00_c0_w0() {
                 goto L8201;
             }
             gen_operand_fetch(0x8206, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8207: {  // LDA
@@ -2052,6 +2220,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8223: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8225, 0xC6);
+                    goto L8215;
+                }
+                gen_span_known(2, 0x8224, 0xF0);
+            } else {
             if (gen_begin(0x8223, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8224, 0xF0, CPU_POLL);
@@ -2059,6 +2234,7 @@ void block_p00_c0_w0() {
                 goto L8215;
             }
             gen_operand_fetch(0x8224, 0xF0, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8225: {  // DEC
@@ -2145,6 +2321,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x823B: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x823D, 0x60);
+                    goto L8232;
+                }
+                gen_span_known(2, 0x823C, 0xF5);
+            } else {
             if (gen_begin(0x823B, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x823C, 0xF5, CPU_POLL);
@@ -2152,6 +2335,7 @@ void block_p00_c0_w0() {
                 goto L8232;
             }
             gen_operand_fetch(0x823C, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x823D: {  // RTS
@@ -2269,6 +2453,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8259: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x825B, 0xA9);
+                    goto L8255;
+                }
+                gen_span_known(2, 0x825A, 0xFA);
+            } else {
             if (gen_begin(0x8259, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x825A, 0xFA, CPU_POLL);
@@ -2276,6 +2467,7 @@ void block_p00_c0_w0() {
                 goto L8255;
             }
             gen_operand_fetch(0x825A, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x825B: {  // LDA
@@ -2354,6 +2546,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8270: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8272, 0xA5);
+                    goto L8262;
+                }
+                gen_span_known(2, 0x8271, 0xF0);
+            } else {
             if (gen_begin(0x8270, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8271, 0xF0, CPU_POLL);
@@ -2361,6 +2560,7 @@ void block_p00_c0_w0() {
                 goto L8262;
             }
             gen_operand_fetch(0x8271, 0xF0, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8272: {  // LDA
@@ -2445,6 +2645,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8285: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8287, 0xA5);
+                    goto L82B5;
+                }
+                gen_span_known(2, 0x8286, 0x2E);
+            } else {
             if (gen_begin(0x8285, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8286, 0x2E, CPU_POLL);
@@ -2452,6 +2659,7 @@ void block_p00_c0_w0() {
                 goto L82B5;
             }
             gen_operand_fetch(0x8286, 0x2E, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8287: {  // LDA
@@ -2464,6 +2672,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8289: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x828B, 0xC9);
+                    goto L82B5;
+                }
+                gen_span_known(2, 0x828A, 0x2A);
+            } else {
             if (gen_begin(0x8289, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x828A, 0x2A, CPU_POLL);
@@ -2471,6 +2686,7 @@ void block_p00_c0_w0() {
                 goto L82B5;
             }
             gen_operand_fetch(0x828A, 0x2A, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x828B: {  // CMP
@@ -2480,6 +2696,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x828D: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x828F, 0xA0);
+                    goto L82B5;
+                }
+                gen_span_known(2, 0x828E, 0x26);
+            } else {
             if (gen_begin(0x828D, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x828E, 0x26, CPU_POLL);
@@ -2487,6 +2710,7 @@ void block_p00_c0_w0() {
                 goto L82B5;
             }
             gen_operand_fetch(0x828E, 0x26, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x828F: {  // LDY
@@ -2502,6 +2726,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8293: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8295, 0xA0);
+                    goto L8297;
+                }
+                gen_span_known(2, 0x8294, 0x02);
+            } else {
             if (gen_begin(0x8293, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8294, 0x02, CPU_POLL);
@@ -2509,6 +2740,7 @@ void block_p00_c0_w0() {
                 goto L8297;
             }
             gen_operand_fetch(0x8294, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8295: {  // LDY
@@ -2525,6 +2757,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8299: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x829B, 0xA0);
+                    goto L829D;
+                }
+                gen_span_known(2, 0x829A, 0x02);
+            } else {
             if (gen_begin(0x8299, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x829A, 0x02, CPU_POLL);
@@ -2532,6 +2771,7 @@ void block_p00_c0_w0() {
                 goto L829D;
             }
             gen_operand_fetch(0x829A, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x829B: {  // LDY
@@ -2675,6 +2915,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x82BC: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x82BE, 0xA8);
+                    goto L82CB;
+                }
+                gen_span_known(2, 0x82BD, 0x0D);
+            } else {
             if (gen_begin(0x82BC, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x82BD, 0x0D, CPU_POLL);
@@ -2682,6 +2929,7 @@ void block_p00_c0_w0() {
                 goto L82CB;
             }
             gen_operand_fetch(0x82BD, 0x0D, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x82BE: {  // TAY
@@ -2785,6 +3033,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x82DB: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x82DD, 0x69);
+                    goto L82E2;
+                }
+                gen_span_known(2, 0x82DC, 0x05);
+            } else {
             if (gen_begin(0x82DB, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x82DC, 0x05, CPU_POLL);
@@ -2792,6 +3047,7 @@ void block_p00_c0_w0() {
                 goto L82E2;
             }
             gen_operand_fetch(0x82DC, 0x05, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x82DD: {  // ADC
@@ -2833,6 +3089,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x82E5: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x82E7, 0xA9);
+                    goto L82FA;
+                }
+                gen_span_known(2, 0x82E6, 0x13);
+            } else {
             if (gen_begin(0x82E5, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x82E6, 0x13, CPU_POLL);
@@ -2840,6 +3103,7 @@ void block_p00_c0_w0() {
                 goto L82FA;
             }
             gen_operand_fetch(0x82E6, 0x13, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x82E7: {  // LDA
@@ -3101,6 +3365,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8327: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8329, 0x60);
+                    goto L8321;
+                }
+                gen_span_known(2, 0x8328, 0xF8);
+            } else {
             if (gen_begin(0x8327, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8328, 0xF8, CPU_POLL);
@@ -3108,6 +3379,7 @@ void block_p00_c0_w0() {
                 goto L8321;
             }
             gen_operand_fetch(0x8328, 0xF8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8329: {  // RTS
@@ -3140,6 +3412,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x832E: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8330, 0xC9);
+                    goto L835B;
+                }
+                gen_span_known(2, 0x832F, 0x2B);
+            } else {
             if (gen_begin(0x832E, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x832F, 0x2B, CPU_POLL);
@@ -3147,6 +3426,7 @@ void block_p00_c0_w0() {
                 goto L835B;
             }
             gen_operand_fetch(0x832F, 0x2B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8330: {  // CMP
@@ -3156,6 +3436,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8332: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8334, 0x20);
+                    goto L8347;
+                }
+                gen_span_known(2, 0x8333, 0x13);
+            } else {
             if (gen_begin(0x8332, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8333, 0x13, CPU_POLL);
@@ -3163,6 +3450,7 @@ void block_p00_c0_w0() {
                 goto L8347;
             }
             gen_operand_fetch(0x8333, 0x13, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8334: {  // JSR
@@ -3216,6 +3504,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8341: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8343, 0x4C);
+                    goto L8346;
+                }
+                gen_span_known(2, 0x8342, 0x03);
+            } else {
             if (gen_begin(0x8341, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8342, 0x03, CPU_POLL);
@@ -3223,6 +3518,7 @@ void block_p00_c0_w0() {
                 goto L8346;
             }
             gen_operand_fetch(0x8342, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8343: {  // JMP
@@ -3268,6 +3564,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x834C: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x834E, 0xC6);
+                    goto L8351;
+                }
+                gen_span_known(2, 0x834D, 0x03);
+            } else {
             if (gen_begin(0x834C, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x834D, 0x03, CPU_POLL);
@@ -3275,6 +3578,7 @@ void block_p00_c0_w0() {
                 goto L8351;
             }
             gen_operand_fetch(0x834D, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x834E: {  // DEC
@@ -3317,6 +3621,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8355: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8357, 0x4C);
+                    goto L835A;
+                }
+                gen_span_known(2, 0x8356, 0x03);
+            } else {
             if (gen_begin(0x8355, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8356, 0x03, CPU_POLL);
@@ -3324,6 +3635,7 @@ void block_p00_c0_w0() {
                 goto L835A;
             }
             gen_operand_fetch(0x8356, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8357: {  // JMP
@@ -3363,6 +3675,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x835F: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8361, 0x20);
+                    goto L8364;
+                }
+                gen_span_known(2, 0x8360, 0x03);
+            } else {
             if (gen_begin(0x835F, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8360, 0x03, CPU_POLL);
@@ -3370,6 +3689,7 @@ void block_p00_c0_w0() {
                 goto L8364;
             }
             gen_operand_fetch(0x8360, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8361: {  // JSR
@@ -3394,6 +3714,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8366: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8368, 0x60);
+                    goto L8369;
+                }
+                gen_span_known(2, 0x8367, 0x01);
+            } else {
             if (gen_begin(0x8366, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8367, 0x01, CPU_POLL);
@@ -3401,6 +3728,7 @@ void block_p00_c0_w0() {
                 goto L8369;
             }
             gen_operand_fetch(0x8367, 0x01, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8368: {  // RTS
@@ -3543,6 +3871,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x8388: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x838A, 0xC6);
+                    goto L838C;
+                }
+                gen_span_known(2, 0x8389, 0x02);
+            } else {
             if (gen_begin(0x8388, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8389, 0x02, CPU_POLL);
@@ -3550,6 +3885,7 @@ void block_p00_c0_w0() {
                 goto L838C;
             }
             gen_operand_fetch(0x8389, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x838A: {  // DEC
@@ -3573,6 +3909,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x838E: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8390, 0xC6);
+                    goto L8392;
+                }
+                gen_span_known(2, 0x838F, 0x02);
+            } else {
             if (gen_begin(0x838E, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x838F, 0x02, CPU_POLL);
@@ -3580,6 +3923,7 @@ void block_p00_c0_w0() {
                 goto L8392;
             }
             gen_operand_fetch(0x838F, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8390: {  // DEC
@@ -3638,6 +3982,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x839C: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x839E, 0xA5);
+                    goto L83AB;
+                }
+                gen_span_known(2, 0x839D, 0x0D);
+            } else {
             if (gen_begin(0x839C, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x839D, 0x0D, CPU_POLL);
@@ -3645,6 +3996,7 @@ void block_p00_c0_w0() {
                 goto L83AB;
             }
             gen_operand_fetch(0x839D, 0x0D, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x839E: {  // LDA
@@ -3745,6 +4097,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x83BC: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x83BE, 0xA5);
+                    goto L83C4;
+                }
+                gen_span_known(2, 0x83BD, 0x06);
+            } else {
             if (gen_begin(0x83BC, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x83BD, 0x06, CPU_POLL);
@@ -3752,6 +4111,7 @@ void block_p00_c0_w0() {
                 goto L83C4;
             }
             gen_operand_fetch(0x83BD, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x83BE: {  // LDA
@@ -3984,6 +4344,13 @@ void block_p00_c0_w0() {
         }
         [[fallthrough]];
         case 0x83FD: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x83FF, 0x85);
+                    goto L83F9;
+                }
+                gen_span_known(2, 0x83FE, 0xFA);
+            } else {
             if (gen_begin(0x83FD, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x83FE, 0xFA, CPU_POLL);
@@ -3991,6 +4358,7 @@ void block_p00_c0_w0() {
                 goto L83F9;
             }
             gen_operand_fetch(0x83FE, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x83FF: {  // STA
@@ -4046,6 +4414,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x840B: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x840D, 0xA2);
+                    goto L8407;
+                }
+                gen_span_known(2, 0x840C, 0xFA);
+            } else {
             if (gen_begin(0x840B, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x840C, 0xFA, CPU_POLL);
@@ -4053,6 +4428,7 @@ void block_p00_c0_w1() {
                 goto L8407;
             }
             gen_operand_fetch(0x840C, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x840D: {  // LDX
@@ -4078,6 +4454,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8413: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8415, 0xA9);
+                    goto L840F;
+                }
+                gen_span_known(2, 0x8414, 0xFA);
+            } else {
             if (gen_begin(0x8413, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8414, 0xFA, CPU_POLL);
@@ -4085,6 +4468,7 @@ void block_p00_c0_w1() {
                 goto L840F;
             }
             gen_operand_fetch(0x8414, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8415: {  // LDA
@@ -4238,6 +4622,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8442: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8444, 0xA2);
+                    goto L843E;
+                }
+                gen_span_known(2, 0x8443, 0xFA);
+            } else {
             if (gen_begin(0x8442, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8443, 0xFA, CPU_POLL);
@@ -4245,6 +4636,7 @@ void block_p00_c0_w1() {
                 goto L843E;
             }
             gen_operand_fetch(0x8443, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8444: {  // LDX
@@ -4270,6 +4662,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x844A: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x844C, 0x20);
+                    goto L8446;
+                }
+                gen_span_known(2, 0x844B, 0xFA);
+            } else {
             if (gen_begin(0x844A, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x844B, 0xFA, CPU_POLL);
@@ -4277,6 +4676,7 @@ void block_p00_c0_w1() {
                 goto L8446;
             }
             gen_operand_fetch(0x844B, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x844C: {  // JSR
@@ -4291,6 +4691,13 @@ void block_p00_c0_w1() {
             goto L846D;
         }
         case 0x844F: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8451, 0xA2);
+                    goto L8466;
+                }
+                gen_span_known(2, 0x8450, 0x15);
+            } else {
             if (gen_begin(0x844F, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8450, 0x15, CPU_POLL);
@@ -4298,6 +4705,7 @@ void block_p00_c0_w1() {
                 goto L8466;
             }
             gen_operand_fetch(0x8450, 0x15, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8451: {  // LDX
@@ -4334,6 +4742,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x845A: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x845C, 0x20);
+                    goto L8453;
+                }
+                gen_span_known(2, 0x845B, 0xF7);
+            } else {
             if (gen_begin(0x845A, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x845B, 0xF7, CPU_POLL);
@@ -4341,6 +4756,7 @@ void block_p00_c0_w1() {
                 goto L8453;
             }
             gen_operand_fetch(0x845B, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x845C: {  // JSR
@@ -4425,6 +4841,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8475: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8477, 0xE8);
+                    goto L847D;
+                }
+                gen_span_known(2, 0x8476, 0x06);
+            } else {
             if (gen_begin(0x8475, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8476, 0x06, CPU_POLL);
@@ -4432,6 +4855,7 @@ void block_p00_c0_w1() {
                 goto L847D;
             }
             gen_operand_fetch(0x8476, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8477: {  // INX
@@ -4447,6 +4871,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x847A: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x847C, 0x18);
+                    goto L846F;
+                }
+                gen_span_known(2, 0x847B, 0xF3);
+            } else {
             if (gen_begin(0x847A, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x847B, 0xF3, CPU_POLL);
@@ -4454,6 +4885,7 @@ void block_p00_c0_w1() {
                 goto L846F;
             }
             gen_operand_fetch(0x847B, 0xF3, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x847C: {  // CLC
@@ -4502,6 +4934,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8484: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8486, 0xE9);
+                    goto L8496;
+                }
+                gen_span_known(2, 0x8485, 0x10);
+            } else {
             if (gen_begin(0x8484, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8485, 0x10, CPU_POLL);
@@ -4509,6 +4948,7 @@ void block_p00_c0_w1() {
                 goto L8496;
             }
             gen_operand_fetch(0x8485, 0x10, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8486: {  // SBC
@@ -4533,6 +4973,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x848C: {  // BMI
+            if (gen_span_fits(3)) {
+                if (c.n) {
+                    gen_span_known(3, 0x848E, 0xBD);
+                    goto L849A;
+                }
+                gen_span_known(2, 0x848D, 0x0C);
+            } else {
             if (gen_begin(0x848C, 0x30)) return;
             if (c.n) {
                 gen_operand_fetch(0x848D, 0x0C, CPU_POLL);
@@ -4540,6 +4987,7 @@ void block_p00_c0_w1() {
                 goto L849A;
             }
             gen_operand_fetch(0x848D, 0x0C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x848E: {  // LDA
@@ -4618,6 +5066,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84A2: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x84A4, 0x60);
+                    goto L849E;
+                }
+                gen_span_known(2, 0x84A3, 0xFA);
+            } else {
             if (gen_begin(0x84A2, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x84A3, 0xFA, CPU_POLL);
@@ -4625,6 +5080,7 @@ void block_p00_c0_w1() {
                 goto L849E;
             }
             gen_operand_fetch(0x84A3, 0xFA, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84A4: {  // RTS
@@ -4682,6 +5138,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84B1: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x84B3, 0xC8);
+                    goto L84B4;
+                }
+                gen_span_known(2, 0x84B2, 0x01);
+            } else {
             if (gen_begin(0x84B1, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x84B2, 0x01, CPU_POLL);
@@ -4689,6 +5152,7 @@ void block_p00_c0_w1() {
                 goto L84B4;
             }
             gen_operand_fetch(0x84B2, 0x01, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84B3: {  // INY
@@ -4721,6 +5185,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84BA: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x84BC, 0xA9);
+                    goto L84D7;
+                }
+                gen_span_known(2, 0x84BB, 0x1B);
+            } else {
             if (gen_begin(0x84BA, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x84BB, 0x1B, CPU_POLL);
@@ -4728,6 +5199,7 @@ void block_p00_c0_w1() {
                 goto L84D7;
             }
             gen_operand_fetch(0x84BB, 0x1B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84BC: {  // LDA
@@ -4769,6 +5241,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84C6: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x84C8, 0x18);
+                    goto L84D0;
+                }
+                gen_span_known(2, 0x84C7, 0x08);
+            } else {
             if (gen_begin(0x84C6, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x84C7, 0x08, CPU_POLL);
@@ -4776,6 +5255,7 @@ void block_p00_c0_w1() {
                 goto L84D0;
             }
             gen_operand_fetch(0x84C7, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84C8: {  // CLC
@@ -4846,6 +5326,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84DB: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x84DD, 0xA9);
+                    goto L84EE;
+                }
+                gen_span_known(2, 0x84DC, 0x11);
+            } else {
             if (gen_begin(0x84DB, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x84DC, 0x11, CPU_POLL);
@@ -4853,6 +5340,7 @@ void block_p00_c0_w1() {
                 goto L84EE;
             }
             gen_operand_fetch(0x84DC, 0x11, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84DD: {  // LDA
@@ -4909,6 +5397,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x84EA: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x84EC, 0x85);
+                    goto L84EE;
+                }
+                gen_span_known(2, 0x84EB, 0x02);
+            } else {
             if (gen_begin(0x84EA, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x84EB, 0x02, CPU_POLL);
@@ -4916,6 +5411,7 @@ void block_p00_c0_w1() {
                 goto L84EE;
             }
             gen_operand_fetch(0x84EB, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x84EC: {  // STA
@@ -5052,6 +5548,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8510: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8512, 0xA5);
+                    goto L8522;
+                }
+                gen_span_known(2, 0x8511, 0x10);
+            } else {
             if (gen_begin(0x8510, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8511, 0x10, CPU_POLL);
@@ -5059,6 +5562,7 @@ void block_p00_c0_w1() {
                 goto L8522;
             }
             gen_operand_fetch(0x8511, 0x10, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8512: {  // LDA
@@ -5071,6 +5575,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8514: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8516, 0xC9);
+                    goto L8522;
+                }
+                gen_span_known(2, 0x8515, 0x0C);
+            } else {
             if (gen_begin(0x8514, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8515, 0x0C, CPU_POLL);
@@ -5078,6 +5589,7 @@ void block_p00_c0_w1() {
                 goto L8522;
             }
             gen_operand_fetch(0x8515, 0x0C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8516: {  // CMP
@@ -5087,6 +5599,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8518: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x851A, 0xA9);
+                    goto L8522;
+                }
+                gen_span_known(2, 0x8519, 0x08);
+            } else {
             if (gen_begin(0x8518, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8519, 0x08, CPU_POLL);
@@ -5094,6 +5613,7 @@ void block_p00_c0_w1() {
                 goto L8522;
             }
             gen_operand_fetch(0x8519, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x851A: {  // LDA
@@ -5174,6 +5694,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x852F: {  // BMI
+            if (gen_span_fits(3)) {
+                if (c.n) {
+                    gen_span_known(3, 0x8531, 0xC9);
+                    goto L853D;
+                }
+                gen_span_known(2, 0x8530, 0x0C);
+            } else {
             if (gen_begin(0x852F, 0x30)) return;
             if (c.n) {
                 gen_operand_fetch(0x8530, 0x0C, CPU_POLL);
@@ -5181,6 +5708,7 @@ void block_p00_c0_w1() {
                 goto L853D;
             }
             gen_operand_fetch(0x8530, 0x0C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8531: {  // CMP
@@ -5190,6 +5718,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8533: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8535, 0xA9);
+                    goto L853D;
+                }
+                gen_span_known(2, 0x8534, 0x08);
+            } else {
             if (gen_begin(0x8533, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8534, 0x08, CPU_POLL);
@@ -5197,6 +5732,7 @@ void block_p00_c0_w1() {
                 goto L853D;
             }
             gen_operand_fetch(0x8534, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8535: {  // LDA
@@ -5292,6 +5828,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x854C: {  // BMI
+            if (gen_span_fits(3)) {
+                if (c.n) {
+                    gen_span_known(3, 0x854E, 0xA5);
+                    goto L8569;
+                }
+                gen_span_known(2, 0x854D, 0x1B);
+            } else {
             if (gen_begin(0x854C, 0x30)) return;
             if (c.n) {
                 gen_operand_fetch(0x854D, 0x1B, CPU_POLL);
@@ -5299,6 +5842,7 @@ void block_p00_c0_w1() {
                 goto L8569;
             }
             gen_operand_fetch(0x854D, 0x1B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x854E: {  // LDA
@@ -5317,6 +5861,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8552: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8554, 0xA9);
+                    goto L8569;
+                }
+                gen_span_known(2, 0x8553, 0x15);
+            } else {
             if (gen_begin(0x8552, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8553, 0x15, CPU_POLL);
@@ -5324,6 +5875,7 @@ void block_p00_c0_w1() {
                 goto L8569;
             }
             gen_operand_fetch(0x8553, 0x15, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8554: {  // LDA
@@ -5414,6 +5966,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x856D: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x856F, 0xA9);
+                    goto L8589;
+                }
+                gen_span_known(2, 0x856E, 0x1A);
+            } else {
             if (gen_begin(0x856D, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x856E, 0x1A, CPU_POLL);
@@ -5421,6 +5980,7 @@ void block_p00_c0_w1() {
                 goto L8589;
             }
             gen_operand_fetch(0x856E, 0x1A, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x856F: {  // LDA
@@ -5439,6 +5999,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8573: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8575, 0xE6);
+                    goto L8589;
+                }
+                gen_span_known(2, 0x8574, 0x14);
+            } else {
             if (gen_begin(0x8573, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8574, 0x14, CPU_POLL);
@@ -5446,6 +6013,7 @@ void block_p00_c0_w1() {
                 goto L8589;
             }
             gen_operand_fetch(0x8574, 0x14, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8575: {  // INC
@@ -5474,6 +6042,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x857B: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x857D, 0xA9);
+                    goto L8589;
+                }
+                gen_span_known(2, 0x857C, 0x0C);
+            } else {
             if (gen_begin(0x857B, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x857C, 0x0C, CPU_POLL);
@@ -5481,6 +6056,7 @@ void block_p00_c0_w1() {
                 goto L8589;
             }
             gen_operand_fetch(0x857C, 0x0C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x857D: {  // LDA
@@ -5496,6 +6072,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8581: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8583, 0xA2);
+                    goto L8589;
+                }
+                gen_span_known(2, 0x8582, 0x06);
+            } else {
             if (gen_begin(0x8581, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x8582, 0x06, CPU_POLL);
@@ -5503,6 +6086,7 @@ void block_p00_c0_w1() {
                 goto L8589;
             }
             gen_operand_fetch(0x8582, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8583: {  // LDX
@@ -5546,6 +6130,13 @@ void block_p00_c0_w1() {
             return;
         }
         case 0x858C: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x858E, 0x18);
+                    goto L85CC;
+                }
+                gen_span_known(2, 0x858D, 0x3E);
+            } else {
             if (gen_begin(0x858C, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x858D, 0x3E, CPU_POLL);
@@ -5553,6 +6144,7 @@ void block_p00_c0_w1() {
                 goto L85CC;
             }
             gen_operand_fetch(0x858D, 0x3E, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x858E: {  // CLC
@@ -5685,6 +6277,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x85AB: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x85AD, 0x85);
+                    goto L85B6;
+                }
+                gen_span_known(2, 0x85AC, 0x09);
+            } else {
             if (gen_begin(0x85AB, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x85AC, 0x09, CPU_POLL);
@@ -5692,6 +6291,7 @@ void block_p00_c0_w1() {
                 goto L85B6;
             }
             gen_operand_fetch(0x85AC, 0x09, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85AD: {  // STA
@@ -5758,6 +6358,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x85BD: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x85BF, 0xE9);
+                    goto L85CA;
+                }
+                gen_span_known(2, 0x85BE, 0x0B);
+            } else {
             if (gen_begin(0x85BD, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x85BE, 0x0B, CPU_POLL);
@@ -5765,6 +6372,7 @@ void block_p00_c0_w1() {
                 goto L85CA;
             }
             gen_operand_fetch(0x85BE, 0x0B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85BF: {  // SBC
@@ -5831,6 +6439,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x85CF: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x85D1, 0x20);
+                    goto L85F6;
+                }
+                gen_span_known(2, 0x85D0, 0x25);
+            } else {
             if (gen_begin(0x85CF, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x85D0, 0x25, CPU_POLL);
@@ -5838,6 +6453,7 @@ void block_p00_c0_w1() {
                 goto L85F6;
             }
             gen_operand_fetch(0x85D0, 0x25, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85D1: {  // JSR
@@ -5896,6 +6512,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x85E0: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x85E2, 0xCA);
+                    goto L85E7;
+                }
+                gen_span_known(2, 0x85E1, 0x05);
+            } else {
             if (gen_begin(0x85E0, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x85E1, 0x05, CPU_POLL);
@@ -5903,6 +6526,7 @@ void block_p00_c0_w1() {
                 goto L85E7;
             }
             gen_operand_fetch(0x85E1, 0x05, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85E2: {  // DEX
@@ -5912,6 +6536,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x85E3: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x85E5, 0x30);
+                    goto L85DD;
+                }
+                gen_span_known(2, 0x85E4, 0xF8);
+            } else {
             if (gen_begin(0x85E3, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x85E4, 0xF8, CPU_POLL);
@@ -5919,9 +6550,17 @@ void block_p00_c0_w1() {
                 goto L85DD;
             }
             gen_operand_fetch(0x85E4, 0xF8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85E5: {  // BMI
+            if (gen_span_fits(3)) {
+                if (c.n) {
+                    gen_span_known(3, 0x85E7, 0xA9);
+                    goto L85F6;
+                }
+                gen_span_known(2, 0x85E6, 0x0F);
+            } else {
             if (gen_begin(0x85E5, 0x30)) return;
             if (c.n) {
                 gen_operand_fetch(0x85E6, 0x0F, CPU_POLL);
@@ -5929,6 +6568,7 @@ void block_p00_c0_w1() {
                 goto L85F6;
             }
             gen_operand_fetch(0x85E6, 0x0F, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x85E7:
@@ -6025,6 +6665,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8602: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8604, 0xFE);
+                    goto L861A;
+                }
+                gen_span_known(2, 0x8603, 0x16);
+            } else {
             if (gen_begin(0x8602, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8603, 0x16, CPU_POLL);
@@ -6032,6 +6679,7 @@ void block_p00_c0_w1() {
                 goto L861A;
             }
             gen_operand_fetch(0x8603, 0x16, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8604: {  // INC
@@ -6073,6 +6721,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x860D: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x860F, 0x9D);
+                    goto L8615;
+                }
+                gen_span_known(2, 0x860E, 0x06);
+            } else {
             if (gen_begin(0x860D, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x860E, 0x06, CPU_POLL);
@@ -6080,6 +6735,7 @@ void block_p00_c0_w1() {
                 goto L8615;
             }
             gen_operand_fetch(0x860E, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x860F: {  // STA
@@ -6155,6 +6811,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8620: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8622, 0x20);
+                    goto L864D;
+                }
+                gen_span_known(2, 0x8621, 0x2B);
+            } else {
             if (gen_begin(0x8620, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8621, 0x2B, CPU_POLL);
@@ -6162,6 +6825,7 @@ void block_p00_c0_w1() {
                 goto L864D;
             }
             gen_operand_fetch(0x8621, 0x2B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8622: {  // JSR
@@ -6220,6 +6884,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8631: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8633, 0xCA);
+                    goto L8638;
+                }
+                gen_span_known(2, 0x8632, 0x05);
+            } else {
             if (gen_begin(0x8631, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8632, 0x05, CPU_POLL);
@@ -6227,6 +6898,7 @@ void block_p00_c0_w1() {
                 goto L8638;
             }
             gen_operand_fetch(0x8632, 0x05, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8633: {  // DEX
@@ -6236,6 +6908,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8634: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8636, 0x30);
+                    goto L862E;
+                }
+                gen_span_known(2, 0x8635, 0xF8);
+            } else {
             if (gen_begin(0x8634, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8635, 0xF8, CPU_POLL);
@@ -6243,9 +6922,17 @@ void block_p00_c0_w1() {
                 goto L862E;
             }
             gen_operand_fetch(0x8635, 0xF8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8636: {  // BMI
+            if (gen_span_fits(3)) {
+                if (c.n) {
+                    gen_span_known(3, 0x8638, 0xA9);
+                    goto L864D;
+                }
+                gen_span_known(2, 0x8637, 0x15);
+            } else {
             if (gen_begin(0x8636, 0x30)) return;
             if (c.n) {
                 gen_operand_fetch(0x8637, 0x15, CPU_POLL);
@@ -6253,6 +6940,7 @@ void block_p00_c0_w1() {
                 goto L864D;
             }
             gen_operand_fetch(0x8637, 0x15, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8638:
@@ -6345,6 +7033,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8652: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8654, 0xBD);
+                    goto L8667;
+                }
+                gen_span_known(2, 0x8653, 0x13);
+            } else {
             if (gen_begin(0x8652, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8653, 0x13, CPU_POLL);
@@ -6352,6 +7047,7 @@ void block_p00_c0_w1() {
                 goto L8667;
             }
             gen_operand_fetch(0x8653, 0x13, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8654: {  // LDA
@@ -6381,6 +7077,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x865A: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x865C, 0x9D);
+                    goto L8662;
+                }
+                gen_span_known(2, 0x865B, 0x06);
+            } else {
             if (gen_begin(0x865A, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x865B, 0x06, CPU_POLL);
@@ -6388,6 +7091,7 @@ void block_p00_c0_w1() {
                 goto L8662;
             }
             gen_operand_fetch(0x865B, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x865C: {  // STA
@@ -6429,6 +7133,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8668: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x866A, 0x60);
+                    goto L864F;
+                }
+                gen_span_known(2, 0x8669, 0xE5);
+            } else {
             if (gen_begin(0x8668, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8669, 0xE5, CPU_POLL);
@@ -6436,6 +7147,7 @@ void block_p00_c0_w1() {
                 goto L864F;
             }
             gen_operand_fetch(0x8669, 0xE5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x866A: {  // RTS
@@ -6470,6 +7182,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8670: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8672, 0xBD);
+                    goto L86A1;
+                }
+                gen_span_known(2, 0x8671, 0x2F);
+            } else {
             if (gen_begin(0x8670, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8671, 0x2F, CPU_POLL);
@@ -6477,6 +7196,7 @@ void block_p00_c0_w1() {
                 goto L86A1;
             }
             gen_operand_fetch(0x8671, 0x2F, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8672: {  // LDA
@@ -6524,6 +7244,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x867D: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x867F, 0xBD);
+                    goto L86A1;
+                }
+                gen_span_known(2, 0x867E, 0x22);
+            } else {
             if (gen_begin(0x867D, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x867E, 0x22, CPU_POLL);
@@ -6531,6 +7258,7 @@ void block_p00_c0_w1() {
                 goto L86A1;
             }
             gen_operand_fetch(0x867E, 0x22, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x867F: {  // LDA
@@ -6578,6 +7306,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x868A: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x868C, 0xA9);
+                    goto L86A1;
+                }
+                gen_span_known(2, 0x868B, 0x15);
+            } else {
             if (gen_begin(0x868A, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x868B, 0x15, CPU_POLL);
@@ -6585,6 +7320,7 @@ void block_p00_c0_w1() {
                 goto L86A1;
             }
             gen_operand_fetch(0x868B, 0x15, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x868C: {  // LDA
@@ -6679,6 +7415,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86A2: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x86A4, 0x60);
+                    goto L866D;
+                }
+                gen_span_known(2, 0x86A3, 0xC9);
+            } else {
             if (gen_begin(0x86A2, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x86A3, 0xC9, CPU_POLL);
@@ -6686,6 +7429,7 @@ void block_p00_c0_w1() {
                 goto L866D;
             }
             gen_operand_fetch(0x86A3, 0xC9, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86A4: {  // RTS
@@ -6711,6 +7455,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86A7: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x86A9, 0xA5);
+                    goto L86C6;
+                }
+                gen_span_known(2, 0x86A8, 0x1D);
+            } else {
             if (gen_begin(0x86A7, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x86A8, 0x1D, CPU_POLL);
@@ -6718,6 +7469,7 @@ void block_p00_c0_w1() {
                 goto L86C6;
             }
             gen_operand_fetch(0x86A8, 0x1D, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86A9: {  // LDA
@@ -6736,6 +7488,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86AD: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x86AF, 0xA2);
+                    goto L86C6;
+                }
+                gen_span_known(2, 0x86AE, 0x17);
+            } else {
             if (gen_begin(0x86AD, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x86AE, 0x17, CPU_POLL);
@@ -6743,6 +7502,7 @@ void block_p00_c0_w1() {
                 goto L86C6;
             }
             gen_operand_fetch(0x86AE, 0x17, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86AF: {  // LDX
@@ -6764,6 +7524,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86B4: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x86B6, 0xBD);
+                    goto L86C3;
+                }
+                gen_span_known(2, 0x86B5, 0x0D);
+            } else {
             if (gen_begin(0x86B4, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x86B5, 0x0D, CPU_POLL);
@@ -6771,6 +7538,7 @@ void block_p00_c0_w1() {
                 goto L86C3;
             }
             gen_operand_fetch(0x86B5, 0x0D, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86B6: {  // LDA
@@ -6818,6 +7586,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86C1: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x86C3, 0xCA);
+                    goto L86C7;
+                }
+                gen_span_known(2, 0x86C2, 0x04);
+            } else {
             if (gen_begin(0x86C1, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x86C2, 0x04, CPU_POLL);
@@ -6825,6 +7600,7 @@ void block_p00_c0_w1() {
                 goto L86C7;
             }
             gen_operand_fetch(0x86C2, 0x04, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86C3:
@@ -6835,6 +7611,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86C4: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x86C6, 0x60);
+                    goto L86B1;
+                }
+                gen_span_known(2, 0x86C5, 0xEB);
+            } else {
             if (gen_begin(0x86C4, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x86C5, 0xEB, CPU_POLL);
@@ -6842,6 +7625,7 @@ void block_p00_c0_w1() {
                 goto L86B1;
             }
             gen_operand_fetch(0x86C5, 0xEB, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86C6:
@@ -6932,6 +7716,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86DB: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x86DD, 0x4C);
+                    goto L86C6;
+                }
+                gen_span_known(2, 0x86DC, 0xE9);
+            } else {
             if (gen_begin(0x86DB, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x86DC, 0xE9, CPU_POLL);
@@ -6939,6 +7730,7 @@ void block_p00_c0_w1() {
                 goto L86C6;
             }
             gen_operand_fetch(0x86DC, 0xE9, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86DD: {  // JMP
@@ -6957,6 +7749,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86E2: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x86E4, 0xC6);
+                    goto L86FF;
+                }
+                gen_span_known(2, 0x86E3, 0x1B);
+            } else {
             if (gen_begin(0x86E2, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x86E3, 0x1B, CPU_POLL);
@@ -6964,6 +7763,7 @@ void block_p00_c0_w1() {
                 goto L86FF;
             }
             gen_operand_fetch(0x86E3, 0x1B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86E4: {  // DEC
@@ -6977,6 +7777,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x86E6: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x86E8, 0xA9);
+                    goto L86FE;
+                }
+                gen_span_known(2, 0x86E7, 0x16);
+            } else {
             if (gen_begin(0x86E6, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x86E7, 0x16, CPU_POLL);
@@ -6984,6 +7791,7 @@ void block_p00_c0_w1() {
                 goto L86FE;
             }
             gen_operand_fetch(0x86E7, 0x16, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x86E8: {  // LDA
@@ -7274,6 +8082,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x872E: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8730, 0xA9);
+                    goto L8727;
+                }
+                gen_span_known(2, 0x872F, 0xF7);
+            } else {
             if (gen_begin(0x872E, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x872F, 0xF7, CPU_POLL);
@@ -7281,6 +8096,7 @@ void block_p00_c0_w1() {
                 goto L8727;
             }
             gen_operand_fetch(0x872F, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8730: {  // LDA
@@ -7408,6 +8224,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8758: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x875A, 0xA5);
+                    goto L8773;
+                }
+                gen_span_known(2, 0x8759, 0x19);
+            } else {
             if (gen_begin(0x8758, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8759, 0x19, CPU_POLL);
@@ -7415,6 +8238,7 @@ void block_p00_c0_w1() {
                 goto L8773;
             }
             gen_operand_fetch(0x8759, 0x19, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x875A: {  // LDA
@@ -7433,6 +8257,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x875E: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8760, 0xA5);
+                    goto L8773;
+                }
+                gen_span_known(2, 0x875F, 0x13);
+            } else {
             if (gen_begin(0x875E, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x875F, 0x13, CPU_POLL);
@@ -7440,6 +8271,7 @@ void block_p00_c0_w1() {
                 goto L8773;
             }
             gen_operand_fetch(0x875F, 0x13, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8760: {  // LDA
@@ -7547,6 +8379,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x8779: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x877B, 0xBD);
+                    goto L879B;
+                }
+                gen_span_known(2, 0x877A, 0x20);
+            } else {
             if (gen_begin(0x8779, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x877A, 0x20, CPU_POLL);
@@ -7554,6 +8393,7 @@ void block_p00_c0_w1() {
                 goto L879B;
             }
             gen_operand_fetch(0x877A, 0x20, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x877B: {  // LDA
@@ -7684,6 +8524,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x879C: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x879E, 0x60);
+                    goto L8776;
+                }
+                gen_span_known(2, 0x879D, 0xD8);
+            } else {
             if (gen_begin(0x879C, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x879D, 0xD8, CPU_POLL);
@@ -7691,6 +8538,7 @@ void block_p00_c0_w1() {
                 goto L8776;
             }
             gen_operand_fetch(0x879D, 0xD8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x879E: {  // RTS
@@ -7726,6 +8574,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x87A8: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x87AA, 0x8A);
+                    goto L87C9;
+                }
+                gen_span_known(2, 0x87A9, 0x1F);
+            } else {
             if (gen_begin(0x87A8, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x87A9, 0x1F, CPU_POLL);
@@ -7733,6 +8588,7 @@ void block_p00_c0_w1() {
                 goto L87C9;
             }
             gen_operand_fetch(0x87A9, 0x1F, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x87AA: {  // TXA
@@ -7769,6 +8625,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x87B1: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x87B3, 0xBD);
+                    goto L87C9;
+                }
+                gen_span_known(2, 0x87B2, 0x16);
+            } else {
             if (gen_begin(0x87B1, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x87B2, 0x16, CPU_POLL);
@@ -7776,6 +8639,7 @@ void block_p00_c0_w1() {
                 goto L87C9;
             }
             gen_operand_fetch(0x87B2, 0x16, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x87B3: {  // LDA
@@ -7866,6 +8730,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x87CA: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x87CC, 0x60);
+                    goto L87A5;
+                }
+                gen_span_known(2, 0x87CB, 0xD9);
+            } else {
             if (gen_begin(0x87CA, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x87CB, 0xD9, CPU_POLL);
@@ -7873,6 +8744,7 @@ void block_p00_c0_w1() {
                 goto L87A5;
             }
             gen_operand_fetch(0x87CB, 0xD9, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x87CC: {  // RTS
@@ -7958,6 +8830,13 @@ void block_p00_c0_w1() {
         }
         [[fallthrough]];
         case 0x87DD: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x87DF, 0xA5);
+                    goto L87FF;
+                }
+                gen_span_known(2, 0x87DE, 0x20);
+            } else {
             if (gen_begin(0x87DD, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x87DE, 0x20, CPU_POLL);
@@ -7965,6 +8844,7 @@ void block_p00_c0_w1() {
                 goto L87FF;
             }
             gen_operand_fetch(0x87DE, 0x20, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x87DF: {  // LDA
@@ -8237,6 +9117,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x881B: {  // BVC
+            if (gen_span_fits(3)) {
+                if (!c.v) {
+                    gen_span_known(3, 0x881D, 0x49);
+                    goto L881F;
+                }
+                gen_span_known(2, 0x881C, 0x02);
+            } else {
             if (gen_begin(0x881B, 0x50)) return;
             if (!c.v) {
                 gen_operand_fetch(0x881C, 0x02, CPU_POLL);
@@ -8244,6 +9131,7 @@ void block_p00_c0_w2() {
                 goto L881F;
             }
             gen_operand_fetch(0x881C, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x881D: {  // EOR
@@ -8282,6 +9170,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8825: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8827, 0x49);
+                    goto L8829;
+                }
+                gen_span_known(2, 0x8826, 0x02);
+            } else {
             if (gen_begin(0x8825, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8826, 0x02, CPU_POLL);
@@ -8289,6 +9184,7 @@ void block_p00_c0_w2() {
                 goto L8829;
             }
             gen_operand_fetch(0x8826, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8827: {  // EOR
@@ -8348,6 +9244,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8833: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x8835, 0x85);
+                    goto L8851;
+                }
+                gen_span_known(2, 0x8834, 0x1C);
+            } else {
             if (gen_begin(0x8833, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8834, 0x1C, CPU_POLL);
@@ -8355,6 +9258,7 @@ void block_p00_c0_w2() {
                 goto L8851;
             }
             gen_operand_fetch(0x8834, 0x1C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8835: {  // STA
@@ -8494,6 +9398,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8854: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8856, 0x68);
+                    goto L8816;
+                }
+                gen_span_known(2, 0x8855, 0xC0);
+            } else {
             if (gen_begin(0x8854, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8855, 0xC0, CPU_POLL);
@@ -8501,6 +9412,7 @@ void block_p00_c0_w2() {
                 goto L8816;
             }
             gen_operand_fetch(0x8855, 0xC0, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8856: {  // PLA
@@ -8542,6 +9454,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x885B: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x885D, 0xA5);
+                    goto L8877;
+                }
+                gen_span_known(2, 0x885C, 0x1A);
+            } else {
             if (gen_begin(0x885B, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x885C, 0x1A, CPU_POLL);
@@ -8549,6 +9468,7 @@ void block_p00_c0_w2() {
                 goto L8877;
             }
             gen_operand_fetch(0x885C, 0x1A, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x885D: {  // LDA
@@ -8684,6 +9604,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x887C: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x887E, 0xA6);
+                    goto L8882;
+                }
+                gen_span_known(2, 0x887D, 0x04);
+            } else {
             if (gen_begin(0x887C, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x887D, 0x04, CPU_POLL);
@@ -8691,6 +9618,7 @@ void block_p00_c0_w2() {
                 goto L8882;
             }
             gen_operand_fetch(0x887D, 0x04, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x887E: {  // LDX
@@ -8703,6 +9631,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8880: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8882, 0xA5);
+                    goto L888A;
+                }
+                gen_span_known(2, 0x8881, 0x08);
+            } else {
             if (gen_begin(0x8880, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8881, 0x08, CPU_POLL);
@@ -8710,6 +9645,7 @@ void block_p00_c0_w2() {
                 goto L888A;
             }
             gen_operand_fetch(0x8881, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8882:
@@ -8758,6 +9694,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x888E: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x8890, 0xCA);
+                    goto L8891;
+                }
+                gen_span_known(2, 0x888F, 0x01);
+            } else {
             if (gen_begin(0x888E, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x888F, 0x01, CPU_POLL);
@@ -8765,6 +9708,7 @@ void block_p00_c0_w2() {
                 goto L8891;
             }
             gen_operand_fetch(0x888F, 0x01, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8890: {  // DEX
@@ -8879,6 +9823,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x88AF: {  // BCC
+            if (gen_span_fits(3)) {
+                if (!c.c) {
+                    gen_span_known(3, 0x88B1, 0x49);
+                    goto L88B3;
+                }
+                gen_span_known(2, 0x88B0, 0x02);
+            } else {
             if (gen_begin(0x88AF, 0x90)) return;
             if (!c.c) {
                 gen_operand_fetch(0x88B0, 0x02, CPU_POLL);
@@ -8886,6 +9837,7 @@ void block_p00_c0_w2() {
                 goto L88B3;
             }
             gen_operand_fetch(0x88B0, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x88B1: {  // EOR
@@ -8902,6 +9854,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x88B4: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x88B6, 0x85);
+                    goto L88AC;
+                }
+                gen_span_known(2, 0x88B5, 0xF6);
+            } else {
             if (gen_begin(0x88B4, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x88B5, 0xF6, CPU_POLL);
@@ -8909,6 +9868,7 @@ void block_p00_c0_w2() {
                 goto L88AC;
             }
             gen_operand_fetch(0x88B5, 0xF6, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x88B6: {  // STA
@@ -9321,6 +10281,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8930: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8932, 0x8D);
+                    goto L8947;
+                }
+                gen_span_known(2, 0x8931, 0x15);
+            } else {
             if (gen_begin(0x8930, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8931, 0x15, CPU_POLL);
@@ -9328,6 +10295,7 @@ void block_p00_c0_w2() {
                 goto L8947;
             }
             gen_operand_fetch(0x8931, 0x15, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8932: {  // STA
@@ -9345,6 +10313,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8937: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8939, 0xA9);
+                    goto L893F;
+                }
+                gen_span_known(2, 0x8938, 0x06);
+            } else {
             if (gen_begin(0x8937, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8938, 0x06, CPU_POLL);
@@ -9352,6 +10327,7 @@ void block_p00_c0_w2() {
                 goto L893F;
             }
             gen_operand_fetch(0x8938, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8939: {  // LDA
@@ -9419,6 +10395,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x894A: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x894C, 0x60);
+                    goto L894D;
+                }
+                gen_span_known(2, 0x894B, 0x01);
+            } else {
             if (gen_begin(0x894A, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x894B, 0x01, CPU_POLL);
@@ -9426,6 +10409,7 @@ void block_p00_c0_w2() {
                 goto L894D;
             }
             gen_operand_fetch(0x894B, 0x01, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x894C: {  // RTS
@@ -9484,6 +10468,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8958: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x895A, 0xA2);
+                    goto L8952;
+                }
+                gen_span_known(2, 0x8959, 0xF8);
+            } else {
             if (gen_begin(0x8958, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8959, 0xF8, CPU_POLL);
@@ -9491,6 +10482,7 @@ void block_p00_c0_w2() {
                 goto L8952;
             }
             gen_operand_fetch(0x8959, 0xF8, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x895A: {  // LDX
@@ -9544,6 +10536,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8969: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x896B, 0x20);
+                    goto L8971;
+                }
+                gen_span_known(2, 0x896A, 0x06);
+            } else {
             if (gen_begin(0x8969, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x896A, 0x06, CPU_POLL);
@@ -9551,6 +10550,7 @@ void block_p00_c0_w2() {
                 goto L8971;
             }
             gen_operand_fetch(0x896A, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x896B: {  // JSR
@@ -9600,6 +10600,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8979: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x897B, 0x20);
+                    goto L8981;
+                }
+                gen_span_known(2, 0x897A, 0x06);
+            } else {
             if (gen_begin(0x8979, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x897A, 0x06, CPU_POLL);
@@ -9607,6 +10614,7 @@ void block_p00_c0_w2() {
                 goto L8981;
             }
             gen_operand_fetch(0x897A, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x897B: {  // JSR
@@ -9658,6 +10666,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x898A: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x898C, 0x4C);
+                    goto L898F;
+                }
+                gen_span_known(2, 0x898B, 0x03);
+            } else {
             if (gen_begin(0x898A, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x898B, 0x03, CPU_POLL);
@@ -9665,6 +10680,7 @@ void block_p00_c0_w2() {
                 goto L898F;
             }
             gen_operand_fetch(0x898B, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x898C: {  // JMP
@@ -9709,6 +10725,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x899A: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x899C, 0x20);
+                    goto L89BE;
+                }
+                gen_span_known(2, 0x899B, 0x22);
+            } else {
             if (gen_begin(0x899A, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x899B, 0x22, CPU_POLL);
@@ -9716,6 +10739,7 @@ void block_p00_c0_w2() {
                 goto L89BE;
             }
             gen_operand_fetch(0x899B, 0x22, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x899C:
@@ -9737,6 +10761,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x89A1: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x89A3, 0xC9);
+                    goto L89CF;
+                }
+                gen_span_known(2, 0x89A2, 0x2C);
+            } else {
             if (gen_begin(0x89A1, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x89A2, 0x2C, CPU_POLL);
@@ -9744,6 +10775,7 @@ void block_p00_c0_w2() {
                 goto L89CF;
             }
             gen_operand_fetch(0x89A2, 0x2C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x89A3: {  // CMP
@@ -9753,6 +10785,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x89A5: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x89A7, 0xC9);
+                    goto L89BF;
+                }
+                gen_span_known(2, 0x89A6, 0x18);
+            } else {
             if (gen_begin(0x89A5, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x89A6, 0x18, CPU_POLL);
@@ -9760,6 +10799,7 @@ void block_p00_c0_w2() {
                 goto L89BF;
             }
             gen_operand_fetch(0x89A6, 0x18, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x89A7: {  // CMP
@@ -9769,6 +10809,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x89A9: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x89AB, 0x9D);
+                    goto L89C7;
+                }
+                gen_span_known(2, 0x89AA, 0x1C);
+            } else {
             if (gen_begin(0x89A9, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x89AA, 0x1C, CPU_POLL);
@@ -9776,6 +10823,7 @@ void block_p00_c0_w2() {
                 goto L89C7;
             }
             gen_operand_fetch(0x89AA, 0x1C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x89AB: {  // STA
@@ -10027,6 +11075,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x89F1: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x89F3, 0xFE);
+                    goto L89F6;
+                }
+                gen_span_known(2, 0x89F2, 0x03);
+            } else {
             if (gen_begin(0x89F1, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x89F2, 0x03, CPU_POLL);
@@ -10034,6 +11089,7 @@ void block_p00_c0_w2() {
                 goto L89F6;
             }
             gen_operand_fetch(0x89F2, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x89F3: {  // INC
@@ -10139,6 +11195,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A0B: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8A0D, 0x88);
+                    goto L8A11;
+                }
+                gen_span_known(2, 0x8A0C, 0x04);
+            } else {
             if (gen_begin(0x8A0B, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8A0C, 0x04, CPU_POLL);
@@ -10146,6 +11209,7 @@ void block_p00_c0_w2() {
                 goto L8A11;
             }
             gen_operand_fetch(0x8A0C, 0x04, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A0D: {  // DEY
@@ -10236,6 +11300,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A1D: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8A1F, 0xA9);
+                    goto L8A21;
+                }
+                gen_span_known(2, 0x8A1E, 0x02);
+            } else {
             if (gen_begin(0x8A1D, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8A1E, 0x02, CPU_POLL);
@@ -10243,6 +11314,7 @@ void block_p00_c0_w2() {
                 goto L8A21;
             }
             gen_operand_fetch(0x8A1E, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A1F: {  // LDA
@@ -10320,6 +11392,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A34: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A36, 0xB9);
+                    goto L8A4F;
+                }
+                gen_span_known(2, 0x8A35, 0x19);
+            } else {
             if (gen_begin(0x8A34, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A35, 0x19, CPU_POLL);
@@ -10327,6 +11406,7 @@ void block_p00_c0_w2() {
                 goto L8A4F;
             }
             gen_operand_fetch(0x8A35, 0x19, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A36: {  // LDA
@@ -10378,6 +11458,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A43: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A45, 0x9D);
+                    goto L8A4B;
+                }
+                gen_span_known(2, 0x8A44, 0x06);
+            } else {
             if (gen_begin(0x8A43, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A44, 0x06, CPU_POLL);
@@ -10385,6 +11472,7 @@ void block_p00_c0_w2() {
                 goto L8A4B;
             }
             gen_operand_fetch(0x8A44, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A45: {  // STA
@@ -10468,6 +11556,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A56: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A58, 0xA9);
+                    goto L8A75;
+                }
+                gen_span_known(2, 0x8A57, 0x1D);
+            } else {
             if (gen_begin(0x8A56, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A57, 0x1D, CPU_POLL);
@@ -10475,6 +11570,7 @@ void block_p00_c0_w2() {
                 goto L8A75;
             }
             gen_operand_fetch(0x8A57, 0x1D, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A58: {  // LDA
@@ -10508,6 +11604,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A62: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A64, 0xA9);
+                    goto L8A76;
+                }
+                gen_span_known(2, 0x8A63, 0x12);
+            } else {
             if (gen_begin(0x8A62, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A63, 0x12, CPU_POLL);
@@ -10515,6 +11618,7 @@ void block_p00_c0_w2() {
                 goto L8A76;
             }
             gen_operand_fetch(0x8A63, 0x12, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A64: {  // LDA
@@ -10635,6 +11739,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A84: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A86, 0xAC);
+                    goto L8A9E;
+                }
+                gen_span_known(2, 0x8A85, 0x18);
+            } else {
             if (gen_begin(0x8A84, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A85, 0x18, CPU_POLL);
@@ -10642,6 +11753,7 @@ void block_p00_c0_w2() {
                 goto L8A9E;
             }
             gen_operand_fetch(0x8A85, 0x18, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A86: {  // LDY
@@ -10661,6 +11773,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8A8B: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8A8D, 0xB9);
+                    goto L8A9E;
+                }
+                gen_span_known(2, 0x8A8C, 0x11);
+            } else {
             if (gen_begin(0x8A8B, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8A8C, 0x11, CPU_POLL);
@@ -10668,6 +11787,7 @@ void block_p00_c0_w2() {
                 goto L8A9E;
             }
             gen_operand_fetch(0x8A8C, 0x11, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8A8D: {  // LDA
@@ -10749,6 +11869,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8AA6: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8AA8, 0xA9);
+                    goto L8AAA;
+                }
+                gen_span_known(2, 0x8AA7, 0x02);
+            } else {
             if (gen_begin(0x8AA6, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8AA7, 0x02, CPU_POLL);
@@ -10756,6 +11883,7 @@ void block_p00_c0_w2() {
                 goto L8AAA;
             }
             gen_operand_fetch(0x8AA7, 0x02, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8AA8: {  // LDA
@@ -10804,6 +11932,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8AB3: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8AB5, 0xAC);
+                    goto L8AC4;
+                }
+                gen_span_known(2, 0x8AB4, 0x0F);
+            } else {
             if (gen_begin(0x8AB3, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8AB4, 0x0F, CPU_POLL);
@@ -10811,6 +11946,7 @@ void block_p00_c0_w2() {
                 goto L8AC4;
             }
             gen_operand_fetch(0x8AB4, 0x0F, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8AB5: {  // LDY
@@ -10830,6 +11966,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8ABA: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8ABC, 0xAD);
+                    goto L8AC4;
+                }
+                gen_span_known(2, 0x8ABB, 0x08);
+            } else {
             if (gen_begin(0x8ABA, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8ABB, 0x08, CPU_POLL);
@@ -10837,6 +11980,7 @@ void block_p00_c0_w2() {
                 goto L8AC4;
             }
             gen_operand_fetch(0x8ABB, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8ABC: {  // LDA
@@ -10850,6 +11994,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8ABF: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8AC1, 0x4C);
+                    goto L8AC4;
+                }
+                gen_span_known(2, 0x8AC0, 0x03);
+            } else {
             if (gen_begin(0x8ABF, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8AC0, 0x03, CPU_POLL);
@@ -10857,6 +12008,7 @@ void block_p00_c0_w2() {
                 goto L8AC4;
             }
             gen_operand_fetch(0x8AC0, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8AC1: {  // JMP
@@ -11093,6 +12245,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B03: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8B05, 0xA5);
+                    goto L8B25;
+                }
+                gen_span_known(2, 0x8B04, 0x20);
+            } else {
             if (gen_begin(0x8B03, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8B04, 0x20, CPU_POLL);
@@ -11100,6 +12259,7 @@ void block_p00_c0_w2() {
                 goto L8B25;
             }
             gen_operand_fetch(0x8B04, 0x20, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B05: {  // LDA
@@ -11156,6 +12316,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B14: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x8B16, 0xBC);
+                    goto L8B1C;
+                }
+                gen_span_known(2, 0x8B15, 0x06);
+            } else {
             if (gen_begin(0x8B14, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8B15, 0x06, CPU_POLL);
@@ -11163,6 +12330,7 @@ void block_p00_c0_w2() {
                 goto L8B1C;
             }
             gen_operand_fetch(0x8B15, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B16: {  // LDY
@@ -11378,6 +12546,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B4B: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8B4D, 0xFE);
+                    goto L8B50;
+                }
+                gen_span_known(2, 0x8B4C, 0x03);
+            } else {
             if (gen_begin(0x8B4B, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8B4C, 0x03, CPU_POLL);
@@ -11385,6 +12560,7 @@ void block_p00_c0_w2() {
                 goto L8B50;
             }
             gen_operand_fetch(0x8B4C, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B4D: {  // INC
@@ -11484,6 +12660,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B63: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8B65, 0xA8);
+                    goto L8B81;
+                }
+                gen_span_known(2, 0x8B64, 0x1C);
+            } else {
             if (gen_begin(0x8B63, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8B64, 0x1C, CPU_POLL);
@@ -11491,6 +12674,7 @@ void block_p00_c0_w2() {
                 goto L8B81;
             }
             gen_operand_fetch(0x8B64, 0x1C, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B65: {  // TAY
@@ -11561,6 +12745,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B74: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x8B76, 0xDD);
+                    goto L8B7E;
+                }
+                gen_span_known(2, 0x8B75, 0x08);
+            } else {
             if (gen_begin(0x8B74, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8B75, 0x08, CPU_POLL);
@@ -11568,6 +12759,7 @@ void block_p00_c0_w2() {
                 goto L8B7E;
             }
             gen_operand_fetch(0x8B75, 0x08, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B76: {  // CMP
@@ -11582,6 +12774,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B79: {  // BEQ
+            if (gen_span_fits(3)) {
+                if (c.z) {
+                    gen_span_known(3, 0x8B7B, 0x9D);
+                    goto L8B81;
+                }
+                gen_span_known(2, 0x8B7A, 0x06);
+            } else {
             if (gen_begin(0x8B79, 0xF0)) return;
             if (c.z) {
                 gen_operand_fetch(0x8B7A, 0x06, CPU_POLL);
@@ -11589,6 +12788,7 @@ void block_p00_c0_w2() {
                 goto L8B81;
             }
             gen_operand_fetch(0x8B7A, 0x06, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B7B: {  // STA
@@ -11637,6 +12837,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B85: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8B87, 0xE0);
+                    goto L8BA0;
+                }
+                gen_span_known(2, 0x8B86, 0x19);
+            } else {
             if (gen_begin(0x8B85, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8B86, 0x19, CPU_POLL);
@@ -11644,6 +12851,7 @@ void block_p00_c0_w2() {
                 goto L8BA0;
             }
             gen_operand_fetch(0x8B86, 0x19, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B87: {  // CPX
@@ -11653,6 +12861,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8B89: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x8B8B, 0xA9);
+                    goto L8B99;
+                }
+                gen_span_known(2, 0x8B8A, 0x0E);
+            } else {
             if (gen_begin(0x8B89, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8B8A, 0x0E, CPU_POLL);
@@ -11660,6 +12875,7 @@ void block_p00_c0_w2() {
                 goto L8B99;
             }
             gen_operand_fetch(0x8B8A, 0x0E, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B8B: {  // LDA
@@ -11721,6 +12937,13 @@ void block_p00_c0_w2() {
         }
         case 0x8B99:
         L8B99: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8B9B, 0xA9);
+                    goto L8BA0;
+                }
+                gen_span_known(2, 0x8B9A, 0x05);
+            } else {
             if (gen_begin(0x8B99, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8B9A, 0x05, CPU_POLL);
@@ -11728,6 +12951,7 @@ void block_p00_c0_w2() {
                 goto L8BA0;
             }
             gen_operand_fetch(0x8B9A, 0x05, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8B9B: {  // LDA
@@ -11775,6 +12999,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BA5: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8BA7, 0xAD);
+                    goto L8BB7;
+                }
+                gen_span_known(2, 0x8BA6, 0x10);
+            } else {
             if (gen_begin(0x8BA5, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8BA6, 0x10, CPU_POLL);
@@ -11782,6 +13013,7 @@ void block_p00_c0_w2() {
                 goto L8BB7;
             }
             gen_operand_fetch(0x8BA6, 0x10, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BA7: {  // LDA
@@ -11882,6 +13114,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BC1: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8BC3, 0xCA);
+                    goto L8BDE;
+                }
+                gen_span_known(2, 0x8BC2, 0x1B);
+            } else {
             if (gen_begin(0x8BC1, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8BC2, 0x1B, CPU_POLL);
@@ -11889,6 +13128,7 @@ void block_p00_c0_w2() {
                 goto L8BDE;
             }
             gen_operand_fetch(0x8BC2, 0x1B, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BC3: {  // DEX
@@ -11898,6 +13138,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BC4: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8BC6, 0x20);
+                    goto L8BBB;
+                }
+                gen_span_known(2, 0x8BC5, 0xF5);
+            } else {
             if (gen_begin(0x8BC4, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8BC5, 0xF5, CPU_POLL);
@@ -11905,6 +13152,7 @@ void block_p00_c0_w2() {
                 goto L8BBB;
             }
             gen_operand_fetch(0x8BC5, 0xF5, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BC6: {  // JSR
@@ -11929,6 +13177,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BCC: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8BCE, 0xA2);
+                    goto L8BDE;
+                }
+                gen_span_known(2, 0x8BCD, 0x10);
+            } else {
             if (gen_begin(0x8BCC, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8BCD, 0x10, CPU_POLL);
@@ -11936,6 +13191,7 @@ void block_p00_c0_w2() {
                 goto L8BDE;
             }
             gen_operand_fetch(0x8BCD, 0x10, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BCE: {  // LDX
@@ -11962,6 +13218,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BD5: {  // BCS
+            if (gen_span_fits(3)) {
+                if (c.c) {
+                    gen_span_known(3, 0x8BD7, 0x9D);
+                    goto L8BDE;
+                }
+                gen_span_known(2, 0x8BD6, 0x07);
+            } else {
             if (gen_begin(0x8BD5, 0xB0)) return;
             if (c.c) {
                 gen_operand_fetch(0x8BD6, 0x07, CPU_POLL);
@@ -11969,6 +13232,7 @@ void block_p00_c0_w2() {
                 goto L8BDE;
             }
             gen_operand_fetch(0x8BD6, 0x07, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BD7: {  // STA
@@ -11987,6 +13251,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BDB: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8BDD, 0x60);
+                    goto L8BD0;
+                }
+                gen_span_known(2, 0x8BDC, 0xF3);
+            } else {
             if (gen_begin(0x8BDB, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8BDC, 0xF3, CPU_POLL);
@@ -11994,6 +13265,7 @@ void block_p00_c0_w2() {
                 goto L8BD0;
             }
             gen_operand_fetch(0x8BDC, 0xF3, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BDD: {  // RTS
@@ -12053,6 +13325,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BEA: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8BEC, 0xA9);
+                    goto L8BE0;
+                }
+                gen_span_known(2, 0x8BEB, 0xF4);
+            } else {
             if (gen_begin(0x8BEA, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8BEB, 0xF4, CPU_POLL);
@@ -12060,6 +13339,7 @@ void block_p00_c0_w2() {
                 goto L8BE0;
             }
             gen_operand_fetch(0x8BEB, 0xF4, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BEC: {  // LDA
@@ -12120,6 +13400,13 @@ void block_p00_c0_w2() {
         }
         [[fallthrough]];
         case 0x8BFD: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8BFF, 0x4C);
+                    goto L8BF6;
+                }
+                gen_span_known(2, 0x8BFE, 0xF7);
+            } else {
             if (gen_begin(0x8BFD, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8BFE, 0xF7, CPU_POLL);
@@ -12127,6 +13414,7 @@ void block_p00_c0_w2() {
                 goto L8BF6;
             }
             gen_operand_fetch(0x8BFE, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8BFF: {  // JMP
@@ -12179,6 +13467,13 @@ void block_p00_c0_w3() {
         }
         [[fallthrough]];
         case 0x8C0B: {  // BPL
+            if (gen_span_fits(3)) {
+                if (!c.n) {
+                    gen_span_known(3, 0x8C0D, 0x4C);
+                    goto L8C04;
+                }
+                gen_span_known(2, 0x8C0C, 0xF7);
+            } else {
             if (gen_begin(0x8C0B, 0x10)) return;
             if (!c.n) {
                 gen_operand_fetch(0x8C0C, 0xF7, CPU_POLL);
@@ -12186,6 +13481,7 @@ void block_p00_c0_w3() {
                 goto L8C04;
             }
             gen_operand_fetch(0x8C0C, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8C0D: {  // JMP
@@ -12207,6 +13503,13 @@ void block_p00_c0_w3() {
             return;
         }
         case 0x8C13: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8C15, 0xEE);
+                    goto L8C18;
+                }
+                gen_span_known(2, 0x8C14, 0x03);
+            } else {
             if (gen_begin(0x8C13, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8C14, 0x03, CPU_POLL);
@@ -12214,6 +13517,7 @@ void block_p00_c0_w3() {
                 goto L8C18;
             }
             gen_operand_fetch(0x8C14, 0x03, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8C15: {  // INC
@@ -12305,6 +13609,13 @@ void block_p00_c0_w3() {
         }
         [[fallthrough]];
         case 0x8C2A: {  // BNE
+            if (gen_span_fits(3)) {
+                if (!c.z) {
+                    gen_span_known(3, 0x8C2C, 0x60);
+                    goto L8C23;
+                }
+                gen_span_known(2, 0x8C2B, 0xF7);
+            } else {
             if (gen_begin(0x8C2A, 0xD0)) return;
             if (!c.z) {
                 gen_operand_fetch(0x8C2B, 0xF7, CPU_POLL);
@@ -12312,6 +13623,7 @@ void block_p00_c0_w3() {
                 goto L8C23;
             }
             gen_operand_fetch(0x8C2B, 0xF7, CPU_POLL | CPU_LAST);
+            }
         }
         [[fallthrough]];
         case 0x8C2C: {  // RTS

@@ -327,6 +327,21 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
     const char* I = "            ";
     bool fell = false;
 
+    // A branch within its page is made only of known program bytes: when its
+    // taken form fits the open span it runs as one step of the span's count.
+    const u16 nx = static_cast<u16>(A + 2);
+    const u16 target = static_cast<u16>(nx + static_cast<i8>(in.bytes[1]));
+    const bool span_branch = op.kind == K_BRANCH && ((nx ^ target) & 0xFF00) == 0;
+    if (span_branch) {
+        const std::string inner = std::string(I) + "        ";
+        s << I << "if (gen_span_fits(3)) {\n"
+          << I << "    if (" << op.effect << ") {\n"
+          << I << "        gen_span_known(3, " << hex4(nx) << ", " << hex2(byte_at(in, nx)) << ");\n";
+        emit_continue(s, b, index, target, inner.c_str(), nullptr);
+        s << I << "    }\n"
+          << I << "    gen_span_known(2, " << hex4(A + 1) << ", " << hex2(byte_at(in, A + 1)) << ");\n"
+          << I << "} else {\n";
+    }
     s << I << "if (gen_begin(" << a << ", " << hex2(in.opcode) << ")) return;\n";
 
     const u16 b1 = in.bytes[1];
@@ -509,8 +524,6 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
             s << I << "c.pc = " << a << ";\n" << I << "cpu_interrupt(1);\n" << I << "return;\n";
             break;
         case K_BRANCH: {
-            const u16 nx = static_cast<u16>(A + 2);
-            const u16 target = static_cast<u16>(nx + static_cast<i8>(in.bytes[1]));
             s << I << "if (" << op.effect << ") {\n";
             s << I << "    " << fetch(1, "CPU_POLL") << ";\n";
             if (((nx ^ target) & 0xFF00) == 0) {
@@ -525,6 +538,7 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
             emit_continue(s, b, index, target, inner.c_str(), nullptr);
             s << I << "}\n";
             s << I << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
+            if (span_branch) s << I << "}\n";
             emit_continue(s, b, index, next, I, &fell);
             break;
         }
