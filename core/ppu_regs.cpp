@@ -383,11 +383,25 @@ inline bool line_start_ok() {
     return !(P.oamc_pending | P.read2002 | P.vset | P.vblank_pending);
 }
 
+// Dot 337 of the next line, counted from dot 0 of this one.
+constexpr u32 NEXT_LINE_VBLANK_END = 341 + 337;
+
+// Mode 4 may run on over the turn into the next line of vertical blank: past the
+// flag's rise at line 241 nothing happens at a line's start before the pre-render
+// line, unless a frame event waits there. Mode 4's conditions hold on in that
+// line's first dots, where the full sequence would do no more than mode 4 does.
+inline bool vblank_crossing_ok() {
+    return P.scanline >= 241 && P.scanline <= 259 && cyc_frame_event_line != static_cast<i32>(P.scanline) + 1;
+}
+
 }  // namespace
 
 i32 ppu_span_budget() {
     if (ppu_exact_only) return 0;
-    if (ppu_run_mode == PPU_MODE_VBLANK) return P.dot < 334 ? (337 - P.dot) / 3 : 0;
+    if (ppu_run_mode == PPU_MODE_VBLANK) {
+        if (vblank_crossing_ok()) return static_cast<i32>((NEXT_LINE_VBLANK_END - P.dot) / 3);
+        return P.dot < 334 ? (337 - P.dot) / 3 : 0;
+    }
     if (ppu_run_mode == PPU_MODE_LINE) {
         // The sprite fetches past dot 256 can raise A12 for the MMC3's counter, so its
         // spans stop before them; the other boards watch nothing there, and the span
@@ -416,8 +430,14 @@ void ppu_catch_up(u32 cycles, u8 align) {
         if (cycles == 0) return;
     }
     const u32 dots = cycles * 3;
-    if (ppu_run_mode == PPU_MODE_VBLANK && P.dot + dots <= 337) {
-        P.dot = static_cast<u16>(P.dot + dots);
+    if (ppu_run_mode == PPU_MODE_VBLANK &&
+        (P.dot + dots <= 337 || (P.dot + dots <= NEXT_LINE_VBLANK_END && vblank_crossing_ok()))) {
+        u32 dot = P.dot + dots;
+        if (dot > 340) {
+            dot -= 341;
+            ++P.scanline;
+        }
+        P.dot = static_cast<u16>(dot);
         if (cyc_zapper.port) cyc_zapper.dot_counter += dots;
         P.blnk_latch = 1;
         P.copy_v = 0;

@@ -157,7 +157,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
     const CatchUpRun& r = GetParam();
     ASSERT_TRUE(kt::rom_load(r.path, r.align));
     kt::rom_run_frames(3);
-    int spans = 0, batches = 0, vblank_spans = 0;
+    int spans = 0, batches = 0, vblank_spans = 0, vblank_turns = 0;
     u64 batch_calls = ppu_batch_calls;
     for (int step = 0; step < 60000; ++step) {
         i32 budget = cyc_hw.tick == 1 ? ppu_span_budget() : 0;
@@ -165,7 +165,10 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
             // Both the short per-dot path and the long batch, at once or in pieces.
             u32 n = (step & 1) ? static_cast<u32>(budget) : 1 + static_cast<u32>(step / 2) % budget;
             Saved before{Snapshot::take(), ppu_run_mode, ppu_bus_quiet};
-            if (ppu_run_mode == PPU_MODE_VBLANK) ++vblank_spans;
+            if (ppu_run_mode == PPU_MODE_VBLANK) {
+                ++vblank_spans;
+                if (cyc_ppu.dot + 3 * n > 340) ++vblank_turns;
+            }
             ppu_catch_up(n, cyc_hw.align);
             Snapshot fast = Snapshot::take();
             before.restore();
@@ -182,6 +185,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
     EXPECT_GT(spans, 100);
     EXPECT_GT(batches, 10);
     EXPECT_GT(vblank_spans, 10);
+    EXPECT_GT(vblank_turns, 10) << "no vertical-blank span ran on into the next line";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -314,6 +314,17 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
              cyc_ppu.dot = 338;
              cyc_frame_event_line = cyc_ppu.scanline + 1;
          }},
+        {"vertical blank ending the last blank line", [] {
+             ppu_run_mode = PPU_MODE_VBLANK;
+             cyc_ppu.scanline = 260;
+             cyc_ppu.dot = 335;
+         }},
+        {"frame event at the next blank line", [] {
+             ppu_run_mode = PPU_MODE_VBLANK;
+             cyc_ppu.scanline = 250;
+             cyc_ppu.dot = 335;
+             cyc_frame_event_line = 251;
+         }},
     };
     const u8 mode = ppu_run_mode;
     const PpuState ppu = cyc_ppu;
