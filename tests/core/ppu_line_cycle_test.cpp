@@ -20,73 +20,13 @@
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "core/zapper.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 
 namespace {
 
-struct Cycle {
-    PpuState ppu;
-    std::vector<u16> frame;
-    std::vector<u8> plane;
-    std::vector<u8> regs;
-    std::vector<u8> chr;
-    CartState cart;
-    ApuState apu;
-    ZapperState zapper;
-    u8 nmi_line, nmi_edge, irq_line;
-
-    static Cycle take() {
-        Cycle s;
-        s.ppu = cyc_ppu;
-        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cart = cyc_cart;
-        s.apu = cyc_apu;
-        s.zapper = cyc_zapper;
-        s.nmi_line = cyc_cpu.nmi_line;
-        s.nmi_edge = cyc_cpu.nmi_edge;
-        s.irq_line = cyc_hw.irq_line;
-        return s;
-    }
-
-    void restore(u8 mode, u8 quiet) const {
-        cyc_ppu = ppu;
-        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
-        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
-        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
-        cyc_cart = cart;
-        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
-        cyc_apu = apu;
-        cyc_zapper = zapper;
-        cyc_cpu.nmi_line = nmi_line;
-        cyc_cpu.nmi_edge = nmi_edge;
-        cyc_hw.irq_line = irq_line;
-        ppu_run_mode = mode;
-        ppu_bus_quiet = quiet;
-    }
-};
-
-// Names the first difference, or "" when equal.
-std::string difference(const Cycle& a, const Cycle& b) {
-    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
-    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
-    for (const CycField& f : ppu_field_table)
-        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
-    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    for (size_t i = 0; i < a.frame.size(); ++i)
-        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
-    if (a.plane != b.plane) return "pixel plane";
-    if (a.regs != b.regs) return "scanline records";
-    if (a.chr != b.chr) return "pattern RAM";
-    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
-    if (std::memcmp(&a.apu, &b.apu, sizeof(ApuState)) != 0) return "sound record";
-    if (std::memcmp(&a.zapper, &b.zapper, sizeof(ZapperState)) != 0) return "light gun";
-    if (a.nmi_line != b.nmi_line || a.nmi_edge != b.nmi_edge) return "NMI line";
-    if (a.irq_line != b.irq_line) return "IRQ line";
-    return "";
-}
+using Cycle = ppusnap::Snapshot;
+using ppusnap::difference;
 
 // Ticks 1-11 of one NTSC cycle one by one, as the clock runs them: exactly, or
 // through the run mode's half-steps.
@@ -198,30 +138,29 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
             std::memcpy(&lanes[1], cyc_ppu.spr_hi, 8);
             if (lanes[0] | lanes[1]) ++with_sprites;
             const Cycle before = Cycle::take();
-            const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
             ASSERT_TRUE(ppu_fast_cycle(cyc_hw.align));
             const Cycle fast = Cycle::take();
-            before.restore(mode, quiet);
+            before.restore();
             ticks(cyc_hw.align, false);
             const Cycle halves = Cycle::take();
-            before.restore(mode, quiet);
+            before.restore();
             ticks(cyc_hw.align, true);
             const Cycle slow = Cycle::take();
             ASSERT_EQ(difference(slow, fast), "")
                 << "step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
             ASSERT_EQ(difference(slow, halves), "")
                 << "half-steps: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
-            before.restore(mode, quiet);
+            before.restore();
             if (cyc_hw.align == 0 && !cyc_zapper.port) {
                 ASSERT_TRUE(ppu_line_cycle_ahead_ok());
                 ppu_line_cycle_ahead();
                 const Cycle ahead = Cycle::take();
-                before.restore(mode, quiet);
+                before.restore();
                 ticks_and_next_tick0(true);
                 const Cycle slow_ahead = Cycle::take();
                 ASSERT_EQ(difference(slow_ahead, ahead), "")
                     << "with tick 0: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
-                before.restore(mode, quiet);
+                before.restore();
                 ++aheads;
             }
             ++runs;

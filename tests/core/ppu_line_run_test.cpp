@@ -14,66 +14,13 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 
 namespace {
 
-struct Picture {
-    PpuState ppu;
-    std::vector<u16> frame;
-    std::vector<u8> plane;
-    std::vector<u8> regs;
-    std::vector<u8> chr;
-    CartState cart;
-    u64 cycles;
-
-    static Picture take() {
-        Picture s;
-        s.refill();
-        return s;
-    }
-
-    // take() into buffers already there, for checks made many times over.
-    void refill() {
-        ppu = cyc_ppu;
-        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        cart = cyc_cart;
-        cycles = cyc_hw.cycles;
-    }
-
-    void restore(u8 mode, u8 quiet) const {
-        cyc_ppu = ppu;
-        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
-        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
-        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
-        cyc_cart = cart;
-        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
-        cyc_hw.cycles = cycles;
-        ppu_run_mode = mode;
-        ppu_bus_quiet = quiet;
-    }
-};
-
-// Names the first difference, or "" when equal.
-std::string difference(const Picture& a, const Picture& b) {
-    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
-    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
-    for (const CycField& f : ppu_field_table)
-        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
-    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    for (size_t i = 0; i < a.frame.size(); ++i)
-        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
-    if (a.plane != b.plane) return "pixel plane";
-    if (a.regs != b.regs) return "scanline records";
-    if (a.chr != b.chr) return "pattern RAM";
-    // The board record holds the image pointers of its load: only one load compares.
-    if (a.cart.chr == b.cart.chr && std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
-    if (a.cycles != b.cycles) return "cycle count";
-    return "";
-}
+using Picture = ppusnap::Snapshot;
+using ppusnap::difference;
 
 // ---------------------------------------------------------------------------
 // Single runs from one state, against the exact half-steps from the same state.
@@ -140,19 +87,18 @@ TEST_P(LineRunPieces, EachRunMatchesTheHalfSteps) {
             if (fits && ++chances % 5 == 0) {
                 if (r.bg_high) cyc_ppu.bg_table = 1;
                 const Picture before = Picture::take();
-                const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
                 const u64 dots = ppu_run_dots;
                 if (r.piece == Piece::Batch) ppu_run_batch(n, cyc_hw.align);
                 else ppu_run_cycles_line(n, cyc_hw.align);
                 ASSERT_GT(ppu_run_dots, dots);
                 const Picture fast = Picture::take();
-                before.restore(mode, quiet);
+                before.restore();
                 exact_cycles(n, cyc_hw.align);
                 const Picture slow = Picture::take();
                 ASSERT_EQ(difference(slow, fast), "")
                     << "step " << step << " cycles " << n << " line " << before.ppu.scanline << " dot "
                     << before.ppu.dot;
-                before.restore(mode, quiet);
+                before.restore();
                 ++runs;
             }
         }
@@ -240,23 +186,22 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     Picture before, fast, fast_on, slow, slow_on;
     auto check = [&](u32 cycles, u16 line) {
         before.refill();
-        const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
         const u64 dots = ppu_run_dots;
         ppu_catch_up(cycles, cyc_hw.align);
         ASSERT_GT(ppu_run_dots, dots);
         fast.refill();
         mode_cycles(4, cyc_hw.align);
         fast_on.refill();
-        before.restore(mode, quiet);
+        before.restore();
         exact_cycles(cycles, cyc_hw.align);
         slow.refill();
         exact_cycles(4, cyc_hw.align);
         slow_on.refill();
         ASSERT_EQ(difference(slow, fast), "")
-            << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(mode);
+            << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles << " mode " << int(before.mode);
         ASSERT_EQ(difference(slow_on, fast_on), "")
             << "four cycles on; line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
-        before.restore(mode, quiet);
+        before.restore();
         ++runs;
     };
     for (u16 line : {20, 45, 77, 100, 121, 150, 181, 200, 222}) {
@@ -282,7 +227,6 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                     check(land, line);
                     if (HasFatalFailure()) return;
                     const Picture start = Picture::take();
-                    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
                     ppu_catch_up(land, cyc_hw.align);
                     const i32 more = ppu_span_budget();
                     if (cyc_ppu.dot < 8 && more > 0) {
@@ -293,7 +237,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                         if (HasFatalFailure()) return;
                         ++heads;
                     }
-                    start.restore(mode, quiet);
+                    start.restore();
                 }
             }
             cyc_step();
@@ -334,13 +278,12 @@ TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {
     kt::rom_run_frames(20);
     while (!(cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 200)) cyc_step();
     const Picture before = Picture::take();
-    const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
     ASSERT_TRUE(cyc_zapper_set_port(2));
     const u64 dots = ppu_run_dots;
     ppu_run_batch(10, cyc_hw.align);
     EXPECT_EQ(ppu_run_dots, dots);
     cyc_zapper_set_port(0);
-    before.restore(mode, quiet);
+    before.restore();
     ppu_run_batch(10, cyc_hw.align);
     EXPECT_EQ(ppu_run_dots, dots + 30);
 }

@@ -15,6 +15,7 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 #include "tests/support/testing.h"
 
@@ -342,56 +343,8 @@ TEST_P(PlainFetchAgainstBoardPath, EveryFrameMatches) {
     }
 }
 
-// Everything a run of the mode-3 line path may touch, to run it twice from one state.
-struct LineState {
-    PpuState ppu;
-    std::vector<u16> picture;
-    std::vector<u8> plane;
-    std::vector<u8> regs;
-    std::vector<u8> chr;
-    CartState cart;
-    u64 cycles;
-    u8 mode, quiet;
-
-    static LineState take() {
-        LineState s;
-        s.ppu = cyc_ppu;
-        s.picture.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cart = cyc_cart;
-        s.cycles = cyc_hw.cycles;
-        s.mode = ppu_run_mode;
-        s.quiet = ppu_bus_quiet;
-        return s;
-    }
-    void restore() const {
-        cyc_ppu = ppu;
-        std::memcpy(cyc_frame, picture.data(), picture.size() * 2);
-        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
-        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
-        cyc_cart = cart;
-        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
-        cyc_hw.cycles = cycles;
-        ppu_run_mode = mode;
-        ppu_bus_quiet = quiet;
-    }
-};
-
-std::string line_difference(const LineState& a, const LineState& b) {
-    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
-    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
-    for (const CycField& f : ppu_field_table)
-        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
-    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    if (a.picture != b.picture) return "picture";
-    if (a.plane != b.plane) return "pixel plane";
-    if (a.regs != b.regs) return "scanline records";
-    if (a.chr != b.chr) return "pattern RAM";
-    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
-    return "";
-}
+using LineState = ppusnap::Snapshot;
+using ppusnap::difference;
 
 // The mode-3 line runs (the spans' picture path) read through the same plain
 // reads: each run from a mid-line state, once as loaded and once with every
@@ -416,7 +369,7 @@ TEST_P(PlainFetchAgainstBoardPath, LineRunsMatch) {
                 cart_fetch_refresh();
                 const LineState full = LineState::take();
                 before.restore();
-                ASSERT_EQ(line_difference(full, fast), "")
+                ASSERT_EQ(difference(full, fast), "")
                     << "step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
                 ++runs;
             }

@@ -15,59 +15,13 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 
 namespace {
 
-struct Picture {
-    PpuState ppu;
-    std::vector<u16> frame;
-    std::vector<u8> plane;
-    std::vector<u8> regs;
-    std::vector<u8> chr;
-    CartState cart;
-    u64 cycles;
-
-    // Into the same buffers each time: a run takes thousands of these.
-    void take() {
-        ppu = cyc_ppu;
-        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        cart = cyc_cart;
-        cycles = cyc_hw.cycles;
-    }
-
-    void restore(u8 mode, u8 quiet) const {
-        cyc_ppu = ppu;
-        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
-        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
-        std::memcpy(const_cast<u8*>(cyc_get_scanline_regs()), regs.data(), regs.size());
-        cyc_cart = cart;
-        if (!chr.empty()) std::memcpy(cyc_cart.chr, chr.data(), chr.size());
-        cyc_hw.cycles = cycles;
-        ppu_run_mode = mode;
-        ppu_bus_quiet = quiet;
-    }
-};
-
-// Names the first difference, or "" when equal.
-std::string difference(const Picture& a, const Picture& b) {
-    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
-    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
-    for (const CycField& f : ppu_field_table)
-        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
-    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    for (size_t i = 0; i < a.frame.size(); ++i)
-        if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
-    if (a.plane != b.plane) return "pixel plane";
-    if (a.regs != b.regs) return "scanline records";
-    if (a.chr != b.chr) return "pattern RAM";
-    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
-    if (a.cycles != b.cycles) return "cycle count";
-    return "";
-}
+using Picture = ppusnap::Snapshot;
+using ppusnap::difference;
 
 // The exact half-steps of n processor cycles from tick 1, in the clock's order.
 void exact_cycles(u32 n, u8 align) {
@@ -145,17 +99,16 @@ TEST_P(SpriteSideRuns, EverySpanOfTheLineMatchesTheHalfSteps) {
                     const u32 cycles = lengths[k] < room ? lengths[k] : room;
                     if (cycles == 0) continue;
                     for (bool batch : {false, true}) {
-                        before.take();
-                        const u8 mode = ppu_run_mode, quiet = ppu_bus_quiet;
+                        before.refill();
                         if (batch) ppu_run_batch(cycles, cyc_hw.align);
                         else ppu_run_cycles_line(cycles, cyc_hw.align);
-                        fast.take();
-                        before.restore(mode, quiet);
+                        fast.refill();
+                        before.restore();
                         exact_cycles(cycles, cyc_hw.align);
-                        slow.take();
+                        slow.refill();
                         ASSERT_EQ(difference(slow, fast), "")
                             << "line " << line << " dot " << dot << " cycles " << cycles << (batch ? " batch" : "");
-                        before.restore(mode, quiet);
+                        before.restore();
                         ++runs;
                         if (dot < 64 && dot + 3 * cycles > 65) ++across_clear;
                         if (dot + 3 * cycles > 240) ++to_the_edge;

@@ -15,58 +15,13 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 
 namespace {
 
-struct Snapshot {
-    PpuState ppu;
-    std::vector<u16> frame;
-    std::vector<u8> plane;
-    std::vector<u8> chr;
-    CartState cart;
-    u64 cycles;
-    u8 mode, quiet;
-
-    // Into the same buffers each time: thousands of runs are compared.
-    void take() {
-        ppu = cyc_ppu;
-        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        cart = cyc_cart;
-        cycles = cyc_hw.cycles;
-        mode = ppu_run_mode;
-        quiet = ppu_bus_quiet;
-    }
-
-    void restore() const {
-        cyc_ppu = ppu;
-        std::memcpy(cyc_frame, frame.data(), frame.size() * 2);
-        std::memcpy(cyc_pixel_plane, plane.data(), plane.size());
-        cyc_cart = cart;
-        std::memcpy(cyc_cart.chr, chr.data(), chr.size());
-        cyc_hw.cycles = cycles;
-        ppu_run_mode = mode;
-        ppu_bus_quiet = quiet;
-    }
-};
-
-std::string difference(const Snapshot& a, const Snapshot& b) {
-    const u8* pa = reinterpret_cast<const u8*>(&a.ppu);
-    const u8* pb = reinterpret_cast<const u8*>(&b.ppu);
-    for (const CycField& f : ppu_field_table)
-        if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return std::string("ppu.") + f.name;
-    if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
-    if (a.frame != b.frame) {
-        for (size_t i = 0; i < a.frame.size(); ++i)
-            if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
-    }
-    if (a.plane != b.plane) return "pixel plane";
-    if (a.chr != b.chr) return "pattern memory";
-    if (std::memcmp(&a.cart, &b.cart, sizeof(CartState)) != 0) return "board state";
-    return "";
-}
+using ppusnap::Snapshot;
+using ppusnap::difference;
 
 // The exact half-steps of n processor cycles in the clock's tick order.
 void exact_cycles(u32 n, u8 align) {
@@ -172,12 +127,12 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
             const u32 room = (249 - cyc_ppu.dot) / 3;
             for (u32 n = 3; n <= 11 && n <= room; ++n) {
                 const u32 cycles = n == 11 ? room : n;
-                before.take();
+                before.refill();
                 ppu_run_batch(cycles, cyc_hw.align);
-                fast.take();
+                fast.refill();
                 before.restore();
                 exact_cycles(cycles, cyc_hw.align);
-                slow.take();
+                slow.refill();
                 ASSERT_EQ(difference(slow, fast), "")
                     << "line " << line << " dot " << before.ppu.dot << " cycles " << cycles;
                 if (before.ppu.s0hit == 0 && slow.ppu.s0hit) ++hits;
