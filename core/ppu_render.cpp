@@ -421,8 +421,7 @@ inline void oamc_take(u8 index) {
     P.oamc_index = index;
 }
 
-// quiet: no rendering cut in flight (mode 3), so neither OAM-corruption latch is set.
-[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot, bool quiet = false) {
+[[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot) {
     if (evaluating) {
         if (dot == 0) {
             if (!P.oam2_full) oam2_advance();
@@ -437,9 +436,9 @@ inline void oamc_take(u8 index) {
             }
         } else {
             if (!pre) P.oam2[P.oam2_addr] = P.oam_buffer;
-            if (quiet || !P.oamc_disabled) {
+            if (!P.oamc_disabled) {
                 if (!P.oam2_full) oam2_advance();
-                if (dot == 64 && !quiet && P.oamc_disabled_now) {
+                if (dot == 64 && P.oamc_disabled_now) {
                     P.oamc_disabled = 0;
                     P.oamc_disabled_now = 0;
                     P.oamc_pending = 1;
@@ -453,13 +452,12 @@ inline void oamc_take(u8 index) {
     } else if ((dot & 1) || dot == 0) {
         return;
     }
-    if (!quiet && (P.oamc_disabled || P.oamc_disabled_now)) oamc_take(P.oam2_addr);
+    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
 }
 
 // Inlined everywhere: mode 3 calls it with constant flags.
-[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot,
-                                            bool quiet = false) {
-    const bool cut = !quiet && P.oamc_disabled_now;
+[[gnu::always_inline]] inline void evaluate(bool on, bool evaluating, bool pre, bool refresh, u16 dot = P.dot) {
+    const bool cut = P.oamc_disabled_now;
     if (dot == 65 && evaluating) {
         P.eval_odd_corrupt = 0;
         P.eval_wrapped = 0;
@@ -568,7 +566,7 @@ step6 : {
         }
         P.oamc_index = dot == 256 ? (corrupt_on_entry ? 0 : 1) : P.oam2_addr;
     }
-    if (!quiet) P.oamc_disabled_now = 0;
+    P.oamc_disabled_now = 0;
 }
 }
 
