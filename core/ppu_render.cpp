@@ -2474,33 +2474,72 @@ struct SpriteEval {
         u32 n = 0;
         u8 a = oam_addr;
         if (eval_wrapped) {
-            // Only the address moves; the buffer takes the secondary byte.
-            a = static_cast<u8>(a & ~3);
-            latch = table[oam_addr];
-            for (n = 1; n < max; ++n) {
-                a = static_cast<u8>(a + 4);
-                latch = table[a];
-            }
-            oam_addr = static_cast<u8>(a + 4);
+            // Only the address moves, a sprite a pair; the latch shows the last
+            // byte looked at, the buffer the secondary byte.
+            const u8 last = static_cast<u8>((a & ~3) + 4 * (max - 1));
+            latch = max > 1 ? table[last] : table[a];
+            oam_addr = static_cast<u8>(last + 4);
             oam_buffer = oam_buffer_in = oam2[oam2_addr];
-            return n;
+            return max;
         }
         const u16 line = scanline & 0xFF;
         const u16 h = sprite16 ? 16 : 8;
         if (!oam2_full) {
+            // In range: Y within [low, line], that is Y - low <= line - low as bytes.
+            const u8 low = static_cast<u8>(line + 1 >= h ? line + 1 - h : 0);
+            const u8 width = static_cast<u8>(line - low);
             u8 y = 0;
-            for (; n < max; ++n) {
+            // One sprite; false where the search stops at it (in range) or after
+            // it (the last sprite: the address wraps to 0).
+            auto step = [&] {
                 const u8 ny = table[a];
-                if (static_cast<u16>(line - ny) < h) break;   // in range: a copy starts
+                if (static_cast<u16>(line - ny) < h) return false;   // in range: a copy starts
                 y = ny;
+                ++n;
                 if (a >= 252) {
-                    // The last sprite: the address wraps to 0.
                     a = 0;
                     eval_wrapped = 1;
-                    ++n;
-                    break;
+                    return false;
                 }
                 a = static_cast<u8>((a + 4) & ~3);
+                return true;
+            };
+            bool on = !(a & 3) || step();
+            if (on) {
+                // Four sprites' Y at once; the first in range stops the search.
+                typedef u8 Bytes16 __attribute__((vector_size(16)));
+                constexpr u64 kYs = 0x000000FF000000FFull;
+                u32 at = a;
+                const u32 fit = (256 - at) / 16;
+                for (u32 blocks = (max - n) / 4 < fit ? (max - n) / 4 : fit; blocks; --blocks) {
+                    Bytes16 x;
+                    std::memcpy(&x, table + at, 16);
+                    const Bytes16 in = reinterpret_cast<Bytes16>((x - low) <= width);
+                    u64 half[2];
+                    std::memcpy(half, &in, 16);
+                    const u64 h0 = half[0] & kYs, h1 = half[1] & kYs;
+                    if (h0 | h1) {
+                        const u32 j = h0 ? static_cast<u32>(__builtin_ctzll(h0)) / 32
+                                         : 2 + static_cast<u32>(__builtin_ctzll(h1)) / 32;
+                        if (j) y = table[at + 4 * (j - 1)];
+                        n += j;
+                        at += 4 * j;
+                        on = false;
+                        break;
+                    }
+                    n += 4;
+                    at += 16;
+                }
+                if (at != a) {
+                    if (on) y = table[at - 4];
+                    if (at == 256) {
+                        at = 0;
+                        eval_wrapped = 1;
+                        on = false;
+                    }
+                    a = static_cast<u8>(at);
+                }
+                while (on && n < max) on = step();
             }
             if (!n) return 0;
             oam_addr = a;
