@@ -2184,6 +2184,78 @@ struct LineRun {
         whole_dots_done(x);
     }
 
+    // Slots 1-7 from dot 256 + 8n on, as many in a row (up to most) as are out of
+    // range with plain pattern reads: their units take no pattern, and of their
+    // reads only the last slot's can be seen, in what they leave on the bus and
+    // in the latches. Returns the slots taken.
+    [[gnu::always_inline]] u32 blank_slots(u32 most) {
+        if (!plain_names) return 0;
+        const u32 first = (dot - 256) / 8;
+        const u16 line = P.scanline & 0xFF;
+        const bool tall = P.sprite16 != 0;
+        const u16 h = tall ? 16 : 8;
+        const u16 table = static_cast<u16>(P.sprite_table << 12);
+        u32 a = P.oam2_addr;
+        bool full = P.oam2_full != 0;
+        u8 y = 0, tile = 0, attr = 0, x = 0;
+        u16 hi_at = 0;
+        u32 n = first;
+        for (const u32 end = first + most; n < end; ++n) {
+            u8 sy, st, sa, sx;
+            u32 next = a;
+            if (full) {
+                sy = st = sa = sx = P.oam2[a];
+            } else if (a <= 28) {
+                sy = P.oam2[a];
+                st = P.oam2[a + 1];
+                sa = P.oam2[a + 2];
+                sx = P.oam2[a + 3];
+                next = a + 4;
+            } else {
+                break;
+            }
+            const u16 sprite_row = static_cast<u16>(line - sy);
+            if (sprite_row < h) break;
+            u16 r = sprite_row & 7;
+            if (sa & 0x80) r = static_cast<u16>(7 - r);
+            const u16 at = tall ? static_cast<u16>((st & 1) << 12 | (st & 0xFE) << 4 |
+                                                   ((sprite_row ^ (sa >> 4)) & 8) << 1 | r | 8)
+                                : static_cast<u16>(table | st << 4 | r | 8);
+            if (!chr_page[at >> 10 & 7]) break;
+            if (next == 32) {
+                next = 0;
+                full = true;
+            }
+            a = next;
+            P.spr_attr[n] = sa;
+            P.spr_x[n] = sx;
+            P.spr_lo[n] = 0;
+            P.spr_hi[n] = 0;
+            y = sy;
+            tile = st;
+            attr = sa;
+            x = sx;
+            hi_at = at;
+        }
+        const u32 taken = n - first;
+        if (!taken) return 0;
+        P.oam2_addr = static_cast<u8>(a);
+        P.oam2_full = full;
+        P.cur_has_s0 = P.next_has_s0;
+        P.oam_addr = 0;
+        P.sprite_row = static_cast<u16>(line - y);
+        P.load_tile = tile;
+        P.load_attr = attr;
+        octal_latch = static_cast<u8>(v);
+        fetch_data = end_name(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+        par_chr = hi_at;
+        octal_latch = static_cast<u8>(hi_at);
+        end_pattern(hi_at);
+        dot += 8 * (taken - 1);
+        whole_dots_done(x);
+        return taken;
+    }
+
     // The eight dots of one of the next line's first two tiles (sprite_tail and
     // fetch), from dot 320 or 328 with both halves.
     [[gnu::always_inline]] void next_tile() {
@@ -2750,7 +2822,15 @@ void line_end_dots(u32 cycles, u8 align, bool stamp) {
             }
             if (whole && pairs - k >= 8 && d >= 256 && d < 336 && !(d & 7) && !r.oam2_reset && !r.commit) {
                 if (d == 256) r.sprite_slot<true>(emphasis, grey_mask, copy_v);
-                else if (d < 320) r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                else if (d < 320) {
+                    const u32 room = (pairs - k) / 8, left = (320 - d) / 8;
+                    if (const u32 taken = r.blank_slots(room < left ? room : left)) {
+                        copy_v = false;
+                        k += 8 * taken;
+                        continue;
+                    }
+                    r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                }
                 else r.next_tile();
                 copy_v = false;
                 k += 8;
