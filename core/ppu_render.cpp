@@ -2062,12 +2062,16 @@ struct LineRun {
 
     void prepare_end() {
         prepare_tiles();
-        const bool plain = cart_plain_chr_board == cyc_cart.board;
+        if (cart_plain_chr_board != cyc_cart.board) {
+            for (const u8*& page : chr_page) page = nullptr;
+            return;
+        }
+        const u32 mask = cyc_cart.chr_ciram_mask, size = cyc_cart.chr_size;
+        u8* const chr = cyc_cart.chr;
         for (u32 k = 0; k < 8; ++k) {
             const u32 off = cyc_cart.chr_off[k];
-            const bool ok = plain && !(cyc_cart.chr_ciram_mask & (1u << k)) && !(off & 0x3FF) &&
-                            off + 0x400 <= cyc_cart.chr_size;
-            chr_page[k] = ok ? cyc_cart.chr + off : nullptr;
+            const bool ok = !((mask >> k) & 1) & !(off & 0x3FF) & (off + 0x400 <= size);
+            chr_page[k] = ok ? chr + off : nullptr;
         }
     }
 
@@ -2787,56 +2791,68 @@ void line_end_dots(u32 cycles, u8 align, bool stamp) {
         bool prepared = false;
         for (u32 k = 0; k < pairs;) {
             const u32 d = r.dot;
-            if (whole && !prepared && pairs - k >= 5 && (d >= 256 || !(d & 7))) {
-                r.prepare_end();
-                prepared = true;
-            }
-            // The next line's first tile: all backdrop where the left column hides
-            // the background, else as the rest of the line (with a line before it
-            // whose end the tile's pipeline must not overwrite).
-            const bool left_ok = d == 0 && (r.row != 0 || !r.show_bg8 || !r.show_bg);
-            if (whole && pairs - k >= 8 && (d >= 8 || left_ok) && d <= 248 && !(d & 7) && !r.wr && !r.commit &&
-                LineRun::sprites_wait8()) {
-                // A tile of the line's last background dots or the next line's
-                // first: the evaluation as its own run, then the tile with no
-                // sprite pixels, then the units' count-down.
-                static constexpr u8 kNoSprites[8] = {};
-                sprite_side_run(false, 8, r.oam2_reset);
-                if (d == 0 && (!r.show_bg8 || !r.show_bg)) {
-                    r.left_backdrop(emphasis, grey_mask);
-                } else if (d == 0) {
-                    // The tile's colour pipeline reaches three dots back, where the
-                    // line before ends; its first three dots write nothing.
-                    r.record_line();
-                    u16 kept[3];
-                    std::memcpy(kept, cyc_frame + r.row - 3, sizeof kept);
-                    r.tile(kNoSprites, emphasis, grey_mask);
-                    std::memcpy(cyc_frame + r.row - 3, kept, sizeof kept);
-                } else {
-                    r.tile(kNoSprites, emphasis, grey_mask);
-                }
-                LineRun::sprites_pass8();
-                copy_v = false;
-                k += 8;
-                continue;
-            }
-            if (whole && pairs - k >= 8 && d >= 256 && d < 336 && !(d & 7) && !r.oam2_reset && !r.commit) {
-                if (d == 256) r.sprite_slot<true>(emphasis, grey_mask, copy_v);
-                else if (d < 320) {
-                    const u32 room = (pairs - k) / 8, left = (320 - d) / 8;
-                    if (const u32 taken = r.blank_slots(room < left ? room : left)) {
-                        copy_v = false;
-                        k += 8 * taken;
-                        continue;
+            const u32 room = pairs - k;
+            if (whole && !(d & 7) && room >= 8 && !r.commit) {
+                // The next line's first tile: all backdrop where the left column
+                // hides the background, else as the rest of the line (with a line
+                // before it whose end the tile's pipeline must not overwrite).
+                const bool hidden = !r.show_bg8 || !r.show_bg;
+                if (d <= 248 && (d >= 8 || hidden || r.row != 0) && !r.wr && LineRun::sprites_wait8()) {
+                    if (!prepared) {
+                        r.prepare_end();
+                        prepared = true;
                     }
-                    r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                    // A tile of the line's last background dots or the next line's
+                    // first: the evaluation as its own run, then the tile with no
+                    // sprite pixels, then the units' count-down.
+                    static constexpr u8 kNoSprites[8] = {};
+                    sprite_side_run(false, 8, r.oam2_reset);
+                    if (d == 0 && hidden) {
+                        r.left_backdrop(emphasis, grey_mask);
+                    } else if (d == 0) {
+                        // The tile's colour pipeline reaches three dots back, where
+                        // the line before ends; its first three dots write nothing.
+                        r.record_line();
+                        u16 kept[3];
+                        std::memcpy(kept, cyc_frame + r.row - 3, sizeof kept);
+                        r.tile(kNoSprites, emphasis, grey_mask);
+                        std::memcpy(cyc_frame + r.row - 3, kept, sizeof kept);
+                    } else {
+                        r.tile(kNoSprites, emphasis, grey_mask);
+                    }
+                    LineRun::sprites_pass8();
+                    copy_v = false;
+                    k += 8;
+                    continue;
                 }
-                else r.next_tile();
-                copy_v = false;
-                k += 8;
-                continue;
+                if (d >= 256 && d < 336 && !r.oam2_reset) {
+                    if (!prepared) {
+                        r.prepare_end();
+                        prepared = true;
+                    }
+                    u32 taken = 1;
+                    if (d == 256) {
+                        r.sprite_slot<true>(emphasis, grey_mask, copy_v);
+                    } else if (d < 320) {
+                        const u32 most = (room / 8 < (320 - d) / 8) ? room / 8 : (320 - d) / 8;
+                        taken = r.blank_slots(most);
+                        if (!taken) {
+                            r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                            taken = 1;
+                        }
+                    } else {
+                        r.next_tile();
+                    }
+                    copy_v = false;
+                    k += 8 * taken;
+                    continue;
+                }
             }
-            if (whole && d == 336 && pairs - k >= 5 && !r.oam2_reset && !r.commit) {
+            if (whole && d == 336 && room >= 5 && !r.oam2_reset && !r.commit) {
+                if (!prepared) {
+                    r.prepare_end();
+                    prepared = true;
+                }
                 r.line_turn();
                 k += 5;
                 continue;
