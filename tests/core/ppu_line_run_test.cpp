@@ -239,7 +239,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     kt::rom_run_frames(2);
     cart_fetch_full_only = c.board_reads ? 1 : 0;
     cart_fetch_refresh();
-    int runs = 0, past_fetches = 0, crossings = 0, heads = 0;
+    int runs = 0, past_fetches = 0, crossings = 0, heads = 0, slot_ends = 0;
     // One span from here against the half-steps from the same state, four cycles
     // more through the mode it left; the state is put back.
     Picture before, fast, fast_on, slow, slow_on;
@@ -281,6 +281,16 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                 if (HasFatalFailure()) return;
                 if (dot + 3 * cycles > 320) ++past_fetches;
                 if (dot + 3 * cycles > 340) ++crossings;
+                // A span that ends where a sprite slot does: what the slot's last
+                // read left on the bus and in the latches is still there.
+                for (u32 c = 1; c <= static_cast<u32>(budget) && dot + 3 * c <= 320; ++c) {
+                    if (dot + 3 * c >= 264 && (dot + 3 * c) % 8 == 0) {
+                        check(c, line);
+                        if (HasFatalFailure()) return;
+                        ++slot_ends;
+                        break;
+                    }
+                }
                 // A span that ends in the next line's first dots, then one from there.
                 const u32 land = (341 - dot + 2) / 3 + n % 3;
                 if (land <= static_cast<u32>(budget)) {
@@ -310,6 +320,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     EXPECT_GT(past_fetches, 30);
     EXPECT_GT(crossings, 20);
     EXPECT_GT(heads, 30);
+    EXPECT_GT(slot_ends, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true},
                       // Out-of-range slots in a row from every slot on, with Y=$EF
                       // or $FF left in the first of them.
+                      LineEndCase{"none_y_ef_a3", kUxrom, 3, 0, false, 0, 0, 2, false, 0xEF},
                       LineEndCase{"two_a3", kUxrom, 3, 2, false, 0, 0, 1},
                       LineEndCase{"three_y_ef_a0", kUxrom, 0, 3, false, 1, 0, 6, false, 0xEF},
                       LineEndCase{"four_a1", kUxrom, 1, 4, false, 0, 1, 0},
