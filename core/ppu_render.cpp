@@ -2053,11 +2053,51 @@ struct LineRun {
         wr = 0;
     }
 
+    // For the whole slots and tiles: the pattern reads plain_read would answer, by
+    // their 1 KB page (null where the board answers), with the nametable pages of
+    // prepare_tiles. Nothing of a run can change them.
+    const u8* chr_page[8];
+
+    void prepare_end() {
+        prepare_tiles();
+        if (cart_plain_chr_board != cyc_cart.board) {
+            for (const u8*& page : chr_page) page = nullptr;
+            return;
+        }
+        const u32 mask = cyc_cart.chr_ciram_mask, size = cyc_cart.chr_size;
+        u8* const chr = cyc_cart.chr;
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 off = cyc_cart.chr_off[k];
+            const bool ok = !((mask >> k) & 1) & !(off & 0x3FF) & (off + 0x400 <= size);
+            chr_page[k] = ok ? chr + off : nullptr;
+        }
+    }
+
+    // read for a whole slot or tile, the octal latch holding the address's low
+    // byte: a plain read straight from its page.
+    [[gnu::always_inline]] u8 end_pattern(u16 address) {
+        if (const u8* page = chr_page[address >> 10 & 7]) {
+            const u8 data = page[address & 0x3FF];
+            vbus = static_cast<u16>((address & 0xFF00) | data);
+            return data;
+        }
+        return read(address);
+    }
+
+    [[gnu::always_inline]] u8 end_name(u16 address) {
+        if (!plain_names) return read(address);
+        const u8 data = P.ciram[name_page[address >> 10 & 3] | (address & 0x3FF)];
+        vbus = static_cast<u16>((address & 0xFF00) | data);
+        return data;
+    }
+
     // The eight dots of one sprite's fetch (sprite_fetch_run), from dot 256 + 8n with
     // both halves: secondary OAM's four bytes, the nametable read twice, the two
     // pattern reads. kFirst: slot 0, which leaves dots 256 and 257 (the y increment,
     // then the horizontal copy one read later), shows three pixels and shifts the
-    // background once more.
+    // background once more. A plain read leaves nothing but its value on the bus,
+    // so where the next read covers it (the first nametable read, the low pattern
+    // byte of a slot out of range) it is not made.
     template <bool kFirst>
     [[gnu::always_inline]] void sprite_slot(u16 emphasis, u8 grey_mask, bool copy_v) {
         const u32 n = (dot - 256) / 8;
@@ -2075,57 +2115,172 @@ struct LineRun {
             v = v_put = copy_v ? static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF) : next_y(v);
             v = static_cast<u16>((v & 0x7BE0) | (P.t & 0x041F));
         }
-        auto take = [] {
-            const u8 b = P.oam2[P.oam2_addr];
-            if (!P.oam2_full) oam2_advance();
-            return b;
-        };
-        const u8 y = take();
-        const u8 tile = take();
-        const u8 attr = take();
-        const u8 x = P.oam2[P.oam2_addr];
-        P.sprite_row = static_cast<u16>((P.scanline & 0xFF) - y);
-        octal_latch = static_cast<u8>(v_put);
-        read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
+        // Secondary OAM's four bytes; the address moves after each but the last,
+        // and once more at the end of the slot.
+        u8 y, tile, attr, x;
+        const u32 a = P.oam2_addr;
+        if (P.oam2_full) {
+            y = tile = attr = x = P.oam2[a];
+        } else if (a <= 28) {
+            y = P.oam2[a];
+            tile = P.oam2[a + 1];
+            attr = P.oam2[a + 2];
+            x = P.oam2[a + 3];
+            P.oam2_addr = static_cast<u8>((a + 4) & 31);
+            P.oam2_full = a == 28;
+        } else {
+            auto take = [] {
+                const u8 b = P.oam2[P.oam2_addr];
+                if (!P.oam2_full) oam2_advance();
+                return b;
+            };
+            y = take();
+            tile = take();
+            attr = take();
+            x = take();
+        }
+        const u16 sprite_row = static_cast<u16>((P.scanline & 0xFF) - y);
+        P.sprite_row = sprite_row;
         P.load_tile = tile;
         P.spr_attr[n] = P.load_attr = attr;
-        octal_latch = static_cast<u8>(v);
-        fetch_data = read(static_cast<u16>(0x2000 | (v & 0x0FFF)));
-        par_chr = static_cast<u16>((par_chr & 0x100F) | tile << 4);
         P.spr_x[n] = x;
-        const bool blank = P.sprite_row >= (P.sprite16 ? 16 : 8);
-        par_chr = static_cast<u16>(sprite_pattern() & ~8);
-        octal_latch = static_cast<u8>(par_chr);
-        u8 lo = read(par_chr);
-        par_chr |= 8;
-        octal_latch = static_cast<u8>(par_chr);
-        u8 hi = read(par_chr);
-        if (attr & 0x40) {
-            lo = reverse_bits(lo);
-            hi = reverse_bits(hi);
+        const u16 name = static_cast<u16>(0x2000 | (v & 0x0FFF));
+        if (!plain_names) {
+            octal_latch = static_cast<u8>(v_put);
+            read(static_cast<u16>(0x2000 | (v & 0x0F00) | octal_latch));
         }
-        P.spr_lo[n] = blank ? 0 : lo;
-        P.spr_hi[n] = blank ? 0 : hi;
-        if (!P.oam2_full) oam2_advance();
+        octal_latch = static_cast<u8>(v);
+        fetch_data = end_name(name);
+        const bool tall = P.sprite16 != 0;
+        const bool blank = sprite_row >= (tall ? 16 : 8);
+        u16 r = sprite_row & 7;
+        if (attr & 0x80) r = static_cast<u16>(7 - r);
+        const u16 lo_at = tall ? static_cast<u16>((tile & 1) << 12 | (tile & 0xFE) << 4 |
+                                                   ((sprite_row ^ (attr >> 4)) & 8) << 1 | r)
+                               : static_cast<u16>(P.sprite_table << 12 | tile << 4 | r);
+        const u16 hi_at = static_cast<u16>(lo_at | 8);
+        par_chr = hi_at;
+        octal_latch = static_cast<u8>(hi_at);
+        u8 lo = 0, hi;
+        const u8* lo_page = chr_page[lo_at >> 10 & 7];   // the high byte's page too
+        if (blank && lo_page) {
+            hi = end_pattern(hi_at);
+            P.spr_lo[n] = 0;
+            P.spr_hi[n] = 0;
+        } else {
+            if (lo_page) {
+                lo = lo_page[lo_at & 0x3FF];
+            } else {
+                octal_latch = static_cast<u8>(lo_at);
+                lo = read(lo_at);
+                octal_latch = static_cast<u8>(hi_at);
+            }
+            hi = end_pattern(hi_at);
+            if (attr & 0x40) {
+                lo = reverse_bits(lo);
+                hi = reverse_bits(hi);
+            }
+            P.spr_lo[n] = blank ? 0 : lo;
+            P.spr_hi[n] = blank ? 0 : hi;
+        }
         whole_dots_done(x);
+    }
+
+    // Slots 1-7 from dot 256 + 8n on, as many in a row (up to most) as are out of
+    // range with plain pattern reads: their units take no pattern, and of their
+    // reads only the last slot's can be seen, in what they leave on the bus and
+    // in the latches. Returns the slots taken.
+    [[gnu::always_inline]] u32 blank_slots(u32 most) {
+        if (!plain_names) return 0;
+        const u32 first = (dot - 256) / 8;
+        const u16 line = P.scanline & 0xFF;
+        const bool tall = P.sprite16 != 0;
+        const u16 h = tall ? 16 : 8;
+        const u16 table = static_cast<u16>(P.sprite_table << 12);
+        u32 a = P.oam2_addr;
+        bool full = P.oam2_full != 0;
+        u8 y = 0, tile = 0, attr = 0, x = 0;
+        u16 hi_at = 0;
+        u32 n = first;
+        for (const u32 end = first + most; n < end; ++n) {
+            u8 sy, st, sa, sx;
+            u32 next = a;
+            if (full) {
+                sy = st = sa = sx = P.oam2[a];
+            } else if (a <= 28) {
+                sy = P.oam2[a];
+                st = P.oam2[a + 1];
+                sa = P.oam2[a + 2];
+                sx = P.oam2[a + 3];
+                next = a + 4;
+            } else {
+                break;
+            }
+            const u16 sprite_row = static_cast<u16>(line - sy);
+            if (sprite_row < h) break;
+            u16 r = sprite_row & 7;
+            if (sa & 0x80) r = static_cast<u16>(7 - r);
+            const u16 at = tall ? static_cast<u16>((st & 1) << 12 | (st & 0xFE) << 4 |
+                                                   ((sprite_row ^ (sa >> 4)) & 8) << 1 | r | 8)
+                                : static_cast<u16>(table | st << 4 | r | 8);
+            if (!chr_page[at >> 10 & 7]) break;
+            if (next == 32) {
+                next = 0;
+                full = true;
+            }
+            a = next;
+            P.spr_attr[n] = sa;
+            P.spr_x[n] = sx;
+            P.spr_lo[n] = 0;
+            P.spr_hi[n] = 0;
+            y = sy;
+            tile = st;
+            attr = sa;
+            x = sx;
+            hi_at = at;
+        }
+        const u32 taken = n - first;
+        if (!taken) return 0;
+        P.oam2_addr = static_cast<u8>(a);
+        P.oam2_full = full;
+        P.cur_has_s0 = P.next_has_s0;
+        P.oam_addr = 0;
+        P.sprite_row = static_cast<u16>(line - y);
+        P.load_tile = tile;
+        P.load_attr = attr;
+        octal_latch = static_cast<u8>(v);
+        fetch_data = end_name(static_cast<u16>(0x2000 | (v & 0x0FFF)));
+        par_chr = hi_at;
+        octal_latch = static_cast<u8>(hi_at);
+        end_pattern(hi_at);
+        dot += 8 * (taken - 1);
+        whole_dots_done(x);
+        return taken;
     }
 
     // The eight dots of one of the next line's first two tiles (sprite_tail and
     // fetch), from dot 320 or 328 with both halves.
     [[gnu::always_inline]] void next_tile() {
         wr = 0;
+        tile_fetch();
+        whole_dots_done(P.oam2[P.oam2_addr]);
+    }
+
+    // A tile's four fetches and what its second halves do with them: the
+    // shifters move eight times and take the patterns in, v moves on.
+    [[gnu::always_inline]] void tile_fetch() {
         const u16 nt = static_cast<u16>(0x2000 | (v & 0x0FFF));
         octal_latch = static_cast<u8>(nt);
-        const u8 name = read(nt);
+        const u8 name = end_name(nt);
         const u16 at = static_cast<u16>(0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
         octal_latch = static_cast<u8>(at);
-        const u8 attr_byte = read(at);
+        const u8 attr_byte = end_name(at);
         par_chr = static_cast<u16>((bg_table | (name << 4) | ((v >> 12) & 7)) & ~8);
         octal_latch = static_cast<u8>(par_chr);
-        lo_plane = read(par_chr);
+        lo_plane = end_pattern(par_chr);
         par_chr |= 8;
         octal_latch = static_cast<u8>(par_chr);
-        fetch_data = hi_plane = read(par_chr);
+        fetch_data = hi_plane = end_pattern(par_chr);
         attribute = (attr_byte >> (4 * ((v >> 6) & 1) + 2 * ((v >> 1) & 1))) & 3;
         // Eight shifts with the old latch's fill, then the new patterns below.
         shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | fill * 0xFF;
@@ -2135,7 +2290,23 @@ struct LineRun {
         if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
         else v = static_cast<u16>((v + 1) & 0x7FFF);
         commit = 0;
-        whole_dots_done(P.oam2[P.oam2_addr]);
+    }
+
+    // The next line's first tile (from dot 0 with both halves) where the left
+    // column hides the background and no sprite shows: the fetches, and eight
+    // pixels of backdrop, of which the pipeline puts out the first five. The
+    // sprite side runs on its own.
+    [[gnu::always_inline]] void left_backdrop(u16 emphasis, u8 grey_mask) {
+        record_line();
+        tile_fetch();
+        const u8 c = P.palette[0] & 0x3F;
+        std::memset(cyc_pixel_plane + row, 0, 8);
+        const u16 out = static_cast<u16>((c & grey_mask) | emphasis);
+        for (u32 k = 0; k < 5; ++k) cyc_frame[row + k] = out;
+        colors = c * 0x01010101u;
+        P.dot = static_cast<u16>(dot += 8);
+        sprite0_stages_many();
+        wr = 0;
     }
 
     // Dots 337-340 and the next line's dot 0, from dot 336 with both halves: the
@@ -2147,9 +2318,9 @@ struct LineRun {
         const u8 shown = P.oam2[P.oam2_addr];
         const u16 nt = static_cast<u16>(0x2000 | (v & 0x0FFF));
         octal_latch = static_cast<u8>(nt);
-        const u8 name = read(nt);
+        const u8 name = end_name(nt);
         par_chr = static_cast<u16>((par_chr & 0x100F) | name << 4);
-        fetch_data = read(nt);
+        fetch_data = plain_names ? name : read(nt);
         P.oam2_addr = 0;
         P.oam2_full = 0;
         dot = 0;
@@ -2170,6 +2341,22 @@ struct LineRun {
         P.oam_latch = P.oam_buffer = P.oam_buffer_in = shown;
         colors = (colors & 0xFF) * 0x01010101u;
         sprite0_stages_many();
+    }
+
+    // No sprite shows in the next eight dots: every unit either holds no pattern
+    // bits or is still eight or more dots from its first pixel. sprite_shift then
+    // only counts the units down.
+    static bool sprites_wait8() {
+        if (P.skipped_dot) return false;
+        const u64 live = lanes_nonzero(load64(P.spr_lo) | load64(P.spr_hi));
+        const u64 far = lanes_nonzero(load64(P.spr_x) & 0xF8F8F8F8F8F8F8F8ull);
+        return !(live & ~far);
+    }
+
+    // Eight of sprite_shift's steps where sprites_wait8 holds.
+    static void sprites_pass8() {
+        u8* x = P.spr_x;
+        for (u32 k = 0; k < 8; ++k) x[k] = static_cast<u8>(x[k] >= 8 ? x[k] - 8 : 0);
     }
 
     // Whether the line end's slots, tiles and turn may run whole from here.
@@ -2361,33 +2548,72 @@ struct SpriteEval {
         u32 n = 0;
         u8 a = oam_addr;
         if (eval_wrapped) {
-            // Only the address moves; the buffer takes the secondary byte.
-            a = static_cast<u8>(a & ~3);
-            latch = table[oam_addr];
-            for (n = 1; n < max; ++n) {
-                a = static_cast<u8>(a + 4);
-                latch = table[a];
-            }
-            oam_addr = static_cast<u8>(a + 4);
+            // Only the address moves, a sprite a pair; the latch shows the last
+            // byte looked at, the buffer the secondary byte.
+            const u8 last = static_cast<u8>((a & ~3) + 4 * (max - 1));
+            latch = max > 1 ? table[last] : table[a];
+            oam_addr = static_cast<u8>(last + 4);
             oam_buffer = oam_buffer_in = oam2[oam2_addr];
-            return n;
+            return max;
         }
         const u16 line = scanline & 0xFF;
         const u16 h = sprite16 ? 16 : 8;
         if (!oam2_full) {
+            // In range: Y within [low, line], that is Y - low <= line - low as bytes.
+            const u8 low = static_cast<u8>(line + 1 >= h ? line + 1 - h : 0);
+            const u8 width = static_cast<u8>(line - low);
             u8 y = 0;
-            for (; n < max; ++n) {
+            // One sprite; false where the search stops at it (in range) or after
+            // it (the last sprite: the address wraps to 0).
+            auto step = [&] {
                 const u8 ny = table[a];
-                if (static_cast<u16>(line - ny) < h) break;   // in range: a copy starts
+                if (static_cast<u16>(line - ny) < h) return false;   // in range: a copy starts
                 y = ny;
+                ++n;
                 if (a >= 252) {
-                    // The last sprite: the address wraps to 0.
                     a = 0;
                     eval_wrapped = 1;
-                    ++n;
-                    break;
+                    return false;
                 }
                 a = static_cast<u8>((a + 4) & ~3);
+                return true;
+            };
+            bool on = !(a & 3) || step();
+            if (on) {
+                // Four sprites' Y at once; the first in range stops the search.
+                typedef u8 Bytes16 __attribute__((vector_size(16)));
+                constexpr u64 kYs = 0x000000FF000000FFull;
+                u32 at = a;
+                const u32 fit = (256 - at) / 16;
+                for (u32 blocks = (max - n) / 4 < fit ? (max - n) / 4 : fit; blocks; --blocks) {
+                    Bytes16 x;
+                    std::memcpy(&x, table + at, 16);
+                    const Bytes16 in = reinterpret_cast<Bytes16>((x - low) <= width);
+                    u64 half[2];
+                    std::memcpy(half, &in, 16);
+                    const u64 h0 = half[0] & kYs, h1 = half[1] & kYs;
+                    if (h0 | h1) {
+                        const u32 j = h0 ? static_cast<u32>(__builtin_ctzll(h0)) / 32
+                                         : 2 + static_cast<u32>(__builtin_ctzll(h1)) / 32;
+                        if (j) y = table[at + 4 * (j - 1)];
+                        n += j;
+                        at += 4 * j;
+                        on = false;
+                        break;
+                    }
+                    n += 4;
+                    at += 16;
+                }
+                if (at != a) {
+                    if (on) y = table[at - 4];
+                    if (at == 256) {
+                        at = 0;
+                        eval_wrapped = 1;
+                        on = false;
+                    }
+                    a = static_cast<u8>(at);
+                }
+                while (on && n < max) on = step();
             }
             if (!n) return 0;
             oam_addr = a;
@@ -2436,7 +2662,7 @@ struct SpriteEval {
     // The last dot whose second half the run takes, and the last the evaluation
     // may take in pairs.
     const u32 last_whole = lead ? end - 1 : end;
-    const u32 pairs_end = last_whole < 256 ? last_whole : 256;
+    const u32 pairs_end = last_whole < 254 ? last_whole : 254;
     auto second = [&] {
         if (oam2_reset && --oam2_reset == 0) {
             s.oam2_addr = 0;
@@ -2479,7 +2705,7 @@ struct SpriteEval {
         if (oam2_reset) --oam2_reset;
         if (dot <= 64) secondary_clear_quiet(s, static_cast<u16>(dot));
         else evaluate_quiet(s, static_cast<u16>(dot));
-        if (dot == 63) oam2_reset = 3;
+        if (dot == 63 || dot == 255) oam2_reset = 3;
         if (lead && dot == end) break;
         second();
     }
@@ -2560,17 +2786,71 @@ void line_end_dots(u32 cycles, u8 align, bool stamp) {
     if (!stamp) {
         const u32 pairs = lead && dots ? dots - 1 : dots;
         const bool whole = r.whole_ok();
+        bool prepared = false;
         for (u32 k = 0; k < pairs;) {
             const u32 d = r.dot;
-            if (whole && pairs - k >= 8 && d >= 256 && d < 336 && !(d & 7) && !r.oam2_reset && !r.commit) {
-                if (d == 256) r.sprite_slot<true>(emphasis, grey_mask, copy_v);
-                else if (d < 320) r.sprite_slot<false>(emphasis, grey_mask, copy_v);
-                else r.next_tile();
-                copy_v = false;
-                k += 8;
-                continue;
+            const u32 room = pairs - k;
+            if (whole && !(d & 7) && room >= 8 && !r.commit) {
+                // The next line's first tile: all backdrop where the left column
+                // hides the background, else as the rest of the line (with a line
+                // before it whose end the tile's pipeline must not overwrite).
+                const bool hidden = !r.show_bg8 || !r.show_bg;
+                if (d <= 248 && (d >= 8 || hidden || r.row != 0) && !r.wr && LineRun::sprites_wait8()) {
+                    if (!prepared) {
+                        r.prepare_end();
+                        prepared = true;
+                    }
+                    // A tile of the line's last background dots or the next line's
+                    // first: the evaluation as its own run, then the tile with no
+                    // sprite pixels, then the units' count-down.
+                    static constexpr u8 kNoSprites[8] = {};
+                    sprite_side_run(false, 8, r.oam2_reset);
+                    if (d == 0 && hidden) {
+                        r.left_backdrop(emphasis, grey_mask);
+                    } else if (d == 0) {
+                        // The tile's colour pipeline reaches three dots back, where
+                        // the line before ends; its first three dots write nothing.
+                        r.record_line();
+                        u16 kept[3];
+                        std::memcpy(kept, cyc_frame + r.row - 3, sizeof kept);
+                        r.tile(kNoSprites, emphasis, grey_mask);
+                        std::memcpy(cyc_frame + r.row - 3, kept, sizeof kept);
+                    } else {
+                        r.tile(kNoSprites, emphasis, grey_mask);
+                    }
+                    LineRun::sprites_pass8();
+                    copy_v = false;
+                    k += 8;
+                    continue;
+                }
+                if (d >= 256 && d < 336 && !r.oam2_reset) {
+                    if (!prepared) {
+                        r.prepare_end();
+                        prepared = true;
+                    }
+                    u32 taken = 1;
+                    if (d == 256) {
+                        r.sprite_slot<true>(emphasis, grey_mask, copy_v);
+                    } else if (d < 320) {
+                        const u32 most = (room / 8 < (320 - d) / 8) ? room / 8 : (320 - d) / 8;
+                        taken = r.blank_slots(most);
+                        if (!taken) {
+                            r.sprite_slot<false>(emphasis, grey_mask, copy_v);
+                            taken = 1;
+                        }
+                    } else {
+                        r.next_tile();
+                    }
+                    copy_v = false;
+                    k += 8 * taken;
+                    continue;
+                }
             }
-            if (whole && d == 336 && pairs - k >= 5 && !r.oam2_reset && !r.commit) {
+            if (whole && d == 336 && room >= 5 && !r.oam2_reset && !r.commit) {
+                if (!prepared) {
+                    r.prepare_end();
+                    prepared = true;
+                }
                 r.line_turn();
                 k += 5;
                 continue;

@@ -141,6 +141,9 @@ struct LineEndCase {
     u8 bg_table;
     u8 row;             // the row of the sprites the next line shows
     bool board_reads = false;   // every fetch through the board's own path
+    u8 unused_y = 0xFF;         // the Y of every sprite out of range
+    u8 first_x = 16;            // sprite k at first_x + 24k
+    bool hide_left = false;     // the background's left column hidden
 };
 
 // Pattern rows that differ when mirrored either way, so a lost flip shows.
@@ -155,13 +158,15 @@ void lay_out_sprites(const LineEndCase& c, u16 line) {
     for (u32 table = 0; table < 2; ++table)
         for (u32 t = 0xF0; t < 0xF4; ++t)
             for (u32 b = 0; b < 16; ++b) cyc_cart.chr[table * 0x1000 + t * 16 + b] = kPattern[(t & 1) ? 15 - b : b];
+    if (c.hide_left) cyc_ppu.show_bg8 = 0;
     std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
+    for (int i = 0; i < 64; ++i) cyc_ppu.oam[4 * i] = c.unused_y;
     for (int i = 0; i < c.sprites && i < 64; ++i) {
         u8* s = cyc_ppu.oam + 4 * i;
         s[0] = static_cast<u8>(line - c.row);
         s[1] = static_cast<u8>(0xF0 + (i & 3));            // in 8x16 the odd tiles use $1000
         s[2] = static_cast<u8>((i * 0x40 + i) & 0xE3);     // both flips, priority and palette vary
-        s[3] = static_cast<u8>(16 + 24 * i);
+        s[3] = static_cast<u8>(c.first_x + 24 * i);
     }
 }
 
@@ -180,7 +185,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     kt::rom_run_frames(2);
     cart_fetch_full_only = c.board_reads ? 1 : 0;
     cart_fetch_refresh();
-    int runs = 0, past_fetches = 0, crossings = 0, heads = 0;
+    int runs = 0, past_fetches = 0, crossings = 0, heads = 0, slot_ends = 0;
     // One span from here against the half-steps from the same state, four cycles
     // more through the mode it left; the state is put back.
     Picture before, fast, fast_on, slow, slow_on;
@@ -221,6 +226,16 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                 if (HasFatalFailure()) return;
                 if (dot + 3 * cycles > 320) ++past_fetches;
                 if (dot + 3 * cycles > 340) ++crossings;
+                // A span that ends where a sprite slot does: what the slot's last
+                // read left on the bus and in the latches is still there.
+                for (u32 c = 1; c <= static_cast<u32>(budget) && dot + 3 * c <= 320; ++c) {
+                    if (dot + 3 * c >= 264 && (dot + 3 * c) % 8 == 0) {
+                        check(c, line);
+                        if (HasFatalFailure()) return;
+                        ++slot_ends;
+                        break;
+                    }
+                }
                 // A span that ends in the next line's first dots, then one from there.
                 const u32 land = (341 - dot + 2) / 3 + n % 3;
                 if (land <= static_cast<u32>(budget)) {
@@ -249,6 +264,7 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
     EXPECT_GT(past_fetches, 30);
     EXPECT_GT(crossings, 20);
     EXPECT_GT(heads, 30);
+    EXPECT_GT(slot_ends, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,7 +286,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"bus_watcher_eight_a0", kMmc1, 0, 8, false, 0, 0, 2},
                       LineEndCase{"bus_watcher_tall_a3", kMmc1, 3, 9, true, 0, 1, 11},
                       LineEndCase{"board_reads_eight_a0", kUxrom, 0, 8, false, 1, 0, 2, true},
-                      LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true}),
+                      LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true},
+                      // Out-of-range slots in a row from every slot on, with Y=$EF
+                      // or $FF left in the first of them.
+                      LineEndCase{"none_y_ef_a3", kUxrom, 3, 0, false, 0, 0, 2, false, 0xEF},
+                      LineEndCase{"two_a3", kUxrom, 3, 2, false, 0, 0, 1},
+                      LineEndCase{"three_y_ef_a0", kUxrom, 0, 3, false, 1, 0, 6, false, 0xEF},
+                      LineEndCase{"four_a1", kUxrom, 1, 4, false, 0, 1, 0},
+                      LineEndCase{"five_a2", kNrom, 2, 5, false, 0, 0, 7},
+                      LineEndCase{"six_y_ef_a3", kUxrom, 3, 6, false, 0, 0, 4, false, 0xEF},
+                      LineEndCase{"seven_a0", kUxrom, 0, 7, false, 1, 1, 2},
+                      LineEndCase{"tall_seven_a1", kUxrom, 1, 7, true, 0, 0, 15},
+                      LineEndCase{"tall_one_y_ef_a2", kUxrom, 2, 1, true, 0, 1, 0, false, 0xEF},
+                      // Sprites that show at the line's last dots and the next line's
+                      // first keep those dots one at a time.
+                      LineEndCase{"right_edge_a0", kUxrom, 0, 2, false, 0, 0, 3, false, 0xFF, 250},
+                      LineEndCase{"left_edge_a2", kUxrom, 2, 2, false, 0, 0, 5, false, 0xFF, 3},
+                      // The left column hidden: the next line's first tile is backdrop.
+                      LineEndCase{"hidden_left_none_a1", kUxrom, 1, 0, false, 0, 0, 2, false, 0xFF, 16, true},
+                      LineEndCase{"hidden_left_eight_a3", kUxrom, 3, 8, true, 0, 0, 8, false, 0xFF, 16, true},
+                      LineEndCase{"hidden_left_sprite_a0", kUxrom, 0, 3, false, 0, 1, 6, false, 0xFF, 4, true},
+                      LineEndCase{"hidden_left_board_reads_a2", kUxrom, 2, 3, false, 1, 0, 1, true, 0xFF, 16, true},
+                      LineEndCase{"hidden_left_bus_watcher_a1", kMmc1, 1, 2, false, 0, 0, 5, false, 0xEF, 16, true}),
     [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {

@@ -3,7 +3,8 @@
 // record exactly as the half-steps do: spans from every cycle of a line, short
 // ones, ones across the end of the secondary clear and ones as long as the line
 // allows, at every alignment, on lines with no, one, eight, nine and sixty-four
-// sprites in range, 8x16 sprites and an OAM address left away from 0.
+// sprites in range, 8x16 sprites, the rest just outside the range and an OAM
+// address left away from 0.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,6 +41,7 @@ enum class Layout {
     Spread,      // the sprites in range spread over OAM, Y=$FF elsewhere
     Diagonal,    // eight in range first; past them only tile bytes look in range
     Behind,      // the sprites in range together at the end of OAM
+    Edges,       // as Spread, the rest one row above or below the range
 };
 
 struct SpriteCase {
@@ -58,9 +60,12 @@ void lay_out(const SpriteCase& c, u16 line) {
     cyc_ppu.sprite16 = c.tall;
     const int rows = c.tall ? 16 : 8;
     std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
+    if (c.layout == Layout::Edges)
+        for (int slot = 0; slot < 64; ++slot)
+            cyc_ppu.oam[4 * slot] = static_cast<u8>(slot & 1 ? line + 1 : line - rows);
     const int stride = c.in_range > 0 && c.in_range < 64 ? 64 / c.in_range : 1;
     for (int k = 0; k < c.in_range; ++k) {
-        int slot = c.layout == Layout::Spread ? (k * stride + 3) % 64 : k;
+        int slot = c.layout == Layout::Spread || c.layout == Layout::Edges ? (k * stride + 3) % 64 : k;
         if (c.layout == Layout::Behind) slot = 63 - k;
         u8* s = cyc_ppu.oam + 4 * slot;
         s[0] = static_cast<u8>(line - (k * 5) % rows);
@@ -137,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SpriteCase{"tall_diagonal_a1", 1, 8, Layout::Diagonal, true, 0},
                       SpriteCase{"address_1_a0", 0, 3, Layout::Spread, false, 1},
                       SpriteCase{"address_unaligned_near_end_a2", 2, 9, Layout::Spread, false, 0xF9},
-                      SpriteCase{"address_mid_a3", 3, 8, Layout::Behind, false, 0x82}),
+                      SpriteCase{"address_mid_a3", 3, 8, Layout::Behind, false, 0x82},
+                      SpriteCase{"edges_none_a1", 1, 0, Layout::Edges, false, 0},
+                      SpriteCase{"edges_five_a2", 2, 5, Layout::Edges, false, 0},
+                      SpriteCase{"tall_edges_three_a0", 0, 3, Layout::Edges, true, 0},
+                      SpriteCase{"edges_address_unaligned_a3", 3, 2, Layout::Edges, false, 0x43}),
     [](const ::testing::TestParamInfo<SpriteCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
