@@ -1616,6 +1616,10 @@ const u32* pair_colours_for(u16 emphasis, u8 grey_mask) {
     return t.v;
 }
 
+// An attribute latch's two bits as the bytes its lanes take in: bit 0's in the low
+// byte, bit 1's in the third.
+constexpr u32 kLatchFill[4] = {0, 0xFF, 0xFF0000, 0xFF00FF};
+
 struct LineRun {
     u32 dot;
     u32 row;            // first pixel of the line in the picture buffers
@@ -2000,9 +2004,10 @@ struct LineRun {
             if (show_bg) {
                 const u64 plo = kSpread[static_cast<u8>(shifters >> in)];
                 const u64 phi = kSpread[static_cast<u8>(shifters >> (16 + in))];
-                const u32 fill_lo = (0u - (attr & 1u)) & 0xFF, fill_hi = (0u - (attr >> 1 & 1u)) & 0xFF;
-                const u64 a0 = kSpread[static_cast<u8>(((shifters >> 24 & 0xFF00) | fill_lo) >> in)];
-                const u64 a1 = kSpread[static_cast<u8>(((shifters >> 40 & 0xFF00) | fill_hi) >> in)];
+                // Both attribute lanes' bytes with the latch's bits behind them.
+                const u32 attrs = ((static_cast<u32>(shifters >> 24) & 0xFF00FF00u) | kLatchFill[attr]) >> in;
+                const u64 a0 = kSpread[static_cast<u8>(attrs)];
+                const u64 a1 = kSpread[static_cast<u8>(attrs >> 16)];
                 opaque = plo | phi;
                 index = plo | phi << 1 | ((a0 << 2 | a1 << 3) & opaque * 0x0C);
             }
@@ -2048,9 +2053,8 @@ struct LineRun {
             store64(reinterpret_cast<u8*>(out + 4), left >> 16 | right << 48);
             owed = right >> 16;
 
-            shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | static_cast<u64>((0u - (attr & 1u)) & 0xFF) << 32 |
-                       static_cast<u64>((0u - (attr >> 1 & 1u)) & 0xFF) << 48 | 0xFFull << 16;
-            shifters = (shifters & ~0x00FF00FFull) | lo | static_cast<u64>(hi) << 16;
+            shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | static_cast<u64>(kLatchFill[attr]) << 32 | lo |
+                       static_cast<u64>(hi) << 16;
             attr = (at >> (((v >> 4) & 4) | (v & 2))) & 3;
             if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
             else v = static_cast<u16>((v + 1) & 0x7FFF);
@@ -2993,8 +2997,12 @@ inline void run_cycle_halves(u8 align, bool stamp, First first, Second second) {
 
 void ppu_run_batch(u32 cycles, u8 align) {
     const u32 L = cycles * 3;
+    static constexpr u8 kNoSprites[256 + 16] = {};
     u8 pix[256 + 16];
-    std::memset(pix, 0, L + 8 <= sizeof pix ? L + 8 : sizeof pix);
+    // The sprites that reach the run: their shifters now, their pixels below. Most
+    // runs show none and read a buffer of zeros made once.
+    u32 drawn = 0;
+    u8 at[8], lows[8], highs[8];
     for (int i = 7; i >= 0; --i) {
         u32 x = P.spr_x[i];
         if (x >= L) {
@@ -3002,23 +3010,36 @@ void ppu_run_batch(u32 cycles, u8 align) {
             continue;
         }
         u8 lo = P.spr_lo[i], hi = P.spr_hi[i];
-        if (P.show_spr) {
-            for (u32 k = 0; k < 8 && x + k < L; ++k) {
-                u8 px = static_cast<u8>(((hi >> (7 - k)) & 1) << 1 | ((lo >> (7 - k)) & 1));
-                if (px) pix[x + k] = static_cast<u8>(4 * i + px);
-            }
+        if (lo | hi) {
+            drawn |= 1u << i;
+            at[i] = static_cast<u8>(x);
+            lows[i] = lo;
+            highs[i] = hi;
         }
         u32 sh = L - x;
         P.spr_x[i] = 0;
         P.spr_lo[i] = sh >= 8 ? 0 : static_cast<u8>(lo << sh);
         P.spr_hi[i] = sh >= 8 ? 0 : static_cast<u8>(hi << sh);
     }
+    const bool shown = P.show_spr && drawn;
+    if (shown) {
+        std::memset(pix, 0, L + 8 <= sizeof pix ? L + 8 : sizeof pix);
+        for (int i = 7; i >= 0; --i) {
+            if (!(drawn >> i & 1)) continue;
+            const u32 x = at[i];
+            const u8 lo = lows[i], hi = highs[i];
+            for (u32 k = 0; k < 8 && x + k < L; ++k) {
+                u8 px = static_cast<u8>(((hi >> (7 - k)) & 1) << 1 | ((lo >> (7 - k)) & 1));
+                if (px) pix[x + k] = static_cast<u8>(4 * i + px);
+            }
+        }
+    }
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
-        line_span<true>(cycles, align, stamp, pix);
+        line_span<true>(cycles, align, stamp, shown ? pix : kNoSprites);
     } else {
-        const u8* next = pix;
+        const u8* next = shown ? pix : kNoSprites;
         auto first = [&next] { first_line(next++); };
         auto second = [] { ppu_half_step_second_fast(); };
         for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);
