@@ -1588,6 +1588,36 @@ struct SpreadTable {
 };
 constexpr SpreadTable kSpread;
 
+// The frame's words for two background pixels at once, by their palette indices
+// (the left one in the low nibble), grey and emphasis applied. The palette and the
+// mask register change far less often than runs start, so the table is kept for
+// as long as what it was made from stays the same.
+struct PairColours {
+    u64 made_from[2];   // palette entries 0-15
+    u32 look;           // emphasis, grey mask; 0 before the first
+    u32 v[256];
+};
+PairColours pair_colours;
+
+const u32* pair_colours_for(u16 emphasis, u8 grey_mask) {
+    PairColours& t = pair_colours;
+    const u64 a = load64(P.palette), b = load64(P.palette + 8);
+    const u32 look = 1u << 24 | static_cast<u32>(emphasis) << 8 | grey_mask;
+    if (t.look != look || t.made_from[0] != a || t.made_from[1] != b) {
+        u32 one[16];
+        for (u32 i = 0; i < 16; ++i) one[i] = (P.palette[i] & 0x3F & grey_mask) | emphasis;
+        for (u32 i = 0; i < 256; ++i) t.v[i] = one[i & 15] | one[i >> 4] << 16;
+        t.made_from[0] = a;
+        t.made_from[1] = b;
+        t.look = look;
+    }
+    return t.v;
+}
+
+// An attribute latch's two bits as the bytes its lanes take in: bit 0's in the low
+// byte, bit 1's in the third.
+constexpr u32 kLatchFill[4] = {0, 0xFF, 0xFF0000, 0xFF00FF};
+
 struct LineRun {
     u32 dot;
     u32 row;            // first pixel of the line in the picture buffers
@@ -1621,10 +1651,24 @@ struct LineRun {
     // no read of the run goes to the board (nothing can move the mirroring then).
     bool plain_names;
     u16 name_page[4];
+    // With plain names, when the background's four pattern slots are plain reads
+    // of whole 1 KB pages of pattern memory too: where every read of a tile lies.
+    bool plain_tiles;
+    const u8* names[4];      // by v's nametable bits
+    const u8* patterns[4];   // by the tile number's top two bits
 
     void prepare_tiles() {
         plain_names = cart_plain_nt_board == cyc_cart.board && cart_plain_chr_board == cyc_cart.board;
         for (u32 q = 0; q < 4; ++q) name_page[q] = mirrored_page(static_cast<u16>(q << 10));
+        plain_tiles = plain_names;
+        for (u32 q = 0; q < 4; ++q) {
+            names[q] = P.ciram + name_page[q];
+            const u32 slot = (bg_table >> 10) + q;
+            const u32 off = cyc_cart.chr_off[slot];
+            if ((cyc_cart.chr_ciram_mask & (1u << slot)) || (off & 0x3FF) || (off | 0x3FF) >= cyc_cart.chr_size)
+                plain_tiles = false;
+            patterns[q] = cyc_cart.chr + off;
+        }
     }
 
     static u64 fill_for(u8 latch_bits) {
@@ -1925,6 +1969,106 @@ struct LineRun {
         fill = fill_for(attr_latch);
         if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
         else v = static_cast<u16>((v + 1) & 0x7FFF);
+    }
+
+    // n whole tiles as tile() makes them, with every read a plain one (plain_tiles):
+    // straight from the nametable and pattern pages, the pixels' frame words two
+    // at a time from pair_colours, the colour delay carried as the three words
+    // still owed to the frame. The record's bus and fetch fields only matter after
+    // the last tile.
+    [[gnu::always_inline]] void plain_tiles_run(u32 n, const u8* spr_pix, u16 emphasis, u8 grey_mask) {
+        const u32* pairs = pair_colours_for(emphasis, grey_mask);
+        const u32 in = 8 - (15 - fx_shift);
+        const u32 fine_y = (v >> 12) & 7;
+        const u64 em = emphasis * 0x0001000100010001ull;
+        u64 owed = (((colors >> 16 & 0xFF) | (colors & 0xFF00) << 8 | static_cast<u64>(colors & 0xFF) << 32) &
+                    (grey_mask * 0x0000000100010001ull)) |
+                   (em & 0x0000FFFFFFFFFFFFull);
+        u16* out = cyc_frame + row + dot - 3;
+        u8* plane = cyc_pixel_plane + row + dot;
+        u64 index = 0;   // the last tile's palette indices, sprites included
+        u8 name = 0, lo = 0, hi = 0, attr = attr_latch;
+        for (u32 t = 0; t < n; ++t, out += 8, plane += 8, spr_pix += 8) {
+            const u8* page = names[(v >> 10) & 3];
+            name = page[v & 0x3FF];
+            const u8 at = page[0x3C0 | ((v >> 4) & 0x38) | ((v >> 2) & 7)];
+            const u8* pat = patterns[name >> 6] + ((name << 4 & 0x3F0) | fine_y);
+            lo = pat[0];
+            hi = pat[8];
+
+            // As in tile(): pixel k takes the bits fine_x + k in from the left.
+            u64 opaque = 0;
+            index = 0;
+            if (show_bg) {
+                const u64 plo = kSpread[static_cast<u8>(shifters >> in)];
+                const u64 phi = kSpread[static_cast<u8>(shifters >> (16 + in))];
+                // Both attribute lanes' bytes with the latch's bits behind them.
+                const u32 attrs = ((static_cast<u32>(shifters >> 24) & 0xFF00FF00u) | kLatchFill[attr]) >> in;
+                const u64 a0 = kSpread[static_cast<u8>(attrs)];
+                const u64 a1 = kSpread[static_cast<u8>(attrs >> 16)];
+                opaque = plo | phi;
+                index = plo | phi << 1 | ((a0 << 2 | a1 << 3) & opaque * 0x0C);
+            }
+            store64(plane, opaque);
+            const u64 two = index | index >> 4;
+            u64 left = pairs[two & 0xFF] | static_cast<u64>(pairs[two >> 16 & 0xFF]) << 32;
+            u64 right = pairs[two >> 32 & 0xFF] | static_cast<u64>(pairs[two >> 48 & 0xFF]) << 32;
+            u32 hit = 8;
+            if (load64(spr_pix)) {
+                u16 w[8];
+                std::memcpy(w, &left, 8);
+                std::memcpy(w + 4, &right, 8);
+                u8 ix[8];
+                store64(ix, index);
+                for (u32 k = 0; k < 8; ++k) {
+                    const u8 sv = spr_pix[k];
+                    if (!sv) continue;
+                    const u32 slot = sv >> 2;
+                    const bool p = (opaque >> 8 * k) & 1;
+                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                        hit = k;
+                        P.can_s0hit = 0;
+                    }
+                    const u8 a = P.spr_attr[slot];
+                    if (!(p && (a & 0x20))) {
+                        ix[k] = static_cast<u8>(16 + 4 * (a & 3) + (sv & 3));
+                        w[k] = static_cast<u16>((P.palette[ix[k]] & 0x3F & grey_mask) | emphasis);
+                    }
+                }
+                std::memcpy(&left, w, 8);
+                std::memcpy(&right, w + 4, 8);
+                index = load64(ix);
+            }
+            if (hit == 8 && !(P.s0hit_pending1 | P.s0hit_pending2)) {
+                P.s0hit_late = P.s0hit;
+            } else {
+                for (u32 k = 0; k < 8; ++k) {
+                    if (k == hit) P.s0hit_pending1 = 1;
+                    sprite0_stages();
+                }
+            }
+            store64(reinterpret_cast<u8*>(out), owed | left << 48);
+            store64(reinterpret_cast<u8*>(out + 4), left >> 16 | right << 48);
+            owed = right >> 16;
+
+            shifters = ((shifters << 8) & 0xFF00FF00FF00FF00ull) | static_cast<u64>(kLatchFill[attr]) << 32 | lo |
+                       static_cast<u64>(hi) << 16;
+            attr = (at >> (((v >> 4) & 4) | (v & 2))) & 3;
+            if ((v & 0x1F) == 31) v = static_cast<u16>((v & ~0x1F) ^ 0x400);
+            else v = static_cast<u16>((v + 1) & 0x7FFF);
+        }
+        const u8* pal = P.palette;
+        colors = static_cast<u32>(pal[index >> 56] & 0x3F) | (pal[index >> 48 & 0xFF] & 0x3F) << 8 |
+                 (pal[index >> 40 & 0xFF] & 0x3F) << 16 | static_cast<u32>(pal[index >> 32 & 0xFF] & 0x3F) << 24;
+        par_chr = static_cast<u16>(bg_table | name << 4 | 8 | fine_y);
+        octal_latch = static_cast<u8>(par_chr);
+        vbus = static_cast<u16>((par_chr & 0xFF00) | hi);
+        lo_plane = lo;
+        fetch_data = hi_plane = hi;
+        attribute = attr_latch = attr;
+        fill = fill_for(attr_latch);
+        dot += 8 * n;
+        P.dot = static_cast<u16>(dot);
     }
 
     // Four bytes to four 16-bit lanes.
@@ -2735,8 +2879,13 @@ void line_span(u32 cycles, u8 align, bool stamp, const u8* spr_pix) {
         if (tiles) r.prepare_tiles();
         for (u32 k = 0; k < pairs;) {
             if (tiles && (r.dot & 7) == 0 && pairs - k >= 8 && !r.wr && !r.commit) {
-                r.tile(spr_pix + k, emphasis, grey_mask);
-                k += 8;
+                const u32 n = (pairs - k) / 8;
+                if (r.plain_tiles) {
+                    r.plain_tiles_run(n, spr_pix + k, emphasis, grey_mask);
+                    k += 8 * n;
+                    continue;
+                }
+                for (u32 t = 0; t < n; ++t, k += 8) r.tile(spr_pix + k, emphasis, grey_mask);
                 continue;
             }
             r.first<kBatch>(kBatch ? spr_pix + k : nullptr, emphasis, grey_mask);
@@ -3126,8 +3275,12 @@ inline void run_cycle_halves(u8 align, bool stamp, First first, Second second) {
 
 void ppu_run_batch(u32 cycles, u8 align) {
     const u32 L = cycles * 3;
+    static constexpr u8 kNoSprites[256 + 16] = {};
     u8 pix[256 + 16];
-    std::memset(pix, 0, L + 8 <= sizeof pix ? L + 8 : sizeof pix);
+    // The sprites that reach the run: their shifters now, their pixels below. Most
+    // runs show none and read a buffer of zeros made once.
+    u32 drawn = 0;
+    u8 at[8], lows[8], highs[8];
     for (int i = 7; i >= 0; --i) {
         u32 x = P.spr_x[i];
         if (x >= L) {
@@ -3135,23 +3288,36 @@ void ppu_run_batch(u32 cycles, u8 align) {
             continue;
         }
         u8 lo = P.spr_lo[i], hi = P.spr_hi[i];
-        if (P.show_spr) {
-            for (u32 k = 0; k < 8 && x + k < L; ++k) {
-                u8 px = static_cast<u8>(((hi >> (7 - k)) & 1) << 1 | ((lo >> (7 - k)) & 1));
-                if (px) pix[x + k] = static_cast<u8>(4 * i + px);
-            }
+        if (lo | hi) {
+            drawn |= 1u << i;
+            at[i] = static_cast<u8>(x);
+            lows[i] = lo;
+            highs[i] = hi;
         }
         u32 sh = L - x;
         P.spr_x[i] = 0;
         P.spr_lo[i] = sh >= 8 ? 0 : static_cast<u8>(lo << sh);
         P.spr_hi[i] = sh >= 8 ? 0 : static_cast<u8>(hi << sh);
     }
+    const bool shown = P.show_spr && drawn;
+    if (shown) {
+        std::memset(pix, 0, L + 8 <= sizeof pix ? L + 8 : sizeof pix);
+        for (int i = 7; i >= 0; --i) {
+            if (!(drawn >> i & 1)) continue;
+            const u32 x = at[i];
+            const u8 lo = lows[i], hi = highs[i];
+            for (u32 k = 0; k < 8 && x + k < L; ++k) {
+                u8 px = static_cast<u8>(((hi >> (7 - k)) & 1) << 1 | ((lo >> (7 - k)) & 1));
+                if (px) pix[x + k] = static_cast<u8>(4 * i + px);
+            }
+        }
+    }
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
-        line_span<true>(cycles, align, stamp, pix);
+        line_span<true>(cycles, align, stamp, shown ? pix : kNoSprites);
     } else {
-        const u8* next = pix;
+        const u8* next = shown ? pix : kNoSprites;
         auto first = [&next] { first_line(next++); };
         auto second = [] { ppu_half_step_second_fast(); };
         for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, stamp, first, second);

@@ -3,7 +3,10 @@
 // reload at the tile's end. Runs that start and end at every phase of a tile, at
 // every alignment and fine scroll, with sprites in front and behind, a sprite-0
 // hit, greyscale and emphasis, and reads the plain path leaves to the board, must
-// leave exactly what the half-steps leave.
+// leave exactly what the half-steps leave. Runs of plain tiles read the pattern
+// pages directly and colour from a table kept across runs: pages that are not
+// whole pages of pattern memory, and a palette or mask changed between runs,
+// must not be served from them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,7 +39,9 @@ void exact_cycles(u32 n, u8 align) {
     ppu_exact_only = 0;
 }
 
-enum class Reads { Plain, Board, CiramSlots };
+// OddPages: a slot of the first pattern table past the end of pattern memory, the
+// second table's slots off 1 KB boundaries.
+enum class Reads { Plain, Board, CiramSlots, OddPages };
 
 struct TileCase {
     const char* name;
@@ -47,8 +52,10 @@ struct TileCase {
     bool sprites;   // eight sprites over the lines, in front and behind, sprite 0 over opaque tiles
     u8 greyscale;
     u8 emphasis;
-    u8 mirroring;   // 1: the two nametables side by side
+    u8 mirroring;   // 1: the two nametables side by side, 0: one above the other
     Reads reads;
+    u8 left = 3;    // the left column shown: background 1, sprites 2
+    bool repaint = false;   // a palette entry, greyscale and emphasis change between runs
 };
 
 constexpr u16 kFirstLine = 30;   // the set-up line; the sprites show on the next eight
@@ -74,7 +81,9 @@ void lay_out(const TileCase& c) {
     cyc_ppu.t = static_cast<u16>((cyc_ppu.t & ~0x1F) | c.coarse_x);
     cyc_cart.mirroring = c.mirroring;
     // Sprites on as if shown all along: the mask and its delayed copies.
-    cyc_ppu.show_spr = cyc_ppu.eval_spr = cyc_ppu.instant_spr = cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 1;
+    cyc_ppu.show_spr = cyc_ppu.eval_spr = cyc_ppu.instant_spr = 1;
+    cyc_ppu.show_bg8 = c.left & 1;
+    cyc_ppu.show_spr8 = c.left >> 1 & 1;
     cyc_ppu.greyscale = c.greyscale;
     cyc_ppu.emphasis = c.emphasis;
     std::memset(cyc_ppu.oam, 0xFF, sizeof cyc_ppu.oam);
@@ -94,7 +103,18 @@ void lay_out(const TileCase& c) {
         // Pattern slots 1 and 5 answered by the nametable memory, as on the
         // boards that map CIRAM there.
         cyc_cart.chr_ciram_mask = 0x22;
+    } else if (c.reads == Reads::OddPages) {
+        cyc_cart.chr_off[1] = cyc_cart.chr_size;
+        for (u32 slot = 4; slot < 8; ++slot) cyc_cart.chr_off[slot] |= 0x100;
     }
+}
+
+// Between runs: another colour in a background entry, and greyscale and emphasis
+// in turn.
+void repaint(int run) {
+    cyc_ppu.palette[1 + run % 15] = static_cast<u8>((run * 11 + 7) & 0x3F);
+    if (run % 3 == 0) cyc_ppu.greyscale ^= 1;
+    if (run % 5 == 0) cyc_ppu.emphasis = static_cast<u8>((cyc_ppu.emphasis + 3) & 7);
 }
 
 class TileRuns : public ::testing::TestWithParam<TileCase> {};
@@ -127,6 +147,7 @@ TEST_P(TileRuns, EveryStartAndEndPhaseMatchesTheHalfSteps) {
             const u32 room = (249 - cyc_ppu.dot) / 3;
             for (u32 n = 3; n <= 11 && n <= room; ++n) {
                 const u32 cycles = n == 11 ? room : n;
+                if (c.repaint) repaint(runs);
                 before.refill();
                 ppu_run_batch(cycles, cyc_hw.align);
                 fast.refill();
@@ -158,7 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"fx6_a2_no_sprites", 2, 6, 31, 0, false, 0, 2, 1, Reads::Plain},
                       TileCase{"fx7_a3_grey", 3, 7, 14, 1, true, 1, 0, 1, Reads::Plain},
                       TileCase{"fx7_a0_board_reads", 0, 7, 27, 0, true, 0, 3, 1, Reads::Board},
-                      TileCase{"fx3_a1_ciram_pattern_slots", 1, 3, 5, 0, true, 1, 0, 0, Reads::CiramSlots}),
+                      TileCase{"fx3_a1_ciram_pattern_slots", 1, 3, 5, 0, true, 1, 0, 0, Reads::CiramSlots},
+                      TileCase{"fx2_a3_pattern_page_past_the_end", 3, 2, 7, 0, true, 0, 0, 1, Reads::OddPages},
+                      TileCase{"fx6_a0_pattern_page_off_boundary", 0, 6, 11, 1, true, 0, 0, 1, Reads::OddPages},
+                      TileCase{"fx0_a1_row_crosses_one_above_other", 1, 0, 31, 0, true, 0, 1, 0, Reads::Plain},
+                      TileCase{"fx5_a2_single_page", 2, 5, 30, 1, true, 0, 0, 3, Reads::Plain},
+                      TileCase{"fx1_a0_left_background_hidden", 0, 1, 12, 0, true, 0, 0, 1, Reads::Plain, 2},
+                      TileCase{"fx6_a3_left_sprites_hidden", 3, 6, 20, 1, true, 0, 0, 0, Reads::Plain, 1},
+                      TileCase{"fx4_a1_palette_and_mask_change", 1, 4, 2, 0, true, 0, 0, 1, Reads::Plain, 3, true}),
     [](const ::testing::TestParamInfo<TileCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
