@@ -237,7 +237,7 @@ u8 read_status(bool clears) {
 }  // namespace
 
 u8 ppu_read_register(u16 address) {
-    if ((address & 7) == 2 && !(P.vblank | P.vset | P.vblank_pending | cyc_isolated_mode)) {
+    if ((address & 7) == 2 && !(P.vblank | P.vset | P.vblank_pending | cyc_isolated_mode | ppu_exact_only)) {
         // With the flag down and no rise on its way, lowering it at the next first
         // half (always among the read's own ticks) would change nothing; what the
         // read does change (the register bus, its decay, the write toggle) no run
@@ -283,7 +283,7 @@ u8 ppu_read_register(u16 address) {
 void ppu_write_register(u16 address, u8 value) {
     P.io_bus = value;
     decay_renew(0xFF);
-    if ((address & 7) == 4 && !oam_port_busy()) {
+    if ((address & 7) == 4 && !oam_port_busy() && !ppu_exact_only) {
         // Outside rendering the byte goes straight into sprite memory, which
         // nothing reads between here and the next rendering line but the half-steps
         // of whatever mode holds, as the full sequence would: the mode holds (the
