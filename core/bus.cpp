@@ -80,15 +80,10 @@ inline bool is_prg_ram_address(u16 address) {
     return cyc_cart.board == 20 ? address <= 0xDFFF : address <= 0x7FFF;
 }
 
-// Set by a refill that ran the rest of a register access's cycle itself: the
-// span's first cycle then still owes its tick 0, where the access would have
-// left it at tick 1.
-u8 span_lead;
-
 inline void apply_pending(i32 n) {
-    if (span_lead) {
-        span_lead = 0;
-        // Tick 0 of the first cycle as clock_cycle_end runs it, stamped with that
+    if (cyc_hw.tick == CYC_TICK_CYCLE_DONE) {
+        // A refill ran the rest of a register access's cycle itself, so the span's
+        // first cycle still owes its tick 0: as clock_cycle_end runs it, stamped with that
         // cycle's count; the rest as a span from tick 1.
         ++cyc_hw.cycles;
         cyc_hw.tick = 1;
@@ -372,8 +367,7 @@ bool cyc_span_refill() {
     }
     cyc_span_budget = cyc_span_next_budget();
     cyc_last_access.driven = cyc_hw.data_driven;
-    span_lead = cyc_span_budget != 0 && cyc_hw.tick == CYC_TICK_CYCLE_DONE;
-    cyc_span_leads += span_lead;
+    if (cyc_span_budget != 0 && cyc_hw.tick == CYC_TICK_CYCLE_DONE) ++cyc_span_leads;
     return cyc_span_budget != 0;
 }
 

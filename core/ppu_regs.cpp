@@ -340,8 +340,12 @@ void ppu_write_register(u16 address, u8 value) {
         P.oam_addr = value;
         break;
     case 4:
-        // Only while rendering (the plain write returned above).
-        P.oam_addr = static_cast<u8>((P.oam_addr + 4) & 0xFC);
+        if (oam_port_busy()) {
+            P.oam_addr = static_cast<u8>((P.oam_addr + 4) & 0xFC);
+        } else {
+            P.oam[P.oam_addr] = (P.oam_addr & 3) == 2 ? (value & 0xE3) : value;
+            ++P.oam_addr;
+        }
         break;
     case 5: {
         P.w2005_delay = pal ? 1 : (align == 2 ? 2 : 1);
