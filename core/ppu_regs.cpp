@@ -213,25 +213,25 @@ u8 read_status(bool clears) {
     u8 sampled = P.vblank;
     if (clears) P.read2002 = 1;
     u8 hit, over;
-        if (cyc_region.pal) {
-            hw_run_ticks(7);
-            hit = P.s0hit_late;
-            over = P.overflow_late;
-        } else {
-            // The hit and overflow bits are latched by the first first half of
-            // the read, wherever the alignment puts it among the read's ticks, so
-            // their timing against vertical blank is the same at every alignment.
-            const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
-            hw_run_ticks(to_first);
-            hit = P.s0hit;
-            over = P.overflow_late;
-            hw_run_ticks(7 - to_first);
-        }
-        const u8 value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
-        P.addr_latch = 0;
-        P.io_bus = value;
-        decay_renew(0xE0);
-        return value;
+    if (cyc_region.pal) {
+        hw_run_ticks(7);
+        hit = P.s0hit_late;
+        over = P.overflow_late;
+    } else {
+        // The hit and overflow bits are latched by the first first half of
+        // the read, wherever the alignment puts it among the read's ticks, so
+        // their timing against vertical blank is the same at every alignment.
+        const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
+        hw_run_ticks(to_first);
+        hit = P.s0hit;
+        over = P.overflow_late;
+        hw_run_ticks(7 - to_first);
+    }
+    const u8 value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
+    P.addr_latch = 0;
+    P.io_bus = value;
+    decay_renew(0xE0);
+    return value;
 }
 
 }  // namespace
@@ -241,7 +241,8 @@ u8 ppu_read_register(u16 address) {
         // With the flag down and no rise on its way, lowering it at the next first
         // half (always among the read's own ticks) would change nothing; what the
         // read does change (the register bus, its decay, the write toggle) no run
-        // mode looks at, so the mode holds through the read and after it.
+        // mode looks at, so the mode holds through the read and after it. The exact
+        // reference keeps to the clearing read.
         return read_status(false);
     }
     ppu_run_mode = PPU_MODE_UNDECIDED;
@@ -287,7 +288,7 @@ void ppu_write_register(u16 address, u8 value) {
         // Outside rendering the byte goes straight into sprite memory, which
         // nothing reads between here and the next rendering line but the half-steps
         // of whatever mode holds, as the full sequence would: the mode holds (the
-        // sprite DMA's writes in vertical blank keep it).
+        // sprite DMA's writes in vertical blank keep it). Not for the exact reference.
         P.oam[P.oam_addr] = (P.oam_addr & 3) == 2 ? (value & 0xE3) : value;
         ++P.oam_addr;
         return;
