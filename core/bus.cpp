@@ -24,6 +24,7 @@ i32 cyc_span_pending;
 CycLastAccess cyc_last_access;
 u64 cyc_span_count;
 u64 cyc_span_cycles;
+u64 cyc_span_leads;
 
 u8 cyc_prg_modified;
 u64 cyc_isolated_stores;
@@ -80,7 +81,22 @@ inline bool is_prg_ram_address(u16 address) {
 }
 
 inline void apply_pending(i32 n) {
-    ppu_catch_up(static_cast<u32>(n), cyc_hw.align);
+    if (cyc_hw.tick == CYC_TICK_CYCLE_DONE) {
+        // A refill ran the rest of a register access's cycle itself, so the span's
+        // first cycle still owes its tick 0: as clock_cycle_end runs it, stamped with that
+        // cycle's count; the rest as a span from tick 1.
+        ++cyc_hw.cycles;
+        cyc_hw.tick = 1;
+        switch (cyc_hw.align & 3) {
+            case 0: ppu_half_step_first(); break;
+            case 2: ppu_half_step_second(); break;
+            default: break;
+        }
+        ppu_catch_up(static_cast<u32>(n - 1), cyc_hw.align);
+        --cyc_hw.cycles;
+    } else {
+        ppu_catch_up(static_cast<u32>(n), cyc_hw.align);
+    }
     apu_catch_up(static_cast<u32>(n));
     cpu_set_nmi_line(ppu_nmi_output());
     cpu_update_irq_line();
@@ -340,13 +356,32 @@ bool cyc_span_refill() {
     if (cyc_cpu.nmi_pending || cyc_cpu.irq_pending || cyc_cpu.reset_pending) return false;
     if (cyc_rts_hook && cyc_rts_hook != cyc_rts_trampoline) return false;
     if (cyc_prg_modified || cyc_rom_patches) return false;
+    if (cyc_hw.tick != 1 && cyc_hw.tick <= 11 && !cyc_region.pal && !cyc_isolated_mode && !cyc_trace.enabled &&
+        !clock_dma_requested()) {
+        // A register access ran part of its cycle ahead. The rest of it is what the
+        // next access's cycle start would run first: run it here, so that the span
+        // can begin at this access, owing only the access's own tick 0.
+        clock_finish_cycle_slow();
+        cyc_hw.tick = CYC_TICK_CYCLE_DONE;
+        if (cyc_stop) return false;
+    }
     cyc_span_budget = cyc_span_next_budget();
     cyc_last_access.driven = cyc_hw.data_driven;
+    if (cyc_span_budget != 0 && cyc_hw.tick == CYC_TICK_CYCLE_DONE) ++cyc_span_leads;
     return cyc_span_budget != 0;
 }
 
 i32 cyc_span_next_budget() {
-    if (cyc_hw.tick != 1) return 0;
+    // At tick 1 the access's cycle is at its tick 0's end. Otherwise only right
+    // after the rest of an earlier cycle ran, owing the first cycle's tick 0: the
+    // picture processor is then at most one half-step short of where the budget
+    // counts from, which ends a span no later. The MMC3's budget also looks at
+    // its A12 watch, so there it stands only where tick 0 runs no half-step.
+    if (cyc_hw.tick == CYC_TICK_CYCLE_DONE) {
+        if (cyc_cart.board == 4 && !(cyc_hw.align & 1)) return 0;
+    } else if (cyc_hw.tick != 1) {
+        return 0;
+    }
     if (cyc_region.pal) return 0;
     if (cyc_isolated_mode) return 0;
     if (cyc_trace.enabled) return 0;

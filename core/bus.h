@@ -46,6 +46,7 @@ extern i32 cyc_span_pending;
 extern CycLastAccess cyc_last_access;
 extern u64 cyc_span_count;
 extern u64 cyc_span_cycles;
+extern u64 cyc_span_leads;         // spans begun right after a register access
 
 extern u8 cyc_prg_modified;        // PRG ROM bytes were patched
 extern u64 cyc_isolated_stores;    // device-register stores in isolated-call mode
@@ -64,6 +65,10 @@ extern int cyc_rom_patch_count;
 
 // Set while the runtime's own RTS trampoline is installed as cyc_rts_hook.
 extern void (*cyc_rts_trampoline)();
+
+// hw.tick after a refill ran the rest of a cycle that a register access had
+// begun: nothing of that cycle is left, and the next cycle's tick 0 is owed.
+constexpr u8 CYC_TICK_CYCLE_DONE = 12;
 
 void cyc_span_flush();
 void cyc_span_stop();

@@ -81,6 +81,11 @@ inline bool no_register_effect_pending() {
              P.w2006_delay | P.oamc_disabled | P.oamc_disabled_now | P.palc_disabled | P.palc_v_left);
 }
 
+// A $2004 write now bumps the address instead of writing.
+inline bool oam_port_busy() {
+    return (rendering_on() && (P.scanline < 240 || P.scanline == pre_line())) || refresh_line();
+}
+
 inline bool eval_matches_show() {
     return P.eval_bg == P.show_bg && P.instant_bg == P.show_bg && P.eval_spr == P.show_spr &&
            P.instant_spr == P.show_spr;
@@ -200,34 +205,52 @@ bool ppu_vblank_idle_ok() {
 
 u8 ppu_nmi_output() { return P.nmi_enable & P.vblank; }
 
+namespace {
+
+// $2002, with `clears` set where the read must lower the vertical-blank flag at
+// the next first half.
+u8 read_status(bool clears) {
+    u8 sampled = P.vblank;
+    if (clears) P.read2002 = 1;
+    u8 hit, over;
+    if (cyc_region.pal) {
+        hw_run_ticks(7);
+        hit = P.s0hit_late;
+        over = P.overflow_late;
+    } else {
+        // The hit and overflow bits are latched by the first first half of
+        // the read, wherever the alignment puts it among the read's ticks, so
+        // their timing against vertical blank is the same at every alignment.
+        const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
+        hw_run_ticks(to_first);
+        hit = P.s0hit;
+        over = P.overflow_late;
+        hw_run_ticks(7 - to_first);
+    }
+    const u8 value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
+    P.addr_latch = 0;
+    P.io_bus = value;
+    decay_renew(0xE0);
+    return value;
+}
+
+}  // namespace
+
 u8 ppu_read_register(u16 address) {
+    if ((address & 7) == 2 && !(P.vblank | P.vset | P.vblank_pending | cyc_isolated_mode | ppu_exact_only)) {
+        // With the flag down and no rise on its way, lowering it at the next first
+        // half (always among the read's own ticks) would change nothing; what the
+        // read does change (the register bus, its decay, the write toggle) no run
+        // mode looks at, so the mode holds through the read and after it. The exact
+        // reference keeps to the clearing read.
+        return read_status(false);
+    }
     ppu_run_mode = PPU_MODE_UNDECIDED;
     u8 value;
     switch (address & 7) {
-    case 2: {
-        u8 sampled = P.vblank;
-        P.read2002 = 1;
-        u8 hit, over;
-        if (cyc_region.pal) {
-            hw_run_ticks(7);
-            hit = P.s0hit_late;
-            over = P.overflow_late;
-        } else {
-            // The hit and overflow bits are latched by the first first half of
-            // the read, wherever the alignment puts it among the read's ticks, so
-            // their timing against vertical blank is the same at every alignment.
-            const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
-            hw_run_ticks(to_first);
-            hit = P.s0hit;
-            over = P.overflow_late;
-            hw_run_ticks(7 - to_first);
-        }
-        value = static_cast<u8>(sampled << 7 | hit << 6 | over << 5 | (P.io_bus & 0x1F));
-        P.addr_latch = 0;
-        P.io_bus = value;
-        decay_renew(0xE0);
+    case 2:
+        value = read_status(true);
         break;
-    }
     case 4: {
         hw_run_ticks(7);
         bool rendering_now = (rendering_on() && P.scanline < 240) || refresh_line();
@@ -261,6 +284,15 @@ u8 ppu_read_register(u16 address) {
 void ppu_write_register(u16 address, u8 value) {
     P.io_bus = value;
     decay_renew(0xFF);
+    if ((address & 7) == 4 && !oam_port_busy() && !ppu_exact_only) {
+        // Outside rendering the byte goes straight into sprite memory, which
+        // nothing reads between here and the next rendering line but the half-steps
+        // of whatever mode holds, as the full sequence would: the mode holds (the
+        // sprite DMA's writes in vertical blank keep it). Not for the exact reference.
+        P.oam[P.oam_addr] = (P.oam_addr & 3) == 2 ? (value & 0xE3) : value;
+        ++P.oam_addr;
+        return;
+    }
     ppu_run_mode = PPU_MODE_UNDECIDED;
     const bool pal = cyc_region.pal != 0;
     const u8 align = cyc_hw.align;
@@ -308,16 +340,14 @@ void ppu_write_register(u16 address, u8 value) {
     case 3:
         P.oam_addr = value;
         break;
-    case 4: {
-        bool rendering_now = (rendering_on() && (P.scanline < 240 || P.scanline == pre_line())) || refresh_line();
-        if (rendering_now) {
+    case 4:
+        if (oam_port_busy()) {
             P.oam_addr = static_cast<u8>((P.oam_addr + 4) & 0xFC);
         } else {
             P.oam[P.oam_addr] = (P.oam_addr & 3) == 2 ? (value & 0xE3) : value;
             ++P.oam_addr;
         }
         break;
-    }
     case 5: {
         P.w2005_delay = pal ? 1 : (align == 2 ? 2 : 1);
         P.w2005_value = value;
@@ -396,8 +426,36 @@ inline bool vblank_crossing_ok() {
 
 }  // namespace
 
-i32 ppu_span_budget() {
-    if (ppu_exact_only) return 0;
+namespace {
+
+constexpr u32 LINE_DOTS = 341;
+
+// Where no run mode holds, catch-up runs the half-steps one by one as the cycles
+// would, so a span need only stop short of what the processor could notice
+// without an access: the rise of vertical blank with the frame's stop at line
+// 241, a frame event at a line's start, and (ending the pre-render line) the
+// odd-frame skip, past which dots no longer count evenly. Visible lines with
+// rendering on keep to the modes above; the MMC3 takes this only when idle,
+// where the picture bus holds still and its counter cannot clock.
+i32 exact_budget() {
+    if (P.scanline < 240 && rendering_on()) return 0;
+    if (cyc_cart.board == 4 && ppu_run_mode != PPU_MODE_IDLE) return 0;
+    u32 end;
+    if (P.scanline <= 240) {
+        end = 241 * LINE_DOTS;
+    } else {
+        if (P.vblank_pending | P.vset) return 0;   // the flag's rise is on its way
+        end = (pre_line() + 1u) * LINE_DOTS;
+    }
+    const i32 event = cyc_frame_event_line;
+    if (event > static_cast<i32>(P.scanline) && static_cast<u32>(event) * LINE_DOTS < end)
+        end = static_cast<u32>(event) * LINE_DOTS;
+    const u32 pos = P.scanline * LINE_DOTS + P.dot;
+    // The last dot a span reaches stays two short of the event's.
+    return pos + 2 < end ? static_cast<i32>((end - pos - 2) / 3) : 0;
+}
+
+i32 mode_budget() {
     if (ppu_run_mode == PPU_MODE_VBLANK) {
         if (vblank_crossing_ok()) return static_cast<i32>((NEXT_LINE_VBLANK_END - P.dot) / 3);
         return P.dot < 334 ? (337 - P.dot) / 3 : 0;
@@ -415,6 +473,14 @@ i32 ppu_span_budget() {
     }
     if (line_start_ok()) return static_cast<i32>(((line_crossing_ok() ? NEXT_LINE_BATCH_END : 340) - P.dot) / 3);
     return 0;
+}
+
+}  // namespace
+
+i32 ppu_span_budget() {
+    if (ppu_exact_only) return 0;
+    const i32 b = mode_budget();
+    return b ? b : exact_budget();
 }
 
 void ppu_catch_up(u32 cycles, u8 align) {

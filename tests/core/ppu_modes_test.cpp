@@ -157,10 +157,17 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
     const CatchUpRun& r = GetParam();
     ASSERT_TRUE(kt::rom_load(r.path, r.align));
     kt::rom_run_frames(3);
-    int spans = 0, batches = 0, vblank_spans = 0, vblank_turns = 0;
+    int spans = 0, batches = 0, vblank_spans = 0, vblank_turns = 0, exact_spans = 0;
     u64 batch_calls = ppu_batch_calls;
     for (int step = 0; step < 60000; ++step) {
         i32 budget = cyc_hw.tick == 1 ? ppu_span_budget() : 0;
+        // Budgets are offered at nearly every step (status polls keep the mode;
+        // where no run mode holds they reach far ahead): every one near its end is
+        // checked, a sample of the others, none longer than a few lines.
+        const bool moded = ppu_run_mode == PPU_MODE_LINE || ppu_run_mode == PPU_MODE_VBLANK ||
+                           (cyc_ppu.dot < 8 && ppu_run_mode != PPU_MODE_IDLE && cyc_ppu.scanline < 240);
+        if (budget > 40 && step % (moded ? 4 : 64) != 0) budget = 0;
+        if (budget > 400) budget = 300;
         if (budget > 0) {
             // Both the short per-dot path and the long batch, at once or in pieces.
             u32 n = (step & 1) ? static_cast<u32>(budget) : 1 + static_cast<u32>(step / 2) % budget;
@@ -169,10 +176,25 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
                 ++vblank_spans;
                 if (cyc_ppu.dot + 3 * n > 340) ++vblank_turns;
             }
+            if (!moded && cyc_ppu.scanline >= 240) ++exact_spans;
             ppu_catch_up(n, cyc_hw.align);
             Snapshot fast = Snapshot::take();
             before.restore();
-            exact_cycles(n, cyc_hw.align);
+            // Nothing the processor could see without an access happens inside a
+            // span: no frame stop, no rise of the interrupt output.
+            const u8 stop = cyc_stop, complete = cyc_frame_complete;
+            cyc_stop = cyc_frame_complete = 0;
+            u8 nmi_rose = 0;
+            for (u32 c = 0; c < n; ++c) {
+                const u8 was = ppu_nmi_output();
+                exact_cycles(1, cyc_hw.align);
+                nmi_rose |= ppu_nmi_output() > was;
+            }
+            EXPECT_FALSE(cyc_stop | cyc_frame_complete | nmi_rose)
+                << "event inside a span at step " << step << " n " << n << " line " << before.s.ppu.scanline
+                << " dot " << before.s.ppu.dot;
+            cyc_stop = stop;
+            cyc_frame_complete = complete;
             Snapshot slow = Snapshot::take();
             ASSERT_EQ(first_difference(slow, fast), "") << "step " << step << " n " << n << " line "
                                                         << before.s.ppu.scanline << " dot " << before.s.ppu.dot;
@@ -186,6 +208,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
     EXPECT_GT(batches, 10);
     EXPECT_GT(vblank_spans, 10);
     EXPECT_GT(vblank_turns, 10) << "no vertical-blank span ran on into the next line";
+    EXPECT_GT(exact_spans, 10) << "no span where no run mode holds";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,8 @@
 // whatever the alignment puts among the read's ticks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/bus.h"
 #include "core/hw.h"
 #include "core/ppu.h"
@@ -49,5 +51,40 @@ TEST_P(PpuStatusAtVblankEnd, BitsClearByTheDotTheReadStartsAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, PpuStatusAtVblankEnd, ::testing::Values(0, 1, 2, 3));
+
+// $2002 read at every dot around the start of vertical blank, with the run modes
+// and with full stepping: a read the modes let through without its clearing (the
+// flag down, no rise on its way) must leave what the clearing read leaves, the
+// flag's suppression included, a few cycles on.
+class PpuStatusAtVblankStart : public ::testing::TestWithParam<u8> {};
+
+TEST_P(PpuStatusAtVblankStart, ModesLeaveWhatFullSteppingLeaves) {
+    int reads = 0;
+    for (int phase = 0; phase < 3; ++phase) {
+        for (int offset = 0; offset < 6; ++offset) {
+            PpuState after[2];
+            u8 value[2];
+            for (int exact = 0; exact < 2; ++exact) {
+                ppurig::power(GetParam());
+                ppurig::seek(240, 320);
+                cyc_ppu.dot = static_cast<u16>(cyc_ppu.dot - phase);
+                ppu_exact_only = static_cast<u8>(exact);
+                ppurig::idle_cycles(4 + offset);
+                value[exact] = ppurig::rd(0x2002);
+                ppurig::idle_cycles(4);
+                after[exact] = cyc_ppu;
+                ppu_exact_only = 0;
+            }
+            const u16 line = after[0].scanline, dot = after[0].dot;
+            EXPECT_EQ(value[0], value[1]) << "read ending near " << line << "," << dot;
+            EXPECT_EQ(after[0].vblank, after[1].vblank) << "read ending near " << line << "," << dot;
+            EXPECT_EQ(std::memcmp(&after[0], &after[1], sizeof(PpuState)), 0) << "read ending near " << line << "," << dot;
+            ++reads;
+        }
+    }
+    EXPECT_EQ(reads, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, PpuStatusAtVblankStart, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace

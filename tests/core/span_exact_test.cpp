@@ -81,6 +81,153 @@ void block_8000() {
     }
 }
 
+// The same loop with the picture processor's registers in it, so that spans begin
+// right after accesses that run part of their cycle ahead, and rendering goes off
+// and on for a few lines at a time (patterns, sprites and both in turn):
+// 8000: LDX #$00 / 8002: INC $10 / 8004: LDA $10 / 8006: STA $0200,X / 8009: INX /
+// 800A: LDA $2002 / 800D: STA $11 / 800F: LDA $10 / 8011: AND #$18 / 8013: STA $2000 /
+// 8016: LDA $10 / 8018: LSR A / 8019: LSR A / 801A: LSR A / 801B: AND #$18 /
+// 801D: STA $2001 / 8020: TXA / 8021: STA $2004 / 8024: STA $2007 / 8027: LDA $11 /
+// 8029: JMP $8002
+const u8 kRegsProgram[] = {0xA2, 0x00, 0xE6, 0x10, 0xA5, 0x10, 0x9D, 0x00, 0x02, 0xE8, 0xAD, 0x02, 0x20, 0x85, 0x11,
+                           0xA5, 0x10, 0x29, 0x18, 0x8D, 0x00, 0x20, 0xA5, 0x10, 0x4A, 0x4A, 0x4A, 0x29, 0x18, 0x8D,
+                           0x01, 0x20, 0x8A, 0x8D, 0x04, 0x20, 0x8D, 0x07, 0x20, 0xA5, 0x11, 0x4C, 0x02, 0x80};
+const u16 kRegsEntries[] = {0x8000, 0x8002, 0x8004, 0x8006, 0x8009, 0x800A, 0x800D, 0x800F, 0x8011, 0x8013, 0x8016,
+                            0x8018, 0x8019, 0x801A, 0x801B, 0x801D, 0x8020, 0x8021, 0x8024, 0x8027, 0x8029};
+
+void block_regs() {
+    CpuState& c = cyc_cpu;
+    switch (c.pc) {
+        case 0x8000:
+            if (gen_begin(0x8000, 0xA2)) return;
+            c.x = gen_operand_fetch(0x8001, 0x00, CPU_POLL | CPU_LAST);
+            gen_nz(c.x);
+            [[fallthrough]];
+        case 0x8002:
+        l8002: {
+            if (gen_begin(0x8002, 0xE6)) return;
+            gen_operand_fetch(0x8003, 0x10, 0);
+            u8 m = gen_ram_read(0x0010, 0);
+            gen_ram_write(0x0010, m, 0);
+            gen_ram_write(0x0010, gen_inc(m), CPU_POLL | CPU_LAST);
+        }
+            [[fallthrough]];
+        case 0x8004:
+            if (gen_begin(0x8004, 0xA5)) return;
+            gen_operand_fetch(0x8005, 0x10, 0);
+            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8006: {
+            if (gen_begin(0x8006, 0x9D)) return;
+            gen_operand_fetch(0x8007, 0x00, 0);
+            gen_operand_fetch(0x8008, 0x02, 0);
+            u16 ea = static_cast<u16>(0x0200 + c.x);
+            gen_ram_read(ea, 0);
+            gen_ram_write(ea, c.a, CPU_POLL | CPU_LAST);
+        }
+            [[fallthrough]];
+        case 0x8009:
+            if (gen_begin(0x8009, 0xE8)) return;
+            gen_operand_fetch(0x800A, 0xAD, CPU_POLL | CPU_LAST);
+            ++c.x;
+            gen_nz(c.x);
+            [[fallthrough]];
+        case 0x800A:
+            if (gen_begin(0x800A, 0xAD)) return;
+            gen_operand_fetch(0x800B, 0x02, 0);
+            gen_operand_fetch(0x800C, 0x20, 0);
+            c.a = gen_read_cycle(0x2002, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x800D:
+            if (gen_begin(0x800D, 0x85)) return;
+            gen_operand_fetch(0x800E, 0x11, 0);
+            gen_ram_write(0x0011, c.a, CPU_POLL | CPU_LAST);
+            [[fallthrough]];
+        case 0x800F:
+            if (gen_begin(0x800F, 0xA5)) return;
+            gen_operand_fetch(0x8010, 0x10, 0);
+            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8011:
+            if (gen_begin(0x8011, 0x29)) return;
+            c.a &= gen_operand_fetch(0x8012, 0x18, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8013:
+            if (gen_begin(0x8013, 0x8D)) return;
+            gen_operand_fetch(0x8014, 0x00, 0);
+            gen_operand_fetch(0x8015, 0x20, 0);
+            gen_write_cycle(0x2000, c.a, CPU_POLL | CPU_LAST);
+            [[fallthrough]];
+        case 0x8016:
+            if (gen_begin(0x8016, 0xA5)) return;
+            gen_operand_fetch(0x8017, 0x10, 0);
+            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8018:
+            if (gen_begin(0x8018, 0x4A)) return;
+            gen_operand_fetch(0x8019, 0x4A, CPU_POLL | CPU_LAST);
+            c.a = gen_lsr(c.a);
+            [[fallthrough]];
+        case 0x8019:
+            if (gen_begin(0x8019, 0x4A)) return;
+            gen_operand_fetch(0x801A, 0x4A, CPU_POLL | CPU_LAST);
+            c.a = gen_lsr(c.a);
+            [[fallthrough]];
+        case 0x801A:
+            if (gen_begin(0x801A, 0x4A)) return;
+            gen_operand_fetch(0x801B, 0x29, CPU_POLL | CPU_LAST);
+            c.a = gen_lsr(c.a);
+            [[fallthrough]];
+        case 0x801B:
+            if (gen_begin(0x801B, 0x29)) return;
+            c.a &= gen_operand_fetch(0x801C, 0x18, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x801D:
+            if (gen_begin(0x801D, 0x8D)) return;
+            gen_operand_fetch(0x801E, 0x01, 0);
+            gen_operand_fetch(0x801F, 0x20, 0);
+            gen_write_cycle(0x2001, c.a, CPU_POLL | CPU_LAST);
+            [[fallthrough]];
+        case 0x8020:
+            if (gen_begin(0x8020, 0x8A)) return;
+            gen_operand_fetch(0x8021, 0x8D, CPU_POLL | CPU_LAST);
+            c.a = c.x;
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8021:
+            if (gen_begin(0x8021, 0x8D)) return;
+            gen_operand_fetch(0x8022, 0x04, 0);
+            gen_operand_fetch(0x8023, 0x20, 0);
+            gen_write_cycle(0x2004, c.a, CPU_POLL | CPU_LAST);
+            [[fallthrough]];
+        case 0x8024:
+            if (gen_begin(0x8024, 0x8D)) return;
+            gen_operand_fetch(0x8025, 0x07, 0);
+            gen_operand_fetch(0x8026, 0x20, 0);
+            gen_write_cycle(0x2007, c.a, CPU_POLL | CPU_LAST);
+            [[fallthrough]];
+        case 0x8027:
+            if (gen_begin(0x8027, 0xA5)) return;
+            gen_operand_fetch(0x8028, 0x11, 0);
+            c.a = gen_ram_read(0x0011, CPU_POLL | CPU_LAST);
+            gen_nz(c.a);
+            [[fallthrough]];
+        case 0x8029:
+            if (gen_begin(0x8029, 0x4C)) return;
+            gen_operand_fetch(0x802A, 0x02, 0);
+            gen_operand_fetch(0x802B, 0x80, CPU_POLL | CPU_LAST);
+            goto l8002;
+        default:
+            return;
+    }
+}
+
 u8 bitmap[512];
 NativeBlock blocks[4] = {block_8000, nullptr, nullptr, nullptr};
 NativeRow rows[NATIVE_TABLE_ROWS];
@@ -93,14 +240,15 @@ GeneratedProgram program = {&info, rows, code_bitmap, cross, "span-exact-test", 
 // over opaque background, so the hit falls inside batches), a pulse tone and a
 // triangle, the frame IRQ inhibited, rendering on; then into the block. With
 // `dmc_rate` set, a looping sample plays at that rate index as well.
-std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0) {
+std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = false) {
     kt::InesSpec s;
     s.board = board;
     s.prg_16k = 2;
     s.chr_8k = 1;
     std::vector<u8> img = kt::ines_header(s);
     std::vector<u8> prg(32768, 0xEA);
-    std::memcpy(prg.data(), kProgram, sizeof kProgram);
+    if (regs) std::memcpy(prg.data(), kRegsProgram, sizeof kRegsProgram);
+    else std::memcpy(prg.data(), kProgram, sizeof kProgram);
     std::vector<u8> setup = {
         0xA9, 0x00, 0x8D, 0x03, 0x20,        // LDA #0 / STA $2003
         0xA2, 0x00,                          // LDX #0
@@ -160,15 +308,17 @@ AudioOutState audio_at_start;
 AudioRing ring_at_start;
 
 struct FastPathUse {
-    u64 spans = 0, batches = 0, sound_bulk = 0, line_tails = 0;
+    u64 spans = 0, batches = 0, sound_bulk = 0, line_tails = 0, leads = 0;
 };
 
-std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use, bool sound_out) {
+std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, FastPathUse* use, bool sound_out,
+                       u8 align = 2) {
     EXPECT_TRUE(cart_load_image(img.data(), img.size()));
     native_install(native ? &program : nullptr);
     ppu_exact_only = native ? 0 : 1;
     apu_exact_only = native ? 0 : 1;
-    cyc_power_on(2);
+    const u64 leads = cyc_span_leads;
+    cyc_power_on(align);
     cyc_exec_power_on();
     cyc_audio = audio_at_start;
     cyc_audio_ring = ring_at_start;
@@ -181,17 +331,22 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
         for (i32 n; (n = audio_read(buf, 4096)) > 0;) fr.sound.insert(fr.sound.end(), buf, buf + n);
         out.push_back(std::move(fr));
     }
-    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans, ppu_tail_calls};
+    if (use) *use = {cyc_span_count, ppu_batch_calls, apu_event_spans, ppu_tail_calls, cyc_span_leads - leads};
     native_install(nullptr);
     ppu_exact_only = 0;
     apu_exact_only = 0;
     return out;
 }
 
-void install_rows() {
+void install_rows(bool regs = false) {
     std::memset(rows, 0, sizeof rows);
     std::memset(bitmap, 0, sizeof bitmap);
-    for (u16 a : {0x8000, 0x8002, 0x8004, 0x8006, 0x8009, 0x800A}) bitmap[(a & 0xFFF) >> 3] |= 1 << (a & 7);
+    if (regs) {
+        for (u16 a : kRegsEntries) bitmap[(a & 0xFFF) >> 3] |= 1 << (a & 7);
+    } else {
+        for (u16 a : {0x8000, 0x8002, 0x8004, 0x8006, 0x8009, 0x800A}) bitmap[(a & 0xFFF) >> 3] |= 1 << (a & 7);
+    }
+    blocks[0] = regs ? block_regs : block_8000;
     rows[0].entry_bitmap = bitmap;
     rows[0].blocks = blocks;
 }
@@ -244,6 +399,55 @@ INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
                                            Board{"nrom_no_sound_out", 0, 0, true, 0, false},
                                            Board{"mmc3_sample_no_sound_out", 4, 0, false, 12, false}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The register loop on each board at each alignment: spans that begin right after
+// a register access (owing the access's tick 0), spans through lines where no run
+// mode holds (rendering off, the pre-render line, vertical blank after writes), and
+// the status reads and sprite-memory writes that keep the run mode, all against
+// exact stepping on the interpreter.
+struct RegsBoard {
+    const char* name;
+    u16 board;
+    u8 bg_high;
+    u8 align;
+    bool leads;   // spans begin right after register accesses
+};
+
+class SpansAfterRegisters : public ::testing::TestWithParam<RegsBoard> {};
+
+TEST_P(SpansAfterRegisters, SameMachineEveryFrame) {
+    install_rows(true);
+    const RegsBoard& b = GetParam();
+    std::vector<u8> img = image(b.board, b.bg_high, 0, true);
+    audio_start(48000);
+    audio_at_start = cyc_audio;
+    ring_at_start = cyc_audio_ring;
+    std::vector<Frame> exact = run(img, false, 10, nullptr, true, b.align);
+    FastPathUse use;
+    std::vector<Frame> fast = run(img, true, 10, &use, true, b.align);
+    ASSERT_EQ(exact.size(), fast.size());
+    for (size_t f = 0; f < exact.size(); ++f) {
+        EXPECT_EQ(exact[f].state, fast[f].state) << "frame " << f;
+        EXPECT_EQ(exact[f].hw, fast[f].hw) << "frame " << f;
+        EXPECT_EQ(exact[f].dump, fast[f].dump) << "frame " << f;
+        EXPECT_TRUE(exact[f].picture == fast[f].picture) << "picture of frame " << f;
+        EXPECT_TRUE(exact[f].sound == fast[f].sound) << "sound of frame " << f;
+        if (!(exact[f] == fast[f])) break;
+    }
+    EXPECT_GT(use.spans, 0u);
+    EXPECT_EQ(use.leads > 0, b.leads) << use.leads;
+    install_rows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SpansAfterRegisters,
+    ::testing::Values(RegsBoard{"nrom_a0", 0, 0, 0, true}, RegsBoard{"nrom_a1", 0, 0, 1, true},
+                      RegsBoard{"nrom_a2", 0, 0, 2, true}, RegsBoard{"nrom_a3", 0, 0, 3, true},
+                      RegsBoard{"mmc1_a1", 1, 0, 1, true}, RegsBoard{"gxrom_a2", 66, 0, 2, true},
+                      // The MMC3 takes them only where tick 0 runs no half-step.
+                      RegsBoard{"mmc3_a0", 4, 1, 0, false}, RegsBoard{"mmc3_a1", 4, 1, 1, true},
+                      RegsBoard{"mmc3_bg_low_a3", 4, 0, 3, true}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.
 class SpanRefusal : public ::testing::Test {
@@ -314,16 +518,54 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
              cyc_ppu.dot = 338;
              cyc_frame_event_line = cyc_ppu.scanline + 1;
          }},
+        // These two on the MMC3, which spans no further where no mode holds, so
+        // that mode 4's own end shows.
         {"vertical blank ending the last blank line", [] {
+             cyc_cart.board = 4;
              ppu_run_mode = PPU_MODE_VBLANK;
              cyc_ppu.scanline = 260;
              cyc_ppu.dot = 335;
          }},
         {"frame event at the next blank line", [] {
+             cyc_cart.board = 4;
              ppu_run_mode = PPU_MODE_VBLANK;
              cyc_ppu.scanline = 250;
              cyc_ppu.dot = 335;
              cyc_frame_event_line = 251;
+         }},
+        {"MMC3 owing tick 0 where it runs a half-step", [] {
+             cyc_cart.board = 4;
+             cyc_hw.tick = CYC_TICK_CYCLE_DONE;
+             cyc_hw.align = 2;
+         }},
+        // Where no run mode holds.
+        {"no mode, vertical blank two dots away", [] {
+             ppu_run_mode = PPU_MODE_FULL;
+             cyc_ppu.scanline = 240;
+             cyc_ppu.dot = 339;
+         }},
+        {"no mode, vertical blank on its way", [] {
+             ppu_run_mode = PPU_MODE_FULL;
+             cyc_ppu.scanline = 241;
+             cyc_ppu.dot = 0;
+             cyc_ppu.vblank_pending = 1;
+         }},
+        {"no mode, the odd-frame skip two dots away", [] {
+             ppu_run_mode = PPU_MODE_FULL;
+             cyc_ppu.scanline = 261;
+             cyc_ppu.dot = 339;
+         }},
+        {"no mode, frame event at the next line", [] {
+             ppu_run_mode = PPU_MODE_FULL;
+             cyc_ppu.scanline = 250;
+             cyc_ppu.dot = 339;
+             cyc_frame_event_line = 251;
+         }},
+        {"MMC3 with the picture off but not idle", [] {
+             cyc_cart.board = 4;
+             ppu_run_mode = PPU_MODE_FULL;
+             cyc_ppu.show_bg = cyc_ppu.show_spr = 0;
+             cyc_ppu.scanline = 100;
          }},
     };
     const u8 mode = ppu_run_mode;
