@@ -249,6 +249,7 @@ inline bool ppu_line_cycle_ahead_ok() {
     return !ppu_exact_only && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 337;
 }
 void ppu_line_cycle_ahead();
+void ppu_line_end_cycle(u8 align);    // the same as ppu_line_cycle from dot 250 to 337
 void ppu_half_step_first_fast();
 void ppu_half_step_second_fast();
 void ppu_half_step_first_line_end();    // mode 3 up to dot 340

@@ -511,7 +511,7 @@ bool ppu_fast_cycle(u8 align) {
     switch (ppu_run_mode) {
     case PPU_MODE_LINE:
         if (P.dot <= 249) ppu_line_cycle(align);
-        else if (P.dot <= 337) cycle_in_tick_order(align, ppu_half_step_first_line_end, ppu_half_step_second_line_end);
+        else if (P.dot <= 337) ppu_line_end_cycle(align);
         else return false;
         return true;
     case PPU_MODE_IDLE:

@@ -312,9 +312,11 @@ void bg_fetch_step() {
 }
 
 // bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
-// even dots and the address latch open on the odd ones.
+// even dots and the address latch open on the odd ones. kStep: (dot - 1) & 7 when
+// the caller knows it, so that the switch folds away.
+template <int kStep = -1>
 [[gnu::always_inline]] inline void bg_fetch_line(u16 dot = P.dot) {
-    switch ((dot - 1) & 7) {
+    switch (kStep >= 0 ? kStep : (dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
         break;
@@ -348,7 +350,7 @@ void bg_fetch_step() {
         P.commit |= 8;
         break;
     }
-    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+    if (kStep >= 0 ? !(kStep & 1) : (dot & 1)) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
 void idle_fetch() {
@@ -796,14 +798,17 @@ void sprite_fetch(bool evaluating) {
 
 // sprite_fetch(true) in mode 3, where the strobes follow the dot: the read strobe
 // is up on the even dots and the address latch open on the odd ones, so the
-// nametable reads are the plain ones and the latch moves once per dot.
+// nametable reads are the plain ones and the latch moves once per dot. kStep as
+// in bg_fetch_line.
+template <int kStep = -1>
 [[gnu::always_inline]] inline void sprite_fetch_line(u16 dot) {
+    const bool odd = kStep >= 0 ? !(kStep & 1) : (dot & 1) != 0;
     P.cur_has_s0 = P.next_has_s0;
     P.oam_addr = 0;
     if (P.oamc_disabled) oamc_take(P.oam2_addr);
-    if (!(dot & 1)) P.octal_latch = static_cast<u8>(P.vbus);
+    if (!odd) P.octal_latch = static_cast<u8>(P.vbus);
     P.oam_buffer_in = P.oam2[P.oam2_addr];
-    switch ((dot - 1) & 7) {
+    switch (kStep >= 0 ? kStep : (dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
         if (!P.oam2_full) oam2_advance();
@@ -855,7 +860,7 @@ void sprite_fetch(bool evaluating) {
         break;
     }
     }
-    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+    if (odd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
 void sprite_tail() {
@@ -2719,15 +2724,125 @@ void line_cycle_ahead() {
     if (!f.sprites) sprite_count_down(3);
 }
 
+// first_line_tail for the dots it moves to from 257 to 336, the sprite fetches and
+// the next line's first two tiles, with the dot's step in the fetch pattern known.
+// kStep: (dot - 1) & 7 of the dot it moves to, which is the dot it leaves & 7.
+template <int kStep>
+[[gnu::always_inline]] inline void fetch_line_first(bool watches) {
+    constexpr bool kOdd = !(kStep & 1);
+    const u16 left = P.dot;
+    if (kStep == 0 && left == 256) ppu_increment_y();
+    else if (kStep == 1 && left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    const u16 dot = static_cast<u16>(left + 1);
+    P.dot = dot;
+    P.overflow_late = P.overflow;
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = kOdd ? 0 : 1;
+    P.ale = kOdd ? 1 : 0;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    if (dot <= 320) sprite_fetch_line<kStep>(dot);
+    else sprite_tail();
+    shift_colors();
+    if (dot >= 321) bg_fetch_line<kStep>(dot);
+    if (kStep <= 2 && dot <= 259) output_pixel();
+    ppu_decay_step();
+    if (watches) cart_ppu_addr_notify(P.vbus);
+}
+
+// A first half past dot 249 in mode 3; kStep < 0 takes every dot through
+// ppu_half_step_first_line_end, as a light gun needs.
+template <int kStep>
+[[gnu::always_inline]] inline void line_end_first(bool watches) {
+    if constexpr (kStep >= 0) {
+        if (P.dot >= 256 && P.dot <= 335) {
+            fetch_line_first<kStep>(watches);
+            return;
+        }
+    }
+    ppu_half_step_first_line_end();
+}
+
+[[gnu::always_inline]] inline void line_end_second() {
+    second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336));
+}
+
+// Ticks 1-11 of an NTSC cycle in mode 3 from dot 250 to 337: the half-steps of
+// ppu_half_step_first_line_end/second_line_end and the two interrupt samples in
+// tick order, the board's watch seeing each address at its half-step. kStep: the
+// dot it starts from & 7, -1 with a light gun.
+template <u8 kAlign, int kStep>
+void line_end_cycle() {
+    constexpr int A = kStep, B = kStep < 0 ? kStep : (kStep + 1) & 7, C = kStep < 0 ? kStep : (kStep + 2) & 7;
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    switch (kAlign) {
+    case 0:
+        line_end_second(); interrupt_samples(); line_end_first<A>(w);
+        line_end_second(); line_end_first<B>(w); line_end_second();
+        break;
+    case 1:
+        line_end_second(); line_end_first<A>(w); interrupt_samples();
+        line_end_second(); line_end_first<B>(w);
+        line_end_second(); line_end_first<C>(w);
+        break;
+    case 2:
+        line_end_first<A>(w); interrupt_samples(); line_end_second();
+        line_end_first<B>(w); line_end_second(); line_end_first<C>(w);
+        break;
+    default:
+        line_end_first<A>(w); line_end_second(); interrupt_samples();
+        line_end_first<B>(w); line_end_second();
+        line_end_first<C>(w); line_end_second();
+        break;
+    }
+}
+
+template <u8 kAlign>
+inline void line_end_cycle_at() {
+    if (cyc_zapper.port) {
+        line_end_cycle<kAlign, -1>();
+        return;
+    }
+    switch (P.dot & 7) {
+    case 0: line_end_cycle<kAlign, 0>(); break;
+    case 1: line_end_cycle<kAlign, 1>(); break;
+    case 2: line_end_cycle<kAlign, 2>(); break;
+    case 3: line_end_cycle<kAlign, 3>(); break;
+    case 4: line_end_cycle<kAlign, 4>(); break;
+    case 5: line_end_cycle<kAlign, 5>(); break;
+    case 6: line_end_cycle<kAlign, 6>(); break;
+    default: line_end_cycle<kAlign, 7>(); break;
+    }
+}
+
+// line_end_cycle<0> and then tick 0's first half of the next cycle, as
+// line_cycle_ahead does before the sprite fetches.
+template <int kStep>
+void line_end_cycle_ahead() {
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    line_end_cycle<0, kStep>();
+    ++cyc_hw.cycles;
+    line_end_first<(kStep + 2) & 7>(w);
+    --cyc_hw.cycles;
+}
+
 }  // namespace
 
 void ppu_line_cycle_ahead() {
     if (P.dot > 249) {
-        ppu_half_step_second_line_end(); interrupt_samples(); ppu_half_step_first_line_end();
-        ppu_half_step_second_line_end(); ppu_half_step_first_line_end(); ppu_half_step_second_line_end();
-        ++cyc_hw.cycles;
-        ppu_half_step_first_line_end();
-        --cyc_hw.cycles;
+        switch (P.dot & 7) {
+        case 0: line_end_cycle_ahead<0>(); break;
+        case 1: line_end_cycle_ahead<1>(); break;
+        case 2: line_end_cycle_ahead<2>(); break;
+        case 3: line_end_cycle_ahead<3>(); break;
+        case 4: line_end_cycle_ahead<4>(); break;
+        case 5: line_end_cycle_ahead<5>(); break;
+        case 6: line_end_cycle_ahead<6>(); break;
+        default: line_end_cycle_ahead<7>(); break;
+        }
     } else if (P.dot & 1) {
         line_cycle_ahead<0>();
     } else {
@@ -2741,6 +2856,15 @@ void ppu_line_cycle(u8 align) {
     case 1: line_cycle_at<1>(); break;
     case 2: line_cycle_at<2>(); break;
     default: line_cycle_at<3>(); break;
+    }
+}
+
+void ppu_line_end_cycle(u8 align) {
+    switch (align) {
+    case 0: line_end_cycle_at<0>(); break;
+    case 1: line_end_cycle_at<1>(); break;
+    case 2: line_end_cycle_at<2>(); break;
+    default: line_end_cycle_at<3>(); break;
     }
 }
 
