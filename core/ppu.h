@@ -157,6 +157,9 @@ static_assert(offsetof(PpuState, ciram) == 560);
 
 extern PpuState cyc_ppu;
 
+// NMI enable AND vertical blank: the level the processor's NMI input samples.
+inline u8 ppu_nmi_level() { return cyc_ppu.nmi_enable & cyc_ppu.vblank; }
+
 // Fields 0-271 of the record, for the "ppu.%s" dump lines and the machine hash.
 constexpr int PPU_FIELD_COUNT = 109;
 extern const CycField ppu_field_table[PPU_FIELD_COUNT];
@@ -195,7 +198,7 @@ void ppu_power_on();
 void ppu_half_step_first();
 void ppu_half_step_second();
 bool ppu_fast_cycle(u8 align);     // ran ticks 1..11 of an NTSC cycle at once
-u8 ppu_nmi_output();               // NMI enable AND vertical blank
+u8 ppu_nmi_output();               // ppu_nmi_level, out of line for the clock
 
 // Processor side.
 u8 ppu_read_register(u16 address);

@@ -198,7 +198,7 @@ bool ppu_vblank_idle_ok() {
 // ---------------------------------------------------------------------------
 // Registers.
 
-u8 ppu_nmi_output() { return P.nmi_enable & P.vblank; }
+u8 ppu_nmi_output() { return ppu_nmi_level(); }
 
 u8 ppu_read_register(u16 address) {
     ppu_run_mode = PPU_MODE_UNDECIDED;

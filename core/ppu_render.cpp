@@ -10,6 +10,7 @@
 #include "core/apu.h"
 #include "core/cpu.h"
 #include "core/hw.h"
+#include "core/interrupt_lines.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "core/machine.h"
@@ -1443,7 +1444,12 @@ inline u16 output_emphasis();
 [[gnu::always_inline]] inline void sprite_count_down(u32 dots) {
     u64 x = load64(P.spr_x);
     if (!x) return;
-    for (u32 i = 0; i < dots; ++i) x -= lanes_nonzero(x) >> 7;
+    // Each lane less min(lane, dots), dots below 128: with bit 7 forced on no
+    // lane borrows from the next; a lane that was below 128 keeps the difference
+    // only when bit 7 survived, and then without it.
+    const u64 r = (x | LANE_HI) - dots * LANE_LO;
+    const u64 high = x & LANE_HI, kept = r & LANE_HI;
+    x = (r ^ (kept & ~high)) & (((high | kept) >> 7) * 0xFF);
     store64(P.spr_x, x);
 }
 
@@ -2665,8 +2671,8 @@ void ppu_half_step_first_fast() { first_line(nullptr); }
 namespace {
 
 [[gnu::always_inline]] inline void interrupt_samples() {
-    cpu_set_nmi_line(ppu_nmi_output());
-    cpu_update_irq_line();
+    interrupt_nmi_set(ppu_nmi_level());
+    interrupt_irq_update();
 }
 
 // Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
