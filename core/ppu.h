@@ -243,6 +243,7 @@ void ppu_run_cycles_exact(u32 cycles, u8 align);   // whatever the mode, in tick
 bool ppu_is_idle();
 bool ppu_can_batch();
 bool ppu_line_mode_ok();
+bool ppu_line_turn_ok();     // the same on a visible line whatever the dot
 bool ppu_vblank_idle_ok();
 void ppu_line_cycle(u8 align);    // ticks 1..11 of an NTSC cycle in mode 3, dot at most 249
 // The same at alignment 0 with no light gun, up to dot 337, and then the next

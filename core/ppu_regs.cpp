@@ -173,9 +173,10 @@ bool ppu_can_batch() { return P.dot <= 252 && ppu_line_mode_ok(); }
 
 // The conditions of ppu_can_batch from dot 8 to the end of the line: the half-steps
 // keep mode 3 through the sprite fetches, where spans get no budget.
-bool ppu_line_mode_ok() {
-    if (ppu_exact_only) return false;
-    if (P.scanline >= 240 || P.dot < 8 || P.dot > 339) return false;
+bool ppu_line_mode_ok() { return P.dot >= 8 && P.dot <= 339 && ppu_line_turn_ok(); }
+
+bool ppu_line_turn_ok() {
+    if (ppu_exact_only || P.scanline >= 240) return false;
     if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
     if (!eval_matches_show() || !P.vset_latch1) return false;
     if (!no_register_effect_pending()) return false;

@@ -1582,6 +1582,50 @@ template <int kOdd>
 }
 
 // ---------------------------------------------------------------------------
+// The turn into a visible line and its first dots (from dot 340 up to dot 8)
+// where ppu_line_turn_ok holds: rendering on and evaluated as shown, the $2007
+// pipelines at rest, no register effect in flight, no vertical-blank event. Of
+// the full sequences that leaves the dot advance and the line's first fetches,
+// pixels and secondary-OAM clear; the run-mode decisions stay theirs.
+
+void first_turn() {
+    advance_dot();
+    vblank_latches_first();
+    skip_and_record(P.eval_bg | P.eval_spr);
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = (P.dot + 1) & 1;
+    P.ale = !P.rd;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    const u16 dot = P.dot;
+    secondary_clear(true, false, dot, true);
+    shift_colors();
+    if (dot == 0) {
+        idle_fetch();
+    } else {
+        bg_fetch_line(dot);
+        pixel_mux(nullptr);
+        sprite_shift();
+        if (dot >= 4) output_pixel();
+    }
+    if (P.pd_rb) {
+        P.read_buffer = ppu_bus_read();
+        if (P.ale) P.octal_latch = static_cast<u8>(P.vbus);
+    }
+    ppu_decay_step();
+    decide_after_first();
+    watch_notify();
+}
+
+void second_turn() {
+    second_line(P.dot != 0);
+    decide_after_second();
+}
+
+// ---------------------------------------------------------------------------
 // Mode 3 before the sprite fetches as a run of dots. Across a span, which ends at
 // the next event the outside can see (a register access, an interrupt edge, the
 // sprite fetches that may raise A12), the background fetch pipeline, its
@@ -2898,6 +2942,7 @@ void ppu_half_step_first() {
     case PPU_MODE_LINE:
         if (P.dot <= 252) first_line_alone();
         else if (P.dot < 340) first_line_tail();
+        else if (P.scanline < 239 && ppu_line_turn_ok()) first_turn();
         else first_full();
         return;
     case PPU_MODE_VBLANK:
@@ -2905,7 +2950,8 @@ void ppu_half_step_first() {
         else first_full();
         return;
     case PPU_MODE_FULL:
-        first_full();
+        if (P.dot < 8 && ppu_line_turn_ok()) first_turn();
+        else first_full();
         return;
     default:
         break;
@@ -2931,7 +2977,10 @@ void ppu_half_step_second() {
         if (P.dot <= 336 && !cyc_cart.pattern_pending) second_vblank();
         else second_full();
         return;
-    case PPU_MODE_FULL: second_full(); return;
+    case PPU_MODE_FULL:
+        if (P.dot < 8 && ppu_line_turn_ok()) second_turn();
+        else second_full();
+        return;
     default: break;
     }
     if (ppu_is_idle()) {

@@ -143,7 +143,8 @@ enum class Tweak {
     None8,      // the units loaded, but no sprite on the next line
     One,        // a single sprite on the next line
     SprHigh,    // eight sprites fetched from $1000, the background from $0000:
-                // A12 rises in the sprite fetches only
+                // A12 rises in the sprite fetches only, and the MMC3's counter
+                // runs out there, so that the IRQ line moves within the cycle
 };
 
 // Sprites the ROM may not show: eight units with patterns and counters close to
@@ -182,6 +183,7 @@ struct CycleRun {
     u16 last_dot;   // the last dot a chosen cycle may start from
     u16 first_dot = 0;
     u8 pal = 0;
+    bool turn = false;   // the turn into the next line instead: dots 338-340 and 0-7, half-steps only
 };
 
 class LineCycleAgainstExact : public ::testing::TestWithParam<CycleRun> {};
@@ -194,15 +196,26 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     if (r.tweak == Tweak::LightGun) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
-    int runs = 0, with_sprites = 0, chances = 0, aheads = 0;
+    int runs = 0, with_sprites = 0, chances = 0, aheads = 0, skips = 0;
     // Every 29th chance spreads the runs over the dots, the lines and the frames;
     // the first cycle of a line, whose first dot lies next to the left column, is
     // always taken.
     for (int step = 0; step < 200000 && runs < 300; ++step) {
         // Past dot 249 every 5th chance: the end of the line is about 30 cycles.
         const bool tail = r.first_dot >= 250;
-        if (cyc_hw.tick == 1 && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= r.last_dot &&
-            cyc_ppu.dot >= r.first_dot && (++chances % (tail ? 5 : 29) == 0 || cyc_ppu.dot <= 10)) {
+        // The turn rows take every cycle of the frame's first turn, from the
+        // pre-render line, where odd frames skip a dot.
+        const u16 pre = r.pal ? 311 : 261;
+        const bool full = ppu_run_mode == PPU_MODE_FULL;
+        const bool first_turn = full && ((cyc_ppu.scanline == pre && cyc_ppu.dot >= 338) ||
+                                         (cyc_ppu.scanline == 0 && cyc_ppu.dot < 8));
+        const bool turning = (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot >= 338) ||
+                             (full && cyc_ppu.dot < 8 && cyc_ppu.scanline < 240);
+        const bool chosen = r.turn ? (turning && ++chances % 16 == 0) || first_turn
+                                   : ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= r.last_dot &&
+                                         cyc_ppu.dot >= r.first_dot &&
+                                         (++chances % (tail ? 5 : 29) == 0 || cyc_ppu.dot <= 10);
+        if (cyc_hw.tick == 1 && chosen) {
             switch (r.tweak) {
             case Tweak::BgHigh: cyc_ppu.bg_table = 1; break;
             case Tweak::ClipLeft: cyc_ppu.show_bg8 = cyc_ppu.show_spr8 = 0; break;
@@ -222,6 +235,10 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
                 crowd_the_line(8);
                 cyc_ppu.bg_table = 0;
                 cyc_ppu.sprite_table = 1;
+                cyc_cart.irq_counter = 1;
+                cyc_cart.irq_reload = 0;
+                cyc_cart.irq_enable = 1;
+                cyc_cart.irq_out = 0;
                 break;
             default: break;
             }
@@ -239,6 +256,21 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
                 const Cycle slow = Cycle::take();
                 ASSERT_EQ(difference(slow, halves), "")
                     << "PAL: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
+                before.restore(mode, quiet);
+                ++runs;
+                cyc_step();
+                continue;
+            }
+            if (r.turn) {
+                ticks(cyc_hw.align, false);
+                const Cycle halves = Cycle::take();
+                before.restore(mode, quiet);
+                ticks(cyc_hw.align, true);
+                const Cycle slow = Cycle::take();
+                const PpuState& b = before.ppu;
+                if (b.scanline == pre && b.odd_frame && (b.eval_bg | b.eval_spr)) ++skips;
+                ASSERT_EQ(difference(slow, halves), "")
+                    << "turn: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
                 before.restore(mode, quiet);
                 ++runs;
                 cyc_step();
@@ -275,7 +307,10 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     }
     cyc_zapper_set_port(0);
     EXPECT_GT(runs, 100);
-    if (r.align == 0 && r.tweak != Tweak::LightGun && !r.pal) {
+    if (r.turn && r.tweak == Tweak::None && !r.pal) {
+        EXPECT_GT(skips, 0) << "no cycle met the odd-frame skip";
+    }
+    if (r.align == 0 && r.tweak != Tweak::LightGun && !r.pal && !r.turn) {
         EXPECT_GT(aheads, 50);
     }
     if (r.sprites) {
@@ -341,7 +376,21 @@ INSTANTIATE_TEST_SUITE_P(
         CycleRun{"tail_light_gun_a1", "blargg_collection/scrolltest/scroll.nes", 1, Tweak::LightGun, false, 337,
                  250},
         CycleRun{"tail_pal_crowd", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", 0, Tweak::Crowd,
-                 true, 339, 250, 1}),
+                 true, 339, 250, 1},
+        // The turn into the next line and its first dots, the odd-frame skip
+        // among them where no tweak holds the line.
+        CycleRun{"turn_nrom_a0", "blargg_collection/scrolltest/scroll.nes", 0, Tweak::None, false, 340, 0, 0, true},
+        CycleRun{"turn_crowd_a1", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+                 1, Tweak::Crowd, true, 340, 0, 0, true},
+        CycleRun{"turn_clip_left_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::ClipLeft, false, 340, 0, 0,
+                 true},
+        CycleRun{"turn_chr_ram_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::None, false, 340, 0, 0, true},
+        CycleRun{"turn_mmc3_sprites_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0,
+                 Tweak::SprHigh, true, 340, 0, 0, true},
+        CycleRun{"turn_light_gun_a1", "blargg_collection/scrolltest/scroll.nes", 1, Tweak::LightGun, false, 340, 0,
+                 0, true},
+        CycleRun{"turn_pal", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", 0, Tweak::None, true,
+                 340, 0, 1, true}),
     [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
 
 }  // namespace
