@@ -204,11 +204,13 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
         // Past dot 249 every 5th chance: the end of the line is about 30 cycles.
         const bool tail = r.first_dot >= 250;
         // The turn rows take every cycle of the frame's first turn, from the
-        // pre-render line, where odd frames skip a dot.
+        // pre-render line, where odd frames skip a dot, and of its last, into
+        // the post-render line.
         const u16 pre = r.pal ? 311 : 261;
         const bool full = ppu_run_mode == PPU_MODE_FULL;
-        const bool first_turn = full && ((cyc_ppu.scanline == pre && cyc_ppu.dot >= 338) ||
-                                         (cyc_ppu.scanline == 0 && cyc_ppu.dot < 8));
+        const bool first_turn = (full && ((cyc_ppu.scanline == pre && cyc_ppu.dot >= 338) ||
+                                          (cyc_ppu.scanline == 0 && cyc_ppu.dot < 8))) ||
+                                (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.scanline == 239 && cyc_ppu.dot >= 338);
         const bool turning = (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot >= 338) ||
                              (full && cyc_ppu.dot < 8 && cyc_ppu.scanline < 240);
         const bool chosen = r.turn ? (turning && ++chances % 16 == 0) || first_turn
