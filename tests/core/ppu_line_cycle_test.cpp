@@ -145,6 +145,7 @@ enum class Tweak {
     SprHigh,    // eight sprites fetched from $1000, the background from $0000:
                 // A12 rises in the sprite fetches only, and the MMC3's counter
                 // runs out there, so that the IRQ line moves within the cycle
+    Scroll,     // in full stepping at a line's start, a $2005 write about to land
 };
 
 // Sprites the ROM may not show: eight units with patterns and counters close to
@@ -241,6 +242,14 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
                 cyc_cart.irq_reload = 0;
                 cyc_cart.irq_enable = 1;
                 cyc_cart.irq_out = 0;
+                break;
+            case Tweak::Scroll:
+                // Mode 3's paths assume no register effect in flight, so only
+                // the full stepping at a line's start gets one.
+                if (ppu_run_mode == PPU_MODE_FULL) {
+                    cyc_ppu.w2005_delay = 1;
+                    cyc_ppu.w2005_value = static_cast<u8>(0x35 + cyc_ppu.dot);
+                }
                 break;
             default: break;
             }
@@ -389,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         CycleRun{"turn_chr_ram_a3", "blargg_collection/240pee/240pee.nes", 3, Tweak::None, false, 340, 0, 0, true},
         CycleRun{"turn_mmc3_sprites_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0,
                  Tweak::SprHigh, true, 340, 0, 0, true},
+        CycleRun{"turn_scroll_write_a2", "blargg_collection/scrolltest/scroll.nes", 2, Tweak::Scroll, false, 340, 0, 0,
+                 true},
         CycleRun{"turn_light_gun_a1", "blargg_collection/scrolltest/scroll.nes", 1, Tweak::LightGun, false, 340, 0,
                  0, true},
         CycleRun{"turn_pal", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", 0, Tweak::None, true,
