@@ -10,6 +10,7 @@
 #include "cart/cart.h"
 #include "core/audio_out.h"
 #include "core/hw.h"
+#include "core/interrupt_lines.h"
 
 ApuState cyc_apu;
 u64 apu_event_spans;
@@ -972,13 +973,7 @@ u8 apu_read_status() {
     return v;
 }
 
-void cpu_update_irq_line() {
-    ApuState& s = cyc_apu;
-    bool line = s.frame_irq_out || s.dmc_irq || cart_irq_line();
-    cyc_hw.irq_line = line ? 1 : 0;
-    // A flag the frame counter raised reaches the line at the next evaluation.
-    if (s.frame_irq && !s.irq_inhibit) s.frame_irq_out = 1;
-}
+void cpu_update_irq_line() { interrupt_irq_update(); }
 
 void* apu_state(u32* size) {
     apu_sync();

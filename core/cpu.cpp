@@ -8,6 +8,7 @@
 
 #include "core/bus.h"
 #include "core/hw.h"
+#include "core/interrupt_lines.h"
 #include "core/trace.h"
 
 CpuState cyc_cpu;
@@ -205,10 +206,7 @@ void cpu_power_on() {
     cyc_cpu.power_flag = 1;
 }
 
-void cpu_set_nmi_line(u8 level) {
-    if (level && !cyc_cpu.nmi_line) cyc_cpu.nmi_edge = 1;
-    cyc_cpu.nmi_line = level;
-}
+void cpu_set_nmi_line(u8 level) { interrupt_nmi_set(level); }
 
 void cpu_reset() {
     cyc_cpu.power_flag = 0;

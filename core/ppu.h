@@ -157,6 +157,9 @@ static_assert(offsetof(PpuState, ciram) == 560);
 
 extern PpuState cyc_ppu;
 
+// NMI enable AND vertical blank: the level the processor's NMI input samples.
+inline u8 ppu_nmi_level() { return cyc_ppu.nmi_enable & cyc_ppu.vblank; }
+
 // Fields 0-271 of the record, for the "ppu.%s" dump lines and the machine hash.
 constexpr int PPU_FIELD_COUNT = 109;
 extern const CycField ppu_field_table[PPU_FIELD_COUNT];
@@ -195,7 +198,7 @@ void ppu_power_on();
 void ppu_half_step_first();
 void ppu_half_step_second();
 bool ppu_fast_cycle(u8 align);     // ran ticks 1..11 of an NTSC cycle at once
-u8 ppu_nmi_output();               // NMI enable AND vertical blank
+u8 ppu_nmi_output();               // ppu_nmi_level, out of line for the clock
 
 // Processor side.
 u8 ppu_read_register(u16 address);
@@ -240,6 +243,7 @@ void ppu_run_cycles_exact(u32 cycles, u8 align);   // whatever the mode, in tick
 bool ppu_is_idle();
 bool ppu_can_batch();
 bool ppu_line_mode_ok();
+bool ppu_line_turn_ok();     // the same on a visible line whatever the dot
 bool ppu_vblank_idle_ok();
 void ppu_line_cycle(u8 align);    // ticks 1..11 of an NTSC cycle in mode 3, dot at most 249
 // The same at alignment 0 with no light gun, up to dot 337, and then the next
@@ -249,6 +253,7 @@ inline bool ppu_line_cycle_ahead_ok() {
     return !ppu_exact_only && ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot <= 337;
 }
 void ppu_line_cycle_ahead();
+void ppu_line_end_cycle(u8 align);    // the same as ppu_line_cycle from dot 250 to 337
 void ppu_half_step_first_fast();
 void ppu_half_step_second_fast();
 void ppu_half_step_first_line_end();    // mode 3 up to dot 340

@@ -178,9 +178,10 @@ bool ppu_can_batch() { return P.dot <= 252 && ppu_line_mode_ok(); }
 
 // The conditions of ppu_can_batch from dot 8 to the end of the line: the half-steps
 // keep mode 3 through the sprite fetches, where spans get no budget.
-bool ppu_line_mode_ok() {
-    if (ppu_exact_only) return false;
-    if (P.scanline >= 240 || P.dot < 8 || P.dot > 339) return false;
+bool ppu_line_mode_ok() { return P.dot >= 8 && P.dot <= 339 && ppu_line_turn_ok(); }
+
+bool ppu_line_turn_ok() {
+    if (ppu_exact_only || P.scanline >= 240) return false;
     if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
     if (!eval_matches_show() || !P.vset_latch1) return false;
     if (!no_register_effect_pending()) return false;
@@ -203,7 +204,7 @@ bool ppu_vblank_idle_ok() {
 // ---------------------------------------------------------------------------
 // Registers.
 
-u8 ppu_nmi_output() { return P.nmi_enable & P.vblank; }
+u8 ppu_nmi_output() { return ppu_nmi_level(); }
 
 namespace {
 
@@ -577,7 +578,7 @@ bool ppu_fast_cycle(u8 align) {
     switch (ppu_run_mode) {
     case PPU_MODE_LINE:
         if (P.dot <= 249) ppu_line_cycle(align);
-        else if (P.dot <= 337) cycle_in_tick_order(align, ppu_half_step_first_line_end, ppu_half_step_second_line_end);
+        else if (P.dot <= 337) ppu_line_end_cycle(align);
         else return false;
         return true;
     case PPU_MODE_IDLE:

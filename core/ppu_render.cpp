@@ -10,6 +10,7 @@
 #include "core/apu.h"
 #include "core/cpu.h"
 #include "core/hw.h"
+#include "core/interrupt_lines.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "core/machine.h"
@@ -312,9 +313,11 @@ void bg_fetch_step() {
 }
 
 // bg_fetch_step in mode 3 before the sprite fetches: the read strobe is up on the
-// even dots and the address latch open on the odd ones.
+// even dots and the address latch open on the odd ones. kStep: (dot - 1) & 7 when
+// the caller knows it, so that the switch folds away.
+template <int kStep = -1>
 [[gnu::always_inline]] inline void bg_fetch_line(u16 dot = P.dot) {
-    switch ((dot - 1) & 7) {
+    switch (kStep >= 0 ? kStep : (dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
         break;
@@ -348,7 +351,7 @@ void bg_fetch_step() {
         P.commit |= 8;
         break;
     }
-    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+    if (kStep >= 0 ? !(kStep & 1) : (dot & 1)) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
 void idle_fetch() {
@@ -794,14 +797,17 @@ void sprite_fetch(bool evaluating) {
 
 // sprite_fetch(true) in mode 3, where the strobes follow the dot: the read strobe
 // is up on the even dots and the address latch open on the odd ones, so the
-// nametable reads are the plain ones and the latch moves once per dot.
+// nametable reads are the plain ones and the latch moves once per dot. kStep as
+// in bg_fetch_line.
+template <int kStep = -1>
 [[gnu::always_inline]] inline void sprite_fetch_line(u16 dot) {
+    const bool odd = kStep >= 0 ? !(kStep & 1) : (dot & 1) != 0;
     P.cur_has_s0 = P.next_has_s0;
     P.oam_addr = 0;
     if (P.oamc_disabled) oamc_take(P.oam2_addr);
-    if (!(dot & 1)) P.octal_latch = static_cast<u8>(P.vbus);
+    if (!odd) P.octal_latch = static_cast<u8>(P.vbus);
     P.oam_buffer_in = P.oam2[P.oam2_addr];
-    switch ((dot - 1) & 7) {
+    switch (kStep >= 0 ? kStep : (dot - 1) & 7) {
     case 0:
         P.vbus = static_cast<u16>(0x2000 | (P.v & 0x0FFF));
         if (!P.oam2_full) oam2_advance();
@@ -853,7 +859,7 @@ void sprite_fetch(bool evaluating) {
         break;
     }
     }
-    if (dot & 1) P.octal_latch = static_cast<u8>(P.vbus);
+    if (odd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
 void sprite_tail() {
@@ -1436,7 +1442,12 @@ inline u16 output_emphasis();
 [[gnu::always_inline]] inline void sprite_count_down(u32 dots) {
     u64 x = load64(P.spr_x);
     if (!x) return;
-    for (u32 i = 0; i < dots; ++i) x -= lanes_nonzero(x) >> 7;
+    // Each lane less min(lane, dots), dots below 128: with bit 7 forced on no
+    // lane borrows from the next; a lane that was below 128 keeps the difference
+    // only when bit 7 survived, and then without it.
+    const u64 r = (x | LANE_HI) - dots * LANE_LO;
+    const u64 high = x & LANE_HI, kept = r & LANE_HI;
+    x = (r ^ (kept & ~high)) & (((high | kept) >> 7) * 0xFF);
     store64(P.spr_x, x);
 }
 
@@ -1566,6 +1577,50 @@ template <int kOdd>
     sprite0_stages();
     P.ale = 0;
     P.wr = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The turn into a visible line and its first dots (from dot 340 up to dot 8)
+// where ppu_line_turn_ok holds: rendering on and evaluated as shown, the $2007
+// pipelines at rest, no register effect in flight, no vertical-blank event. Of
+// the full sequences that leaves the dot advance and the line's first fetches,
+// pixels and secondary-OAM clear; the run-mode decisions stay theirs.
+
+void first_turn() {
+    advance_dot();
+    vblank_latches_first();
+    skip_and_record(P.eval_bg | P.eval_spr);
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = (P.dot + 1) & 1;
+    P.ale = !P.rd;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    const u16 dot = P.dot;
+    secondary_clear(true, false, dot, true);
+    shift_colors();
+    if (dot == 0) {
+        idle_fetch();
+    } else {
+        bg_fetch_line(dot);
+        pixel_mux(nullptr);
+        sprite_shift();
+        if (dot >= 4) output_pixel();
+    }
+    if (P.pd_rb) {
+        P.read_buffer = ppu_bus_read();
+        if (P.ale) P.octal_latch = static_cast<u8>(P.vbus);
+    }
+    ppu_decay_step();
+    decide_after_first();
+    watch_notify();
+}
+
+void second_turn() {
+    second_line(P.dot != 0);
+    decide_after_second();
 }
 
 // ---------------------------------------------------------------------------
@@ -3087,8 +3142,8 @@ void ppu_half_step_first_fast() { first_line(nullptr); }
 namespace {
 
 [[gnu::always_inline]] inline void interrupt_samples() {
-    cpu_set_nmi_line(ppu_nmi_output());
-    cpu_update_irq_line();
+    interrupt_nmi_set(ppu_nmi_level());
+    interrupt_irq_update();
 }
 
 // Ticks 1-11 of an NTSC cycle in mode 3 up to dot 252: the half-steps and the two
@@ -3146,15 +3201,125 @@ void line_cycle_ahead() {
     if (!f.sprites) sprite_count_down(3);
 }
 
+// first_line_tail for the dots it moves to from 257 to 336, the sprite fetches and
+// the next line's first two tiles, with the dot's step in the fetch pattern known.
+// kStep: (dot - 1) & 7 of the dot it moves to, which is the dot it leaves & 7.
+template <int kStep>
+[[gnu::always_inline]] inline void fetch_line_first(bool watches) {
+    constexpr bool kOdd = !(kStep & 1);
+    const u16 left = P.dot;
+    if (kStep == 0 && left == 256) ppu_increment_y();
+    else if (kStep == 1 && left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    const u16 dot = static_cast<u16>(left + 1);
+    P.dot = dot;
+    P.overflow_late = P.overflow;
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = kOdd ? 0 : 1;
+    P.ale = kOdd ? 1 : 0;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    if (dot <= 320) sprite_fetch_line<kStep>(dot);
+    else sprite_tail();
+    shift_colors();
+    if (dot >= 321) bg_fetch_line<kStep>(dot);
+    if (kStep <= 2 && dot <= 259) output_pixel();
+    ppu_decay_step();
+    if (watches) cart_ppu_addr_notify(P.vbus);
+}
+
+// A first half past dot 249 in mode 3; kStep < 0 takes every dot through
+// ppu_half_step_first_line_end, as a light gun needs.
+template <int kStep>
+[[gnu::always_inline]] inline void line_end_first(bool watches) {
+    if constexpr (kStep >= 0) {
+        if (P.dot >= 256 && P.dot <= 335) {
+            fetch_line_first<kStep>(watches);
+            return;
+        }
+    }
+    ppu_half_step_first_line_end();
+}
+
+[[gnu::always_inline]] inline void line_end_second() {
+    second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336));
+}
+
+// Ticks 1-11 of an NTSC cycle in mode 3 from dot 250 to 337: the half-steps of
+// ppu_half_step_first_line_end/second_line_end and the two interrupt samples in
+// tick order, the board's watch seeing each address at its half-step. kStep: the
+// dot it starts from & 7, -1 with a light gun.
+template <u8 kAlign, int kStep>
+void line_end_cycle() {
+    constexpr int A = kStep, B = kStep < 0 ? kStep : (kStep + 1) & 7, C = kStep < 0 ? kStep : (kStep + 2) & 7;
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    switch (kAlign) {
+    case 0:
+        line_end_second(); interrupt_samples(); line_end_first<A>(w);
+        line_end_second(); line_end_first<B>(w); line_end_second();
+        break;
+    case 1:
+        line_end_second(); line_end_first<A>(w); interrupt_samples();
+        line_end_second(); line_end_first<B>(w);
+        line_end_second(); line_end_first<C>(w);
+        break;
+    case 2:
+        line_end_first<A>(w); interrupt_samples(); line_end_second();
+        line_end_first<B>(w); line_end_second(); line_end_first<C>(w);
+        break;
+    default:
+        line_end_first<A>(w); line_end_second(); interrupt_samples();
+        line_end_first<B>(w); line_end_second();
+        line_end_first<C>(w); line_end_second();
+        break;
+    }
+}
+
+template <u8 kAlign>
+inline void line_end_cycle_at() {
+    if (cyc_zapper.port) {
+        line_end_cycle<kAlign, -1>();
+        return;
+    }
+    switch (P.dot & 7) {
+    case 0: line_end_cycle<kAlign, 0>(); break;
+    case 1: line_end_cycle<kAlign, 1>(); break;
+    case 2: line_end_cycle<kAlign, 2>(); break;
+    case 3: line_end_cycle<kAlign, 3>(); break;
+    case 4: line_end_cycle<kAlign, 4>(); break;
+    case 5: line_end_cycle<kAlign, 5>(); break;
+    case 6: line_end_cycle<kAlign, 6>(); break;
+    default: line_end_cycle<kAlign, 7>(); break;
+    }
+}
+
+// line_end_cycle<0> and then tick 0's first half of the next cycle, as
+// line_cycle_ahead does before the sprite fetches.
+template <int kStep>
+void line_end_cycle_ahead() {
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    line_end_cycle<0, kStep>();
+    ++cyc_hw.cycles;
+    line_end_first<(kStep + 2) & 7>(w);
+    --cyc_hw.cycles;
+}
+
 }  // namespace
 
 void ppu_line_cycle_ahead() {
     if (P.dot > 249) {
-        ppu_half_step_second_line_end(); interrupt_samples(); ppu_half_step_first_line_end();
-        ppu_half_step_second_line_end(); ppu_half_step_first_line_end(); ppu_half_step_second_line_end();
-        ++cyc_hw.cycles;
-        ppu_half_step_first_line_end();
-        --cyc_hw.cycles;
+        switch (P.dot & 7) {
+        case 0: line_end_cycle_ahead<0>(); break;
+        case 1: line_end_cycle_ahead<1>(); break;
+        case 2: line_end_cycle_ahead<2>(); break;
+        case 3: line_end_cycle_ahead<3>(); break;
+        case 4: line_end_cycle_ahead<4>(); break;
+        case 5: line_end_cycle_ahead<5>(); break;
+        case 6: line_end_cycle_ahead<6>(); break;
+        default: line_end_cycle_ahead<7>(); break;
+        }
     } else if (P.dot & 1) {
         line_cycle_ahead<0>();
     } else {
@@ -3168,6 +3333,15 @@ void ppu_line_cycle(u8 align) {
     case 1: line_cycle_at<1>(); break;
     case 2: line_cycle_at<2>(); break;
     default: line_cycle_at<3>(); break;
+    }
+}
+
+void ppu_line_end_cycle(u8 align) {
+    switch (align) {
+    case 0: line_end_cycle_at<0>(); break;
+    case 1: line_end_cycle_at<1>(); break;
+    case 2: line_end_cycle_at<2>(); break;
+    default: line_end_cycle_at<3>(); break;
     }
 }
 
@@ -3195,6 +3369,7 @@ void ppu_half_step_first() {
     case PPU_MODE_LINE:
         if (P.dot <= 252) first_line_alone();
         else if (P.dot < 340) first_line_tail();
+        else if (P.scanline < 239 && ppu_line_turn_ok()) first_turn();
         else first_full();
         return;
     case PPU_MODE_VBLANK:
@@ -3202,7 +3377,8 @@ void ppu_half_step_first() {
         else first_full();
         return;
     case PPU_MODE_FULL:
-        first_full();
+        if (P.dot < 8 && ppu_line_turn_ok()) first_turn();
+        else first_full();
         return;
     default:
         break;
@@ -3228,7 +3404,10 @@ void ppu_half_step_second() {
         if (P.dot <= 336 && !cyc_cart.pattern_pending) second_vblank();
         else second_full();
         return;
-    case PPU_MODE_FULL: second_full(); return;
+    case PPU_MODE_FULL:
+        if (P.dot < 8 && ppu_line_turn_ok()) second_turn();
+        else second_full();
+        return;
     default: break;
     }
     if (ppu_is_idle()) {
