@@ -1599,7 +1599,7 @@ void first_turn() {
     P.copy_v = 0;
     if (P.oam2_reset) --P.oam2_reset;
     const u16 dot = P.dot;
-    secondary_clear(true, false, dot, true);
+    secondary_clear_quiet(P, dot);
     shift_colors();
     if (dot == 0) {
         idle_fetch();
