@@ -138,6 +138,7 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
     int runs = 0, with_sprites = 0, chances = 0, aheads = 0, skips = 0;
+    u32 ahead_steps = 0;   // the fetch steps (dot & 7) that ahead cycles before dot 250 started from
     // Every 29th chance spreads the runs over the dots, the lines and the frames;
     // the first cycle of a line, whose first dot lies next to the left column, is
     // always taken.
@@ -250,6 +251,7 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
                     << "with tick 0: step " << step << " line " << before.ppu.scanline << " dot " << before.ppu.dot;
                 before.restore();
                 ++aheads;
+                if (before.ppu.dot <= 249) ahead_steps |= 1u << (before.ppu.dot & 7);
             }
             ++runs;
         }
@@ -262,6 +264,9 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
     }
     if (r.align == 0 && r.tweak != Tweak::LightGun && !r.pal && !r.turn) {
         EXPECT_GT(aheads, 50);
+        if (r.first_dot < 250) {
+            EXPECT_EQ(ahead_steps, 0xFFu) << "some fetch step started no cycle";
+        }
     }
     if (r.sprites) {
         EXPECT_GT(with_sprites, 0) << "no cycle met a sprite";
