@@ -1011,6 +1011,25 @@ inline u8 palette_index_at_v() {
     return static_cast<u8>((P.v & 3) ? (P.v & 0x1F) : (P.v & 0x0F));
 }
 
+// The background pixel from the four shifters as one word, shifted so that the
+// pixel's column lies at bit 0: pattern bits at 0 and 16, attribute bits at 24
+// and 40. p: its pattern bits; the result, its palette index (0 where p is).
+[[gnu::always_inline]] inline u8 bg_pixel(u8 fine_x, u8& p) {
+    const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - fine_x);
+    p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
+    return p ? static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8)) : 0;
+}
+
+// Where a sprite pixel meets the background: sprite 0 hits on an opaque
+// background pixel (callers add their own switches and edges), and a unit whose
+// attributes put it behind shows only where the background is clear; the palette
+// index of the sprite's pixel s (1-3).
+[[gnu::always_inline]] inline bool sprite0_hits(u32 slot, bool p) {
+    return slot == 0 && P.can_s0hit && P.cur_has_s0 && p;
+}
+[[gnu::always_inline]] inline bool sprite_in_front(u8 attr, bool p) { return !(p && (attr & 0x20)); }
+[[gnu::always_inline]] inline u8 sprite_index(u8 attr, u8 s) { return static_cast<u8>(16 + 4 * (attr & 3) + s); }
+
 // spr_pix: with a batch, the sprite pixel computed in advance (4 x slot + pixel,
 // 0 for none); null composes from the shifters. kLine: called in mode 3, whose
 // entry conditions keep rendering on and the palette corruption idle.
@@ -1020,11 +1039,7 @@ inline void pixel_mux(const u8* spr_pix) {
     const u32 x = dot - 1;
     u8 p = 0, index = 0;
     if (P.show_bg && (dot > 8 || P.show_bg8)) {
-        // The four shifters as one word, the pixel's column at bit 0: pattern bits
-        // at 0 and 16, attribute bits at 24 and 40.
-        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - P.fine_x);
-        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
-        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
+        index = bg_pixel(P.fine_x, p);
     }
     cyc_pixel_plane[P.scanline * PPU_WIDTH + x] = p != 0;
     u8 g = p;
@@ -1033,13 +1048,13 @@ inline void pixel_mux(const u8* spr_pix) {
         if (sv) {
             u32 slot = sv >> 2;
             u8 s = sv & 3;
-            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+            if (sprite0_hits(slot, p)) {
                 P.s0hit_pending1 = 1;
                 P.can_s0hit = 0;
             }
             u8 attr = P.spr_attr[slot];
-            if (!(p && (attr & 0x20))) {
-                index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+            if (sprite_in_front(attr, p)) {
+                index = sprite_index(attr, s);
                 g = s;
             }
         }
@@ -1051,14 +1066,14 @@ inline void pixel_mux(const u8* spr_pix) {
             if (cand) {
                 u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
                 u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && P.show_bg && p && (P.show_spr8 || dot > 8) &&
+                if (sprite0_hits(slot, p) && P.show_bg && (P.show_spr8 || dot > 8) &&
                     dot <= 255) {
                     P.s0hit_pending1 = 1;
                     P.can_s0hit = 0;
                 }
                 u8 attr = P.spr_attr[slot];
-                if (!(p && (attr & 0x20))) {
-                    index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                if (sprite_in_front(attr, p)) {
+                    index = sprite_index(attr, s);
                     g = s;
                 }
             }
@@ -1405,22 +1420,19 @@ inline u16 output_emphasis();
 [[gnu::always_inline]] inline u8 line_pixel(const LineFacts& f, u32 dot, const u8* spr_pix) {
     u8 p = 0, index = 0;
     if (f.show_bg) {
-        // As in pixel_mux: the pixel's column of the four shifters at bits 0-40.
-        const u64 w = load64(reinterpret_cast<const u8*>(&P.bg_lo)) >> (15 - f.fine_x);
-        p = static_cast<u8>((w & 1) | ((w >> 15) & 2));
-        if (p) index = static_cast<u8>(p | ((w >> 22) & 4) | ((w >> 37) & 8));
+        index = bg_pixel(f.fine_x, p);
     }
     f.plane[dot - 1] = p != 0;
     if (spr_pix) {
         const u8 sv = *spr_pix;
         if (sv) {
             const u32 slot = sv >> 2;
-            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+            if (sprite0_hits(slot, p)) {
                 P.s0hit_pending1 = 1;
                 P.can_s0hit = 0;
             }
             const u8 attr = P.spr_attr[slot];
-            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+            if (sprite_in_front(attr, p)) index = sprite_index(attr, sv & 3);
         }
     } else if (f.show_spr && f.sprites) {
         const u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
@@ -1428,12 +1440,12 @@ inline u16 output_emphasis();
         if (cand) {
             const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
             const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-            if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+            if (sprite0_hits(slot, p)) {
                 P.s0hit_pending1 = 1;
                 P.can_s0hit = 0;
             }
             const u8 attr = P.spr_attr[slot];
-            if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+            if (sprite_in_front(attr, p)) index = sprite_index(attr, s);
         }
     }
     return P.palette[index] & 0x3F;
@@ -1919,12 +1931,12 @@ struct LineRun {
             const u8 sv = *spr_pix;
             if (sv) {
                 const u32 slot = sv >> 2;
-                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                if (sprite0_hits(slot, p)) {
                     P.s0hit_pending1 = 1;
                     P.can_s0hit = 0;
                 }
                 const u8 attr = P.spr_attr[slot];
-                if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + (sv & 3));
+                if (sprite_in_front(attr, p)) index = sprite_index(attr, sv & 3);
             }
         } else if (show_spr && (!kLeft || dot > 8 || show_spr8)) {
             u64 lo = load64(P.spr_lo), hi = load64(P.spr_hi), xs = load64(P.spr_x);
@@ -1933,13 +1945,13 @@ struct LineRun {
                 if (cand) {
                     const u32 slot = static_cast<u32>(__builtin_ctzll(cand)) >> 3;
                     const u8 s = static_cast<u8>(((P.spr_hi[slot] >> 7) & 1) << 1 | ((P.spr_lo[slot] >> 7) & 1));
-                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && show_bg && p && (!kLeft || show_spr8 || dot > 8) &&
+                    if (sprite0_hits(slot, p) && show_bg && (!kLeft || show_spr8 || dot > 8) &&
                         dot <= 255) {
                         P.s0hit_pending1 = 1;
                         P.can_s0hit = 0;
                     }
                     const u8 attr = P.spr_attr[slot];
-                    if (!(p && (attr & 0x20))) index = static_cast<u8>(16 + 4 * (attr & 3) + s);
+                    if (sprite_in_front(attr, p)) index = sprite_index(attr, s);
                 }
             }
         }
@@ -2013,12 +2025,12 @@ struct LineRun {
                 if (!sv) continue;
                 const u32 slot = sv >> 2;
                 const bool p = (opaque >> 8 * k) & 1;
-                if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                if (sprite0_hits(slot, p)) {
                     hit = k;
                     P.can_s0hit = 0;
                 }
                 const u8 attr = P.spr_attr[slot];
-                if (!(p && (attr & 0x20))) c[k] = P.palette[16 + 4 * (attr & 3) + (sv & 3)] & 0x3F;
+                if (sprite_in_front(attr, p)) c[k] = P.palette[sprite_index(attr, sv & 3)] & 0x3F;
             }
         }
         // The sprite-0 delay stages, one per second half; with nothing on its way
@@ -2108,13 +2120,13 @@ struct LineRun {
                     if (!sv) continue;
                     const u32 slot = sv >> 2;
                     const bool p = (opaque >> 8 * k) & 1;
-                    if (slot == 0 && P.can_s0hit && P.cur_has_s0 && p) {
+                    if (sprite0_hits(slot, p)) {
                         hit = k;
                         P.can_s0hit = 0;
                     }
                     const u8 a = P.spr_attr[slot];
-                    if (!(p && (a & 0x20))) {
-                        ix[k] = static_cast<u8>(16 + 4 * (a & 3) + (sv & 3));
+                    if (sprite_in_front(a, p)) {
+                        ix[k] = sprite_index(a, sv & 3);
                         w[k] = static_cast<u16>((P.palette[ix[k]] & 0x3F & grey_mask) | emphasis);
                     }
                 }
