@@ -548,14 +548,9 @@ void cart_chr_latch_update(u8 rd) {
     }
 }
 
-void cart_ppu_addr_notify(u16 address) {
-    // Called on every picture-bus address; the MMC1 boards only care when A12 moves.
-    const u16 board = cyc_cart.board;
-    if (board == 1 || board == 155) {
-        if (((address >> 12) & 1) != cyc_cart.a12) mmc1_ppu_addr_notify(address);
-        return;
-    }
-    switch (board) {
+// The boards other than the MMC1's (cart_ppu_addr_notify tests for those inline).
+void cart_ppu_addr_notify_board(u16 address) {
+    switch (cyc_cart.board) {
     case 96: case 153: case 157:
         bandai_ppu_addr_notify(address);
         break;

@@ -116,7 +116,19 @@ void cart_read_notify(u16 address, u8 value);
 void cart_ppudata_notify();
 u8 cart_chr_read(u16 address);
 void cart_chr_latch_update(u8 rd);
-void cart_ppu_addr_notify(u16 address);
+void mmc1_ppu_addr_notify(u16 address);
+void cart_ppu_addr_notify_board(u16 address);
+// Called on every picture-bus address of the boards that watch it. The MMC1
+// boards only care when A12 moves, which most addresses do not do: that test
+// stays in the caller.
+inline void cart_ppu_addr_notify(u16 address) {
+    const u16 board = cyc_cart.board;
+    if (board == 1 || board == 155) {
+        if (((address >> 12) & 1) != cyc_cart.a12) mmc1_ppu_addr_notify(address);
+        return;
+    }
+    cart_ppu_addr_notify_board(address);
+}
 // Called every cycle: boards 5 and 20 work their line out, the others hold it in irq_out.
 bool cart_irq_line_board();
 inline bool cart_irq_line() {

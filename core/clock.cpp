@@ -94,9 +94,59 @@ void clock_ntsc_ticks_from_1() {
     disk_tick();
 }
 
+namespace {
+
+// The half-step of tick t at the current alignment, `tick` already past it.
+inline void ntsc_half_step(u8 t, u8 align) {
+    cyc_hw.tick = static_cast<u8>(t + 1);
+    switch ((t + align) & 3) {
+        case 0: ppu_half_step_first(); break;
+        case 2: ppu_half_step_second(); break;
+        default: break;
+    }
+}
+
+// Ticks 8..11 of an NTSC cycle, where a register read's cycle resumes: only
+// half-steps and, at tick 11, the disk's.
+inline void ntsc_ticks_from_8() {
+    const u8 a = cyc_hw.align;
+    for (u8 t = 8; t <= 11; ++t) ntsc_half_step(t, a);
+    disk_tick();
+}
+
+}  // namespace
+
+void hw_run_ticks_0_to_6_ntsc(void (*after_first)()) {
+    if (cyc_isolated_mode) {
+        after_first();
+        return;
+    }
+    const u8 a = cyc_hw.align;
+    // Tick 0: the board's cycle tick, the half-step and the sound unit.
+    cyc_hw.tick = 1;
+    if (cyc_cart.cycle_tick) cart_cycle_tick();
+    ntsc_half_step(0, a);
+    if (!cyc_timing.extra_active) apu_tick();
+    const u8 first_tick = static_cast<u8>((4 - (a & 3)) & 3);  // the tick of the first first half
+    if (first_tick == 0) after_first();
+    for (u8 t = 1; t <= 6; ++t) {
+        if (t == 4) {
+            cyc_hw.tick = 5;
+            nmi_sample();
+            cpu_update_irq_line();
+        }
+        ntsc_half_step(t, a);
+        if (t == first_tick) after_first();
+    }
+}
+
 void clock_finish_cycle_slow() {
     if (!cyc_region.pal) {
-        for (u8 t = cyc_hw.tick; t <= 11; ++t) run_tick_ntsc(t);
+        if (cyc_hw.tick == 8) {
+            ntsc_ticks_from_8();
+        } else {
+            for (u8 t = cyc_hw.tick; t <= 11; ++t) run_tick_ntsc(t);
+        }
     } else {
         for (u8 t = cyc_hw.tick; t <= 15; ++t) run_tick_pal(t);
         cyc_region.phase = static_cast<u8>((cyc_region.phase + 1) % 5);

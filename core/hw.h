@@ -75,5 +75,8 @@ extern u8 cyc_stop;               // read by the run loops and generated code
 void bus_cycle_begin(u16 address, CycBusKind kind);
 void bus_cycle_end(bool last);
 void hw_run_ticks(int n);
+// hw_run_ticks(7) from tick 0 of an NTSC cycle, calling `after_first` once the
+// tick that holds the cycle's first first half is done.
+void hw_run_ticks_0_to_6_ntsc(void (*after_first)());
 bool cpu_irq_line();
 void cyc_advance_cycles(u32 n);

@@ -47,9 +47,14 @@ void decay_renew(u8 mask) {
         P.io_decay_next = deadline;
         return;
     }
-    for (int i = 0; i < 8; ++i)
+    // The renewal and decay_recompute_next's search in one pass.
+    u64 next = NO_DEADLINE;
+    for (int i = 0; i < 8; ++i) {
         if (mask & (1u << i)) P.io_decay_deadline[i] = deadline;
-    decay_recompute_next();
+        const u64 d = P.io_decay_deadline[i];
+        if (d > P.io_decay_clock && d < next) next = d;
+    }
+    P.io_decay_next = next;
 }
 
 void decay_expire() {
@@ -208,6 +213,9 @@ u8 ppu_nmi_output() { return ppu_nmi_level(); }
 
 namespace {
 
+// The hit and overflow bits as the read latched them.
+u8 status_hit, status_over;
+
 // $2002, with `clears` set where the read must lower the vertical-blank flag at
 // the next first half.
 u8 read_status(bool clears) {
@@ -218,10 +226,18 @@ u8 read_status(bool clears) {
         hw_run_ticks(7);
         hit = P.s0hit_late;
         over = P.overflow_late;
-    } else {
+    } else if (cyc_hw.tick == 0) {
         // The hit and overflow bits are latched by the first first half of
         // the read, wherever the alignment puts it among the read's ticks, so
         // their timing against vertical blank is the same at every alignment.
+        hw_run_ticks_0_to_6_ntsc([] {
+            status_hit = P.s0hit;
+            status_over = P.overflow_late;
+        });
+        hit = status_hit;
+        over = status_over;
+    } else {
+        // As above from a later tick (a DMA's read).
         const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
         hw_run_ticks(to_first);
         hit = P.s0hit;
