@@ -210,7 +210,6 @@ u8 discrete_chr_read(u16 address);
 void discrete_ppudata_notify();
 void mmc1_reset();
 void mmc1_write(u16 address, u8 value);
-void mmc1_ppu_addr_notify(u16 address);
 // Konami boards: VRC1, VRC2/VRC4 and VRC3 (vrc.cpp), VRC6 (vrc6.cpp), VRC7 (vrc7.cpp),
 // and the IRQ counter with the scanline prescaler that VRC4, VRC6 and VRC7 share.
 void vrc_irq_control(u8 value);

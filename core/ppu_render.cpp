@@ -1107,6 +1107,40 @@ inline void sprite0_stages() {
     }
 }
 
+// A tile's eight pixels of sprites from a batch's pixel buffer over the
+// background's opaque lanes: front(k, index) for each pixel a sprite shows in.
+// Answers the pixel of a sprite-0 hit, or 8.
+template <typename Front>
+[[gnu::always_inline]] inline u32 sprites_over_tile(const u8* spr_pix, u64 opaque, Front front) {
+    u32 hit = 8;
+    for (u32 k = 0; k < 8; ++k) {
+        const u8 sv = spr_pix[k];
+        if (!sv) continue;
+        const u32 slot = sv >> 2;
+        const bool p = (opaque >> 8 * k) & 1;
+        if (sprite0_hits(slot, p)) {
+            hit = k;
+            P.can_s0hit = 0;
+        }
+        const u8 attr = P.spr_attr[slot];
+        if (sprite_in_front(attr, p)) front(k, sprite_index(attr, sv & 3));
+    }
+    return hit;
+}
+
+// The sprite-0 delay stages of a tile's eight second halves, a hit at pixel
+// `hit` (8: none); with nothing on its way only the late copy moves.
+[[gnu::always_inline]] inline void sprite0_stages_tile(u32 hit) {
+    if (hit == 8 && !(P.s0hit_pending1 | P.s0hit_pending2)) {
+        P.s0hit_late = P.s0hit;
+    } else {
+        for (u32 k = 0; k < 8; ++k) {
+            if (k == hit) P.s0hit_pending1 = 1;
+            sprite0_stages();
+        }
+    }
+}
+
 // The vertical-blank latches and the sprite-0 delay stages move on every second half.
 inline void second_half_latches() {
     P.vset = P.vblank_pending;
@@ -2019,30 +2053,9 @@ struct LineRun {
         u8 c[8];
         store64(c, cs & 0x3F3F3F3F3F3F3F3Full);
         u32 hit = 8;
-        if (load64(spr_pix)) {
-            for (u32 k = 0; k < 8; ++k) {
-                const u8 sv = spr_pix[k];
-                if (!sv) continue;
-                const u32 slot = sv >> 2;
-                const bool p = (opaque >> 8 * k) & 1;
-                if (sprite0_hits(slot, p)) {
-                    hit = k;
-                    P.can_s0hit = 0;
-                }
-                const u8 attr = P.spr_attr[slot];
-                if (sprite_in_front(attr, p)) c[k] = P.palette[sprite_index(attr, sv & 3)] & 0x3F;
-            }
-        }
-        // The sprite-0 delay stages, one per second half; with nothing on its way
-        // only the late copy moves.
-        if (hit == 8 && !(P.s0hit_pending1 | P.s0hit_pending2)) {
-            P.s0hit_late = P.s0hit;
-        } else {
-            for (u32 k = 0; k < 8; ++k) {
-                if (k == hit) P.s0hit_pending1 = 1;
-                sprite0_stages();
-            }
-        }
+        if (load64(spr_pix))
+            hit = sprites_over_tile(spr_pix, opaque, [&](u32 k, u8 ix) { c[k] = P.palette[ix] & 0x3F; });
+        sprite0_stages_tile(hit);
         // The colour pipeline: the frame gets each pixel three dots late.
         cs = load64(c);
         const u64 seq = (cs << 24 | (colors >> 16 & 0xFF) | (colors & 0xFF00) | (colors & 0xFF) << 16) &
@@ -2115,33 +2128,15 @@ struct LineRun {
                 std::memcpy(w + 4, &right, 8);
                 u8 ix[8];
                 store64(ix, index);
-                for (u32 k = 0; k < 8; ++k) {
-                    const u8 sv = spr_pix[k];
-                    if (!sv) continue;
-                    const u32 slot = sv >> 2;
-                    const bool p = (opaque >> 8 * k) & 1;
-                    if (sprite0_hits(slot, p)) {
-                        hit = k;
-                        P.can_s0hit = 0;
-                    }
-                    const u8 a = P.spr_attr[slot];
-                    if (sprite_in_front(a, p)) {
-                        ix[k] = sprite_index(a, sv & 3);
-                        w[k] = static_cast<u16>((P.palette[ix[k]] & 0x3F & grey_mask) | emphasis);
-                    }
-                }
+                hit = sprites_over_tile(spr_pix, opaque, [&](u32 k, u8 i) {
+                    ix[k] = i;
+                    w[k] = static_cast<u16>((P.palette[i] & 0x3F & grey_mask) | emphasis);
+                });
                 std::memcpy(&left, w, 8);
                 std::memcpy(&right, w + 4, 8);
                 index = load64(ix);
             }
-            if (hit == 8 && !(P.s0hit_pending1 | P.s0hit_pending2)) {
-                P.s0hit_late = P.s0hit;
-            } else {
-                for (u32 k = 0; k < 8; ++k) {
-                    if (k == hit) P.s0hit_pending1 = 1;
-                    sprite0_stages();
-                }
-            }
+            sprite0_stages_tile(hit);
             store64(reinterpret_cast<u8*>(out), owed | left << 48);
             store64(reinterpret_cast<u8*>(out + 4), left >> 16 | right << 48);
             owed = right >> 16;

@@ -338,6 +338,20 @@ std::vector<Frame> run(const std::vector<u8>& img, bool native, int frames, Fast
     return out;
 }
 
+// Frame by frame, naming the first part that differs; stops at the first frame
+// that does.
+void expect_same_frames(const std::vector<Frame>& exact, const std::vector<Frame>& fast) {
+    ASSERT_EQ(exact.size(), fast.size());
+    for (size_t f = 0; f < exact.size(); ++f) {
+        EXPECT_EQ(exact[f].state, fast[f].state) << "frame " << f;
+        EXPECT_EQ(exact[f].hw, fast[f].hw) << "frame " << f;
+        EXPECT_EQ(exact[f].dump, fast[f].dump) << "frame " << f;
+        EXPECT_TRUE(exact[f].picture == fast[f].picture) << "picture of frame " << f;
+        EXPECT_TRUE(exact[f].sound == fast[f].sound) << "sound of frame " << f;
+        if (!(exact[f] == fast[f])) break;
+    }
+}
+
 void install_rows(bool regs = false) {
     std::memset(rows, 0, sizeof rows);
     std::memset(bitmap, 0, sizeof bitmap);
@@ -372,15 +386,7 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     std::vector<Frame> exact = run(img, false, 12, nullptr, b.sound_out);
     FastPathUse use;
     std::vector<Frame> fast = run(img, true, 12, &use, b.sound_out);
-    ASSERT_EQ(exact.size(), fast.size());
-    for (size_t f = 0; f < exact.size(); ++f) {
-        EXPECT_EQ(exact[f].state, fast[f].state) << "frame " << f;
-        EXPECT_EQ(exact[f].hw, fast[f].hw) << "frame " << f;
-        EXPECT_EQ(exact[f].dump, fast[f].dump) << "frame " << f;
-        EXPECT_TRUE(exact[f].picture == fast[f].picture) << "picture of frame " << f;
-        EXPECT_TRUE(exact[f].sound == fast[f].sound) << "sound of frame " << f;
-        if (!(exact[f] == fast[f])) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(exact, fast));
     EXPECT_EQ(exact.back().sound.empty(), !b.sound_out);
     // Every fast path took part.
     EXPECT_GT(use.spans, 0u);
@@ -425,15 +431,7 @@ TEST_P(SpansAfterRegisters, SameMachineEveryFrame) {
     std::vector<Frame> exact = run(img, false, 10, nullptr, true, b.align);
     FastPathUse use;
     std::vector<Frame> fast = run(img, true, 10, &use, true, b.align);
-    ASSERT_EQ(exact.size(), fast.size());
-    for (size_t f = 0; f < exact.size(); ++f) {
-        EXPECT_EQ(exact[f].state, fast[f].state) << "frame " << f;
-        EXPECT_EQ(exact[f].hw, fast[f].hw) << "frame " << f;
-        EXPECT_EQ(exact[f].dump, fast[f].dump) << "frame " << f;
-        EXPECT_TRUE(exact[f].picture == fast[f].picture) << "picture of frame " << f;
-        EXPECT_TRUE(exact[f].sound == fast[f].sound) << "sound of frame " << f;
-        if (!(exact[f] == fast[f])) break;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(exact, fast));
     EXPECT_GT(use.spans, 0u);
     EXPECT_EQ(use.leads > 0, b.leads) << use.leads;
     install_rows();
