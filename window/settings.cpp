@@ -737,9 +737,14 @@ void runtime_settings_keep_file(bool keep) {
     std::memcpy(g_keep_path, window_options.config, std::strlen(window_options.config) + 1);
 }
 
+bool runtime_settings_saved_this_run() {
+    const char* path = window_options.config;
+    return path[0] && !(g_keep_path[0] && std::strcmp(path, g_keep_path) == 0);
+}
+
 bool runtime_settings_save() {
     const char* path = window_options.config;
-    if (!path[0] || (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0)) return false;
+    if (!runtime_settings_saved_this_run()) return false;
     if (config_ini_write(&runtime_settings, path, game_config_callbacks())) return true;
     std::fprintf(stderr, "cannot write the settings file %s\n", path);
     return false;

@@ -310,7 +310,7 @@ void window_title_from(const char* text, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
 
-bool window_save_config() { return runtime_settings_save(); }
+bool window_save_config() { return !runtime_settings_saved_this_run() || runtime_settings_save(); }
 
 void window_count_down_holds() {
     GameWindow& g = game_window;

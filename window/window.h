@@ -106,7 +106,7 @@ extern GameWindow game_window;
 void window_reset();
 void window_title_from(const char* text, char* out, size_t size);
 // Writes config.ini ("cannot write the settings file %s" on stderr when that
-// fails); false when the settings were not saved.
+// fails); false only when a write failed (true when this run writes none).
 bool window_save_config();
 // Pass steps 4 to 6: the held counters count down, held keys are let go.
 void window_count_down_holds();

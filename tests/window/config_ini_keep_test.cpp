@@ -177,10 +177,14 @@ TEST(ConfigIniKeeps, NotASettingsFileIsSetAsideAndSaid) {
 }
 
 // The window's save reports a failed write to its caller (the in-game menu and
-// the control port's commands), not only on stderr.
+// the control port's commands), not only on stderr; a run without a settings
+// file has nothing to fail.
 TEST(ConfigIniKeeps, FailedSaveIsReported) {
     ScratchDir dir;
     window_options_reset();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(window_save_config());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const std::string path = dir.file("gone/config.ini");
     ASSERT_EQ(window_parse_option("--config", path.c_str()), 0);
     testing::internal::CaptureStderr();
