@@ -127,8 +127,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tcp_reset();
     tcp_register("echo", "answers with its text member", echo);
     tcp_register("fail", "answers with an error", fail);
-    g_port = free_port();
-    if (!tcp_listen(g_port)) std::abort();
+    // Another program may take the free port first: a few tries.
+    for (int attempt = 0; attempt < 20 && !g_port; ++attempt) {
+        const int port = free_port();
+        if (tcp_listen(port)) g_port = port;
+    }
+    if (!g_port) std::abort();
     return 0;
 }
 
