@@ -310,7 +310,7 @@ void window_title_from(const char* text, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
 
-void window_save_config() { runtime_settings_save(); }
+bool window_save_config() { return !runtime_settings_saved_this_run() || runtime_settings_save(); }
 
 void window_count_down_holds() {
     GameWindow& g = game_window;
@@ -462,7 +462,7 @@ int window_run(const char* title, int scale) {
     host.game = g.game;
     host.is_disk_game = g.is_disk;
     host.apply_display = apply_display;
-    host.save_config = window_save_config;
+    host.save_config = [] { window_save_config(); };
     host.request_stop = request_stop;
     host.frame_counter = frame_counter;
     host.ticks = ticks;

@@ -105,7 +105,9 @@ extern GameWindow game_window;
 // Frame loop (window.cpp).
 void window_reset();
 void window_title_from(const char* text, char* out, size_t size);
-void window_save_config();
+// Writes config.ini ("cannot write the settings file %s" on stderr when that
+// fails); false only when a write failed (true when this run writes none).
+bool window_save_config();
 // Pass steps 4 to 6: the held counters count down, held keys are let go.
 void window_count_down_holds();
 // Pass steps 9 and 10: the snapshot, the binding map and the held actions.
