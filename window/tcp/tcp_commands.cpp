@@ -860,7 +860,7 @@ void tcp_window_start() {
     std::fflush(stdout);
     if (opened_by)
         std::fprintf(stderr,
-                     "[cyc tcp] %s opened the control port: any program on this computer can drive the game "
+                     "[cyc tcp] %s opened the control port: any program of this user can drive the game "
                      "(--tcp 0 keeps it closed)\n",
                      opened_by);
 }
