@@ -188,7 +188,9 @@ TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {
         const json r = ask(request(k.command, s.file(k.link), id));
         EXPECT_EQ(r["id"], id) << r.dump();
         EXPECT_EQ(r["ok"], true) << k.command << " " << r.dump();
-        if (r.contains("path")) EXPECT_EQ(r["path"], s.file(k.link)) << "the path as asked";
+        if (r.contains("path")) {
+            EXPECT_EQ(r["path"], s.file(k.link)) << "the path as asked";
+        }
         struct stat st;
         ASSERT_EQ(lstat(s.file(k.link).c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << k.command << ": the link was replaced";

@@ -178,13 +178,6 @@ bool tcp_file_submit(TcpFileJob* job) {
     return true;
 }
 
-int tcp_files_busy() {
-    std::lock_guard<std::mutex> held(lock);
-    int n = 0;
-    for (const Slot& s : slots) n += s.state == SLOT_QUEUED || s.state == SLOT_RUNNING;
-    return n;
-}
-
 void tcp_files_finish() {
     for (;;) {
         Slot* first = nullptr;

@@ -45,8 +45,6 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size);
 
 // Queues the job (its vectors are taken over); false when every place is taken.
 bool tcp_file_submit(TcpFileJob* job);
-// Jobs queued or running.
-int tcp_files_busy();
 // Delivers the finished jobs in the order they were queued (each job's done).
 void tcp_files_finish();
 // Waits for every job, delivers them and ends the worker (the port closes).
