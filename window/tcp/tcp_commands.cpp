@@ -431,7 +431,10 @@ void cmd_hle(i32 id, const char* line) {
     if (index == 0) runtime_settings.AutoSwap = stored;
     else runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
-    window_save_config();
+    if (!window_save_config()) {
+        tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
+        return;
+    }
     TcpText f;
     tcp_text_init(&f);
     tcp_text_add(&f, "\"hle\":");
