@@ -358,6 +358,7 @@ void window_handle_events(bool overlay_active) {
             const bool alt = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
                              g.held_keys[SDL_SCANCODE_RALT] > 0 || window_options.alt_enter_latch;
             if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt) continue;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
         }
         cyc_ui_handle_event(&e);
         if (e.type == SDL_CONTROLLERDEVICEREMOVED || (!overlay_active && !focus_paused()))
