@@ -55,6 +55,10 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
 // one frame would never be seen. Whatever else comes for that key waits with
 // them, in order.
 constexpr int kHeldMax = 32;
+
+// An idle launcher redraws four times a second: enough for a caret's blink.
+constexpr int kSettleFrames = 10;
+constexpr int kIdleWaitMs = 250;
 SDL_Event held_events[kHeldMax];
 int held_count = 0;
 
@@ -104,7 +108,10 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     bool waiting[SDL_NUM_SCANCODES] = {};
     for (int i = 0; i < earlier_count; ++i) handle(host, &earlier[i], hook, ctx);
     SDL_Event e;
-    bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, 16) != 0;
+    // A few frames after the last event let hovering and focus settle first.
+    const int wait_ms = host->may_idle && host->quiet_frames >= kSettleFrames ? kIdleWaitMs : 16;
+    bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait_ms) != 0;
+    host->quiet_frames = got || earlier_count > 0 ? 0 : host->quiet_frames + 1;
     for (; got; got = SDL_PollEvent(&e) != 0) {
         if (is_key_event(e)) {
             const int sc = e.key.keysym.scancode;
