@@ -100,12 +100,13 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 # The game build on its default content, the demo cartridge: in its window when
-# a display is there, else (or when the window cannot open, exit 1) headless for
-# 300 frames (five seconds of play) with the last picture in $(BUILD)/kestrova-demo.png.
+# a display is there, else (or when the window cannot open, exit 1, or the
+# launcher cannot, exit 2) headless for 300 frames (five seconds of play) with
+# the last picture in $(BUILD)/kestrova-demo.png.
 run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/host/kestrova; rc=$$?; \
-	  if [ $$rc -ne 1 ]; then exit $$rc; fi; \
+	  if [ $$rc -ne 1 ] && [ $$rc -ne 2 ]; then exit $$rc; fi; \
 	fi; \
 	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
 	$(BUILD)/host/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \

@@ -69,6 +69,9 @@ struct GameWindow {
     int audio_rate;
     u64 produced_samples, queued_samples;
     i32 held_keys[INPUT_KEY_COUNT];
+    // Keys pressed since the last input snapshot: a press let go again before
+    // the next frame still counts as down for that one frame.
+    u8 key_presses[INPUT_KEY_COUNT];
     i32 held_buttons[WINDOW_HELD_BUTTONS];
     i32 held_actions[WINDOW_HELD_ACTIONS];
     i32 held_shortcuts[SHORTCUT_COUNT];
