@@ -3,10 +3,10 @@
 #
 # `make test` builds three trees, each for one purpose, and every test runs in at
 # least one of them:
-# - build/: the optimised tree. The shipped programs and the benchmarks (with
-#   link-time optimisation), the build-time tools, and the long machine runs
-#   (whole test ROMs and cartridges run frame by frame; ctest label `machine`),
-#   which need the optimised machine.
+# - build/: the optimised tree. The shipped programs (with link-time
+#   optimisation), the build-time tools, the benchmarks' sources, and every test;
+#   `make test` runs its long machine runs (whole test ROMs and cartridges run
+#   frame by frame; ctest label `machine`), which need the optimised machine.
 # - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line
 #   tables (the tests' own code at -O0): every other test.
 # - build-tsan/: ThreadSanitizer, the tests where threads meet.
@@ -16,7 +16,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game programs bench test test-machine test-asan test-tsan check run clean fuzz
+.PHONY: all deps build game bench test test-machine test-asan test-tsan check run clean fuzz
 
 all: build
 
@@ -26,7 +26,7 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Everything of the optimised tree, the unit tests included.
+# Everything of the optimised tree but the benchmarks' links.
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -38,11 +38,7 @@ game: deps $(BUILD)/CMakeCache.txt
 bench: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
-# What `make test` needs of the optimised tree (see the target in CMakeLists.txt).
-programs: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target optimised-tree
-
-test-machine: programs
+test-machine: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
 
 # The quick loop: the optimised tree's tests without the long machine runs.
