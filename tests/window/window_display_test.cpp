@@ -115,7 +115,7 @@ TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
 // The game's picture comes enlarged (PresentScale): the window scale still
 // counts console pixels, so each scale gives its own size within the screen,
 // and a --scale for one run wins until the setting itself changes.
-TEST(WindowDisplay, ScaleCountsConsolePixels) {
+TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     VideoOn video("x11", x.display());
