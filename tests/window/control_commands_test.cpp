@@ -19,6 +19,8 @@
 #include "host/cheats.h"
 #include "host/mods.h"
 #include "launcher/core/mod_provider.h"
+#include "menu/rewind.h"
+#include "menu/state_panel.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
@@ -442,4 +444,47 @@ TEST_F(ControlCommands, StateReportsTheToastShown) {
     g.status_visible = 1;
     r = ask(R"({"cmd":"state"})");
     EXPECT_EQ(r["toast"], json::parse(R"({"visible":true,"title":"STATE NOT LOADED","body":"no \"such\" file"})"));
+}
+
+// The state reply ends with the state browser's members: which panel is open,
+// the selected slot, the rewind history and whether rewind is on.
+TEST_F(ControlCommands, StateEndsWithTheStateBrowsersMembers) {
+    ASSERT_TRUE(load_demo());
+    struct Case {
+        const char* name;
+        i32 panel;
+        int rewind;
+        i32 slot;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"closed, rewind off", STATE_PANEL_CLOSED, 0, 0, "closed"},
+        {"browser, rewind on", STATE_PANEL_BROWSER, 1, 4, "states"},
+        {"rewind panel, rewind on", STATE_PANEL_REWIND, 1, 11, "rewind"},
+        {"rewind panel, rewind off", STATE_PANEL_REWIND, 0, 0, "rewind"},
+        {"closed, rewind on", STATE_PANEL_CLOSED, 1, 2, "closed"},
+    };
+    for (const Case& c : cases) {
+        rewind_configure(c.rewind, 100, 4);
+        state_panel.panel = c.panel;
+        state_panel.selected_slot = c.slot;
+        ASSERT_TRUE(client_->send(R"({"cmd":"state","id":9})" "\n"));
+        const std::string line = client_->reply();
+        const json r = json::parse(line, nullptr, false);
+        ASSERT_TRUE(r.is_object()) << c.name << ": " << line;
+        EXPECT_EQ(r["ok"], true) << c.name;
+        EXPECT_EQ(r["state_panel"], c.shown) << c.name;
+        EXPECT_EQ(r["state_slot"], c.slot + 1) << c.name;
+        EXPECT_EQ(r["rewind_count"], 0) << c.name;
+        EXPECT_EQ(r["rewind_frame"], -1) << c.name;
+        EXPECT_EQ(r["rewind_enabled"], c.rewind != 0) << c.name;
+        // The fragment comes last, after the controllers.
+        const std::string tail = std::string(",\"rewind_enabled\":") + (c.rewind ? "true}" : "false}");
+        ASSERT_GE(line.size(), tail.size());
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << c.name;
+        EXPECT_LT(line.find("\"pads\":["), line.find("\"state_panel\":")) << c.name;
+    }
+    state_panel.panel = STATE_PANEL_CLOSED;
+    state_panel.selected_slot = 0;
+    rewind_configure(1, 100, 4);
 }
