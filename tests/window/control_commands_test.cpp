@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/loader.h"
+#include "disk/fds.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/cheats.h"
@@ -487,4 +488,76 @@ TEST_F(ControlCommands, StateEndsWithTheStateBrowsersMembers) {
     state_panel.panel = STATE_PANEL_CLOSED;
     state_panel.selected_slot = 0;
     rewind_configure(1, 100, 4);
+}
+
+namespace {
+
+// A two-sided disk image with a blank BIOS, as the disk add-on's content.
+bool load_two_sided_disk() {
+    std::vector<u8> image = {'F', 'D', 'S', 0x1A, 2};
+    image.resize(16, 0);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<u8> s(65500, 0);
+        s[0] = 0x01;
+        std::memcpy(s.data() + 1, "*NINTENDO-HVC*", 14);
+        s[20] = static_cast<u8>('A' + side);
+        image.insert(image.end(), s.begin(), s.end());
+    }
+    static const u8 bios[8192] = {};
+    kt::machine_reset_bare();
+    if (!cart_load_disk(bios, sizeof bios, image.data(), image.size(), nullptr)) return false;
+    cyc_power_on(0);
+    return fds_is_active();
+}
+
+}  // namespace
+
+// The drive through the disk command on a disk program, each step seen in the
+// state reply; and the swap assistant's notice taking the status line's place
+// of the toast while it has something to say.
+TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
+    ASSERT_TRUE(load_two_sided_disk());
+    GameWindow& g = game_window;
+    g.is_disk = 1;
+    window_toast("STATE SAVED", "slot 1");
+    window_show_notices(SDL_GetTicks64());
+    json r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["fds"], true);
+    EXPECT_EQ(r["sides"], 2);
+    EXPECT_EQ(r["toast"]["visible"], true);
+    EXPECT_EQ(r["toast"]["title"], "STATE SAVED") << r.dump();
+
+    const char kRefused[] = "disk: refused (see the drive state)";
+    struct Step {
+        const char* line;
+        const char* error;  // null: accepted
+        int side;           // in the drive afterwards; -2 not checked
+    };
+    const Step steps[] = {
+        {R"({"cmd":"disk","do":"eject"})", nullptr, -1},
+        {R"({"cmd":"disk","do":"eject"})", kRefused, -1},
+        {R"({"cmd":"disk","do":"insert"})", kRefused, -1},
+        {R"({"cmd":"disk","do":"insert","side":1})", nullptr, 1},
+        {R"({"cmd":"disk","do":"insert","side":5})", kRefused, 1},
+        {R"({"cmd":"disk","do":"choose"})", kRefused, 1},
+        {R"({"cmd":"disk","do":"flip"})", "disk: do is press, choose, eject or insert", 1},
+        {R"({"cmd":"disk","do":")" "pressing-the-button-for-a-long-time\"}", "disk: do is press, choose, eject or insert", 1},
+        {R"({"cmd":"disk"})", nullptr, -2},
+    };
+    for (const Step& s : steps) {
+        r = ask(s.line);
+        if (s.error) EXPECT_EQ(r["err"], s.error) << s.line;
+        else EXPECT_EQ(r["ok"], true) << s.line << r.dump();
+        if (s.side != -2) EXPECT_EQ(ask(R"({"cmd":"state"})")["side"], s.side) << s.line;
+    }
+
+    // After the press the assistant has its say: the notice replaces the toast.
+    window_toast("STATE SAVED", "slot 1");
+    window_show_notices(SDL_GetTicks64());
+    r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["toast"]["visible"], true);
+    EXPECT_NE(r["toast"]["title"], "STATE SAVED") << r.dump();
+    EXPECT_EQ(r["toast"]["title"], std::string(g.status_title));
+    EXPECT_NE(std::string(g.status_title), "");
+    g.is_disk = 0;
 }
