@@ -1,13 +1,18 @@
 // The frame loop of the game build itself, driven over its control port while
 // the demo runs under SDL's dummy drivers: Escape as the menu key only toggles
 // the menu, input held across the menu's close never reaches the game, and the
-// light gun's crosshair is drawn at its aim and hidden while the menu is open.
+// light gun's crosshair is drawn at its aim and hidden while the menu is open,
+// and VSync switched from the menu.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "host/game_module.h"
+#include "menu/overlay/cyc_ui.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/port_e2e.h"
 
@@ -24,6 +29,42 @@ size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// The menu's navigation from its page list to the VSync row, found on the same
+// menu built in this process for a cartridge game without a light gun.
+std::vector<std::string> path_to_vsync_row() {
+    WindowHostCallbacks host{};
+    host.settings = &runtime_settings;
+    host.game = game_module_get();
+    host.title = "Kestrova";
+    runtime_settings_reset(&runtime_settings);
+    RuntimeMenu* menu = cyc_ui_build_menu(&host);
+    std::vector<std::string> path;
+    if (!menu) return path;
+    runtime_menu_open(menu);
+    auto go = [&](const char* name, int code) {
+        runtime_menu_input(menu, code, 1, 0);
+        path.push_back(name);
+    };
+    char where[128] = "";
+    for (int page = 0; page < 16; ++page) {
+        go("accept", RUNTIME_MENU_NAV_ACCEPT);
+        runtime_menu_breadcrumb(menu, where, sizeof where);
+        if (std::strcmp(where, "Graphics") == 0) break;
+        go("back", RUNTIME_MENU_NAV_BACK);
+        go("down", RUNTIME_MENU_NAV_DOWN);
+    }
+    bool found = false;
+    for (int row = 0; row < 32 && !found; ++row) {
+        char name[64];
+        const RuntimeMenuItem* item = runtime_menu_row_item(menu, runtime_menu_selection(menu), name, sizeof name);
+        found = item && item->key && std::strcmp(item->key, "cyc.vsync") == 0;
+        if (!found) go("down", RUNTIME_MENU_NAV_DOWN);
+    }
+    cyc_ui_destroy_menu();
+    if (!found) path.clear();
+    return path;
 }
 
 bool menu_open(const json& j) { return j["menu_open"] == true; }
@@ -126,4 +167,39 @@ TEST(FrameLoop, CrosshairDrawnAndHiddenWhileTheMenuIsOpen) {
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_TRUE(first.pixels == second.pixels) << "the crosshair moved with the menu open";
     EXPECT_EQ(game.quit(), 0) << game.err();
+}
+
+// With VSync on at start the menu switches it off and on again, and the
+// renderer follows; with VSync off at start no probe ran, so turning it on from
+// the menu is taken as the setting but the renderer stays without it.
+TEST(FrameLoop, VSyncSwitchedFromTheMenu) {
+    const std::vector<std::string> path = path_to_vsync_row();
+    ASSERT_FALSE(path.empty()) << "no VSync row on the menu's Graphics page";
+    struct Case {
+        int at_start;
+        bool active_at_start;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        Scratch s;
+        window_rig::write_text(s.file("config.ini"), "[Display]\nVSync = " + std::to_string(c.at_start) + "\n");
+        kt::ControlClient game(KESTROVA_GAME_EXE, s.path());
+        ASSERT_TRUE(game.start()) << game.why();
+        json r = ask(game, R"({"cmd":"state"})");
+        EXPECT_EQ(r["vsync_requested"], c.at_start == 1);
+        ASSERT_EQ(r["vsync_active"], c.active_at_start) << r.dump();
+        EXPECT_EQ(ask(game, R"({"cmd":"menu","open":true})")["open"], true);
+        for (const std::string& nav : path)
+            EXPECT_EQ(ask(game, R"({"cmd":"menu","nav":")" + nav + "\"}")["ok"], true) << nav;
+        for (int toggle = 1; toggle <= 2; ++toggle) {
+            EXPECT_EQ(ask(game, R"({"cmd":"menu","nav":"accept"})")["open"], true);
+            const bool requested = (c.at_start + toggle) % 2 == 1;
+            const bool active = c.at_start == 1 && requested;
+            r = ask_until(game, R"({"cmd":"state"})", [&](const json& j) {
+                return j["vsync_requested"] == requested && j["vsync_active"] == active;
+            });
+            EXPECT_EQ(r["vsync_requested"], requested) << c.at_start << " toggle " << toggle;
+            EXPECT_EQ(r["vsync_active"], active) << c.at_start << " toggle " << toggle;
+        }
+        EXPECT_EQ(game.quit(), 0) << game.err();
+    }
 }
