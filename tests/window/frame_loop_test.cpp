@@ -136,8 +136,12 @@ TEST(FrameLoop, ControllerEventsCarryThePlayerOfTheirController) {
 
     game_module_override(nullptr);
     window_close_controllers();
-    SDL_JoystickClose(first);
-    SDL_JoystickClose(second);
+    for (SDL_Joystick* pad : {first, second}) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+        SDL_JoystickClose(pad);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
     window_reset();
     runtime_settings_reset(&runtime_settings);
     SDL_Quit();
