@@ -377,7 +377,9 @@ u8 window_zapper_trigger(bool left_button) {
 }
 
 i32 window_controller_event_player(const SDL_Event& e) {
-    if (e.type != SDL_CONTROLLERAXISMOTION) return -1;
+    // The map is made only for a game that listens.
+    const GameModuleInterface* m = game_module_get();
+    if (e.type != SDL_CONTROLLERAXISMOTION || !m || !m->controller_event) return -1;
     const GameWindow& g = game_window;
     int index = -1;
     for (int c = 0; c < g.controller_count && index < 0; ++c)
