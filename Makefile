@@ -1,13 +1,22 @@
 # Two entry points: `make run` (install, build, run the main job) and `make test`
-# (install, build, run every test). Sanitizer builds of the loader and board tests
-# run as part of `make test` (the long test-ROM runs only in the normal build).
+# (install, build, run every test); `make check` is the quick loop.
+#
+# `make test` builds three trees, each for one purpose, and every test runs in at
+# least one of them:
+# - build/: the optimised tree. The shipped programs and the benchmarks (with
+#   link-time optimisation), the build-time tools, and the long machine runs
+#   (whole test ROMs and cartridges run frame by frame; ctest label `machine`),
+#   which need the optimised machine.
+# - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line
+#   tables (the tests' own code at -O0): every other test.
+# - build-tsan/: ThreadSanitizer, the tests where threads meet.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build test test-asan test-tsan run clean fuzz
+.PHONY: all deps build game programs bench test test-machine test-asan test-tsan check run clean fuzz
 
 all: build
 
@@ -17,8 +26,28 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# Everything of the optimised tree, the unit tests included.
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The game build alone, for `make run`.
+game: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target kestrova
+
+# The benchmarks, with link-time optimisation (the optimised tree).
+bench: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
+
+# What `make test` needs of the optimised tree (see the target in CMakeLists.txt).
+programs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target optimised-tree
+
+test-machine: programs
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
+
+# The quick loop: the optimised tree's tests without the long machine runs.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^machine$$'
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON
@@ -30,17 +59,17 @@ $(ASAN_BUILD)/CMakeCache.txt:
 ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^Roms/|WholeSuite|$(ASAN_DISPLAY_TESTS)' -LE '^gui$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ASAN_DISPLAY_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^gui$$'
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(ASAN_DISPLAY_TESTS)'
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(ASAN_DISPLAY_TESTS)' -LE '^machine$$'
 
 # The replay recorder and its writer thread, the launcher's job worker and its
 # per-frame poll, and the window's hand-off to its emulation thread, under
 # ThreadSanitizer: a tree of its own that builds only those tests, and runs the
-# ones where the threads meet (the long machine runs stay with the normal build).
+# ones where the threads meet (the long machine runs stay with the optimised tree).
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
-	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+	  -DKESTROVA_QUICK_BUILD=ON -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
@@ -52,8 +81,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: build test-asan test-tsan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: test-machine test-asan test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at
@@ -72,12 +100,13 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 # The game build on its default content, the demo cartridge: in its window when
-# a display is there, else (or when the window cannot open, exit 1) headless for
-# 300 frames (five seconds of play) with the last picture in $(BUILD)/kestrova-demo.png.
-run: build
+# a display is there, else (or when the window cannot open, exit 1, or the
+# launcher cannot, exit 2) headless for 300 frames (five seconds of play) with
+# the last picture in $(BUILD)/kestrova-demo.png.
+run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/host/kestrova; rc=$$?; \
-	  if [ $$rc -ne 1 ]; then exit $$rc; fi; \
+	  if [ $$rc -ne 1 ] && [ $$rc -ne 2 ]; then exit $$rc; fi; \
 	fi; \
 	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
 	$(BUILD)/host/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \

@@ -34,6 +34,7 @@ function(kestrova_launcher_assets folder out_var)
   endforeach()
   if(NOT TARGET launcher_assets_gen)
     add_executable(launcher_assets_gen ${PROJECT_SOURCE_DIR}/launcher/ui/assets_gen/launcher_assets_gen.cpp)
+    kestrova_plain_link(launcher_assets_gen)
   endif()
   set(stamp ${folder}/assets/img/pad_nes.tga)
   add_custom_command(OUTPUT ${stamp}

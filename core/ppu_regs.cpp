@@ -230,8 +230,11 @@ u8 read_status(bool clears) {
         // The hit and overflow bits are latched by the first first half of
         // the read, wherever the alignment puts it among the read's ticks, so
         // their timing against vertical blank is the same at every alignment.
+        // A hit on column X shows from dot X + 2 (as if the picture started at
+        // dot 2): one delay stage past the pixel, a second half before the
+        // flag itself goes up.
         hw_run_ticks_0_to_6_ntsc([] {
-            status_hit = P.s0hit;
+            status_hit = P.s0hit | P.s0hit_pending2;
             status_over = P.overflow_late;
         });
         hit = status_hit;
@@ -240,7 +243,7 @@ u8 read_status(bool clears) {
         // As above from a later tick (a DMA's read).
         const int to_first = ((4 - ((cyc_hw.tick + cyc_hw.align) & 3)) & 3) + 1;
         hw_run_ticks(to_first);
-        hit = P.s0hit;
+        hit = P.s0hit | P.s0hit_pending2;
         over = P.overflow_late;
         hw_run_ticks(7 - to_first);
     }

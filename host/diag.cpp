@@ -13,11 +13,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/runtime.h"
+
 DiagSession diag_session = {nullptr, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, nullptr};
 
 namespace {
 
-const char kVersion[] = "0.1.0";
 const char kRevision[] = "unrecorded";
 constexpr size_t kFolderMax = 4095;
 
@@ -185,7 +186,7 @@ bool diag_open() {
     d.stdout_redirected = redirect(stdout, &d.saved_stdout) ? 1 : 0;
     d.stderr_redirected = redirect(stderr, &d.saved_stderr) ? 1 : 0;
 
-    diag_log("session version=%s revision=%s pointer_bits=%u time=UTC backend=cycle", kVersion, kRevision,
+    diag_log("session version=%s revision=%s pointer_bits=%u time=UTC backend=cycle", runtime_version, kRevision,
              static_cast<unsigned>(sizeof(void*) * 8));
     d.crash_fd = fd;
     struct sigaction action;

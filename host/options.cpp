@@ -1,7 +1,8 @@
 // Command-line reading. Words are compared, in table order, with the runtime's
 // own options; what none of them knows becomes the content path or goes to the
-// game module's matcher. Validated values are checked whole here, so a bad value
-// ends the run before anything is loaded.
+// game module's matcher; after "--" the next word is the content path whatever
+// it looks like. Validated values are checked whole here, so a bad value ends
+// the run before anything is loaded.
 #include "host/options.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "core/run_loop.h"
 #include "disk/fds_commands.h"
 #include "host/game_module.h"
+#include "host/runtime.h"
 #include "host/window.h"
 
 namespace {
@@ -28,7 +30,7 @@ enum OptionId {
     OPT_FDS_HLE, OPT_REALTIME, OPT_PRESENT_OUT, OPT_PRESENT_EVERY, OPT_PRESENT_SIZE,
     OPT_REPLAY_VIDEO, OPT_REPLAY_VIEW, OPT_SAVE_STATE, OPT_LOAD_STATE, OPT_REPLAY_EXACT,
     OPT_MODS_ROOT, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG, OPT_CAPTURE_LOG,
-    OPT_RAM_VIEW_LIST, OPT_HELP,
+    OPT_RAM_VIEW_LIST, OPT_HELP, OPT_VERSION,
 };
 
 struct OptionRow {
@@ -111,6 +113,7 @@ const OptionRow option_table[] = {
     {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST},
     {"--help", 0, 0, OPT_HELP},
     {"-h", 0, 0, OPT_HELP},
+    {"--version", 0, 0, OPT_VERSION},
 };
 
 // Numbers are whole base-10 words: a typo such as "--frames 1O0" must end the
@@ -407,6 +410,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_CAPTURE_LOG: o->capture_log = v; break;
     case OPT_RAM_VIEW_LIST: o->ram_view_list = v; break;
     case OPT_HELP: o->help = true; break;
+    case OPT_VERSION: o->version = true; break;
     }
     return true;
 }
@@ -438,8 +442,21 @@ void run_options_free(RunOptions* o) {
 }
 
 bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size_t size) {
+    bool words_only = false;   // after "--" no word is an option
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
+        if (words_only) {
+            if (o->content_path) {
+                std::snprintf(message, size, "unknown argument: %s\n", word);
+                return false;
+            }
+            o->content_path = word;
+            continue;
+        }
+        if (std::strcmp(word, "--") == 0) {
+            words_only = true;
+            continue;
+        }
         const OptionRow* matched = nullptr;
         for (const OptionRow& row : option_table) {
             if (std::strcmp(word, row.name) != 0) continue;
@@ -452,8 +469,9 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
             i += matched->values;
             if (matched->headless) o->headless = true;
             if (!apply_option(*matched, v, v2, o, message, size)) return false;
-            // Asking for help ends the reading: the rest of the line is not run.
-            if (o->help) return true;
+            // Asking for help or the version ends the reading: the rest of the
+            // line is not run.
+            if (o->help || o->version) return true;
             continue;
         }
         if (word[0] != '-' && !o->content_path) {
@@ -478,7 +496,6 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
 
 void run_options_usage(FILE* out, const char* program) {
     static const char* const lines[] = {
-        "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]",
         "       [--save-file FILE] (raw battery RAM/EEPROM, loaded and atomically saved)",
         "       [--datach-save-file FILE] (shared internal EEPROM)",
         "       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]",
@@ -498,13 +515,24 @@ void run_options_usage(FILE* out, const char* program) {
         "       [--region ntsc|pal] (game default, or NES 2.0 header)",
         "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)",
         "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule",
-        "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]",
+        "       window: [--hidden] [--pause-unfocused] [--uncapped] [--exit-after N]",
+        "       [--virtual-pad SCRIPT] (timed gamepad states: FRAME button+button axis+ ...)",
+        "       [--window-input SCRIPT] (an input script in place of the keyboard and gamepads)",
+        "       [--tcp PORT] [--config FILE]",
         "       [--present-out FILE [--present-every N] [--present-size WxH]]",
+        "       launcher: [--launcher | --skip-launcher | --no-launcher] (show it, or go straight to the game)",
+        "       [-- CONTENT] (every word after \"--\" is content, not an option)",
+        "       [--help] [--version]",
     };
-    std::fprintf(out, lines[0], program);
-    std::fputc('\n', out);
-    for (size_t i = 1; i < sizeof lines / sizeof lines[0]; ++i) {
-        std::fputs(lines[i], out);
+    // The game build runs its own cartridge when no content path is given.
+    if (runtime_default_content)
+        std::fprintf(out, "usage: %s [rom.nes] [--interp-only] [--align N] [--scale N]\n"
+                          "       (without a content path: the game's own cartridge)\n",
+                     program);
+    else
+        std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);
+    for (const char* line : lines) {
+        std::fputs(line, out);
         std::fputc('\n', out);
     }
     game_options_usage(out);

@@ -4,9 +4,15 @@
 // the recording, never the game.
 #include "host/replay.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cerrno>
 #include <cstdarg>
@@ -571,6 +577,12 @@ bool start_writer() {
     }
     for (char* p = rec.folder; *p; ++p)
         if (*p == '\\') *p = '/';
+    // Earlier sessions' recordings are kept only up to a count and a size.
+    const int pruned = replay_prune_recordings(rec.folder, REPLAY_KEEP_RECORDINGS, REPLAY_KEEP_BYTES);
+    if (pruned > 0)
+        say(stdout, "[replay] removed %d older recording%s from %s (the newest %u, at most %u MiB, are kept)", pruned,
+            pruned == 1 ? "" : "s", rec.folder, REPLAY_KEEP_RECORDINGS,
+            static_cast<unsigned>(REPLAY_KEEP_BYTES / kMiB));
 
     char when[32];
     time_t t = std::time(nullptr);
@@ -835,6 +847,88 @@ void replay_set_config_path(const char* path) {
     config_path_set = path != nullptr;
     config_path[0] = '\0';
     if (path && std::strlen(path) < sizeof config_path) std::memcpy(config_path, path, std::strlen(path) + 1);
+}
+
+namespace {
+
+// The part of a recorder file's name before "-NNNNNN.cycreplay" and its
+// sidecar suffix: the recording (one session) it belongs to.
+bool recording_base(const char* name, std::string* base) {
+    const char* at = std::strstr(name, ".cycreplay");
+    if (!at) return false;
+    const char* suffix = at + 10;
+    static const char* const suffixes[] = {"", ".state", ".config.ini", ".mods.toml"};
+    bool known = false;
+    for (const char* s : suffixes) known = known || std::strcmp(suffix, s) == 0;
+    if (!known || at - name < 8 || at[-7] != '-') return false;
+    for (const char* p = at - 6; p < at; ++p)
+        if (*p < '0' || *p > '9') return false;
+    base->assign(name, static_cast<size_t>(at - 7 - name));
+    return base->find("-replay-") != std::string::npos;
+}
+
+// The process a recording's name ends with, when that process still runs.
+bool recording_running(const std::string& base) {
+    const size_t dash = base.rfind('-');
+    if (dash == std::string::npos || dash + 1 >= base.size() || base.size() - dash > 10) return false;
+    long pid = 0;
+    for (size_t i = dash + 1; i < base.size(); ++i) {
+        if (base[i] < '0' || base[i] > '9') return false;
+        pid = pid * 10 + (base[i] - '0');
+    }
+    return pid > 0 && (pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+}  // namespace
+
+int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes) {
+    struct Recording {
+        std::string base;
+        std::vector<std::string> files;
+        u64 bytes = 0;
+        i64 newest = 0;
+    };
+    std::vector<Recording> recordings;
+    DIR* d = folder ? opendir(folder) : nullptr;
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        std::string base;
+        if (!recording_base(e->d_name, &base)) continue;
+        const std::string path = std::string(folder) + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        auto it = std::find_if(recordings.begin(), recordings.end(), [&](const Recording& r) { return r.base == base; });
+        if (it == recordings.end()) {
+            recordings.emplace_back();
+            it = recordings.end() - 1;
+            it->base = base;
+        }
+        it->files.push_back(path);
+        it->bytes += static_cast<u64>(st.st_size);
+        it->newest = std::max<i64>(it->newest, static_cast<i64>(st.st_mtime));
+    }
+    closedir(d);
+    // Newest first (the name, which holds the start time, breaks a tie).
+    std::sort(recordings.begin(), recordings.end(), [](const Recording& a, const Recording& b) {
+        return a.newest != b.newest ? a.newest > b.newest : a.base > b.base;
+    });
+    int removed = 0;
+    u32 kept = 0;
+    u64 kept_bytes = 0;
+    bool full = false;
+    for (const Recording& r : recordings) {
+        // Past the first that does not fit, every older one goes too.
+        full = full || kept >= keep || kept_bytes + r.bytes > keep_bytes;
+        // Another game writing to the same folder keeps its recording.
+        if (!full || recording_running(r.base)) {
+            ++kept;
+            kept_bytes += r.bytes;
+            continue;
+        }
+        for (const std::string& file : r.files) unlink(file.c_str());
+        ++removed;
+    }
+    return removed;
 }
 
 bool replay_init(const char* program_name) {

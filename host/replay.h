@@ -76,6 +76,15 @@ bool replay_writer_start(ReplayWriterQueue* q);
 // Sets stop and joins; the writer drains what is queued first.
 void replay_writer_stop(ReplayWriterQueue* q);
 
+// At the start of a recording, the earlier recordings in its folder (one per
+// session: its segments and their sidecars) are removed, oldest first, until
+// at most REPLAY_KEEP_RECORDINGS of them holding at most REPLAY_KEEP_BYTES are
+// left. A recording of a process that still runs is never removed. Returns
+// how many recordings were removed.
+constexpr u32 REPLAY_KEEP_RECORDINGS = 8;
+constexpr u64 REPLAY_KEEP_BYTES = 512ull * 1024 * 1024;
+int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes);
+
 // Recorder interface, called by the window's frame loop.
 void replay_set_config_path(const char* path);
 bool replay_init(const char* program_name);

@@ -50,32 +50,37 @@ bool has_qd_extension(const char* path) {
     return dot && (std::strcmp(dot, ".qd") == 0 || std::strcmp(dot, ".QD") == 0);
 }
 
+// What a content error in the window leads to: back to the launcher when the
+// player asks for it (or had come from it), else the end of the run.
+constexpr int kBackToLauncher = -1;
+// The launcher was closed: the run ends without a game.
+constexpr int kLauncherClosed = -2;
+
+int content_error(const Run& run, const char* text) {
+    if (run.window && window_load_error(kCannotStart, text)) return kBackToLauncher;
+    return RUNTIME_EXIT_ERROR;
+}
+
 int load_failure(const Run& run) {
     diag_warn("cannot load selected ROM (invalid or unsupported cartridge)\n");
-    if (run.window)
-        window_error_box(kCannotStart,
+    return content_error(run,
                          "Cannot read the selected ROM, or its cartridge format is unsupported. Select the "
                          "original ROM again in the launcher.");
-    return RUNTIME_EXIT_ERROR;
 }
 
 int identity_refusal(const Run& run, IdentityVerdict verdict, u32 actual, u32 expected) {
     if (verdict == IDENTITY_METADATA) {
         diag_warn("Cartridge metadata differs from the compiled program; regenerate native code\n");
-        if (run.window)
-            window_error_box(kCannotStart,
+        return content_error(run,
                              "The ROM cartridge metadata differs from this build. Select the matching original "
                              "ROM in the launcher.");
-    } else {
-        diag_warn("PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
-                  "(hash %08X, expected %08X)\n",
-                  cyc_program->program_name, actual, expected);
-        if (run.window)
-            window_error_box(kCannotStart,
-                             "The selected ROM's program data differs from this build. Select the matching "
-                             "original ROM in the launcher.");
     }
-    return RUNTIME_EXIT_ERROR;
+    diag_warn("PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
+              "(hash %08X, expected %08X)\n",
+              cyc_program->program_name, actual, expected);
+    return content_error(run,
+                         "The selected ROM's program data differs from this build. Select the matching "
+                         "original ROM in the launcher.");
 }
 
 // The disk program's part of the start-up: the BIOS check, the load, the disk
@@ -172,31 +177,48 @@ bool write_final_saves(const Run& run) {
     return ok;
 }
 
-int start_and_run(Run& run, int argc, char** argv) {
+// Without a display neither the launcher nor the window opens: the content is
+// checked all the same, and the way to run it headless is named.
+void no_display_hint(const char* program, const char* content) {
+    if (!content) {
+        std::fprintf(stderr, "no display to open a window in; give a content path and --frames N to run it headless\n");
+        return;
+    }
+    size_t size = 0;
+    bool missing = false;
+    errno = 0;
+    u8* image = file_read_whole(content, &size, &missing);
+    if (!image) {
+        const int reason = errno ? errno : EIO;
+        std::fprintf(stderr, "no display, and %s cannot be read: %s\n", content, std::strerror(reason));
+        return;
+    }
+    CartHeaderInfo header;
+    DiskImageProbe probe;
+    const u32 kind = has_qd_extension(content) ? static_cast<u32>(DISK_KIND_QD) : 0u;
+    const bool runnable =
+        cyc_probe_cart_image(image, size, &header) || cyc_probe_disk_image(image, size, kind, &probe);
+    std::free(image);
+    if (!runnable) {
+        std::fprintf(stderr, "no display, and %s is not a cartridge or disk image this program runs\n", content);
+        return;
+    }
+    std::fprintf(stderr,
+                 "no display to open a window in; to run %s headless, add --frames N (for example: %s %s "
+                 "--frames 600 --screenshot last.png)\n",
+                 content, program, content);
+}
+
+// The window's start-up (with the launcher), then the content read, loaded
+// and checked against the program.
+int start_content(Run& run, int argc, char** argv, const char** settings_bios_out, CartHeaderInfo* header_out,
+                  bool* cartridge_out) {
     RunOptions& o = run.options;
-    cyc_event_ring_env();
-
-    char message[512];
-    if (!run_options_parse(argc, argv, &o, message, sizeof message)) {
-        std::fputs(message, stderr);
-        return RUNTIME_EXIT_ERROR;
-    }
-    if (o.help) {
-        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
-        std::fflush(stdout);
-        return RUNTIME_EXIT_OK;
-    }
-    if (o.spam_page >= 0 && o.acccoin) {
-        // The random-input runner owns port 0, so the AccuracyCoin driver would never
-        // step and its end would never come.
-        std::fputs("--spam and --acccoin cannot be combined\n", stderr);
-        return RUNTIME_EXIT_ERROR;
-    }
-    const bool saves_enabled = !o.no_save;
-    if (!o.content_path) o.content_path = runtime_default_content;
-
-    run.window = !o.headless;
-    const char* settings_bios = nullptr;
+    const char*& settings_bios = *settings_bios_out;
+    CartHeaderInfo& header = *header_out;
+    bool& cartridge = *cartridge_out;
+    cartridge = false;
+    const bool pal = o.region == 1;
     if (!run.window) {
         char message[512] = "";
         if (o.mods_root && !mods_root_unsupported(o.mods_root, message, sizeof message)) {
@@ -206,8 +228,11 @@ int start_and_run(Run& run, int argc, char** argv) {
     } else {
         WindowHleSettings hle;
         int rc = window_startup(&o.content_path, o.fds_bios, &hle, &settings_bios);
-        if (rc == 1) return RUNTIME_EXIT_OK;
-        if (rc != 0) return RUNTIME_EXIT_ERROR;
+        if (rc == 1) return kLauncherClosed;
+        if (rc != 0) {
+            if (window_display_missing()) no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
+            return RUNTIME_EXIT_ERROR;
+        }
         run.settings_hle[0] = hle.auto_swap;
         run.settings_hle[1] = hle.fast_load;
     }
@@ -229,8 +254,6 @@ int start_and_run(Run& run, int argc, char** argv) {
         return load_failure(run);
     }
 
-    CartHeaderInfo header;
-    bool cartridge = false;
     if (cyc_probe_cart_image(run.image, run.image_size, &header)) {
         if (!cart_load_image(run.image, run.image_size)) return load_failure(run);
         cartridge = true;
@@ -242,7 +265,6 @@ int start_and_run(Run& run, int argc, char** argv) {
         if (rc != RUNTIME_EXIT_OK) return rc;
     }
 
-    const bool pal = o.region == 1;
     if (cyc_program->program_name) {
         const GeneratedProgramInfo* info = cyc_program->info;
         u32 actual = cart_prg_hash();
@@ -250,6 +272,63 @@ int start_and_run(Run& run, int argc, char** argv) {
         IdentityVerdict verdict = identity_check(cartridge ? &cyc_cart.header : &header, pal, actual, info);
         if (verdict != IDENTITY_OK) return identity_refusal(run, verdict, actual, info->native_prg_hash);
     }
+
+    return RUNTIME_EXIT_OK;
+}
+
+int start_and_run(Run& run, int argc, char** argv) {
+    RunOptions& o = run.options;
+    cyc_event_ring_env();
+
+    char message[512];
+    if (!run_options_parse(argc, argv, &o, message, sizeof message)) {
+        std::fputs(message, stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    if (o.help) {
+        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
+        std::fflush(stdout);
+        return RUNTIME_EXIT_OK;
+    }
+    if (o.version) {
+        const char* name = argc > 0 && argv[0] ? argv[0] : "kestrova";
+        if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+        std::printf("%s %s\n", name, runtime_version);
+        std::fflush(stdout);
+        return RUNTIME_EXIT_OK;
+    }
+    if (o.spam_page >= 0 && o.acccoin) {
+        // The random-input runner owns port 0, so the AccuracyCoin driver would never
+        // step and its end would never come.
+        std::fputs("--spam and --acccoin cannot be combined\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const bool saves_enabled = !o.no_save;
+    if (!o.content_path) o.content_path = runtime_default_content;
+    // What a killed run left while writing these saves goes before they are read.
+    if (saves_enabled) {
+        stale_temporaries_remove_for(o.save_path);
+        stale_temporaries_remove_for(o.datach_save_path);
+    }
+
+    run.window = !o.headless;
+    const char* settings_bios = nullptr;
+    CartHeaderInfo header;
+    bool cartridge = false;
+    // A content error in the window may send the player back to the launcher,
+    // which then starts from the command line's content again.
+    const char* given_content = o.content_path;
+    int rc;
+    while ((rc = start_content(run, argc, argv, &settings_bios, &header, &cartridge)) == kBackToLauncher) {
+        std::free(run.image);
+        run.image = nullptr;
+        run.image_size = 0;
+        o.content_path = given_content;
+        window_options.launcher_switch = 1;
+    }
+    if (rc == kLauncherClosed) return RUNTIME_EXIT_OK;
+    if (rc != RUNTIME_EXIT_OK) return rc;
+    const bool pal = o.region == 1;
 
     // Battery saves.
     // A disk program's --save-file names its disk save, never a battery save.
@@ -349,6 +428,8 @@ int start_and_run(Run& run, int argc, char** argv) {
                             : cyc_program->program_name ? cyc_program->program_name
                                                         : o.content_path;
         int result = window_run(title, static_cast<int>(o.scale));
+        if (result != 0 && window_display_missing())
+            no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
         const bool disk_saved = disk_final_save();
         return write_final_saves(run) && disk_saved ? result : RUNTIME_EXIT_ERROR;
     }
@@ -372,8 +453,10 @@ int start_and_run(Run& run, int argc, char** argv) {
 
 }  // namespace
 
+const char runtime_version[] = "0.1.0";
 const char* runtime_default_content = nullptr;
 const char* runtime_supported_image_sha256 = nullptr;
+int (*runtime_launcher_arg_filter)(int* argc, char** argv) = nullptr;
 
 int runtime_main(int argc, char** argv) {
     // A fresh run each call: the tests run the whole start-up more than once.
@@ -388,7 +471,14 @@ int runtime_main(int argc, char** argv) {
     run_options_init(&run.options);
     run.settings_hle[0] = run.settings_hle[1] = -1;
     disk_events_clear();
-    int code = start_and_run(run, argc, argv);
+    // The filter compacts the vector in place: it works on a copy, so the
+    // caller's vector stays as it was.
+    char** args = static_cast<char**>(std::calloc(static_cast<size_t>(argc > 0 ? argc : 0) + 1, sizeof(char*)));
+    if (!args) return RUNTIME_EXIT_ERROR;
+    for (int i = 0; i < argc; ++i) args[i] = argv[i];
+    if (runtime_launcher_arg_filter) window_options.launcher_switch = runtime_launcher_arg_filter(&argc, args);
+    int code = start_and_run(run, argc, args);
+    std::free(args);
     // The machine keeps its own copies of the image's banks.
     std::free(run.image);
     run_options_free(&run.options);

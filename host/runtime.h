@@ -16,4 +16,13 @@ extern const char* runtime_default_content;
 // null when the build runs any cartridge. The launcher checks content against it.
 extern const char* runtime_supported_image_sha256;
 
+// The version --version prints after the program's name.
+extern const char runtime_version[];
+
+// The launcher's argument filter, installed by the program's entry: it takes
+// "--launcher", "--skip-launcher" and "--no-launcher" off the command line
+// (everything from "--" on is left alone) and answers 0, 1 (show the launcher)
+// or 2 (skip it). Null: the words stay and the runtime refuses them.
+extern int (*runtime_launcher_arg_filter)(int* argc, char** argv);
+
 int runtime_main(int argc, char** argv);

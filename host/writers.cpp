@@ -48,35 +48,40 @@ void png_write_chunk(FILE* file, const char* type, const u8* data, u32 length) {
     std::fwrite(word, 1, 4, file);
 }
 
-bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
-    if (!path || !pixels || width <= 0 || height <= 0) return false;
+u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size) {
+    if (!pixels || width <= 0 || height <= 0 || !size) return nullptr;
     const size_t row = 1 + 3 * static_cast<size_t>(width);
     const size_t raw_size = row * static_cast<size_t>(height);
     const size_t blocks = raw_size / STORED_BLOCK_MAX + 1;
     const size_t z_size = 2 + raw_size + 5 * blocks + 4;
-    if (z_size > 0xFFFFFFFFu) return false;   // one IDAT chunk holds it all
-    u8* raw = static_cast<u8*>(std::malloc(raw_size));
-    u8* z = static_cast<u8*>(std::malloc(z_size));
-    if (!raw || !z) {
-        std::free(raw);
-        std::free(z);
-        return false;
-    }
-    u8* r = raw;
-    for (int y = 0; y < height; ++y) {
-        *r++ = 0;
-        const u32* line = pixels + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            *r++ = static_cast<u8>(line[x] >> 16);
-            *r++ = static_cast<u8>(line[x] >> 8);
-            *r++ = static_cast<u8>(line[x]);
-        }
-    }
+    if (z_size > 0xFFFFFFFFu) return nullptr;   // one IDAT chunk holds it all
+    // Signature, IHDR (25 bytes), the IDAT chunk around the stream, IEND (12 bytes).
+    const size_t file_size = 8 + 25 + 12 + z_size + 12;
+    u8* file = static_cast<u8*>(std::malloc(file_size));
+    if (!file) return nullptr;
+    static const u8 signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::memcpy(file, signature, 8);
+    u8* ihdr = file + 8;
+    put_be32(ihdr, 13);
+    std::memcpy(ihdr + 4, "IHDR", 4);
+    put_be32(ihdr + 8, static_cast<u32>(width));
+    put_be32(ihdr + 12, static_cast<u32>(height));
+    ihdr[16] = 8;
+    ihdr[17] = 2;
+    ihdr[18] = ihdr[19] = ihdr[20] = 0;
+    put_be32(ihdr + 21, crc32_update(0, ihdr + 4, 17));
+
+    u8* idat = ihdr + 25;
+    std::memcpy(idat + 4, "IDAT", 4);
+    u8* z = idat + 8;
     u8* o = z;
     *o++ = 0x78;
     *o++ = 0x01;
+    // The rows go straight into the stored blocks; a block may end inside a row.
     u32 s1 = 1, s2 = 0;
     size_t done = 0;
+    int y = 0, x = -1;  // x -1: the row's filter byte comes next
+    int channel = 0;
     do {
         size_t n = raw_size - done;
         if (n > STORED_BLOCK_MAX) n = STORED_BLOCK_MAX;
@@ -84,38 +89,59 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
         put_le16(o, static_cast<u32>(n));
         put_le16(o + 2, static_cast<u32>(~n & 0xFFFF));
         o += 4;
-        std::memcpy(o, raw + done, n);
         for (size_t i = 0; i < n; ++i) {
-            s1 = (s1 + raw[done + i]) % 65521;
-            s2 = (s2 + s1) % 65521;
+            u8 b;
+            if (x < 0) {
+                b = 0;
+                x = 0;
+                channel = 0;
+            } else {
+                const u32 p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                b = static_cast<u8>(p >> (16 - 8 * channel));
+                if (++channel == 3) {
+                    channel = 0;
+                    if (++x == width) {
+                        x = -1;
+                        ++y;
+                    }
+                }
+            }
+            *o++ = b;
+            s1 += b;
+            s2 += s1;
+            // Reduced well before 32 bits can overflow (5,552 steps is the bound).
+            if ((i & 4095) == 4095) {
+                s1 %= 65521;
+                s2 %= 65521;
+            }
         }
-        o += n;
+        s1 %= 65521;
+        s2 %= 65521;
         done += n;
     } while (done < raw_size);
     put_be32(o, s2 << 16 | s1);
     o += 4;
+    const u32 z_length = static_cast<u32>(o - z);  // z_size counts one block too many at exact multiples
+    put_be32(idat, z_length);
+    put_be32(o, crc32_update(0, idat + 4, 4 + static_cast<size_t>(z_length)));
+    o += 4;
+    put_be32(o, 0);
+    std::memcpy(o + 4, "IEND", 4);
+    put_be32(o + 8, crc32_update(0, o + 4, 4));
+    o += 12;
+    *size = static_cast<size_t>(o - file);
+    return file;
+}
 
+bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
+    if (!path) return false;
+    size_t size = 0;
+    u8* bytes = png_encode_rgb(pixels, width, height, &size);
+    if (!bytes) return false;
     FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        std::free(raw);
-        std::free(z);
-        return false;
-    }
-    static const u8 signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::fwrite(signature, 1, 8, f);
-    u8 ihdr[13];
-    put_be32(ihdr, static_cast<u32>(width));
-    put_be32(ihdr + 4, static_cast<u32>(height));
-    ihdr[8] = 8;
-    ihdr[9] = 2;
-    ihdr[10] = ihdr[11] = ihdr[12] = 0;
-    png_write_chunk(f, "IHDR", ihdr, 13);
-    png_write_chunk(f, "IDAT", z, static_cast<u32>(o - z));
-    png_write_chunk(f, "IEND", nullptr, 0);
-    bool ok = !std::ferror(f);
-    if (std::fclose(f) != 0) ok = false;
-    std::free(raw);
-    std::free(z);
+    bool ok = f && std::fwrite(bytes, 1, size, f) == size;
+    if (f && std::fclose(f) != 0) ok = false;
+    std::free(bytes);
     return ok;
 }
 

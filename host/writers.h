@@ -9,6 +9,9 @@
 
 // Width x height 32-bit pixels, row by row from the top; red in bits 16-23.
 bool png_write_rgb(const char* path, const u32* pixels, int width, int height);
+// The same PNG file's bytes in a new buffer (the caller frees it with std::free);
+// null when the size is out of range or memory runs out.
+u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size);
 void png_write_chunk(FILE* file, const char* type, const u8* data, u32 length);
 
 // Seeks to the start, writes the header for `samples` samples and seeks back to

@@ -1,8 +1,8 @@
 # Test fixtures of the native translation (included after tests/):
 # - small programs of the project's own under tests/fixtures/, assembled and
-#   translated by kestrova-gen at build time into libraries the core tests
-#   link, so that the translator's output is compiled and compared with the
-#   interpreter;
+#   translated by kestrova-gen at build time into libraries the long machine
+#   runs link, so that the translator's output is compiled and compared with
+#   the interpreter;
 # - the host tests run the translator (to regenerate the committed demo unit)
 #   and the game build `kestrova`.
 set(native_fixture_dir ${CMAKE_BINARY_DIR}/tests/fixtures)
@@ -13,6 +13,10 @@ set(native_fixture_strict ${CMAKE_SOURCE_DIR}/demo/cmake/assemble.cmake)
 # GeneratedProgram is `<name>_program`; the core tests see the cartridge as
 # KESTROVA_<NAME>_CART.
 function(native_fixture name)
+  # Only the long machine runs use them.
+  if(NOT TARGET machine_run_tests)
+    return()
+  endif()
   set(src ${CMAKE_SOURCE_DIR}/tests/fixtures/${name}.s)
   set(cfg ${CMAKE_SOURCE_DIR}/tests/fixtures/${name}.cfg)
   set(entries ${CMAKE_SOURCE_DIR}/tests/fixtures/${name}.entries)
@@ -38,16 +42,17 @@ function(native_fixture name)
     COMMENT "Translating ${name}.nes"
     VERBATIM)
   add_library(${name}_program STATIC ${unit})
+  kestrova_plain_link(${name}_program)
   target_link_libraries(${name}_program PUBLIC kestrova_core)
-  if(TARGET core_tests)
-    string(TOUPPER ${name} upper)
-    target_link_libraries(core_tests PRIVATE ${name}_program)
-    target_compile_definitions(core_tests PRIVATE KESTROVA_${upper}_CART="${cart}")
-  endif()
+  string(TOUPPER ${name} upper)
+  target_link_libraries(machine_run_tests PRIVATE ${name}_program)
+  target_compile_definitions(machine_run_tests PRIVATE KESTROVA_${upper}_CART="${cart}")
 endfunction()
 
 native_fixture(native_ops)
 native_fixture(native_banks)
+native_fixture(ppu_hit_timing)
+native_fixture(ppu_overflow_timing)
 
 if(TARGET host_tests)
   add_dependencies(host_tests kestrova kestrova-gen)

@@ -62,8 +62,11 @@ void input_snapshot_take(InputSnapshot* out) {
     GameWindow& g = game_window;
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int i = 0; i < INPUT_KEY_COUNT; ++i)
-        snapshot_keys[i] = static_cast<u8>((state && i < count && state[i]) || g.held_keys[i] > 0);
+    for (int i = 0; i < INPUT_KEY_COUNT; ++i) {
+        snapshot_keys[i] =
+            static_cast<u8>((state && i < count && state[i]) || g.held_keys[i] > 0 || g.key_presses[i]);
+        g.key_presses[i] = 0;
+    }
     u8* k = snapshot_keys;
     const bool enter = k[SDL_SCANCODE_RETURN] || k[SDL_SCANCODE_KP_ENTER];
     if (k[SDL_SCANCODE_LALT]) {

@@ -13,8 +13,10 @@
 #include "core/audio_out.h"
 #include "core/event_ring.h"
 #include "core/machine.h"
+#include "host/game_module.h"
 #include "host/screenshot.h"
 #include "host/state.h"
+#include "host/window.h"
 #include "host/writers.h"
 #include "window/overlay.h"
 #include "window/tcp/chat.h"
@@ -104,10 +106,18 @@ const u32* window_current_picture(int* width, int* height) {
 
 void window_fit_size(int display, int* width, int* height) {
     const GameWindow& g = game_window;
-    int scale = runtime_settings.WindowScale;
+    // --scale holds for its run until the setting itself is changed.
+    const WindowOptions& o = window_options;
+    int scale = o.scale_override > 0 && runtime_settings.WindowScale == o.scale_setting ? o.scale_override
+                                                                                          : runtime_settings.WindowScale;
     if (scale < 1) scale = 1;
-    const int pw = g.picture_width > 0 ? g.picture_width : kMachineWidth;
-    const int ph = g.picture_height > 0 ? g.picture_height : kMachineHeight;
+    // The scale counts console pixels: the game's picture is already enlarged.
+    int enlarged = 1;
+    const GameModuleInterface* m = g.game;
+    if (!g.picture_from_presenter && m && m->picture_scale) enlarged = m->picture_scale(m->ctx);
+    if (enlarged < 1) enlarged = 1;
+    const int pw = (g.picture_width > 0 ? g.picture_width : kMachineWidth) / enlarged;
+    const int ph = (g.picture_height > 0 ? g.picture_height : kMachineHeight) / enlarged;
     int w = scale * pw, h = scale * ph;
     SDL_Rect usable;
     if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {

@@ -136,6 +136,7 @@ void pacing_start(const FrameClock* clock, const PacingHooks* hooks, const GameM
     pacing_finish();
     frame_pacer_start(&s.pacer, clock, seconds_per_frame);
     s.next_present = 0;
+    s.start = s.pacer.deadline;
     s.stamp_late = s.stamp_emu = s.stamp_extras = s.pacer.deadline;
     s.hooks = hooks;
     s.game = game;
@@ -147,6 +148,12 @@ void pacing_finish() {
     PacingState& s = window_pacing;
     if (s.log) std::fclose(s.log);
     s.log = nullptr;
+}
+
+i64 pacing_periods() {
+    const PacingState& s = window_pacing;
+    if (!s.pacer.clock || !s.pacer.period) return 0;
+    return static_cast<i64>((now() - s.start) / s.pacer.period);
 }
 
 void pacing_stamp_late() { window_pacing.stamp_late = now(); }

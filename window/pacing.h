@@ -38,6 +38,7 @@ struct PacingState {
     const GameModuleInterface* game;
     FILE* log;
     u8 log_checked;  // CYC_PACING_LOG was looked at
+    u64 start;       // counter value when the frame loop began
 };
 extern PacingState window_pacing;
 
@@ -58,6 +59,9 @@ void pacing_start(const FrameClock* clock, const PacingHooks* hooks, const GameM
                   double seconds_per_frame);
 // Closes the pacing log (end of the window).
 void pacing_finish();
+// Whole frame periods since pacing_start: the frames a loop that never fell
+// behind would have run by now (0 before a start).
+i64 pacing_periods();
 
 // Time stamps of the pass: before the frame-begin hook, after the machine frame,
 // after the frame-end hook.

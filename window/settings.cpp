@@ -1,16 +1,24 @@
 // The game window's settings record and config.ini: defaults, the reader's
 // sections, keys and value syntaxes (clamping what is out of range, keeping the
-// field and saying so for what cannot be read), and the writer, which always
-// writes the whole file in one order and moves it into place atomically.
+// field and saying so for what cannot be read), and the writer, which puts the
+// record's values into the file the user has (comments, other keys and
+// sections and values it could not read stay as written) and moves it into
+// place atomically, through a link and with the file's own permission bits.
 #include "window/settings.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/game_module.h"
 #include "host/save_files.h"
@@ -24,6 +32,18 @@ namespace {
 char g_keep_path[1024];
 
 constexpr size_t kLineMax = 1023;
+// A bigger file is no settings file: it is set aside rather than read whole.
+constexpr size_t kFileMax = 1u << 20;
+
+// What this run read from each path: the record in the writer's own form, and
+// the lines whose values it could not read. Such a line stays as the user
+// wrote it while its key still has the value the reader kept.
+struct ReadFile {
+    std::string path;
+    std::string as_read;
+    std::set<std::string> bad;  // bad_line_id of each
+};
+std::vector<ReadFile> g_read_files;
 
 enum Section {
     SEC_NONE,
@@ -146,6 +166,8 @@ bool parse_text(const char* v, char* field, size_t size, bool whole) {
     if (n >= size) {
         if (whole) return false;
         n = size - 1;
+        // A text cut before a blank would read back without it.
+        while (n > 0 && std::isspace(static_cast<unsigned char>(v[n - 1]))) --n;
     }
     std::memcpy(field, v, n);
     field[n] = '\0';
@@ -335,61 +357,10 @@ bool settings_text_ok(const char* text) {
     return true;
 }
 
-bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game) {
-    if (!s || !path || !*path) {
-        errno = ENOENT;
-        return false;
-    }
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buf[kLineMax + 2];
-    Section sec = SEC_NONE;
-    int line_no = 0;
-    while (std::fgets(buf, sizeof buf, f)) {
-        ++line_no;
-        size_t n = std::strlen(buf);
-        if (n > 0 && buf[n - 1] == '\n') {
-            buf[--n] = '\0';
-        } else if (n > kLineMax) {
-            // The rest of an over-long line is not a line of its own.
-            int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
-            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
-            continue;
-        }
-        char* line = trim(buf);
-        if (line[0] == '[') {
-            char* name = line + 1;
-            char* close = std::strchr(name, ']');
-            if (close) *close = '\0';
-            sec = section_of(name);
-            continue;
-        }
-        if (!line[0] || line[0] == '#' || line[0] == ';') continue;
-        char* eq = std::strchr(line, '=');
-        if (!eq) continue;
-        *eq = '\0';
-        char* key = trim(line);
-        char* value = trim(eq + 1);
-        if (sec == SEC_NONE) continue;
-        if (read_key(s, sec, key, value, game) == KEY_BAD && messages) {
-            std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", path, line_no, key, value);
-        }
-    }
-    bool failed = std::ferror(f) != 0;
-    int err = errno;
-    std::fclose(f);
-    if (failed) {
-        errno = err ? err : EIO;
-        return false;
-    }
-    return true;
-}
+namespace {
 
-bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game) {
-    if (!s || !path || !*path) return false;
-    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
+// The whole file for a record, in the writer's one order.
+bool build_file(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* out) {
     char* data = nullptr;
     size_t size = 0;
     FILE* f = open_memstream(&data, &size);
@@ -457,9 +428,305 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
     if (game && game->write_keys) game->write_keys(game->ctx, f);
     bool built = std::ferror(f) == 0;
     built = std::fclose(f) == 0 && built;
-    bool written = built && data && cyc_write_file_atomic(path, data, size);
+    if (built && data) out->assign(data, size);
     std::free(data);
-    return written;
+    return built && data;
+}
+
+// One section of the writer's file: its lines for a file that lacks it, and
+// each key's line.
+struct OwnedSection {
+    Section sec;
+    std::string block;
+    std::vector<std::pair<std::string, std::string>> keys;  // key, whole line
+    std::vector<bool> seen;
+    bool present = false;
+    size_t insert_at = 0;  // after the last line of its last occurrence in the old file
+};
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The key of a "key = value" line and its value, trimmed as the reader trims
+// them; false for any other line.
+bool split_key_line(const std::string& raw, std::string* key, std::string* value) {
+    std::string copy = raw;
+    char* line = trim(copy.data());
+    if (!line[0] || line[0] == '#' || line[0] == ';' || line[0] == '[') return false;
+    char* eq = std::strchr(line, '=');
+    if (!eq) return false;
+    *eq = '\0';
+    *key = trim(line);
+    *value = trim(eq + 1);
+    return true;
+}
+
+// The section a "[name]" line opens, or false when the line is none.
+bool header_line(const std::string& raw, Section* sec) {
+    std::string copy = raw;
+    char* line = trim(copy.data());
+    if (line[0] != '[') return false;
+    char* name = line + 1;
+    char* close = std::strchr(name, ']');
+    if (close) *close = '\0';
+    *sec = section_of(name);
+    return true;
+}
+
+std::vector<OwnedSection> owned_sections(const std::string& file, std::string* preamble) {
+    std::vector<OwnedSection> sections;
+    for (const std::string& line : split_lines(file)) {
+        Section sec;
+        std::string key, value;
+        if (header_line(line, &sec)) {
+            sections.emplace_back();
+            sections.back().sec = sec;
+        } else if (sections.empty()) {
+            *preamble += line + "\n";
+            continue;
+        } else if (split_key_line(line, &key, &value)) {
+            sections.back().keys.emplace_back(key, line);
+            sections.back().seen.push_back(false);
+        }
+        sections.back().block += line + "\n";
+    }
+    return sections;
+}
+
+// A line's section, key (in any case) and value as one text.
+std::string bad_line_id(int sec, const char* key, const char* value) {
+    std::string id = std::to_string(sec) + '\n';
+    for (const char* p = key; *p; ++p) id += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return id + '\n' + value;
+}
+
+const std::string* owned_line(const std::vector<OwnedSection>& sections, Section sec, const std::string& key) {
+    for (const OwnedSection& o : sections) {
+        if (o.sec != sec) continue;
+        for (const auto& k : o.keys)
+            if (ieq(k.first.c_str(), key.c_str())) return &k.second;
+    }
+    return nullptr;
+}
+
+// A file no settings writer produced: control bytes other than tab and line
+// ends, or more than any settings file holds.
+bool settings_text(const std::string& text) {
+    if (text.size() > kFileMax) return false;
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return false;
+    return true;
+}
+
+// The old file with the record's values put in: each line of a key the writer
+// owns takes the record's value, except a line whose value the reader could not
+// read while the key still has the value the reader kept (for a file this run
+// never read: any value the reader cannot read). Those lines stay as written,
+// as does everything the writer does not own; keys and sections the file lacks
+// are added.
+std::string merge_file(const std::string& old, const std::string& fresh, const ReadFile* as_read) {
+    std::string preamble;
+    std::vector<OwnedSection> sections = owned_sections(fresh, &preamble);
+    std::string unused;
+    const std::vector<OwnedSection> read_sections =
+        as_read ? owned_sections(as_read->as_read, &unused) : std::vector<OwnedSection>();
+    std::vector<std::string> out;
+    int current = -1;
+    Section sec = SEC_NONE;
+    for (const std::string& raw : split_lines(old)) {
+        std::string key, value;
+        Section opened;
+        if (raw.size() > kLineMax) {
+            // The reader skips such a line: it is the user's.
+        } else if (header_line(raw, &opened)) {
+            sec = opened;
+            current = -1;
+            for (size_t i = 0; i < sections.size(); ++i)
+                if (sec != SEC_NONE && sections[i].sec == sec) current = static_cast<int>(i);
+            if (current >= 0) sections[current].present = true;
+            out.push_back(raw);
+            if (current >= 0) sections[current].insert_at = out.size();
+            continue;
+        } else if (current >= 0 && split_key_line(raw, &key, &value)) {
+            OwnedSection& o = sections[current];
+            int index = -1;
+            for (size_t i = 0; i < o.keys.size(); ++i)
+                if (ieq(o.keys[i].first.c_str(), key.c_str())) index = static_cast<int>(i);
+            // Keys of the game's section other than ViewMode belong to the game
+            // module, which is not asked again here; any other key is the
+            // writer's only when the reader takes it.
+            RuntimeSettings scratch;
+            runtime_settings_reset(&scratch);
+            KeyResult result = KEY_READ;
+            if (index >= 0 && (sec != SEC_GAME || ieq(key.c_str(), "ViewMode")))
+                result = read_key(&scratch, sec, key.c_str(), value.c_str(), nullptr);
+            if (index >= 0 && result != KEY_UNKNOWN) {
+                o.seen[index] = true;
+                const std::string& line = o.keys[index].second;
+                bool keep;
+                if (as_read) {
+                    const std::string* before = owned_line(read_sections, sec, key);
+                    keep = as_read->bad.count(bad_line_id(sec, key.c_str(), value.c_str())) != 0 && before &&
+                           *before == line;
+                } else {
+                    keep = result == KEY_BAD;
+                }
+                const bool crlf = !raw.empty() && raw.back() == '\r';
+                out.push_back(keep ? raw : crlf ? line + "\r" : line);
+                o.insert_at = out.size();
+                continue;
+            }
+        }
+        out.push_back(raw);
+        if (current >= 0 && split_key_line(raw, &key, &value)) sections[current].insert_at = out.size();
+    }
+    // Keys the file lacks, at the end of their section's last occurrence (from
+    // the last place backwards, so the earlier places stay where they are).
+    std::vector<std::pair<size_t, std::vector<std::string>>> inserts;
+    for (const OwnedSection& o : sections) {
+        if (!o.present) continue;
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < o.keys.size(); ++i)
+            if (!o.seen[i]) lines.push_back(o.keys[i].second);
+        if (!lines.empty()) inserts.emplace_back(o.insert_at, lines);
+    }
+    for (size_t i = 0; i < inserts.size(); ++i)
+        for (size_t j = i + 1; j < inserts.size(); ++j)
+            if (inserts[j].first > inserts[i].first) std::swap(inserts[i], inserts[j]);
+    for (const auto& insert : inserts) out.insert(out.begin() + static_cast<long>(insert.first), insert.second.begin(), insert.second.end());
+    std::string text;
+    for (const std::string& line : out) text += line + "\n";
+    for (const OwnedSection& o : sections)
+        if (!o.present) text += o.block;
+    return text;
+}
+
+const ReadFile* read_file_of(const char* path) {
+    for (const ReadFile& entry : g_read_files)
+        if (entry.path == path) return &entry;
+    return nullptr;
+}
+
+void remember_read(ReadFile file) {
+    for (ReadFile& entry : g_read_files) {
+        if (entry.path == file.path) {
+            entry = std::move(file);
+            return;
+        }
+    }
+    g_read_files.push_back(std::move(file));
+}
+
+}  // namespace
+
+bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game) {
+    if (!s || !path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char buf[kLineMax + 2];
+    Section sec = SEC_NONE;
+    int line_no = 0;
+    std::set<std::string> bad;
+    while (std::fgets(buf, sizeof buf, f)) {
+        ++line_no;
+        size_t n = std::strlen(buf);
+        if (n > 0 && buf[n - 1] == '\n') {
+            buf[--n] = '\0';
+        } else if (n > kLineMax) {
+            // The rest of an over-long line is not a line of its own.
+            int c;
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {
+            }
+            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
+            continue;
+        }
+        char* line = trim(buf);
+        if (line[0] == '[') {
+            char* name = line + 1;
+            char* close = std::strchr(name, ']');
+            if (close) *close = '\0';
+            sec = section_of(name);
+            continue;
+        }
+        if (!line[0] || line[0] == '#' || line[0] == ';') continue;
+        char* eq = std::strchr(line, '=');
+        if (!eq) continue;
+        *eq = '\0';
+        char* key = trim(line);
+        char* value = trim(eq + 1);
+        if (sec == SEC_NONE) continue;
+        if (read_key(s, sec, key, value, game) == KEY_BAD) {
+            bad.insert(bad_line_id(sec, key, value));
+            if (messages)
+                std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", path, line_no, key, value);
+        }
+    }
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        errno = err ? err : EIO;
+        return false;
+    }
+    ReadFile file{path, std::string(), std::move(bad)};
+    if (build_file(s, game, &file.as_read)) remember_read(std::move(file));
+    return true;
+}
+
+bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game) {
+    if (!s || !path || !*path) return false;
+    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
+    std::string fresh;
+    if (!build_file(s, game, &fresh)) return false;
+    // The file the user keeps, through its links.
+    std::string target;
+    if (!file_link_target(path, &target)) return false;
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    }
+    // A file that cannot be read may hold the user's settings: never replaced.
+    if (!S_ISREG(st.st_mode)) return false;
+    std::string old;
+    bool settings = static_cast<size_t>(st.st_size) <= kFileMax;
+    if (settings) {
+        bool missing = false;
+        size_t size = 0;
+        u8* bytes = file_read_whole(target.c_str(), &size, &missing);
+        if (!bytes) {
+            if (!missing) return false;
+            return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+        }
+        old.assign(reinterpret_cast<const char*>(bytes), size);
+        std::free(bytes);
+        settings = settings_text(old);
+    }
+    if (settings) {
+        const std::string text = merge_file(old, fresh, read_file_of(path));
+        return cyc_write_file_keeping(path, text.data(), text.size());
+    }
+    // Something else took the settings file's place: it is kept beside it,
+    // and a settings file written in its place.
+    const std::string bad = target + ".bad";
+    unlink(bad.c_str());
+    bool moved = link(target.c_str(), bad.c_str()) == 0;
+    if (!moved && std::rename(target.c_str(), bad.c_str()) != 0) return false;
+    std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
+                 target.c_str(), bad.c_str());
+    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
 }
 
 void runtime_settings_keep_file(bool keep) {
@@ -470,9 +737,14 @@ void runtime_settings_keep_file(bool keep) {
     std::memcpy(g_keep_path, window_options.config, std::strlen(window_options.config) + 1);
 }
 
+bool runtime_settings_saved_this_run() {
+    const char* path = window_options.config;
+    return path[0] && !(g_keep_path[0] && std::strcmp(path, g_keep_path) == 0);
+}
+
 bool runtime_settings_save() {
     const char* path = window_options.config;
-    if (!path[0] || (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0)) return false;
+    if (!runtime_settings_saved_this_run()) return false;
     if (config_ini_write(&runtime_settings, path, game_config_callbacks())) return true;
     std::fprintf(stderr, "cannot write the settings file %s\n", path);
     return false;

@@ -82,6 +82,9 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
 // and returns false when start-up found a config.ini it could not read: that
 // file is left as it is for the whole run.
 bool runtime_settings_save();
+// False when this run writes no settings file: none is named, or start-up
+// could not read it.
+bool runtime_settings_saved_this_run();
 // Set by start-up after such a failed read: the window's config path is then
 // left alone by every writer for the rest of the run.
 void runtime_settings_keep_file(bool keep);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/native.h"
 #include "disk/fds.h"
@@ -48,6 +49,9 @@ bool is_disk_program(const char* content_path) {
 }
 
 bool launcher_skipped() {
+    // --launcher and --skip-launcher win over the variable and the setting.
+    if (window_options.launcher_switch == 1) return false;
+    if (window_options.launcher_switch == 2) return true;
     const char* env = std::getenv("TARVIK_NO_LAUNCHER");
     if (env && env[0] && env[0] != '0') return true;
     return runtime_settings.SkipLauncher != 0;
@@ -78,6 +82,20 @@ void take_keybinds_zapper() {
     if (!(s.ZapperKeysSet & ZAPPER_MOUSE_SET) && (kb.ZapperKeysSet & ZAPPER_MOUSE_SET)) s.ZapperMouse = kb.ZapperMouse;
     if (!(s.ZapperKeysSet & ZAPPER_CROSSHAIR_SET) && (kb.ZapperKeysSet & ZAPPER_CROSSHAIR_SET))
         s.ZapperCrosshair = kb.ZapperCrosshair;
+}
+
+// A run killed while writing leaves its temporary files behind: the program's
+// own folder and its saves folder are cleared of those whose process is gone,
+// and so is the settings file's folder of that file's own.
+void remove_stale_temporaries(const char* config) {
+    char folder[EXE_LINK_MAX + 1];
+    if (host_exe_folder(folder, sizeof folder)) {
+        stale_temporaries_remove(folder, nullptr);
+        char saves[EXE_LINK_MAX + 8];
+        std::snprintf(saves, sizeof saves, "%s/saves", folder);
+        stale_temporaries_remove(saves, nullptr);
+    }
+    if (config && config[0]) stale_temporaries_remove_for(config);
 }
 
 }  // namespace
@@ -153,6 +171,33 @@ int window_error_box(const char* title, const char* text) {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
 }
 
+bool window_display_missing() {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0]) return false;
+    }
+    return true;
+}
+
+int window_load_error(const char* title, const char* text) {
+    diag_log("error title=%s text=%s", title ? title : "", text ? text : "");
+    if (boxes_suppressed()) return 0;
+    // Only a box the player saw leads back: without one (no display) the
+    // launcher would only hand the same content back.
+    if (window_options.launcher_shown)
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
+    // Skipped launchers are offered here, as nowhere else leads back to them.
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Open launcher"},
+    };
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, title ? title : "", text ? text : "", 2,
+                                    buttons, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
+    return chosen == 1 ? 1 : 0;
+}
+
 int window_startup(const char** content_path, const char* fds_bios, WindowHleSettings* hle_out,
                    const char** bios_path_out) {
     WindowOptions& w = window_options;
@@ -165,6 +210,8 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         std::snprintf(w.config, sizeof w.config, "%s", config_ini_path());
         if (!w.config[0]) std::fputs("the settings file's path beside the executable is too long; settings are not saved\n", stderr);
     }
+
+    remove_stale_temporaries(w.config);
 
     runtime_settings_reset(&s);
     binding_profile_apply(&s.Bindings, profile);
@@ -191,7 +238,9 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     }
     if (!mods_root_unsupported(mods, message, sizeof message)) return mods_failure(message, false);
 
+    w.launcher_shown = 0;
     if (!launcher_skipped()) {
+        w.launcher_shown = 1;
         FdsBiosSources bios = {};
         bios.cli_path = fds_bios;
         bios.expected_crc_override = cyc_program && cyc_program->info ? cyc_program->info->disk_bios_crc : 0;

@@ -302,7 +302,7 @@ void window_title_from(const char* text, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
 
-void window_save_config() { runtime_settings_save(); }
+bool window_save_config() { return !runtime_settings_saved_this_run() || runtime_settings_save(); }
 
 void window_count_down_holds() {
     GameWindow& g = game_window;
@@ -406,6 +406,7 @@ void window_handle_events(bool overlay_active) {
             const bool alt = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
                              g.held_keys[SDL_SCANCODE_RALT] > 0 || window_options.alt_enter_latch;
             if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt) continue;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
         }
         cyc_ui_handle_event(&e);
         if (e.type == SDL_CONTROLLERDEVICEREMOVED)
@@ -472,7 +473,9 @@ int window_run(const char* title, int scale) {
             binding_profile_apply(&runtime_settings.Bindings, g.game->default_bindings);
     }
     for (int i = 0; i < 4; ++i) g.held_actions[i] = 0;
-    if (scale > 0) runtime_settings.WindowScale = scale;
+    // A --scale is for this run: config.ini keeps the setting.
+    window_options.scale_override = scale > 0 ? scale : 0;
+    window_options.scale_setting = runtime_settings.WindowScale;
     g.is_disk = fds_is_active() ? 1 : 0;
 
     int pw = 0, ph = 0;
@@ -512,7 +515,7 @@ int window_run(const char* title, int scale) {
     host.game = g.game;
     host.is_disk_game = g.is_disk;
     host.apply_display = apply_display;
-    host.save_config = window_save_config;
+    host.save_config = [] { window_save_config(); };
     host.request_stop = request_stop;
     host.frame_counter = frame_counter;
     host.ticks = ticks;

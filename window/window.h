@@ -69,6 +69,9 @@ struct GameWindow {
     int audio_rate;
     u64 produced_samples, queued_samples;
     i32 held_keys[INPUT_KEY_COUNT];
+    // Keys pressed since the last input snapshot: a press let go again before
+    // the next frame still counts as down for that one frame.
+    u8 key_presses[INPUT_KEY_COUNT];
     i32 held_buttons[WINDOW_HELD_BUTTONS];
     i32 held_actions[WINDOW_HELD_ACTIONS];
     i32 held_shortcuts[SHORTCUT_COUNT];
@@ -105,7 +108,9 @@ extern GameWindow game_window;
 // Frame loop (window.cpp).
 void window_reset();
 void window_title_from(const char* text, char* out, size_t size);
-void window_save_config();
+// Writes config.ini ("cannot write the settings file %s" on stderr when that
+// fails); false only when a write failed (true when this run writes none).
+bool window_save_config();
 // Pass steps 4 to 6: the held counters count down, held keys are let go.
 void window_count_down_holds();
 // Pass steps 9 and 10: the snapshot, the binding map and the held actions.

@@ -466,7 +466,8 @@ void zui_identify_content(LauncherModel* m, const char* path) {
     if (m->content_selected) {
         FILE* f = std::fopen(m->content_path, "rb");
         struct stat st;
-        if (f && fstat(fileno(f), &st) == 0) {
+        // A folder opens too, but holds no content to read.
+        if (f && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
             opened = true;
             file_size = st.st_size;
         }

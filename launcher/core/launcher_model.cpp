@@ -28,14 +28,6 @@ void take_list(P& dst, C& dst_count, P src, C src_count) {
 
 uint8_t flag(int32_t v) { return v ? 1 : 0; }
 
-bool file_opens(const char* path) {
-    if (lc_empty(path)) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->title = lc_empty(d->title) ? "Unknown Game" : d->title;
     m->subtitle = d->subtitle ? d->subtitle : "";
@@ -347,7 +339,9 @@ void choose_content(LauncherModel* m, const ZindelLauncherCGameDesc* d, const ch
         m->locked_flag = flag(d->locked_flag);
         return;
     }
-    if (file_opens(content_path)) {
+    // A path the player named is shown even when it cannot be opened, so the
+    // launcher says what is wrong with it instead of starting something else.
+    if (!lc_empty(content_path)) {
         zui_identify_content(m, content_path);
     } else {
         char remembered[ZUI_CFG_LINE_SIZE] = {0};

@@ -147,14 +147,18 @@ void builtin_picker_open(LauncherModel* model, FilePickerRequest& request) {
     s.focus_name = true;
 }
 
+const char kUnableToOpen[] = "Unable to open this folder.";
+
 std::vector<BuiltinPickerEntry> builtin_picker_list() {
     std::vector<BuiltinPickerEntry> rows;
     std::error_code ec;
     fs::directory_iterator it(fs::path(builtin_picker.folder), fs::directory_options::skip_permission_denied, ec);
     if (ec) {
-        if (!builtin_picker.status[0]) set_status("Unable to open this folder.");
+        if (!builtin_picker.status[0]) set_status(kUnableToOpen);
         return rows;
     }
+    // The folder opens now: the listing's own message has done its work.
+    if (std::strcmp(builtin_picker.status, kUnableToOpen) == 0) builtin_picker.status[0] = '\0';
     // A read error part way keeps the rows read so far.
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
@@ -325,7 +329,11 @@ void draw_builtin_picker(const LauncherTheme& theme, bool in_popup) {
             s.focus_name = false;
         }
         ImGui::SetNextItemWidth(-FLT_MIN);
-        if (ImGui::InputText("##builtin_picker_selected", s.name, sizeof s.name)) builtin_picker_name_edited();
+        // Enter in the field is the action button.
+        const bool entered = ImGui::InputText("##builtin_picker_selected", s.name, sizeof s.name,
+                                              ImGuiInputTextFlags_EnterReturnsTrue);
+        if (ImGui::IsItemEdited()) builtin_picker_name_edited();
+        if (entered) finish = builtin_picker_action(&answer);
     }
     if (s.status[0]) coloured_text(theme.warn, s.status);
     ImGui::Dummy(ImVec2(0, 6));

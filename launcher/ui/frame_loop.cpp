@@ -169,6 +169,9 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
         if (commit_job.running && (close_pending || model->action == LAUNCHER_ACTION_CLOSE))
             commit_job.close_when_done = true;
         commit_job_close_while_running(&commit_job, job_frame);
+        host.may_idle = !model->busy && !commit_job.running && !model->capture.capturing &&
+                        !model->capture.camera_capture && !model->capture.hotkey_capture && !dbg_script_active() &&
+                        smoke_frames == 0;
         gui_host_pump(&host, on_event, &ctx);
         // Unsaved memory-card drafts hold a close back: the manager asks to
         // save or discard, and asks for the close again once that is settled.

@@ -50,6 +50,23 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     ImGui_ImplSDL2_ProcessEvent(e);
 }
 
+// Key events of a key let go in the same pump as it was pressed wait for the
+// next pump: the back end keeps only whether a key is down, so a tap within
+// one frame would never be seen. Whatever else comes for that key waits with
+// them, in order.
+constexpr int kHeldMax = 32;
+
+// An idle launcher redraws four times a second: enough for a caret's blink.
+constexpr int kSettleFrames = 10;
+constexpr int kIdleWaitMs = 250;
+SDL_Event held_events[kHeldMax];
+int held_count = 0;
+
+bool is_key_event(const SDL_Event& e) {
+    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
+           e.key.keysym.scancode < SDL_NUM_SCANCODES;
+}
+
 bool driver_has_global_mouse() {
     const char* d = SDL_GetCurrentVideoDriver();
     if (!d) return false;
@@ -82,10 +99,32 @@ bool gui_host_init(GuiHost* host, LauncherPlatform* platform) {
 
 void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     if (!host || !host->ready) return;
+    // The releases held back by the last pump come first.
+    SDL_Event earlier[kHeldMax];
+    const int earlier_count = held_count;
+    for (int i = 0; i < earlier_count; ++i) earlier[i] = held_events[i];
+    held_count = 0;
+    bool pressed[SDL_NUM_SCANCODES] = {};
+    bool waiting[SDL_NUM_SCANCODES] = {};
+    for (int i = 0; i < earlier_count; ++i) handle(host, &earlier[i], hook, ctx);
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 16)) return;
-    handle(host, &e, hook, ctx);
-    while (SDL_PollEvent(&e)) handle(host, &e, hook, ctx);
+    // A few frames after the last event let hovering and focus settle first.
+    const int wait_ms = host->may_idle && host->quiet_frames >= kSettleFrames ? kIdleWaitMs : 16;
+    bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait_ms) != 0;
+    host->quiet_frames = got || earlier_count > 0 ? 0 : host->quiet_frames + 1;
+    for (; got; got = SDL_PollEvent(&e) != 0) {
+        if (is_key_event(e)) {
+            const int sc = e.key.keysym.scancode;
+            const bool hold = waiting[sc] || (e.type == SDL_KEYUP && pressed[sc]);
+            if (hold && held_count < kHeldMax) {
+                waiting[sc] = true;
+                held_events[held_count++] = e;
+                continue;
+            }
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) pressed[sc] = true;
+        }
+        handle(host, &e, hook, ctx);
+    }
 }
 
 void gui_host_new_frame(GuiHost* host) {

@@ -375,8 +375,10 @@ void runtime_menu_draw(RuntimeMenu* menu) {
                           has_text(menu->desc.back_hint) ? menu->desc.back_hint : "Back");
         }
         const float footer_w = std::max(1.0f, avail.x - resume_w - t.spacing);
-        float footer_h = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y;
-        if (menu->toast_frames > 0) footer_h += t.spacing + ImGui::CalcTextSize(menu->toast, nullptr, false, footer_w).y;
+        // The toast's line is kept whether a toast shows or not: were the
+        // footer to grow with it, Resume would jump away from the pointer.
+        float footer_h = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y + t.spacing +
+                         ImGui::GetTextLineHeight();
         footer_h = std::max(footer_h, std::max(resume_h, frame_h));
         const float body_h = std::max(1.0f, avail.y - (footer_h + t.padding + 2.0f));
 

@@ -240,7 +240,7 @@ GeneratedProgram program = {&info, rows, code_bitmap, cross, "span-exact-test", 
 // over opaque background, so the hit falls inside batches), a pulse tone and a
 // triangle, the frame IRQ inhibited, rendering on; then into the block. With
 // `dmc_rate` set, a looping sample plays at that rate index as well.
-std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = false) {
+std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = false, bool crowded = false) {
     kt::InesSpec s;
     s.board = board;
     s.prg_16k = 2;
@@ -274,6 +274,16 @@ std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = f
         prg[0x1000 + 4 * i + 1] = static_cast<u8>(0xF0 + i);
         prg[0x1000 + 4 * i + 2] = static_cast<u8>((i & 3) | (i == 5 ? 0x20 : 0) | (i == 6 ? 0x40 : 0));
         prg[0x1000 + 4 * i + 3] = static_cast<u8>(24 + 25 * i);
+    }
+    if (crowded) {
+        // Sprites 0-9 on the same lines: the evaluation finds a ninth and a tenth,
+        // so the overflow flag rises mid-line, below the lines where the loop cuts
+        // rendering.
+        prg[0x0100 + 15] = 40;  // CPX #40: ten sprites copied
+        for (int i = 0; i < 10; ++i) {
+            prg[0x1000 + 4 * i + 0] = 100;
+            prg[0x1000 + 4 * i + 3] = static_cast<u8>(20 * i);
+        }
     }
     for (int i = 0; i < 64; ++i) prg[0x4000 + i] = static_cast<u8>(i * 0x5B + 0x1D);  // the sample
     prg[0x7FFC] = 0x00;  // reset vector $8100
@@ -410,13 +420,15 @@ INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
 // a register access (owing the access's tick 0), spans through lines where no run
 // mode holds (rendering off, the pre-render line, vertical blank after writes), and
 // the status reads and sprite-memory writes that keep the run mode, all against
-// exact stepping on the interpreter.
+// exact stepping on the interpreter; with more than eight sprites on a line as
+// well, so that the overflow flag rises after the cuts.
 struct RegsBoard {
     const char* name;
     u16 board;
     u8 bg_high;
     u8 align;
     bool leads;   // spans begin right after register accesses
+    bool crowded = false;   // more than eight sprites on a line
 };
 
 class SpansAfterRegisters : public ::testing::TestWithParam<RegsBoard> {};
@@ -424,7 +436,7 @@ class SpansAfterRegisters : public ::testing::TestWithParam<RegsBoard> {};
 TEST_P(SpansAfterRegisters, SameMachineEveryFrame) {
     install_rows(true);
     const RegsBoard& b = GetParam();
-    std::vector<u8> img = image(b.board, b.bg_high, 0, true);
+    std::vector<u8> img = image(b.board, b.bg_high, 0, true, b.crowded);
     audio_start(48000);
     audio_at_start = cyc_audio;
     ring_at_start = cyc_audio_ring;
@@ -434,6 +446,14 @@ TEST_P(SpansAfterRegisters, SameMachineEveryFrame) {
     ASSERT_NO_FATAL_FAILURE(expect_same_frames(exact, fast));
     EXPECT_GT(use.spans, 0u);
     EXPECT_EQ(use.leads > 0, b.leads) << use.leads;
+    if (b.crowded) {
+        // The flag rose in some frame (it holds until the pre-render line, so the
+        // dump at the frame's end shows it).
+        int raised = 0;
+        for (const Frame& f : exact) raised += f.dump.find("\nppu.overflow 01\n") != std::string::npos;
+        EXPECT_GT(raised, 0);
+        EXPECT_GT(use.batches, 0u);
+    }
     install_rows();
 }
 
@@ -444,7 +464,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RegsBoard{"mmc1_a1", 1, 0, 1, true}, RegsBoard{"gxrom_a2", 66, 0, 2, true},
                       // The MMC3 takes them only where tick 0 runs no half-step.
                       RegsBoard{"mmc3_a0", 4, 1, 0, false}, RegsBoard{"mmc3_a1", 4, 1, 1, true},
-                      RegsBoard{"mmc3_bg_low_a3", 4, 0, 3, true}),
+                      RegsBoard{"mmc3_bg_low_a3", 4, 0, 3, true},
+                      // Ten sprites on a line below the cuts: the overflow flag's
+                      // rise after rendering comes back, at every alignment.
+                      RegsBoard{"nrom_crowded_a0", 0, 0, 0, true, true},
+                      RegsBoard{"nrom_crowded_a1", 0, 0, 1, true, true},
+                      RegsBoard{"nrom_crowded_a2", 0, 0, 2, true, true},
+                      RegsBoard{"nrom_crowded_a3", 0, 0, 3, true, true}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.

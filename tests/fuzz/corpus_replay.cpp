@@ -1,5 +1,7 @@
-// Replays a fuzz target's seed corpus through its entry function as one test,
-// so the normal and sanitizer trees check every kept input without fuzzing.
+// Replays every fuzz target's seed corpus through its entry function, one test
+// per target, so the normal and sanitizer trees check every kept input without
+// fuzzing. The targets join this one program with their entries renamed for
+// them (tests/fuzz/CMakeLists.txt); fuzz_targets.inc lists them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,40 +9,68 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Optional, as with libFuzzer: a target that sets up a machine once defines it.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Each target's entry, and its optional set-up (as with libFuzzer: a target that
+// sets up a machine once defines it).
+#define KESTROVA_FUZZ_TARGET(suite, name)                                              \
+    extern "C" int kestrova_fuzz_entry_##name(const uint8_t* data, size_t size);      \
+    extern "C" __attribute__((weak)) int kestrova_fuzz_init_##name(int* argc, char*** argv);
+#include "fuzz_targets.inc"
+#undef KESTROVA_FUZZ_TARGET
 
-#define KESTROVA_STR2(x) #x
-#define KESTROVA_STR(x) KESTROVA_STR2(x)
+namespace {
 
-TEST(KESTROVA_FUZZ_SUITE, KESTROVA_FUZZ_NAME) {
-    namespace fs = std::filesystem;
-    if (LLVMFuzzerInitialize) {
-        int argc = 0;
-        char** argv = nullptr;
-        LLVMFuzzerInitialize(&argc, &argv);
+struct FuzzTarget {
+    const char* suite;
+    const char* name;
+    int (*entry)(const uint8_t*, size_t);
+    int (*init)(int*, char***);
+};
+
+const FuzzTarget kTargets[] = {
+#define KESTROVA_FUZZ_TARGET(suite, name) {#suite, #name, kestrova_fuzz_entry_##name, kestrova_fuzz_init_##name},
+#include "fuzz_targets.inc"
+#undef KESTROVA_FUZZ_TARGET
+};
+
+class CorpusReplay : public testing::Test {
+public:
+    explicit CorpusReplay(const FuzzTarget& t) : t_(t) {}
+
+    void TestBody() override {
+        namespace fs = std::filesystem;
+        if (t_.init) {
+            int argc = 0;
+            char** argv = nullptr;
+            t_.init(&argc, &argv);
+        }
+        const fs::path dir = fs::path(KESTROVA_FUZZ_CORPUS_DIR) / t_.name;
+        ASSERT_TRUE(fs::is_directory(dir)) << "no seed corpus at " << dir;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            SCOPED_TRACE(file.string());
+            t_.entry(bytes.data(), bytes.size());
+        }
+        EXPECT_GT(files.size(), 0u) << "empty seed corpus for " << t_.name;
     }
-    const fs::path dir = KESTROVA_FUZZ_CORPUS;
-    ASSERT_TRUE(fs::is_directory(dir)) << "no seed corpus at " << dir;
-    size_t count = 0;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SCOPED_TRACE(file.string());
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        ++count;
-    }
-    EXPECT_GT(count, 0u) << "empty seed corpus for " KESTROVA_STR(KESTROVA_FUZZ_NAME);
-}
+
+private:
+    const FuzzTarget& t_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    for (const FuzzTarget& t : kTargets)
+        testing::RegisterTest(t.suite, t.name, nullptr, nullptr, __FILE__, __LINE__,
+                              [&t]() -> testing::Test* { return new CorpusReplay(t); });
     return RUN_ALL_TESTS();
 }

@@ -278,6 +278,27 @@ TEST(HostCommandLine, FirstBareWordIsTheContentPath) {
     run_options_free(&q.options);
 }
 
+TEST(HostCommandLine, DoubleDashMakesTheNextWordTheContentPath) {
+    std::vector<std::string> words = {"--frames", "5", "--", "--launcher"};
+    Parsed p = parse(words);
+    ASSERT_TRUE(p.ok) << p.message;
+    EXPECT_STREQ(p.options.content_path, "--launcher");
+    EXPECT_EQ(p.options.frames, 5);
+    run_options_free(&p.options);
+
+    std::vector<std::string> two = {"--", "a.nes", "--frames"};
+    Parsed q = parse(two);
+    EXPECT_FALSE(q.ok);
+    EXPECT_EQ(q.message, "unknown argument: --frames\n");
+    run_options_free(&q.options);
+
+    std::vector<std::string> named = {"game.nes", "--", "b.nes"};
+    Parsed r = parse(named);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "unknown argument: b.nes\n");
+    run_options_free(&r.options);
+}
+
 TEST(HostCommandLine, UsageTextWithTheGameOptions) {
     host_rig::RunResult r = host_rig::run_main({"--no-save"});
     EXPECT_EQ(r.code, 2);
@@ -302,8 +323,14 @@ TEST(HostCommandLine, UsageTextWithTheGameOptions) {
         "       [--region ntsc|pal] (game default, or NES 2.0 header)\n"
         "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)\n"
         "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule\n"
-        "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]\n"
+        "       window: [--hidden] [--pause-unfocused] [--uncapped] [--exit-after N]\n"
+        "       [--virtual-pad SCRIPT] (timed gamepad states: FRAME button+button axis+ ...)\n"
+        "       [--window-input SCRIPT] (an input script in place of the keyboard and gamepads)\n"
+        "       [--tcp PORT] [--config FILE]\n"
         "       [--present-out FILE [--present-every N] [--present-size WxH]]\n"
+        "       launcher: [--launcher | --skip-launcher | --no-launcher] (show it, or go straight to the game)\n"
+        "       [-- CONTENT] (every word after \"--\" is content, not an option)\n"
+        "       [--help] [--version]\n"
         "       game options:\n"
         "         --scroll-log VALUE  FILE: the screen's scroll bands and sprite counts every frame\n"
         "         --oam-log VALUE  FILE: the frame's 64 sprite entries (Y tile attr X, hex) every frame\n"
@@ -404,13 +431,64 @@ TEST(HostCommandLine, BothExecutablesAnswerHelp) {
         for (const char* word : {"--help", "-h"}) {
             host_rig::RunResult r = run_program(exe, {word});
             EXPECT_EQ(r.code, 0) << exe << " " << word;
-            EXPECT_EQ(r.out.rfind(std::string("usage: ") + exe + " <rom.nes | disk.fds>", 0), 0u) << r.out;
+            // Each program its own first line: the game build needs no content path.
+            const bool game = std::strcmp(exe, KESTROVA_GAME_EXE) == 0;
+            const std::string first = std::string("usage: ") + exe +
+                                      (game ? " [rom.nes] [--interp-only] [--align N] [--scale N]\n"
+                                              "       (without a content path: the game's own cartridge)\n"
+                                            : " <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n");
+            EXPECT_EQ(r.out.rfind(first, 0), 0u) << r.out;
             EXPECT_NE(r.out.find("       game options:\n"), std::string::npos) << r.out;
+            for (const char* option : {"--hidden", "--exit-after N", "--virtual-pad SCRIPT", "--window-input SCRIPT",
+                                       "--launcher", "--skip-launcher", "--version"})
+                EXPECT_NE(r.out.find(option), std::string::npos) << exe << " lacks " << option;
             EXPECT_EQ(r.err, "") << exe << " " << word;
         }
+        host_rig::RunResult version = run_program(exe, {"--version", "--bogus"});
+        EXPECT_EQ(version.code, 0) << exe;
+        const std::string base = std::strrchr(exe, '/') ? std::strrchr(exe, '/') + 1 : exe;
+        EXPECT_EQ(version.out, base + " 0.1.0\n") << exe;
+        EXPECT_EQ(version.err, "") << exe;
         host_rig::RunResult typo = run_program(exe, {"--frames", "abc"});
         EXPECT_EQ(typo.code, 2) << exe;
         EXPECT_EQ(typo.err, "--frames: expected a whole number\n") << exe;
+    }
+}
+
+// Both programs take the launcher's switches off their command line before
+// reading it; from "--" on the words are left to the runtime.
+TEST(HostCommandLine, LauncherSwitchesAreTakenOffTheCommandLine) {
+    host_rig::ScratchDir dir;
+    const std::string cart = dir.file("loop.nes");
+    host_rig::write_bytes(cart, host_rig::looping_image(kt::InesSpec{}));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;   // the whole of stderr, or its start with a trailing '*'
+    };
+    const Case cases[] = {
+        {{"--launcher", "--help"}, 0, ""},
+        {{"--help", "--skip-launcher"}, 0, ""},
+        {{cart, "--launcher", "--frames", "1"}, 0, ""},
+        {{cart, "--skip-launcher", "--no-launcher", "--frames", "1"}, 0, ""},
+        {{"--frames", "1", "--", "--launcher"}, 2, "cannot open --launcher: No such file or directory\n*"},
+        {{"--launcher", "--bogus"}, 2, "unknown argument: --bogus\n"},
+    };
+    for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
+        const bool game = std::strcmp(exe, KESTROVA_GAME_EXE) == 0;
+        for (const Case& c : cases) {
+            // The game build refuses any cartridge but its own.
+            if (game && !c.args.empty() && c.args[0] == cart) continue;
+            host_rig::RunResult r = run_program(exe, c.args);
+            const std::string where = std::string(exe) + " " + c.args[0] + " " + c.args[1];
+            EXPECT_EQ(r.code, c.code) << where << "\n" << r.err;
+            if (!c.err.empty() && c.err.back() == '*')
+                EXPECT_EQ(r.err.rfind(c.err.substr(0, c.err.size() - 1), 0), 0u) << where << "\n" << r.err;
+            else
+                EXPECT_EQ(r.err, c.err) << where;
+        }
+        host_rig::RunResult skip = run_program(exe, {"--skip-launcher", "--frames", "1"});
+        if (game) EXPECT_EQ(skip.code, 0) << skip.err;
     }
 }
 

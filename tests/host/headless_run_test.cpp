@@ -1,6 +1,7 @@
 // Whole headless runs through the command line: frame counts, per-frame and
 // final outputs, outputs that cannot be written (refused at set-up with exit 2,
-// battery save still intact), and the AccuracyCoin exit codes.
+// battery save still intact), and the AccuracyCoin exit codes (the runs of the
+// accuracy driver to its end are in headless_acccoin_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,13 +17,7 @@ namespace {
 using host_rig::RunResult;
 using host_rig::run_main;
 
-class Headless : public testing::Test {
-protected:
-    void SetUp() override { host_rig::write_bytes(rom_, host_rig::looping_image(host_rig::battery_spec())); }
-    host_rig::ScratchDir dir_;
-    std::string rom_ = dir_.file("game.nes");
-    std::string save_ = dir_.file("game.sav");
-};
+class Headless : public host_rig::LoopingCartridge {};
 
 int count_lines(const std::string& s) {
     int n = 0;
@@ -151,20 +146,6 @@ TEST_F(Headless, SpamWithAcccoinIsRefused) {
     EXPECT_EQ(r.err, "--spam and --acccoin cannot be combined\n");
 }
 
-TEST_F(Headless, AcccoinOnACartridgeWithoutTheTableExitsOne) {
-    // The looping cartridge never readies the menu and has no test table: the
-    // driver times out on its 3,601st frame; with --frames the limit comes first.
-    RunResult limited = run_main({rom_, "--acccoin", "--frames", "10", "--save-file", save_});
-    EXPECT_EQ(limited.code, 1) << limited.err;
-    EXPECT_NE(limited.out.find("AccuracyCoin: 0/0 passed, 0 failed, 0 skipped, 0 not run\n"), std::string::npos);
-    EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u);
-
-    RunResult timeout = run_main({rom_, "--acccoin"});
-    EXPECT_EQ(timeout.code, 1);
-    EXPECT_NE(timeout.out.find("mode=interp-only frames=3601 "), std::string::npos) << timeout.out;
-    EXPECT_NE(timeout.out.find(" TIMEOUT\n"), std::string::npos);
-}
-
 TEST_F(Headless, SpamRunsForItsFrames) {
     RunResult r = run_main({rom_, "--spam", "1", "1", "--frames", "20"});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -177,16 +158,6 @@ TEST_F(Headless, AnOutputPathThatIsAFolderIsRefusedBeforeAnySave) {
     RunResult r = run_main({rom_, "--frames", "2", "--ring-out", folder, "--save-file", save_});
     EXPECT_EQ(r.code, 2);
     EXPECT_FALSE(host_rig::exists(save_));
-}
-
-TEST(HeadlessAccuracyCoin, TheTestCartridgeScoresEveryTest) {
-    std::string rom = kt::testrom_path("AccuracyCoin/AccuracyCoin.nes");
-    ASSERT_FALSE(rom.empty());
-    RunResult r = host_rig::run_exe({rom, "--acccoin"});
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("AccuracyCoin: 141/141 passed, 0 failed, 0 skipped, 0 not run\n"), std::string::npos)
-        << r.out;
-    EXPECT_EQ(r.out.find(" TIMEOUT"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // that loop forever, and runs of the whole start-up in this process or of the
 // built executable, with their exit code and output.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,15 @@ struct RunResult {
     int code;
     std::string out;
     std::string err;
+};
+
+// A test with a scratch folder holding a looping cartridge with a battery save.
+class LoopingCartridge : public testing::Test {
+protected:
+    void SetUp() override { write_bytes(rom_, looping_image(battery_spec())); }
+    ScratchDir dir_;
+    std::string rom_ = dir_.file("game.nes");
+    std::string save_ = dir_.file("game.sav");
 };
 
 // runtime_main in this process with "kestrova-interp" as the program name.

@@ -3,6 +3,7 @@
 // no save path may name the content image.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,46 @@ TEST(HostAtomicWrite, HundredLeftoversOfThisProcessMakeItFail) {
     EXPECT_EQ(host_rig::read_bytes(target + ".tmp-" + std::to_string(getpid()) + "-42"), std::vector<u8>{7});
 }
 
+// For a file the user keeps: a link stays a link and its target takes the
+// bytes (also a target that does not exist yet), and the file keeps its mode.
+TEST(HostAtomicWrite, KeepingWritesThroughLinksWithTheFilesMode) {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("store").c_str(), 0755), 0);
+    struct Case {
+        const char* name;      // what the write is given
+        const char* target;    // where the bytes must land
+        const char* link;      // the link from name to target, or null
+        mode_t mode;           // the target's mode before (0: no target yet)
+        mode_t mode_after;
+    };
+    const Case cases[] = {
+        {"plain.ini", "plain.ini", nullptr, 0644, 0644},
+        {"shared.ini", "shared.ini", nullptr, 0664, 0664},
+        {"new.ini", "new.ini", nullptr, 0, 0600},
+        {"linked.ini", "store/linked.ini", "store/linked.ini", 0640, 0640},
+        {"dangling.ini", "store/dangling.ini", "store/dangling.ini", 0, 0600},
+        {"chain.ini", "store/linked.ini", "linked.ini", 0640, 0640},
+    };
+    for (const Case& c : cases) {
+        const std::string target = dir.file(c.target);
+        if (c.mode) {
+            host_rig::write_bytes(target, {1, 2, 3});
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        }
+        if (c.link) {
+            ASSERT_EQ(symlink(c.link, dir.file(c.name).c_str()), 0);
+        }
+        ASSERT_TRUE(cyc_write_file_keeping(dir.file(c.name).c_str(), "kept", 4)) << c.name;
+        EXPECT_EQ(host_rig::read_bytes(target), (std::vector<u8>{'k', 'e', 'p', 't'})) << c.name;
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file(c.name).c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr) << c.name;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode_after) << c.name;
+    }
+    EXPECT_EQ(names_in(dir.file("store")).size(), 2u) << "a temporary file was left behind";
+}
+
 // Loads a cartridge with 8 KB of battery-backed program RAM.
 void load_battery_cart() {
     std::vector<u8> image = host_rig::looping_image(host_rig::battery_spec());
@@ -126,6 +167,30 @@ TEST(HostBatterySave, WrongLengthIsRefusedAndNothingImported) {
     EXPECT_TRUE(battery_save_load(path.c_str(), 0));
     EXPECT_EQ(cyc_cart.prg_ram[0], 0x3C);
     EXPECT_EQ(cyc_cart.prg_ram[8191], 0x3C);
+}
+
+// A save path that names no regular file says what it is, not a size.
+TEST(HostBatterySave, NotAFileNamesTheReason) {
+    load_battery_cart();
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        int (*make)(const char* path);
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const char* p) { return mkdir(p, 0755); }, std::strerror(EISDIR)},
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        ASSERT_EQ(c.make(path.c_str()), 0) << c.name;
+        std::memset(cyc_cart.prg_ram, 0xA5, 8192);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(battery_save_load(path.c_str(), 0)) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read save " + path + ": " + c.reason + "\n");
+        EXPECT_EQ(cyc_cart.prg_ram[0], 0xA5) << c.name;
+    }
 }
 
 TEST(HostBatterySave, MissingFileIsFineAndWriteCreatesIt) {

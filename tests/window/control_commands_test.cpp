@@ -324,6 +324,19 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     }
 }
 
+TEST_F(ControlCommands, HleSaysWhenItsSettingCouldNotBeKept) {
+    window_rig::Scratch s;
+    char saved[sizeof window_options.config];
+    std::memcpy(saved, window_options.config, sizeof saved);
+    const std::string path = s.file("no/such/folder/config.ini");
+    std::snprintf(window_options.config, sizeof window_options.config, "%s", path.c_str());
+    // The axis is set for this run; the answer says the file kept nothing.
+    EXPECT_EQ(refusal(R"({"cmd":"hle","axis":"fast-load","value":"on"})"),
+              "hle: set for this run, but config.ini could not be written");
+    EXPECT_EQ(runtime_settings.FastLoad, 1);
+    std::memcpy(window_options.config, saved, sizeof saved);
+}
+
 TEST_F(ControlCommands, FailedStateLoadKeepsTheFrameCounter) {
     ASSERT_TRUE(load_demo());
     window_rig::Scratch s;

@@ -281,7 +281,7 @@ TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
 }
 
 TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
-    const char kWarning[] = "opened the control port: any program on this computer can drive the game";
+    const char kWarning[] = "opened the control port: any program of this user can drive the game";
     {
         // The environment opens it, and says so.
         Scratch s;

@@ -1,6 +1,6 @@
 // The control port's server and protocol on a real loopback socket, polled
-// between sends and reads: request names and ids, unanswered blank lines, one
-// client at a time, the full command table, help order, the loopback-only
+// between sends and reads: request names and ids, unanswered blank lines, eight
+// clients at once and the next waiting, the full command table, help order, the loopback-only
 // listener, HTTP clients dropped unanswered, over-long lines refused, a client
 // that stops reading dropped; the JSON readers and quoting; the port choice.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,23 +98,35 @@ TEST(ControlPort, BlankLinesAreNotAnswered) {
     EXPECT_EQ(r["id"], 1) << "a blank line was answered";
 }
 
-TEST(ControlPort, OneClientAtATime) {
+TEST(ControlPort, EightClientsAtOnceAndTheNextWaits) {
     Server s;
     ASSERT_TRUE(serve_basics(s));
-    Client first(s.port());
-    ASSERT_EQ(first.ask(R"({"cmd":"ping","id":1})")["id"], 1);
-    Client second(s.port());
-    ASSERT_TRUE(second.ok());
-    ASSERT_TRUE(second.send("{\"cmd\":\"ping\",\"id\":2}\n"));
-    EXPECT_EQ(second.reply(20), "") << "served while the first client is connected";
-    // The first leaves with half a line: it is not joined to the next client's.
-    ASSERT_TRUE(first.send("{\"cmd\":\"qu"));
-    EXPECT_EQ(first.reply(5), "");
-    first.close_now();
-    const json r = json::parse(second.reply(), nullptr, false);
+    std::vector<std::unique_ptr<Client>> served;
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i) {
+        served.push_back(std::make_unique<Client>(s.port()));
+        ASSERT_TRUE(served.back()->ok());
+    }
+    // Each sends before any reads: all are served in the same polls.
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
+        ASSERT_TRUE(served[i]->send("{\"cmd\":\"ping\",\"id\":" + std::to_string(100 + i) + "}\n"));
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i) {
+        const json r = json::parse(served[i]->reply(), nullptr, false);
+        ASSERT_TRUE(r.is_object()) << i;
+        EXPECT_EQ(r["id"], 100 + i) << "a reply went to another client";
+    }
+    Client next(s.port());
+    ASSERT_TRUE(next.ok());
+    ASSERT_TRUE(next.send("{\"cmd\":\"ping\",\"id\":2}\n"));
+    EXPECT_EQ(next.reply(20), "") << "served while every place is taken";
+    // One leaves with half a line: it is not joined to the next client's.
+    ASSERT_TRUE(served[3]->send("{\"cmd\":\"qu"));
+    EXPECT_EQ(served[3]->reply(5), "");
+    served[3]->close_now();
+    const json r = json::parse(next.reply(), nullptr, false);
     ASSERT_TRUE(r.is_object());
     EXPECT_EQ(r["id"], 2);
     EXPECT_EQ(r["pong"], true);
+    EXPECT_EQ(served[0]->ask(R"({"cmd":"ping","id":3})")["id"], 3) << "the others are still served";
 }
 
 TEST(ControlPort, FullTableAndHelpOrder) {

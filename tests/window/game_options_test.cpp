@@ -291,11 +291,13 @@ TEST_F(GameOptions, GameSectionThroughConfigIni) {
     EXPECT_EQ(live().PresentRate, 120);
     EXPECT_EQ(game_module_interface()->present_rate, 120);
     ASSERT_TRUE(config_ini_write(&settings, ini.c_str(), game_config_callbacks()));
+    // The game's keys take the configured values where the file had them (the
+    // value that could not be read stays as written), the others follow.
     const std::string written = slurp(ini);
     const std::string game_keys =
-        "OverscanTop = 12\nOverscanBottom = 8\nOverscanLeft = 8\nOverscanRight = 8\nNoSpriteLimit = 1\n"
-        "SpriteOrder = 0\nPresentScale = 1\nPresentRate = 1000\nCharGlide = 1\nSteadyShots = 0\nEmuThread = 0\n"
-        "ScreenShake = 0\nCameraEasing = 0\n";
+        "[Game]\nPresentRate = 1000\nPresentScale = 1\nCameraEasing = 0\nNoSpriteLimit = 1\nSpriteOrder = 0\n"
+        "OverscanLeft = 1x\nOverscanTop = 12\nEmuThread = 0\nViewMode = 0\nOverscanBottom = 8\nOverscanRight = 8\n"
+        "CharGlide = 1\nSteadyShots = 0\nScreenShake = 0\n[Display]\n";
     EXPECT_NE(written.find(game_keys), std::string::npos) << written;
 }
 

@@ -125,6 +125,37 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
     }
 }
 
+// A press and release of Return a few milliseconds apart, well inside one
+// frame, still starts the game: presses are kept for the next frame.
+TEST(GameWindow, QuickTapUnderAnXServer) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Scratch s;
+    GameRun title = run_game(s, {"--frames", "300", "--present-out", s.file("title.png"), "--plain", "1"});
+    ASSERT_EQ(title.code, 0) << title.err;
+    Picture t = read_png(s.file("title.png"));
+    ASSERT_TRUE(t.ok());
+    for (int run_index = 0; run_index < 3; ++run_index) {
+        Scratch run;
+        std::vector<std::string> args = window_args(run, kScaleOne);
+        args.erase(args.begin());  // shown, so that it can take the keyboard's focus
+        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png"),
+                                 "--plain", "1"});
+        Game g(run, "tap", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
+        g.start();
+        EXPECT_EQ(run_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova", "windowfocus", "--sync",
+                            "sleep", "1.5", "keydown", "Return", "keyup", "Return"},
+                           x.display()),
+                  0)
+            << run_index;
+        GameRun r = g.finish();
+        ASSERT_EQ(r.code, 0) << r.err;
+        Picture last = read_png(numbered(run, "shot", 241));
+        ASSERT_TRUE(last.ok());
+        EXPECT_FALSE(last.rows_equal(t, 16, 22)) << "tap " << run_index << " never reached the game";
+    }
+}
+
 TEST(GameWindow, ExitAfterAndUncapped) {
     Scratch s;
     struct Case {

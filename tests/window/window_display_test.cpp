@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/game_module.h"
+#include "host/window.h"
 #include "tests/window/game_window_rig.h"
 #include "window/present/present.h"
 #include "window/window.h"
@@ -107,6 +109,81 @@ TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
         window_fit_size(0, &w, &h);
         EXPECT_EQ(w, c.w) << c.scale;
         EXPECT_EQ(h, c.h) << c.scale;
+    }
+}
+
+// The game's picture comes enlarged (PresentScale): the window scale still
+// counts console pixels, so each scale gives its own size within the screen,
+// and a --scale for one run wins until the setting itself changes.
+TEST(WindowDisplay, ScaleCountsConsolePixels) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    VideoOn video("x11", x.display());
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    GameModuleInterface game{};
+    game.picture_scale = [](void*) { return 4; };
+    struct Case {
+        int setting, override_scale;
+        bool from_presenter;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1, 0, false, 240, 224},  {2, 0, false, 480, 448},  {3, 0, false, 720, 672}, {4, 0, false, 960, 896},
+        {5, 0, false, 960, 896},  // 1200x1120 is taller than the screen
+        {2, 3, false, 720, 672},  {1, 0, true, 960, 896},   // the presenter's picture is not enlarged
+    };
+    game_window.picture_width = 960;
+    game_window.picture_height = 896;
+    game_window.game = &game;
+    for (const Case& c : cases) {
+        runtime_settings.WindowScale = c.setting;
+        window_options.scale_override = c.override_scale;
+        window_options.scale_setting = c.setting;
+        game_window.picture_from_presenter = c.from_presenter ? 1 : 0;
+        int w = 0, h = 0;
+        window_fit_size(0, &w, &h);
+        EXPECT_EQ(w, c.w) << c.setting << " " << c.override_scale;
+        EXPECT_EQ(h, c.h) << c.setting << " " << c.override_scale;
+    }
+    // The menu changes the setting: the run's --scale gives way.
+    window_options.scale_override = 3;
+    window_options.scale_setting = 2;
+    game_window.picture_from_presenter = 0;
+    runtime_settings.WindowScale = 1;
+    int w = 0, h = 0;
+    window_fit_size(0, &w, &h);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 224);
+    game_window.game = nullptr;
+    window_options_reset();
+}
+
+// The game build's window at scales 1, 2 and 3 on a 1920x1080 server: three
+// sizes, 240x224 console pixels (the default crop) times the scale; a --scale
+// is not written into config.ini.
+TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    for (int scale : {1, 2, 3}) {
+        Scratch s;
+        std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
+        args.erase(args.begin());  // shown, so that the server maps it
+        args.insert(args.end(), {"--scale", std::to_string(scale), "--exit-after", "240"});
+        Game g(s, "game", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
+        g.start();
+        const std::string geometry = s.file("geometry.txt");
+        EXPECT_EQ(run_tool({"sh", "-c",
+                            "xdotool search --sync --onlyvisible --name Kestrova getwindowgeometry --shell > " +
+                                geometry},
+                           x.display()),
+                  0)
+            << scale;
+        GameRun r = g.finish();
+        ASSERT_EQ(r.code, 0) << scale << r.err;
+        const std::string text = read_text(geometry);
+        EXPECT_NE(text.find("WIDTH=" + std::to_string(240 * scale) + "\n"), std::string::npos) << scale << text;
+        EXPECT_NE(text.find("HEIGHT=" + std::to_string(224 * scale) + "\n"), std::string::npos) << scale << text;
+        EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos) << scale;
     }
 }
 

@@ -2,7 +2,8 @@
 // states, the disk drive, the light gun, held keys, buttons and actions, the
 // menu, the presented width, screenshots, the event ring, the window size and
 // the mod host. Each reads its arguments from the request line, acts on the
-// window or the machine between frames and sends exactly one reply.
+// window or the machine between frames and sends exactly one reply; file work
+// goes to the port's file worker and is answered when it is done.
 #include "window/tcp/tcp_commands.h"
 
 #include <sys/stat.h>
@@ -29,13 +30,15 @@
 #include "launcher/core/mod_provider.h"
 #include "menu/state_panel.h"
 #include "window/overlay.h"
+#include "window/pacing.h"
 #include "window/tcp/chat.h"
+#include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"
 #include "window/window.h"
 
 namespace {
 
-constexpr size_t kPathSize = 1024;  // paths of up to 1,023 characters
+constexpr size_t kPathSize = TCP_FILE_PATH_SIZE;
 constexpr i64 kFramesDefault = 3;
 constexpr i64 kFramesMax = 36000;
 constexpr int kNativeWidth = 256;
@@ -44,14 +47,15 @@ const char kKeyMessage[] = "key: name must be an SDL key name (\"D\", \"Return\"
 const char kActionMessage[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
 const char kCannotWrite[] = "cannot write the file";
 
-// The UI screenshot waiting for the next drawn picture.
+// The UI screenshots waiting for the next drawn picture, one per client.
 struct UiShot {
     bool pending;
     i32 id;
     u64 client;  // the client that asked
-    char path[kPathSize];
+    char path[kPathSize];   // where it goes
+    char shown[kPathSize];  // as the request named it
 };
-UiShot ui_shot;
+UiShot ui_shots[TCP_MAX_CLIENTS];
 
 i64 clamp(i64 v, i64 lo, i64 hi) { return v < lo ? lo : v > hi ? hi : v; }
 const char* yes(bool b) { return b ? "true" : "false"; }
@@ -236,9 +240,9 @@ void cmd_state(i32 id, const char*) {
     tcp_text_quote(&f, binding);
     tcp_text_addf(&f,
                   ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
-                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"pads\":[",
+                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"pads\":[",
                   w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
-                  audio_mode() == 1 ? "band-limited" : "legacy");
+                  audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()));
     for (int c = 0; c < g.controller_count; ++c) {
         u32 mask = 0;
         for (int b = 0; b < INPUT_BUTTON_COUNT; ++b)
@@ -432,7 +436,10 @@ void cmd_hle(i32 id, const char* line) {
     if (index == 0) runtime_settings.AutoSwap = stored;
     else runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
-    window_save_config();
+    if (!window_save_config()) {
+        tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
+        return;
+    }
     TcpText f;
     tcp_text_init(&f);
     tcp_text_add(&f, "\"hle\":");
@@ -441,9 +448,97 @@ void cmd_hle(i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
+// The answers of file work, on the frame loop once the worker is done.
+void picture_written(TcpFileJob* job) {
+    if (tcp_late_begin(job->client)) {
+        if (job->ok) reply_shot(job->id, job->shown, job->width, job->height);
+        else tcp_reply_error(job->id, kCannotWrite);
+    }
+    tcp_late_end();
+    if (job->holds) tcp_release_client(job->client);
+}
+
+void dump_written(TcpFileJob* job) {
+    if (tcp_late_begin(job->client)) {
+        if (job->ok) tcp_reply_ok(job->id, nullptr);
+        else tcp_reply_error(job->id, kCannotWrite);
+    }
+    tcp_late_end();
+    tcp_release_client(job->client);
+}
+
+void state_written(TcpFileJob* job) {
+    if (tcp_late_begin(job->client)) {
+        if (job->ok) {
+            TcpText f;
+            tcp_text_init(&f);
+            tcp_text_addf(&f, "\"frame\":%ld", static_cast<long>(job->frame));
+            tcp_reply_text(job->id, &f);
+            tcp_text_free(&f);
+        } else {
+            tcp_reply_error(job->id, "cannot write the save state file");
+        }
+    }
+    tcp_late_end();
+    tcp_release_client(job->client);
+}
+
+void state_read(TcpFileJob* job) {
+    // The state is taken whether or not its client is still there, as a
+    // request that went through before the client left.
+    char message[256] = "";
+    bool ok = job->ok;
+    if (ok) ok = cyc_state_load(job->bytes.data(), job->bytes.size(), message, sizeof message);
+    else std::snprintf(message, sizeof message, "%s", job->message);
+    if (ok) {
+        game_window.frame = cyc_event_ring.frame;
+        game_module_state_loaded();
+        rewind_clear_history();
+        window_sound_clear();
+    }
+    if (tcp_late_begin(job->client)) {
+        if (ok) reply_frame(job->id);
+        else tcp_reply_error(job->id, message[0] ? message : "load_state: not loaded");
+    }
+    tcp_late_end();
+    tcp_release_client(job->client);
+}
+
+// A job for the file worker from the current request; the client's further
+// requests wait for its answer. False (nothing queued) when the worker is full.
+bool queue_file_job(TcpFileJob* job, i32 id, void (*done)(TcpFileJob*)) {
+    job->client = tcp_client_serial();
+    job->id = id;
+    job->frame = game_window.frame;
+    job->done = done;
+    job->holds = true;
+    if (!tcp_file_submit(job)) return false;
+    tcp_hold_client();
+    return true;
+}
+
+// The path member of a request that writes a file: false (the reply sent)
+// when it is missing or names something other than a regular file.
+bool write_path(i32 id, const char* line, const char* usage, TcpFileJob* job) {
+    char path[kPathSize];
+    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
+        tcp_reply_error(id, usage);
+        return false;
+    }
+    char why[TCP_FILE_MESSAGE_SIZE];
+    if (!tcp_file_write_target(path, job->path, sizeof job->path, why, sizeof why)) {
+        const char* colon = std::strchr(usage, ':');
+        char message[TCP_FILE_MESSAGE_SIZE + 32];
+        std::snprintf(message, sizeof message, "%.*s: %s", colon ? static_cast<int>(colon - usage) : 0, usage, why);
+        tcp_reply_error(id, message);
+        return false;
+    }
+    std::memcpy(job->shown, path, sizeof path);
+    return true;
+}
+
 void cmd_screenshot(i32 id, const char* line) {
     char layer[16];
-    char path[kPathSize];
     const int layer_given = opt_text(line, "layer", layer, sizeof layer);
     if (layer_given == 0) std::strcpy(layer, "picture");
     const bool picture = layer_given >= 0 && std::strcmp(layer, "picture") == 0;
@@ -452,29 +547,42 @@ void cmd_screenshot(i32 id, const char* line) {
         tcp_reply_error(id, "screenshot: layer is picture (the game alone) or ui (what the window presents)");
         return;
     }
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
-        tcp_reply_error(id, "screenshot: path");
-        return;
-    }
+    TcpFileJob job{};
+    if (!write_path(id, line, "screenshot: path", &job)) return;
     if (picture) {
         int w = 0, h = 0;
         const u32* pixels = window_current_picture(&w, &h);
-        if (!pixels || !png_write_rgb(path, pixels, w, h)) {
+        if (!pixels || w <= 0 || h <= 0) {
             tcp_reply_error(id, kCannotWrite);
             return;
         }
-        reply_shot(id, path, w, h);
+        // A copy of the picture: the encoding and the write happen off the frame loop.
+        job.kind = TCP_FILE_PNG;
+        job.width = w;
+        job.height = h;
+        job.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
+        if (!queue_file_job(&job, id, picture_written)) tcp_reply_error(id, "screenshot: too many files being written");
         return;
     }
+    const u64 client = tcp_client_serial();
+    UiShot* shot = nullptr;
+    for (UiShot& u : ui_shots)
+        if (u.pending && u.client == client) shot = &u;
     // The older request is answered, so that its client does not wait for ever.
-    if (ui_shot.pending && ui_shot.client == tcp_client_serial())
-        tcp_reply_error(ui_shot.id, "screenshot: replaced by a newer ui request");
-    ui_shot.pending = true;
-    ui_shot.id = id;
-    ui_shot.client = tcp_client_serial();
-    std::memcpy(ui_shot.path, path, sizeof path);
+    if (shot) tcp_reply_error(shot->id, "screenshot: replaced by a newer ui request");
+    for (UiShot& u : ui_shots)
+        if (!shot && (!u.pending || !tcp_client_connected(u.client))) shot = &u;
+    if (!shot) {
+        tcp_reply_error(id, "screenshot: too many ui requests waiting");
+        return;
+    }
+    shot->pending = true;
+    shot->id = id;
+    shot->client = client;
+    std::memcpy(shot->path, job.path, sizeof shot->path);
+    std::memcpy(shot->shown, job.shown, sizeof shot->shown);
     game_window.ui_shot_id = id;
-    std::memcpy(game_window.ui_shot_path, path, sizeof path);
+    std::memcpy(game_window.ui_shot_path, job.shown, sizeof game_window.ui_shot_path);
 }
 
 void cmd_read_ram(i32 id, const char* line) {
@@ -542,59 +650,68 @@ void cmd_cheat(i32 id, const char* line) {
 }
 
 void cmd_ring_dump(i32 id, const char* line) {
-    char path[kPathSize];
+    const char kUsage[] = "ring_dump: path [first, last]";
     i64 first, last;
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0] || !opt_int(line, "first", 0, &first) ||
-        !opt_int(line, "last", -1, &last)) {
-        tcp_reply_error(id, "ring_dump: path [first, last]");
+    if (!opt_int(line, "first", 0, &first) || !opt_int(line, "last", -1, &last)) {
+        tcp_reply_error(id, kUsage);
         return;
     }
-    FILE* f = std::fopen(path, "w");
+    TcpFileJob job{};
+    if (!write_path(id, line, kUsage, &job)) return;
+    // The text is made here, from the ring as it is now, and written by the worker.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
     if (!f) {
         tcp_reply_error(id, kCannotWrite);
         return;
     }
     cyc_event_ring_dump(f, static_cast<u32>(clamp(first, 0, 0xFFFFFFFF)),
                         last < 0 ? 0xFFFFFFFFu : static_cast<u32>(clamp(last, 0, 0xFFFFFFFF)));
-    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok) {
-        tcp_reply_error(id, kCannotWrite);
-        return;
-    }
-    tcp_reply_ok(id, nullptr);
+    const bool ok = std::fclose(f) == 0 && text && size <= TCP_FILE_LIMIT;
+    if (ok) job.bytes.assign(text, text + size);
+    std::free(text);
+    job.kind = TCP_FILE_WRITE;
+    if (!ok) tcp_reply_error(id, kCannotWrite);
+    else if (!queue_file_job(&job, id, dump_written)) tcp_reply_error(id, "ring_dump: too many files being written");
 }
 
 void cmd_save_state(i32 id, const char* line) {
-    char path[kPathSize];
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
-        tcp_reply_error(id, "save_state: path");
-        return;
-    }
+    TcpFileJob job{};
+    if (!write_path(id, line, "save_state: path", &job)) return;
     char message[256] = "";
-    if (!cyc_state_save_file(path, message, sizeof message)) {
+    u8* data = nullptr;
+    size_t size = 0;
+    if (!cyc_state_save(&data, &size, message, sizeof message)) {
         tcp_reply_error(id, message[0] ? message : "save_state: not written");
         return;
     }
-    reply_frame(id);
+    const bool fits = size <= TCP_FILE_LIMIT;
+    if (fits) job.bytes.assign(data, data + size);
+    std::free(data);
+    if (!fits) {
+        tcp_reply_error(id, "save_state: larger than 64 MiB");
+        return;
+    }
+    job.kind = TCP_FILE_WRITE;
+    if (!queue_file_job(&job, id, state_written)) tcp_reply_error(id, "save_state: too many files being written");
 }
 
 void cmd_load_state(i32 id, const char* line) {
-    GameWindow& g = game_window;
-    char path[kPathSize];
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
+    TcpFileJob job{};
+    if (!tcp_json_string(line, "path", job.path, sizeof job.path) || !job.path[0]) {
         tcp_reply_error(id, "load_state: path");
         return;
     }
-    char message[256] = "";
-    if (!cyc_state_load_file(path, message, sizeof message)) {
-        tcp_reply_error(id, message[0] ? message : "load_state: not loaded");
+    // What cannot be a save state is refused now; the reading is the worker's.
+    char why[TCP_FILE_MESSAGE_SIZE];
+    if (!tcp_file_read_target(job.path, why, sizeof why)) {
+        tcp_reply_error(id, why);
         return;
     }
-    g.frame = cyc_event_ring.frame;
-    game_module_state_loaded();
-    rewind_clear_history();
-    window_sound_clear();
-    reply_frame(id);
+    std::memcpy(job.shown, job.path, sizeof job.path);
+    job.kind = TCP_FILE_READ;
+    if (!queue_file_job(&job, id, state_read)) tcp_reply_error(id, "load_state: too many files being read");
 }
 
 void cmd_video(i32 id, const char* line) {
@@ -751,32 +868,56 @@ void tcp_window_start() {
     std::fflush(stdout);
     if (opened_by)
         std::fprintf(stderr,
-                     "[cyc tcp] %s opened the control port: any program on this computer can drive the game "
+                     "[cyc tcp] %s opened the control port: any program of this user can drive the game "
                      "(--tcp 0 keeps it closed)\n",
                      opened_by);
 }
 
 void tcp_window_drawn() {
-    if (!ui_shot.pending) return;
-    ui_shot.pending = false;
-    game_window.ui_shot_id = -1;
-    // A client that left took its request with it.
-    if (ui_shot.client != tcp_client_serial()) return;
+    u32* pixels = nullptr;
     int w = 0, h = 0;
-    SDL_ClearError();
-    u32* pixels = read_output(&w, &h);
-    if (!pixels) {
-        const char* error = SDL_GetError();
-        tcp_reply_error(ui_shot.id, error && *error ? error : "screenshot: the picture could not be read");
-    } else if (!png_write_rgb(ui_shot.path, pixels, w, h)) {
-        tcp_reply_error(ui_shot.id, kCannotWrite);
-    } else {
-        reply_shot(ui_shot.id, ui_shot.path, w, h);
+    bool read = false;
+    for (UiShot& shot : ui_shots) {
+        if (!shot.pending) continue;
+        // A client that left took its request with it.
+        if (!tcp_client_connected(shot.client)) {
+            shot.pending = false;
+            continue;
+        }
+        if (!read) {
+            read = true;
+            SDL_ClearError();
+            pixels = read_output(&w, &h);
+        }
+        if (!pixels) {
+            const char* error = SDL_GetError();
+            tcp_late_begin(shot.client);
+            tcp_reply_error(shot.id, error && *error ? error : "screenshot: the picture could not be read");
+            tcp_late_end();
+            shot.pending = false;
+            continue;
+        }
+        TcpFileJob job{};
+        job.kind = TCP_FILE_PNG;
+        job.client = shot.client;
+        job.id = shot.id;
+        job.frame = game_window.frame;
+        job.width = w;
+        job.height = h;
+        job.done = picture_written;
+        std::memcpy(job.path, shot.path, sizeof job.path);
+        std::memcpy(job.shown, shot.shown, sizeof job.shown);
+        job.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
+        // With the worker full the request waits for a later picture.
+        if (tcp_file_submit(&job)) shot.pending = false;
     }
     std::free(pixels);
+    bool any = false;
+    for (const UiShot& shot : ui_shots) any = any || shot.pending;
+    if (!any) game_window.ui_shot_id = -1;
 }
 
 void tcp_window_reset() {
-    ui_shot = UiShot{};
+    for (UiShot& shot : ui_shots) shot = UiShot{};
     game_window.ui_shot_id = -1;
 }

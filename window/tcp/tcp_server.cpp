@@ -1,7 +1,9 @@
-// The control port's server: one listener on 127.0.0.1 and one client at a
-// time, read a line at a time from the window's frame loop, each complete
-// line handed to the first command of its name. Replies wait in a bounded
-// buffer that every poll flushes, so a client never makes the game wait.
+// The control port's server: one listener on 127.0.0.1 and up to eight clients
+// of the game's own user, read a line at a time from the window's frame loop,
+// each complete line handed to the first command of its name. A poll spends a
+// bounded time and takes a bounded number of bytes, so no traffic slows the
+// game; replies wait in a bounded buffer per client that every poll flushes,
+// and a client that stalls gives its place up to one that waits.
 #include "window/tcp/tcp_server.h"
 
 #include <arpa/inet.h>
@@ -14,83 +16,121 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
+
+#include "window/tcp/tcp_files.h"
 
 namespace {
 
-constexpr size_t kChunk = 2048;
 constexpr int kCloseFlushMs = 1000;  // what a last reply may take at shutdown
+constexpr size_t kInSize = TCP_CLIENT_POLL_BYTES;
+constexpr size_t kFlushAt = 64 * 1024;
+
+struct TcpClient {
+    int fd;
+    u64 serial;
+    char line[TCP_LINE_SIZE];
+    int length;
+    bool too_long;  // the current line has lost characters
+    char in[kInSize];  // bytes received and not yet taken into lines
+    size_t in_start, in_end;
+    char* pending;  // replies not yet taken by the socket
+    size_t pending_length;
+    size_t pending_capacity;
+    u64 last_request_ms;   // last complete request (or accept, or late reply)
+    u64 last_taken_ms;     // last time the socket took reply bytes (or none waited)
+    bool held;             // a reply is owed: further requests wait
+    bool ended;            // the peer sent its last byte
+};
 
 struct TcpServer {
     int listener = -1;
-    int client = -1;
     int port = 0;
-    char line[TCP_LINE_SIZE];
-    int length = 0;
-    bool too_long = false;  // the current line has lost characters
-    char* pending = nullptr;  // replies not yet taken by the socket
-    size_t pending_length = 0;
-    size_t pending_capacity = 0;
+    TcpClient clients[TCP_MAX_CLIENTS];
+    int current = -1;  // the client replies go to
+    int next_first = 0;  // the client served first in the next poll
 };
 
 TcpServer server;
+bool in_poll = false;
 u64 client_serial = 0;
 TcpCommand commands[TCP_MAX_COMMANDS];
 int command_count = 0;
 
-void close_client() {
-    if (server.client >= 0) close(server.client);
-    server.client = -1;
-    server.length = 0;
-    server.too_long = false;
-    server.pending_length = 0;
+u64 now_us() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<u64>(t.tv_sec) * 1000000u + static_cast<u64>(t.tv_nsec) / 1000u;
+}
+
+u64 now_ms() { return now_us() / 1000u; }
+
+void clear_client(TcpClient& c) {
+    c.fd = -1;
+    c.length = 0;
+    c.too_long = false;
+    c.in_start = c.in_end = 0;
+    c.pending_length = 0;
+    c.held = false;
+    c.ended = false;
+}
+
+void close_client(TcpClient& c) {
+    if (c.fd >= 0) close(c.fd);
+    clear_client(c);
 }
 
 // Sends what the socket takes now; false when the client was lost.
-bool flush_pending() {
+bool flush_pending(TcpClient& c) {
     size_t sent = 0;
-    while (sent < server.pending_length) {
-        const ssize_t n = send(server.client, server.pending + sent, server.pending_length - sent,
-                               MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < c.pending_length) {
+        const ssize_t n = send(c.fd, c.pending + sent, c.pending_length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close_client();
+        close_client(c);
         return false;
     }
     if (sent) {
-        std::memmove(server.pending, server.pending + sent, server.pending_length - sent);
-        server.pending_length -= sent;
+        std::memmove(c.pending, c.pending + sent, c.pending_length - sent);
+        c.pending_length -= sent;
+        c.last_taken_ms = now_ms();
     }
     return true;
 }
 
-// Queues a whole reply line and sends what the socket takes.
+// Queues a whole reply line for the current client and sends what its socket takes.
 void send_line(const char* text, size_t length) {
-    if (server.client < 0) return;
-    const size_t need = server.pending_length + length + 1;
+    if (server.current < 0) return;
+    TcpClient& c = server.clients[server.current];
+    if (c.fd < 0) return;
+    const size_t need = c.pending_length + length + 1;
     if (need > TCP_PENDING_LIMIT) {
         std::fprintf(stderr,
                      "[cyc tcp] client dropped: it left more than %zu bytes of replies unread\n",
                      TCP_PENDING_LIMIT);
-        close_client();
+        close_client(c);
         return;
     }
-    if (need > server.pending_capacity) {
-        size_t cap = server.pending_capacity ? server.pending_capacity : 4096;
+    if (need > c.pending_capacity) {
+        size_t cap = c.pending_capacity ? c.pending_capacity : 4096;
         while (cap < need) cap *= 2;
-        auto* grown = static_cast<char*>(std::realloc(server.pending, cap));
+        auto* grown = static_cast<char*>(std::realloc(c.pending, cap));
         if (!grown) return;  // no memory: this reply is lost, the server goes on
-        server.pending = grown;
-        server.pending_capacity = cap;
+        c.pending = grown;
+        c.pending_capacity = cap;
     }
-    std::memcpy(server.pending + server.pending_length, text, length);
-    server.pending[server.pending_length + length] = '\n';
-    server.pending_length = need;
-    flush_pending();
+    if (c.pending_length == 0) c.last_taken_ms = now_ms();
+    std::memcpy(c.pending + c.pending_length, text, length);
+    c.pending[c.pending_length + length] = '\n';
+    c.pending_length = need;
+    // Within a poll the replies leave together after the client's turn, unless
+    // they pile up.
+    if (!in_poll || c.pending_length >= kFlushAt) flush_pending(c);
 }
 
 // A browser page may send requests to any local port; its requests start with
@@ -103,18 +143,19 @@ bool looks_like_http(const char* line) {
     return strncasecmp(line, "Host:", 5) == 0;
 }
 
-void handle_line() {
-    char* line = server.line;
-    int n = server.length;
-    const bool too_long = server.too_long;
-    server.length = 0;
-    server.too_long = false;
+void handle_line(TcpClient& c) {
+    char* line = c.line;
+    int n = c.length;
+    const bool too_long = c.too_long;
+    c.length = 0;
+    c.too_long = false;
     line[n] = 0;
     if (looks_like_http(line)) {
         std::fprintf(stderr, "[cyc tcp] a client spoke HTTP; it was dropped unanswered\n");
-        close_client();
+        close_client(c);
         return;
     }
+    c.last_request_ms = now_ms();
     if (too_long) {
         tcp_reply_error(0, "request line too long");
         return;
@@ -142,22 +183,187 @@ void handle_line() {
     tcp_reply_error(id32, "unknown command (try help)");
 }
 
-void take_bytes(const char* bytes, size_t count) {
-    for (size_t i = 0; i < count && server.client >= 0; ++i) {
-        const char c = bytes[i];
-        if (c == '\n') {
-            handle_line();
-        } else if (server.length < TCP_LINE_SIZE - 1) {
-            server.line[server.length++] = c;
+// Takes the buffered bytes into lines and runs each complete one, until the
+// buffer is empty, the client waits for a reply owed, or the poll's time is
+// spent; false when the time is spent.
+bool take_lines(TcpClient& c, u64 deadline_us) {
+    while (c.fd >= 0 && !c.held && c.in_start < c.in_end) {
+        const char ch = c.in[c.in_start++];
+        if (ch == '\n') {
+            handle_line(c);
+            if (now_us() >= deadline_us) return false;
+        } else if (c.length < TCP_LINE_SIZE - 1) {
+            c.line[c.length++] = ch;
         } else {
-            server.too_long = true;
+            c.too_long = true;
+        }
+    }
+    return true;
+}
+
+// One client's share of a poll: at most `budget` bytes read and taken.
+// Returns the bytes read; *out_of_time when the poll's time is spent.
+size_t serve_client(int index, size_t budget, u64 deadline_us, bool* out_of_time) {
+    TcpClient& c = server.clients[index];
+    server.current = index;
+    size_t read_now = 0;
+    *out_of_time = false;
+    for (;;) {
+        if (!take_lines(c, deadline_us)) {
+            *out_of_time = true;
+            break;
+        }
+        if (c.fd < 0 || c.held || c.ended || read_now >= budget) break;
+        size_t room = budget - read_now;
+        if (room > kInSize) room = kInSize;
+        const ssize_t n = recv(c.fd, c.in, room, MSG_DONTWAIT);
+        if (n > 0) {
+            c.in_start = 0;
+            c.in_end = static_cast<size_t>(n);
+            read_now += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n == 0) {
+            c.ended = true;  // the requests that came before the end are still answered
+            break;
+        }
+        close_client(c);  // a failed read
+    }
+    if (c.fd >= 0 && c.pending_length) flush_pending(c);
+    server.current = -1;
+    return read_now;
+}
+
+int free_place() {
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
+        if (server.clients[i].fd < 0) return i;
+    return -1;
+}
+
+bool someone_waits() {
+    pollfd p{server.listener, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+void accept_clients() {
+    // A place for each; a stream of refused connections costs a few per poll.
+    for (int tries = 0; tries < TCP_MAX_CLIENTS; ++tries) {
+        const int place = free_place();
+        if (place < 0) return;
+        const int fd = accept4(server.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        const long owner = tcp_peer_owner(fd);
+        const uid_t self = geteuid();
+        if (owner != static_cast<long>(self)) {
+            if (owner < 0)
+                std::fprintf(stderr, "[cyc tcp] a client was refused: the user it runs as cannot be told\n");
+            else
+                std::fprintf(stderr, "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
+                                     "may drive it\n",
+                             owner, static_cast<unsigned>(self));
+            close(fd);
+            continue;
+        }
+        TcpClient& c = server.clients[place];
+        clear_client(c);
+        c.fd = fd;
+        c.serial = ++client_serial;
+        c.last_request_ms = c.last_taken_ms = now_ms();
+    }
+}
+
+// Ends what is over: a client whose peer finished and that has nothing more to
+// take or to answer, and, while a new client waits for a place, one that sent
+// no request or took no reply for TCP_STALL_MS.
+void end_finished_and_stalled() {
+    const bool full = free_place() < 0;
+    const bool waiting = full && someone_waits();
+    const u64 now = now_ms();
+    for (TcpClient& c : server.clients) {
+        if (c.fd < 0) continue;
+        if (c.ended && !c.held && c.in_start >= c.in_end) {
+            if (c.pending_length == 0 || now - c.last_taken_ms > static_cast<u64>(TCP_STALL_MS)) close_client(c);
+            continue;
+        }
+        if (!waiting) continue;
+        if (c.pending_length && now - c.last_taken_ms > static_cast<u64>(TCP_STALL_MS)) {
+            std::fprintf(stderr, "[cyc tcp] client dropped: it took no reply for %d s while another client waited\n",
+                         TCP_STALL_MS / 1000);
+            close_client(c);
+        } else if (!c.held && now - c.last_request_ms > static_cast<u64>(TCP_STALL_MS)) {
+            std::fprintf(stderr, "[cyc tcp] client dropped: it sent no request for %d s while another client waited\n",
+                         TCP_STALL_MS / 1000);
+            close_client(c);
         }
     }
 }
 
-bool is_blank_text(const char* s) { return !s || !*s; }
+int find_client(u64 serial) {
+    if (!serial) return -1;
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
+        if (server.clients[i].fd >= 0 && server.clients[i].serial == serial) return i;
+    return -1;
+}
+
+// Late replies nest inside a poll (file work delivered there): the client
+// before is restored at the end.
+int late_saved = -1;
+
+// An address and port as the kernel's tables print them: the four bytes of an
+// IPv4 address as one native-order word, an IPv6 address as four such words.
+void table_address(const sockaddr_in& a, bool v6, char* out, size_t size) {
+    // The IPv4-mapped form ::ffff:a.b.c.d: bytes 10 and 11 are 0xFF.
+    if (v6)
+        std::snprintf(out, size, "0000000000000000%08X%08X:%04X", static_cast<unsigned>(htonl(0x0000FFFFu)),
+                      static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
+    else
+        std::snprintf(out, size, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
+}
+
+// The owner and inode of the table's entry from `local` to `remote`; false when none.
+bool find_entry(const char* table, const char* local, const char* remote, unsigned long* uid, unsigned long* inode) {
+    FILE* f = std::fopen(table, "re");
+    if (!f) return false;
+    char row[512];
+    bool found = false;
+    while (!found && std::fgets(row, sizeof row, f)) {
+        char l[64], r[64];
+        unsigned long u = 0, i = 0;
+        if (std::sscanf(row, " %*u: %63s %63s %*x %*x:%*x %*x:%*x %*x %lu %*d %lu", l, r, &u, &i) != 4) continue;
+        if (strcasecmp(l, local) == 0 && strcasecmp(r, remote) == 0) {
+            *uid = u;
+            *inode = i;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
 
 }  // namespace
+
+long tcp_peer_owner(int fd, const char* const* tables) {
+    static const char* const kernel[] = {"/proc/net/tcp", "/proc/net/tcp6"};
+    const char* const* paths = tables ? tables : kernel;
+    sockaddr_in peer{}, self{};
+    socklen_t peer_size = sizeof peer, self_size = sizeof self;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_size) != 0 || peer.sin_family != AF_INET ||
+        self.sin_family != AF_INET)
+        return -1;
+    for (int v6 = 0; v6 < 2; ++v6) {
+        char local[64], remote[64];
+        table_address(peer, v6 != 0, local, sizeof local);
+        table_address(self, v6 != 0, remote, sizeof remote);
+        unsigned long uid = 0, inode = 0;
+        if (!find_entry(paths[v6], local, remote, &uid, &inode)) continue;
+        // A socket whose program closed it lingers with no inode and user 0.
+        return inode ? static_cast<long>(uid) : -1;
+    }
+    return -1;
+}
 
 void tcp_register(const char* name, const char* summary, TcpHandler handler) {
     if (!name || !handler) return;
@@ -178,10 +384,12 @@ bool tcp_listen(int port) {
     address.sin_port = htons(static_cast<u16>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, TCP_LISTEN_BACKLOG) != 0) {
         close(fd);
         return false;
     }
+    for (TcpClient& c : server.clients) clear_client(c);
     server.listener = fd;
     server.port = port;
     bool have_help = false;
@@ -194,56 +402,90 @@ int tcp_port() { return server.listener >= 0 ? server.port : 0; }
 
 void tcp_poll() {
     if (server.listener < 0) return;
-    if (server.client >= 0 && server.pending_length && !flush_pending()) return;
-    if (server.client < 0) {
-        const int fd = accept4(server.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        server.client = fd;
-        ++client_serial;
-        server.length = 0;
-        server.too_long = false;
-        server.pending_length = 0;
+    const u64 deadline = now_us() + TCP_POLL_BUDGET_US;
+    in_poll = true;
+    tcp_files_finish();
+    for (TcpClient& c : server.clients)
+        if (c.fd >= 0 && c.pending_length) flush_pending(c);
+    accept_clients();
+    // Clients take turns at being served first, each to its share of the bytes.
+    size_t bytes = 0;
+    const int first = server.next_first;
+    server.next_first = (first + 1) % TCP_MAX_CLIENTS;
+    for (int k = 0; k < TCP_MAX_CLIENTS && bytes < TCP_POLL_BYTES; ++k) {
+        const int i = (first + k) % TCP_MAX_CLIENTS;
+        if (server.clients[i].fd < 0) continue;
+        size_t share = TCP_POLL_BYTES - bytes;
+        if (share > TCP_CLIENT_POLL_BYTES) share = TCP_CLIENT_POLL_BYTES;
+        bool out_of_time = false;
+        bytes += serve_client(i, share, deadline, &out_of_time);
+        if (out_of_time) break;
     }
-    char chunk[kChunk];
-    while (server.client >= 0) {
-        const ssize_t n = recv(server.client, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            take_bytes(chunk, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close_client();  // end of stream or a failed read
-    }
-    if (server.client >= 0 && server.pending_length) flush_pending();
+    for (TcpClient& c : server.clients)
+        if (c.fd >= 0 && c.pending_length) flush_pending(c);
+    in_poll = false;
+    end_finished_and_stalled();
 }
 
 void tcp_close() {
+    // File work still running is finished and answered.
+    tcp_files_stop();
     // The last replies (quit's among them) still reach a client that reads.
-    int waited = 0;
-    while (server.client >= 0 && server.pending_length && waited < kCloseFlushMs) {
-        pollfd p{server.client, POLLOUT, 0};
-        if (poll(&p, 1, 50) < 0 && errno != EINTR) break;
-        waited += 50;
-        if (!flush_pending()) break;
+    for (int waited = 0; waited < kCloseFlushMs; waited += 50) {
+        bool left = false;
+        for (TcpClient& c : server.clients)
+            if (c.fd >= 0 && c.pending_length && flush_pending(c) && c.pending_length) left = true;
+        if (!left) break;
+        poll(nullptr, 0, 50);
     }
-    close_client();
+    for (TcpClient& c : server.clients) close_client(c);
     if (server.listener >= 0) close(server.listener);
     server.listener = -1;
     server.port = 0;
+    server.current = -1;
 }
 
 void tcp_reset() {
     tcp_close();
-    std::free(server.pending);
-    server.pending = nullptr;
-    server.pending_capacity = 0;
+    for (TcpClient& c : server.clients) {
+        std::free(c.pending);
+        c.pending = nullptr;
+        c.pending_capacity = 0;
+    }
     command_count = 0;
 }
 
 int tcp_command_count() { return command_count; }
 
-u64 tcp_client_serial() { return server.client >= 0 ? client_serial : 0; }
+u64 tcp_client_serial() {
+    if (server.current < 0) return 0;
+    const TcpClient& c = server.clients[server.current];
+    return c.fd >= 0 ? c.serial : 0;
+}
+
+bool tcp_client_connected(u64 serial) { return find_client(serial) >= 0; }
+
+void tcp_hold_client() {
+    if (server.current >= 0) server.clients[server.current].held = true;
+}
+
+void tcp_release_client(u64 serial) {
+    const int i = find_client(serial);
+    if (i < 0) return;
+    server.clients[i].held = false;
+    server.clients[i].last_request_ms = now_ms();
+}
+
+bool tcp_late_begin(u64 serial) {
+    late_saved = server.current;
+    server.current = find_client(serial);
+    return server.current >= 0;
+}
+
+void tcp_late_end() {
+    server.current = late_saved;
+    late_saved = -1;
+}
 
 const TcpCommand* tcp_command(int index) {
     return index >= 0 && index < command_count ? &commands[index] : nullptr;
@@ -266,7 +508,7 @@ void tcp_reply_text(i32 id, const TcpText* fields) {
 void tcp_reply_ok(i32 id, const char* fields) {
     TcpText f;
     tcp_text_init(&f);
-    if (!is_blank_text(fields)) tcp_text_add(&f, fields);
+    if (fields && *fields) tcp_text_add(&f, fields);
     tcp_reply_text(id, &f);
     tcp_text_free(&f);
 }

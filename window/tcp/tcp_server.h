@@ -1,6 +1,7 @@
 // The control port: a line server on the loopback address that the window
 // polls once per frame, the table of commands it serves, its replies, and the
-// small JSON readers and writers the commands use. One client at a time.
+// small JSON readers and writers the commands use. Only the user who runs the
+// game is served, several clients at once, within a budget per poll.
 #pragma once
 #include <cstddef>
 
@@ -13,6 +14,17 @@ constexpr int TCP_NAME_SIZE = 64;    // a command name holds at most 63 characte
 // is dropped so that the game never waits on it.
 constexpr size_t TCP_PENDING_LIMIT = 256 * 1024;
 constexpr int TCP_DEFAULT_DEBUG_PORT = 4370;
+constexpr int TCP_MAX_CLIENTS = 8;      // served at once, each with its own buffers
+constexpr int TCP_LISTEN_BACKLOG = 16;  // connections the kernel keeps while every place is taken
+// A client that sent no request, or left its replies untaken, this long gives
+// its place up to a client that waits for one.
+constexpr int TCP_STALL_MS = 3000;
+// What one poll spends at most: commands are run until this much time has gone
+// (the command that crosses it completes), and no more bytes are taken from
+// the clients than these; the rest waits for the next poll.
+constexpr int TCP_POLL_BUDGET_US = 4000;
+constexpr size_t TCP_POLL_BYTES = 64 * 1024;
+constexpr size_t TCP_CLIENT_POLL_BYTES = 16 * 1024;
 
 // A handler receives the request id and the whole request line and sends
 // exactly one reply itself (or none, for a reply it completes later).
@@ -26,20 +38,43 @@ struct TcpCommand {
 
 // Appends a row; a full table drops it with a message on stderr.
 void tcp_register(const char* name, const char* summary, TcpHandler handler);
-// 127.0.0.1 only, backlog 1, non-blocking; adds "help" last. False when the
-// socket cannot be had (the listener stays closed).
+// 127.0.0.1 only, non-blocking; adds "help" last. False when the socket
+// cannot be had (the listener stays closed).
 bool tcp_listen(int port);
 int tcp_port();
+// Takes new clients, refusing those of any other user than the game's own
+// (closed unanswered, said on stderr), runs the requests that arrived within
+// the poll's budget, sends what replies the sockets take, delivers the file
+// work that finished and drops clients that stall while another waits.
 void tcp_poll();
+// Finishes the file work, gives the last replies a moment to leave, closes.
 void tcp_close();
 // Forgets every command and closes (a fresh run in the same process, as the
 // tests make).
 void tcp_reset();
 int tcp_command_count();
-// Counts accepted clients: a reply completed later goes only to the client
-// that asked for it.
+// The client whose request is being handled (or whom tcp_late_begin chose):
+// a number counting accepted clients, never reused; 0 when there is none.
 u64 tcp_client_serial();
+bool tcp_client_connected(u64 serial);
+// Called by a handler that answers later: the current client's further
+// requests wait until tcp_release_client, so its replies keep their order.
+void tcp_hold_client();
+void tcp_release_client(u64 serial);
+// Directs the replies that follow to the client `serial` (a request answered
+// later); false when it has gone, and replies go nowhere. tcp_late_end goes
+// back to the client before.
+bool tcp_late_begin(u64 serial);
+void tcp_late_end();
 const TcpCommand* tcp_command(int index);
+
+// The user that owns the socket at the far end of a loopback connection, from
+// the kernel's tables of TCP sockets (/proc/net/tcp, and /proc/net/tcp6 for a
+// peer that connected through an IPv6 socket): the entry whose local end is
+// the peer's address and whose remote end is ours. -1 when no entry matches or
+// the socket has no owner any more (its program closed it). `tables` replaces
+// the two paths (tests); null for the kernel's.
+long tcp_peer_owner(int fd, const char* const* tables = nullptr);
 
 // fields: JSON members without braces, inserted as they are; null or "" for none.
 void tcp_reply_ok(i32 id, const char* fields);

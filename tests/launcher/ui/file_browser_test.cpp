@@ -132,6 +132,67 @@ TEST_F(BuiltinBrowser, UpHomeAndFolderBox) {
     EXPECT_STREQ(builtin_picker.status, "");
 }
 
+TEST_F(BuiltinBrowser, ListingMessageGoesOnceTheFolderOpens) {
+    FilePickerRequest r = request(0, {}, answers, dir.path());
+    builtin_picker_open(nullptr, r);
+    // Typed part way: the listing cannot open it and says so.
+    std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("Ze").c_str());
+    EXPECT_TRUE(builtin_picker_list().empty());
+    EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
+    // Typed whole: the rows come and the message goes.
+    std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("Zeta").c_str());
+    builtin_picker_list();
+    EXPECT_STREQ(builtin_picker.status, "");
+    // Another message is not the listing's to clear.
+    std::strcpy(builtin_picker.status, "Select an existing file of the right type.");
+    builtin_picker_list();
+    EXPECT_STREQ(builtin_picker.status, "Select an existing file of the right type.");
+}
+
+// Enter in the File field does what the action button does.
+TEST_F(BuiltinBrowser, EnterInTheFileFieldActs) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> got;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("alpha"), {dir.file("alpha")}, ""},
+        {"b.txt", {dir.file("b.txt")}, ""},
+        {dir.file("missing"), {}, "Select an existing file of the right type."},
+    };
+    LauncherTheme theme = launcher_theme_for("nes");
+    for (const Case& c : cases) {
+        answers->got.clear();
+        FilePickerRequest r = request(0, {}, answers, dir.path());
+        builtin_picker_open(nullptr, r);
+        std::snprintf(builtin_picker.name, sizeof builtin_picker.name, "%s", c.name.c_str());
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(900, 640));
+        auto draw = [&] { draw_builtin_picker(theme, false); };
+        for (int i = 0; i < 3; ++i) rig.frame(draw);  // the File field takes the focus
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.state = SDL_PRESSED;
+        key.key.windowID = SDL_GetWindowID(rig.platform().window);
+        key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        key.key.keysym.sym = SDLK_RETURN;
+        rig.push(key);
+        key.type = SDL_KEYUP;
+        key.key.state = SDL_RELEASED;
+        rig.push(key);
+        for (int i = 0; i < 3; ++i) rig.frame(draw);
+        EXPECT_EQ(answers->got, c.got) << c.name;
+        if (!c.got.empty()) {
+            EXPECT_FALSE(builtin_picker.open) << c.name;
+        } else {
+            EXPECT_TRUE(builtin_picker.open) << c.name;
+            EXPECT_STREQ(builtin_picker.status, c.status) << c.name;
+        }
+        builtin_picker_reset();
+    }
+}
+
 TEST_F(BuiltinBrowser, OrderAndFilter) {
     FilePickerRequest r = request(0, {}, answers, dir.path());
     builtin_picker_open(nullptr, r);

@@ -49,6 +49,47 @@ TEST(GuiHost, ClickPressesAButtonInLogicalUnits) {
     dbg_script_load(nullptr);
 }
 
+// A key pressed and let go between two frames reaches a text field all the
+// same: the release waits for the next frame.
+TEST(GuiHost, QuickTapReachesATextField) {
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(300, 120));
+    char text[32] = "ab";
+    int entered = 0;
+    int frame = 0;
+    auto field = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+        if (frame == 0) ImGui::SetKeyboardFocusHere();
+        if (ImGui::InputText("##field", text, sizeof text, ImGuiInputTextFlags_EnterReturnsTrue)) ++entered;
+        ImGui::End();
+        ++frame;
+    };
+    for (int i = 0; i < 3; ++i) rig.frame(field);
+    struct Tap {
+        SDL_Scancode scancode;
+        SDL_Keycode key;
+    };
+    for (const Tap& tap : {Tap{SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE}, Tap{SDL_SCANCODE_RETURN, SDLK_RETURN}}) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.state = SDL_PRESSED;
+        down.key.windowID = SDL_GetWindowID(rig.platform().window);
+        down.key.keysym.scancode = tap.scancode;
+        down.key.keysym.sym = tap.key;
+        SDL_Event up = down;
+        up.type = SDL_KEYUP;
+        up.key.state = SDL_RELEASED;
+        rig.push(down);
+        rig.push(up);
+        for (int i = 0; i < 3; ++i) rig.frame(field);
+    }
+    // Focus given by the program selects the whole text, which the tap deletes.
+    EXPECT_STREQ(text, "") << "the Backspace tap was lost";
+    EXPECT_EQ(entered, 1) << "the Return tap was lost";
+}
+
 TEST(GuiHost, CloseRequestsAndEventHooks) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(200, 150));

@@ -1,0 +1,157 @@
+// $2002's hit and overflow bits read at every dot around the moment each is set,
+// by the assembled programs in tests/fixtures (ppu_hit_timing, ppu_overflow_timing)
+// at each clock alignment. The reference run steps every half-dot and traces the
+// reads, which gives the dot of each read's first first half (where the two bits
+// are latched); the bit each read saw must agree with the dot the flag is
+// documented to be set at. The same program on the interpreter with the run modes
+// and as translated code with spans must then read the same values frame by
+// frame and leave the same machine.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/apu.h"
+#include "core/bus.h"
+#include "core/hw.h"
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/native.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "core/trace.h"
+
+extern const GeneratedProgram ppu_hit_timing_program;
+extern const GeneratedProgram ppu_overflow_timing_program;
+
+namespace {
+
+constexpr int kFrames = 128;
+constexpr i32 kLine = 341;
+
+struct Read {
+    i32 at;     // line * 341 + dot of the read's first first half
+    u8 value;
+    int frame;
+};
+
+struct Outcome {
+    std::vector<std::array<u8, 12>> results;   // $0300-$030B after each frame
+    std::vector<u64> hashes;
+    std::vector<Read> reads;                   // traced runs only
+    u64 spans;
+};
+
+std::vector<Read>* read_sink;
+int read_frame;
+
+// The programs' own reads at $2002 (their waits read the mirror at $200A).
+// Called as the read's cycle closes, after its ticks 0-6: the picture processor
+// stands at the dot of its first first half, or one past it where the
+// alignment puts a second first half among those ticks (all but alignment 1).
+void note_read(const TraceCycleRecord* r, u8) {
+    if (r->kind != 'R' || r->address != 0x2002 || r->dma) return;
+    const i32 at = cyc_ppu.scanline * kLine + cyc_ppu.dot - (cyc_hw.align == 1 ? 0 : 1);
+    read_sink->push_back({at, r->value, read_frame});
+}
+
+enum class Stepping { Reference, Modes, Native };
+
+Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 align) {
+    std::ifstream f(cart, std::ios::binary);
+    std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(cart_load_image(image.data(), image.size()));
+    native_install(how == Stepping::Native ? program : nullptr);
+    const bool reference = how == Stepping::Reference;
+    ppu_exact_only = reference;
+    apu_exact_only = reference;
+    cyc_power_on(align);
+    cyc_exec_power_on();
+    Outcome out{};
+    read_sink = &out.reads;
+    cyc_trace.enabled = reference;
+    cyc_trace.cycle_hook = reference ? note_read : nullptr;
+    const u64 spans = cyc_span_count;
+    for (int k = 0; k < kFrames; ++k) {
+        read_frame = k;
+        cyc_run_frame();
+        std::array<u8, 12> r;
+        for (int i = 0; i < 12; ++i) r[i] = cyc_ram()[0x300 + i];
+        out.results.push_back(r);
+        out.hashes.push_back(cyc_state_hash());
+    }
+    out.spans = cyc_span_count - spans;
+    cyc_trace.enabled = 0;
+    cyc_trace.cycle_hook = nullptr;
+    ppu_exact_only = 0;
+    apu_exact_only = 0;
+    native_install(nullptr);
+    cyc_power_on(0);
+    return out;
+}
+
+struct FlagCase {
+    const char* name;
+    const char* cart;
+    const GeneratedProgram* program;
+    u8 bit;
+    // The first read position that sees the flag: the documented dot.
+    i32 first_seen;
+};
+
+class PpuStatusAtFlagRise : public ::testing::TestWithParam<std::tuple<FlagCase, u8>> {};
+
+TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
+    const auto& [c, align] = GetParam();
+    Outcome ref = run(c.cart, c.program, Stepping::Reference, align);
+    // Against the documented dot: every read near it, and every dot from a few
+    // before to a few after met by some read.
+    int near = 0;
+    std::vector<int> met(9, 0);
+    for (const Read& r : ref.reads) {
+        const i32 d = r.at - c.first_seen;
+        if (d < -60 || d > 60) continue;
+        ++near;
+        if (d >= -4 && d <= 4) ++met[d + 4];
+        EXPECT_EQ((r.value & c.bit) != 0, d >= 0)
+            << "read at line " << r.at / kLine << " dot " << r.at % kLine << " (" << d
+            << " from the documented dot) in frame " << r.frame;
+    }
+    EXPECT_GT(near, kFrames) << "the reads do not reach the flag's rise";
+    for (int d = -4; d <= 4; ++d) EXPECT_GT(met[d + 4], 0) << "no read " << d << " dots from the documented dot";
+
+    for (Stepping how : {Stepping::Modes, Stepping::Native}) {
+        SCOPED_TRACE(how == Stepping::Modes ? "run modes" : "translated, with spans");
+        Outcome fast = run(c.cart, c.program, how, align);
+        ASSERT_EQ(fast.results.size(), ref.results.size());
+        for (size_t k = 0; k < ref.results.size(); ++k) {
+            ASSERT_EQ(fast.results[k], ref.results[k]) << "reads of frame " << k;
+            ASSERT_EQ(fast.hashes[k], ref.hashes[k]) << "machine after frame " << k;
+        }
+        if (how == Stepping::Native) EXPECT_GT(fast.spans, 0u);
+    }
+}
+
+// The hit: sprite 0 at X=0, Y=0 draws its first pixel on line 1, and a hit on
+// column X acts as if the picture started at dot 2, so the flag goes up at dot
+// X + 2; a read latching the bits there sees it, as a read reaching dot 1 of the
+// pre-render line sees it lowered.
+// The overflow: the ninth sprite in range on line 60 is the ninth whose Y the
+// evaluation reads (dot 65 + 8 * 8 = 129) and checks on the next dot; a read sees
+// the flag from the dot after that check.
+const FlagCase kCases[] = {
+    {"hit_upper_left", KESTROVA_PPU_HIT_TIMING_CART, &ppu_hit_timing_program, 0x40, 1 * kLine + 2},
+    {"overflow_after_cut", KESTROVA_PPU_OVERFLOW_TIMING_CART, &ppu_overflow_timing_program, 0x20, 60 * kLine + 131},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtFlagRise,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2, 3)),
+                         [](const auto& i) {
+                             return std::string(std::get<0>(i.param).name) + "_align" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
+
+}  // namespace

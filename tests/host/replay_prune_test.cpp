@@ -1,0 +1,121 @@
+// The diagnostics folder does not grow without bound: at the start of a
+// recording the earlier sessions' recordings (segments with their sidecars)
+// are removed, oldest first, beyond a count and a total size; a recording of a
+// process that still runs and files that are not the recorder's stay.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/game_module.h"
+#include "host/replay.h"
+#include "host/window.h"
+#include "tests/host/replay_rig.h"
+
+namespace {
+
+using replay_rig::Env;
+
+std::string dead_pid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
+}
+
+// One earlier session of `segments` segments with their sidecars, each file
+// `bytes` long, last written `age` minutes ago.
+std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments,
+                                        size_t bytes, int age) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= segments; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%06d", n);
+        for (const char* suffix : {"", ".state", ".config.ini"}) {
+            const std::string name = base + number + ".cycreplay" + suffix;
+            host_rig::write_bytes(folder + "/" + name, std::vector<u8>(bytes, 1));
+            timespec times[2] = {{time(nullptr) - age * 60, 0}, {time(nullptr) - age * 60, 0}};
+            utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+bool all_exist(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (!host_rig::exists(folder + "/" + name)) return false;
+    return true;
+}
+bool none_exist(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (host_rig::exists(folder + "/" + name)) return false;
+    return true;
+}
+
+TEST(ReplayPrune, NewestRecordingsKeptUpToCountAndSize) {
+    const std::string gone = dead_pid();
+    struct Case {
+        u32 keep;
+        u64 keep_bytes;
+        int kept;  // of the six sessions, the newest this many
+    };
+    // Each session: 2 segments x 3 files x 1000 bytes = 6000 bytes.
+    const Case cases[] = {{8, 1u << 30, 6}, {3, 1u << 30, 3}, {8, 13000, 2}, {8, 5999, 0}, {0, 1u << 30, 0}};
+    for (const Case& c : cases) {
+        host_rig::ScratchDir dir;
+        std::vector<std::vector<std::string>> sessions;
+        for (int i = 0; i < 6; ++i)
+            sessions.push_back(make_recording(dir.path(), "t-replay-2026010" + std::to_string(i) + "-120000-" + gone,
+                                              2, 1000, 10 * (i + 1)));
+        // The oldest of all belongs to a process that still runs (this one).
+        const std::vector<std::string> running =
+            make_recording(dir.path(), "t-replay-20250101-000000-" + std::to_string(getpid()), 1, 1000, 1000);
+        const std::vector<std::string> others = {"notes.txt", "tarvik-20260101-000000-1-1.log",
+                                                 "t-000001.cycreplay", "t-replay-x-1-000001.cycreplay.old",
+                                                 "t-replay-x-1-00001.cycreplay"};
+        for (const std::string& name : others) host_rig::write_bytes(dir.file(name), {1});
+
+        EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), c.keep, c.keep_bytes), 6 - c.kept) << c.keep;
+        for (int i = 0; i < 6; ++i) {
+            if (i < c.kept) EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
+            else EXPECT_TRUE(none_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
+        }
+        EXPECT_TRUE(all_exist(dir.path(), running));
+        EXPECT_TRUE(all_exist(dir.path(), others));
+    }
+}
+
+// The recorder prunes its folder when it starts, with the limits the README
+// states, and says so.
+TEST(ReplayPrune, RecordingStartPrunesTheFolder) {
+    host_rig::ScratchDir dir;
+    Env env({{"TARVIK_REPLAY_DIR", dir.path()}});
+    game_module_reset();
+    present_reset();
+    replay_set_config_path(nullptr);
+    const std::string gone = dead_pid();
+    std::vector<std::vector<std::string>> sessions;
+    for (int i = 0; i < 10; ++i)
+        sessions.push_back(
+            make_recording(dir.path(), "t-replay-202601" + std::to_string(10 + i) + "-120000-" + gone, 1, 10, 100 - i));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(replay_init("t"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    replay_shutdown();
+    EXPECT_NE(out.find("[replay] removed 2 older recordings from " + dir.path() +
+                       " (the newest 8, at most 512 MiB, are kept)"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(none_exist(dir.path(), sessions[0]));
+    EXPECT_TRUE(none_exist(dir.path(), sessions[1]));
+    for (int i = 2; i < 10; ++i) EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << i;
+}
+
+}  // namespace

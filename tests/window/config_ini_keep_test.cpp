@@ -1,0 +1,198 @@
+// config.ini is the user's file: a run of the game writes its settings into it
+// and keeps everything else (comments, keys and sections it does not own,
+// values it could not read) as written, writes through a link to the link's
+// target with the file's own permission bits, and sets aside, saying so, a
+// file that is no settings file at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/window.h"
+#include "tests/window/game_window_rig.h"
+#include "tests/window/startup_rig.h"
+#include "window/settings.h"
+#include "window/window.h"
+
+namespace {
+
+using startup_rig::ScratchDir;
+
+// The user's own file: a comment, a key and a section the program does not
+// know, a value it cannot read, keys it leaves out and CRLF-free text.
+const char kUserFile[] =
+    "# my settings, tuned by hand\n"
+    "[Display]\n"
+    "WindowScale = 1\n"
+    "; the next value is no number on purpose\n"
+    "VSync = often\n"
+    "MyOwnKey = 17\n"
+    "\n"
+    "[Audio]\n"
+    "Volume = 40\n"
+    "[KeyMap]\n"
+    "Turbo = Shift+Tab\n";
+
+const char* const kKeptLines[] = {
+    "# my settings, tuned by hand\n",
+    "\n[Display]\nWindowScale = 1\n",
+    "; the next value is no number on purpose\nVSync = often\nMyOwnKey = 17\n",
+    "[Audio]\nVolume = 40\n",
+    "[KeyMap]\nTurbo = Shift+Tab\n",
+};
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string name = line;
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            names.push_back(name);
+        }
+        pclose(p);
+    }
+    return names;
+}
+
+// The Show case: a real run of the game on a linked config.ini of mode 644.
+TEST(ConfigIniKeeps, UserFileLinkAndModeSurviveARunOfTheGame) {
+    window_rig::Scratch s;
+    ASSERT_EQ(mkdir(s.file("store").c_str(), 0755), 0);
+    const std::string target = s.file("store/config.ini");
+    const std::string link = s.file("config.ini");
+    window_rig::write_text(target, kUserFile);
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("store/config.ini", link.c_str()), 0);
+
+    window_rig::GameRun r =
+        window_rig::run_game(s, {"--hidden", "--config", link, "--no-save", "--uncapped", "--exit-after", "10"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find(link + ":5: cannot read VSync = often (kept the default)\n"), std::string::npos) << r.err;
+
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    char to[64] = "";
+    EXPECT_EQ(readlink(link.c_str(), to, sizeof to - 1), 16);
+    EXPECT_STREQ(to, "store/config.ini");
+    EXPECT_EQ(mode_of(target), 0644u);
+
+    const std::string text = window_rig::read_text(target);
+    for (const char* kept : kKeptLines) EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n--- in ---\n" << text;
+    // The keys the file left out are there for the user to find, in their sections.
+    EXPECT_NE(text.find("MyOwnKey = 17\nFullscreen = 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Volume = 40\nEnabled = 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Keyboard.Player1]\n"), std::string::npos) << text;
+    EXPECT_EQ(names_in(s.file("store")), std::vector<std::string>{"config.ini"}) << "a temporary or .bad file was left";
+
+    // A second run changes nothing more.
+    window_rig::GameRun again =
+        window_rig::run_game(s, {"--hidden", "--config", link, "--no-save", "--uncapped", "--exit-after", "10"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(window_rig::read_text(target), text);
+}
+
+// In this process: a value the program changes takes its line's place; one it
+// keeps leaves the user's line alone, also when that line cannot be read.
+TEST(ConfigIniKeeps, ChangedValuesReplaceOnlyTheirLines) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    startup_rig::write_text(path, std::string(kUserFile) + "[Display]\nwindowscale=1\n[Zapper]\nMouse = maybe\n");
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr));
+    ASSERT_EQ(s.WindowScale, 1);
+    ASSERT_EQ(s.Volume, 40);
+
+    // Nothing changed: nothing the user wrote moves; the program's own keys
+    // are written in its own spelling.
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    std::string text = startup_rig::read_text(path);
+    for (const char* kept : kKeptLines) EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+    EXPECT_NE(text.find("[Display]\nWindowScale = 1\nFullscreen = 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Zapper]\nMouse = maybe\nCrosshair = 1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Mouse = 1"), std::string::npos) << text;
+
+    // Changed in the menu: the volume, the scale (both of its lines) and the
+    // unreadable VSync take the new values where they stood.
+    s.Volume = 65;
+    s.WindowScale = 4;
+    s.VSync = 1;
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    text = startup_rig::read_text(path);
+    EXPECT_NE(text.find("[Display]\nWindowScale = 4\n; the next value is no number on purpose\nVSync = 1\nMyOwnKey = 17\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Audio]\nVolume = 65\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Display]\nWindowScale = 4\nFullscreen = 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# my settings, tuned by hand\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[KeyMap]\nTurbo = Shift+Tab\n"), std::string::npos) << text;
+    RuntimeSettings back;
+    runtime_settings_reset(&back);
+    ASSERT_TRUE(config_ini_read(&back, path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(back.Volume, 65);
+    EXPECT_EQ(back.WindowScale, 4);
+    EXPECT_EQ(back.VSync, 1);
+}
+
+// A file that is no settings file (here 64 KB of random bytes) is kept as
+// config.ini.bad, with a line on stderr, and a settings file takes its place
+// with its permission bits; a text file with a stray line is a settings file.
+TEST(ConfigIniKeeps, NotASettingsFileIsSetAsideAndSaid) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    std::string garbage(65536, '\0');
+    std::mt19937 random(57);
+    for (char& c : garbage) c = static_cast<char>(random());
+    startup_rig::write_text(path, garbage);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, path + " is not a settings file; kept it as " + path + ".bad and wrote new settings in its place\n");
+    EXPECT_EQ(startup_rig::read_text(path + ".bad"), garbage);
+    EXPECT_EQ(startup_rig::read_text(path),
+              startup_rig::read_text(std::string(KESTROVA_TESTS_DIR) + "/window/fixtures/config_defaults.ini"));
+    EXPECT_EQ(mode_of(path), 0640u);
+
+    const std::string text = "[Display]\nWindowScale = 2\nnot a key at all\n";
+    startup_rig::write_text(path, text);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(startup_rig::read_text(path + ".bad"), garbage);
+    EXPECT_NE(startup_rig::read_text(path).find("not a key at all\n"), std::string::npos);
+}
+
+// The window's save reports a failed write to its caller (the in-game menu and
+// the control port's commands), not only on stderr; a run without a settings
+// file has nothing to fail.
+TEST(ConfigIniKeeps, FailedSaveIsReported) {
+    ScratchDir dir;
+    window_options_reset();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(window_save_config());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string path = dir.file("gone/config.ini");
+    ASSERT_EQ(window_parse_option("--config", path.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window_save_config());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the settings file " + path + "\n");
+    ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
+    EXPECT_TRUE(window_save_config());
+    window_options_reset();
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The control port's file commands in this process, on the demo cartridge:
+// load_state refuses at once, in the poll that read the request, what cannot
+// be a save state (a FIFO that would block, a sparse file past 64 MiB, a
+// folder, an empty or missing file); the writing commands refuse a FIFO or a
+// folder at once, write through a link to its file, and on a full disk keep
+// the old file and leave no other behind.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/run_loop.h"
+#include "host/cheats.h"
+#include "tests/support/testing.h"
+#include "tests/window/control_port_rig.h"
+#include "tests/window/game_window_rig.h"
+#include "window/present/present.h"
+#include "window/tcp/tcp_commands.h"
+#include "window/tcp/tcp_files.h"
+#include "window/tcp/tcp_server.h"
+#include "window/window.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool load_demo() {
+    static std::vector<u8> image;
+    image = kt::read_file(KESTROVA_DEMO_CART);
+    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
+    cyc_set_region(0);
+    cyc_power_on(0);
+    cyc_exec_power_on();
+    return true;
+}
+
+std::string quoted(const std::string& text) { return json(text).dump(); }
+
+std::string request(const char* command, const std::string& path, int id) {
+    return std::string("{\"cmd\":\"") + command + "\",\"id\":" + std::to_string(id) + ",\"path\":" + quoted(path) + "}";
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A file of `size` bytes with no data blocks.
+bool make_sparse(const std::string& path, off_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = ftruncate(fileno(f), size) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The window's commands served on a free port with the demo running, one client.
+class ControlPortFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        window_options_reset();
+        window_reset();
+        tcp_window_reset();
+        runtime_settings_reset(&runtime_settings);
+        cheat_reset();
+        tcp_register_window_commands();
+        ASSERT_TRUE(server_.listen());
+        client_ = std::make_unique<port_rig::Client>(server_.port());
+        ASSERT_TRUE(client_->ok());
+        ASSERT_TRUE(load_demo());
+    }
+    void TearDown() override {
+        client_.reset();
+        tcp_reset();
+        tcp_window_reset();
+        window_reset();
+        window_options_reset();
+        present_reset();
+    }
+    // The reply of the poll that reads the request, and only that poll.
+    json answered_at_once(const std::string& line) {
+        if (!client_->send(line + "\n")) return nullptr;
+        const json r = json::parse(client_->reply(1), nullptr, false);
+        return r.is_discarded() ? json() : r;
+    }
+    json ask(const std::string& line) { return client_->ask(line); }
+
+    port_rig::Server server_;
+    std::unique_ptr<port_rig::Client> client_;
+};
+
+}  // namespace
+
+TEST_F(ControlPortFiles, LoadStateRefusesWhatIsNoSaveStateAtOnce) {
+    window_rig::Scratch s;
+    ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(make_sparse(s.file("huge"), off_t{4} << 30));
+    ASSERT_TRUE(make_sparse(s.file("just_over"), static_cast<off_t>(TCP_FILE_LIMIT) + 1));
+    window_rig::write_text(s.file("empty"), "");
+    ASSERT_EQ(mkdir(s.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("fifo", s.file("link_to_fifo").c_str()), 0);
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"fifo", "not a regular file"},
+        {"link_to_fifo", "not a regular file"},
+        {"huge", "larger than 64 MiB: no save state"},
+        {"just_over", "larger than 64 MiB: no save state"},
+        {"folder", "not a regular file"},
+        {"empty", "cannot read the save state file"},
+        {"missing", "no save state there"},
+    };
+    game_window.frame = 321;
+    int id = 1;
+    for (const Case& k : cases) {
+        const json r = answered_at_once(request("load_state", s.file(k.name), id));
+        ASSERT_TRUE(r.is_object()) << k.name << ": no answer in the poll that read the request";
+        EXPECT_EQ(r["id"], id) << k.name;
+        EXPECT_EQ(r["err"], k.error) << k.name;
+        ++id;
+    }
+    EXPECT_EQ(game_window.frame, 321);
+    // Exactly 64 MiB is read (off the frame loop), then refused as no save state.
+    ASSERT_TRUE(make_sparse(s.file("at_limit"), static_cast<off_t>(TCP_FILE_LIMIT)));
+    const json r = ask(request("load_state", s.file("at_limit"), 40));
+    EXPECT_EQ(r["id"], 40);
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_NE(r["err"], "larger than 64 MiB: no save state");
+    EXPECT_EQ(game_window.frame, 321);
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":41})")["id"], 41) << "the client was left waiting";
+}
+
+TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
+    window_rig::Scratch s;
+    ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(s.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("nowhere", s.file("dangling").c_str()), 0);
+    int id = 1;
+    for (const char* command : {"screenshot", "save_state", "ring_dump"}) {
+        for (const char* name : {"fifo", "folder", "dangling"}) {
+            const json r = answered_at_once(request(command, s.file(name), id));
+            ASSERT_TRUE(r.is_object()) << command << " " << name;
+            EXPECT_EQ(r["id"], id);
+            EXPECT_EQ(r["err"], std::string(command) + ": not a regular file") << name;
+            ++id;
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(s.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(s.file("dangling").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"dangling", "fifo", "folder"}));
+}
+
+TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {
+    window_rig::Scratch s;
+    struct Case {
+        const char* command;
+        const char* target;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"screenshot", "shot.png", "shot-link.png"},
+        {"save_state", "one.cycstate", "one-link.cycstate"},
+        {"ring_dump", "ring.txt", "ring-link.txt"},
+    };
+    int id = 1;
+    for (const Case& k : cases) {
+        window_rig::write_text(s.file(k.target), "old");
+        ASSERT_EQ(symlink(k.target, s.file(k.link).c_str()), 0);
+        const json r = ask(request(k.command, s.file(k.link), id));
+        EXPECT_EQ(r["id"], id) << r.dump();
+        EXPECT_EQ(r["ok"], true) << k.command << " " << r.dump();
+        if (r.contains("path")) {
+            EXPECT_EQ(r["path"], s.file(k.link)) << "the path as asked";
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(s.file(k.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << k.command << ": the link was replaced";
+        EXPECT_NE(window_rig::read_text(s.file(k.target)), "old") << k.command << ": the file was not written";
+        ++id;
+    }
+    EXPECT_TRUE(window_rig::read_png(s.file("shot.png")).ok());
+    const long saved = ask(request("save_state", s.file("two.cycstate"), 10))["frame"];
+    game_window.frame = saved + 50;
+    const json r = ask(request("load_state", s.file("one-link.cycstate"), 11));
+    EXPECT_EQ(r["id"], 11);
+    EXPECT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(r["frame"], saved) << "the loaded state's frame";
+    EXPECT_EQ(game_window.frame, saved);
+}
+
+namespace {
+
+// A small tmpfs of the test's own; unmounted at the end.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const char* size) : folder_(folder) {
+        mkdir(folder.c_str(), 0700);
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Fills what room is left with one file.
+    bool fill(const std::string& path) const {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        static const std::vector<char> block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+        return true;
+    }
+
+private:
+    std::string folder_, why_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST_F(ControlPortFiles, AFullDiskKeepsTheOldFileAndLeavesNoOther) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    window_rig::Scratch s;
+    const std::string disk = s.file("disk");
+    SmallDisk small(disk, "1m");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.why();
+    struct Case {
+        const char* command;
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"screenshot", "shot.png", "cannot write the file"},
+        {"save_state", "one.cycstate", "cannot write the save state file"},
+        {"ring_dump", "ring.txt", "cannot write the file"},
+    };
+    int id = 1;
+    for (const Case& k : cases) {
+        const std::string old_file = disk + "/" + k.name;
+        const json first = ask(request(k.command, old_file, id++));
+        ASSERT_EQ(first["ok"], true) << k.command << " " << first.dump();
+        const std::string old_bytes = window_rig::read_text(old_file);
+        ASSERT_FALSE(old_bytes.empty());
+        ASSERT_TRUE(small.fill(disk + "/filler"));
+        // Over the old file, and to a new name.
+        json r = ask(request(k.command, old_file, id));
+        EXPECT_EQ(r["id"], id++);
+        EXPECT_EQ(r["err"], k.error) << k.command << " " << r.dump();
+        r = ask(request(k.command, disk + "/new-" + k.name, id));
+        EXPECT_EQ(r["id"], id++);
+        EXPECT_EQ(r["err"], k.error) << k.command << " " << r.dump();
+        EXPECT_EQ(window_rig::read_text(old_file), old_bytes) << k.command << ": the old file changed";
+        EXPECT_EQ(names_in(disk), (std::set<std::string>{k.name, "filler"})) << k.command << ": a file was left";
+        ASSERT_EQ(unlink((disk + "/filler").c_str()), 0);
+        ASSERT_EQ(unlink(old_file.c_str()), 0);
+    }
+}

@@ -1,0 +1,376 @@
+// The control port's limits in this process: a poll runs requests only within
+// its time and byte budget and leaves the rest for the next one; a client that
+// sent nothing keeps its place until another waits for one, then gives it up.
+// Who may drive the game: the owner of the peer's socket read from the
+// kernel's tables (the IPv4 table, the IPv6 one for a mapped address, an
+// entry whose program closed it), and the game build itself closing a client
+// of another user unanswered while its own user is served.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/control_client.h"
+#include "tests/window/control_port_rig.h"
+#include "tests/window/game_window_rig.h"
+#include "window/tcp/tcp_server.h"
+
+using nlohmann::json;
+using port_rig::Client;
+using port_rig::Server;
+
+namespace {
+
+int slow_calls = 0;
+int count_calls = 0;
+
+// Takes a millisecond of the poll's time.
+void reply_slowly(i32 id, const char*) {
+    ++slow_calls;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    tcp_reply_ok(id, nullptr);
+}
+
+void reply_counted(i32 id, const char*) {
+    ++count_calls;
+    tcp_reply_ok(id, nullptr);
+}
+
+// Reads every reply line that has arrived (a few milliseconds' wait); how many.
+int drain_lines(Client& c, std::string* pending, std::vector<int>* ids = nullptr) {
+    int lines = 0;
+    std::string line;
+    while (kt::read_line_from(c.fd(), pending, &line, 5)) {
+        ++lines;
+        if (ids) {
+            const json r = json::parse(line, nullptr, false);
+            ids->push_back(r.is_object() && r["id"].is_number() ? r["id"].get<int>() : -1);
+        }
+    }
+    return lines;
+}
+
+// Whether the server ended the connection (end of stream or reset), without polling it.
+bool ended(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char byte;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+}
+
+}  // namespace
+
+TEST(ControlPortBudget, APollRunsRequestsForItsTimeAndLeavesTheRest) {
+    Server s;
+    tcp_register("slow", "a millisecond", reply_slowly);
+    ASSERT_TRUE(s.listen());
+    Client c(s.port());
+    ASSERT_TRUE(c.ok());
+    // 100 requests in one write, as a script that asks for 100 screenshots at once.
+    std::string burst;
+    for (int i = 1; i <= 100; ++i) burst += "{\"cmd\":\"slow\",\"id\":" + std::to_string(i) + "}\n";
+    ASSERT_TRUE(c.send(burst));
+    usleep(20000);  // all of it has arrived
+    slow_calls = 0;
+    tcp_poll();
+    const int first_poll = slow_calls;
+    EXPECT_GE(first_poll, 1);
+    EXPECT_LE(first_poll, TCP_POLL_BUDGET_US / 1000 + 1) << "one poll ran past its time";
+    // The rest is answered by the polls that follow, in order.
+    std::string pending;
+    std::vector<int> ids;
+    for (int poll_round = 0; poll_round < 500 && ids.size() < 100; ++poll_round) {
+        if (poll_round) tcp_poll();
+        drain_lines(c, &pending, &ids);
+    }
+    ASSERT_EQ(ids.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ids[i], i + 1);
+}
+
+TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    // Lines of 100 bytes from three clients, 40,000 bytes each.
+    const std::string line = "{\"cmd\":\"count\",\"pad\":\"" + std::string(100 - 25, 'x') + "\"}\n";
+    ASSERT_EQ(line.size(), 100u);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<Client>(s.port()));
+        ASSERT_TRUE(clients.back()->ok());
+    }
+    std::string burst;
+    for (int i = 0; i < 400; ++i) burst += line;
+    for (auto& c : clients) ASSERT_TRUE(c->send(burst));
+    usleep(20000);
+    count_calls = 0;
+    tcp_poll();
+    // Each client's share of a poll is TCP_CLIENT_POLL_BYTES: 163 whole lines.
+    EXPECT_LE(count_calls, 3 * static_cast<int>(TCP_CLIENT_POLL_BYTES / line.size()));
+    EXPECT_GE(count_calls, 1);
+    // Clients take turns at being first: within as many polls as there are
+    // places, each has been answered.
+    std::vector<std::string> pending(3);
+    std::vector<int> answered(3, 0);
+    for (int round = 1; round < TCP_MAX_CLIENTS; ++round) tcp_poll();
+    for (int i = 0; i < 3; ++i) answered[i] = drain_lines(*clients[i], &pending[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_GE(answered[i], 1) << "client " << i << " had no turn";
+    for (int round = 0; round < 500; ++round) {
+        bool all = true;
+        for (int i = 0; i < 3; ++i) all = all && answered[i] == 400;
+        if (all) break;
+        tcp_poll();
+        for (int i = 0; i < 3; ++i) answered[i] += drain_lines(*clients[i], &pending[i]);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(answered[i], 400) << "client " << i;
+}
+
+TEST(ControlPortPlaces, AnIdleClientGivesItsPlaceUpOnlyToOneThatWaits) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    Client idle(s.port());
+    ASSERT_TRUE(idle.ok());
+    ASSERT_EQ(idle.ask(R"({"cmd":"count","id":1})")["id"], 1);
+    std::vector<std::unique_ptr<Client>> busy;
+    for (int i = 1; i < TCP_MAX_CLIENTS; ++i) {
+        busy.push_back(std::make_unique<Client>(s.port()));
+        ASSERT_TRUE(busy.back()->ok());
+    }
+    auto keep_busy = [&] {
+        for (auto& c : busy) EXPECT_EQ(c->ask(R"({"cmd":"count","id":5})")["id"], 5);
+    };
+    // Past the stall time with nobody waiting: the idle client stays.
+    const auto quiet_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TCP_STALL_MS + 500);
+    while (std::chrono::steady_clock::now() < quiet_until) {
+        keep_busy();
+        usleep(50000);
+    }
+    EXPECT_FALSE(ended(idle.fd())) << "dropped with nobody waiting";
+    // Now one waits: the idle client goes, the busy ones stay, the new one is served.
+    Client next(s.port());
+    ASSERT_TRUE(next.ok());
+    ASSERT_TRUE(next.send("{\"cmd\":\"count\",\"id\":9}\n"));
+    testing::internal::CaptureStderr();
+    std::string reply;
+    for (int round = 0; round < 100 && reply.empty(); ++round) {
+        keep_busy();
+        reply = next.reply(2);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(json::parse(reply, nullptr, false)["id"], 9) << reply;
+    EXPECT_TRUE(ended(idle.fd()));
+    EXPECT_NE(err.find("[cyc tcp] client dropped: it sent no request for 3 s while another client waited"),
+              std::string::npos)
+        << err;
+    for (auto& c : busy) EXPECT_FALSE(ended(c->fd()));
+}
+
+namespace {
+
+// The kernel's way of printing one end of a connection in its tables.
+std::string table_end(const sockaddr_in& a, bool v6) {
+    char text[64];
+    if (v6)
+        std::snprintf(text, sizeof text, "0000000000000000%08X%08X:%04X", static_cast<unsigned>(htonl(0xFFFF)),
+                      static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
+    else
+        std::snprintf(text, sizeof text, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
+    return text;
+}
+
+std::string table_row(const std::string& local, const std::string& remote, unsigned uid, unsigned long inode) {
+    return "   3: " + local + " " + remote + " 01 00000000:00000000 00:00000000 00000000 " + std::to_string(uid) +
+           "        0 " + std::to_string(inode) + " 1 0000000000000000 20 4 30 10 -1\n";
+}
+
+const char kHeader[] =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+
+// A listener, a client connected to it and the accepted end; -1s when not had.
+struct Connection {
+    int listener = -1, client = -1, accepted = -1;
+    ~Connection() {
+        for (int fd : {listener, client, accepted})
+            if (fd >= 0) close(fd);
+    }
+};
+
+bool connect_pair(Connection* c, bool client_v6) {
+    c->listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (c->listener < 0 || bind(c->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        listen(c->listener, 4) != 0 || getsockname(c->listener, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return false;
+    if (client_v6) {
+        c->client = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 b{};
+        b.sin6_family = AF_INET6;
+        b.sin6_port = a.sin_port;
+        if (c->client < 0 || inet_pton(AF_INET6, "::ffff:127.0.0.1", &b.sin6_addr) != 1 ||
+            connect(c->client, reinterpret_cast<sockaddr*>(&b), sizeof b) != 0)
+            return false;
+    } else {
+        c->client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (c->client < 0 || connect(c->client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    }
+    c->accepted = accept(c->listener, nullptr, nullptr);
+    return c->accepted >= 0;
+}
+
+}  // namespace
+
+TEST(ControlPortOwner, ThePeersEntryInTheKernelsTables) {
+    Connection c;
+    ASSERT_TRUE(connect_pair(&c, false));
+    // The real tables: this process owns the client's socket.
+    EXPECT_EQ(tcp_peer_owner(c.accepted), static_cast<long>(geteuid()));
+
+    sockaddr_in peer{}, self{};
+    socklen_t size = sizeof peer;
+    ASSERT_EQ(getpeername(c.accepted, reinterpret_cast<sockaddr*>(&peer), &size), 0);
+    size = sizeof self;
+    ASSERT_EQ(getsockname(c.accepted, reinterpret_cast<sockaddr*>(&self), &size), 0);
+    const std::string p4 = table_end(peer, false), s4 = table_end(self, false);
+    const std::string p6 = table_end(peer, true), s6 = table_end(self, true);
+    sockaddr_in another = peer;
+    another.sin_port = htons(static_cast<uint16_t>(ntohs(peer.sin_port) ^ 1));
+    const std::string other = table_end(another, false);
+    struct Case {
+        const char* what;
+        std::string tcp, tcp6;
+        long owner;
+    };
+    const Case cases[] = {
+        {"the peer's own entry", table_row(s4, p4, 0, 11) + table_row(p4, s4, 1234, 12), "", 1234},
+        {"only the accepted end's entry", table_row(s4, p4, 1234, 11), "", -1},
+        {"a closed socket lingering without inode or user", table_row(p4, s4, 0, 0), "", -1},
+        {"another connection's entry", table_row(other, s4, 77, 5), "", -1},
+        {"an IPv6 socket's mapped address", table_row(s4, p4, 0, 11), table_row(p6, s6, 4321, 13), 4321},
+        {"the same in lower case", "", table_row(std::string(p6).replace(16, 4, "ffff"), s6, 55, 14), 55},
+        {"no entry at all", "", "", -1},
+    };
+    window_rig::Scratch dir;
+    for (const Case& k : cases) {
+        window_rig::write_text(dir.file("tcp"), kHeader + k.tcp);
+        window_rig::write_text(dir.file("tcp6"), kHeader + k.tcp6);
+        const std::string tcp = dir.file("tcp"), tcp6 = dir.file("tcp6");
+        const char* tables[] = {tcp.c_str(), tcp6.c_str()};
+        EXPECT_EQ(tcp_peer_owner(c.accepted, tables), k.owner) << k.what;
+    }
+    const char* missing[] = {"/nonexistent/tcp", "/nonexistent/tcp6"};
+    EXPECT_EQ(tcp_peer_owner(c.accepted, missing), -1) << "tables that cannot be read";
+
+    // A client on an IPv6 socket is found in the kernel's IPv6 table.
+    Connection mapped;
+    if (connect_pair(&mapped, true)) EXPECT_EQ(tcp_peer_owner(mapped.accepted), static_cast<long>(geteuid()));
+    else std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
+}
+
+namespace {
+
+enum ChildResult { CLOSED_UNANSWERED = 0, ANSWERED = 1, NO_END = 2, NO_CONNECTION = 3, NO_USER = 4 };
+
+// A client run as another user in a child process: connects (through an IPv6
+// socket when asked), sends a ping and waits up to five seconds for the end.
+int client_as(uid_t uid, gid_t gid, int port, bool v6) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(NO_USER);
+        int fd;
+        int rc;
+        if (v6) {
+            fd = socket(AF_INET6, SOCK_STREAM, 0);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_port = htons(static_cast<uint16_t>(port));
+            inet_pton(AF_INET6, "::ffff:127.0.0.1", &a.sin6_addr);
+            rc = fd < 0 ? -1 : connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        } else {
+            fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            rc = fd < 0 ? -1 : connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+        if (rc != 0) _exit(NO_CONNECTION);
+        static const char kPing[] = "{\"cmd\":\"ping\",\"id\":1}\n";
+        if (send(fd, kPing, sizeof kPing - 1, MSG_NOSIGNAL) < 0) _exit(CLOSED_UNANSWERED);
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) _exit(NO_END);
+        char byte;
+        const ssize_t n = recv(fd, &byte, 1, 0);
+        _exit(n > 0 ? ANSWERED : CLOSED_UNANSWERED);
+    }
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST(ControlPortOwner, AnotherUsersClientIsClosedUnanswered) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a client as another user (nobody)";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    window_rig::Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    ASSERT_TRUE(c.start(false)) << c.why();
+    size_t refused = 0;
+    for (bool v6 : {false, true}) {
+        const int result = client_as(uid, gid, c.port(), v6);
+        if (v6 && result == NO_CONNECTION) {
+            std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
+            continue;
+        }
+        EXPECT_EQ(result, CLOSED_UNANSWERED) << (v6 ? "IPv6 socket" : "IPv4 socket");
+        ++refused;
+    }
+    // The game's own user is served, through either kind of socket.
+    for (bool v6 : {false, true}) {
+        const int result = client_as(geteuid(), getegid(), c.port(), v6);
+        if (v6 && result == NO_CONNECTION) continue;
+        EXPECT_EQ(result, ANSWERED) << (v6 ? "IPv6 socket" : "IPv4 socket");
+    }
+    ASSERT_TRUE(c.connect()) << c.why();
+    EXPECT_EQ(json::parse(c.request(R"({"cmd":"ping","id":4})"), nullptr, false)["id"], 4);
+    EXPECT_EQ(c.quit(), 0);
+    const std::string err = c.err();
+    const std::string line = "[cyc tcp] a client of user " + std::to_string(uid) +
+                             " was refused: only user 0, who runs the game, may drive it\n";
+    size_t count = 0;
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, refused) << "one line per refused client\n" << err;
+}
