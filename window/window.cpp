@@ -386,14 +386,17 @@ i32 window_controller_event_player(const SDL_Event& e) {
         if (g.controllers[c] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controllers[c])) == e.caxis.which)
             index = c;
     if (index < 0) return -1;
-    // The players' controllers as this pass's binding map would give them now.
-    InputSnapshot snap;
-    input_snapshot_take(&snap);
-    PadFrame map;
-    input_map_bindings(&runtime_settings.Bindings, &snap, &map);
+    // The players' controllers as the binding map gives them for the open
+    // controllers now. Only the controller list decides it: a whole snapshot
+    // would also take the key presses kept for this pass's own.
+    InputSnapshot snap = {};
+    snap.controller_count = g.controller_count;
+    for (int c = 0; c < g.controller_count; ++c) snap.guid[c] = g.guids[c];
+    i32 controllers[BINDING_PLAYERS];
+    controllers_for_players(&runtime_settings.Bindings, &snap, controllers);
     i32 player = -1;
     for (int p = 0; p < BINDING_PLAYERS; ++p)
-        if (map.controller[p] == index) player = p;  // player 2 wins a shared controller
+        if (controllers[p] == index) player = p;  // player 2 wins a shared controller
     return player;
 }
 

@@ -129,7 +129,7 @@ void window_post_menu_hold(u8 pads[2], u32 words[2]);
 // latch set by the menu's close lasts, which ends once the button is up.
 u8 window_zapper_trigger(bool left_button);
 // The player (0 or 1) whose bound controller sent a controller's axis motion,
-// from a snapshot and binding map made for the event; -1 for other events and
+// as the binding map assigns the open controllers now; -1 for other events and
 // while the game module has no controller-event hook.
 i32 window_controller_event_player(const SDL_Event& e);
 // Pass step 8: every waiting SDL event.

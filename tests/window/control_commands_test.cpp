@@ -559,9 +559,14 @@ TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
     };
     for (const Step& s : steps) {
         r = ask(s.line);
-        if (s.error) EXPECT_EQ(r["err"], s.error) << s.line;
-        else EXPECT_EQ(r["ok"], true) << s.line << r.dump();
-        if (s.side != -2) EXPECT_EQ(ask(R"({"cmd":"state"})")["side"], s.side) << s.line;
+        if (s.error) {
+            EXPECT_EQ(r["err"], s.error) << s.line;
+        } else {
+            EXPECT_EQ(r["ok"], true) << s.line << r.dump();
+        }
+        if (s.side != -2) {
+            EXPECT_EQ(ask(R"({"cmd":"state"})")["side"], s.side) << s.line;
+        }
     }
 
     // After the press the assistant has its say: the notice replaces the toast.

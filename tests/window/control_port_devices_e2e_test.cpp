@@ -90,8 +90,11 @@ TEST(ControlPortEndToEnd, StateCarriesTheStateBrowser) {
         EXPECT_EQ(ask(game, R"({"cmd":"action","name":"rewind"})")["ok"], true);
         r = ask_until(game, R"({"cmd":"state"})", [](const json& j) { return j["state_panel"] != "closed"; });
         EXPECT_EQ(r["state_panel"], "rewind");
-        if (rewind) EXPECT_GE(r["rewind_frame"].get<long>(), 0) << r.dump();
-        else EXPECT_EQ(r["rewind_frame"], -1) << r.dump();
+        if (rewind) {
+            EXPECT_GE(r["rewind_frame"].get<long>(), 0) << r.dump();
+        } else {
+            EXPECT_EQ(r["rewind_frame"], -1) << r.dump();
+        }
         EXPECT_EQ(game.quit(), 0) << game.err();
     }
 }

@@ -108,6 +108,23 @@ TEST(FrameLoop, ControllerEventsCarryThePlayerOfTheirController) {
     EXPECT_EQ(seen[2].player, -1) << "only axis motion names a player";
     EXPECT_EQ(seen[3].player, -1) << "a controller the window has not opened";
 
+    // Working the player out leaves the pass's own input alone: a short key
+    // press before the axis motion is still seen by the pass's snapshot.
+    SDL_Event press;
+    SDL_zero(press);
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.scancode = SDL_SCANCODE_D;
+    SDL_Event pressed_then_moved[] = {press, axis_event(p1)};
+    for (SDL_Event& e : pressed_then_moved) SDL_PushEvent(&e);
+    seen.clear();
+    window_handle_events(false);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].player, 0);
+    InputSnapshot snap;
+    input_snapshot_take(&snap);
+    EXPECT_TRUE(snap.keys[SDL_SCANCODE_D]) << "the press was taken by the event's player lookup";
+
     // Player 2 bound to nothing: the first controller falls to player 1 and
     // the second to nobody.
     b.source[1] = SOURCE_NONE;
@@ -180,7 +197,9 @@ TEST(FrameLoop, MenuCloseWithholdsHeldInputAndTheTrigger) {
         window_post_menu_hold(pads, words);
         EXPECT_EQ(pads[0], p.seen[0]);
         EXPECT_EQ(pads[1], p.seen[1]);
-        if (!p.held_after) EXPECT_EQ(words[0], p.words[0]);
+        if (!p.held_after) {
+            EXPECT_EQ(words[0], p.words[0]);
+        }
         EXPECT_EQ(g.post_menu_hold, p.held_after ? 1 : 0);
     }
 
