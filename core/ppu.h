@@ -168,6 +168,18 @@ extern const CycField ppu_field_table[PPU_FIELD_COUNT];
 constexpr int PPU_WIDTH = 256;
 constexpr int PPU_HEIGHT = 240;
 extern u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
+
+// The background plane capture as the picture processor feeds it (the runtime's
+// services own the plane and switch it on and off): while entries is set, a
+// second colour pipeline moves with the output's, taking each composed pixel's
+// background colour, and every output pixel's entry is written in the frame's
+// format. Only the full sequences feed it, so the faster modes stand aside.
+struct PpuBgCapture {
+    u16* entries;   // 256 x 240; null while the capture is off
+    u8* pipeline;   // 4 pending background colours, [3] the oldest
+    u8* complete;   // set when a frame's last entry was written
+};
+extern PpuBgCapture ppu_bg_capture;
 extern u8 cyc_pixel_plane[PPU_WIDTH * PPU_HEIGHT];   // 1 where the background is opaque
 // Per visible line, captured at dot 1: v (LE), fine_x, control bits, mask bits, 0.
 extern u8 cyc_scanline_regs[PPU_HEIGHT][6];

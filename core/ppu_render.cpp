@@ -18,6 +18,7 @@
 
 PpuState cyc_ppu;
 u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
+PpuBgCapture ppu_bg_capture;
 u8 cyc_pixel_plane[PPU_WIDTH * PPU_HEIGHT];
 u8 cyc_scanline_regs[PPU_HEIGHT][6];
 u64 ppu_run_dots;
@@ -242,6 +243,18 @@ inline void shift_colors() {
     P.color[3] = P.color[2];
     P.color[2] = P.color[1];
     P.color[1] = P.color[0];
+    if (u8* c = ppu_bg_capture.pipeline; ppu_bg_capture.entries) {
+        c[3] = c[2];
+        c[2] = c[1];
+        c[1] = c[0];
+    }
+}
+
+// The capture pipeline's first stage beside color[0]: the background's own
+// colour while rendering, else what the output shows.
+inline void capture_compose(u8 bg_index) {
+    if (!ppu_bg_capture.entries) return;
+    ppu_bg_capture.pipeline[0] = rendering_on() ? P.palette[bg_index & 0xF] & 0x3F : P.color[0];
 }
 
 // ---------------------------------------------------------------------------
@@ -1041,6 +1054,7 @@ inline void pixel_mux(const u8* spr_pix) {
     if (P.show_bg && (dot > 8 || P.show_bg8)) {
         index = bg_pixel(P.fine_x, p);
     }
+    const u8 bg_index = index;
     cyc_pixel_plane[P.scanline * PPU_WIDTH + x] = p != 0;
     u8 g = p;
     if (spr_pix) {
@@ -1087,6 +1101,7 @@ inline void pixel_mux(const u8* spr_pix) {
         if (P.palc_disabled | P.palc_v_left) palette_corrupt(g);
     }
     P.color[0] = P.palette[index] & 0x3F;
+    capture_compose(bg_index);
 }
 
 // The sprite-0 hit reaches the flag through two delay stages, one per second half.
@@ -1156,6 +1171,12 @@ inline void output_pixel() {
     u8 c = P.greyscale ? (P.color[3] & 0x30) : P.color[3];
     u16 pixel = static_cast<u16>(c | e << 6);
     cyc_frame[P.scanline * PPU_WIDTH + x] = pixel;
+    if (ppu_bg_capture.entries) {
+        const u32 at = static_cast<u32>(P.scanline) * PPU_WIDTH + x;
+        const u8 b = ppu_bg_capture.pipeline[3];
+        ppu_bg_capture.entries[at] = static_cast<u16>((P.greyscale ? b & 0x30 : b) | e << 6);
+        if (at == PPU_WIDTH * PPU_HEIGHT - 1) *ppu_bg_capture.complete = 1;
+    }
     if (cyc_zapper.port) cyc_zapper_sense(static_cast<i32>(x), P.scanline, pixel);
 }
 
@@ -1363,6 +1384,7 @@ void first_idle() {
             if (dot >= 1 && dot <= 256) {
                 cyc_pixel_plane[P.scanline * PPU_WIDTH + dot - 1] = 0;
                 P.color[0] = P.palette[palette_index_at_v()] & 0x3F;
+                capture_compose(0);
             }
             if (dot >= 4 && dot <= 259) output_pixel();
         }

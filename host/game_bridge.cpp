@@ -163,9 +163,13 @@ void game_module_input(u8 pads[2]) {
     if (m && m->input) m->input(m->ctx, pads);
 }
 
-void game_module_controller_event(const void* data, size_t length) {
+void game_module_controller_event(const void* event, size_t length, i32 player) {
     const GameModuleInterface* m = game_module_get();
-    if (m && m->controller_event && length <= 0xFFFFFFFFu) m->controller_event(m->ctx, data, static_cast<u32>(length));
+    if (!m || !m->controller_event || !event || length > sizeof(GameControllerEvent::event)) return;
+    GameControllerEvent record = {};
+    std::memcpy(record.event, event, length);
+    record.player = player;
+    m->controller_event(m->ctx, &record, static_cast<u32>(sizeof record));
 }
 
 void game_module_frame_begin() {

@@ -25,6 +25,16 @@ struct GameOptionOps {
     bool (*enabled)(void* ctx, const RuntimeMenuItem* row);
 };
 
+// What the controller_event hook receives as its data (length = the size of
+// this record): the window's SDL event as it arrived, copied whole, so a hook
+// that reads the data as an SDL event still sees it, then the player whose
+// bound controller sent it (0 player 1, 1 player 2; -1 neither, and every event
+// other than a controller's axis motion).
+struct GameControllerEvent {
+    alignas(8) u8 event[56];
+    i32 player;
+};
+
 // Every hook receives ctx first; any hook may be null and is tested before each
 // call. present_rate and emu_thread_ok are plain values the game layer changes
 // while running and the window reads after every frame end.
@@ -80,7 +90,8 @@ void ext_input_set(const u32* words, size_t count);
 u32 ext_input_get(int index);
 
 void game_module_input(u8 pads[2]);
-void game_module_controller_event(const void* data, size_t length);
+// The event's bytes (at most the record's event field) and its player.
+void game_module_controller_event(const void* event, size_t length, i32 player);
 void game_module_frame_begin();
 void game_module_frame_end();
 void game_module_state_loaded();

@@ -55,6 +55,8 @@ void bg_capture_enable(bool on) {
     b.complete = 0;
     std::memset(b.pipeline, 0, sizeof b.pipeline);
     std::memset(b.entries, 0, sizeof b.entries);
+    // The picture processor feeds the plane itself while it is on.
+    ppu_bg_capture = on ? PpuBgCapture{b.entries, b.pipeline, &b.complete} : PpuBgCapture{};
 }
 
 void bg_capture_push(u8 colour) {

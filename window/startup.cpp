@@ -49,9 +49,6 @@ bool is_disk_program(const char* content_path) {
 }
 
 bool launcher_skipped() {
-    // A netplay launch record is always answered, and the launcher answers it.
-    const char* record = std::getenv("ZINDEL_NETPLAY_LAUNCH");
-    if (record && record[0]) return false;
     // --launcher and --skip-launcher win over the variable and the setting.
     if (window_options.launcher_switch == 1) return false;
     if (window_options.launcher_switch == 2) return true;
@@ -254,6 +251,17 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         if (result != 0) return result;
         content = content_path ? *content_path : nullptr;
         w.is_disk = is_disk_program(content);
+    }
+
+    // The quick state file is named after the content path: one that does not
+    // fit would name another game's file.
+    if (content && std::strlen(content) >= sizeof w.rom_path) {
+        char text[160];
+        std::snprintf(text, sizeof text, "The content path is longer than %zu characters; move the game to a shorter path.",
+                      sizeof w.rom_path - 1);
+        std::fprintf(stderr, "%s\n", text);
+        window_error_box("Cannot start game", text);
+        return 2;
     }
 
     message[0] = '\0';

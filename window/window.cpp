@@ -34,6 +34,8 @@
 
 GameWindow game_window;
 
+static_assert(sizeof(SDL_Event) <= sizeof(GameControllerEvent::event), "an SDL event fits the controller-event record");
+
 namespace {
 
 const char kCannotStart[] = "Cannot start game";
@@ -109,12 +111,6 @@ bool headless_driver_asked() {
     return asked && (std::strcmp(asked, "offscreen") == 0 || std::strcmp(asked, "dummy") == 0);
 }
 
-bool focus_paused() {
-    const GameWindow& g = game_window;
-    return window_options.pause_unfocused && !window_options.hidden && g.window &&
-           !(SDL_GetWindowFlags(g.window) & SDL_WINDOW_INPUT_FOCUS);
-}
-
 // While the overlay is up, keys and buttons steer the menu.
 void menu_navigation(const SDL_Event& e) {
     const KeyPadBinding& menu = runtime_settings.Bindings.shortcuts[SHORTCUT_MENU];
@@ -151,7 +147,9 @@ void menu_navigation(const SDL_Event& e) {
     if (nav >= 0) cyc_ui_nav_input(nav, repeat);
 }
 
-void show_notices(u64 now) {
+}  // namespace
+
+void window_show_notices(u64 now) {
     GameWindow& g = game_window;
     DiskAssistantStatus status;
     if (g.is_disk && disk_assistant_status(disk_assistant_get(), now, &status)) {
@@ -170,6 +168,8 @@ void show_notices(u64 now) {
     }
 }
 
+namespace {
+
 void aim_zapper() {
     GameWindow& g = game_window;
     ZapperInfo z;
@@ -178,11 +178,7 @@ void aim_zapper() {
     int mx = 0, my = 0;
     const Uint32 buttons = SDL_GetMouseState(&mx, &my);
     const bool left = (buttons & SDL_BUTTON_LMASK) != 0;
-    u8 trigger = left ? 1 : 0;
-    if (g.mouse_trigger_latch) {
-        trigger = 0;
-        if (!left) g.mouse_trigger_latch = 0;
-    }
+    const u8 trigger = window_zapper_trigger(left);
     if (runtime_settings.ZapperMouse && g.window && SDL_GetMouseFocus() == g.window) {
         int cx, cy, px, py;
         window_to_picture(mx, my, &cx, &cy, &px, &py);
@@ -203,11 +199,7 @@ bool run_machine_frame(const PadFrame& input, u64 now) {
     input_script_window_pads(g.frame, mapped, 2);
     input_script_window_ext(words, 2);
     u8 pads[2] = {mapped[0], mapped[1]};
-    if (g.post_menu_hold) {
-        if (!pads[0] && !pads[1] && !words[0] && !words[1]) g.post_menu_hold = 0;
-        pads[0] = pads[1] = 0;
-        words[0] = words[1] = 0;
-    }
+    window_post_menu_hold(pads, words);
     pads[0] = chat_pad_filter(pads[0]);
     if (g.is_disk) disk_assistant_frame(now, g.frame);
     game_pads_set(mapped, 2);
@@ -349,6 +341,65 @@ void window_map_input(PadFrame* out) {
         if (g.held_shortcuts[s] > 0) out->shortcut_down[s] = 1;
 }
 
+bool window_focus_paused() {
+    const GameWindow& g = game_window;
+    return window_options.pause_unfocused && !window_options.hidden && g.window &&
+           !(SDL_GetWindowFlags(g.window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+bool window_overlay_pause() {
+    GameWindow& g = game_window;
+    const bool active_now = g.overlay && cyc_ui_is_active();
+    if (active_now) {
+        window_sound_clear();
+    } else if (g.overlay_was_active) {
+        // What is still held when the menu closes was meant for the menu.
+        g.mouse_trigger_latch = 1;
+        g.post_menu_hold = 1;
+    }
+    g.overlay_was_active = active_now ? 1 : 0;
+    return active_now;
+}
+
+void window_post_menu_hold(u8 pads[2], u32 words[2]) {
+    GameWindow& g = game_window;
+    if (!g.post_menu_hold) return;
+    if (!pads[0] && !pads[1] && !words[0] && !words[1]) g.post_menu_hold = 0;
+    pads[0] = pads[1] = 0;
+    words[0] = words[1] = 0;
+}
+
+u8 window_zapper_trigger(bool left_button) {
+    GameWindow& g = game_window;
+    if (!g.mouse_trigger_latch) return left_button ? 1 : 0;
+    if (!left_button) g.mouse_trigger_latch = 0;
+    return 0;
+}
+
+i32 window_controller_event_player(const SDL_Event& e) {
+    // The map is made only for a game that listens.
+    const GameModuleInterface* m = game_module_get();
+    if (e.type != SDL_CONTROLLERAXISMOTION || !m || !m->controller_event) return -1;
+    const GameWindow& g = game_window;
+    int index = -1;
+    for (int c = 0; c < g.controller_count && index < 0; ++c)
+        if (g.controllers[c] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controllers[c])) == e.caxis.which)
+            index = c;
+    if (index < 0) return -1;
+    // The players' controllers as the binding map gives them for the open
+    // controllers now. Only the controller list decides it: a whole snapshot
+    // would also take the key presses kept for this pass's own.
+    InputSnapshot snap = {};
+    snap.controller_count = g.controller_count;
+    for (int c = 0; c < g.controller_count; ++c) snap.guid[c] = g.guids[c];
+    i32 controllers[BINDING_PLAYERS];
+    controllers_for_players(&runtime_settings.Bindings, &snap, controllers);
+    i32 player = -1;
+    for (int p = 0; p < BINDING_PLAYERS; ++p)
+        if (controllers[p] == index) player = p;  // player 2 wins a shared controller
+    return player;
+}
+
 void window_handle_events(bool overlay_active) {
     GameWindow& g = game_window;
     SDL_Event e;
@@ -361,8 +412,10 @@ void window_handle_events(bool overlay_active) {
             if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
         }
         cyc_ui_handle_event(&e);
-        if (e.type == SDL_CONTROLLERDEVICEREMOVED || (!overlay_active && !focus_paused()))
-            game_module_controller_event(&e, sizeof e);
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED)
+            game_module_controller_event(&e, sizeof e, -1);
+        else if (!overlay_active && !window_focus_paused())
+            game_module_controller_event(&e, sizeof e, window_controller_event_player(e));
         switch (e.type) {
             case SDL_QUIT: g.running = 0; break;
             case SDL_WINDOWEVENT:
@@ -527,18 +580,9 @@ int window_run(const char* title, int scale) {
             cyc_ui_open_state_panel(g.shortcut_pressed[SHORTCUT_REWIND] ? 1 : 0);
         }
         if (g.shortcut_pressed[SHORTCUT_SCREENSHOT]) window_shortcut_screenshot();
-        bool paused = false;
-        const bool active_now = g.overlay && cyc_ui_is_active();
-        if (active_now) {
-            window_sound_clear();
-            paused = true;
-        } else if (g.overlay_was_active) {
-            g.mouse_trigger_latch = 1;
-            g.post_menu_hold = 1;
-        }
-        g.overlay_was_active = active_now ? 1 : 0;
-        show_notices(now);
-        if (focus_paused()) paused = true;
+        bool paused = window_overlay_pause();
+        window_show_notices(now);
+        if (window_focus_paused()) paused = true;
         bool fast = false;
         if (!paused) fast = run_machine_frame(input, now);
         window_sound_drain(!paused && !fast);

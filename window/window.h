@@ -115,6 +115,23 @@ bool window_save_config();
 void window_count_down_holds();
 // Pass steps 9 and 10: the snapshot, the binding map and the held actions.
 void window_map_input(PadFrame* out);
+// Pass step 18: whether the overlay pauses this pass (queued sound dropped);
+// the pass in which it closes sets the mouse trigger latch and the input hold.
+bool window_overlay_pause();
+// Pass step 19: the disk notice while the swap assistant has one, else the toast.
+void window_show_notices(u64 now);
+// Pass step 20: paused for lack of input focus (--pause-unfocused, not hidden).
+bool window_focus_paused();
+// Pass step 22.2: while the post-menu hold lasts, pads and words are forced to 0;
+// it ends in the first pass in which they were all 0 already.
+void window_post_menu_hold(u8 pads[2], u32 words[2]);
+// Pass step 22.7: the light gun's trigger from the left mouse button; 0 while the
+// latch set by the menu's close lasts, which ends once the button is up.
+u8 window_zapper_trigger(bool left_button);
+// The player (0 or 1) whose bound controller sent a controller's axis motion,
+// as the binding map assigns the open controllers now; -1 for other events and
+// while the game module has no controller-event hook.
+i32 window_controller_event_player(const SDL_Event& e);
 // Pass step 8: every waiting SDL event.
 void window_handle_events(bool overlay_active);
 

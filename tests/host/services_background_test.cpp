@@ -25,6 +25,7 @@ protected:
     }
     void TearDown() override {
         cyc_state_sections_clear_for_test();
+        bg_capture_enable(false);
         std::memset(&cyc_background, 0, sizeof cyc_background);
     }
     static void fill_frame(u8 colour) {

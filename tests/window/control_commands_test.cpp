@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "core/loader.h"
+#include "disk/fds.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/cheats.h"
 #include "host/mods.h"
 #include "launcher/core/mod_provider.h"
+#include "menu/rewind.h"
+#include "menu/state_panel.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
@@ -455,4 +458,124 @@ TEST_F(ControlCommands, StateReportsTheToastShown) {
     g.status_visible = 1;
     r = ask(R"({"cmd":"state"})");
     EXPECT_EQ(r["toast"], json::parse(R"({"visible":true,"title":"STATE NOT LOADED","body":"no \"such\" file"})"));
+}
+
+// The state reply ends with the state browser's members: which panel is open,
+// the selected slot, the rewind history and whether rewind is on.
+TEST_F(ControlCommands, StateEndsWithTheStateBrowsersMembers) {
+    ASSERT_TRUE(load_demo());
+    struct Case {
+        const char* name;
+        i32 panel;
+        int rewind;
+        i32 slot;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"closed, rewind off", STATE_PANEL_CLOSED, 0, 0, "closed"},
+        {"browser, rewind on", STATE_PANEL_BROWSER, 1, 4, "states"},
+        {"rewind panel, rewind on", STATE_PANEL_REWIND, 1, 11, "rewind"},
+        {"rewind panel, rewind off", STATE_PANEL_REWIND, 0, 0, "rewind"},
+        {"closed, rewind on", STATE_PANEL_CLOSED, 1, 2, "closed"},
+    };
+    for (const Case& c : cases) {
+        rewind_configure(c.rewind, 100, 4);
+        state_panel.panel = c.panel;
+        state_panel.selected_slot = c.slot;
+        ASSERT_TRUE(client_->send(R"({"cmd":"state","id":9})" "\n"));
+        const std::string line = client_->reply();
+        const json r = json::parse(line, nullptr, false);
+        ASSERT_TRUE(r.is_object()) << c.name << ": " << line;
+        EXPECT_EQ(r["ok"], true) << c.name;
+        EXPECT_EQ(r["state_panel"], c.shown) << c.name;
+        EXPECT_EQ(r["state_slot"], c.slot + 1) << c.name;
+        EXPECT_EQ(r["rewind_count"], 0) << c.name;
+        EXPECT_EQ(r["rewind_frame"], -1) << c.name;
+        EXPECT_EQ(r["rewind_enabled"], c.rewind != 0) << c.name;
+        // The fragment comes last, after the controllers.
+        const std::string tail = std::string(",\"rewind_enabled\":") + (c.rewind ? "true}" : "false}");
+        ASSERT_GE(line.size(), tail.size());
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << c.name;
+        EXPECT_LT(line.find("\"pads\":["), line.find("\"state_panel\":")) << c.name;
+    }
+    state_panel.panel = STATE_PANEL_CLOSED;
+    state_panel.selected_slot = 0;
+    rewind_configure(1, 100, 4);
+}
+
+namespace {
+
+// A two-sided disk image with a blank BIOS, as the disk add-on's content.
+bool load_two_sided_disk() {
+    std::vector<u8> image = {'F', 'D', 'S', 0x1A, 2};
+    image.resize(16, 0);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<u8> s(65500, 0);
+        s[0] = 0x01;
+        std::memcpy(s.data() + 1, "*NINTENDO-HVC*", 14);
+        s[20] = static_cast<u8>('A' + side);
+        image.insert(image.end(), s.begin(), s.end());
+    }
+    static const u8 bios[8192] = {};
+    kt::machine_reset_bare();
+    if (!cart_load_disk(bios, sizeof bios, image.data(), image.size(), nullptr)) return false;
+    cyc_power_on(0);
+    return fds_is_active();
+}
+
+}  // namespace
+
+// The drive through the disk command on a disk program, each step seen in the
+// state reply; and the swap assistant's notice taking the status line's place
+// of the toast while it has something to say.
+TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
+    ASSERT_TRUE(load_two_sided_disk());
+    GameWindow& g = game_window;
+    g.is_disk = 1;
+    window_toast("STATE SAVED", "slot 1");
+    window_show_notices(SDL_GetTicks64());
+    json r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["fds"], true);
+    EXPECT_EQ(r["sides"], 2);
+    EXPECT_EQ(r["toast"]["visible"], true);
+    EXPECT_EQ(r["toast"]["title"], "STATE SAVED") << r.dump();
+
+    const char kRefused[] = "disk: refused (see the drive state)";
+    struct Step {
+        const char* line;
+        const char* error;  // null: accepted
+        int side;           // in the drive afterwards; -2 not checked
+    };
+    const Step steps[] = {
+        {R"({"cmd":"disk","do":"eject"})", nullptr, -1},
+        {R"({"cmd":"disk","do":"eject"})", kRefused, -1},
+        {R"({"cmd":"disk","do":"insert"})", kRefused, -1},
+        {R"({"cmd":"disk","do":"insert","side":1})", nullptr, 1},
+        {R"({"cmd":"disk","do":"insert","side":5})", kRefused, 1},
+        {R"({"cmd":"disk","do":"choose"})", kRefused, 1},
+        {R"({"cmd":"disk","do":"flip"})", "disk: do is press, choose, eject or insert", 1},
+        {R"({"cmd":"disk","do":")" "pressing-the-button-for-a-long-time\"}", "disk: do is press, choose, eject or insert", 1},
+        {R"({"cmd":"disk"})", nullptr, -2},
+    };
+    for (const Step& s : steps) {
+        r = ask(s.line);
+        if (s.error) {
+            EXPECT_EQ(r["err"], s.error) << s.line;
+        } else {
+            EXPECT_EQ(r["ok"], true) << s.line << r.dump();
+        }
+        if (s.side != -2) {
+            EXPECT_EQ(ask(R"({"cmd":"state"})")["side"], s.side) << s.line;
+        }
+    }
+
+    // After the press the assistant has its say: the notice replaces the toast.
+    window_toast("STATE SAVED", "slot 1");
+    window_show_notices(SDL_GetTicks64());
+    r = ask(R"({"cmd":"state"})");
+    EXPECT_EQ(r["toast"]["visible"], true);
+    EXPECT_NE(r["toast"]["title"], "STATE SAVED") << r.dump();
+    EXPECT_EQ(r["toast"]["title"], std::string(g.status_title));
+    EXPECT_NE(std::string(g.status_title), "");
+    g.is_disk = 0;
 }

@@ -249,9 +249,8 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
     EXPECT_EQ(ask(c, R"({"cmd":"chat","user":"u","text":"hi"})")["err"],
               "Enable Twitch chat and effects in Mods first");
     EXPECT_EQ(ask(c, R"({"cmd":"chat_state"})")["messages"], 0);
-    r = ask(c, R"({"cmd":"zapper","x":10,"y":20})");
-    if (r["ok"] == false) EXPECT_EQ(r["err"], "no Zapper attached");
-    else EXPECT_EQ(r["aim"], json::array({10, 20}));
+    // No light gun on this run (ControlPortEndToEnd.ZapperWithALightGunAttached has one).
+    EXPECT_EQ(ask(c, R"({"cmd":"zapper","x":10,"y":20})")["err"], "no Zapper attached");
 
     EXPECT_EQ(c.quit(), 0) << c.why() << "\n" << c.err();
 }

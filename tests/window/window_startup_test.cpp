@@ -236,3 +236,38 @@ TEST_F(WindowStartup, ExeDirFileRefusesWhatDoesNotFit) {
 }
 
 }  // namespace
+
+// The quick state file is named after the content path: a path that does not
+// fit is refused with a message, never turned into "" (which names game.cycstate,
+// the same file for every such game).
+TEST_F(WindowStartup, OverLongContentPathIsRefused) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    struct Case {
+        size_t length;
+        int result;
+    };
+    for (const Case& c : {Case{1023, 0}, Case{1024, 2}, Case{3000, 2}}) {
+        const std::string content_path = "/games/" + std::string(c.length - 11, 'k') + ".nes";
+        ASSERT_EQ(content_path.size(), c.length);
+        const char* content = content_path.c_str();
+        std::string err;
+        EXPECT_EQ(start(&content, &err), c.result) << c.length;
+        const bool told = err.find("The content path is longer than 1023 characters; move the game to a shorter "
+                                   "path.\n") != std::string::npos;
+        EXPECT_EQ(told, c.result != 0) << c.length << err;
+    }
+}
+
+// Only TARVIK_NO_LAUNCHER and SkipLauncher decide whether the launcher is
+// skipped; a netplay launch record in the environment does not reopen it.
+TEST_F(WindowStartup, NetplayLaunchRecordDoesNotOverrideTheSkip) {
+    EnvVar skip("TARVIK_NO_LAUNCHER", "1");
+    EnvVar record("ZINDEL_NETPLAY_LAUNCH", dir_.file("launch.txt").c_str());
+    const char* content = cart_.c_str();
+    EXPECT_EQ(start(&content), 0);
+    EXPECT_TRUE(fake_launcher::calls().empty());
+    startup_rig::write_text(config_, "[Launcher]\nSkipLauncher = 1\n");
+    EnvVar unset("TARVIK_NO_LAUNCHER", nullptr);
+    EXPECT_EQ(start(&content), 0);
+    EXPECT_TRUE(fake_launcher::calls().empty());
+}

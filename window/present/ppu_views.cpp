@@ -79,9 +79,11 @@ void sprite_cover(u8* covered) {
     }
 }
 
-// The picture processor does not feed the captured background plane, so the
-// background is taken from the finished frame wherever no sprite can hide it and
-// redrawn from the views under the sprites.
+// The picture processor feeds the captured background plane only on its full
+// sequences, which would keep the machine off its faster modes for the whole
+// run; so the background is taken from the finished frame wherever no sprite can
+// hide it and redrawn from the views under the sprites, which on the demo gives
+// the captured plane pixel for pixel.
 bool machine_background_argb(u32* out) {
     static u32 frame[kLines * 256];
     static u8 covered[kLines * 256];

@@ -28,6 +28,7 @@
 #include "host/state.h"
 #include "host/writers.h"
 #include "launcher/core/mod_provider.h"
+#include "menu/state_panel.h"
 #include "window/overlay.h"
 #include "window/pacing.h"
 #include "window/tcp/chat.h"
@@ -253,6 +254,10 @@ void cmd_state(i32 id, const char*) {
         tcp_text_addf(&f, ",\"buttons\":%u}", mask);
     }
     tcp_text_add(&f, "]");
+    char states[320];
+    state_ui_status_json(states, sizeof states);
+    tcp_text_add(&f, ",");
+    tcp_text_add(&f, states);
     tcp_reply_text(id, &f);
     tcp_text_free(&f);
 }

@@ -1,0 +1,58 @@
+// Helpers for the window's end-to-end control-port tests (see port_e2e.h).
+#include "tests/window/port_e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace port_e2e {
+
+json ask(kt::ControlClient& c, const std::string& line) {
+    const std::string reply = c.request(line);
+    json r = json::parse(reply, nullptr, false);
+    if (r.is_discarded() || !r.is_object()) {
+        ADD_FAILURE() << "no JSON reply to " << line << ": \"" << reply << "\"";
+        return json::object();
+    }
+    return r;
+}
+
+json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done,
+               int tries) {
+    json r;
+    for (int i = 0; i < tries; ++i) {
+        r = ask(c, line);
+        if (done(r)) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ADD_FAILURE() << "never: " << line << " last " << r.dump();
+    return r;
+}
+
+void settle(kt::ControlClient& c, long frames) {
+    const json first = ask(c, R"({"cmd":"ping"})");
+    if (!first["frame"].is_number()) return;
+    const long now = first["frame"];
+    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > now + frames; });
+}
+
+int demo_symbol(const std::string& name) {
+    std::string dbg = KESTROVA_DEMO_CART;
+    dbg.replace(dbg.size() - 4, 4, ".dbg");
+    std::ifstream f(dbg);
+    std::string line;
+    const std::regex sym("^sym\\s.*name=\"" + name + "\",addrsize=zeropage,.*val=0x([0-9A-Fa-f]+)");
+    std::smatch m;
+    while (std::getline(f, line))
+        if (std::regex_search(line, m, sym)) return std::stoi(m[1].str(), nullptr, 16);
+    return -1;
+}
+
+std::string read_byte(int address) {
+    return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}";
+}
+
+}  // namespace port_e2e
