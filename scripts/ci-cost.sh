@@ -27,6 +27,15 @@ rc=$?
 set -e
 read -r wall user sys <"$tmp/time" || true
 tail -n 5 "$log"
+# Where the time went: each tree's build steps (the sum of their times, from
+# ninja's log) and each test run's length.
+for tree in build build-asan build-tsan; do
+  [ -f "$tmp/main/$tree/.ninja_log" ] || continue
+  awk -v t="$tree" 'NR > 1 { s += ($2 - $1) / 1000; n++ } END { printf "ci-cost: %s: %d build steps, %.0f s of steps\n", t, n, s }' \
+    "$tmp/main/$tree/.ninja_log"
+done
+grep -E '^Total Test time' "$log" | sed 's/^/ci-cost: ctest /' || true
+cp "$log" "${CI_COST_LOG:-/tmp/kestrova-ci-cost-last.log}" 2>/dev/null || true
 printf 'ci-cost: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)\n' \
   "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys"
 if [ "$rc" -ne 0 ]; then
