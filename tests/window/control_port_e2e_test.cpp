@@ -25,35 +25,17 @@
 
 #include "tests/support/control_client.h"
 #include "tests/window/game_window_rig.h"
+#include "tests/window/port_e2e.h"
 
 using nlohmann::json;
+using port_e2e::ask;
+using port_e2e::ask_until;
+using port_e2e::demo_symbol;
+using port_e2e::read_byte;
+using port_e2e::settle;
 using window_rig::Scratch;
 
 namespace {
-
-json ask(kt::ControlClient& c, const std::string& line) {
-    const std::string reply = c.request(line);
-    json r = json::parse(reply, nullptr, false);
-    if (r.is_discarded() || !r.is_object()) {
-        ADD_FAILURE() << "no JSON reply to " << line << ": \"" << reply << "\"";
-        return json::object();
-    }
-    return r;
-}
-
-// Asks until the reply satisfies the condition (at most `tries` requests, a
-// frame apart); the last reply.
-json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done,
-               int tries = 300) {
-    json r;
-    for (int i = 0; i < tries; ++i) {
-        r = ask(c, line);
-        if (done(r)) return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    ADD_FAILURE() << "never: " << line << " last " << r.dump();
-    return r;
-}
 
 // Sends `press` until `check` satisfies the condition: a press can fall on
 // frames where the game does not look at its pads yet (a busy machine may
@@ -71,29 +53,6 @@ json press_until(kt::ControlClient& c, const std::string& press, const std::stri
     }
     ADD_FAILURE() << "never after " << press << ": " << check << " last " << r.dump();
     return r;
-}
-
-// A zero-page variable of the demo from its debug symbols.
-int demo_symbol(const std::string& name) {
-    std::string dbg = KESTROVA_DEMO_CART;
-    dbg.replace(dbg.size() - 4, 4, ".dbg");
-    std::ifstream f(dbg);
-    std::string line;
-    const std::regex sym("^sym\\s.*name=\"" + name + "\",addrsize=zeropage,.*val=0x([0-9A-Fa-f]+)");
-    std::smatch m;
-    while (std::getline(f, line))
-        if (std::regex_search(line, m, sym)) return std::stoi(m[1].str(), nullptr, 16);
-    return -1;
-}
-
-// Lets a few frames pass, so that held inputs are let go.
-void settle(kt::ControlClient& c) {
-    const long now = ask(c, R"({"cmd":"ping"})")["frame"];
-    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > now + 6; });
-}
-
-std::string read_byte(int address) {
-    return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}";
 }
 
 std::string quoted_path(const std::string& path) { return json(path).dump(); }
