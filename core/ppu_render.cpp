@@ -376,13 +376,10 @@ void idle_fetch() {
     if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
-// kBits: what P.commit holds when the caller knows it (else -1); kBeforeSprites:
-// the dot lies before the sprite fetches.
-template <int kBits = -1, bool kBeforeSprites = false>
 [[gnu::always_inline]] inline void commit_fetch() {
-    const u8 c = kBits >= 0 ? static_cast<u8>(kBits) : P.commit;
+    u8 c = P.commit;
     if (c & 1) {
-        u8 tile = (!kBeforeSprites && P.dot >= 256 && P.dot <= 320) ? P.load_tile : static_cast<u8>(P.vbus);
+        u8 tile = (P.dot >= 256 && P.dot <= 320) ? P.load_tile : static_cast<u8>(P.vbus);
         P.par_chr = static_cast<u16>((P.par_chr & 0x100F) | tile << 4);
     }
     if (c & 2) {
@@ -1508,21 +1505,13 @@ inline u16 output_emphasis();
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
 // kOdd: the parity of the dot it moves to, when the caller knows it (else -1).
 // kCountLater: the caller counts the empty sprite units down after the cycle.
-// kStep: the dot it leaves & 7 when the caller knows it (else -1), which fixes
-// the fetch step and the parity both.
-template <int kOdd = -1, bool kCountLater = false, int kStep = -1>
+template <int kOdd = -1, bool kCountLater = false>
 [[gnu::always_inline]] inline void first_line_with(const LineFacts& f, const u8* spr_pix) {
     // No line or frame event falls between dots 9 and 253.
     if (f.zapper) ++cyc_zapper.dot_counter;
     u16 dot = static_cast<u16>(P.dot + 1);
-    if constexpr (kStep >= 0) {
-        static_assert(kOdd < 0 || kOdd == ((kStep + 1) & 1));
-        dot = static_cast<u16>((dot & ~7u) | ((kStep + 1) & 7));
-    } else if (kOdd == 1) {
-        dot |= 1;
-    } else if (kOdd == 0) {
-        dot &= static_cast<u16>(~1u);
-    }
+    if (kOdd == 1) dot |= 1;
+    else if (kOdd == 0) dot &= static_cast<u16>(~1u);
     P.dot = dot;
     P.overflow_late = P.overflow;
     P.blnk_latch = 0;
@@ -1536,7 +1525,7 @@ template <int kOdd = -1, bool kCountLater = false, int kStep = -1>
     if (P.oam2_reset) --P.oam2_reset;
     sprite_step_line(dot);
     if (dot == 63) P.oam2_reset = 3;
-    bg_fetch_line<kStep>(dot);
+    bg_fetch_line(dot);
     // The colour pipeline's four stages move as one word.
     u32 colors;
     std::memcpy(&colors, P.color, 4);
@@ -1629,23 +1618,6 @@ template <int kOdd>
         P.oam2_full = 0;
     }
     if (P.commit) commit_fetch();
-    P.vset_latch2 = 0;
-    P.oam_buffer = P.oam_buffer_in;
-    sprite0_stages();
-    P.ale = 0;
-    P.wr = 0;
-}
-
-// second_line after a first_line_with of fetch step kStep that followed a second
-// half, whose commit left nothing: the fetch set its own bit of P.commit or none.
-template <int kStep>
-[[gnu::always_inline]] inline void second_line_after() {
-    shift_background();
-    if (P.oam2_reset && --P.oam2_reset == 0) {
-        P.oam2_addr = 0;
-        P.oam2_full = 0;
-    }
-    if constexpr ((kStep & 1) != 0) commit_fetch<1 << (kStep >> 1), true>();
     P.vset_latch2 = 0;
     P.oam_buffer = P.oam_buffer_in;
     sprite0_stages();
@@ -3222,17 +3194,16 @@ inline void line_cycle_at() {
 }
 
 // line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
-// the processor's cycle count as tick 0 sees it. kStep: the dot it starts from
-// & 7, one copy each, so that each of its three dots' fetch step is straight code.
-template <int kStep>
+// the processor's cycle count as tick 0 sees it.
+template <int kOdd>
 void line_cycle_ahead() {
-    constexpr int A = kStep, B = (kStep + 1) & 7, C = (kStep + 2) & 7;
+    constexpr int A = kOdd, B = 1 - kOdd;
     LineFacts f = line_facts();
     f.zapper = 0;
-    second_line(true); interrupt_samples(); first_line_with<-1, true, A>(f, nullptr);
-    second_line_after<A>(); first_line_with<-1, true, B>(f, nullptr); second_line_after<B>();
+    second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
+    second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
     ++cyc_hw.cycles;
-    first_line_with<-1, true, C>(f, nullptr);
+    first_line_with<A, true>(f, nullptr);
     --cyc_hw.cycles;
     if (!f.sprites) sprite_count_down(3);
 }
@@ -3356,17 +3327,10 @@ void ppu_line_cycle_ahead() {
         case 6: line_end_cycle_ahead<6>(); break;
         default: line_end_cycle_ahead<7>(); break;
         }
+    } else if (P.dot & 1) {
+        line_cycle_ahead<0>();
     } else {
-        switch (P.dot & 7) {
-        case 0: line_cycle_ahead<0>(); break;
-        case 1: line_cycle_ahead<1>(); break;
-        case 2: line_cycle_ahead<2>(); break;
-        case 3: line_cycle_ahead<3>(); break;
-        case 4: line_cycle_ahead<4>(); break;
-        case 5: line_cycle_ahead<5>(); break;
-        case 6: line_cycle_ahead<6>(); break;
-        default: line_cycle_ahead<7>(); break;
-        }
+        line_cycle_ahead<1>();
     }
 }
 
