@@ -3186,24 +3186,43 @@ void line_cycle() {
     if (!f.sprites) sprite_count_down(kAlign == 0 ? 2 : 3);
 }
 
+// line_cycle<0> without a light gun in one copy: one first half in a loop, the
+// code small rather than each dot's parity known.
+void line_cycle_align0() {
+    LineFacts f = line_facts();
+    f.zapper = 0;
+    second_line(true);
+    interrupt_samples();
+    for (int k = 0; k < 2; ++k) {
+        first_line_with<-1, true>(f, nullptr);
+        second_line(true);
+    }
+    if (!f.sprites) sprite_count_down(2);
+}
+
 template <u8 kAlign>
 inline void line_cycle_at() {
     if (cyc_zapper.port) line_cycle<kAlign, -1>();
+    else if (kAlign == 0) line_cycle_align0();
     else if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
     else line_cycle<kAlign, 0>();
 }
 
 // line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
-// the processor's cycle count as tick 0 sees it.
-template <int kOdd>
+// the processor's cycle count as tick 0 sees it. Most processor cycles run here,
+// so it is one copy with one first half in a loop: small code beats the tests
+// that copies per parity or per fetch step would save.
 void line_cycle_ahead() {
-    constexpr int A = kOdd, B = 1 - kOdd;
     LineFacts f = line_facts();
     f.zapper = 0;
-    second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
-    second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
-    ++cyc_hw.cycles;
-    first_line_with<A, true>(f, nullptr);
+    second_line(true);
+    interrupt_samples();
+    for (int k = 0;; ++k) {
+        if (k == 2) ++cyc_hw.cycles;
+        first_line_with<-1, true>(f, nullptr);
+        if (k == 2) break;
+        second_line(true);
+    }
     --cyc_hw.cycles;
     if (!f.sprites) sprite_count_down(3);
 }
@@ -3284,10 +3303,16 @@ void line_end_cycle() {
     }
 }
 
+void line_end_cycle_align0();
+
 template <u8 kAlign>
 inline void line_end_cycle_at() {
     if (cyc_zapper.port) {
         line_end_cycle<kAlign, -1>();
+        return;
+    }
+    if (kAlign == 0) {
+        line_end_cycle_align0();
         return;
     }
     switch (P.dot & 7) {
@@ -3302,14 +3327,61 @@ inline void line_end_cycle_at() {
     }
 }
 
+// fetch_line_first with the step in the fetch pattern read from the dot.
+[[gnu::always_inline]] inline void fetch_line_first_any(bool watches) {
+    const u16 left = P.dot;
+    if (left == 256) ppu_increment_y();
+    else if (left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    const u16 dot = static_cast<u16>(left + 1);
+    const bool odd = dot & 1;
+    P.dot = dot;
+    P.overflow_late = P.overflow;
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = odd ? 0 : 1;
+    P.ale = odd ? 1 : 0;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    if (dot <= 320) sprite_fetch_line(dot);
+    else sprite_tail();
+    shift_colors();
+    if (dot >= 321) bg_fetch_line(dot);
+    if (dot <= 259) output_pixel();
+    ppu_decay_step();
+    if (watches) cart_ppu_addr_notify(P.vbus);
+}
+
+// line_end_first for any dot without a light gun.
+[[gnu::always_inline]] inline void line_end_first_any(bool watches) {
+    if (P.dot >= 256 && P.dot <= 335) fetch_line_first_any(watches);
+    else ppu_half_step_first_line_end();
+}
+
+// line_end_cycle<0> without a light gun in one copy, as line_cycle_align0.
+void line_end_cycle_align0() {
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    line_end_second();
+    interrupt_samples();
+    for (int k = 0; k < 2; ++k) {
+        line_end_first_any(w);
+        line_end_second();
+    }
+}
+
 // line_end_cycle<0> and then tick 0's first half of the next cycle, as
-// line_cycle_ahead does before the sprite fetches.
-template <int kStep>
+// line_cycle_ahead does before the sprite fetches; one copy, as there.
 void line_end_cycle_ahead() {
     const bool w = cyc_cart.watches_ppu_bus != 0;
-    line_end_cycle<0, kStep>();
-    ++cyc_hw.cycles;
-    line_end_first<(kStep + 2) & 7>(w);
+    line_end_second();
+    interrupt_samples();
+    for (int k = 0;; ++k) {
+        if (k == 2) ++cyc_hw.cycles;
+        line_end_first_any(w);
+        if (k == 2) break;
+        line_end_second();
+    }
     --cyc_hw.cycles;
 }
 
@@ -3317,20 +3389,9 @@ void line_end_cycle_ahead() {
 
 void ppu_line_cycle_ahead() {
     if (P.dot > 249) {
-        switch (P.dot & 7) {
-        case 0: line_end_cycle_ahead<0>(); break;
-        case 1: line_end_cycle_ahead<1>(); break;
-        case 2: line_end_cycle_ahead<2>(); break;
-        case 3: line_end_cycle_ahead<3>(); break;
-        case 4: line_end_cycle_ahead<4>(); break;
-        case 5: line_end_cycle_ahead<5>(); break;
-        case 6: line_end_cycle_ahead<6>(); break;
-        default: line_end_cycle_ahead<7>(); break;
-        }
-    } else if (P.dot & 1) {
-        line_cycle_ahead<0>();
+        line_end_cycle_ahead();
     } else {
-        line_cycle_ahead<1>();
+        line_cycle_ahead();
     }
 }
 
