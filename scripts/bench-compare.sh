@@ -5,6 +5,11 @@
 # pinned core for several rounds, and prints each benchmark's median frames per
 # second for base and head and the ratio head/base.
 #
+# On a shared machine the runs of one side spread widely; besides the ratio of
+# the medians it prints "paired", the median of each round's head/base (the two
+# runs of a round meet much the same load), and each side's range. Run as root,
+# the runs get a higher scheduling priority (nice -10) on their core.
+#
 #   scripts/bench-compare.sh [options] BASE [HEAD]
 #
 #   BASE, HEAD    commits (any name git understands); without HEAD the working
