@@ -389,13 +389,10 @@ void idle_fetch() {
     if (P.ale && !P.rd) P.octal_latch = static_cast<u8>(P.vbus);
 }
 
-// kBits: what P.commit holds when the caller knows it (else -1); kBeforeSprites:
-// the dot lies before the sprite fetches.
-template <int kBits = -1, bool kBeforeSprites = false>
 [[gnu::always_inline]] inline void commit_fetch() {
-    const u8 c = kBits >= 0 ? static_cast<u8>(kBits) : P.commit;
+    u8 c = P.commit;
     if (c & 1) {
-        u8 tile = (!kBeforeSprites && P.dot >= 256 && P.dot <= 320) ? P.load_tile : static_cast<u8>(P.vbus);
+        u8 tile = (P.dot >= 256 && P.dot <= 320) ? P.load_tile : static_cast<u8>(P.vbus);
         P.par_chr = static_cast<u16>((P.par_chr & 0x100F) | tile << 4);
     }
     if (c & 2) {
@@ -1530,21 +1527,13 @@ inline u16 output_emphasis();
 // Mode 3: a visible line mid-way, rendering on, no register effect in flight.
 // kOdd: the parity of the dot it moves to, when the caller knows it (else -1).
 // kCountLater: the caller counts the empty sprite units down after the cycle.
-// kStep: the dot it leaves & 7 when the caller knows it (else -1), which fixes
-// the fetch step and the parity both.
-template <int kOdd = -1, bool kCountLater = false, int kStep = -1>
+template <int kOdd = -1, bool kCountLater = false>
 [[gnu::always_inline]] inline void first_line_with(const LineFacts& f, const u8* spr_pix) {
     // No line or frame event falls between dots 9 and 253.
     if (f.zapper) ++cyc_zapper.dot_counter;
     u16 dot = static_cast<u16>(P.dot + 1);
-    if constexpr (kStep >= 0) {
-        static_assert(kOdd < 0 || kOdd == ((kStep + 1) & 1));
-        dot = static_cast<u16>((dot & ~7u) | ((kStep + 1) & 7));
-    } else if (kOdd == 1) {
-        dot |= 1;
-    } else if (kOdd == 0) {
-        dot &= static_cast<u16>(~1u);
-    }
+    if (kOdd == 1) dot |= 1;
+    else if (kOdd == 0) dot &= static_cast<u16>(~1u);
     P.dot = dot;
     P.overflow_late = P.overflow;
     P.blnk_latch = 0;
@@ -1558,7 +1547,7 @@ template <int kOdd = -1, bool kCountLater = false, int kStep = -1>
     if (P.oam2_reset) --P.oam2_reset;
     sprite_step_line(dot);
     if (dot == 63) P.oam2_reset = 3;
-    bg_fetch_line<kStep>(dot);
+    bg_fetch_line(dot);
     // The colour pipeline's four stages move as one word.
     u32 colors;
     std::memcpy(&colors, P.color, 4);
@@ -1651,23 +1640,6 @@ template <int kOdd>
         P.oam2_full = 0;
     }
     if (P.commit) commit_fetch();
-    P.vset_latch2 = 0;
-    P.oam_buffer = P.oam_buffer_in;
-    sprite0_stages();
-    P.ale = 0;
-    P.wr = 0;
-}
-
-// second_line after a first_line_with of fetch step kStep that followed a second
-// half, whose commit left nothing: the fetch set its own bit of P.commit or none.
-template <int kStep>
-[[gnu::always_inline]] inline void second_line_after() {
-    shift_background();
-    if (P.oam2_reset && --P.oam2_reset == 0) {
-        P.oam2_addr = 0;
-        P.oam2_full = 0;
-    }
-    if constexpr ((kStep & 1) != 0) commit_fetch<1 << (kStep >> 1), true>();
     P.vset_latch2 = 0;
     P.oam_buffer = P.oam_buffer_in;
     sprite0_stages();
@@ -3236,25 +3208,43 @@ void line_cycle() {
     if (!f.sprites) sprite_count_down(kAlign == 0 ? 2 : 3);
 }
 
+// line_cycle<0> without a light gun in one copy: one first half in a loop, the
+// code small rather than each dot's parity known.
+void line_cycle_align0() {
+    LineFacts f = line_facts();
+    f.zapper = 0;
+    second_line(true);
+    interrupt_samples();
+    for (int k = 0; k < 2; ++k) {
+        first_line_with<-1, true>(f, nullptr);
+        second_line(true);
+    }
+    if (!f.sprites) sprite_count_down(2);
+}
+
 template <u8 kAlign>
 inline void line_cycle_at() {
     if (cyc_zapper.port) line_cycle<kAlign, -1>();
+    else if (kAlign == 0) line_cycle_align0();
     else if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
     else line_cycle<kAlign, 0>();
 }
 
 // line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
-// the processor's cycle count as tick 0 sees it. kStep: the dot it starts from
-// & 7, one copy each, so that each of its three dots' fetch step is straight code.
-template <int kStep>
+// the processor's cycle count as tick 0 sees it. Most processor cycles run here,
+// so it is one copy with one first half in a loop: small code beats the tests
+// that copies per parity or per fetch step would save.
 void line_cycle_ahead() {
-    constexpr int A = kStep, B = (kStep + 1) & 7, C = (kStep + 2) & 7;
     LineFacts f = line_facts();
     f.zapper = 0;
-    second_line(true); interrupt_samples(); first_line_with<-1, true, A>(f, nullptr);
-    second_line_after<A>(); first_line_with<-1, true, B>(f, nullptr); second_line_after<B>();
-    ++cyc_hw.cycles;
-    first_line_with<-1, true, C>(f, nullptr);
+    second_line(true);
+    interrupt_samples();
+    for (int k = 0;; ++k) {
+        if (k == 2) ++cyc_hw.cycles;
+        first_line_with<-1, true>(f, nullptr);
+        if (k == 2) break;
+        second_line(true);
+    }
     --cyc_hw.cycles;
     if (!f.sprites) sprite_count_down(3);
 }
@@ -3335,10 +3325,16 @@ void line_end_cycle() {
     }
 }
 
+void line_end_cycle_align0();
+
 template <u8 kAlign>
 inline void line_end_cycle_at() {
     if (cyc_zapper.port) {
         line_end_cycle<kAlign, -1>();
+        return;
+    }
+    if (kAlign == 0) {
+        line_end_cycle_align0();
         return;
     }
     switch (P.dot & 7) {
@@ -3353,14 +3349,61 @@ inline void line_end_cycle_at() {
     }
 }
 
+// fetch_line_first with the step in the fetch pattern read from the dot.
+[[gnu::always_inline]] inline void fetch_line_first_any(bool watches) {
+    const u16 left = P.dot;
+    if (left == 256) ppu_increment_y();
+    else if (left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    const u16 dot = static_cast<u16>(left + 1);
+    const bool odd = dot & 1;
+    P.dot = dot;
+    P.overflow_late = P.overflow;
+    P.blnk_latch = 0;
+    P.pal_enable = 0;
+    P.rd = odd ? 0 : 1;
+    P.ale = odd ? 1 : 0;
+    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
+    P.oam_latch = P.oam_buffer;
+    P.copy_v = 0;
+    if (P.oam2_reset) --P.oam2_reset;
+    if (dot <= 320) sprite_fetch_line(dot);
+    else sprite_tail();
+    shift_colors();
+    if (dot >= 321) bg_fetch_line(dot);
+    if (dot <= 259) output_pixel();
+    ppu_decay_step();
+    if (watches) cart_ppu_addr_notify(P.vbus);
+}
+
+// line_end_first for any dot without a light gun.
+[[gnu::always_inline]] inline void line_end_first_any(bool watches) {
+    if (P.dot >= 256 && P.dot <= 335) fetch_line_first_any(watches);
+    else ppu_half_step_first_line_end();
+}
+
+// line_end_cycle<0> without a light gun in one copy, as line_cycle_align0.
+void line_end_cycle_align0() {
+    const bool w = cyc_cart.watches_ppu_bus != 0;
+    line_end_second();
+    interrupt_samples();
+    for (int k = 0; k < 2; ++k) {
+        line_end_first_any(w);
+        line_end_second();
+    }
+}
+
 // line_end_cycle<0> and then tick 0's first half of the next cycle, as
-// line_cycle_ahead does before the sprite fetches.
-template <int kStep>
+// line_cycle_ahead does before the sprite fetches; one copy, as there.
 void line_end_cycle_ahead() {
     const bool w = cyc_cart.watches_ppu_bus != 0;
-    line_end_cycle<0, kStep>();
-    ++cyc_hw.cycles;
-    line_end_first<(kStep + 2) & 7>(w);
+    line_end_second();
+    interrupt_samples();
+    for (int k = 0;; ++k) {
+        if (k == 2) ++cyc_hw.cycles;
+        line_end_first_any(w);
+        if (k == 2) break;
+        line_end_second();
+    }
     --cyc_hw.cycles;
 }
 
@@ -3368,27 +3411,9 @@ void line_end_cycle_ahead() {
 
 void ppu_line_cycle_ahead() {
     if (P.dot > 249) {
-        switch (P.dot & 7) {
-        case 0: line_end_cycle_ahead<0>(); break;
-        case 1: line_end_cycle_ahead<1>(); break;
-        case 2: line_end_cycle_ahead<2>(); break;
-        case 3: line_end_cycle_ahead<3>(); break;
-        case 4: line_end_cycle_ahead<4>(); break;
-        case 5: line_end_cycle_ahead<5>(); break;
-        case 6: line_end_cycle_ahead<6>(); break;
-        default: line_end_cycle_ahead<7>(); break;
-        }
+        line_end_cycle_ahead();
     } else {
-        switch (P.dot & 7) {
-        case 0: line_cycle_ahead<0>(); break;
-        case 1: line_cycle_ahead<1>(); break;
-        case 2: line_cycle_ahead<2>(); break;
-        case 3: line_cycle_ahead<3>(); break;
-        case 4: line_cycle_ahead<4>(); break;
-        case 5: line_cycle_ahead<5>(); break;
-        case 6: line_cycle_ahead<6>(); break;
-        default: line_cycle_ahead<7>(); break;
-        }
+        line_cycle_ahead();
     }
 }
 
