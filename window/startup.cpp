@@ -49,6 +49,10 @@ bool is_disk_program(const char* content_path) {
 }
 
 bool launcher_skipped() {
+    // A netplay launch record is always answered, and the launcher answers it:
+    // the peer that wrote it waits for its ".status".
+    const char* record = std::getenv("ZINDEL_NETPLAY_LAUNCH");
+    if (record && record[0]) return false;
     // --launcher and --skip-launcher win over the variable and the setting.
     if (window_options.launcher_switch == 1) return false;
     if (window_options.launcher_switch == 2) return true;

@@ -258,16 +258,3 @@ TEST_F(WindowStartup, OverLongContentPathIsRefused) {
     }
 }
 
-// Only TARVIK_NO_LAUNCHER and SkipLauncher decide whether the launcher is
-// skipped; a netplay launch record in the environment does not reopen it.
-TEST_F(WindowStartup, NetplayLaunchRecordDoesNotOverrideTheSkip) {
-    EnvVar skip("TARVIK_NO_LAUNCHER", "1");
-    EnvVar record("ZINDEL_NETPLAY_LAUNCH", dir_.file("launch.txt").c_str());
-    const char* content = cart_.c_str();
-    EXPECT_EQ(start(&content), 0);
-    EXPECT_TRUE(fake_launcher::calls().empty());
-    startup_rig::write_text(config_, "[Launcher]\nSkipLauncher = 1\n");
-    EnvVar unset("TARVIK_NO_LAUNCHER", nullptr);
-    EXPECT_EQ(start(&content), 0);
-    EXPECT_TRUE(fake_launcher::calls().empty());
-}
