@@ -43,7 +43,8 @@ test-machine: build
 
 # The quick loop: the optimised tree's tests without the long machine runs.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^machine$$'
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ALONE_TESTS)' -LE '^machine$$'
+	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON
@@ -53,9 +54,14 @@ $(ASAN_BUILD)/CMakeCache.txt:
 # for the life of the process and are unloaded before the check runs, so their
 # frames cannot be named in a suppression list. Address errors are still caught.
 ASAN_DISPLAY_TESTS := XServer|1920x1080Server
+# Tests that count the game's frames against its pacing while clients load it
+# run alone: on a small machine a test running beside them takes the processor
+# time the game needs.
+ALONE_TESTS := ControlPortLoad
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ASAN_DISPLAY_TESTS)' -LE '^(gui|machine)$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ASAN_DISPLAY_TESTS)|$(ALONE_TESTS)' -LE '^(gui|machine)$$'
+	cd $(ASAN_BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^gui$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(ASAN_DISPLAY_TESTS)' -LE '^machine$$'
 

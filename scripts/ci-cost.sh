@@ -25,7 +25,9 @@ set +e
   taskset -c "$cores" make -C "$tmp/main" test JOBS="$jobs" >"$log" 2>&1
 rc=$?
 set -e
-read -r wall user sys <"$tmp/time" || true
+# time writes "Command exited with non-zero status N" first when make failed.
+read -r wall user sys < <(tail -n 1 "$tmp/time") || true
+wall=${wall:-0} user=${user:-0} sys=${sys:-0}
 tail -n 5 "$log"
 # Where the time went: each tree's build steps (the sum of their times, from
 # ninja's log) and each test run's length.
