@@ -377,6 +377,8 @@ void memory_card_toggle(LauncherModel* m, const LauncherTheme& t, const NetplayS
 
 }  // namespace
 
+void lobby_room_switched() { room_settings_synced = false; }
+
 void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     NetplayServiceOps* s = netplay_service(m);
     if (!s) return;

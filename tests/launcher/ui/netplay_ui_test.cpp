@@ -378,6 +378,54 @@ TEST(LobbyRoom, LeavingShowsOnceAndPlayWaitsForAPlayer) {
     EXPECT_NE(text.find("Leaving lobby…"), std::string::npos) << text;
 }
 
+// The host's "Lobby Settings" reads the match settings from the service once
+// per stay in the room: coming back to the room (from another screen, or by
+// leaving and joining again) reads them afresh instead of showing the old
+// room's values.
+int g_service_delay = 5;
+
+TEST(LobbyRoom, EnteringTheRoomReadsTheMatchSettingsAgain) {
+    Room room;
+    room.svc.host_flag = 1;
+    room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1, 1));
+    room.svc.ops.input_delay = [](void*) -> int32_t { return g_service_delay; };
+    current_theme = &room.t;
+    const LauncherModel& m = *room.m;
+    lt::DrawFn window = [&] { draw_launcher_window(room.m, room.t, 1280); };
+    g_service_delay = 5;
+    room.m->screen = LAUNCHER_SCREEN_LOBBY;
+    room.m->room_info_open = 1;
+    room.rig.frame(window);
+    room.rig.frame(window);
+    ASSERT_EQ(m.input_delay, 5);
+    g_service_delay = 9;
+    room.rig.frame(window);
+    EXPECT_EQ(m.input_delay, 5) << "the host reads once per opening";
+
+    // Another screen while still in the lobby: the window switches back to
+    // the room in the same frame and the dialog reads the service again.
+    zui_set_screen(room.m, LAUNCHER_SCREEN_SETTINGS);
+    room.rig.frame(window);
+    room.rig.frame(window);
+    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
+    EXPECT_EQ(m.input_delay, 9);
+
+    // Leaving and joining another room.
+    room.svc.in_lobby_flag = 0;
+    room.rig.frame(window);
+    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_NETPLAY);
+    EXPECT_EQ(m.room_info_open, 0);
+    g_service_delay = 12;
+    room.svc.in_lobby_flag = 1;
+    room.rig.frame(window);
+    ASSERT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
+    room.m->room_info_open = 1;
+    room.rig.frame(window);
+    room.rig.frame(window);
+    EXPECT_EQ(m.input_delay, 12);
+    current_theme = nullptr;
+}
+
 // ---- Chat -------------------------------------------------------------------
 
 TEST(ChatPanel, BlockedLinesHideAndTheLogStillScrolls) {
