@@ -16,6 +16,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
+#include "launcher/ui/file_browser.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
@@ -376,6 +377,47 @@ TEST(LobbyRoom, LeavingShowsOnceAndPlayWaitsForAPlayer) {
     room.svc.in_lobby_flag = 0;
     std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_NE(text.find("Leaving lobby…"), std::string::npos) << text;
+}
+
+// "Game ROM needed" names the game and, for a file that was chosen but not
+// recognised, says so; it waits while the built-in file browser (a modal of
+// its own) is open, so the two never fight over the input.
+TEST(LobbyRoom, GameRomNeededNamesTheGameAndWaitsForTheBrowser) {
+    struct Case {
+        const char* title;
+        uint8_t selected;
+        const char* file;
+        const char* expect;     // the first line
+        const char* not_copy;   // the warning line, or null when none
+    };
+    const Case cases[] = {
+        {"Zelda Quest", 1, "100%s.nes", "Every player runs the match from their own copy of Zelda Quest.",
+         "100%s.nes is not a recognized copy of Zelda Quest."},
+        {"Zelda Quest", 0, "", "Every player runs the match from their own copy of Zelda Quest.", nullptr},
+        {nullptr, 1, "hack.nes", "Every player runs the match from their own copy of this game.",
+         "hack.nes is not a recognized copy of this game."},
+    };
+    for (const Case& c : cases) {
+        Room room;
+        room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1));
+        room.m->title = c.title;
+        room.m->content_selected = c.selected;
+        std::strcpy(room.m->file_name, c.file);
+        room.m->verdict = CONTENT_UNREADABLE;
+        builtin_picker.open = true;
+        std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        EXPECT_EQ(text.find("Every player runs"), std::string::npos) << "not over the browser: " << text;
+        builtin_picker_reset();
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+        if (c.not_copy) {
+            EXPECT_NE(text.find(c.not_copy), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("is not a recognized copy"), std::string::npos) << text;
+        }
+    }
 }
 
 // The host's "Lobby Settings" reads the match settings from the service once
