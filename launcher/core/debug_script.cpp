@@ -129,8 +129,12 @@ bool dbg_script_run_step(const DbgScriptHost* host, LauncherModel* m) {
     int32_t a = 0, b = 0;
 
     if (starts(c, "view:")) {
-        for (const ViewName& v : kViews)
-            if (std::strcmp(c + 5, v.name) == 0) zui_set_screen(m, v.screen);
+        for (const ViewName& v : kViews) {
+            if (std::strcmp(c + 5, v.name) != 0) continue;
+            // The lobby browser asks for the list again when it is entered this way.
+            if (v.screen == LAUNCHER_SCREEN_NETPLAY) m->browse_started = 0;
+            zui_set_screen(m, v.screen);
+        }
     } else if (starts(c, "mod-select:")) {
         if (read_int(c + 11, &a)) m->mods_selected_index = a;
     } else if (starts(c, "resource-import:")) {

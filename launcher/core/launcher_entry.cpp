@@ -296,12 +296,14 @@ int32_t launcher_run_with(const LauncherWindowOps* ops, const char* title, Launc
     static_assert(sizeof(LauncherModel) < 512 * 1024, "the model sits on the stack");
     LauncherModel model;
     std::memset(&model, 0, sizeof model);
-    // The description carries no icon or keybinds path; the binding layer then
-    // uses its default keybinds file.
-    if (ops->set_icon) ops->set_icon(ops->ctx, nullptr);
-    snes_config_load(settings, desc);
+    if (ops->set_icon) ops->set_icon(ops->ctx, desc ? desc->icon_path : nullptr);
+    if (!desc || !desc->skip_config_load) snes_config_load(settings, desc);
     zui_model_init(&model, settings, desc, content_path);
-    if (ops->bind_inputs) ops->bind_inputs(ops->ctx, &model, desc ? desc->config_path : nullptr, nullptr);
+    // Only the 16-bit console's settings are written back key by key when the
+    // launcher closes; its settings screen says so.
+    model.settings_flag = zui_is_16bit_console(desc) ? 1 : 0;
+    if (ops->bind_inputs)
+        ops->bind_inputs(ops->ctx, &model, desc ? desc->config_path : nullptr, desc ? desc->keybinds_path : nullptr);
 
     LauncherSettings snapshot = model.settings;
     boot_mark("zui:model+binds_ready");

@@ -33,6 +33,7 @@ void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->subtitle = d->subtitle ? d->subtitle : "";
     m->system_name = d->system_name;
     m->selection_file = d->selection_file;
+    m->artwork_dir = d->artwork_dir;
     m->fixed_widescreen_offered = flag(d->fixed_widescreen_option);
     m->msu1_offered = flag(d->msu1_option);
     m->msu1_title = d->msu1_title;

@@ -266,6 +266,7 @@ struct LauncherModel {
     char disc_paths[LAUNCHER_MAX_DISCS][512];
     char disc_labels[LAUNCHER_MAX_DISCS][32];
     char disc_serial[16];
+    const char* artwork_dir;  // the host's cover folder; null or empty: the default
     char disc_code[8];
     uint8_t disc_recognised;
     int32_t disc_acceptance;

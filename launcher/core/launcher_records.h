@@ -386,6 +386,12 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t vrr_option;
     int32_t display_flag2;
     int32_t card_slot_limit;             /* below 1: no limit */
+    /* Read by the launcher entry and the cover gallery; kept after the
+     * other fields so that their offsets stay as they were. */
+    int32_t skip_config_load;            /* nonzero: config.ini is not read */
+    const char* icon_path;               /* window icon picture, null: none */
+    const char* keybinds_path;           /* binding file, null: the console's default */
+    const char* artwork_dir;             /* cover pictures by serial, null: artwork/ beside the program */
 } ZindelLauncherCGameDesc;
 
 /* The host's job interface as the model holds it: copied from the description
@@ -482,5 +488,7 @@ LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, fmv_timing) == 648, "de
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, discs) == 800, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, netplay_activate) == 1000, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, card_slot_limit) == 1168, "description order");
-LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1176, "description size");
+LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, skip_config_load) == 1172, "description order");
+LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, keybinds_path) == 1184, "description order");
+LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1200, "description size");
 LAUNCHER_RECORD_ASSERT(sizeof(LauncherJobCallbacks) == 208, "job callbacks");

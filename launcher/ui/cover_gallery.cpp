@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 CoverGallery cover_gallery;
 const CoverTextureOps* cover_texture_ops = nullptr;
-std::string cover_artwork_dir;
 
 namespace {
 
@@ -119,7 +118,8 @@ void cover_gallery_refresh(LauncherModel* m) {
     g.index = 0;
     g.enlarged = false;
     g.serial = serial;
-    fs::path base = cover_artwork_dir.empty() ? default_base() : fs::path(cover_artwork_dir);
+    // The host's artwork folder, else artwork/ beside the executable.
+    fs::path base = m->artwork_dir && *m->artwork_dir ? fs::path(m->artwork_dir) : default_base();
     g.paths = scan_cover_gallery(base, g.serial);
     int64_t total = 0;
     for (const fs::path& p : g.paths) {

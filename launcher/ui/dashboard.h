@@ -88,8 +88,6 @@ struct CoverTextureOps {
 };
 const CoverTextureOps& cover_texture_ops_default();
 extern const CoverTextureOps* cover_texture_ops;  // null: the default
-// The folder the covers lie under; empty: artwork/ beside the executable.
-extern std::string cover_artwork_dir;
 
 std::vector<std::filesystem::path> scan_cover_gallery(const std::filesystem::path& base, const std::string& id);
 int32_t cover_rank(const std::filesystem::path& file);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/core/console_profiles.h"
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
@@ -28,6 +29,21 @@ const char* content_noun(const LauncherModel* m) {
     return m->content_noun && *m->content_noun ? m->content_noun : "ROM";
 }
 
+// Whether PLAY waits for content that has not been verified yet, by the kind
+// of check the console uses: a disc console's disc acceptance, else the
+// content's digests when the host names the dumps it expects. Both hold the
+// content back at 0 (not checked) and 3 (refused or another dump).
+bool unverified_content(const LauncherModel* m) {
+    int32_t verdict;
+    if (m->profile && m->profile->disc_console)
+        verdict = m->disc_acceptance;
+    else if (zui_expectations_configured(m))
+        verdict = m->verdict;
+    else
+        return false;
+    return verdict == 0 || verdict == 3;
+}
+
 }  // namespace
 
 // The first reason PLAY is disabled, written into buf.
@@ -38,7 +54,7 @@ void launcher_play_disabled_tip(const LauncherModel* m, char* buf, size_t size) 
         std::snprintf(buf, size, "%s", zui_text("Select a valid BIOS first (or Use OpenBIOS when this build allows it)."));
     } else if (!m->content_selected || std::strcmp(m->size_text, "--") == 0) {
         std::snprintf(buf, size, zui_text("Select a valid %s first"), content_noun(m));
-    } else if (m->verdict == CONTENT_WRONG) {
+    } else if (unverified_content(m)) {
         std::snprintf(buf, size, zui_text("Select a verified %s first"), content_noun(m));
     } else if (m->busy) {
         std::snprintf(buf, size, "%s", zui_text("Wait for the current setup job to finish"));

@@ -273,10 +273,12 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
         bool in_lobby = netplay_in_lobby(m);
         if (in_lobby && m->screen != LAUNCHER_SCREEN_LOBBY) {
             zui_set_screen(m, LAUNCHER_SCREEN_LOBBY);
+            lobby_room_switched();
         } else if (!in_lobby && m->screen == LAUNCHER_SCREEN_LOBBY) {
             m->lobby_is_lan = 0;
             m->room_info_open = 0;
             m->room_info_flag = 0;
+            lobby_room_switched();
             zui_set_screen(m, LAUNCHER_SCREEN_NETPLAY);
             m->browse_started = 0;
         }

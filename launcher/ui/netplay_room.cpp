@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/content_pickers.h"
+#include "launcher/ui/file_browser.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
@@ -126,7 +127,9 @@ void rom_needed_dialog(LauncherModel* m, const LauncherTheme& t, const LobbyView
     const char* title = "Game ROM needed";
     bool open = ImGui::IsPopupOpen(title);
     if (!v.content_missing) rom_prompt_later = false;
-    if (v.content_missing && !rom_prompt_later && !open) {
+    // The built-in browser is a modal of its own; opening this one over it
+    // would take its input away.
+    if (v.content_missing && !rom_prompt_later && !open && !builtin_picker.open) {
         ImGui::OpenPopup(title);
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     }
@@ -137,11 +140,16 @@ void rom_needed_dialog(LauncherModel* m, const LauncherTheme& t, const LobbyView
         return;
     }
     const char* noun = m->content_noun && *m->content_noun ? m->content_noun : "ROM";
+    const char* game = m->title && *m->title ? m->title : "this game";
     char text[400];
     std::snprintf(text, sizeof text,
                   "Every player runs the match from their own copy of %s. Select your %s so the match can start.",
-                  "this game", noun);
+                  game, noun);
     np_text_wrapped(t, 11, text, 520.0f);
+    if (m->content_selected && m->file_name[0]) {
+        std::snprintf(text, sizeof text, "%s is not a recognized copy of %s.", m->file_name, game);
+        np_text_wrapped(t, NP_WARN, text, 520.0f);
+    }
     char select[96];
     std::snprintf(select, sizeof select, "Select %s…", noun);
     if (ImGui::Button(select, ImVec2(180.0f, 0.0f))) request_content_picker(m);
@@ -376,6 +384,8 @@ void memory_card_toggle(LauncherModel* m, const LauncherTheme& t, const NetplayS
 }
 
 }  // namespace
+
+void lobby_room_switched() { room_settings_synced = false; }
 
 void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     NetplayServiceOps* s = netplay_service(m);

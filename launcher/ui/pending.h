@@ -19,6 +19,9 @@ void draw_netplay_mode_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_lobby_browser_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_lobby_room_screen(LauncherModel* model, const LauncherTheme& theme);
 void draw_lobby_footer(LauncherModel* model, const LauncherTheme& theme, float x, float y, float width);
+// Entering or leaving the lobby room: the "Lobby Settings" dialog reads the
+// match settings from the service again.
+void lobby_room_switched();
 void draw_assist_tools_page(LauncherModel* model, const LauncherTheme& theme);
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme& theme);
 void draw_builtin_picker_host(LauncherModel* model, const LauncherTheme& theme);

@@ -164,6 +164,30 @@ TEST(DebugScript, ModelCommands) {
     EXPECT_EQ(m.capture.capture_index, 0);
 }
 
+// Entering the lobby browser from a script asks for the lobby list again; the
+// other screens leave the request as it was.
+TEST(DebugScript, NetplayViewAsksForTheLobbyListAgain) {
+    struct Case {
+        const char* script;
+        int32_t screen;
+        uint8_t browse_started;
+    };
+    const Case cases[] = {{"view:netplay", LAUNCHER_SCREEN_NETPLAY, 0},
+                          {"view:lobby", LAUNCHER_SCREEN_LOBBY, 1},
+                          {"view:netplay_mode", LAUNCHER_SCREEN_PLAY_MODE, 1},
+                          {"view:nowhere", LAUNCHER_SCREEN_DASHBOARD, 1}};
+    Recorder r;
+    for (const Case& c : cases) {
+        LauncherModel m{};
+        zui_model_init(&m, nullptr, nullptr, nullptr);
+        m.browse_started = 1;
+        dbg_script_load(c.script);
+        dbg_script_run_step(&r.host, &m);
+        EXPECT_EQ(m.screen, c.screen) << c.script;
+        EXPECT_EQ(m.browse_started, c.browse_started) << c.script;
+    }
+}
+
 struct ArmCall {
     std::string mod, feature, key, path;
     int calls = 0;

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_util.h"
+#include "launcher/core/snes_config.h"
 #include "tests/launcher/support/scratch.h"
 
 namespace {
@@ -21,7 +23,11 @@ struct FakeWindow {
     std::string title;
     std::string theme_bg;
     std::function<int32_t(LauncherModel*)> run;
+    // What the entry handed to the icon and binding slots ("null" for none).
+    std::vector<std::string> icons, bound;
 };
+
+std::string or_null(const char* s) { return s ? s : "null"; }
 
 LauncherWindowOps ops_for(FakeWindow& w) {
     LauncherWindowOps ops{};
@@ -33,6 +39,10 @@ LauncherWindowOps ops_for(FakeWindow& w) {
         f->asked_w = width;
         f->asked_h = height;
         return f->open_ok;
+    };
+    ops.set_icon = [](void* c, const char* path) { static_cast<FakeWindow*>(c)->icons.push_back(or_null(path)); };
+    ops.bind_inputs = [](void* c, LauncherModel*, const char* config, const char* keybinds) {
+        static_cast<FakeWindow*>(c)->bound.push_back(or_null(config) + " " + or_null(keybinds));
     };
     ops.run = [](void* c, LauncherModel* m, const LauncherTheme* t) {
         auto* f = static_cast<FakeWindow*>(c);
@@ -176,6 +186,67 @@ TEST_F(LauncherEntryCore, WindowSizeFileAroundTheRun) {
     run();
     EXPECT_NE(lt::read_file(dir.file("launcher-window.ini")).find("logical_width=1300"), std::string::npos)
         << "a window under 200 units is not written back";
+}
+
+// The settings screen's "saved when you press Play" notice belongs to the
+// 16-bit console, whose config.ini keys the launcher writes back itself.
+TEST_F(LauncherEntryCore, SaveOnPlayNoticeOnlyForThe16BitConsole) {
+    struct Case {
+        const char* system_name;
+        bool with_desc;
+        uint8_t flag;
+    };
+    const Case cases[] = {{"SUPER NINTENDO", true, 1}, {"super nintendo", true, 1},
+                          {"NINTENDO ENTERTAINMENT SYSTEM", true, 0}, {nullptr, true, 0}, {nullptr, false, 0}};
+    for (const Case& c : cases) {
+        desc.system_name = c.system_name;
+        int32_t flag = -1;
+        window.run = [&](LauncherModel* m) {
+            flag = m->settings_flag;
+            return int32_t(LAUNCHER_ACTION_CLOSE);
+        };
+        LauncherWindowOps ops = ops_for(window);
+        launcher_run_with(&ops, nullptr, &settings, c.with_desc ? &desc : nullptr, ".", nullptr, out, 64);
+        EXPECT_EQ(flag, c.flag) << or_null(c.system_name) << (c.with_desc ? "" : " without a description");
+    }
+}
+
+// The description's icon and binding file reach the window and the binding
+// layer; without them (and without a description) both get null.
+TEST_F(LauncherEntryCore, IconAndKeybindsPathsFromTheDescription) {
+    std::string keybinds = dir.file("pads.ini");
+    desc.icon_path = "/assets/icon.png";
+    desc.keybinds_path = keybinds.c_str();
+    run();
+    desc.icon_path = nullptr;
+    desc.keybinds_path = nullptr;
+    run();
+    LauncherWindowOps ops = ops_for(window);
+    launcher_run_with(&ops, nullptr, &settings, nullptr, ".", nullptr, out, 64);
+    EXPECT_EQ(window.icons, (std::vector<std::string>{"/assets/icon.png", "null", "null"}));
+    EXPECT_EQ(window.bound, (std::vector<std::string>{config + " " + keybinds, config + " null", "null null"}));
+}
+
+// A host that has already read its config.ini asks the launcher not to read it
+// again over the settings it hands in.
+TEST_F(LauncherEntryCore, SkipConfigLoadKeepsTheHandedSettings) {
+    lt::write_file(config, "[Sound]\nVolume = 80\n");
+    desc.system_name = "SUPER NINTENDO";
+    int32_t seen = -1;
+    window.run = [&](LauncherModel* m) {
+        seen = m->settings.volume;
+        return int32_t(LAUNCHER_ACTION_CLOSE);
+    };
+    struct Case {
+        int32_t skip;
+        int32_t volume;
+    };
+    for (const Case& c : {Case{1, 40}, Case{0, 80}}) {
+        settings.volume = 40;
+        desc.skip_config_load = c.skip;
+        run();
+        EXPECT_EQ(seen, c.volume) << "skip_config_load " << c.skip;
+    }
 }
 
 TEST_F(LauncherEntryCore, NoWindowNoModelNoFile) {

@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ZindelLauncherCGameDesc changed;
-    if (desc && (have_sha256 || !g_disc_serial.empty())) {
+    if (desc && (have_sha256 || !g_disc_serial.empty() || !artwork.empty())) {
         changed = *desc;
+        if (!artwork.empty()) changed.artwork_dir = artwork.c_str();
         if (have_sha256) {
             changed.expected_sha256 = sha256;
             changed.expected_sha256_count = 1;
@@ -92,7 +93,6 @@ int main(int argc, char** argv) {
         desc = &changed;
     }
     if (!boxart.empty()) launcher_shell().boxart_path = boxart.c_str();
-    if (!artwork.empty()) cover_artwork_dir = artwork;
     LauncherSettings settings = lt::fixture_settings();
     std::vector<char> out(size_t(out_size > 0 ? out_size : 1), '\0');
     launcher_set_embedded(embedded ? 1 : 0);

@@ -123,9 +123,10 @@ TEST(CoverGallery, PixelBudgetIsCheckedBeforeDecoding) {
     lt::TempDir base;
     counting = Counting{};
     cover_texture_ops = &kCounting;
-    cover_artwork_dir = base.path();
+    std::string artwork = base.path();
     auto m = std::make_unique<LauncherModel>();
     zui_model_init(m.get(), nullptr, nullptr, nullptr);
+    m->artwork_dir = artwork.c_str();
     fs::create_directory(base.file("BIG"));
     // Two 4096 x 4096 pictures fill the budget exactly; neither the third nor a
     // small one after it is decoded.
@@ -166,7 +167,6 @@ TEST(CoverGallery, PixelBudgetIsCheckedBeforeDecoding) {
 
     cover_gallery_release();
     cover_texture_ops = nullptr;
-    cover_artwork_dir.clear();
 }
 
 TEST(CoverGallery, ATextureLargerThanItsHeaderSaidIsReleased) {
@@ -184,11 +184,12 @@ TEST(CoverGallery, ATextureLargerThanItsHeaderSaidIsReleased) {
         },
         fake_release};
     cover_texture_ops = &lying;
-    cover_artwork_dir = base.path();
+    std::string artwork = base.path();
     fs::create_directory(base.file("L"));
     touch(base.file("L/front.png"));
     auto m = std::make_unique<LauncherModel>();
     zui_model_init(m.get(), nullptr, nullptr, nullptr);
+    m->artwork_dir = artwork.c_str();
     std::snprintf(m->disc_serial, sizeof m->disc_serial, "%s", "L");
     cover_gallery_refresh(m.get());
     EXPECT_EQ(counting.loads, 1);
@@ -196,7 +197,36 @@ TEST(CoverGallery, ATextureLargerThanItsHeaderSaidIsReleased) {
     EXPECT_TRUE(cover_gallery.textures.empty());
     cover_gallery_release();
     cover_texture_ops = nullptr;
-    cover_artwork_dir.clear();
+}
+
+// The covers lie under the folder the host's description names; a host that
+// names none gets artwork/ beside the program, which holds no such serial here.
+TEST(CoverGallery, HostArtworkFolderFromTheDescription) {
+    lt::TempDir base;
+    counting = Counting{};
+    cover_texture_ops = &kCounting;
+    fs::create_directory(base.file("SLUS-00042"));
+    touch(base.file("SLUS-00042/16x16_back.png"));
+    touch(base.file("SLUS-00042/16x16_front.png"));
+    std::string artwork = base.path();
+    struct Case {
+        const char* artwork_dir;
+        std::vector<std::string> loaded;
+    };
+    const Case cases[] = {{artwork.c_str(), {"16x16_front.png", "16x16_back.png"}}, {"", {}}, {nullptr, {}}};
+    for (const Case& c : cases) {
+        ZindelLauncherCGameDesc desc{};
+        desc.artwork_dir = c.artwork_dir;
+        auto m = std::make_unique<LauncherModel>();
+        zui_model_init(m.get(), nullptr, &desc, nullptr);
+        std::snprintf(m->disc_serial, sizeof m->disc_serial, "%s", "SLUS-00042");
+        counting.loaded.clear();
+        cover_gallery_refresh(m.get());
+        EXPECT_EQ(counting.loaded, c.loaded) << (c.artwork_dir ? c.artwork_dir : "null");
+        EXPECT_EQ(cover_gallery.textures.size(), c.loaded.size());
+        cover_gallery_release();
+    }
+    cover_texture_ops = nullptr;
 }
 
 }  // namespace

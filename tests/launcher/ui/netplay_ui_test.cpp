@@ -16,6 +16,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
+#include "launcher/ui/file_browser.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
@@ -376,6 +377,95 @@ TEST(LobbyRoom, LeavingShowsOnceAndPlayWaitsForAPlayer) {
     room.svc.in_lobby_flag = 0;
     std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_NE(text.find("Leaving lobby…"), std::string::npos) << text;
+}
+
+// "Game ROM needed" names the game and, for a file that was chosen but not
+// recognised, says so; it waits while the built-in file browser (a modal of
+// its own) is open, so the two never fight over the input.
+TEST(LobbyRoom, GameRomNeededNamesTheGameAndWaitsForTheBrowser) {
+    struct Case {
+        const char* title;
+        uint8_t selected;
+        const char* file;
+        const char* expect;     // the first line
+        const char* not_copy;   // the warning line, or null when none
+    };
+    const Case cases[] = {
+        {"Zelda Quest", 1, "100%s.nes", "Every player runs the match from their own copy of Zelda Quest.",
+         "100%s.nes is not a recognized copy of Zelda Quest."},
+        {"Zelda Quest", 0, "", "Every player runs the match from their own copy of Zelda Quest.", nullptr},
+        {nullptr, 1, "hack.nes", "Every player runs the match from their own copy of this game.",
+         "hack.nes is not a recognized copy of this game."},
+    };
+    for (const Case& c : cases) {
+        Room room;
+        room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1));
+        room.m->title = c.title;
+        room.m->content_selected = c.selected;
+        std::strcpy(room.m->file_name, c.file);
+        room.m->verdict = CONTENT_UNREADABLE;
+        builtin_picker.open = true;
+        std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        EXPECT_EQ(text.find("Every player runs"), std::string::npos) << "not over the browser: " << text;
+        builtin_picker_reset();
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        EXPECT_NE(text.find(c.expect), std::string::npos) << text;
+        if (c.not_copy) {
+            EXPECT_NE(text.find(c.not_copy), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("is not a recognized copy"), std::string::npos) << text;
+        }
+    }
+}
+
+// The host's "Lobby Settings" reads the match settings from the service once
+// per stay in the room: coming back to the room (from another screen, or by
+// leaving and joining again) reads them afresh instead of showing the old
+// room's values.
+int g_service_delay = 5;
+
+TEST(LobbyRoom, EnteringTheRoomReadsTheMatchSettingsAgain) {
+    Room room;
+    room.svc.host_flag = 1;
+    room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1, 1));
+    room.svc.ops.input_delay = [](void*) -> int32_t { return g_service_delay; };
+    current_theme = &room.t;
+    const LauncherModel& m = *room.m;
+    lt::DrawFn window = [&] { draw_launcher_window(room.m, room.t, 1280); };
+    g_service_delay = 5;
+    room.m->screen = LAUNCHER_SCREEN_LOBBY;
+    room.m->room_info_open = 1;
+    room.rig.frame(window);
+    room.rig.frame(window);
+    ASSERT_EQ(m.input_delay, 5);
+    g_service_delay = 9;
+    room.rig.frame(window);
+    EXPECT_EQ(m.input_delay, 5) << "the host reads once per opening";
+
+    // Another screen while still in the lobby: the window switches back to
+    // the room in the same frame and the dialog reads the service again.
+    zui_set_screen(room.m, LAUNCHER_SCREEN_SETTINGS);
+    room.rig.frame(window);
+    room.rig.frame(window);
+    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
+    EXPECT_EQ(m.input_delay, 9);
+
+    // Leaving and joining another room.
+    room.svc.in_lobby_flag = 0;
+    room.rig.frame(window);
+    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_NETPLAY);
+    EXPECT_EQ(m.room_info_open, 0);
+    g_service_delay = 12;
+    room.svc.in_lobby_flag = 1;
+    room.rig.frame(window);
+    ASSERT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
+    room.m->room_info_open = 1;
+    room.rig.frame(window);
+    room.rig.frame(window);
+    EXPECT_EQ(m.input_delay, 12);
+    current_theme = nullptr;
 }
 
 // ---- Chat -------------------------------------------------------------------

@@ -438,6 +438,46 @@ TEST(LauncherFooter, DisabledPlayTipsInOrder) {
     EXPECT_STREQ(tip, "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
 }
 
+// "Select a verified %s first" follows the console's kind of check: the disc
+// acceptance on a disc console, the content's digests when the host names the
+// dumps it expects; not checked yet (0) holds PLAY back as a refusal (3) does.
+TEST(LauncherFooter, VerifiedContentTipByTheConsolesCheck) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        int32_t expected_crc;
+        int32_t verdict;
+        int32_t acceptance;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"digests, not checked", "nes", 1, CONTENT_NONE, 0, "Select a verified ROM first"},
+        {"digests, another dump", "nes", 1, CONTENT_WRONG, 0, "Select a verified ROM first"},
+        {"digests, unknown file", "nes", 1, CONTENT_UNKNOWN, 0, "Unknown file"},
+        {"no digests, another dump", "nes", 0, CONTENT_WRONG, 0, "Unknown file"},
+        {"no digests, not checked", "nes", 0, CONTENT_NONE, 0, "Unknown file"},
+        {"disc, not checked", "psx", 0, CONTENT_NONE, 0, "Select a verified Disc first"},
+        {"disc, refused", "psx", 0, CONTENT_VERIFIED, 3, "Select a verified Disc first"},
+        {"disc, accepted", "psx", 1, CONTENT_NONE, 1, "Unknown file"},
+    };
+    for (const Case& c : cases) {
+        auto m = std::make_unique<LauncherModel>();
+        zui_model_init(m.get(), nullptr, nullptr, nullptr);
+        m->profile = launcher_profile_by_id(c.profile);
+        ASSERT_NE(m->profile, nullptr) << c.profile;
+        m->content_noun = m->profile->disc_console ? "Disc" : "ROM";
+        m->content_selected = 1;
+        std::snprintf(m->size_text, sizeof m->size_text, "40 KiB");
+        m->has_expected_crc32 = c.expected_crc;
+        m->verdict = c.verdict;
+        m->disc_acceptance = c.acceptance;
+        std::snprintf(m->identity_message, sizeof m->identity_message, "%s", "Unknown file");
+        char tip[1400];
+        launcher_play_disabled_tip(m.get(), tip, sizeof tip);
+        EXPECT_NE(std::strstr(tip, c.tip), nullptr) << c.name << ": " << tip;
+    }
+}
+
 TEST(LauncherPrompts, SkipPromptStaysUntilAnswered) {
     LauncherTheme t = nes_theme();
     lt::GuiRig rig;
