@@ -58,6 +58,7 @@ struct BindingCapture {
     uint8_t map_all_pad;
     int32_t map_all_step;   // 0..23
     uint8_t wait_release;   // take the next input only once everything is released
+    uint8_t armed;          // a player-button capture: mouse buttons are taken
     uint8_t camera_capture;
     int32_t camera_index;   // 0..11
     uint8_t shortcut_capture;
