@@ -148,6 +148,7 @@ struct LauncherModel {
     int32_t lobby_kind_count;  // 0..16
     uint8_t jobs_offered;
     NetplayServiceOps* netplay;
+    uint8_t netplay_seat;  // player 1's slot is titled with the local seat
     ZindelLauncherCModProvider* mod_provider;  // stays null: nothing here stores one
     // Mod state.
     char mods_status[256];
@@ -206,6 +207,7 @@ struct LauncherModel {
     // 4. Option capabilities.
     uint8_t controller_types_offered;
     uint8_t analog_offered;
+    uint8_t hide_controller_section;
     int32_t analog_mode;  // 0..2
     uint8_t transfer_pak_offered;
     int32_t aspect_mask;
