@@ -112,7 +112,10 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t
     const LauncherTexture& tex = launcher_textures.memcard;
     float ratio = tex.id && tex.height > 0 ? static_cast<float>(tex.width) / tex.height : 0;
     ImVec2 avail = ImGui::GetContentRegionAvail();
-    MemcardSlotLayout l = memcard_slot_layout(zui_memcard_block_mask(model, slot), false, avail.x, avail.y, ratio);
+    // The fill layout: the section was asked to fill the rest of the column,
+    // so the picture grows with the cell and the buttons sit at its bottom.
+    const bool fill = section_fill_height;
+    MemcardSlotLayout l = memcard_slot_layout(zui_memcard_block_mask(model, slot), fill, avail.x, avail.y, ratio);
     bool enabled = model->settings.memory_card_enabled[slot] != 0;
     ImVec2 top = ImGui::GetCursorPos();
     if (tex.id)
@@ -146,7 +149,13 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t
         dl->AddRect(a, z, colour_u32(theme, 6), 3, 0, 1);
     }
     ImGui::Dummy(ImVec2(15 * l.block_side + 56, l.block_side));
-    ImGui::Dummy(ImVec2(0, 16));
+    if (fill) {
+        // The gap is the room left above the buttons, so no item spacing is added to it.
+        float room = ImGui::GetContentRegionAvail().y - 32.0f;
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (room > 16.0f ? room : 16.0f));
+    } else {
+        ImGui::Dummy(ImVec2(0, 16));
+    }
     const float gap = launcher_theme_spacing(theme, 1);
     float bw = (ImGui::GetContentRegionAvail().x - gap) * 0.5f;
     if (ImGui::Button(zui_text("Browse"), ImVec2(bw, 32))) {
@@ -201,7 +210,7 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
     // tall as the room left, when there is a useful amount of it.
     const float room = ImGui::GetContentRegionAvail().y;
     const bool fill = section_fill_height && room > 180.0f;
-    section_fill_height = false;
+    section_fill_height = fill;  // the slot cells read it for their own layout
     for (int i = 0; i < g.cells; i++) {
         if (i % g.columns != 0)
             ImGui::SameLine(0, gap);
@@ -227,4 +236,5 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         ImGui::EndChild();
         ImGui::EndChild();
     }
+    section_fill_height = false;
 }
