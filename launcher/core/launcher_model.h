@@ -86,9 +86,9 @@ struct LauncherModel {
     uint8_t integer_scale_offered;
     uint8_t hd_textures_offered;
     const char* password_text_file;
-    const void* password_aux;
+    const char* password_label;           // shown before the password; the description's aux text
     const char* password_save_file;
-    const void* password_aux2;
+    const char* password_label_fallback;  // used when the label is empty
     int32_t password_save_size;
     int32_t password_offset;
     char password_text[128];
@@ -157,9 +157,10 @@ struct LauncherModel {
     int32_t selected_feature;
     int32_t selected_package;
     char mod_search[96];
+    uint8_t quick_mods_offered;  // the SAVES grid has a Quick Mods cell
     // ROM patch state.
     uint8_t patch_offered;
-    const void* patch_lists;
+    const char* patch_note;  // the host's text about patches (first pointer of its patch lists)
     const char* patch_cache_dir;
     const char* patch_expected_sha1;
     char patch_status[256];

@@ -261,9 +261,9 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t integer_scale_option;
     int32_t hd_textures_option;
     const char* password_text_file;
-    const void* password_aux;
+    const void* password_aux;            /* the password's label (text) */
     const char* password_save_file;
-    const void* password_aux2;
+    const void* password_aux2;           /* the label used when the first is empty (text) */
     int32_t password_save_size;
     int32_t password_offset;
     int32_t zapper_option;
@@ -329,7 +329,7 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t count_floor;
     int32_t count_cap;
     int32_t patch_option;
-    const void* patch_lists;
+    const void* patch_lists;             /* the host's patch note (text); its cache folder follows */
     const char* patch_cache_dir;         /* second pointer of the patch lists */
     const char* patch_aux;               /* hex SHA-1 of the patched result */
     const ZindelLauncherCDisc* discs;
@@ -386,6 +386,7 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t vrr_option;
     int32_t display_flag2;
     int32_t card_slot_limit;             /* below 1: no limit */
+    int32_t quick_mods_option;           /* the SAVES section offers Quick Mods */
 } ZindelLauncherCGameDesc;
 
 /* The host's job interface as the model holds it: copied from the description
@@ -482,5 +483,6 @@ LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, fmv_timing) == 648, "de
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, discs) == 800, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, netplay_activate) == 1000, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, card_slot_limit) == 1168, "description order");
+LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, quick_mods_option) == 1172, "description order");
 LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1176, "description size");
 LAUNCHER_RECORD_ASSERT(sizeof(LauncherJobCallbacks) == 208, "job callbacks");

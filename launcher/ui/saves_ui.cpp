@@ -38,6 +38,13 @@ void dim_text(const LauncherTheme& t, const char* text) {
 
 float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
 
+// The host's label for the password, else its fallback, else "Password".
+const char* password_label(const LauncherModel* m) {
+    if (m->password_label && *m->password_label) return m->password_label;
+    if (m->password_label_fallback && *m->password_label_fallback) return m->password_label_fallback;
+    return "Password";
+}
+
 }  // namespace
 
 void draw_save_row(LauncherModel* model, const LauncherTheme& theme) {
@@ -47,7 +54,7 @@ void draw_save_row(LauncherModel* model, const LauncherTheme& theme) {
     ImGui::PushID("save_row");
     if ((model->password_text_file && *model->password_text_file) ||
         (model->password_save_file && *model->password_save_file)) {
-        dim_text(theme, zui_text("Password"));
+        dim_text(theme, password_label(model));
         ImGui::SameLine(0, launcher_theme_spacing(theme, 3));
         if (password_editing) {
             float w = ImGui::GetContentRegionAvail().x - 168 - 2 * gap;
@@ -205,7 +212,7 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         ImGui::EndChild();
         return;
     }
-    SaveGridLayout g = save_grid_layout(model, quick_mods_offered, ImGui::GetContentRegionAvail().x, gap);
+    SaveGridLayout g = save_grid_layout(model, model->quick_mods_offered != 0, ImGui::GetContentRegionAvail().x, gap);
     // Asked by the main page to fill the rest of its column: slot cells as
     // tall as the room left, when there is a useful amount of it.
     const float room = ImGui::GetContentRegionAvail().y;
