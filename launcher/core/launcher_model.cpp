@@ -46,9 +46,9 @@ void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->integer_scale_offered = flag(d->integer_scale_option);
     m->hd_textures_offered = flag(d->hd_textures_option);
     m->password_text_file = d->password_text_file;
-    m->password_aux = d->password_aux;
+    m->password_label = static_cast<const char*>(d->password_aux);
     m->password_save_file = d->password_save_file;
-    m->password_aux2 = d->password_aux2;
+    m->password_label_fallback = static_cast<const char*>(d->password_aux2);
     m->password_save_size = d->password_save_size;
     m->password_offset = d->password_offset;
     m->zapper_offered = flag(d->zapper_option);
@@ -133,7 +133,8 @@ void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
         m->lobby_kind_count = lc_clamp(m->lobby_kind_count, 0, 16);
     }
     m->patch_offered = flag(d->patch_option);
-    m->patch_lists = d->patch_lists;
+    m->quick_mods_offered = flag(d->quick_mods_option);
+    m->patch_note = static_cast<const char*>(d->patch_lists);
     m->patch_cache_dir = d->patch_cache_dir;
     m->patch_expected_sha1 = d->patch_aux;
 

@@ -58,6 +58,7 @@ struct BindingCapture {
     uint8_t map_all_pad;
     int32_t map_all_step;   // 0..23
     uint8_t wait_release;   // take the next input only once everything is released
+    uint8_t armed;          // a player-button capture: mouse buttons are taken
     uint8_t camera_capture;
     int32_t camera_index;   // 0..11
     uint8_t shortcut_capture;
@@ -85,9 +86,9 @@ struct LauncherModel {
     uint8_t integer_scale_offered;
     uint8_t hd_textures_offered;
     const char* password_text_file;
-    const void* password_aux;
+    const char* password_label;           // shown before the password; the description's aux text
     const char* password_save_file;
-    const void* password_aux2;
+    const char* password_label_fallback;  // used when the label is empty
     int32_t password_save_size;
     int32_t password_offset;
     char password_text[128];
@@ -147,6 +148,7 @@ struct LauncherModel {
     int32_t lobby_kind_count;  // 0..16
     uint8_t jobs_offered;
     NetplayServiceOps* netplay;
+    uint8_t netplay_seat;  // player 1's slot is titled with the local seat
     ZindelLauncherCModProvider* mod_provider;  // stays null: nothing here stores one
     // Mod state.
     char mods_status[256];
@@ -155,9 +157,10 @@ struct LauncherModel {
     int32_t selected_feature;
     int32_t selected_package;
     char mod_search[96];
+    uint8_t quick_mods_offered;  // the SAVES grid has a Quick Mods cell
     // ROM patch state.
     uint8_t patch_offered;
-    const void* patch_lists;
+    const char* patch_note;  // the host's text about patches (first pointer of its patch lists)
     const char* patch_cache_dir;
     const char* patch_expected_sha1;
     char patch_status[256];
@@ -205,6 +208,7 @@ struct LauncherModel {
     // 4. Option capabilities.
     uint8_t controller_types_offered;
     uint8_t analog_offered;
+    uint8_t hide_controller_section;
     int32_t analog_mode;  // 0..2
     uint8_t transfer_pak_offered;
     int32_t aspect_mask;

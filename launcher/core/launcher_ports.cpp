@@ -54,6 +54,7 @@ void start_capture(LauncherModel* m, int button, bool from_pad) {
     c.wait_release = 1;
     c.capture_from_pad = from_pad ? 1 : 0;
     c.shortcut_capture = 0;
+    c.armed = 1;
 }
 
 void end_key_capture(BindingCapture& c) {
@@ -432,6 +433,7 @@ void zui_begin_shortcut_capture(LauncherModel* m, int shortcut, int from_pad) {
     BindingCapture& c = m->capture;
     c.capturing = 1;
     c.shortcut_capture = 1;
+    c.armed = 0;  // the click on the shortcut's button must not bind itself
     c.capture_from_pad = from_pad ? 1 : 0;
     c.capture_index = shortcut;
     c.capture_slot = 0;

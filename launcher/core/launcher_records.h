@@ -261,9 +261,9 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t integer_scale_option;
     int32_t hd_textures_option;
     const char* password_text_file;
-    const void* password_aux;
+    const void* password_aux;            /* the password's label (text) */
     const char* password_save_file;
-    const void* password_aux2;
+    const void* password_aux2;           /* the label used when the first is empty (text) */
     int32_t password_save_size;
     int32_t password_offset;
     int32_t zapper_option;
@@ -329,7 +329,7 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t count_floor;
     int32_t count_cap;
     int32_t patch_option;
-    const void* patch_lists;
+    const void* patch_lists;             /* the host's patch note (text); its cache folder follows */
     const char* patch_cache_dir;         /* second pointer of the patch lists */
     const char* patch_aux;               /* hex SHA-1 of the patched result */
     const ZindelLauncherCDisc* discs;
@@ -389,6 +389,7 @@ typedef struct ZindelLauncherCGameDesc {
     /* Read by the launcher entry and the cover gallery; kept after the
      * other fields so that their offsets stay as they were. */
     int32_t skip_config_load;            /* nonzero: config.ini is not read */
+    int32_t quick_mods_option;           /* the SAVES section offers Quick Mods */
     const char* icon_path;               /* window icon picture, null: none */
     const char* keybinds_path;           /* binding file, null: the console's default */
     const char* artwork_dir;             /* cover pictures by serial, null: artwork/ beside the program */
@@ -489,6 +490,7 @@ LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, discs) == 800, "descrip
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, netplay_activate) == 1000, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, card_slot_limit) == 1168, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, skip_config_load) == 1172, "description order");
-LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, keybinds_path) == 1184, "description order");
-LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1200, "description size");
+LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, quick_mods_option) == 1176, "description order");
+LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, keybinds_path) == 1192, "description order");
+LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1208, "description size");
 LAUNCHER_RECORD_ASSERT(sizeof(LauncherJobCallbacks) == 208, "job callbacks");

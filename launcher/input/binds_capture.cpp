@@ -107,9 +107,9 @@ bool backspace(LauncherModel* m) {
 bool keyboard_capture(LauncherModel* m, const SDL_Event& e) {
     BindingCapture& c = m->capture;
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-        // A player-button capture takes mouse buttons; a shortcut capture
-        // does not (the click on the shortcut's button would bind itself).
-        if (binds_key_slots(m) < 2 || e.type == SDL_MOUSEBUTTONUP || c.shortcut_capture) return true;
+        // Only an armed capture (a player button's) takes mouse buttons; a
+        // shortcut capture is not armed, or its own click would bind itself.
+        if (binds_key_slots(m) < 2 || e.type == SDL_MOUSEBUTTONUP || !c.armed) return true;
         int button = e.button.button;
         if (button < 1 || button > 5) return true;
         binds_set_key(m, selected(m) + 1, c.capture_index, c.capture_slot, 512 + button);

@@ -16,6 +16,13 @@ namespace {
 
 float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
 
+// The next popup as wide as `cap` (less a margin on a narrow display), as
+// tall as its content: a long path is cut, the wrapped texts wrap.
+void cap_next_popup_width(float cap) {
+    float w = std::min(ImGui::GetIO().DisplaySize.x - 32.0f, cap);
+    ImGui::SetNextWindowSize(ImVec2(std::max(w, 1.0f), 0.0f), ImGuiCond_Always);
+}
+
 bool valid_selection(const CardPane& p) {
     return p.selected >= 0 && p.selected < static_cast<int32_t>(p.entries.size());
 }
@@ -58,7 +65,8 @@ void draw_dialogs() {
         ImGui::OpenPopup("Save Card confirmation");
         sc.popup_open = true;
     }
-    if (ImGui::BeginPopupModal("Save Card confirmation", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (sc.requested || sc.popup_open) cap_next_popup_width(600.0f);
+    if (ImGui::BeginPopupModal("Save Card confirmation", nullptr)) {
         ImGui::Text("Save Memory Card %d?", sc.slot + 1);
         ImGui::TextUnformatted((sc.target.empty() ? m.panes[sc.slot & 1].path : sc.target).string().c_str());
         ImGui::TextWrapped("Write this complete card draft after validation and verified backups? Existing Save As targets are never overwritten.");
@@ -97,7 +105,8 @@ void draw_dialogs() {
         ImGui::OpenPopup("Unsaved card changes");
         c.popup_open = true;
     }
-    if (ImGui::BeginPopupModal("Unsaved card changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (c.kind != 0 || c.popup_open) cap_next_popup_width(650.0f);
+    if (ImGui::BeginPopupModal("Unsaved card changes", nullptr)) {
         if (c.kind != 0) {
             const CardPane& p = m.panes[c.slot & 1];
             ImGui::Text("Memory Card %d has unsaved changes.", (c.slot & 1) + 1);

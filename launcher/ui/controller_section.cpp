@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "launcher/core/console_profiles.h"
+#include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/netplay_records.h"
+#include "launcher/core/netplay_service.h"
 #include "launcher/ui/controller_config.h"
 #include "launcher/ui/controller_section.h"
 #include "launcher/ui/dashboard.h"
@@ -140,6 +144,31 @@ void draw_player_tabs(LauncherModel* m, const LauncherTheme& t, int n) {
     ImGui::Dummy(ImVec2(0.0f, launcher_theme_spacing(t, 2)));
 }
 
+// The local player's seat, 1-based: the session's when the service has one,
+// else the lobby member carrying the local display name, else 1.
+int local_netplay_seat(const LauncherModel* m) {
+    NetplayServiceOps* s = m->netplay;
+    if (!s) return 1;
+    if (s->get_session) {
+        NetplaySession session;
+        std::memset(&session, 0, sizeof session);
+        if (s->get_session(s->context, &session) && session.slot >= 0) return session.slot + 1;
+    }
+    const char* name = m->settings.player_name;
+    if (!name[0] && s->local_display_name) name = s->local_display_name(s->context);
+    if (name && name[0] && s->member_count && s->get_member) {
+        int n = s->member_count(s->context);
+        for (int k = 0; k < n; ++k) {
+            NetplayMemberInfo info;
+            std::memset(&info, 0, sizeof info);
+            if (!s->get_member(s->context, k, &info, 0)) continue;
+            info.name[sizeof info.name - 1] = '\0';
+            if (std::strcmp(info.name, name) == 0) return (info.seat >= 0 ? info.seat : k) + 1;
+        }
+    }
+    return 1;
+}
+
 void draw_slot_child(LauncherModel* m, const LauncherTheme& t, int player, float width) {
     if (begin_transparent_child("pc", ImVec2(width, 0.0f), ZUI_CHILD_AUTO_Y, 0))
         draw_player_slot(m, t, player, ImGui::GetContentRegionAvail().x);
@@ -156,13 +185,20 @@ const LauncherTexture& player_pad_picture(const LauncherModel* m, int player) {
     return m->settings.controller_type[player] == 2 ? tx.pad_digital : tx.pad_analog;
 }
 
+void player_slot_title(const LauncherModel* m, int i, char* out, size_t size) {
+    if (!out || size == 0) return;
+    i = std::clamp(i, 0, 7);
+    if (m && i == 0 && m->netplay_seat)
+        std::snprintf(out, size, "%s %d / %s", zui_text("PLAYER"), local_netplay_seat(m), zui_text("NETPLAY"));
+    else
+        std::snprintf(out, size, "%s %d", zui_text("PLAYER"), i + 1);
+}
+
 void draw_player_slot(LauncherModel* m, const LauncherTheme& t, int i, float width) {
     if (!m) return;
     i = std::clamp(i, 0, 7);
-    // The netplay seat form of player 1's title needs a seat flag this game's
-    // model does not carry, so every title is the plain one.
     char title[64];
-    std::snprintf(title, sizeof title, "%s %d", zui_text("PLAYER"), i + 1);
+    player_slot_title(m, i, title, sizeof title);
     char id[16];
     std::snprintf(id, sizeof id, "player%d", i);
     if (begin_transparent_child(id, ImVec2(width, 0.0f), ZUI_CHILD_BORDER | ZUI_CHILD_AUTO_Y, 0)) {
@@ -190,7 +226,7 @@ void draw_player_slot(LauncherModel* m, const LauncherTheme& t, int i, float wid
 }
 
 void section_draw_controller(LauncherModel* m, const LauncherTheme& t) {
-    if (!m) return;
+    if (!m || m->hide_controller_section) return;
     int n = std::clamp(zui_active_players(m), 1, 8);
     if (controller_selected_tab < 0 || controller_selected_tab >= n) controller_selected_tab = 0;
     if (n > 1) draw_player_tabs(m, t, n);

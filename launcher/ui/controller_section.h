@@ -2,6 +2,7 @@
 // slot panel), the Settings page's solar sensor section and what they keep
 // between frames.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "launcher/core/launcher_model.h"
@@ -12,6 +13,9 @@
 // the active players drop to it or below.
 extern int32_t controller_selected_tab;
 
+// The slot panel's title: "PLAYER n", or for player 1 while the model's seat
+// flag is set "PLAYER s / NETPLAY" with the local netplay seat s.
+void player_slot_title(const LauncherModel* model, int player, char* out, size_t size);
 void draw_player_slot(LauncherModel* model, const LauncherTheme& theme, int player, float width);
 // The pad picture of a player's slot, chosen among the three loaded ones.
 const LauncherTexture& player_pad_picture(const LauncherModel* model, int player);

@@ -19,8 +19,6 @@
 #include "launcher/ui/mods_ui.h"
 #include "launcher/ui/picker_requests.h"
 
-bool quick_mods_offered = false;
-
 namespace {
 
 ImVec4 colour(const LauncherTheme& t, int k) {
@@ -54,7 +52,7 @@ const char* stability_explanation(int stability) {
 void draw_feature_details(LauncherModel* m, const ZindelLauncherCModFeature& f, const LauncherTheme& t) {
     ZindelLauncherCModProvider* p = m->mod_provider;
     mods_text(t, 10, f.name);
-    if (quick_mods_offered && p->set_feature_quick) {
+    if (m->quick_mods_offered && p->set_feature_quick) {
         bool quick = f.show_in_quick_mods != 0;
         if (ImGui::Checkbox(zui_text("Show in Quick Mods"), &quick)) {
             if (!p->set_feature_quick(p->user, f.package_id, f.id, quick ? 1 : 0)) set_mod_error_text(m);

@@ -14,9 +14,6 @@
 #include "launcher/core/mod_provider.h"
 #include "launcher/ui/launcher_shell.h"
 
-// Whether the host offers Quick Mods (the game's description offers none).
-extern bool quick_mods_offered;
-
 // Tabs and panel.
 void draw_rom_patch(LauncherModel* model, const LauncherTheme& theme);
 void draw_mod_features(LauncherModel* model, const LauncherTheme& theme);

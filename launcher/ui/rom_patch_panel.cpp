@@ -38,6 +38,11 @@ void draw_rom_patch(LauncherModel* m, const LauncherTheme& t) {
                   ImGui::GetContentRegionAvail().x);
     mods_text(t, 12, shown);
     if (has_path && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", m->settings.patch_path);
+    if (m->patch_note && *m->patch_note) {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(m->patch_note);
+        ImGui::PopTextWrapPos();
+    }
     // The core's messages (up to 255 bytes) are shown whole.
     if (m->patch_status[0]) mods_text(t, 7, m->patch_status, true);
     ImGui::EndChild();

@@ -38,6 +38,13 @@ void dim_text(const LauncherTheme& t, const char* text) {
 
 float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
 
+// The host's label for the password, else its fallback, else "Password".
+const char* password_label(const LauncherModel* m) {
+    if (m->password_label && *m->password_label) return m->password_label;
+    if (m->password_label_fallback && *m->password_label_fallback) return m->password_label_fallback;
+    return "Password";
+}
+
 }  // namespace
 
 void draw_save_row(LauncherModel* model, const LauncherTheme& theme) {
@@ -47,7 +54,7 @@ void draw_save_row(LauncherModel* model, const LauncherTheme& theme) {
     ImGui::PushID("save_row");
     if ((model->password_text_file && *model->password_text_file) ||
         (model->password_save_file && *model->password_save_file)) {
-        dim_text(theme, zui_text("Password"));
+        dim_text(theme, password_label(model));
         ImGui::SameLine(0, launcher_theme_spacing(theme, 3));
         if (password_editing) {
             float w = ImGui::GetContentRegionAvail().x - 168 - 2 * gap;
@@ -112,7 +119,10 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t
     const LauncherTexture& tex = launcher_textures.memcard;
     float ratio = tex.id && tex.height > 0 ? static_cast<float>(tex.width) / tex.height : 0;
     ImVec2 avail = ImGui::GetContentRegionAvail();
-    MemcardSlotLayout l = memcard_slot_layout(zui_memcard_block_mask(model, slot), false, avail.x, avail.y, ratio);
+    // The fill layout: the section was asked to fill the rest of the column,
+    // so the picture grows with the cell and the buttons sit at its bottom.
+    const bool fill = section_fill_height;
+    MemcardSlotLayout l = memcard_slot_layout(zui_memcard_block_mask(model, slot), fill, avail.x, avail.y, ratio);
     bool enabled = model->settings.memory_card_enabled[slot] != 0;
     ImVec2 top = ImGui::GetCursorPos();
     if (tex.id)
@@ -146,7 +156,13 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t
         dl->AddRect(a, z, colour_u32(theme, 6), 3, 0, 1);
     }
     ImGui::Dummy(ImVec2(15 * l.block_side + 56, l.block_side));
-    ImGui::Dummy(ImVec2(0, 16));
+    if (fill) {
+        // The gap is the room left above the buttons, so no item spacing is added to it.
+        float room = ImGui::GetContentRegionAvail().y - 32.0f;
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (room > 16.0f ? room : 16.0f));
+    } else {
+        ImGui::Dummy(ImVec2(0, 16));
+    }
     const float gap = launcher_theme_spacing(theme, 1);
     float bw = (ImGui::GetContentRegionAvail().x - gap) * 0.5f;
     if (ImGui::Button(zui_text("Browse"), ImVec2(bw, 32))) {
@@ -196,12 +212,12 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         ImGui::EndChild();
         return;
     }
-    SaveGridLayout g = save_grid_layout(model, quick_mods_offered, ImGui::GetContentRegionAvail().x, gap);
+    SaveGridLayout g = save_grid_layout(model, model->quick_mods_offered != 0, ImGui::GetContentRegionAvail().x, gap);
     // Asked by the main page to fill the rest of its column: slot cells as
     // tall as the room left, when there is a useful amount of it.
     const float room = ImGui::GetContentRegionAvail().y;
     const bool fill = section_fill_height && room > 180.0f;
-    section_fill_height = false;
+    section_fill_height = fill;  // the slot cells read it for their own layout
     for (int i = 0; i < g.cells; i++) {
         if (i % g.columns != 0)
             ImGui::SameLine(0, gap);
@@ -227,4 +243,5 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         ImGui::EndChild();
         ImGui::EndChild();
     }
+    section_fill_height = false;
 }

@@ -2,11 +2,19 @@
 // disc console's shortcut keys, this console's Zapper flags and camera keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include <SDL.h>
 
 #include "launcher/input/binds.h"
 #include "launcher/input/binds_io.h"
+#include "launcher/input/files/ctrl_keybinds.h"
+#include "launcher/input/files/gb_prefs.h"
+#include "launcher/input/files/genesis_binds.h"
+#include "launcher/input/files/n64_cfg.h"
 #include "launcher/input/files/nes_keybinds.h"
+#include "launcher/input/files/psx_keybinds.h"
 #include "tests/launcher/input/binds_rig.h"
 
 using bindfile::write_all;
@@ -143,30 +151,91 @@ TEST(BindAdapters, NesLabelsComeFromTheKeybindsFileUnlessTheHostKeepsThem) {
     EXPECT_FALSE(bindfile::exists(host.path("keybinds.ini")));
 }
 
+// Each console's labels come from its own file: a key written there before
+// start-up shows at its player and button (and its second slot where the file
+// has one), and every other label is the one that file's reader gives.
 TEST(BindAdapters, LabelsAfterInitPerConsole) {
+    const int Q = SDL_SCANCODE_Q, R = SDL_SCANCODE_R;
+    const int kCtrlList[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
     struct Case {
         const char* id;
         const char* keybinds;
-        const char* file;
-        int player, button;
-        const char* key, *alt, *pad;  // null: not checked
+        int players, buttons;
+        int player, button;  // 0-based place of the written key
+        bool alt;            // the file has a second key per button
+        bool per_player;     // each player has keys of its own
+        std::function<void(const char*)> write;
+        std::function<std::string(const char*, int, int)> label;      // the reader's key label
+        std::function<std::string(const char*, int, int)> alt_label;  // null: none
+    };
+    auto n64_label = [](const char* path, int, int b) {
+        int kind = 0, code = 0;
+        n64_cfg_get(path, 0, b, 0, &kind, &code);
+        char out[64];
+        n64_cfg_source_name(kind, code, out, sizeof out);
+        return std::string(out);
     };
     const Case cases[] = {
-        {"genesis", "settings.ini", "", 1, 0, nullptr, nullptr, nullptr},
-        {"gb", "runtime_prefs.ini", "", 1, 0, nullptr, nullptr, nullptr},
-        {"psx", "keybinds.ini", "", 1, 0, nullptr, nullptr, nullptr},
-        {"n64", "input.cfg", "", 2, 0, nullptr, nullptr, nullptr},
-        {"snes", "keybinds.ini", nullptr, 1, 10, nullptr, nullptr, "Start"},
-        {"snes", "keybinds.ini", nullptr, 1, 4, nullptr, nullptr, "B"},
+        {"genesis", "settings.ini", 2, 12, 1, 3, false, true,
+         [&](const char* path) { genesis_binds_set_key(path, 1, 3, Q); },
+         [](const char* path, int p, int b) { return key_label(genesis_binds_get_key(path, p, b)); }, nullptr},
+        {"gb", "runtime_prefs.ini", 1, 8, 0, 5, true, true,
+         [&](const char* path) {
+             gb_prefs_set(path, 5, 0, Q);
+             gb_prefs_set(path, 5, 1, R);
+             gb_prefs_write(path);
+         },
+         [](const char* path, int, int b) { return key_label(gb_prefs_get(path, b, 0)); },
+         [](const char* path, int, int b) { return key_label(gb_prefs_get(path, b, 1)); }},
+        {"psx", "keybinds.ini", 2, 24, 1, 7, true, true,
+         [&](const char* path) {
+             psx_keybinds_set(path, 1, 7, 0, Q);
+             psx_keybinds_set(path, 1, 7, 1, R);
+             psx_keybinds_save(path);
+         },
+         [](const char* path, int p, int b) { return key_label(psx_keybinds_get(path, p, b, 0)); },
+         [](const char* path, int p, int b) { return key_label(psx_keybinds_get(path, p, b, 1)); }},
+        {"n64", "input.cfg", 2, N64_CFG_INPUTS, 0, 4, false, false,
+         [&](const char* path) { n64_cfg_set(path, 0, 4, 0, N64_KIND_KEY, Q); }, n64_label, nullptr},
+        {"snes", "keybinds.ini", 2, 12, 1, 4, false, true,
+         [&](const char*) {
+             ctrl_keybinds_load(nullptr);
+             ctrl_keybinds_set(2, kCtrlList[4], Q);
+             ctrl_keybinds_save();
+         },
+         [&](const char*, int p, int b) { return key_label(ctrl_keybinds_get(p + 1, kCtrlList[b])); }, nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         Model rig(c.id);
-        if (c.file) write_all(rig.path(c.keybinds), c.file);
+        std::string path = rig.path(c.keybinds);
+        c.write(path.c_str());
+        bindfile::reset_all_modules();  // start-up reads the file afresh
         rig.init(c.keybinds);
-        int p = c.player - 1;
-        EXPECT_STRNE(rig.m->key_labels[p][c.button], "") << c.id;
-        if (c.pad) EXPECT_STREQ(rig.m->pad_labels[p][c.button], c.pad) << c.id;
+        EXPECT_STREQ(rig.m->key_labels[c.player][c.button], "Q");
+        if (c.alt) {
+            EXPECT_STREQ(rig.m->key_labels_alt[c.player][c.button], "R");
+        }
+        for (int p = 0; p < c.players; ++p)
+            for (int b = 0; b < c.buttons; ++b) {
+                EXPECT_EQ(rig.m->key_labels[p][b], c.label(path.c_str(), p, b)) << "player " << p + 1 << " button " << b;
+                EXPECT_STRNE(rig.m->key_labels[p][b], "") << "player " << p + 1 << " button " << b;
+                if (c.alt_label) {
+                    EXPECT_EQ(rig.m->key_labels_alt[p][b], c.alt_label(path.c_str(), p, b)) << p << "/" << b;
+                }
+            }
+        // Another player's labels are not the written player's (the 64-bit
+        // console's keyboard keys are one set shown for every player).
+        int other = c.players > 1 && c.per_player ? 1 - c.player : -1;
+        if (other >= 0) {
+            EXPECT_STRNE(rig.m->key_labels[other][c.button], "Q");
+        }
     }
+    // The 16-bit console's pad labels follow its gamepad map's defaults.
+    Model snes("snes");
+    snes.init();
+    EXPECT_STREQ(snes.m->pad_labels[0][10], "Start");
+    EXPECT_STREQ(snes.m->pad_labels[0][4], "B");
 }
 
 TEST(BindAdapters, SnesPadLabelsFollowTheGamepadMap) {

@@ -176,6 +176,49 @@ TEST(BindCapture, HotkeysAndCameraKeys) {
     EXPECT_FALSE(nes.m->capture.camera_capture);
 }
 
+// Every player-button capture start arms the capture, and only an armed
+// capture takes a mouse button; a shortcut capture is not armed, so the click
+// that started it (or any other) stays unbound.
+TEST(BindCapture, MouseButtonsTakenOnlyByAnArmedCapture) {
+    struct Case {
+        const char* name;
+        std::function<void(LauncherModel*)> start;
+        bool armed;
+        const char* label;  // key_labels_alt[0][6] after a Mouse2 press
+    } cases[] = {
+        {"key capture", [](LauncherModel* m) { zui_begin_key_capture_slot(m, 6, 1); }, true, "Mouse2"},
+        {"pad capture", [](LauncherModel* m) { zui_begin_pad_capture(m, 6); }, true, nullptr},
+        {"Map All", [](LauncherModel* m) { zui_begin_map_all(m); }, true, nullptr},
+        {"shortcut after a player button",
+         [](LauncherModel* m) {
+             zui_begin_key_capture_slot(m, 6, 1);
+             zui_cancel_capture(m);
+             zui_begin_shortcut_capture(m, 1, 0);
+         },
+         false, "(unbound)"},
+        {"disarmed by its caller",
+         [](LauncherModel* m) {
+             zui_begin_key_capture_slot(m, 6, 1);
+             m->capture.armed = 0;
+         },
+         false, "(unbound)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model rig("psx");
+        rig.init();
+        psx_keybinds_set(rig.path("keybinds.ini").c_str(), 0, 6, 1, 0);
+        binds_refresh_player(rig.m, 1);
+        c.start(rig.m);
+        EXPECT_EQ(rig.m->capture.armed != 0, c.armed);
+        if (!c.label) continue;
+        SDL_Event click = bindrig::mouse_down(2);
+        EXPECT_TRUE(capture_binding_event(rig.m, &click));
+        EXPECT_STREQ(rig.m->key_labels_alt[0][6], c.label);
+        EXPECT_EQ(rig.m->capture.capturing != 0, !c.armed) << "an unarmed capture keeps waiting";
+    }
+}
+
 TEST(BindCapture, DiscShortcutKeysGoToKeyMapAndTheSettings) {
     Model rig("psx");
     rig.init();

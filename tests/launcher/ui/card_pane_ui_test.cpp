@@ -279,4 +279,58 @@ TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
     }
 }
 
+// The save confirmation is at most 600 wide and the unsaved-changes dialog
+// at most 650, 32 less than a narrower display; a target path far wider than
+// that does not widen them, and their height follows their content.
+TEST(CardDialogs, ConfirmationWidthsAreCapped) {
+    std::string long_target = "/cards/";
+    for (int k = 0; k < 30; ++k) long_target += "a-very-long-folder-name/";
+    long_target += "card.mcd";
+    struct Case {
+        float display;
+        float save_width, unsaved_width;
+    } cases[] = {{1280, 600, 650}, {500, 468, 468}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        card_manager_reset();
+        TestCardService svc;
+        svc.files["a.mcd"] = {{"ONE", 2, 1}};
+        svc.files["b.mcd"] = {};
+        auto model = std::make_unique<LauncherModel>();
+        model->card_service = &svc.ops;
+        lt::ImGuiRig rig{c.display, 720, launcher_theme_for("psx")};
+        ASSERT_TRUE(card_manager_open(model.get(), "a.mcd", "b.mcd"));
+        card_manager_ui& m = card_manager();
+        auto draw = [&] { card_manager_draw(model.get()); };
+        auto dialog = [](const char* name) -> ImGuiWindow* {
+            for (ImGuiWindow* w : GImGui->Windows)
+                if (w->Active && std::strcmp(w->Name, name) == 0) return w;
+            return nullptr;
+        };
+
+        m.save_confirmation.requested = true;
+        m.save_confirmation.slot = 0;
+        m.save_confirmation.target = long_target;
+        for (int k = 0; k < 4; ++k) rig.frame(draw);
+        ImGuiWindow* save = dialog("Save Card confirmation");
+        ASSERT_NE(save, nullptr);
+        EXPECT_FLOAT_EQ(save->Size.x, c.save_width);
+        EXPECT_LT(save->Size.y, 400.0f) << "as tall as its few lines";
+        m.save_confirmation.requested = false;
+        for (int k = 0; k < 2; ++k) rig.frame(draw);
+        EXPECT_EQ(dialog("Save Card confirmation"), nullptr);
+
+        m.continuation.kind = 3;
+        m.continuation.slot = 0;
+        m.panes[0].path = long_target;
+        for (int k = 0; k < 4; ++k) rig.frame(draw);
+        ImGuiWindow* unsaved = dialog("Unsaved card changes");
+        ASSERT_NE(unsaved, nullptr);
+        EXPECT_FLOAT_EQ(unsaved->Size.x, c.unsaved_width);
+        EXPECT_LT(unsaved->Size.y, 400.0f);
+        m.continuation = CardContinuation{};
+        card_manager_reset();
+    }
+}
+
 }  // namespace

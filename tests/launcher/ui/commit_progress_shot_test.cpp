@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/launcher_shell.h"
@@ -56,6 +57,7 @@ TEST(ModCommitJobShot, ProgressWindowCentredWithHalfFilledBar) {
     ASSERT_TRUE(zui_platform_open(&platform, "commit", 640, 480));
     result = backend_run(&platform, model.get(), theme);
     zui_platform_close(&platform);
+    dbg_script_load(nullptr);  // the script ended with its run
     unsetenv("TVQ_SCRIPT");
 
     EXPECT_EQ(result, LAUNCHER_ACTION_CLOSE) << "closing during the job closes without play";

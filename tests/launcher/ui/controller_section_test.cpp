@@ -11,11 +11,15 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/core/console_profiles.h"
+#include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_theme.h"
+#include "launcher/core/netplay_records.h"
+#include "launcher/core/netplay_service.h"
 #include "launcher/ui/controller_section.h"
 #include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
@@ -211,6 +215,103 @@ TEST(ControllerSection, ControllerTypeButtons) {
         float x = c.k == 0 ? 150.0f : 450.0f;
         ASSERT_TRUE(r.click(x, [&] { return item_id("player0", c.button, c.k); }));
         EXPECT_EQ(r.m->settings.controller_type[0], c.after);
+    }
+}
+
+TEST(ControllerSection, HiddenByTheModelFlag) {
+    SectionRig r("psx", 900);
+    ASSERT_TRUE(r.ok);
+    r.m->max_players = 2;
+    r.m->hide_controller_section = 1;
+    r.draw = [&] { section_draw_controller(r.m, r.t); };
+    std::string text = r.text();
+    for (const char* gone : {"PLAYER", "Configure", "not assigned"}) EXPECT_FALSE(contains(text, gone)) << text;
+    r.m->hide_controller_section = 0;
+    EXPECT_TRUE(contains(r.text(), "Configure"));
+}
+
+// A netplay service answering the seat questions from plain fields.
+struct SeatService {
+    NetplayServiceOps ops{};
+    int session_answer = 0;  // nonzero: the session query succeeds
+    int32_t session_slot = -1;
+    const char* local_name = nullptr;
+    std::vector<std::pair<int32_t, std::string>> members;  // {seat, name}
+    SeatService() {
+        ops.context = this;
+        ops.get_session = [](void* ctx, NetplaySession* out) -> int32_t {
+            auto* s = static_cast<SeatService*>(ctx);
+            out->valid = s->session_answer;
+            out->slot = s->session_slot;
+            return s->session_answer;
+        };
+        ops.local_display_name = [](void* ctx) { return static_cast<SeatService*>(ctx)->local_name; };
+        ops.member_count = [](void* ctx) { return int32_t(static_cast<SeatService*>(ctx)->members.size()); };
+        ops.get_member = [](void* ctx, int32_t k, NetplayMemberInfo* out, int32_t) -> int32_t {
+            auto* s = static_cast<SeatService*>(ctx);
+            if (k < 0 || k >= int32_t(s->members.size())) return 0;
+            out->seat = s->members[size_t(k)].first;
+            std::snprintf(out->name, sizeof out->name, "%s", s->members[size_t(k)].second.c_str());
+            return 1;
+        };
+    }
+};
+
+// Player 1's title names the local seat while the seat flag is set: the
+// session's seat, else the seat of the member with the local display name
+// (the settings' player name first), else 1.
+TEST(ControllerSection, NetplaySeatTitleForPlayerOne) {
+    struct Case {
+        const char* name;
+        bool service;
+        int session_answer;
+        int32_t session_slot;
+        const char* player_name;
+        const char* local_name;
+        std::vector<std::pair<int32_t, std::string>> members;
+        const char* title;
+    } cases[] = {
+        {"no service", false, 0, -1, "", nullptr, {}, "PLAYER 1 / NETPLAY"},
+        {"session seat", true, 1, 2, "", nullptr, {{0, "Ann"}}, "PLAYER 3 / NETPLAY"},
+        {"session without a seat: member by player name", true, 1, -1, "Bo", "Ann", {{0, "Ann"}, {1, "Bo"}},
+         "PLAYER 2 / NETPLAY"},
+        {"failed session: member by the service's name", true, 0, 3, "", "Cy", {{0, "Ann"}, {3, "Cy"}},
+         "PLAYER 4 / NETPLAY"},
+        {"member without a seat counts by place", true, 0, -1, "Dee", nullptr, {{0, "Ann"}, {-1, "X"}, {-1, "Dee"}},
+         "PLAYER 3 / NETPLAY"},
+        {"nobody matches", true, 0, -1, "Zed", nullptr, {{1, "Ann"}}, "PLAYER 1 / NETPLAY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionRig r("nes");
+        ASSERT_TRUE(r.ok);
+        SeatService svc;
+        svc.session_answer = c.session_answer;
+        svc.session_slot = c.session_slot;
+        svc.local_name = c.local_name;
+        svc.members = c.members;
+        r.m->netplay_seat = 1;
+        r.m->netplay = c.service ? &svc.ops : nullptr;
+        std::snprintf(r.m->settings.player_name, sizeof r.m->settings.player_name, "%s", c.player_name);
+        char title[64];
+        player_slot_title(r.m, 0, title, sizeof title);
+        EXPECT_STREQ(title, c.title);
+        // Without the flag the title is the plain one.
+        r.m->netplay_seat = 0;
+        player_slot_title(r.m, 0, title, sizeof title);
+        EXPECT_STREQ(title, "PLAYER 1");
+        r.m->netplay = nullptr;
+    }
+}
+
+// Only player 1 carries the seat; the others keep their own number.
+TEST(ControllerSection, NetplaySeatLeavesOtherPlayersPlain) {
+    LauncherModel m{};
+    m.netplay_seat = 1;
+    char title[64];
+    for (int i = 1; i < 8; ++i) {
+        player_slot_title(&m, i, title, sizeof title);
+        EXPECT_EQ(std::string(title), "PLAYER " + std::to_string(i + 1));
     }
 }
 

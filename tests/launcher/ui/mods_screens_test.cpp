@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/core/launcher_model.h"
 #include "launcher/core/debug_script.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_text.h"
@@ -311,6 +312,26 @@ TEST(QuickModsPanel, ListsMarkedSwitchableFeaturesAndNameToggles) {
     m.mod_provider = nullptr;
 }
 
+// "Show in Quick Mods" is offered on a feature only when the model carries
+// the host's Quick Mods offer and the provider can list features there.
+TEST(QuickModsOffer, FeatureCheckboxFollowsTheModelFlag) {
+    LauncherTheme t = launcher_theme_for("nes");
+    for (int offered : {0, 1}) {
+        SCOPED_TRACE(offered);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(1100, 700));
+        TestModProvider p;
+        feature(p, "pkg", "wide", "Wide screen", "");
+        LauncherModel& m = rig.model();
+        m.mod_provider = &p.table;
+        m.quick_mods_offered = uint8_t(offered);
+        m.selected_feature = 0;
+        std::string text = rig.frame_text([&] { draw_mod_features(&m, t); });
+        EXPECT_EQ(text.find("Show in Quick Mods") != std::string::npos, offered != 0) << text;
+        m.mod_provider = nullptr;
+    }
+}
+
 TEST(ModFeaturesTab, ProviderTextsAreDrawnAsText) {
     LauncherTheme t = launcher_theme_for("nes");
     lt::GuiRig rig;
@@ -436,6 +457,37 @@ TEST(RomPatchPanel, EmptyRefusedAndLongPath) {
     EXPECT_NE(text.find("\xE2\x80\xA6"), std::string::npos) << text;
     EXPECT_NE(text.find("kestrova-translation-v2.ips"), std::string::npos) << text;
     EXPECT_EQ(text.find("/very/long"), std::string::npos) << text;
+}
+
+// The host's note about patches comes with its description and is shown
+// under the path line as plain text; without one nothing is added.
+TEST(RomPatchPanel, HostPatchNoteUnderThePath) {
+    LauncherTheme t = launcher_theme_for("nes");
+    const char* note = "Patches apply to a copy %s##x; the original ROM is never changed.";
+    for (const char* given : {note, "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(given ? given : "(none)");
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(640, 400));
+        LauncherModel& m = rig.model();
+        ZindelLauncherCGameDesc desc{};
+        desc.title = "Kestrova";
+        desc.system_name = "nes";
+        desc.patch_option = 1;
+        desc.patch_lists = given;
+        zui_model_init(&m, nullptr, &desc, nullptr);
+        ASSERT_TRUE(m.patch_offered);
+        std::string text = rig.frame_text([&] { draw_rom_patch(&m, t); });
+        size_t path_line = text.find("No patch selected");
+        ASSERT_NE(path_line, std::string::npos) << text;
+        size_t at = text.find(note);
+        if (given && *given) {
+            EXPECT_GT(at, path_line) << text;
+            EXPECT_NE(at, std::string::npos) << text;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << text;
+            EXPECT_EQ(text.find("Patches apply"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(ModOptionWidgetsBindingCapture, DeliveredAppliedAndExpired) {

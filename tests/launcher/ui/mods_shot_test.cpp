@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/patch.h"
@@ -24,6 +25,7 @@
 #include "launcher/ui/pending.h"
 #include "launcher/ui/platform.h"
 #include "tests/launcher/mods/test_mod_provider.h"
+#include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
 namespace {
@@ -63,6 +65,9 @@ lt::PngPicture mods_shot(const char* name, const LauncherTheme& theme, TestModPr
         zui_platform_close(&platform);
         pic = lt::png_load(path);
     }
+    // The run's script lives on in the process after it ended; a later rig
+    // would be closed by it on its first frame.
+    dbg_script_load(nullptr);
     unsetenv("TVQ_SCRIPT");
     if (!std::getenv("KESTROVA_KEEP_SHOTS")) std::remove(path.c_str());
     return pic;
@@ -231,6 +236,20 @@ TEST(ModsScreenShot, RomPatchPanelLongPath) {
     EXPECT_LT(line.x0, 90);
     EXPECT_GT(line.x1 - line.x0, pic.width * 8 / 10) << line.x0 << ".." << line.x1;
     EXPECT_LT(line.x1, pic.width - 24) << "the line ends inside the panel";
+}
+
+// A screenshot run leaves nothing behind that decides a later window's
+// frames: the next rig in the process draws without being closed.
+TEST(ModsScreenShot, LeavesNoScriptForLaterWindows) {
+    LauncherTheme t = launcher_theme_for("nes");
+    TestModProvider p;
+    lt::PngPicture pic = mods_shot("leftover", t, &p, nullptr);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_FALSE(dbg_script_active());
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(320, 200));
+    rig.frame_text([] { ImGui::TextUnformatted("x"); });
+    EXPECT_EQ(rig.model().action, LAUNCHER_ACTION_NONE);
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include <string>
 
 #include "launcher/core/console_profiles.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_records.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_service.h"
 #include "launcher/ui/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/mods_ui.h"
 #include "launcher/ui/pending.h"
+#include "launcher/ui/saves_ui.h"
 #include "tests/launcher/support/gui_rig.h"
 
 namespace {
@@ -91,7 +94,6 @@ TEST(SavesSectionUi, QuickModsCellAndFillMode) {
         {960, true, 700, true, true},
         {960, true, 150, true, false},  // no useful room left: content height
     };
-    quick_mods_offered = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width * 10 + c.fill_asked);
         lt::GuiRig rig;
@@ -99,6 +101,7 @@ TEST(SavesSectionUi, QuickModsCellAndFillMode) {
         LauncherModel& m = rig.model();
         m.profile = &profile;
         m.card_service = nullptr;
+        m.quick_mods_offered = 1;
         for (int k = 0; k < 2; ++k)
             rig.frame_text([&] {
                 section_fill_height = c.fill_asked;
@@ -121,7 +124,67 @@ TEST(SavesSectionUi, QuickModsCellAndFillMode) {
         else
             EXPECT_LT(a.h, 300.0f);
     }
-    quick_mods_offered = false;
+}
+
+// The Quick Mods cell follows the host's description: offered there, the
+// model carries it and the grid gains its cell; not offered, no cell.
+TEST(SavesSectionUi, QuickModsCellOfferedByTheHostDescription) {
+    LauncherTheme t = launcher_theme_for("nes");
+    LauncherConsoleProfile profile{};
+    profile.card_slots = 2;
+    for (int offered : {1, 0}) {
+        SCOPED_TRACE(offered);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(960, 700));
+        LauncherModel& m = rig.model();
+        ZindelLauncherCGameDesc desc{};
+        desc.title = "Kestrova";
+        desc.system_name = "nes";
+        desc.quick_mods_option = offered;
+        zui_model_init(&m, nullptr, &desc, nullptr);
+        EXPECT_EQ(m.quick_mods_offered, offered);
+        m.profile = &profile;
+        m.card_service = nullptr;
+        for (int k = 0; k < 2; ++k) rig.frame_text([&] { section_draw_save(&m, t); });
+        EXPECT_TRUE(cell("mcc0").found && cell("mcc1").found);
+        EXPECT_EQ(cell("mcc2").found, offered != 0);
+    }
+}
+
+// The password line's label: the host's label, else its fallback, else
+// "Password"; host texts are drawn as they are.
+TEST(SavesSectionUi, PasswordLabelAndItsFallbacks) {
+    LauncherTheme t = launcher_theme_for("nes");
+    struct Case {
+        const char* label;
+        const char* fallback;
+        const char* shown;
+        const char* hidden;
+    } cases[] = {
+        {"Level code", "Code", "Level code", "Password"},
+        {"", "Code %s##x", "Code %s##x", "Password"},
+        {nullptr, "", "Password", "Code"},
+        {nullptr, nullptr, "Password", "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(700, 300));
+        LauncherModel& m = rig.model();
+        ZindelLauncherCGameDesc desc{};
+        desc.title = "Kestrova";
+        desc.system_name = "nes";
+        desc.password_text_file = "/nonexistent/kestrova/password.txt";
+        desc.password_aux = c.label;
+        desc.password_aux2 = c.fallback;
+        zui_model_init(&m, nullptr, &desc, nullptr);
+        m.profile = nullptr;
+        m.card_service = nullptr;
+        std::string text = rig.frame_text([&] { draw_save_row(&m, t); });
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.hidden), std::string::npos) << text;
+        EXPECT_NE(text.find("(Not set)"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

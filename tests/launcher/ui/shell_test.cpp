@@ -615,6 +615,7 @@ Shot shell_shot(const char* force_scale) {
         zui_model_init(run.model.get(), nullptr, &desc, nullptr);
         if (run.open()) backend_run(&run.platform, run.model.get(), s.theme);
     }
+    dbg_script_load(nullptr);  // the script ended with its run
     unsetenv("TVQ_SCRIPT");
     unsetenv("TVQ_FORCE_SCALE");
     s.pic = lt::png_load(path);
