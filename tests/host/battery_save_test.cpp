@@ -39,30 +39,8 @@ std::map<std::string, unsigned> demo_symbols() {
     return symbols;
 }
 
-host_rig::RunResult run_game(const host_rig::ScratchDir& dir, const std::vector<std::string>& args) {
-    const std::string out = dir.file("game.stdout"), err = dir.file("game.stderr");
-    std::vector<std::string> words = {KESTROVA_GAME_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    host_rig::RunResult r{-1, "", ""};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0) _exit(127);
-        dup2(o, 1);
-        dup2(e, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
-    const std::vector<u8> o = host_rig::read_bytes(out), e = host_rig::read_bytes(err);
-    r.out.assign(o.begin(), o.end());
-    r.err.assign(e.begin(), e.end());
-    return r;
+host_rig::RunResult run_game(const std::vector<std::string>& args) {
+    return host_rig::run_program(KESTROVA_GAME_EXE, args);
 }
 
 // `count` bytes of the console RAM from a --mem-out dump.
@@ -109,7 +87,7 @@ TEST(BatterySave, NewHighScoreSurvivesQuitAndRestart) {
                       score, score + 1, score + 2, score + 3, score + 4, lives);
         host_rig::write_bytes(script, std::vector<u8>(lines, lines + std::strlen(lines)));
     }
-    host_rig::RunResult first = run_game(dir, {"--frames", "1500", "--input", script, "--save-file", save,
+    host_rig::RunResult first = run_game({"--frames", "1500", "--input", script, "--save-file", save,
                                                "--mem-frame", "1499", "--mem-out", dir.file("first.mem")});
     ASSERT_EQ(first.code, 0) << first.err;
     const std::vector<u8> record = dumped_ram(dir.file("first.mem"), hi, 5);
@@ -124,7 +102,7 @@ TEST(BatterySave, NewHighScoreSurvivesQuitAndRestart) {
     // Second run, a fresh start of the program on the same save: the title
     // already shows the record, and a run without a game keeps it.
     host_rig::RunResult second = run_game(
-        dir, {"--frames", "60", "--save-file", save, "--mem-frame", "59", "--mem-out", dir.file("second.mem")});
+        {"--frames", "60", "--save-file", save, "--mem-frame", "59", "--mem-out", dir.file("second.mem")});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(digits(dumped_ram(dir.file("second.mem"), hi, 5)), digits(record));
     file = host_rig::read_bytes(save);

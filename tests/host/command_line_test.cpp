@@ -398,33 +398,7 @@ TEST(HostCommandLine, HelpPrintsTheUsageOnStdoutAndEndsTheRun) {
     EXPECT_EQ(refused.err, "--frames: expected a whole number\n");
 }
 
-// The built executable at `exe` with `args`, its exit code and both outputs.
-host_rig::RunResult run_program(const std::string& exe, const std::vector<std::string>& args) {
-    host_rig::ScratchDir dir;
-    const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    std::vector<std::string> words = {exe};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    host_rig::RunResult r{-1, "", ""};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0) _exit(127);
-        dup2(o, 1);
-        dup2(e, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
-    const std::vector<u8> o = host_rig::read_bytes(out), e = host_rig::read_bytes(err);
-    r.out.assign(o.begin(), o.end());
-    r.err.assign(e.begin(), e.end());
-    return r;
-}
+using host_rig::run_program;
 
 TEST(HostCommandLine, BothExecutablesAnswerHelp) {
     for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {

@@ -94,10 +94,10 @@ RunResult run_main(const std::vector<std::string>& args) {
     return r;
 }
 
-RunResult run_exe(const std::vector<std::string>& args) {
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args) {
     ScratchDir dir;
     std::string out = dir.file("stdout"), err = dir.file("stderr");
-    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    std::vector<std::string> words = {exe};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -123,5 +123,7 @@ RunResult run_exe(const std::vector<std::string>& args) {
     r.err = slurp(err);
     return r;
 }
+
+RunResult run_exe(const std::vector<std::string>& args) { return run_program(KESTROVA_INTERP_EXE, args); }
 
 }  // namespace host_rig

@@ -51,7 +51,9 @@ protected:
 
 // runtime_main in this process with "kestrova-interp" as the program name.
 RunResult run_main(const std::vector<std::string>& args);
-// The built executable.
+// A built executable, its exit code and both outputs.
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args);
+// The built interpreter executable.
 RunResult run_exe(const std::vector<std::string>& args);
 
 }  // namespace host_rig
