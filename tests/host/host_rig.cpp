@@ -126,4 +126,12 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
 
 RunResult run_exe(const std::vector<std::string>& args) { return run_program(KESTROVA_INTERP_EXE, args); }
 
+std::string dead_pid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
+}
+
 }  // namespace host_rig

@@ -30,6 +30,9 @@ std::vector<u8> looping_image(const kt::InesSpec& spec);
 // MMC1 with an 8 KB battery-backed program RAM.
 kt::InesSpec battery_spec();
 
+// A process id that was in use a moment ago and no longer is.
+std::string dead_pid();
+
 void write_bytes(const std::string& path, const std::vector<u8>& bytes);
 std::vector<u8> read_bytes(const std::string& path);
 bool exists(const std::string& path);

@@ -15,19 +15,13 @@
 #include "host/game_module.h"
 #include "host/replay.h"
 #include "host/window.h"
+#include "tests/host/host_rig.h"
 #include "tests/host/replay_rig.h"
 
 namespace {
 
+using host_rig::dead_pid;
 using replay_rig::Env;
-
-std::string dead_pid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return std::to_string(child);
-}
 
 // One earlier session of `segments` segments with their sidecars, each file
 // `bytes` long, last written `age` minutes ago.

@@ -17,15 +17,7 @@
 namespace {
 
 using host_rig::ScratchDir;
-
-// A process id that was in use a moment ago and no longer is.
-std::string dead_pid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return std::to_string(child);
-}
+using host_rig::dead_pid;
 
 struct Leftover {
     std::string name;

@@ -33,20 +33,12 @@
 
 using nlohmann::json;
 
+using window_rig::load_demo;
+
 namespace {
 
 const char kKeyError[] = "key: name must be an SDL key name (\"D\", \"Return\", \"Escape\", \"F1\")";
 const char kActionError[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
-
-bool load_demo() {
-    static std::vector<u8> image;
-    image = kt::read_file(KESTROVA_DEMO_CART);
-    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
-    cyc_set_region(0);
-    cyc_power_on(0);
-    cyc_exec_power_on();
-    return true;
-}
 
 // The window's and the chat commands served on a free port, one client.
 class ControlCommands : public testing::Test {

@@ -35,17 +35,9 @@
 
 using nlohmann::json;
 
-namespace {
+using window_rig::load_demo;
 
-bool load_demo() {
-    static std::vector<u8> image;
-    image = kt::read_file(KESTROVA_DEMO_CART);
-    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
-    cyc_set_region(0);
-    cyc_power_on(0);
-    cyc_exec_power_on();
-    return true;
-}
+namespace {
 
 std::string quoted(const std::string& text) { return json(text).dump(); }
 

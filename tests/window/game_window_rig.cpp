@@ -23,6 +23,11 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/run_loop.h"
+#include "tests/support/testing.h"
+
 namespace window_rig {
 
 namespace {
@@ -165,6 +170,16 @@ int run_tool(const std::vector<std::string>& args, const std::string& display) {
         _exit(127);
     }
     return pid > 0 ? wait_child(pid, 30) : -1;
+}
+
+bool load_demo() {
+    static std::vector<u8> image;
+    image = kt::read_file(KESTROVA_DEMO_CART);
+    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
+    cyc_set_region(0);
+    cyc_power_on(0);
+    cyc_exec_power_on();
+    return true;
 }
 
 }  // namespace window_rig

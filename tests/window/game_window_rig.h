@@ -75,4 +75,8 @@ using Xvfb = kt::TestXServer;
 // Runs a helper program (xdotool) on that display; its exit code.
 int run_tool(const std::vector<std::string>& args, const std::string& display);
 
+// Powers the machine on with the demo cartridge (NTSC, alignment 0); false when
+// the cartridge was not built or was refused.
+bool load_demo();
+
 }  // namespace window_rig

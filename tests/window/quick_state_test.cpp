@@ -21,16 +21,6 @@ using namespace window_rig;
 
 namespace {
 
-bool load_demo() {
-    static std::vector<u8> image;
-    image = kt::read_file(KESTROVA_DEMO_CART);
-    if (image.empty() || !cart_load_image(image.data(), image.size())) return false;
-    cyc_set_region(0);
-    cyc_power_on(0);
-    cyc_exec_power_on();
-    return true;
-}
-
 std::string saves_folder() {
     char* base = SDL_GetBasePath();
     std::string folder = std::string(base ? base : "") + "saves";

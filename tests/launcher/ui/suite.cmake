@@ -24,7 +24,7 @@ if(TARGET kestrova_launcher_ui)
   file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp)
   if(kestrova_lt_tests)
     add_executable(launcher_ui_tests ${kestrova_lt_tests})
-    kestrova_test_pch(launcher_ui_tests)
+    kestrova_test_program(launcher_ui_tests)
     # The mod provider the commit job's screenshot scripts, and the card
     # service behind the memory card manager's screens.
     target_sources(launcher_ui_tests PRIVATE ${kestrova_lt_dir}/mods/test_mod_provider.cpp
