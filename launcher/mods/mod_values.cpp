@@ -180,7 +180,10 @@ bool mod_bind_capture_event(const SDL_Event& e) {
         if (!e.key.repeat && c.captured.empty() && e.key.keysym.scancode >= 1 && e.key.keysym.scancode <= 511)
             c.captured = "key:" + std::to_string(int(e.key.keysym.scancode));
         return true;
+    // The release of a captured key or button is the capture's too: nothing
+    // else sees half of a press.
     case SDL_KEYUP:
+    case SDL_MOUSEBUTTONUP:
     case SDL_TEXTINPUT:
         return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -189,10 +192,14 @@ bool mod_bind_capture_event(const SDL_Event& e) {
             return true;
         }
         return false;
-    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEWHEEL: {
         if (!c.allow_wheel || e.wheel.y == 0) return false;
-        if (c.captured.empty()) c.captured = e.wheel.y > 0 ? "wheel:up" : "wheel:down";
+        // A flipped wheel reports the turn the other way round; the binding
+        // names the turn the user made.
+        const int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (c.captured.empty()) c.captured = y > 0 ? "wheel:up" : "wheel:down";
         return true;
+    }
     default:
         return false;
     }

@@ -171,10 +171,16 @@ SDL_Event button(int b) {
     e.button.button = Uint8(b);
     return e;
 }
-SDL_Event wheel(int y) {
+SDL_Event button_up(int b) {
+    SDL_Event e = button(b);
+    e.type = SDL_MOUSEBUTTONUP;
+    return e;
+}
+SDL_Event wheel(int y, bool flipped = false) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = y;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     return e;
 }
 SDL_Event focus_lost() {
@@ -203,6 +209,10 @@ TEST(ModOptionWidgetsCapture, EventTable) {
         {"wheel refused", wheel(1), false, false, ""},
         {"wheel up", wheel(1), true, true, "wheel:up"},
         {"wheel down", wheel(-2), true, true, "wheel:down"},
+        {"flipped wheel turned up", wheel(-1, true), true, true, "wheel:up"},
+        {"flipped wheel turned down", wheel(3, true), true, true, "wheel:down"},
+        {"mouse 1 up", button_up(1), false, true, ""},
+        {"mouse 6 up", button_up(6), false, true, ""},
         {"escape", key(SDL_SCANCODE_ESCAPE, false), false, true, nullptr},
         {"focus lost", focus_lost(), false, false, nullptr},
     };
