@@ -25,6 +25,8 @@
 #include "launcher/ui/gui_host.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/dashboard.h"
+#include "launcher/ui/debug_script_ui.h"
+#include "launcher/ui/frame_loop.h"
 #include "launcher/ui/pending.h"
 
 const LauncherTheme* current_theme = nullptr;
@@ -90,22 +92,55 @@ void delete_textures() {
     for (LauncherTexture* x : order) zui_delete_texture(x);
 }
 
+int32_t default_poll_gamepads(void*, LauncherModel* m) { return zui_poll_gamepads_count(m); }
+void default_sync_pads(void*, LauncherModel* m) { zui_gamepads_sync(m); }
+void default_capture_poll(void*, LauncherModel* m) { zui_gamepads_capture_poll(m); }
+bool default_mod_capture_event(void*, const SDL_Event* e) { return mod_bind_capture_event(*e); }
+bool default_capture_event(void*, LauncherModel* m, const SDL_Event* e) { return capture_binding_event_hook(m, e); }
+void default_gui_event(void*, const SDL_Event* e) { gui_host_send_to_gui(e); }
+void default_script_tick(void*, LauncherPlatform* p, LauncherModel* m) { dbg_script_tick(p, m); }
+bool default_script_tick_early(void*, LauncherPlatform* p) { return dbg_script_tick_early(p); }
+
+const FrameLoopServices kDefaultServices = {nullptr,
+                                             default_poll_gamepads,
+                                             default_sync_pads,
+                                             default_capture_poll,
+                                             default_mod_capture_event,
+                                             default_capture_event,
+                                             default_gui_event,
+                                             default_script_tick,
+                                             default_script_tick_early};
+const FrameLoopServices* g_services = &kDefaultServices;
+
 struct PumpCtx {
     LauncherModel* model;
+    const LauncherModCommitJob* job;
+    const FrameLoopServices* services;
 };
 
-// Events after the host's scaling and close test: binding capture first,
-// then pad buttons mark gamepad navigation and the footer's focus keys.
+// Events after the host's scaling and close test. While the commit job runs
+// every event goes to the UI alone (its progress window); otherwise the mod
+// binding capture sees it first, then the controller binding capture, and
+// what neither took marks pad navigation, moves the footer's focus and
+// reaches the UI.
 bool on_event(void* ctx, SDL_Event* e) {
-    LauncherModel* m = static_cast<PumpCtx*>(ctx)->model;
-    if (capture_binding_event_hook(m, e)) return true;
-    if (mod_bind_capture_event(*e)) return true;
-    if (e->type == SDL_JOYBUTTONDOWN || e->type == SDL_CONTROLLERBUTTONDOWN) gamepad_nav_seen = true;
-    if (e->type == SDL_CONTROLLERBUTTONDOWN) launcher_footer_note_pad_button(e->cbutton.button);
-    return false;
+    const PumpCtx& c = *static_cast<PumpCtx*>(ctx);
+    const FrameLoopServices& s = *c.services;
+    if (!c.job->running) {
+        if (s.mod_capture_event && s.mod_capture_event(s.ctx, e)) return true;
+        if (s.capture_event && s.capture_event(s.ctx, c.model, e)) return true;
+        if (e->type == SDL_JOYBUTTONDOWN || e->type == SDL_CONTROLLERBUTTONDOWN) gamepad_nav_seen = true;
+        if (e->type == SDL_CONTROLLERBUTTONDOWN) launcher_footer_note_pad_button(e->cbutton.button);
+    }
+    if (s.gui_event) s.gui_event(s.ctx, e);
+    return true;
 }
 
 }  // namespace
+
+const FrameLoopServices& frame_loop_default_services() { return kDefaultServices; }
+
+void frame_loop_use_services(const FrameLoopServices* services) { g_services = services ? services : &kDefaultServices; }
 
 bool current_commit_job_running() { return current_commit_job && current_commit_job->running; }
 
@@ -142,10 +177,11 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     int64_t frames_done = 0;
     float last_font_scale = 0.0f;
     bool first_swap_done = false;
-    PumpCtx ctx{model};
     // The mod commit job lives as long as the loop; its destructor waits for
     // a worker still running.
     LauncherModCommitJob commit_job;
+    const FrameLoopServices& svc = *g_services;
+    PumpCtx ctx{model, &commit_job, &svc};
     struct JobScope {
         ~JobScope() { current_commit_job = nullptr; }
     } job_scope;
@@ -172,6 +208,8 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
         host.may_idle = !model->busy && !commit_job.running && !model->capture.capturing &&
                         !model->capture.camera_capture && !model->capture.hotkey_capture && !dbg_script_active() &&
                         smoke_frames == 0;
+        // A close asked for while the job runs waits for the job.
+        host.close_target = commit_job.running ? &commit_job.close_when_done : nullptr;
         gui_host_pump(&host, on_event, &ctx);
         // Unsaved memory-card drafts hold a close back: the manager asks to
         // save or discard, and asks for the close again once that is settled.
@@ -184,13 +222,17 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
             last_font_scale = platform->ui_scale;
             if (!first_swap_done) boot_mark("zui:fonts_built");
         }
-        zui_poll_gamepads_count(model);
-        zui_gamepads_sync(model);
-        if (model->capture.capturing && model->capture.capture_from_pad) zui_gamepads_capture_poll(model);
+        // The pads wait while the job runs: its progress window is all there is.
+        if (!commit_job.running) {
+            if (svc.poll_gamepads) svc.poll_gamepads(svc.ctx, model);
+            if (svc.sync_pads) svc.sync_pads(svc.ctx, model);
+            if (model->capture.capturing && model->capture.capture_from_pad && svc.capture_poll)
+                svc.capture_poll(svc.ctx, model);
+        }
         // The back end's own pad navigation opens pad 0 by itself; the
         // launcher's pads feed navigation only once one was pressed.
         bool capture = model->capture.capturing || model->capture.camera_capture || model->capture.hotkey_capture;
-        if (gamepad_nav_seen && !capture)
+        if (gamepad_nav_seen && !capture && !commit_job.running)
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
         else
             io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
@@ -208,10 +250,24 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
         if (!job_shown) card_manager_draw(model);
         job_frame.ui_idle = !ImGui::IsAnyItemActive() &&
                             !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-        gui_host_render(&host, theme.bg);
+        gui_host_finish_ui(&host);
+        // A job armed this frame (here or by PLAY) starts before the frame is
+        // drawn; its progress window shows from the next frame.
         commit_job_background_prepare(&commit_job, model, job_frame);
         commit_job_start_after_render(&commit_job, job_frame);
-        gui_host_script_tick(&host, model);
+        gui_host_draw(&host, theme.bg);
+        // The script's model commands wait while a launcher job or the commit
+        // job runs; its end then asks for a close (after the job, for the
+        // commit job).
+        if (!commit_job.running) {
+            if (!model->busy) {
+                if (svc.script_tick) svc.script_tick(svc.ctx, platform, model);
+            } else if (svc.script_tick_early && svc.script_tick_early(svc.ctx, platform)) {
+                platform->close_requested = true;
+            }
+        } else if (svc.script_tick_early && svc.script_tick_early(svc.ctx, platform)) {
+            commit_job.close_when_done = true;
+        }
         zui_run_content_import(model);
         gui_host_present(&host);
         if (card_manager().quit_when_resolved) platform->close_requested = true;

@@ -45,7 +45,7 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
         host->mouse_x = float(e->button.x);
         host->mouse_y = float(e->button.y);
     }
-    if (is_close_request(*e, p->window)) p->close_requested = true;
+    if (is_close_request(*e, p->window)) *(host->close_target ? host->close_target : &p->close_requested) = true;
     if (hook && hook(ctx, e)) return;
     ImGui_ImplSDL2_ProcessEvent(e);
 }
@@ -160,8 +160,20 @@ void gui_host_new_frame(GuiHost* host) {
 }
 
 void gui_host_render(GuiHost* host, const LauncherColour& clear) {
+    gui_host_finish_ui(host);
+    gui_host_draw(host, clear);
+}
+
+void gui_host_finish_ui(GuiHost* host) {
+    if (host && host->ready) ImGui::Render();
+}
+
+void gui_host_send_to_gui(const SDL_Event* event) {
+    if (event) ImGui_ImplSDL2_ProcessEvent(event);
+}
+
+void gui_host_draw(GuiHost* host, const LauncherColour& clear) {
     if (!host || !host->ready) return;
-    ImGui::Render();
     LauncherPlatform* p = host->platform;
     if (const LauncherGl* gl = launcher_gl()) {
         gl->Viewport(0, 0, p->drawable_width, p->drawable_height);

@@ -21,6 +21,10 @@ struct GuiHost {
     // waits for the next event, redrawing a few times a second at most.
     bool may_idle;
     int quiet_frames;  // pumps in a row that brought no event
+    // Where a close request goes; null means the platform's close_requested.
+    // The frame loop points it at the mod commit job's close_when_done while
+    // the job runs.
+    bool* close_target;
 };
 
 // Sees each event after scaling and before ImGui; true takes it.
@@ -33,8 +37,14 @@ bool gui_host_init(GuiHost* host, LauncherPlatform* platform);
 void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx);
 // Updates the scale and starts the ImGui frame.
 void gui_host_new_frame(GuiHost* host);
-// Renders ImGui's frame over a clear to the given colour.
+// Renders ImGui's frame over a clear to the given colour: the two halves below.
 void gui_host_render(GuiHost* host, const LauncherColour& clear);
+// Ends ImGui's frame (its draw data is ready, nothing is drawn yet).
+void gui_host_finish_ui(GuiHost* host);
+// Clears the viewport to the colour and draws ImGui's draw data.
+void gui_host_draw(GuiHost* host, const LauncherColour& clear);
+// Hands one event to ImGui's SDL back end.
+void gui_host_send_to_gui(const SDL_Event* event);
 // One debug-script tick: with the model when no job runs, else the early tick,
 // whose end requests a close.
 void gui_host_script_tick(GuiHost* host, LauncherModel* model);
