@@ -250,7 +250,10 @@ TEST(NetplayScreens, HostLobbyLinesFollowKindModeAndLimits) {
         EXPECT_EQ(netplay_host.players, players);
         d.click(HostDialog::players_combo(c.rows_between, c.notes_between));
         EXPECT_EQ(HostDialog::combo_list() != nullptr, c.combo_opens) << "the player-count combo";
-        if (!c.combo_opens) continue;
+        if (!c.combo_opens) {
+            EXPECT_EQ(GImGui->HoveredId, HostDialog::dialog()->GetID("##host_max_players")) << "the click was on it";
+            continue;
+        }
         // Its entries run from 2 to the limit; a choice asks the service for the kind.
         text = d.text();
         EXPECT_TRUE(has(text, "2\n") && has(text, "3\n") && has(text, "4\n")) << text;
@@ -270,6 +273,17 @@ TEST(NetplayScreens, HostLobbyLinesFollowKindModeAndLimits) {
 TEST(NetplayScreens, HostLobbyAddressPortCreateAndCancel) {
     HostDialog d(true, false);
     ASSERT_TRUE(d.opened);
+    // One address: shown, not chosen or typed.
+    open_host_lobby(&d.m());
+    d.frames(3);
+    d.click(HostDialog::address_field());
+    EXPECT_EQ(HostDialog::combo_list(), nullptr);
+    d.type("9");
+    EXPECT_STREQ(d.m().advertised_ip, "192.168.1.20");
+    d.click(HostDialog::bottom_button(0));
+    ASSERT_EQ(netplay_host.open, 0);
+    d.frames(2);
+
     d.svc.local_addresses = {"192.168.1.20", "10.0.0.5"};
     std::snprintf(d.m().preferred_port, sizeof d.m().preferred_port, "%s", "");
     open_host_lobby(&d.m());
