@@ -159,8 +159,8 @@ public:
         ImVec2 a = address_field();
         return ImVec2(table().Min.x + 300.0f + 60.0f, a.y);
     }
-    // The player-count combo, the line above the table, the spectators row and
-    // a second note line (`lines_between`) apart.
+    // The player-count combo: the line above the table, further up by the
+    // spectators row and a second note line when they are drawn between.
     static ImVec2 players_combo(int rows_between, int notes_between) {
         const ImGuiStyle& st = ImGui::GetStyle();
         float y = table().Min.y - st.ItemSpacing.y - ImGui::GetFrameHeight() * 0.5f;
@@ -199,7 +199,8 @@ public:
 };
 
 // The dialog's lines follow the lobby kinds the service offers, the mode and
-// the player limits; the player-count combo is fixed where the Part fixes it.
+// the player limits; the player-count combo is greyed when the lobby kind or a
+// two-player limit fixes the count.
 TEST(NetplayScreens, HostLobbyLinesFollowKindModeAndLimits) {
     struct Case {
         const char* name;

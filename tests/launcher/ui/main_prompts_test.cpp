@@ -315,9 +315,9 @@ const FmvCase kFmv[] = {
     {"Optimize FMV Playback?",
      zui_open_fmv_optimize_prompt,
      &LauncherModel::fmv_optimize_prompt,
-     {"This will rebuild an instrumented binary, run the intro FMV in PGO training mode (video window open \xE2\x80\x94 "
-      "do not close or interact with it), then rebuild the game with those profiles. Existing generated C is reused; "
-      "the setup wizard is not run.",
+     {"This will rebuild an instrumented binary, run the intro FMV in PGO training mode (video window open "
+      "\xE2\x80\x94 do not close or interact with it), then rebuild the game with those profiles. Existing "
+      "generated C is reused; the setup wizard is not run.",
       "Expect several minutes. Keep this launcher open until training finishes, then the optimized binary relaunches.",
       "Each peer may run this independently for rollback netplay. Digests must still match."},
      "Start training",
