@@ -15,11 +15,12 @@ namespace {
 
 ImVec4 v4(const LauncherColour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
-// Opens the popup while the flag is set; true while it is to be drawn.
+// Opens the popup while the flag is set; true while it is to be drawn. It
+// appears centred and then stays where the user drags it.
 bool begin_prompt(const char* title, bool flag) {
     if (flag && !ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     return ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize);
 }
 
@@ -31,7 +32,20 @@ void wrapped(const char* text, float width, const LauncherColour* colour) {
     if (colour) ImGui::PopStyleColor();
 }
 
-bool generate_offered(const LauncherModel* m) { return m->jobs_offered && m->jobs.rebuild; }
+// The skip and restore dialogs wrap their text at the window's edge, which is
+// where their row of two buttons ends; wrapping there from the first frame
+// keeps the dialog's size, and so its centred place, from shifting as it settles.
+void wrapped_to_buttons(const char* text, float first, float second) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + first + ImGui::GetStyle().ItemSpacing.x + second);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+}
+
+// Generating means preparing the disc's sources (either form of the host's
+// callback); a rebuild alone has nothing new to build from.
+bool generate_offered(const LauncherModel* m) {
+    return m->jobs_offered && (m->jobs.disc_prepare || m->jobs.disc_prepare_progress);
+}
 
 void bios_prompt(LauncherModel* m, const LauncherTheme& t, bool play) {
     const char* title = play ? "BIOS not ready to Play" : "Switch BIOS?";
@@ -136,10 +150,9 @@ void fmv_prompt(LauncherModel* m, const LauncherTheme& t, bool timing) {
 
 void skip_prompt(LauncherModel* m) {
     if (!begin_prompt("Skip the launcher on boot?", m->skip_launcher_prompt != 0)) return;
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(zui_text("The launcher will no longer appear - the game boots straight in. Run with "
-                                    "\"--launcher\" or set \"SkipLauncher = 0\" in config.ini to bring it back."));
-    ImGui::PopTextWrapPos();
+    wrapped_to_buttons(zui_text("The launcher will no longer appear - the game boots straight in. Run with "
+                                "\"--launcher\" or set \"SkipLauncher = 0\" in config.ini to bring it back."),
+                       120.0f, 140.0f);
     ImGui::Spacing();
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
         zui_cancel_skip_launcher(m);
@@ -168,10 +181,9 @@ void draw_main_window_prompts(LauncherModel* m, const LauncherTheme& t) {
 void draw_restore_defaults_prompt(LauncherModel* m, const LauncherTheme& t) {
     (void)t;
     if (!m || !begin_prompt("Restore default settings?", m->restore_defaults_prompt != 0)) return;
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(zui_text("This resets display, audio, controller, and launcher choices. Your selected ROM, "
-                                    "SRAM, and save states are not changed."));
-    ImGui::PopTextWrapPos();
+    wrapped_to_buttons(zui_text("This resets display, audio, controller, and launcher choices. Your selected ROM, "
+                                "SRAM, and save states are not changed."),
+                       120.0f, 150.0f);
     ImGui::Spacing();
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
         zui_cancel_restore_defaults(m);
