@@ -302,6 +302,10 @@ struct LauncherModel {
     // Setup wizard.
     uint8_t setup_wizard_open;
     uint8_t setup_required;
+    // The generate step works on the selected content instead of asking for
+    // a file; its heading after the step number (null or empty: the built-in one).
+    uint8_t prepare_selected_content;
+    const char* prepare_step_title;
     int32_t toolchain_step_done;
     uint8_t toolchain_auto_download;
     uint8_t toolchain_present;

@@ -391,6 +391,7 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     NetplayServiceOps* s = netplay_service(m);
     if (!s) return;
     void* c = s->context;
+    draw_netplay_display_combo(m);
     if (s->pump) s->pump(c);
     netplay_lobby_error_text(m, s);
     if (console_psx(m) && s->set_memory_card) s->set_memory_card(c, local_card_state(m), -1);

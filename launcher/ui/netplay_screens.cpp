@@ -14,6 +14,7 @@
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/netplay_ui.h"
 #include "launcher/ui/pending.h"
+#include "launcher/ui/settings_widgets.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ double imgui_clock() { return ImGui::GetTime(); }
 double (*ui_clock)() = imgui_clock;
 double ui_now() { return ui_clock(); }
 
-void display_combo(LauncherModel* m) {
-    (void)m;  // the host gives no list of display sizes here
-}
-
 void online_start(LauncherModel* m) {
     m->browse_started = 0;
     m->browse_tab = 2;
@@ -38,6 +35,34 @@ void online_start(LauncherModel* m) {
 }
 
 }  // namespace
+
+// The host's display sizes for netplay: the choice is the settings record's
+// lobby index, so it goes back to the host with the other settings.
+void draw_netplay_display_combo(LauncherModel* m) {
+    int32_t n = m->lobby_kinds ? m->lobby_kind_count : 0;
+    if (n > 16) n = 16;
+    if (n <= 1) return;
+    int32_t& chosen = m->settings.lobby_mode;
+    int32_t current = chosen >= 0 && chosen < n ? chosen : 0;
+    char label[96];
+    std::snprintf(label, sizeof label, "%s##netplay_view", zui_text("Your display"));
+    ImGui::SetNextItemWidth(200.0f);
+    // The tip belongs to the combo's frame, which is the last item only until
+    // its preview (host text, drawn as it is) goes in.
+    bool open = settings_combo_begin(label);
+    bool hovered = !open && ImGui::IsItemHovered();
+    if (open) {
+        for (int32_t i = 0; i < n; ++i)
+            if (settings_text_item(i, m->lobby_kinds[i], i == current, true)) chosen = i;
+        ImGui::EndCombo();
+    }
+    settings_combo_preview(m->lobby_kinds[current]);
+    if (hovered) {
+        ImGui::BeginTooltip();
+        ImGui::TextUnformatted(zui_text("Only changes your view. Other players can use a different size."));
+        ImGui::EndTooltip();
+    }
+}
 
 void draw_sign_in_screen(LauncherModel* m, const LauncherTheme& t) {
     NetplayServiceOps* s = netplay_service(m);
@@ -97,7 +122,7 @@ void draw_sign_in_screen(LauncherModel* m, const LauncherTheme& t) {
 }
 
 void draw_netplay_mode_screen(LauncherModel* m, const LauncherTheme& t) {
-    display_combo(m);
+    draw_netplay_display_combo(m);
     NetplayServiceOps* s = netplay_service(m);
     if (s && s->pump) s->pump(s->context);
     float avail = ImGui::GetContentRegionAvail().x;
@@ -315,7 +340,7 @@ void draw_lobby_browser_screen(LauncherModel* m, const LauncherTheme& t) {
         zui_set_screen(m, LAUNCHER_SCREEN_SIGN_IN);
         return;
     }
-    display_combo(m);
+    draw_netplay_display_combo(m);
     if (!network_settings_read) {
         network_settings_read = true;
         if (!netplay_settings_folder_chosen()) netplay_set_settings_folder(resolve_asset_path("").c_str());

@@ -60,6 +60,8 @@ void draw_report_dialog(LauncherModel* model, const LauncherTheme& theme);
 void draw_player_name_dialog(LauncherModel* model, const LauncherTheme& theme);
 void draw_automatch_dialogs(LauncherModel* model, const LauncherTheme& theme);
 void draw_host_lobby_dialog(LauncherModel* model, const LauncherTheme& theme);
+// "Your display": the host's netplay display sizes, when it gives more than one.
+void draw_netplay_display_combo(LauncherModel* model);
 // The sign-in waits' clock (null: the UI clock).
 void netplay_ui_clock_for_tests(double (*clock)());
 // The browser reads the network settings file again on its next frame.

@@ -42,8 +42,8 @@ bool has_disc_prepare(const LauncherModel* m) {
 }
 bool size_unknown(const LauncherModel* m) { return !m->size_text[0] || std::strcmp(m->size_text, "--") == 0; }
 
-// The host texts of the generate step (none has a title of its own).
-const char* prepare_step_title(const LauncherModel*) { return nullptr; }
+// The host texts of the generate step.
+const char* prepare_step_title(const LauncherModel* m) { return m->prepare_step_title; }
 const char* prepare_step_text(const LauncherModel* m) { return m->jobs.disc_prepare_help; }
 const char* prepare_step_button(const LauncherModel* m) { return m->jobs.disc_prepare_button; }
 bool generate_project(const LauncherModel* m) { return m->jobs.chain_rebuild_after_disc; }
@@ -319,6 +319,16 @@ void draw_generate_step(LauncherModel* m, const LauncherTheme& t, int kind, cons
         caption = generate_project(m) && m->jobs.rebuild ? "Generate & rebuild\xE2\x80\xA6"
                   : kind == 1                            ? "Prepare disc\xE2\x80\xA6"
                                                          : "Convert raw dump\xE2\x80\xA6";
+    if (m->prepare_selected_content) {
+        // The content chosen above is what gets prepared, once its size is known.
+        bool ready = m->content_selected && m->content_path[0] && !size_unknown(m);
+        ImGui::BeginDisabled(!ready);
+        if (setup_text_button("##setup_generate", caption, 240.0f, 32.0f)) zui_start_disc_prepare(m, m->content_path);
+        ImGui::EndDisabled();
+        setup_observe("generate");
+        if (!ready) tip(fmt("Select a verified %s first", noun(m)).c_str());
+        return;
+    }
     if (setup_text_button("##setup_generate", caption, 240.0f, 32.0f)) {
         FilePickerRequest req;
         req.kind = 0;

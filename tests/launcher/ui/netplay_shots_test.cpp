@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,45 @@ TEST(NetplayShots, OnlineTabRegionsByWidth) {
             EXPECT_EQ(players, nullptr) << "no players column under 880";
         }
     }
+}
+
+// "Your display" leads the play-mode screen: a combo frame 200 wide at the
+// top left, its arrow button at the right end, the chosen size inside.
+const char* const g_views[] = {"Compact", "Widescreen", "Tall"};
+
+TEST(NetplayShots, YourDisplayComboLeadsThePlayModeScreen) {
+    LauncherTheme t = launcher_theme_for("nes");
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(1000, 600));
+    LauncherModel& m = rig.model();
+    m.lobby_kinds = g_views;
+    m.lobby_kind_count = 3;
+    m.settings.lobby_mode = 1;
+    ImVec2 at;
+    lt::PngPicture pic = rig.shot([&] {
+        at = ImGui::GetCursorScreenPos();
+        draw_netplay_mode_screen(&m, t);
+    });
+    ASSERT_TRUE(pic.ok());
+    auto same = [](lt::Rgb a, lt::Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; };
+    int x = int(at.x), y = int(at.y), fh = int(ImGui::GetFrameHeight());
+    // A row of the frame clear of the text: the frame runs from the left edge
+    // to 200, the arrow button taking its right end.
+    int row = y + 1;
+    lt::Rgb back = pic.at(x + 260, row), frame = pic.at(x + 2, row);
+    ASSERT_FALSE(same(frame, back)) << "a combo frame at the top left";
+    int last = x;
+    for (int i = x; i < x + 260; ++i)
+        if (!same(pic.at(i, row), back)) last = i;
+    EXPECT_NEAR(last, x + 199, 1) << "200 wide";
+    EXPECT_FALSE(same(pic.at(x + 200 - fh / 2, row), frame)) << "the arrow button";
+    EXPECT_TRUE(same(pic.at(x + 200 - fh - 4, row), frame));
+    // The chosen size's name drawn inside the frame.
+    int lit = 0;
+    for (int j = y + 2; j < y + fh - 2; ++j)
+        for (int i = x + 4; i < x + 200 - fh - 4; ++i)
+            if (!same(pic.at(i, j), frame)) ++lit;
+    EXPECT_GT(lit, 40) << "the preview text";
 }
 
 }  // namespace

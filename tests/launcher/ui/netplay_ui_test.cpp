@@ -297,6 +297,63 @@ struct Room {
     }
 };
 
+// "Your display" lists the host's display sizes on the three screens that
+// lead into a match; the choice is the live settings' lobby index, which goes
+// back to the host with the other settings. Host names are drawn as they are.
+const char* const g_views[] = {"Compact", "Wide %s##x", "Tall"};
+
+TEST(NetplayScreens, YourDisplayChoosesTheLobbyIndexOnEveryScreen) {
+    struct Case {
+        const char* screen;
+        void (*draw)(LauncherModel*, const LauncherTheme&);
+    } cases[] = {{"play mode", draw_netplay_mode_screen},
+                 {"lobby browser", draw_lobby_browser_screen},
+                 {"lobby room", draw_lobby_room_screen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Room room;
+        room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1));
+        LauncherModel& m = *room.m;
+        std::strcpy(m.settings.player_name, "Ann");
+        m.lobby_kinds = g_views;
+        m.lobby_kind_count = 3;
+        m.settings.lobby_mode = 1;
+        ImVec2 at;
+        auto body = [&] {
+            at = ImGui::GetCursorScreenPos();
+            c.draw(&m, room.t);
+        };
+        std::string text = logged(room.rig, body);
+        EXPECT_NE(text.find("Your display"), std::string::npos) << text;
+        EXPECT_NE(text.find("Wide %s##x"), std::string::npos) << "the chosen size as its preview: " << text;
+        EXPECT_EQ(text.find("Compact"), std::string::npos) << text;
+
+        lt::DrawFn draw = in_window(body);
+        float fh = ImGui::GetFrameHeight();
+        mouse_move(room.rig, at.x + 100.0f, at.y + fh * 0.5f);
+        room.rig.frame(draw);
+        room.rig.frame(draw);
+        text = logged(room.rig, body);
+        EXPECT_NE(text.find("Only changes your view. Other players can use a different size."), std::string::npos)
+            << text;
+
+        click(room.rig, draw, ImVec2(at.x + 100.0f, at.y + fh * 0.5f));
+        ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+        ASSERT_TRUE(list && list->Active) << "the combo opens";
+        float step = ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y;
+        ImVec2 first = list->DC.CursorStartPos;
+        click(room.rig, draw, ImVec2(first.x + 20.0f, first.y + step * 2.0f + ImGui::GetTextLineHeight() * 0.5f));
+        EXPECT_EQ(m.settings.lobby_mode, 2) << "choosing Tall writes its index";
+        text = logged(room.rig, body);
+        EXPECT_NE(text.find("Tall"), std::string::npos) << text;
+
+        // One size is no choice.
+        m.lobby_kind_count = 1;
+        text = logged(room.rig, body);
+        EXPECT_EQ(text.find("Your display"), std::string::npos) << text;
+    }
+}
+
 TEST(LobbyRoom, GuestDragsOntoATakenSeatAsksForOneSwap) {
     Room room;
     room.svc.members.push_back(ScriptedNetplay::member(0, "Hana", 30, 0, 1));

@@ -396,6 +396,47 @@ TEST(SetupWizard, GenerateStepPickerStartsTheDiscPrepareAndFailureKeepsThePage) 
     EXPECT_TRUE(has(text, "2. Generate from disc")) << text;
 }
 
+// A host that prepares the content chosen in the step above: no file request,
+// the button waits for a selection whose size is known and says so, and the
+// host's own step title follows the step number.
+TEST(SetupWizard, PrepareSelectedContentStartsOnTheChosenContentOnceItIsKnown) {
+    struct Case {
+        const char* name;
+        uint8_t selected;
+        const char* path;
+        const char* size;
+        bool ready;
+    } cases[] = {
+        {"nothing chosen", 0, "", "--", false},
+        {"chosen, size unknown", 1, "/discs/game.cue", "--", false},
+        {"selected without a path", 1, "", "512 KB", false},
+        {"chosen and sized", 1, "/discs/game.cue", "512 KB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wizard w;
+        ASSERT_TRUE(w.open("Sony PlayStation", false, [](ZindelLauncherCGameDesc& d) { d.rebuild_required = 1; }));
+        w.m().prepare_selected_content = 1;
+        w.m().prepare_step_title = "Build from %s the disc";
+        w.m().content_selected = c.selected;
+        std::snprintf(w.m().content_path, sizeof w.m().content_path, "%s", c.path);
+        std::snprintf(w.m().size_text, sizeof w.m().size_text, "%s", c.size);
+        std::string text = w.hover_text("generate");
+        EXPECT_TRUE(has(text, "2. Build from %s the disc")) << text;
+        EXPECT_FALSE(has(text, "Generate from disc")) << text;
+        EXPECT_EQ(has(text, "Select a verified disc first"), !c.ready) << text;
+        w.click("generate");
+        zui_job_wait(&w.m());
+        if (c.ready) {
+            ASSERT_EQ(JobCallbackStub::calls.size(), 1u);
+            EXPECT_EQ(JobCallbackStub::calls[0], std::string("discp:") + c.path);
+        } else {
+            EXPECT_TRUE(JobCallbackStub::calls.empty()) << JobCallbackStub::calls[0];
+        }
+        EXPECT_FALSE(builtin_picker.open) << "no file is asked for";
+    }
+}
+
 // ---- Toolchain page ---------------------------------------------------------
 
 Tweak toolchain_host() {
