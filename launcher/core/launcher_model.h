@@ -122,6 +122,7 @@ struct LauncherModel {
     uint8_t pak_info_valid[4];
     const char* const* audio_devices;
     int32_t audio_device_count;
+    const char* msu1_note;  // the host's MSU-1 help text, may be null
     const char* const* renderer_labels;
     int32_t renderer_count;
     const char* const* renderer_keys;

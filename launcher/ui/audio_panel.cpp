@@ -12,6 +12,7 @@
 #include "launcher/core/mod_provider.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/mods_ui.h"
 #include "launcher/ui/picker_completions.h"
 #include "launcher/ui/picker_requests.h"
 #include "launcher/ui/settings_panels.h"
@@ -62,6 +63,19 @@ void device_row(LauncherModel* m, const LauncherTheme& t) {
 void msu1_rows(LauncherModel* m, const LauncherTheme& t) {
     bool on = m->settings.msu1_enabled != 0;
     if (ImGui::Checkbox(zui_text("Enable MSU-1 music"), &on)) zui_msu1_music_toggle(m);
+    if (m->msu1_note && *m->msu1_note) {
+        ImGui::SameLine(0.0f, 6.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.accent.r, t.accent.g, t.accent.b, t.accent.a));
+        ImGui::TextUnformatted("(?)");
+        ImGui::PopStyleColor();
+        if (ImGui::IsItemHovered()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(360.0f);
+            ImGui::TextUnformatted(m->msu1_note);
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+    }
     ImGui::SameLine(0.0f, 14.0f);
     float gap = ImGui::GetStyle().ItemSpacing.x;
     float w = ImGui::GetContentRegionAvail().x - 78.0f - gap;
@@ -119,9 +133,9 @@ void draw_audio_buffer_settings(LauncherModel* m, const LauncherTheme& t) {
                 if (!p->set_feature_option(p->user, f.package_id, f.id, o.id, text)) set_mod_error_text(m);
             }
             if (o.disabled) ImGui::EndDisabled();
+        } else if (std::strcmp(o.id, "diagnostics") == 0) {
+            draw_mod_option(m, f, o);  // writes through the provider itself
         }
-        // The "diagnostics" option is drawn by the mods screens' option widget
-        // once it exists; other options are not shown here.
     }
     if (!live) ImGui::EndDisabled();
     ImGui::TextDisabled("%s", zui_text("Applies at next game start."));

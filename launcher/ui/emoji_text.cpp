@@ -101,6 +101,28 @@ const uint8_t* emoji_glyph_pixels(int32_t k, int32_t* width, int32_t* height) {
     return g.rgba.data();
 }
 
+void emoji_glyphs_rerender(int32_t height) {
+    emoji_glyph_bytes = 0;
+    for (EmojiGlyph& g : emoji_glyphs) {
+        g.rgba.clear();
+        g.rgba.shrink_to_fit();
+        g.width = g.height = 0;
+        g.ok = false;
+        if (emoji_glyph_bytes > EMOJI_GLYPH_BYTES_MAX) continue;
+        EmojiBitmap bmp{};
+        if (emoji_render_run(g.sequence.data(), g.sequence.size(), height, &bmp) && bmp.rgba && bmp.width > 0 &&
+            bmp.height > 0) {
+            size_t bytes = size_t(bmp.width) * size_t(bmp.height) * 4;
+            g.rgba.assign(bmp.rgba, bmp.rgba + bytes);
+            g.width = bmp.width;
+            g.height = bmp.height;
+            g.ok = true;
+            emoji_glyph_bytes += int64_t(bytes);
+        }
+        emoji_bitmap_free(&bmp);
+    }
+}
+
 void emoji_glyph_cache_reset_for_tests() {
     emoji_glyphs.clear();
     emoji_glyph_index.clear();

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "launcher/core/emoji.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
 
@@ -24,11 +26,33 @@ bool file_exists(const char* path) {
 
 ImVec4 col(const LauncherColour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
-// The Japanese face covers kana, the common kanji and full-width forms; the
-// symbols face check marks, arrows and dingbats the main face lacks.
-const ImWchar kSymbolRanges[] = {0x2010, 0x205E, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x27BF,
-                                 0x2900, 0x2BFF, 0};
-const ImWchar kLatinRanges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+// The faces' characters. The main face brings Latin (with the extended
+// letters of names and the euro sign) and the dashes and quotes; the symbols
+// face punctuation, arrows, technical signs, enclosed numbers, shapes and
+// dingbats; the emoji outlines the pictographs, emoticons and transport signs.
+const uint32_t kMainRanges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
+const uint32_t kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x2460, 0x24FF, 0x25A0,
+                                  0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
+const uint32_t kEmojiRanges[] = {0x1F300, 0x1F5FF, 0x1F600, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF, 0};
+
+// The atlas keeps pointers to the ranges until its next build.
+const std::vector<ImWchar>& atlas_ranges(const uint32_t* ranges) {
+    static const std::vector<ImWchar> main = zui_glyph_ranges(kMainRanges);
+    static const std::vector<ImWchar> symbols = zui_glyph_ranges(kSymbolRanges);
+    static const std::vector<ImWchar> emoji = zui_glyph_ranges(kEmojiRanges);
+    return ranges == kMainRanges ? main : ranges == kSymbolRanges ? symbols : emoji;
+}
+
+ImFontConfig face_config(bool merge, bool snap) {
+    ImFontConfig cfg;
+    cfg.MergeMode = merge;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 2;
+    cfg.PixelSnapH = snap;
+    return cfg;
+}
+
+bool emoji_backend_reported = false;
 
 }  // namespace
 
@@ -64,40 +88,31 @@ bool shader_path_matches(const std::string& preset_path, const char* stored) {
 }
 
 void theme_apply_style(const LauncherTheme& t) {
-    ImGuiStyle& s = ImGui::GetStyle();
-    s = ImGuiStyle();
+    ImGuiStyle s;  // the default values, with the dark colours
+    ImGui::StyleColorsDark(&s);
+    s.WindowPadding = ImVec2(t.space_lg, t.space_lg);
     s.WindowRounding = t.radius_lg;
     s.ChildRounding = t.radius_lg;
-    s.FrameRounding = t.radius_sm;
-    s.PopupRounding = t.radius_sm;
-    s.GrabRounding = t.radius_sm;
+    s.ChildBorderSize = 1.0f;
+    s.FrameBorderSize = 1.0f;
     s.FramePadding = ImVec2(t.space_md, t.space_sm);
+    s.FrameRounding = t.radius_sm;
+    s.GrabRounding = t.radius_sm;
     s.ItemSpacing = ImVec2(t.space_md, t.space_sm);
-    s.WindowPadding = ImVec2(t.space_lg, t.space_lg);
     ImVec4* c = s.Colors;
     c[ImGuiCol_Text] = col(t.text);
     c[ImGuiCol_TextDisabled] = col(t.text_muted);
     c[ImGuiCol_WindowBg] = col(t.bg);
-    c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
-    c[ImGuiCol_PopupBg] = col(t.panel);
-    c[ImGuiCol_Border] = col(t.border);
-    c[ImGuiCol_FrameBg] = col(t.control);
-    c[ImGuiCol_FrameBgHovered] = col(t.control_hover);
-    c[ImGuiCol_FrameBgActive] = col(t.control_hover);
-    c[ImGuiCol_Button] = col(t.control);
-    c[ImGuiCol_ButtonHovered] = col(t.control_hover);
-    c[ImGuiCol_ButtonActive] = col(t.accent_dark);
-    c[ImGuiCol_Header] = col(t.control);
-    c[ImGuiCol_HeaderHovered] = col(t.control_hover);
-    c[ImGuiCol_HeaderActive] = col(t.accent_dark);
-    c[ImGuiCol_CheckMark] = col(t.accent);
-    c[ImGuiCol_SliderGrab] = col(t.accent);
-    c[ImGuiCol_SliderGrabActive] = col(t.accent_dark);
-    c[ImGuiCol_Separator] = col(t.border);
-    c[ImGuiCol_NavHighlight] = col(t.focus);
-    c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0.55f);
-    c[ImGuiCol_TitleBg] = col(t.panel);
-    c[ImGuiCol_TitleBgActive] = col(t.panel);
+    for (ImGuiCol k : {ImGuiCol_ChildBg, ImGuiCol_PopupBg, ImGuiCol_ScrollbarBg}) c[k] = col(t.panel);
+    for (ImGuiCol k : {ImGuiCol_Border, ImGuiCol_ScrollbarGrab, ImGuiCol_Separator}) c[k] = col(t.border);
+    for (ImGuiCol k : {ImGuiCol_FrameBg, ImGuiCol_Button}) c[k] = col(t.control);
+    for (ImGuiCol k : {ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive, ImGuiCol_ScrollbarGrabHovered,
+                       ImGuiCol_ButtonHovered, ImGuiCol_Header, ImGuiCol_HeaderHovered})
+        c[k] = col(t.control_hover);
+    for (ImGuiCol k : {ImGuiCol_CheckMark, ImGuiCol_ButtonActive, ImGuiCol_HeaderActive}) c[k] = col(t.accent);
+    // This ImGui has no link widget, so accent_alt colours no slot here.
+    c[zui_col_nav_cursor] = col(t.focus);
+    ImGui::GetStyle() = s;
 }
 
 void theme_rebuild_fonts(const LauncherTheme& theme, const char* main_font, const char* japanese_font,
@@ -106,28 +121,36 @@ void theme_rebuild_fonts(const LauncherTheme& theme, const char* main_font, cons
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
     atlas->Clear();
+    // The faces are rasterised at the window's pixel density and drawn scaled
+    // back to the theme's size (this ImGui has no rasteriser density).
     float base = theme.font_size > 0.0f ? theme.font_size : 16.0f;
     float px = base * scale;
     ImFont* font = nullptr;
-    if (file_exists(main_font)) font = atlas->AddFontFromFileTTF(main_font, px, nullptr, kLatinRanges);
+    ImFontConfig main_cfg = face_config(false, false);
+    if (file_exists(main_font))
+        font = atlas->AddFontFromFileTTF(main_font, px, &main_cfg, atlas_ranges(kMainRanges).data());
     if (!font) {
-        ImFontConfig cfg;
-        cfg.SizePixels = px;
-        font = atlas->AddFontDefault(&cfg);
+        main_cfg.SizePixels = px;
+        font = atlas->AddFontDefault(&main_cfg);
     }
-    ImFontConfig merge;
-    merge.MergeMode = true;
-    merge.PixelSnapH = true;
-    if (file_exists(japanese_font))
-        atlas->AddFontFromFileTTF(japanese_font, px, &merge, atlas->GetGlyphRangesJapanese());
-    if (file_exists(symbols_font)) atlas->AddFontFromFileTTF(symbols_font, px, &merge, kSymbolRanges);
-    if (file_exists(emoji_font)) {
-        static const ImWchar kEmojiRanges[] = {0x2600, 0x27BF, 0};
-        atlas->AddFontFromFileTTF(emoji_font, px, &merge, kEmojiRanges);
+    struct Merged {
+        const char* path;
+        const ImWchar* ranges;
+        bool snap;
+    } merged[] = {{japanese_font, atlas->GetGlyphRangesJapanese(), false},
+                  {symbols_font, atlas_ranges(kSymbolRanges).data(), true},
+                  {emoji_font, atlas_ranges(kEmojiRanges).data(), true}};
+    for (const Merged& f : merged) {
+        if (!file_exists(f.path) || !f.ranges) continue;  // no file, or no range this ImGui can hold
+        ImFontConfig cfg = face_config(true, f.snap);
+        atlas->AddFontFromFileTTF(f.path, px, &cfg, f.ranges);
     }
-    // Emoji pictures as glyphs: square-ish cells one line high.
+    // The emoji pictures as glyphs one line high, drawn again at a new size.
     int32_t glyph_px = int32_t(px + 0.5f);
-    emoji_glyph_size = glyph_px;
+    if (glyph_px != emoji_glyph_size) {
+        emoji_glyph_size = glyph_px;
+        emoji_glyphs_rerender(glyph_px);
+    }
     int32_t n = emoji_glyph_count();
     int rect_ids[EMOJI_GLYPH_MAX];
     for (int32_t k = 0; k < n; ++k) {
@@ -147,11 +170,18 @@ void theme_rebuild_fonts(const LauncherTheme& theme, const char* main_font, cons
         const uint8_t* src = emoji_glyph_pixels(k, &w, &h);
         const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(rect_ids[k]);
         if (!src || !r || !r->IsPacked()) continue;
-        for (int32_t y = 0; y < h; ++y)
+        int32_t rows = h < int32_t(r->Height) ? h : int32_t(r->Height);
+        int32_t cols = w < int32_t(r->Width) ? w : int32_t(r->Width);
+        for (int32_t y = 0; y < rows; ++y)
             std::memcpy(pixels + (size_t(r->Y + y) * size_t(tw) + r->X) * 4, src + size_t(y) * size_t(w) * 4,
-                        size_t(w) * 4);
+                        size_t(cols) * 4);
     }
     emoji_atlas_dirty = false;
+    if (!emoji_backend_reported) {
+        emoji_backend_reported = true;
+        std::fprintf(stderr, "[zui] color emoji backend: %s; flags: %s\n", emoji_backend_name(),
+                     flag_sheet_loaded() ? "bundled sheet" : "provider");
+    }
     io.FontGlobalScale = 1.0f / scale;
     // The renderer's texture exists only with the GL back end running.
     if (io.BackendRendererUserData) {

@@ -22,6 +22,26 @@ inline bool zui_imgui_mouse_pos_valid() { return ImGui::IsMousePosValid(); }
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+// Glyph ranges written with whole 32-bit characters (pairs, ending with 0),
+// narrowed to what the installed ImGui's characters hold. 1.86 is built with
+// 16-bit characters, so ranges above U+FFFF are left out; with 32-bit
+// characters every range is kept. Empty when nothing is left.
+inline std::vector<ImWchar> zui_glyph_ranges(const uint32_t* ranges) {
+    constexpr uint32_t top = sizeof(ImWchar) >= 4 ? 0x10FFFFu : 0xFFFFu;
+    std::vector<ImWchar> out;
+    for (; ranges && ranges[0] && ranges[1]; ranges += 2) {
+        if (ranges[0] > top) continue;
+        out.push_back(ImWchar(ranges[0]));
+        out.push_back(ImWchar(ranges[1] < top ? ranges[1] : top));
+    }
+    if (!out.empty()) out.push_back(0);
+    return out;
+}
+
+// The keyboard-navigation cursor's colour (newer ImGui: ImGuiCol_NavCursor).
+constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }

@@ -115,4 +115,6 @@ extern bool emoji_atlas_dirty;
 int32_t emoji_glyph_count();
 // The cached picture of glyph k (null for a failed run or k out of range).
 const uint8_t* emoji_glyph_pixels(int32_t k, int32_t* width, int32_t* height);
+// Draws every cached run again at a new height; the pixel budget starts over.
+void emoji_glyphs_rerender(int32_t height);
 void emoji_glyph_cache_reset_for_tests();

@@ -98,14 +98,21 @@ Extent extent(const lt::PngPicture& pic, int rx0, int ry0, int rx1, int ry1, lt:
 }
 
 // Bands of rows in which at least `min_pixels` of the band's columns have
-// the colour (with room for the theme's scanlines): {first row, height}
-// each, top to bottom.
+// the colour, or on the theme's scanline rows the colour under the scanline's
+// shade: {first row, height} each, top to bottom.
 std::vector<std::pair<int, int>> bands(const lt::PngPicture& pic, int x0, int y0, int x1, int y1, lt::Rgb c,
-                                       int min_pixels) {
+                                       int min_pixels, const LauncherTheme& t) {
+    lt::Rgb shaded = c;
+    if (t.scanlines) {
+        float a = t.shadow.a;
+        auto mix = [&](int v, float s) { return int(float(v) * (1.0f - a) + s * 255.0f * a + 0.5f); };
+        shaded = {mix(c.r, t.shadow.r), mix(c.g, t.shadow.g), mix(c.b, t.shadow.b)};
+    }
     std::vector<std::pair<int, int>> out;
     int start = -1;
     for (int y = y0; y <= y1; ++y) {
-        bool on = y < y1 && count(pic, x0, y, x1, y + 1, c, 8) >= min_pixels;
+        bool on = y < y1 && (count(pic, x0, y, x1, y + 1, c, 8) >= min_pixels ||
+                             count(pic, x0, y, x1, y + 1, shaded, 8) >= min_pixels);
         if (on && start < 0) start = y;
         if (!on && start >= 0) {
             out.push_back({start, y - start});
@@ -151,7 +158,8 @@ TEST(ModsScreenShot, FeaturesTabTwoGroupsAndDetails) {
     // In the list: the Audio and Video headers, then the selected Wide screen
     // row (44 high and the item spacing), all in the header colour.
     lt::Rgb header = style_colour(theme, ImGuiCol_Header);
-    auto rows = bands(pic, 100, 225, 330, 590, header, 150);
+    // Inside the list's border, which is close to the header colour.
+    auto rows = bands(pic, 100, 233, 330, 582, header, 150, theme);
     ASSERT_EQ(rows.size(), 3u);
     int sp = int(item_spacing_y(theme));
     EXPECT_LT(rows[0].second, 40);
@@ -191,7 +199,8 @@ TEST(ModsScreenShot, PackagesTabWithoutFeatureSlots) {
 
     // The selected package's row, 52 high and the item spacing; one row only.
     lt::Rgb header = style_colour(theme, ImGuiCol_Header);
-    auto rows = bands(pic, 40, 150, 310, 590, header, 150);
+    // Inside the list's border, which is close to the header colour.
+    auto rows = bands(pic, 40, 157, 310, 582, header, 150, theme);
     ASSERT_EQ(rows.size(), 1u);
     int sp = int(item_spacing_y(theme));
     EXPECT_GE(rows[0].second, 52);

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "launcher/ui/picker_requests.h"
 #include "launcher/ui/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/png_probe.h"
 
 namespace {
 
@@ -536,7 +538,9 @@ struct BufferProvider {
     ZindelLauncherCModProvider table{};
     int64_t min = 20, max = 180, step = 5;
     int enabled = 1;
+    int options = 1;  // 2 adds the "diagnostics" switch after the target
     std::string value = "70";
+    std::string diagnostics = "false";
     std::string last_set;
     BufferProvider() {
         table.user = this;
@@ -546,22 +550,30 @@ struct BufferProvider {
             std::snprintf(out->id, sizeof out->id, "%s", index == 0 ? "other" : "low-latency-audio");
             std::snprintf(out->package_id, sizeof out->package_id, "%s", "psx.audio.low-latency");
             out->enabled = self->enabled;
-            out->option_count = 1;
+            out->option_count = self->options;
             return 1;
         };
-        table.get_feature_option = [](void* u, const char*, const char*, int, ZindelLauncherCModOption* o) {
+        table.get_feature_option = [](void* u, const char*, const char*, int index, ZindelLauncherCModOption* o) {
             auto* self = static_cast<BufferProvider*>(u);
+            if (index == 1) {
+                std::snprintf(o->id, sizeof o->id, "%s", "diagnostics");
+                std::snprintf(o->label, sizeof o->label, "%s", "Log buffer underruns");
+                std::snprintf(o->value, sizeof o->value, "%s", self->diagnostics.c_str());
+                o->type = 0;
+                return 1;
+            }
             std::snprintf(o->id, sizeof o->id, "%s", "target_ms");
             std::snprintf(o->value, sizeof o->value, "%s", self->value.c_str());
             o->min = self->min;
             o->max = self->max;
             o->step = self->step;
+            o->type = 2;
             return 1;
         };
         table.set_feature_option = [](void* u, const char* pkg, const char* feat, const char* opt, const char* v) {
             auto* self = static_cast<BufferProvider*>(u);
             self->last_set = std::string(pkg) + "/" + feat + "/" + opt + "=" + v;
-            self->value = v;
+            (std::strcmp(opt, "diagnostics") == 0 ? self->diagnostics : self->value) = v;
             return 1;
         };
     }
@@ -696,6 +708,119 @@ TEST(AudioPanel, RegionGrowsUnlessNothingTallIsOfferedBesideAnotherColumn) {
     }
     m.audio_device_count = 0;
     settings_two_columns = true;
+}
+
+// Bounding box of the pixels in `colour` in `with` that are not in `colour`
+// at the same place in `without`; w == 0 when there are none.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, count = 0;
+    int w() const { return count ? x1 - x0 + 1 : 0; }
+};
+bool near(const lt::Rgb& a, const lt::Rgb& b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+Box new_pixels(const lt::PngPicture& with, const lt::PngPicture& without, lt::Rgb colour, int tol) {
+    Box b;
+    for (int y = 0; y < with.height && y < without.height; ++y)
+        for (int x = 0; x < with.width && x < without.width; ++x) {
+            if (!near(with.at(x, y), colour, tol) || near(without.at(x, y), colour, tol)) continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
+            ++b.count;
+        }
+    return b;
+}
+
+void mouse_to(lt::GuiRig& rig, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(x);
+    e.motion.y = int(y);
+    rig.push(e);
+}
+
+TEST(AudioPanel, Msu1NoteIsAHeadingColouredMarkWhoseTooltipWrapsAt360) {
+    LauncherTheme t = nes_theme();
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(700, 300));
+    LauncherModel& m = rig.model();
+    m.profile = &launcher_profile_nes;
+    m.msu1_offered = 1;
+    m.settings.msu1_enabled = 0;  // no tick mark in the accent colour
+    const char* long_note =
+        "Put the MSU-1 pack's numbered .pcm tracks and its .msu file in one folder; the game plays them instead "
+        "of the cartridge's music when the patched copy runs.";
+    struct Case {
+        const char* note;
+        bool mark;
+    } cases[] = {{nullptr, false}, {"", false}, {long_note, true}};
+    for (const Case& c : cases) {
+        m.msu1_note = c.note;
+        std::string text = rig.frame_text([&] { draw_audio_controls(&m, t); });
+        EXPECT_TRUE(has(text, "Enable MSU-1 music")) << text;
+        EXPECT_EQ(has(text, "(?)"), c.mark) << (c.note ? c.note : "null") << "\n" << text;
+    }
+    auto draw = [&] { in_window(700, 300, [&] { draw_audio_controls(&m, t); }); };
+    m.msu1_note = nullptr;
+    lt::PngPicture without = rig.shot(draw, 2, false);
+    m.msu1_note = long_note;
+    lt::PngPicture with = rig.shot(draw, 2, false);
+    ASSERT_TRUE(without.ok() && with.ok());
+    lt::Rgb heading = lt::png_colour_of(t.accent.r, t.accent.g, t.accent.b);
+    Box mark = new_pixels(with, without, heading, 40);
+    ASSERT_GT(mark.count, 10) << "no \"(?)\" in the heading colour";
+    EXPECT_LT(mark.w(), 40) << "one short mark, not a line of text";
+    // Hovering the mark shows the note, wrapped within 360 px of the tooltip's edge.
+    mouse_to(rig, float(mark.x0 + mark.x1) * 0.5f, float(mark.y0 + mark.y1) * 0.5f);
+    for (int k = 0; k < 3; ++k) rig.frame(draw);
+    ImGuiWindow* tip = active_window("##Tooltip");
+    ASSERT_TRUE(tip) << "no tooltip over the mark";
+    EXPECT_LE(tip->Size.x, 360.0f + tip->WindowPadding.x) << "not wrapped at 360 px";
+    EXPECT_GT(tip->Size.y, ImGui::GetTextLineHeight() * 2.5f) << "the long note takes several lines";
+    mouse_to(rig, 690, 290);
+    rig.frame(draw);
+    m.msu1_note = nullptr;
+    m.msu1_offered = 0;
+}
+
+TEST(AudioPanel, BufferBlockDrawsTheDiagnosticsSwitchWhichWritesThroughTheProvider) {
+    LauncherTheme t = nes_theme();
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(700, 600));
+    LauncherModel& m = rig.model();
+    m.profile = &launcher_profile_nes;
+    BufferProvider p;
+    p.options = 2;
+    m.mod_provider = &p.table;
+    std::string text = rig.frame_text([&] { draw_audio_controls(&m, t); });
+    EXPECT_TRUE(has(text, "Audio Buffer")) << text;
+    EXPECT_TRUE(has(text, "Log buffer underruns")) << text;
+    // The switch sits on the line above "Applies at next game start.".
+    ImRect applies;
+    auto draw = [&] {
+        in_window(700, 600, [&] {
+            draw_audio_controls(&m, t);
+            applies = GImGui->LastItemData.Rect;
+        });
+    };
+    struct Case {
+        int busy;
+        const char* want;
+    } cases[] = {{1, ""}, {0, "psx.audio.low-latency/low-latency-audio/diagnostics=true"}};
+    for (const Case& c : cases) {
+        m.busy = uint8_t(c.busy);  // a running job forbids mod changes
+        p.diagnostics = "false";
+        p.last_set.clear();
+        rig.frame(draw);
+        float fh = ImGui::GetFrameHeight();
+        ImVec2 box(applies.Min.x + fh * 0.5f, applies.Min.y - ImGui::GetStyle().ItemSpacing.y - fh * 0.5f);
+        click_run(rig, {box}, draw);
+        EXPECT_EQ(p.last_set, c.want) << "busy " << c.busy;
+    }
+    m.busy = 0;
+    m.mod_provider = nullptr;
 }
 
 // ---- system page ------------------------------------------------------------

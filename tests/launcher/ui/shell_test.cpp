@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,192 @@ TEST(LauncherFonts, AssetPaths) {
     EXPECT_TRUE(shader_path_matches(font, font.c_str()));
     EXPECT_FALSE(shader_path_matches(font, ""));
     EXPECT_FALSE(shader_path_matches(font, "assets/fonts/nosuch.ttf"));
+}
+
+// The lines of standard error written while `fn` runs.
+std::string stderr_of(const std::function<void()>& fn) {
+    std::string path = testing::TempDir() + "fonts_err_" + std::to_string(getpid()) + ".txt";
+    std::fflush(stderr);
+    int saved = dup(2);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (saved < 0 || !f) return "";
+    dup2(fileno(f), 2);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(f);
+    std::string text;
+    if (FILE* r = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, r)) > 0) text.append(buf, n);
+        std::fclose(r);
+    }
+    std::remove(path.c_str());
+    return text;
+}
+
+// In a fresh process: the backend line's count over three font builds, or
+// 100 when a line names the backend wrongly.
+int backend_lines_in_a_fresh_run() {
+    std::string err = stderr_of([] {
+        flag_sheet_load(resolve_asset_path("assets/img/flags.png").c_str());
+        lt::GuiRig rig;
+        if (!rig.open(200, 100)) return;
+        LauncherTheme t = launcher_theme_for("nes");
+        for (float scale : {1.0f, 2.0f, 1.0f}) rebuild_fonts(t, scale);
+    });
+    int lines = 0;
+    size_t at = 0;
+    const std::string want = "[zui] color emoji backend: none; flags: bundled sheet\n";
+    while ((at = err.find("[zui] color emoji backend", at)) != std::string::npos) {
+        if (err.compare(at, want.size(), want) != 0) return 100;
+        ++lines;
+        at += want.size();
+    }
+    return lines;
+}
+
+TEST(LauncherFonts, ColorEmojiBackendLineOncePerRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(backend_lines_in_a_fresh_run()), testing::ExitedWithCode(1), "");
+}
+
+TEST(LauncherFonts, CachedEmojiGlyphsAreDrawnAgainAtANewSize) {
+    emoji_glyph_cache_reset_for_tests();
+    ASSERT_TRUE(flag_sheet_load(resolve_asset_path("assets/img/flags.png").c_str()));
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(200, 80));
+    LauncherTheme t = nes_theme();
+    rebuild_fonts(t, 1.0f);
+    std::string text = convert(flag('S', 'E'));
+    ASSERT_EQ(text, glyph(0));
+    int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(emoji_glyph_pixels(0, &w1, &h1));
+    rebuild_fonts(t, 2.0f);  // a display twice as dense
+    ASSERT_TRUE(emoji_glyph_pixels(0, &w2, &h2));
+    EXPECT_GE(h2, 2 * h1 - 1) << "the cached flag kept its old size";
+    EXPECT_GE(w2, 2 * w1 - 2);
+    // On screen the flag stays one line high, drawn from the new pixels.
+    rig.clear = {0.0f, 0.0f, 0.0f, 1.0f};
+    lt::PngPicture pic = rig.shot(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(200, 80));
+            ImGui::Begin("##flag", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+            ImGui::TextUnformatted(text.c_str());
+            ImGui::End();
+        },
+        2, false);
+    ASSERT_TRUE(pic.ok());
+    int top = -1, bottom = -1;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            lt::Rgb c = pic.at(x, y);
+            if (c.r + c.g + c.b < 40) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0) << "no flag drawn";
+    EXPECT_GE(bottom - top + 1, int(t.font_size * 0.75f)) << "drawn from the old, smaller pixels";
+    emoji_glyph_cache_reset_for_tests();
+    rebuild_fonts(t, 1.0f);
+}
+
+TEST(LauncherFonts, StyleTakesTheThemeTableOverTheDarkDefaults) {
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(320, 200));
+    LauncherTheme t = nes_theme();
+    rebuild_fonts(t, 1.0f);
+    const ImGuiStyle& s = ImGui::GetStyle();
+    EXPECT_FLOAT_EQ(s.ChildBorderSize, 1.0f);
+    EXPECT_FLOAT_EQ(s.FrameBorderSize, 1.0f);
+    ImGuiStyle dark;
+    ImGui::StyleColorsDark(&dark);
+    auto same = [](const ImVec4& a, const LauncherColour& b) {
+        return a.x == b.r && a.y == b.g && a.z == b.b && a.w == b.a;
+    };
+    struct Slot {
+        ImGuiCol col;
+        const LauncherColour* theme;  // null: the dark style's own
+    } slots[] = {{ImGuiCol_ChildBg, &t.panel},
+                 {ImGuiCol_PopupBg, &t.panel},
+                 {ImGuiCol_ScrollbarBg, &t.panel},
+                 {ImGuiCol_ScrollbarGrab, &t.border},
+                 {ImGuiCol_ScrollbarGrabHovered, &t.control_hover},
+                 {ImGuiCol_Header, &t.control_hover},
+                 {ImGuiCol_ButtonActive, &t.accent},
+                 {ImGuiCol_HeaderActive, &t.accent},
+                 {zui_col_nav_cursor, &t.focus},
+                 {ImGuiCol_SliderGrab, nullptr},
+                 {ImGuiCol_ModalWindowDimBg, nullptr},
+                 {ImGuiCol_TitleBgActive, nullptr}};
+    for (const Slot& k : slots) {
+        const ImVec4& c = s.Colors[k.col];
+        if (k.theme)
+            EXPECT_TRUE(same(c, *k.theme)) << ImGui::GetStyleColorName(k.col);
+        else
+            EXPECT_TRUE(c.x == dark.Colors[k.col].x && c.y == dark.Colors[k.col].y && c.z == dark.Colors[k.col].z &&
+                        c.w == dark.Colors[k.col].w)
+                << ImGui::GetStyleColorName(k.col) << " is not the dark style's";
+    }
+    EXPECT_FLOAT_EQ(s.PopupRounding, dark.PopupRounding);
+    // On screen: a bordered child filled with the panel colour, and a button
+    // framed in the border colour.
+    ImRect child, button;
+    lt::PngPicture pic = rig.shot(
+        [&] {
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+            ImGui::BeginChild("box", ImVec2(260, 140), true);
+            ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            child = ImRect(at.x, at.y, at.x + size.x, at.y + size.y);
+            ImGui::SetCursorScreenPos(ImVec2(60, 60));
+            ImGui::Button("Go", ImVec2(120, 40));
+            button = GImGui->LastItemData.Rect;
+            ImGui::EndChild();
+        },
+        2, true);
+    ASSERT_TRUE(pic.ok());
+    lt::Rgb panel = lt::png_colour_of(t.panel.r, t.panel.g, t.panel.b);
+    lt::Rgb border = lt::png_colour_of(t.border.r, t.border.g, t.border.b);
+    std::string why;
+    EXPECT_TRUE(lt::png_region_is(pic, int(child.Max.x) - 40, int(child.Max.y) - 30, 20, 12, panel, 3, &why)) << why;
+    int mid = int((button.Min.y + button.Max.y) * 0.5f);
+    EXPECT_TRUE(lt::png_region_is(pic, int(button.Min.x), mid - 4, 1, 8, border, 12, &why)) << why;
+}
+
+TEST(LauncherFonts, FacesTakeTheirCharacterRanges) {
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(200, 100));
+    LauncherTheme t = nes_theme();
+    // Any outline face stands in for the emoji one.
+    std::string symbols = resolve_asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf");
+    theme_rebuild_fonts(t, resolve_asset_path("assets/fonts/LatoLatin-Regular.ttf").c_str(),
+                        resolve_asset_path("assets/fonts/NotoSansJP-Subset.ttf").c_str(), symbols.c_str(),
+                        symbols.c_str(), 1.0f);
+    auto ranges = [](const ImFontConfig& c) {
+        std::vector<uint32_t> out;
+        for (const ImWchar* r = c.GlyphRanges; r && *r; ++r) out.push_back(*r);
+        return out;
+    };
+    const ImVector<ImFontConfig>& faces = ImGui::GetIO().Fonts->ConfigData;
+    ASSERT_GE(faces.Size, 3);
+    std::vector<uint32_t> want_symbols = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x2460, 0x24FF,
+                                          0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF};
+    EXPECT_EQ(ranges(faces[2]), want_symbols);
+    std::vector<uint32_t> want_emoji = {0x1F300, 0x1F5FF, 0x1F600, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF};
+    if (sizeof(ImWchar) >= 4) {
+        ASSERT_EQ(faces.Size, 4);
+        EXPECT_EQ(ranges(faces[3]), want_emoji);
+    } else {
+        // The emoji lie beyond the 16-bit characters of this ImGui: the face
+        // adds nothing, and above all not the symbols face's dingbats.
+        EXPECT_EQ(faces.Size, 3);
+    }
+    EXPECT_NE(ImGui::GetIO().Fonts->Fonts[0]->FindGlyphNoFallback(0x2713), nullptr) << "the symbols face's check mark";
+    rebuild_fonts(t, 1.0f);
 }
 
 // The text of one frame, logged to a file: a top-level window's End (the main
