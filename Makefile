@@ -16,7 +16,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game bench test test-machine test-asan test-tsan check run clean fuzz
+.PHONY: all deps build game bench test test-layers test-machine test-asan test-tsan check run clean fuzz
 
 all: build
 
@@ -37,6 +37,10 @@ game: deps $(BUILD)/CMakeCache.txt
 # The benchmarks, with link-time optimisation (the optimised tree).
 bench: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
+
+# Every include points down the order of rooms (README, "Where things live").
+test-layers:
+	bash scripts/check-layers.sh
 
 test-machine: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
@@ -83,7 +87,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-machine test-asan test-tsan
+test: test-layers test-machine test-asan test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at
@@ -107,11 +111,11 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 # the last picture in $(BUILD)/kestrova-demo.png.
 run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/host/kestrova; rc=$$?; \
+	  $(BUILD)/app/kestrova; rc=$$?; \
 	  if [ $$rc -ne 1 ] && [ $$rc -ne 2 ]; then exit $$rc; fi; \
 	fi; \
 	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
-	$(BUILD)/host/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \
+	$(BUILD)/app/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \
 	echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
 
 clean:

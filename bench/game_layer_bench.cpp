@@ -8,10 +8,10 @@
 
 #include "bench/bench_support.h"
 #include "core/dma.h"
-#include "window/game/compositor.h"
-#include "window/game/game_module.h"
-#include "window/game/options.h"
-#include "window/present/present.h"
+#include "game/compositor.h"
+#include "game/game_module.h"
+#include "game/options.h"
+#include "host/present/present.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/crc32.h"
 #include "core/event_ring.h"
-#include "host/save_files.h"
+#include "core/file_io.h"
 
 DiskSaveContext disk_save_ctx;
 

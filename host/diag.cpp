@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/runtime.h"
+#include "host/program_info.h"
 
 DiagSession diag_session = {nullptr, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, nullptr};
 

@@ -45,7 +45,7 @@ void diag_exit_code(int code);
 void diag_stop();
 
 // One feature of the launcher's mod provider, as the provider fills it.
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 // The launcher's mod-provider table (36 pointer-sized slots, slot 0 its
 // context). Returns a copy whose commit and feature-toggle slots also log what

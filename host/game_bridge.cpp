@@ -12,7 +12,7 @@
 #include "host/diag.h"
 #include "host/hook_sites.h"
 #include "host/isolated_call.h"
-#include "host/window.h"
+#include "host/present/present.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ struct QueuedOption {
 struct Bridge {
     bool fetched;
     const GameModuleInterface* module;
+    const GameModuleInterface* installed;
     const GameModuleInterface* override_module;
     bool overridden;
     QueuedOption* queue;
@@ -59,6 +60,11 @@ void game_module_reset() {
     std::memset(bridge.ext, 0, sizeof bridge.ext);
 }
 
+void game_module_install(const GameModuleInterface* module) {
+    bridge.installed = module;
+    bridge.fetched = false;
+}
+
 void game_module_override(const GameModuleInterface* module) {
     bridge.override_module = module;
     bridge.overridden = module != nullptr;
@@ -67,7 +73,7 @@ void game_module_override(const GameModuleInterface* module) {
 
 const GameModuleInterface* game_module_get() {
     if (!bridge.fetched) {
-        bridge.module = bridge.overridden ? bridge.override_module : game_module_interface();
+        bridge.module = bridge.overridden ? bridge.override_module : bridge.installed;
         bridge.fetched = true;
     }
     return bridge.module;

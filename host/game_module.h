@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/types.h"
-#include "menu/runtime_menu_item.h"
+#include "host/runtime_menu_item.h"
 
 struct GameBindingProfile;  // window/input_bindings.h
 
@@ -74,9 +74,9 @@ struct GameModuleInterface {
     i32 (*picture_scale)(void* ctx);
 };
 
-// Supplied by the game layer; never null in this program. Not const: the game
-// layer changes present_rate and emu_thread_ok in it while running.
-GameModuleInterface* game_module_interface();
+// The game module the runtime runs, installed by the program's entry before the
+// run (the game layer's record in this program); null: none.
+void game_module_install(const GameModuleInterface* module);
 
 const GameModuleInterface* game_module_get();
 bool game_option_match(int argc, char** argv, int* index, bool* error);

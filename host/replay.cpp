@@ -32,7 +32,7 @@
 #include "host/mods.h"
 #include "host/save_files.h"
 #include "host/state.h"
-#include "host/window.h"
+#include "host/present/present.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/game_module.h"
-#include "host/window.h"
+#include "host/present/present.h"
 #include "host/writers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "core/types.h"
-#include "menu/runtime_menu_item.h"
+#include "host/runtime_menu_item.h"
 
 constexpr size_t RUNTIME_MENU_SUBPAGE_CAP = 192;  // path text, 191 characters at most
 constexpr size_t RUNTIME_MENU_SUBPAGE_DEPTH = 8;

@@ -1,7 +1,7 @@
 // The state panel's record and operations that need no toolkit: opening and
 // closing the save-state browser or the rewind panel, moving the cursor, the
 // status line with its log line, and the control port's status fragment. The
-// overlay draws the panel and feeds it keys (menu/overlay/state_ui.h).
+// overlay draws the panel and feeds it keys (window/overlay/state_ui.h).
 #pragma once
 #include <cstddef>
 

@@ -16,7 +16,7 @@
 #include <filesystem>
 
 #include "host/save_files.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 

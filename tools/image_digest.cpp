@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/core/content.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 
 namespace {
 

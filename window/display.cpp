@@ -16,7 +16,7 @@
 #include "host/game_module.h"
 #include "host/screenshot.h"
 #include "host/state.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "host/writers.h"
 #include "window/overlay.h"
 #include "window/tcp/chat.h"

@@ -12,7 +12,7 @@
 #include "disk/fds.h"
 #include "host/diag.h"
 #include "host/game_module.h"
-#include "host/runtime.h"
+#include "host/program_info.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ char g_game_labels[2][96];
 LauncherSettings g_live;
 LauncherSettings g_defaults;
 char g_content_out[kContentOutSize];
+const LauncherEntryOps* g_entry = nullptr;
 ZindelLauncherCGameDesc g_desc;
 const char* g_hotkey_labels[kMaxHotkeys];
 int32_t g_hotkey_keys[kMaxHotkeys];
@@ -103,6 +104,8 @@ bool rom_cfg_path(const char* config) {
 }
 
 }  // namespace
+
+void launcher_entry_install(const LauncherEntryOps* ops) { g_entry = ops; }
 
 bool sha256_from_hex(const char* hex, u8 out[32]) {
     if (!hex || std::strlen(hex) != 64) return false;
@@ -326,10 +329,17 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
 
     std::snprintf(g_window_title, sizeof g_window_title, "%s - Launcher", g_title);
 
-    launcher_set_embedded(1);
     std::memset(g_content_out, 0, sizeof g_content_out);
-    diag_log("entering launcher");
-    int result = launcher_run(g_window_title, &g_live, &g_desc, ".", content, g_content_out, kContentOutSize);
+    int result = 0;
+    if (g_entry && g_entry->run) {
+        if (g_entry->set_embedded) g_entry->set_embedded(g_entry->ctx, 1);
+        diag_log("entering launcher");
+        result = g_entry->run(g_entry->ctx, g_window_title, &g_live, &g_desc, ".", content, g_content_out,
+                              kContentOutSize);
+    } else {
+        std::fputs("[launcher] none in this program: starting the game\n", stdout);
+        std::fflush(stdout);
+    }
     diag_log("launcher returned action=%d", result);
 
     runtime_settings_from_launcher(&g_live, settings, list, count);

@@ -9,11 +9,17 @@
 struct FdsBiosSources;
 struct GameModuleInterface;
 
-// The launcher's entry: the launcher library provides it (a stand-in that
-// starts the game at once while the launcher is not built; tests script one).
-int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
-                 const char* unused, const char* content_path, char* content_out, int content_out_size);
-void launcher_set_embedded(int embedded);
+// The launcher's entry as the window calls it, installed by the program's entry
+// (the launcher library's in the game executables; tests script their own).
+// Without one the game starts at once with the settings and content it has.
+struct LauncherEntryOps {
+    void* ctx;
+    int (*run)(void* ctx, const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
+               const char* unused, const char* content_path, char* content_out, int content_out_size);
+    void (*set_embedded)(void* ctx, int embedded);
+};
+// The table must outlive the run; null removes the entry.
+void launcher_entry_install(const LauncherEntryOps* ops);
 
 // Runs the launcher once. Returns 0 to play (the content path may now point at
 // the launcher's choice), 1 when it was closed, 2 on failure, restart or quit.

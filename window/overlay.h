@@ -1,5 +1,5 @@
 // What the window asks of the in-game overlay, the rewind history and the
-// state browser's thumbnail. The overlay library (menu/overlay/) answers the
+// state browser's thumbnail. The overlay library (window/overlay/) answers the
 // cyc_ui_ calls; the menu library the rest.
 #pragma once
 #include <SDL.h>

@@ -22,7 +22,7 @@
 
 #include "host/game_module.h"
 #include "host/save_files.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 
 RuntimeSettings runtime_settings;
 
@@ -750,14 +750,3 @@ bool runtime_settings_save() {
     return false;
 }
 
-const char* config_ini_path() {
-    static char path[1024];
-    char folder[EXE_LINK_MAX + 1];
-    if (!host_exe_folder(folder, sizeof folder)) {
-        path[0] = '\0';
-        return path;
-    }
-    int len = std::snprintf(path, sizeof path, "%s/config.ini", folder);
-    if (len < 0 || static_cast<size_t>(len) >= sizeof path) path[0] = '\0';
-    return path;
-}

@@ -67,9 +67,6 @@ const GameConfigCallbacks* game_config_callbacks();
 // texts may enter the settings, since config.ini is a line format.
 bool settings_text_ok(const char* text);
 
-// "%s/config.ini" beside the executable (declared in host/window.h too).
-const char* config_ini_path();
-
 // True when the file was opened and read to its end. On false errno tells
 // why (ENOENT: there is no file); the record is unchanged when it did not open.
 bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game);

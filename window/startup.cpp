@@ -15,7 +15,7 @@
 #include "host/game_module.h"
 #include "host/mods.h"
 #include "host/save_files.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "window/launcher_bridge.h"
 #include "window/settings.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/types.h"
 #include "host/game_module.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "window/input_bindings.h"
 #include "window/settings.h"
 

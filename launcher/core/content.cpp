@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "host/save_files.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/launcher_model.h"
 
 // ---- shared helpers ----

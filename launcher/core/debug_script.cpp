@@ -14,7 +14,7 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_util.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 DbgArmImportFn dbg_script_arm_import = zui_arm_content_import;
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "launcher/core/launcher_records.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 struct LauncherModel;
 

@@ -12,7 +12,7 @@
 
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/content.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/netplay_service.h"
 #include "launcher/core/snes_config.h"
 

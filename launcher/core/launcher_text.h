@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 constexpr int ZUI_MOD_OPTION_CACHE_MAX = 128;
 constexpr int ZUI_MOD_ID_SIZE = 96;

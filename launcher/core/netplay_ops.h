@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/netplay_records.h"
 #include "launcher/core/netplay_service.h"
 

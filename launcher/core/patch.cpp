@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 
 int patch_kind(const u8* data, size_t size) {
     if (!data || size < 4) return PATCH_UNKNOWN;

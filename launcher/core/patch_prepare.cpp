@@ -7,7 +7,7 @@
 
 #include "host/save_files.h"
 #include "launcher/core/content.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/patch.h"
 

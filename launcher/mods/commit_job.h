@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 using ModCommitFn = int (*)(void* user, const char* path);
 using ModCommitProgressFn = int (*)(void* user, const char* path, ZindelLauncherCModProgressFn progress,

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 // True when `search` is empty or occurs in `haystack`, both lowered byte by
 // byte (ASCII letters only).

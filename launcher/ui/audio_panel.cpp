@@ -9,7 +9,7 @@
 
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/mods_ui.h"

@@ -13,7 +13,7 @@
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/input/binds.h"
 #include "launcher/input/pad_frame.h"
 #include "launcher/ui/controller_binds.h"

@@ -9,7 +9,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/ui/textures.h"
 
 // What the host describes that the model does not carry: a running game behind

@@ -11,7 +11,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/ui/launcher_shell.h"
 
 // Tabs and panel.

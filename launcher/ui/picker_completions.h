@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 using PickerCompletion = std::function<void(const char*)>;
 

@@ -14,7 +14,7 @@
 #include "core/run_loop.h"
 #include "disk/fds_commands.h"
 #include "disk/fds_save.h"
-#include "disk/fds_startup.h"
+#include "host/disk_startup.h"
 #include "disk/fds_swap.h"
 #include "host/cheats.h"
 #include "host/state.h"

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "menu/state_slots.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/game_module.h"
-#include "host/options.h"
-#include "host/window.h"
+#include "app/options.h"
+#include "window/window_entry.h"
 #include "tests/host/host_rig.h"
 
 namespace {

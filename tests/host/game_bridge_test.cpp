@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/game_module.h"
 #include "host/game_module.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 
 namespace {
 

@@ -13,7 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/runtime.h"
+#include "app/runtime.h"
+#include "game/game_module.h"
+#include "host/game_module.h"
+
+namespace {
+
+// The option parsers and start-up pieces these tests call on their own meet the
+// game layer's module, as every run of the program does.
+const bool kGameModuleInstalled = (game_module_install(game_module_interface()), true);
+
+}  // namespace
 
 namespace host_rig {
 

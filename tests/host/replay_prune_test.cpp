@@ -14,7 +14,7 @@
 
 #include "host/game_module.h"
 #include "host/replay.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/replay_rig.h"
 

@@ -18,7 +18,7 @@
 #include "host/mods.h"
 #include "host/replay.h"
 #include "host/state.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "tests/host/replay_rig.h"
 #include "tests/host/state_rig.h"
 

@@ -9,7 +9,7 @@
 
 #include "content_scratch.h"
 #include "launcher/core/content.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 
 namespace {
 

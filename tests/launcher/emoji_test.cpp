@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/emoji.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "content_scratch.h"
 #include "launcher/core/content.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/patch.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // remembered path read back; a verified ROM remembered by its real path.
 #include "content_scratch.h"
 #include "launcher/core/content.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "stubs/selection_hook_stub.h"
 
 namespace {

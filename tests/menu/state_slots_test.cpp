@@ -17,7 +17,7 @@
 
 #include "core/run_loop.h"
 #include "host/state.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 #include "menu/state_slots.h"

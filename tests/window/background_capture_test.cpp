@@ -15,7 +15,7 @@
 #include "core/run_loop.h"
 #include "host/services.h"
 #include "tests/support/testing.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 
 #ifdef KESTROVA_DEMO_CART
 namespace {

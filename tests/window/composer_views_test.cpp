@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cart/cart.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"

@@ -27,7 +27,7 @@
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"

@@ -12,7 +12,7 @@
 #include "tests/window/pacing_rig.h"
 #include "window/emu_thread.h"
 #include "window/pacing.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 #include "window/window.h"
 
 using namespace pacing_rig;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/window/frame_kit.h"
-#include "window/game/analysis.h"
-#include "window/game/options.h"
-#include "window/present/present.h"
+#include "game/analysis.h"
+#include "game/options.h"
+#include "host/present/present.h"
 
 namespace {
 

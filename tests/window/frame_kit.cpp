@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "window/game/analysis.h"
-#include "window/game/compositor.h"
-#include "window/game/game_module.h"
-#include "window/game/options.h"
-#include "window/present/present.h"
+#include "game/analysis.h"
+#include "game/compositor.h"
+#include "game/game_module.h"
+#include "game/options.h"
+#include "host/present/present.h"
 
 namespace frame_kit {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/game_module.h"
-#include "menu/overlay/cyc_ui.h"
+#include "window/overlay/cyc_ui.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/port_e2e.h"
 

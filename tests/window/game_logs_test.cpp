@@ -12,8 +12,8 @@
 #include <string>
 
 #include "tests/window/frame_kit.h"
-#include "window/game/game_module.h"
-#include "window/game/options.h"
+#include "game/game_module.h"
+#include "game/options.h"
 
 namespace {
 

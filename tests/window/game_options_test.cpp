@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/game_module.h"
-#include "host/runtime.h"
-#include "window/game/game_module.h"
-#include "window/game/options.h"
+#include "app/runtime.h"
+#include "game/game_module.h"
+#include "game/options.h"
 #include "window/settings.h"
 
 namespace {

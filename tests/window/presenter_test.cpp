@@ -17,7 +17,7 @@
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "host/writers.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

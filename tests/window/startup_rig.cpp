@@ -13,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/runtime.h"
+#include "app/runtime.h"
+#include "game/game_module.h"
+#include "host/game_module.h"
 #include "tests/support/testing.h"
 #include "window/launcher_bridge.h"
 
@@ -129,8 +131,10 @@ const std::vector<Call>& calls() { return g_calls; }
 
 }  // namespace fake_launcher
 
-int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
-                 const char* unused, const char* content_path, char* content_out, int content_out_size) {
+namespace {
+
+int fake_launcher_run(void*, const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
+                      const char* unused, const char* content_path, char* content_out, int content_out_size) {
     using namespace fake_launcher;
     Call c{};
     c.title = title ? title : "";
@@ -154,4 +158,12 @@ int launcher_run(const char* title, LauncherSettings* settings, const ZindelLaun
     return g_script.result;
 }
 
-void launcher_set_embedded(int embedded) { fake_launcher::g_embedded = embedded; }
+void fake_launcher_set_embedded(void*, int embedded) { fake_launcher::g_embedded = embedded; }
+
+// Every run of the window in these tests meets the scripted launcher, and the
+// pieces of start-up they call on their own the game layer's module.
+const LauncherEntryOps kFakeLauncher = {nullptr, fake_launcher_run, fake_launcher_set_embedded};
+const bool kFakeLauncherInstalled = (launcher_entry_install(&kFakeLauncher), true);
+const bool kGameModuleInstalled = (game_module_install(game_module_interface()), true);
+
+}  // namespace

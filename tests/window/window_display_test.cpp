@@ -11,9 +11,9 @@
 #include <string>
 
 #include "host/game_module.h"
-#include "host/window.h"
+#include "window/window_entry.h"
 #include "tests/window/game_window_rig.h"
-#include "window/present/present.h"
+#include "host/present/present.h"
 #include "window/window.h"
 
 using namespace window_rig;

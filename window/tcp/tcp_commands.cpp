@@ -27,7 +27,7 @@
 #include "host/mods.h"
 #include "host/state.h"
 #include "host/writers.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "menu/state_panel.h"
 #include "window/overlay.h"
 #include "window/pacing.h"

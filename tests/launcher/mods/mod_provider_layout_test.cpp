@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 namespace {
 

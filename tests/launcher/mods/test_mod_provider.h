@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 // Opened once by the test; every wait after that returns at once.
 struct TestGate {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_records.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 struct JobCallbackStub {
     // What the callbacks answer (set before a job starts).

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 
 struct ModFeatureRow {
     const char* id;

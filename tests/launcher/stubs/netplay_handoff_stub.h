@@ -6,7 +6,7 @@
 #include <string>
 
 #include "launcher/core/launcher_entry.h"
-#include "launcher/core/mod_provider.h"
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/netplay_service.h"
 
 struct HandoffServiceStub {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/types.h"
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/launcher_theme.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"

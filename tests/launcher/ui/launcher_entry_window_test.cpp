@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/window.h"
+#include "app/launcher_entry.h"
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_util.h"
 #include "launcher/core/selection.h"
@@ -16,6 +16,8 @@
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/launcher/support/test_backend.h"
+#include "window/launcher_bridge.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -27,11 +29,13 @@ protected:
         lt::test_backend_reset();
         lt::use_test_backend();
         zui_selection_set_exe_folder(dir.path().c_str());
+        launcher_entry_install(app_launcher_entry());
     }
     void TearDown() override {
         launcher_set_backend(nullptr);
         zui_selection_set_exe_folder(nullptr);
         launcher_set_embedded(0);
+        launcher_entry_install(nullptr);
     }
 };
 

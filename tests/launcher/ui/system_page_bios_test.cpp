@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/digest.h"
+#include "core/digest.h"
 #include "launcher/core/launcher_theme.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"

@@ -1,0 +1,30 @@
+// Process entry of the runtime: the whole run is runtime_main (which installs
+// the game layer's module); its result is also the diagnostics exit record and
+// the process exit code. The entry installs the launcher's entry and argument
+// filter, and the game build its generated program, its default content and
+// the digest of the image it was made for.
+#include "app/launcher_entry.h"
+#include "app/runtime.h"
+#include "host/diag.h"
+#include "launcher/core/launcher_text.h"
+#include "window/launcher_bridge.h"
+
+#ifdef KESTROVA_GAME_BUILD
+#include "core/native.h"
+
+extern const GeneratedProgram kestrova_game_program;
+extern const char* const kestrova_supported_image_sha256;
+#endif
+
+int main(int argc, char** argv) {
+    launcher_entry_install(app_launcher_entry());
+    runtime_launcher_arg_filter = zui_launcher_arg_filter;
+#ifdef KESTROVA_GAME_BUILD
+    native_install(&kestrova_game_program);
+    runtime_default_content = KESTROVA_DEFAULT_CONTENT;
+    runtime_supported_image_sha256 = kestrova_supported_image_sha256;
+#endif
+    int code = runtime_main(argc, argv);
+    diag_exit_code(code);
+    return code;
+}

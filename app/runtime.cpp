@@ -1,0 +1,485 @@
+// Start-up, hand-over and end of a run. Every refusal ends the run before
+// anything is written; saves are written only at the end, and a failed final
+// output never keeps them from being written.
+#include "app/runtime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cart/cart.h"
+#include "core/audio_out.h"
+#include "core/event_ring.h"
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/native.h"
+#include "core/ppu.h"
+#include "core/run_loop.h"
+#include "disk/fds.h"
+#include "disk/fds_commands.h"
+#include "game/game_module.h"
+#include "host/disk_startup.h"
+#include "host/diag.h"
+#include "host/game_module.h"
+#include "app/headless.h"
+#include "host/identity.h"
+#include "host/input_script.h"
+#include "host/mods.h"
+#include "app/options.h"
+#include "host/save_files.h"
+#include "window/window_entry.h"
+
+namespace {
+
+const char kCannotStart[] = "Cannot start game";
+
+struct Run {
+    RunOptions options;
+    bool window;
+    u8* image;
+    size_t image_size;
+    char default_save[BATTERY_PATH_CAP];
+    const char* save_path;
+    const char* datach_path;
+    i32 settings_hle[2];   // the window settings' load-acceleration pair, -1 unset
+};
+
+bool has_qd_extension(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    return dot && (std::strcmp(dot, ".qd") == 0 || std::strcmp(dot, ".QD") == 0);
+}
+
+// What a content error in the window leads to: back to the launcher when the
+// player asks for it (or had come from it), else the end of the run.
+constexpr int kBackToLauncher = -1;
+// The launcher was closed: the run ends without a game.
+constexpr int kLauncherClosed = -2;
+
+int content_error(const Run& run, const char* text) {
+    if (run.window && window_load_error(kCannotStart, text)) return kBackToLauncher;
+    return RUNTIME_EXIT_ERROR;
+}
+
+int load_failure(const Run& run) {
+    diag_warn("cannot load selected ROM (invalid or unsupported cartridge)\n");
+    return content_error(run,
+                         "Cannot read the selected ROM, or its cartridge format is unsupported. Select the "
+                         "original ROM again in the launcher.");
+}
+
+int identity_refusal(const Run& run, IdentityVerdict verdict, u32 actual, u32 expected) {
+    if (verdict == IDENTITY_METADATA) {
+        diag_warn("Cartridge metadata differs from the compiled program; regenerate native code\n");
+        return content_error(run,
+                             "The ROM cartridge metadata differs from this build. Select the matching original "
+                             "ROM in the launcher.");
+    }
+    diag_warn("PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
+              "(hash %08X, expected %08X)\n",
+              cyc_program->program_name, actual, expected);
+    return content_error(run,
+                         "The selected ROM's program data differs from this build. Select the matching "
+                         "original ROM in the launcher.");
+}
+
+// The disk program's part of the start-up: the BIOS check, the load, the disk
+// save and IPS save, the load-acceleration options and the summary line.
+int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderInfo* header) {
+    const RunOptions& o = run.options;
+    if (o.acccoin || o.spam_page >= 0) {
+        std::fputs("--acccoin/--spam need a cartridge\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    DiskLoadOptions load;
+    fds_load_options_init(&load);
+    load.profile = o.fds_profile;
+    load.crc_mode = o.fds_crc;
+    load.write_at = o.fds_write_at;
+    load.crc_check = o.fds_crc_check ? 1 : 0;
+    load.write_protect = o.fds_write_protect ? 1 : 0;
+    load.qd = qd ? 1 : 0;
+    load.boot_side = o.fds_boot_disk;
+
+    FdsBiosSources sources{};
+    sources.cli_path = o.fds_bios;
+    sources.config_path = run.window ? settings_bios : nullptr;
+    sources.build_path = nullptr;   // no game.toml in this build
+    sources.expected_crc_override = cyc_program->info ? cyc_program->info->disk_bios_crc : 0;
+    FdsBiosCheck check;
+    if (fds_bios_select(&sources, true, &check) != FDS_BIOS_OK) {
+        const bool given = o.fds_bios && o.fds_bios[0];
+        const char* hint = given ? "give --fds-bios the RAM Adapter BIOS"
+                           : run.window
+                               ? "choose it with Select BIOS... in the launcher, or set [FDS] Bios = <file> in "
+                                 "config.ini beside the program"
+                               : "give --fds-bios FILE, or build with game.toml [fds] bios (the window reads [FDS] "
+                                 "Bios in its config.ini; headless runs do not)";
+        char text[1600];
+        if (check.verdict == FDS_BIOS_WRONG) {
+            std::snprintf(text, sizeof text,
+                          "%s (%s) is not the FDS BIOS: %zu bytes, CRC32 %08X; expected %u bytes, CRC32 %08X.\n"
+                          "To use the right file, %s.",
+                          check.path, check.source ? check.source : "", static_cast<size_t>(check.size),
+                          check.crc32, check.expected_size, check.expected_crc32, hint);
+        } else if (check.path[0]) {
+            std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios).", check.path);
+        } else {
+            std::snprintf(text, sizeof text,
+                          "%s needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, %s.",
+                          o.content_path, hint);
+        }
+        std::fprintf(stderr, "%s\n", text);
+        if (run.window) window_error_box("FDS BIOS required", text);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const bool loaded = cart_load_disk(check.data, FDS_BIOS_SIZE, run.image, run.image_size, &load);
+    std::free(check.data);
+    if (!loaded) {
+        std::fprintf(stderr, "cannot load disk image %s\n", o.content_path);
+        return RUNTIME_EXIT_ERROR;
+    }
+    DiskStartup startup{};
+    startup.content_path = o.content_path;
+    startup.window = run.window;
+    startup.saves_enabled = !o.no_save;
+    startup.save_file = o.save_path;
+    startup.export_ips = o.fds_export_ips;
+    startup.import_ips = o.fds_import_ips;
+    startup.image = run.image;
+    startup.image_size = run.image_size;
+    startup.options = &load;
+    startup.bios_path = check.path;
+    startup.bios_crc32 = check.crc32;
+    startup.cli_hle = o.fds_hle;
+    startup.settings_hle[0] = run.settings_hle[0];
+    startup.settings_hle[1] = run.settings_hle[1];
+    if (disk_startup_saves(&startup) != 0 || disk_startup_hle(&startup) != 0) return RUNTIME_EXIT_ERROR;
+    const u32 sides = fds_side_count();
+    std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", o.content_path, sides,
+                sides == 1 ? "" : "s", check.path, check.crc32, fds_current_side() >= 0 ? "loaded" : "empty");
+    std::fflush(stdout);
+    // The identity checks see the disk add-on's fixed header.
+    std::memset(header, 0, sizeof *header);
+    header->prg_size = 8192;
+    header->prg_ram = 32768;
+    header->chr_ram = 8192;
+    header->board = 20;
+    header->vertical = 1;
+    return RUNTIME_EXIT_OK;
+}
+
+// Battery saves of both regions for the paths that are set; false when any failed.
+bool write_final_saves(const Run& run) {
+    bool ok = true;
+    if (run.save_path && !battery_save_write(run.save_path, 0)) ok = false;
+    if (run.datach_path && !battery_save_write(run.datach_path, 1)) ok = false;
+    return ok;
+}
+
+// Without a display neither the launcher nor the window opens: the content is
+// checked all the same, and the way to run it headless is named.
+void no_display_hint(const char* program, const char* content) {
+    if (!content) {
+        std::fprintf(stderr, "no display to open a window in; give a content path and --frames N to run it headless\n");
+        return;
+    }
+    size_t size = 0;
+    bool missing = false;
+    errno = 0;
+    u8* image = file_read_whole(content, &size, &missing);
+    if (!image) {
+        const int reason = errno ? errno : EIO;
+        std::fprintf(stderr, "no display, and %s cannot be read: %s\n", content, std::strerror(reason));
+        return;
+    }
+    CartHeaderInfo header;
+    DiskImageProbe probe;
+    const u32 kind = has_qd_extension(content) ? static_cast<u32>(DISK_KIND_QD) : 0u;
+    const bool runnable =
+        cyc_probe_cart_image(image, size, &header) || cyc_probe_disk_image(image, size, kind, &probe);
+    std::free(image);
+    if (!runnable) {
+        std::fprintf(stderr, "no display, and %s is not a cartridge or disk image this program runs\n", content);
+        return;
+    }
+    std::fprintf(stderr,
+                 "no display to open a window in; to run %s headless, add --frames N (for example: %s %s "
+                 "--frames 600 --screenshot last.png)\n",
+                 content, program, content);
+}
+
+// The window's start-up (with the launcher), then the content read, loaded
+// and checked against the program.
+int start_content(Run& run, int argc, char** argv, const char** settings_bios_out, CartHeaderInfo* header_out,
+                  bool* cartridge_out) {
+    RunOptions& o = run.options;
+    const char*& settings_bios = *settings_bios_out;
+    CartHeaderInfo& header = *header_out;
+    bool& cartridge = *cartridge_out;
+    cartridge = false;
+    const bool pal = o.region == 1;
+    if (!run.window) {
+        char message[512] = "";
+        if (o.mods_root && !mods_root_unsupported(o.mods_root, message, sizeof message)) {
+            diag_warn("%s\n", message);
+            return RUNTIME_EXIT_ERROR;
+        }
+    } else {
+        WindowHleSettings hle;
+        int rc = window_startup(&o.content_path, o.fds_bios, &hle, &settings_bios);
+        if (rc == 1) return kLauncherClosed;
+        if (rc != 0) {
+            if (window_display_missing()) no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
+            return RUNTIME_EXIT_ERROR;
+        }
+        run.settings_hle[0] = hle.auto_swap;
+        run.settings_hle[1] = hle.fast_load;
+    }
+
+    if (!o.content_path) {
+        run_options_usage(stderr, argc > 0 && argv[0] ? argv[0] : "kestrova");
+        return RUNTIME_EXIT_ERROR;
+    }
+
+    diag_log("reading selected ROM");
+    bool missing = false;
+    errno = 0;
+    run.image = file_read_whole(o.content_path, &run.image_size, &missing);
+    if (!run.image) {
+        // The reason first: "cannot load selected ROM" alone does not tell a
+        // mistyped path from a file that is no cartridge.
+        const int reason = errno ? errno : EIO;
+        diag_warn("cannot open %s: %s\n", o.content_path, std::strerror(reason));
+        return load_failure(run);
+    }
+
+    if (cyc_probe_cart_image(run.image, run.image_size, &header)) {
+        if (!cart_load_image(run.image, run.image_size)) return load_failure(run);
+        cartridge = true;
+    } else {
+        DiskImageProbe probe;
+        u32 kind = has_qd_extension(o.content_path) ? static_cast<u32>(DISK_KIND_QD) : 0u;
+        if (!cyc_probe_disk_image(run.image, run.image_size, kind, &probe)) return load_failure(run);
+        int rc = load_disk_program(run, kind == DISK_KIND_QD, settings_bios, &header);
+        if (rc != RUNTIME_EXIT_OK) return rc;
+    }
+
+    if (cyc_program->program_name) {
+        const GeneratedProgramInfo* info = cyc_program->info;
+        u32 actual = cart_prg_hash();
+        // A disk program is checked against the disk add-on's fixed header.
+        IdentityVerdict verdict = identity_check(cartridge ? &cyc_cart.header : &header, pal, actual, info);
+        if (verdict != IDENTITY_OK) return identity_refusal(run, verdict, actual, info->native_prg_hash);
+    }
+
+    return RUNTIME_EXIT_OK;
+}
+
+int start_and_run(Run& run, int argc, char** argv) {
+    RunOptions& o = run.options;
+    cyc_event_ring_env();
+
+    char message[512];
+    if (!run_options_parse(argc, argv, &o, message, sizeof message)) {
+        std::fputs(message, stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    if (o.help) {
+        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
+        std::fflush(stdout);
+        return RUNTIME_EXIT_OK;
+    }
+    if (o.version) {
+        const char* name = argc > 0 && argv[0] ? argv[0] : "kestrova";
+        if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+        std::printf("%s %s\n", name, runtime_version);
+        std::fflush(stdout);
+        return RUNTIME_EXIT_OK;
+    }
+    if (o.spam_page >= 0 && o.acccoin) {
+        // The random-input runner owns port 0, so the AccuracyCoin driver would never
+        // step and its end would never come.
+        std::fputs("--spam and --acccoin cannot be combined\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const bool saves_enabled = !o.no_save;
+    if (!o.content_path) o.content_path = runtime_default_content;
+    // What a killed run left while writing these saves goes before they are read.
+    if (saves_enabled) {
+        stale_temporaries_remove_for(o.save_path);
+        stale_temporaries_remove_for(o.datach_save_path);
+    }
+
+    run.window = !o.headless;
+    const char* settings_bios = nullptr;
+    CartHeaderInfo header;
+    bool cartridge = false;
+    // A content error in the window may send the player back to the launcher,
+    // which then starts from the command line's content again.
+    const char* given_content = o.content_path;
+    int rc;
+    while ((rc = start_content(run, argc, argv, &settings_bios, &header, &cartridge)) == kBackToLauncher) {
+        std::free(run.image);
+        run.image = nullptr;
+        run.image_size = 0;
+        o.content_path = given_content;
+        window_options.launcher_switch = 1;
+    }
+    if (rc == kLauncherClosed) return RUNTIME_EXIT_OK;
+    if (rc != RUNTIME_EXIT_OK) return rc;
+    const bool pal = o.region == 1;
+
+    // Battery saves.
+    // A disk program's --save-file names its disk save, never a battery save.
+    run.save_path = cartridge ? o.save_path : nullptr;
+    run.datach_path = o.datach_save_path;
+    if (run.window && cartridge && !run.save_path && saves_enabled && cyc_battery_size(0) != 0) {
+        if (!battery_save_default_path(o.content_path, "sav", run.default_save)) {
+            std::fputs("cannot create cartridge save path\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        run.save_path = run.default_save;
+    }
+    if (!saves_enabled) {
+        run.save_path = nullptr;
+        run.datach_path = nullptr;
+    } else {
+        if ((run.save_path && !paths_differ(run.save_path, o.content_path)) ||
+            (run.datach_path && !paths_differ(run.datach_path, o.content_path))) {
+            std::fputs("save files must be different from the ROM image\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        if (run.save_path && run.datach_path && !paths_differ(run.save_path, run.datach_path)) {
+            std::fputs("cartridge and Datach saves must use different files\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+        if (run.save_path && !battery_save_load(run.save_path, 0)) return RUNTIME_EXIT_ERROR;
+        if (run.datach_path && !battery_save_load(run.datach_path, 1)) return RUNTIME_EXIT_ERROR;
+    }
+    if (o.barcode) {
+        const u32 cycles = static_cast<u32>(std::min<u64>(o.barcode_module_cycles, 0xFFFFFFFFu));
+        if (o.barcode_frame < 0 || !cyc_datach_barcode(o.barcode, cycles)) {
+            std::fputs("barcode requires Datach, 8/12/13 digits with valid checksum, and a positive module duration\n",
+                       stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+    }
+
+    if (!run.window) {
+        char message[512] = "";
+        if (!mods_start_selected(o.content_path, message, sizeof message)) {
+            diag_warn("%s\n", message);
+            return RUNTIME_EXIT_ERROR;
+        }
+    }
+    cyc_set_console_type(o.console_given ? o.console_type : cyc_program->info->default_console_type);
+    if (!cyc_set_region(pal ? 1 : 0)) {
+        std::fputs("PAL timing is not supported for FDS\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    const int max_align = pal ? 4 : 3;
+    if (o.align < 0 || o.align > max_align) {
+        std::fprintf(stderr, "--align: 0..%d for this region\n", max_align);
+        return RUNTIME_EXIT_ERROR;
+    }
+    std::printf("ppu: implementation=%s (build-fixed)\n", ppu_mode_name());
+    std::fflush(stdout);
+
+    cyc_power_on(static_cast<u32>(o.align));
+    if (o.zapper_port >= 0) cyc_zapper_set_port(static_cast<u32>(o.zapper_port));
+    diag_log("machine powered on mapper=%u native_prg_hash=%08X actual_prg_hash=%08X", cyc_cart.header.board,
+             cyc_program->info->native_prg_hash, cart_prg_hash());
+    cyc_exec_power_on();
+    if (!cartridge) disk_startup_powered_on();
+
+    if (o.present_width > 0) present_set_window_size(o.present_width, o.present_height);
+    if (!game_module_start()) return RUNTIME_EXIT_ERROR;
+    if (o.extra_scanlines >= 0 && !cyc_set_extra_scanlines(static_cast<u32>(o.extra_scanlines))) {
+        std::fputs("--extra-scanlines requires an MMC1 or MMC3 cartridge\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+
+    diag_log("initializing game presentation");
+    if (o.replay_view >= 0) {
+        const GameModuleInterface* m = game_module_get();
+        if (!o.replay_exact || !m || !m->set_view_mode || !m->set_view_mode(m->ctx, o.replay_view)) {
+            std::fputs("--replay-view: unavailable view mode\n", stderr);
+            return RUNTIME_EXIT_ERROR;
+        }
+    }
+    if (o.replay_video_mode >= 0 &&
+        (!o.replay_exact || !present_set_replay_video(o.replay_video_mode, o.replay_video_width,
+                                                      o.replay_video_dw, o.replay_video_dh))) {
+        std::fputs("--replay-video: invalid geometry\n", stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
+    diag_log("game presentation ready");
+
+    if (run.window) {
+        // A --window-input script feeds the window's frames in place of the bindings.
+        if (o.input_path && o.input_from_window) {
+            if (!input_script_load(o.input_path)) return RUNTIME_EXIT_ERROR;
+            input_script_window_activate();
+        }
+        window_set_shot_series(o.present_out, o.present_every);
+        window_set_rom_path(o.content_path);
+        const char* title = cyc_program->game_title     ? cyc_program->game_title
+                            : cyc_program->program_name ? cyc_program->program_name
+                                                        : o.content_path;
+        int result = window_run(title, static_cast<int>(o.scale));
+        if (result != 0 && window_display_missing())
+            no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
+        const bool disk_saved = disk_final_save();
+        return write_final_saves(run) && disk_saved ? result : RUNTIME_EXIT_ERROR;
+    }
+
+    if (!headless_setup(o)) {
+        headless_teardown();
+        return RUNTIME_EXIT_ERROR;
+    }
+    HeadlessEnd end;
+    headless_run(o, &end);
+    headless_teardown();
+    // Whatever the end-of-run outputs reported, the saves are still written so a
+    // failed output never loses the game's save.
+    const bool disk_saved = disk_final_save();
+    headless_disk_report(o, end);
+    bool saves_ok = write_final_saves(run) && disk_saved;
+    if (!end.outputs_ok || !saves_ok) return RUNTIME_EXIT_ERROR;
+    if (end.acccoin) return headless_acccoin_verdict(end);
+    return RUNTIME_EXIT_OK;
+}
+
+}  // namespace
+
+int (*runtime_launcher_arg_filter)(int* argc, char** argv) = nullptr;
+
+int runtime_main(int argc, char** argv) {
+    // A fresh run each call: the tests run the whole start-up more than once.
+    game_module_reset();
+    game_module_install(game_module_interface());
+    window_options_reset();
+    present_reset();
+    cyc_native_enabled = 1;
+    cyc_ram_fill_mode = 0;
+
+    Run run;
+    std::memset(&run, 0, sizeof run);
+    run_options_init(&run.options);
+    run.settings_hle[0] = run.settings_hle[1] = -1;
+    disk_events_clear();
+    // The filter compacts the vector in place: it works on a copy, so the
+    // caller's vector stays as it was.
+    char** args = static_cast<char**>(std::calloc(static_cast<size_t>(argc > 0 ? argc : 0) + 1, sizeof(char*)));
+    if (!args) return RUNTIME_EXIT_ERROR;
+    for (int i = 0; i < argc; ++i) args[i] = argv[i];
+    if (runtime_launcher_arg_filter) window_options.launcher_switch = runtime_launcher_arg_filter(&argc, args);
+    int code = start_and_run(run, argc, args);
+    std::free(args);
+    // The machine keeps its own copies of the image's banks.
+    std::free(run.image);
+    run_options_free(&run.options);
+    return code;
+}

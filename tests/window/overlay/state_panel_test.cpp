@@ -1,0 +1,355 @@
+// The state panel: keys and controller buttons in both modes and closed,
+// opening, closing and the control port's status fragment, and the panel drawn
+// on a hidden window under SDL's dummy driver: the browser's slot grid with
+// three pictures of known colours and the selection frame, the rewind panel
+// with five moments, and the panel's width for two work areas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "window/overlay/state_ui.h"
+#include "menu/rewind.h"
+#include "tests/menu/state_fake.h"
+#include "tests/window/overlay/sdl_ui_rig.h"
+#include "window/window.h"
+
+namespace {
+
+using sdl_ui_rig::Box;
+using sdl_ui_rig::find_colour;
+using sdl_ui_rig::Picture;
+using sdl_ui_rig::Rig;
+using state_fake::fake;
+using state_fake::ScratchDir;
+
+WindowHostCallbacks host_for(const std::string& state_path) {
+    WindowHostCallbacks host{};
+    host.frame_counter = state_fake::frame_counter;
+    host.state_path = state_path.c_str();
+    host.save_to_memory = state_fake::save;
+    host.load_from_memory = state_fake::load;
+    host.states_available = state_fake::available;
+    host.seconds_per_frame = 1.0 / 60.0;
+    return host;
+}
+
+// A fresh module on the fake window's services, with `moments` rewind entries
+// 10 frames apart whose pictures are colours[i].
+void start(const std::string& state_path, SDL_Renderer* renderer, const std::vector<u32>& colours = {}) {
+    state_ui_shutdown();
+    fake = state_fake::Fake{};
+    state_panel = StatePanel{STATE_PANEL_CLOSED, 0, 0, 0, "", 4};
+    rewind_configure(1, 100, 10);
+    const WindowHostCallbacks host = host_for(state_path);
+    state_ui_init(renderer, &host);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        std::vector<u32> picture(STATE_THUMB_PIXELS, colours[i]);
+        state_thumbnail_from_frame(picture.data(), STATE_THUMB_WIDTH, STATE_THUMB_HEIGHT);
+        fake.frame = static_cast<i64>(i) * 10;
+        rewind_capture(fake.frame);
+    }
+}
+
+// Saves into `slot` with a picture of one colour.
+void save_slot(int slot, u32 colour) {
+    std::vector<u32> picture(STATE_THUMB_PIXELS, colour);
+    state_thumbnail_from_frame(picture.data(), STATE_THUMB_WIDTH, STATE_THUMB_HEIGHT);
+    state_panel.selected_slot = slot;
+    state_slot_save();
+    ASSERT_STREQ(state_panel.message, "State saved");
+}
+
+// Stops the module at the end of a test.
+struct ModuleGuard {
+    ~ModuleGuard() { state_ui_shutdown(); }
+};
+
+SDL_Event key(SDL_Scancode code, bool repeat = false, Uint32 type = SDL_KEYDOWN) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event button(int which, Uint32 type = SDL_CONTROLLERBUTTONDOWN) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = static_cast<Uint8>(which);
+    return e;
+}
+
+TEST(StatePanel, KeysAndButtonsInBothModes) {
+    ModuleGuard guard;
+    enum Mode { BROWSER, REWIND, CLOSED };
+    struct Case {
+        const char* name;
+        Mode mode;
+        SDL_Event event;
+        i32 panel;      // afterwards
+        i32 position;   // slot (browser) or rewind selection afterwards
+        int saves, loads;
+    };
+    const i32 B = STATE_PANEL_BROWSER, R = STATE_PANEL_REWIND, C = STATE_PANEL_CLOSED;
+    // The browser starts on slot 6 (index 5, a saved slot), rewind on the middle of five.
+    const Case cases[] = {
+        {"down", BROWSER, key(SDL_SCANCODE_DOWN), B, 9, 0, 0},
+        {"up", BROWSER, key(SDL_SCANCODE_UP), B, 1, 0, 0},
+        {"left", BROWSER, key(SDL_SCANCODE_LEFT), B, 4, 0, 0},
+        {"right", BROWSER, key(SDL_SCANCODE_RIGHT), B, 6, 0, 0},
+        {"held down repeats", BROWSER, key(SDL_SCANCODE_DOWN, true), B, 9, 0, 0},
+        {"return loads", BROWSER, key(SDL_SCANCODE_RETURN), C, 5, 0, 1},
+        {"held return does not", BROWSER, key(SDL_SCANCODE_RETURN, true), B, 5, 0, 0},
+        {"space loads", BROWSER, key(SDL_SCANCODE_SPACE), C, 5, 0, 1},
+        {"keypad enter loads", BROWSER, key(SDL_SCANCODE_KP_ENTER), C, 5, 0, 1},
+        {"s saves", BROWSER, key(SDL_SCANCODE_S), B, 5, 1, 0},
+        {"held s does not", BROWSER, key(SDL_SCANCODE_S, true), B, 5, 0, 0},
+        {"escape closes", BROWSER, key(SDL_SCANCODE_ESCAPE), C, 5, 0, 0},
+        {"backspace closes", BROWSER, key(SDL_SCANCODE_BACKSPACE), C, 5, 0, 0},
+        {"other keys", BROWSER, key(SDL_SCANCODE_Q), B, 5, 0, 0},
+        {"key up", BROWSER, key(SDL_SCANCODE_RETURN, false, SDL_KEYUP), B, 5, 0, 0},
+        {"pad a loads", BROWSER, button(SDL_CONTROLLER_BUTTON_A), C, 5, 0, 1},
+        {"pad b closes", BROWSER, button(SDL_CONTROLLER_BUTTON_B), C, 5, 0, 0},
+        {"pad x saves", BROWSER, button(SDL_CONTROLLER_BUTTON_X), B, 5, 1, 0},
+        {"pad up", BROWSER, button(SDL_CONTROLLER_BUTTON_DPAD_UP), B, 1, 0, 0},
+        {"pad down", BROWSER, button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), B, 9, 0, 0},
+        {"pad left", BROWSER, button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), B, 4, 0, 0},
+        {"pad right", BROWSER, button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), B, 6, 0, 0},
+        {"pad y", BROWSER, button(SDL_CONTROLLER_BUTTON_Y), B, 5, 0, 0},
+        {"pad button up", BROWSER, button(SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLERBUTTONUP), B, 5, 0, 0},
+        {"rewind up", REWIND, key(SDL_SCANCODE_UP), R, 1, 0, 0},
+        {"rewind down", REWIND, key(SDL_SCANCODE_DOWN), R, 3, 0, 0},
+        {"rewind left", REWIND, key(SDL_SCANCODE_LEFT), R, 1, 0, 0},
+        {"rewind held right", REWIND, key(SDL_SCANCODE_RIGHT, true), R, 3, 0, 0},
+        {"rewind return resumes", REWIND, key(SDL_SCANCODE_RETURN), C, 2, 0, 1},
+        {"rewind pad a resumes", REWIND, button(SDL_CONTROLLER_BUTTON_A), C, 2, 0, 1},
+        {"rewind s does nothing", REWIND, key(SDL_SCANCODE_S), R, 2, 0, 0},
+        {"rewind pad x does nothing", REWIND, button(SDL_CONTROLLER_BUTTON_X), R, 2, 0, 0},
+        {"rewind escape closes", REWIND, key(SDL_SCANCODE_ESCAPE), C, 2, 0, 0},
+        {"rewind pad down", REWIND, button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), R, 3, 0, 0},
+        {"closed: return", CLOSED, key(SDL_SCANCODE_RETURN), C, 5, 0, 0},
+        {"closed: down", CLOSED, key(SDL_SCANCODE_DOWN), C, 5, 0, 0},
+    };
+    ScratchDir dir;
+    const std::string base = dir.file("game.cycstate");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(base, nullptr, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFF00, 0xFF00FFFF});
+        save_slot(5, 0xFF808080);
+        if (c.mode != CLOSED) {
+            ASSERT_TRUE(state_panel_open(c.mode == BROWSER ? 0 : 1));
+        }
+        state_panel.rewind_selection = 2;
+        const int saves = fake.saves, loads = fake.loads;
+        state_panel_handle_event(&c.event);
+        EXPECT_EQ(state_panel.panel, c.panel);
+        EXPECT_EQ(c.mode == REWIND ? state_panel.rewind_selection : state_panel.selected_slot, c.position);
+        EXPECT_EQ(fake.saves - saves, c.saves);
+        EXPECT_EQ(fake.loads - loads, c.loads);
+        if (c.mode == REWIND && c.loads) {
+            EXPECT_EQ(fake.loaded_tag, 20);
+        }
+    }
+}
+
+TEST(StatePanel, OpeningClosingAndTheStatusFragment) {
+    ModuleGuard guard;
+    ScratchDir dir;
+    const std::string base = dir.file("game.cycstate");
+    start(base, nullptr);
+    auto json = [] {
+        char buffer[320];
+        state_ui_status_json(buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    auto fragment = [](const char* panel, int slot, int count, long frame, bool enabled) {
+        return "\"state_panel\":\"" + std::string(panel) + "\",\"state_slot\":" + std::to_string(slot) +
+               ",\"rewind_count\":" + std::to_string(count) + ",\"rewind_frame\":" + std::to_string(frame) +
+               ",\"rewind_enabled\":" + (enabled ? "true" : "false");
+    };
+    struct Step {
+        const char* name;
+        void (*act)();
+        bool opened;  // result of the open in act (true when act opens nothing)
+        const char* message;
+        std::string status;
+    };
+    static bool opened;
+    const Step steps[] = {
+        {"closed", [] { opened = true; }, true, "", fragment("closed", 1, 0, -1, true)},
+        {"rewind, empty", [] { opened = state_panel_open(1); }, true, "Rewind opened",
+         fragment("rewind", 1, 0, -1, true)},
+        {"rewind again closes", [] { opened = state_panel_open(1); }, true, "Closed without loading a state",
+         fragment("closed", 1, 0, -1, true)},
+        {"three moments", [] {
+             for (i64 f : {100, 110, 120}) {
+                 fake.frame = f;
+                 rewind_capture(f);
+             }
+             opened = state_panel_open(1);
+         },
+         true, "Rewind opened", fragment("rewind", 1, 3, 120, true)},
+        {"one moment back", [] { state_panel_move(-1); opened = true; }, true, "Rewind opened",
+         fragment("rewind", 1, 3, 110, true)},
+        {"browser from rewind", [] { opened = state_panel_open(0); }, true, "Save-state browser opened",
+         fragment("states", 1, 3, -1, true)},
+        {"down from slot 11 stops at 12", [] {
+             state_panel.selected_slot = 9;
+             state_panel_move(4);
+             opened = true;
+         },
+         true, "Save-state browser opened", fragment("states", 12, 3, -1, true)},
+        {"up from slot 2 stops at 1", [] {
+             state_panel.selected_slot = 1;
+             state_panel_move(-4);
+             opened = true;
+         },
+         true, "Save-state browser opened", fragment("states", 1, 3, -1, true)},
+        {"unavailable", [] {
+             fake.available = false;
+             opened = state_panel_open(1);
+             fake.available = true;
+         },
+         false, "Save states and rewind are unavailable during online play", fragment("states", 1, 3, -1, true)},
+        {"browser again closes", [] { opened = state_panel_open(0); }, true, "Closed without loading a state",
+         fragment("closed", 1, 3, -1, true)},
+        {"rewind off", [] { rewind_configure(0, 100, 10); opened = true; }, true, "Closed without loading a state",
+         fragment("closed", 1, 0, -1, false)},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(opened, s.opened);
+        EXPECT_STREQ(state_panel.message, s.message);
+        EXPECT_EQ(json(), s.status);
+    }
+    // Closed, keys do nothing; a short buffer is cut, never overrun.
+    SDL_Event down = key(SDL_SCANCODE_DOWN);
+    state_panel_handle_event(&down);
+    EXPECT_EQ(state_panel.selected_slot, 0);
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    state_ui_status_json(small, 5);
+    EXPECT_STREQ(small, "\"sta");
+    EXPECT_EQ(small[5], 'x');
+}
+
+// Draws the panel on a hidden window; the module is stopped before the
+// renderer its textures belong to.
+struct Stage {
+    Rig rig;
+    ScratchDir dir;
+    std::string base;
+    Stage(int width, int height) : rig(width, height), base(dir.file("saves/game.cycstate")) {}
+    ~Stage() { state_ui_shutdown(); }
+    Picture shot(const char* name, int frames = 1) {
+        return rig.frame([] { state_panel_draw(); }, dir.file(name), frames);
+    }
+};
+
+const u32 RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, SELECTION = 0x64B2FF, PLACEHOLDER = 0x19202D,
+          PANEL = 0x0E121A;
+
+TEST(StatePanel, TheBrowserShowsTwelveSlotsWithTheirPictures) {
+    Stage stage(1280, 900);
+    ASSERT_EQ(stage.rig.error(), "");
+    start(stage.base, stage.rig.renderer());
+    save_slot(0, 0xFF000000 | RED);
+    save_slot(10, 0xFF000000 | BLUE);
+    save_slot(5, 0xFF000000 | GREEN);
+    ASSERT_TRUE(state_panel_open(0));
+    EXPECT_NE(state_ui_font(), nullptr);  // assets/fonts/LatoLatin-Regular.ttf beside the tests
+    const Picture p = stage.shot("browser.png");
+    ASSERT_EQ(p.width, 1280);
+
+    const Box red = find_colour(p, RED), green = find_colour(p, GREEN), blue = find_colour(p, BLUE);
+    ASSERT_FALSE(red.empty() || green.empty() || blue.empty());
+    // Slots 1, 6 and 11 of a four-column grid: a diagonal of equal cells.
+    EXPECT_EQ(state_panel.columns, 4);
+    EXPECT_EQ(red.width(), green.width());
+    EXPECT_EQ(red.width(), blue.width());
+    EXPECT_NEAR(static_cast<double>(red.width()) / red.height(), 192.0 / 108.0, 0.02);
+    EXPECT_EQ(red.count, static_cast<long>(red.width()) * red.height());  // solid, nothing drawn over it
+    EXPECT_GT(green.x0, red.x1);
+    EXPECT_GT(blue.x0, green.x1);
+    EXPECT_GT(green.y0, red.y1);
+    EXPECT_GT(blue.y0, green.y1);
+    EXPECT_NEAR(blue.x0 - green.x0, green.x0 - red.x0, 1);
+    EXPECT_NEAR(blue.y0 - green.y0, green.y0 - red.y0, 1);
+
+    // The selection frame lies around slot 6's picture.
+    const Box frame = find_colour(p, SELECTION);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_LE(frame.x0, green.x0);
+    EXPECT_GE(frame.x1, green.x1);
+    EXPECT_LE(frame.y0, green.y0);
+    EXPECT_GE(frame.y1, green.y1);
+    EXPECT_LE(green.x0 - frame.x0, 3);
+    EXPECT_LE(frame.y1 - green.y1, 3);
+    // The other nine slots show the placeholder; the panel has its own background.
+    EXPECT_GT(find_colour(p, PLACEHOLDER).count, 9L * red.count / 2);
+    EXPECT_FALSE(find_colour(p, PANEL).empty());
+}
+
+TEST(StatePanel, TheRewindPanelShowsTheChosenMomentAndItsNeighbours) {
+    Stage stage(1280, 900);
+    ASSERT_EQ(stage.rig.error(), "");
+    const std::vector<u32> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    start(stage.base, stage.rig.renderer(), colours);
+    ASSERT_TRUE(state_panel_open(1));
+    state_panel_move(-2);
+    ASSERT_EQ(state_panel.rewind_selection, 2);
+    const Picture p = stage.shot("rewind.png");
+    ASSERT_EQ(p.width, 1280);
+
+    std::vector<Box> boxes;
+    for (u32 c : colours) boxes.push_back(find_colour(p, c & 0xFFFFFF));
+    for (size_t i = 0; i < boxes.size(); ++i) ASSERT_FALSE(boxes[i].empty()) << i;
+    // Entry 3's picture is drawn large above the strip as well as in it; the
+    // strip is one line of equal cells in history order.
+    const Box& chosen = boxes[2];
+    for (size_t i : {0u, 1u, 3u, 4u}) {
+        EXPECT_GT(chosen.count, 4 * boxes[i].count) << i;
+        EXPECT_EQ(boxes[i].y0, boxes[0].y0) << i;
+        EXPECT_EQ(boxes[i].width(), boxes[0].width()) << i;
+    }
+    EXPECT_LT(chosen.y0, boxes[0].y0);
+    EXPECT_EQ(chosen.y1, boxes[0].y1);
+    const int step = boxes[1].x0 - boxes[0].x0;
+    EXPECT_GT(step, boxes[0].width());
+    EXPECT_EQ(boxes[3].x0 - boxes[1].x0, 2 * step);
+    EXPECT_EQ(boxes[4].x0 - boxes[3].x0, step);
+}
+
+TEST(StatePanel, ThePanelWidthFollowsTheWorkArea) {
+    struct Case {
+        int width, height, panel;
+    };
+    const Case cases[] = {{800, 600, 768}, {2000, 1000, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Stage stage(c.width, c.height);
+        ASSERT_EQ(stage.rig.error(), "");
+        start(stage.base, stage.rig.renderer());
+        ASSERT_TRUE(state_panel_open(0));
+        const Picture p = stage.shot("width.png");
+        ASSERT_EQ(p.width, c.width);
+        int first = -1, last = -1;
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, c.height / 2) != sdl_ui_rig::CLEAR_RGB) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        EXPECT_EQ(first, (c.width - c.panel) / 2);
+        EXPECT_EQ(last - first + 1, c.panel);
+        // Top and bottom: 94% of the height, centred.
+        int top = -1;
+        for (int y = 0; y < p.height && top < 0; ++y)
+            if (p.at(c.width / 2, y) != sdl_ui_rig::CLEAR_RGB) top = y;
+        EXPECT_NEAR(top, c.height * 3 / 100, 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The state panel on screen: the save-state browser's slot grid and the rewind
+// panel's picture, slider and strip, drawn in the overlay's ImGui frame, and
+// the keys and controller buttons that move, save, load, resume and close.
+#include <algorithm>
+#include <cstdio>
+
+#include "window/overlay/imgui_compat.h"
+#include "window/overlay/state_ui.h"
+#include "menu/rewind.h"
+
+namespace {
+
+enum Action { NONE, ACCEPT, CANCEL, SAVE, UP, DOWN, LEFT, RIGHT };
+
+Action key_action(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_SPACE:
+    case SDL_SCANCODE_KP_ENTER: return ACCEPT;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_BACKSPACE: return CANCEL;
+    case SDL_SCANCODE_S: return SAVE;
+    case SDL_SCANCODE_UP: return UP;
+    case SDL_SCANCODE_DOWN: return DOWN;
+    case SDL_SCANCODE_LEFT: return LEFT;
+    case SDL_SCANCODE_RIGHT: return RIGHT;
+    default: return NONE;
+    }
+}
+
+Action button_action(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return ACCEPT;
+    case SDL_CONTROLLER_BUTTON_B: return CANCEL;
+    case SDL_CONTROLLER_BUTTON_X: return SAVE;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return RIGHT;
+    default: return NONE;
+    }
+}
+
+double seconds_ago(const RewindEntry* e) {
+    return static_cast<double>(state_frame_counter() - e->frame) * state_services().seconds_per_frame;
+}
+
+size_t clamped_selection(size_t count) {
+    const i32 s = state_panel.rewind_selection;
+    return s < 0 ? 0 : static_cast<size_t>(s) >= count ? count - 1 : static_cast<size_t>(s);
+}
+
+void draw_browser() {
+    StatePanel& p = state_panel;
+    ImGui::TextWrapped("Enter / A: load   S / X: save   Escape / B: close");
+    ImGui::Separator();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    compat_begin_child_bordered("slots", ImVec2(avail.x, avail.y - 100.0f));
+    const float width = ImGui::GetContentRegionAvail().x;
+    const int columns = std::clamp(static_cast<int>(width / 220.0f), 1, 4);
+    p.columns = columns;
+    const float cell = (width - (columns - 1) * 12.0f) / columns;
+    const ImVec2 thumb_size(cell, cell * STATE_THUMB_HEIGHT / STATE_THUMB_WIDTH);
+    for (int i = 0; i < STATE_SLOT_COUNT; ++i) {
+        if (i % columns != 0) ImGui::SameLine(0.0f, 12.0f);
+        const bool selected = i == p.selected_slot;
+        ImGui::PushID(i);
+        ImGui::BeginGroup();
+        char label[32];
+        std::snprintf(label, sizeof label, "Slot %02d%s", i + 1, selected ? "  selected" : "");
+        if (ImGui::Selectable(label, selected, 0, ImVec2(cell, 20.0f))) p.selected_slot = i;
+        state_thumbnail_draw(&state_slots[i].thumb, thumb_size);
+        if (ImGui::IsItemClicked()) p.selected_slot = i;
+        if (selected) {
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddRect(lo, hi, IM_COL32(100, 178, 255, 255), 3.0f, 0, 2.0f);
+            if (p.scroll_to_selection) ImGui::SetScrollFromPosY((lo.y + hi.y) * 0.5f - ImGui::GetWindowPos().y, 0.5f);
+        }
+        ImGui::TextUnformatted(state_slots[i].exists ? state_slots[i].time_text : "Empty");
+        ImGui::EndGroup();
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    p.scroll_to_selection = 0;
+    const float button = std::min((ImGui::GetContentRegionAvail().x - 16.0f) / 3.0f, 190.0f);
+    if (ImGui::Button("Save slot", ImVec2(button, 36.0f))) state_slot_save();
+    ImGui::SameLine();
+    if (ImGui::Button("Load slot", ImVec2(button, 36.0f))) state_slot_load();
+}
+
+void draw_rewind() {
+    StatePanel& p = state_panel;
+    ImGui::TextWrapped("Left / Right: choose a moment   Enter / A: resume   Escape / B: cancel");
+    ImGui::Separator();
+    const size_t count = rewind_count();
+    if (count == 0) {
+        ImGui::TextWrapped("%s", rewind_settings.enabled ? "Play a little longer to build rewind history."
+                                                        : "Rewind is disabled. Enable it in the launcher's settings.");
+    } else {
+        size_t selection = clamped_selection(count);
+        ImGui::Text("%.1f seconds ago", seconds_ago(rewind_entry(selection)));
+        int slider = static_cast<int>(selection);
+        if (ImGui::SliderInt("History", &slider, 0, static_cast<int>(count) - 1, "")) {
+            p.rewind_selection = slider;
+            selection = clamped_selection(count);
+        }
+        const ImVec2 avail = ImGui::GetContentRegionAvail();
+        float w = std::max((avail.y - 200.0f) * STATE_THUMB_WIDTH / STATE_THUMB_HEIGHT, 100.0f);
+        w = std::min(w, avail.x);
+        state_thumbnail_draw(&rewind_entry(selection)->thumb, ImVec2(w, w * STATE_THUMB_HEIGHT / STATE_THUMB_WIDTH));
+    }
+    const size_t first = count && clamped_selection(count) >= 2 ? clamped_selection(count) - 2 : 0;
+    const size_t end = count ? std::min(count, clamped_selection(count) + 3) : 0;
+    const float cell = std::min((ImGui::GetContentRegionAvail().x - 40.0f) / 5.0f, 160.0f);
+    for (size_t j = first; j < end; ++j) {
+        if (j > first) ImGui::SameLine();
+        RewindEntry* e = rewind_entry(j);
+        ImGui::PushID(static_cast<int>(j));
+        ImGui::BeginGroup();
+        state_thumbnail_draw(&e->thumb, ImVec2(cell, cell * STATE_THUMB_HEIGHT / STATE_THUMB_WIDTH));
+        if (ImGui::IsItemClicked()) p.rewind_selection = static_cast<i32>(j);
+        ImGui::Text("%s%.1fs", j == clamped_selection(count) ? "> " : "", seconds_ago(e));
+        ImGui::EndGroup();
+        ImGui::PopID();
+    }
+    if (ImGui::Button("Resume here", ImVec2(190.0f, 36.0f))) rewind_resume_selected();
+}
+
+}  // namespace
+
+void state_panel_handle_event(const SDL_Event* event) {
+    StatePanel& p = state_panel;
+    if (!event || p.panel == STATE_PANEL_CLOSED) return;
+    Action action = NONE;
+    if (event->type == SDL_KEYDOWN) {
+        action = key_action(event->key.keysym.scancode);
+        // Only the arrows repeat: a held Return must not load twice.
+        if (event->key.repeat && action != UP && action != DOWN && action != LEFT && action != RIGHT) action = NONE;
+    } else if (event->type == SDL_CONTROLLERBUTTONDOWN && event->cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+        action = button_action(event->cbutton.button);
+    }
+    const bool browser = p.panel == STATE_PANEL_BROWSER;
+    switch (action) {
+    case ACCEPT: browser ? state_slot_load() : rewind_resume_selected(); break;
+    case CANCEL: state_panel_close(); break;
+    case SAVE:
+        if (browser) state_slot_save();
+        break;
+    case UP: state_panel_move(browser ? -p.columns : -1); break;
+    case DOWN: state_panel_move(browser ? p.columns : 1); break;
+    case LEFT: state_panel_move(-1); break;
+    case RIGHT: state_panel_move(1); break;
+    case NONE: break;
+    }
+}
+
+void state_panel_draw() {
+    StatePanel& p = state_panel;
+    if (p.panel == STATE_PANEL_CLOSED) return;
+    ImFont* font = state_ui_font();
+    if (font) ImGui::PushFont(font);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 work = viewport->WorkSize;
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + work.x * 0.5f, viewport->WorkPos.y + work.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(0.96f * work.x, 1200.0f), 0.94f * work.y), ImGuiCond_Always);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.055f, 0.07f, 0.10f, 1.0f));
+    const bool browser = p.panel == STATE_PANEL_BROWSER;
+    bool open = true;
+    if (ImGui::Begin(browser ? "Save states" : "Rewind", &open,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {
+        if (browser) draw_browser();
+        else draw_rewind();
+        ImGui::SameLine();
+        if (ImGui::Button("Close", ImVec2(110.0f, 36.0f))) state_panel_close();
+        ImGui::TextWrapped("%s", p.message);
+    }
+    ImGui::End();
+    if (!open) p.panel = STATE_PANEL_CLOSED;  // the window's own close button: no message
+    ImGui::PopStyleColor();
+    if (font) ImGui::PopFont();
+}

@@ -1,0 +1,63 @@
+// The game window's services as the runtime host calls them: start-up, option
+// hand-over, error boxes, the window loop, the presenter's width and frames,
+// and the settings file's location.
+#pragma once
+#include <cstddef>
+
+#include "core/types.h"
+
+// The [FDS] AutoSwap/FastLoad pair of the settings (-1 = not set).
+struct WindowHleSettings {
+    i32 auto_swap;
+    i32 fast_load;
+};
+
+int window_startup(const char** content_path, const char* fds_bios, WindowHleSettings* hle_out,
+                   const char** bios_path_out);
+int window_parse_option(const char* option, const char* value);
+void window_set_shot_series(const char* path, i64 interval);
+void window_set_rom_path(const char* path);
+int window_error_box(const char* title, const char* text);
+// A content that cannot be started: the error box, and 1 when the player goes
+// back to the launcher (after the box when the launcher was shown this run; by
+// the box's "Open launcher" button when it was skipped), 0 when the run ends.
+// Without boxes (hidden window, headless video driver) it is always 0.
+int window_load_error(const char* title, const char* text);
+// True when no display is there to open a window in: neither DISPLAY nor
+// WAYLAND_DISPLAY is set and no video driver is asked for by name.
+bool window_display_missing();
+int window_run(const char* title, int scale);
+
+struct GameModuleInterface;
+
+// What --hidden, --uncapped, --exit-after and friends left for the window, and
+// what start-up learnt about the content.
+struct WindowOptions {
+    const char* virtual_pad;  // the argument itself, not a copy
+    i64 exit_after;           // -1: none
+    char config[1024];        // "" until start-up: config.ini beside the executable
+    i64 tcp_port;             // 0: not given, -1: --tcp 0 (no control port)
+    u8 hidden;
+    u8 uncapped;
+    u8 pause_unfocused;
+    u8 alt_enter_latch;
+    u8 is_disk;
+    i32 launcher_switch;      // from the command line: 0 none, 1 --launcher, 2 --skip-launcher
+    u8 launcher_shown;        // the launcher ran in this start-up
+    i32 scale_override;       // --scale for this run, 0: none
+    i32 scale_setting;        // WindowScale when the run began: changing it ends the override
+    const char* shot_path;
+    i64 shot_interval;
+    char rom_path[1024];
+    const GameModuleInterface* game;  // null without a game module
+};
+extern WindowOptions window_options;
+void window_options_reset();
+
+// "<executable's folder>/<name>" into out; false (out empty) when the folder
+// cannot be found or the path would not fit, so no shortened path is used.
+bool exe_dir_file(const char* name, char* out, size_t size);
+
+// The presenter: present width, presented picture, composer and views.
+#include "host/present/present.h"
+#include "host/save_files.h"
