@@ -437,6 +437,14 @@ inline void oamc_take(u8 index) {
     P.oamc_index = index;
 }
 
+// Rendering cut once the line's evaluation is over (the sprite fetches and the
+// dots after them) leaves OAM whole: only a cut into the clear or the evaluation
+// leaves a row to be copied over when rendering comes back.
+inline void oamc_pass() {
+    P.oamc_disabled = 0;
+    P.oamc_disabled_now = 0;
+}
+
 [[gnu::always_inline]] inline void secondary_clear(bool evaluating, bool pre, u16 dot = P.dot) {
     if (evaluating) {
         if (dot == 0) {
@@ -728,7 +736,7 @@ wrap:
 void sprite_fetch(bool evaluating) {
     P.cur_has_s0 = P.next_has_s0;
     if (evaluating) P.oam_addr = 0;
-    if (P.oamc_disabled) oamc_take(P.oam2_addr);
+    if (P.oamc_disabled) oamc_pass();
     if (P.rd) P.octal_latch = static_cast<u8>(P.vbus);
     if (evaluating) {
         P.oam_buffer_in = P.oam2[P.oam2_addr];
@@ -817,7 +825,7 @@ template <int kStep = -1>
     const bool odd = kStep >= 0 ? !(kStep & 1) : (dot & 1) != 0;
     P.cur_has_s0 = P.next_has_s0;
     P.oam_addr = 0;
-    if (P.oamc_disabled) oamc_take(P.oam2_addr);
+    if (P.oamc_disabled) oamc_pass();
     if (!odd) P.octal_latch = static_cast<u8>(P.vbus);
     P.oam_buffer_in = P.oam2[P.oam2_addr];
     switch (kStep >= 0 ? kStep : (dot - 1) & 7) {
@@ -876,7 +884,7 @@ template <int kStep = -1>
 }
 
 void sprite_tail() {
-    if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+    if (P.oamc_disabled || P.oamc_disabled_now) oamc_pass();
     if (rendering_on()) {
         P.oam_buffer_in = P.oam2[P.oam2_addr];
     } else {
@@ -2198,7 +2206,7 @@ struct LineRun {
     [[gnu::always_inline]] void sprite_fetch_run() {
         P.cur_has_s0 = P.next_has_s0;
         P.oam_addr = 0;
-        if (P.oamc_disabled) oamc_take(P.oam2_addr);
+        if (P.oamc_disabled) oamc_pass();
         if (!(dot & 1)) octal_latch = static_cast<u8>(vbus);
         P.oam_buffer_in = P.oam2[P.oam2_addr];
         const u32 n = (dot - 257) / 8;
@@ -2642,7 +2650,7 @@ struct LineRun {
             if (dot <= 320) {
                 sprite_fetch_run();
             } else {
-                if (P.oamc_disabled || P.oamc_disabled_now) oamc_take(P.oam2_addr);
+                if (P.oamc_disabled || P.oamc_disabled_now) oamc_pass();
                 P.oam_buffer_in = P.oam2[P.oam2_addr];
                 if (dot == 339) oam2_reset = 3;
                 if (dot <= 338) {

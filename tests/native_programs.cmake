@@ -53,6 +53,7 @@ native_fixture(native_ops)
 native_fixture(native_banks)
 native_fixture(ppu_hit_timing)
 native_fixture(ppu_overflow_timing)
+native_fixture(ppu_overflow_cut)
 
 if(TARGET host_tests)
   add_dependencies(host_tests kestrova kestrova-gen)

@@ -1,5 +1,6 @@
 // $2002's hit and overflow bits read at every dot around the moment each is set,
-// by the assembled programs in tests/fixtures (ppu_hit_timing, ppu_overflow_timing)
+// by the assembled programs in tests/fixtures (ppu_hit_timing, ppu_overflow_timing,
+// ppu_overflow_cut)
 // at each clock alignment. The reference run steps every half-dot and traces the
 // reads, which gives the dot of each read's first first half (where the two bits
 // are latched); the bit each read saw must agree with the dot the flag is
@@ -26,6 +27,7 @@
 
 extern const GeneratedProgram ppu_hit_timing_program;
 extern const GeneratedProgram ppu_overflow_timing_program;
+extern const GeneratedProgram ppu_overflow_cut_program;
 
 namespace {
 
@@ -142,9 +144,15 @@ TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
 // The overflow: the ninth sprite in range on line 60 is the ninth whose Y the
 // evaluation reads (dot 65 + 8 * 8 = 129) and checks on the next dot; a read sees
 // the flag from the dot after that check.
+// After a cut in rendering that starts once the line's evaluation is over (the
+// sprite fetches and the dots after them) OAM stays whole, so the nine spread
+// over the rows all count: the ninth in range on line 63 is sprite 52, whose Y
+// the evaluation reads after 44 sprites out of range and eight copied (dot 65 +
+// 44 * 2 + 8 * 8 = 217) and checks on the next dot.
 const FlagCase kCases[] = {
     {"hit_upper_left", KESTROVA_PPU_HIT_TIMING_CART, &ppu_hit_timing_program, 0x40, 1 * kLine + 2},
     {"overflow_after_cut", KESTROVA_PPU_OVERFLOW_TIMING_CART, &ppu_overflow_timing_program, 0x20, 60 * kLine + 131},
+    {"overflow_after_hblank_cut", KESTROVA_PPU_OVERFLOW_CUT_CART, &ppu_overflow_cut_program, 0x20, 63 * kLine + 219},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtFlagRise,
