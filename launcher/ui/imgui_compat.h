@@ -23,6 +23,10 @@ inline bool zui_imgui_mouse_pos_valid() { return ImGui::IsMousePosValid(); }
 #include <cstdio>
 #include <cstdlib>
 
+// Lets keyboard and pad navigation reach an invisible button (newer ImGui:
+// ImGuiButtonFlags_EnableNav); 1.86's invisible buttons take it already.
+constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
+
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
 

@@ -3,6 +3,8 @@
 // widgets, fonts and asset paths, emoji text and country flags, and the small
 // operations around the mod provider before play.
 #pragma once
+#include <imgui.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,6 +89,11 @@ void draw_backdrop(const LauncherTheme& theme);
 void draw_section_header(const char* title);
 void draw_row_label(const char* label, const LauncherTheme& theme);
 float draw_setting_label(const char* label);
+// The large accent button with a soft glow (and a play mark when asked), in
+// the launcher-wide theme; true on the frame it is pressed while enabled.
+bool draw_glow_button(const char* id, const char* label, bool enabled, bool play_mark, ImVec2 size);
+// The footer's buttons: primary is the glow button with its play mark in the
+// given theme, otherwise a plain framed button.
 bool draw_action_button(const char* id, const char* label, const LauncherTheme& theme, float width, float height,
                         bool enabled, bool primary);
 bool draw_mode_card(const char* id, const char* title, const char* text, const LauncherTheme& theme, float width,
