@@ -99,6 +99,11 @@ bool draw_action_button(const char* id, const char* label, const LauncherTheme& 
 bool draw_mode_card(const char* id, const char* title, const char* text, const LauncherTheme& theme, float width,
                     float height, bool enabled, bool primary);
 void draw_boxart(const LauncherTexture& tex, float width, float height, const LauncherTheme& theme);
+// The picture scaled to fit width x max_height keeping its aspect, centred in
+// that box; the box is reserved with or without a picture.
+void draw_image_fit(const LauncherTexture& tex, float width, float max_height);
+// A single-line field that can be selected and copied but not edited.
+void draw_readonly_field(const char* id, char* text, int32_t size, const LauncherTheme& theme);
 void draw_verdict_mark(bool verified, const LauncherTheme& theme);
 void draw_meta_row(const char* label, const char* value, const LauncherTheme& theme, bool with_mark, bool verified);
 void ellipsize_left(const char* text, char* out, size_t out_size, float width);

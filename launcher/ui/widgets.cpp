@@ -1,12 +1,15 @@
 // The launcher's shared widgets: backdrop, section headers, setting labels,
 // the glow button and the large action button, choice cards, cover box,
-// verdict marks, the three-column meta row, left ellipsis and country flags. Texts from outside (names, paths) are drawn
+// fitted images, read-only fields, verdict marks, the three-column meta row,
+// left ellipsis and country flags. Texts from outside (names, paths) are drawn
 // unformatted; ids come from the caller.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "launcher/core/emoji.h"
@@ -223,6 +226,30 @@ void draw_boxart(const LauncherTexture& tex, float width, float height, const La
     dl->AddRectFilled(ImVec2(bp.x + 0.16f * b, bp.y + 0.3f * bh), ImVec2(bp.x + b - 0.16f * b, bp.y + bh - 0.16f * bh),
                       wcol(t.panel), 0.04f * b);
     ImGui::Dummy(ImVec2(pw, height));
+}
+
+void draw_image_fit(const LauncherTexture& tex, float width, float max_height) {
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    if (tex.id && tex.width > 0 && tex.height > 0 && width > 0.0f && max_height > 0.0f) {
+        float s = std::min(width / float(tex.width), max_height / float(tex.height));
+        float w = float(tex.width) * s, h = float(tex.height) * s;
+        ImVec2 a(p.x + (width - w) * 0.5f, p.y + (max_height - h) * 0.5f);
+        ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(tex.id)), a, ImVec2(a.x + w, a.y + h));
+    }
+    // The box is kept whether or not there is a picture, so the layout does
+    // not move when one fails to load.
+    ImGui::Dummy(ImVec2(width > 0.0f ? width : 0.0f, max_height > 0.0f ? max_height : 0.0f));
+}
+
+void draw_readonly_field(const char* id, char* text, int32_t size, const LauncherTheme& t) {
+    if (!text || size <= 0) return;
+    ImVec4 frame(t.control.r * 0.65f, t.control.g * 0.65f, t.control.b * 0.65f, t.control.a);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.text_muted.r, t.text_muted.g, t.text_muted.b, t.text_muted.a));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, frame);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, frame);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, frame);
+    ImGui::InputText(id ? id : "##readonly", text, size_t(size), ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopStyleColor(4);
 }
 
 void draw_verdict_mark(bool verified, const LauncherTheme& t) {

@@ -1,20 +1,31 @@
 // Shared launcher widgets as pictures on a hidden window, checked by pixel:
-// the glow button's rings, body, border, focus ring and play mark.
+// the glow button's rings, body, border, focus ring and play mark; the
+// read-only field's frame and text, also where the lobby dialog shows the
+// room's address; a picture fitted into a box keeping its aspect.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/pending.h"
+#include "launcher/ui/textures.h"
+#include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/launcher/support/scratch.h"
 
 namespace {
 
@@ -231,6 +242,145 @@ TEST(LauncherWidgets, GlowButtonPlayMarkIsElevenWide) {
         EXPECT_NEAR(right + 1, x + 11.0f, 1.0) << "11 wide";
         EXPECT_NEAR(top, yc - 6.05f, 1.0);
         EXPECT_NEAR(bottom + 1, yc + 6.05f, 1.0) << "12.1 high";
+    }
+}
+
+// ---- Read-only field ---------------------------------------------------------
+
+lt::Rgb readonly_frame(const LauncherTheme& t) {
+    return lt::png_colour_of(t.control.r * 0.65f, t.control.g * 0.65f, t.control.b * 0.65f);
+}
+
+// The field is framed in the control colour at 0.65 and shows its text in the
+// muted colour; typing into it changes nothing.
+TEST(LauncherWidgets, ReadonlyFieldFrameTextAndNoEdits) {
+    const LauncherTheme t = launcher_theme_for("nes");
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(400, 120));
+    char text[32] = "192.168.1.20";
+    auto draw = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(20, 20));
+        ImGui::SetNextItemWidth(300);
+        draw_readonly_field("##ro", text, sizeof text, t);
+    };
+    lt::PngPicture pic = shot_on_black(rig, draw);
+    ASSERT_TRUE(pic.ok());
+    float fh = 0.0f, tw = 0.0f;
+    rig.frame([&] { fh = ImGui::GetFrameHeight(), tw = ImGui::CalcTextSize(text).x; });
+    // The frame right of the text, over its whole height.
+    std::string why;
+    EXPECT_TRUE(lt::png_region_is(pic, 40 + int(tw), 22, 300 - 30 - int(tw), int(fh) - 4, readonly_frame(t), 2, &why))
+        << why;
+    int muted = 0;
+    for (int y = 20; y < 20 + int(fh); ++y)
+        for (int x = 20; x < 40 + int(tw); ++x) muted += near(pic.at(x, y), rgb(t.text_muted), 24) ? 1 : 0;
+    EXPECT_GT(muted, 20) << "the text in text_muted";
+    int plain = 0;
+    for (int y = 20; y < 20 + int(fh); ++y)
+        for (int x = 20; x < 40 + int(tw); ++x) plain += near(pic.at(x, y), rgb(t.text), 24) ? 1 : 0;
+    EXPECT_EQ(plain, 0) << "not in the plain text colour";
+
+    dbg_script_load("wait:1;click:60,30;wait:2;text:9;wait:2;key:backspace;wait:2;quit");
+    rig.run(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##ro_edit", nullptr, ImGuiWindowFlags_NoDecoration);
+            draw();
+            ImGui::End();
+        },
+        30);
+    dbg_script_load(nullptr);
+    EXPECT_STREQ(text, "192.168.1.20") << "typing changes nothing";
+}
+
+// The room address in "Lobby Settings" is shown in read-only fields.
+TEST(LauncherWidgets, LobbySettingsAddressesAreReadonlyFields) {
+    const LauncherTheme t = launcher_theme_for("nes");
+    lt::GuiRig rig;
+    ASSERT_TRUE(rig.open(900, 700));
+    LauncherModel& m = rig.model();
+    ScriptedNetplay svc;
+    m.netplay = &svc.ops;
+    m.netplay_available = 1;
+    svc.in_lobby_flag = 1;
+    m.content_selected = 1;
+    std::strcpy(m.size_text, "40 KiB");
+    m.lobby_is_lan = 1;
+    std::strcpy(m.lan_lobby_address, "192.168.1.20:7777");
+    std::strcpy(m.public_address, "Unavailable");
+    m.public_address_asked = 1;
+    m.room_info_open = 1;
+    lt::PngPicture pic = shot_on_black(rig, [&] { draw_lobby_room_screen(&m, t); });
+    ASSERT_TRUE(pic.ok());
+    // Three fields (address, port, public address) of at least 100 x 12 each.
+    int frame = 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) frame += near(pic.at(x, y), readonly_frame(t), 2) ? 1 : 0;
+    EXPECT_GT(frame, 3 * 100 * 12);
+}
+
+// ---- Fitted picture ----------------------------------------------------------
+
+struct Picture {
+    lt::TempDir dir;
+    LauncherTexture tex{};
+    // A solid red picture of w x h, loaded as a texture (the rig must be open).
+    Picture(int w, int h) {
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 3, 0);
+        for (size_t i = 0; i < px.size(); i += 3) px[i] = 255;
+        std::string path = dir.file("pic.png");
+        EXPECT_NE(stbi_write_png(path.c_str(), w, h, 3, px.data(), w * 3), 0);
+        tex = zui_load_texture(path.c_str());
+    }
+    ~Picture() { zui_delete_texture(&tex); }
+};
+
+// The picture is scaled to the box keeping its aspect and centred in it; the
+// whole box is kept, with a picture or without one.
+TEST(LauncherWidgets, ImageFitKeepsAspectCentredInTheBox) {
+    struct Case {
+        int w, h;          // the picture (0: none)
+        int x, y, dw, dh;  // where it lands in the 100 x 100 box at (20, 20)
+    } cases[] = {
+        {200, 100, 20, 45, 100, 50},
+        {100, 200, 45, 20, 50, 100},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(200, 200));
+        std::unique_ptr<Picture> pic_src;
+        LauncherTexture tex{};
+        if (c.w) {
+            pic_src = std::make_unique<Picture>(c.w, c.h);
+            tex = pic_src->tex;
+            ASSERT_NE(tex.id, 0u);
+        }
+        ImVec2 reserved, after;
+        lt::PngPicture pic = shot_on_black(rig, [&] {
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+            draw_image_fit(tex, 100, 100);
+            reserved = ImGui::GetItemRectSize();
+            after = ImGui::GetCursorScreenPos();
+        });
+        ASSERT_TRUE(pic.ok());
+        EXPECT_FLOAT_EQ(reserved.x, 100.0f);
+        EXPECT_FLOAT_EQ(reserved.y, 100.0f);
+        EXPECT_GE(after.y, 120.0f) << "the cursor moves below the box";
+        const lt::Rgb red{255, 0, 0};
+        std::string why;
+        if (!c.w) {
+            EXPECT_EQ(lt::png_region_share(pic, 20, 20, 100, 100, red, 40), 0.0);
+            continue;
+        }
+        EXPECT_TRUE(lt::png_region_is(pic, c.x, c.y, c.dw, c.dh, red, 8, &why)) << why;
+        // Nothing of it outside that rectangle.
+        EXPECT_EQ(lt::png_region_share(pic, c.x - 2, c.y, 1, c.dh, red, 100), 0.0);
+        EXPECT_EQ(lt::png_region_share(pic, c.x + c.dw + 1, c.y, 1, c.dh, red, 100), 0.0);
+        EXPECT_EQ(lt::png_region_share(pic, c.x, c.y - 2, c.dw, 1, red, 100), 0.0);
+        EXPECT_EQ(lt::png_region_share(pic, c.x, c.y + c.dh + 1, c.dw, 1, red, 100), 0.0);
     }
 }
 
