@@ -49,14 +49,8 @@ void pop_button_colours() { ImGui::PopStyleColor(4); }
 void draw_pad_picture(const LauncherTexture& tex, float width) {
     const float box_w = 120.0f, box_h = 78.0f;
     ImVec2 p = ImGui::GetCursorScreenPos();
-    float left = p.x + std::max(0.0f, (width - box_w) * 0.5f);
-    if (tex.id && tex.width > 0 && tex.height > 0) {
-        float s = std::min(box_w / float(tex.width), box_h / float(tex.height));
-        float w = float(tex.width) * s, h = float(tex.height) * s;
-        ImVec2 a(left + (box_w - w) * 0.5f, p.y + (box_h - h) * 0.5f);
-        ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(tex.id)), a, ImVec2(a.x + w, a.y + h));
-    }
-    ImGui::Dummy(ImVec2(width > box_w ? width : box_w, box_h));
+    ImGui::SetCursorScreenPos(ImVec2(p.x + std::max(0.0f, (width - box_w) * 0.5f), p.y));
+    draw_image_fit(tex, box_w, box_h);
 }
 
 void draw_type_buttons(LauncherModel* m, const LauncherTheme& t, int player, float width) {

@@ -43,6 +43,10 @@ inline std::vector<ImWchar> zui_glyph_ranges(const uint32_t* ranges) {
 // The keyboard-navigation cursor's colour (newer ImGui: ImGuiCol_NavCursor).
 constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 
+// Lets keyboard and pad navigation reach an invisible button (newer ImGui:
+// ImGuiButtonFlags_EnableNav); 1.86's invisible buttons take it already.
+constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
+
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
 

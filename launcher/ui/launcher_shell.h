@@ -3,6 +3,8 @@
 // widgets, fonts and asset paths, emoji text and country flags, and the small
 // operations around the mod provider before play.
 #pragma once
+#include <imgui.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,11 +89,21 @@ void draw_backdrop(const LauncherTheme& theme);
 void draw_section_header(const char* title);
 void draw_row_label(const char* label, const LauncherTheme& theme);
 float draw_setting_label(const char* label);
+// The large accent button with a soft glow (and a play mark when asked), in
+// the launcher-wide theme; true on the frame it is pressed while enabled.
+bool draw_glow_button(const char* id, const char* label, bool enabled, bool play_mark, ImVec2 size);
+// The footer's buttons: primary is the glow button with its play mark in the
+// given theme, otherwise a plain framed button.
 bool draw_action_button(const char* id, const char* label, const LauncherTheme& theme, float width, float height,
                         bool enabled, bool primary);
 bool draw_mode_card(const char* id, const char* title, const char* text, const LauncherTheme& theme, float width,
                     float height, bool enabled, bool primary);
 void draw_boxart(const LauncherTexture& tex, float width, float height, const LauncherTheme& theme);
+// The picture scaled to fit width x max_height keeping its aspect, centred in
+// that box; the box is reserved with or without a picture.
+void draw_image_fit(const LauncherTexture& tex, float width, float max_height);
+// A single-line field that can be selected and copied but not edited.
+void draw_readonly_field(const char* id, char* text, int32_t size, const LauncherTheme& theme);
 void draw_verdict_mark(bool verified, const LauncherTheme& theme);
 void draw_meta_row(const char* label, const char* value, const LauncherTheme& theme, bool with_mark, bool verified);
 void ellipsize_left(const char* text, char* out, size_t out_size, float width);

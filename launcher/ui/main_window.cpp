@@ -26,20 +26,6 @@ void text_coloured(const LauncherColour& c, const char* s) {
     ImGui::PopStyleColor();
 }
 
-void draw_image_in(const LauncherTexture& t, float bw, float bh) {
-    if (!t.id || t.width <= 0 || t.height <= 0) {
-        ImGui::Dummy(ImVec2(bw, bh));
-        return;
-    }
-    float s = bw / float(t.width);
-    if (bh / float(t.height) < s) s = bh / float(t.height);
-    float w = float(t.width) * s, h = float(t.height) * s;
-    ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(t.id)), ImVec2(p.x + (bw - w) * 0.5f, p.y + (bh - h) * 0.5f),
-                                         ImVec2(p.x + (bw + w) * 0.5f, p.y + (bh + h) * 0.5f));
-    ImGui::Dummy(ImVec2(bw, bh));
-}
-
 void header_left(LauncherModel* m, const LauncherTheme& t) {
     const char* version = zui_version_label();
     bool has_version = version && *version;
@@ -58,7 +44,7 @@ void header_left(LauncherModel* m, const LauncherTheme& t) {
         }
         float y0 = ImGui::GetCursorPosY();
         ImGui::SetCursorPosY(y0 + (group_h - bh) * 0.5f);
-        draw_image_in(brand, bw, bh);
+        draw_image_fit(brand, bw, bh);
         ImGui::SameLine(0.0f, 12.0f);
         ImGui::SetCursorPosY(y0);
     }
@@ -68,7 +54,7 @@ void header_left(LauncherModel* m, const LauncherTheme& t) {
     ImGui::SetWindowFontScale(1.0f);
     if (launcher_textures.wordmark.width > 0) {
         ImGui::Dummy(ImVec2(0.0f, 2.0f));
-        draw_image_in(launcher_textures.wordmark, 240.0f, 20.0f);
+        draw_image_fit(launcher_textures.wordmark, 240.0f, 20.0f);
     } else if (m->subtitle && *m->subtitle) {
         text_coloured(t.text_muted, m->subtitle);
     }

@@ -336,7 +336,7 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme& t) {
         ImGui::TableSetColumnIndex(0);
         ImGui::SetNextItemWidth(-1.0f);
         if (netplay_local_address_count < 2) {
-            ImGui::InputText("##host_ip", m->advertised_ip, sizeof m->advertised_ip, ImGuiInputTextFlags_ReadOnly);
+            draw_readonly_field("##host_ip", m->advertised_ip, sizeof m->advertised_ip, t);
         } else if (ImGui::BeginCombo("##host_ip", m->advertised_ip)) {
             for (int32_t i = 0; i < netplay_local_address_count; ++i) {
                 const NetplayLocalAddress& a = netplay_local_addresses[i];

@@ -189,12 +189,11 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
             if (!m->public_address[0]) std::snprintf(m->public_address, sizeof m->public_address, "Unavailable");
         }
         np_text(t, NP_DIM, zui_text("LAN IP Address"));
-        ImGui::InputText("##lobby_ip", ip, sizeof ip, ImGuiInputTextFlags_ReadOnly);
+        draw_readonly_field("##lobby_ip", ip, sizeof ip, t);
         np_text(t, NP_DIM, zui_text("Port"));
-        ImGui::InputText("##lobby_port", port, sizeof port, ImGuiInputTextFlags_ReadOnly);
+        draw_readonly_field("##lobby_port", port, sizeof port, t);
         np_text(t, NP_DIM, zui_text("Public IP Address"));
-        ImGui::InputText("##lobby_public_ip", m->public_address, sizeof m->public_address,
-                         ImGuiInputTextFlags_ReadOnly);
+        draw_readonly_field("##lobby_public_ip", m->public_address, sizeof m->public_address, t);
         ImGui::SameLine();
         ImGui::Button("?", ImVec2(ImGui::GetFrameHeight(), ImGui::GetFrameHeight()));
         np_tip(zui_text(
@@ -208,7 +207,7 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         if (s->lobby_server_name) netplay_service_text(s->lobby_server_name(c), server, sizeof server);
         if (!server[0]) netplay_copy_text(server, sizeof server, m->lobby_server_url[0] ? m->lobby_server_url : "lobby server");
         np_text(t, NP_DIM, zui_text("Lobby Server"));
-        ImGui::InputText("##lobby_server", server, sizeof server, ImGuiInputTextFlags_ReadOnly);
+        draw_readonly_field("##lobby_server", server, sizeof server, t);
         if (s->match_relay && s->match_relay(c, m->match_relay, sizeof m->match_relay)) {
             m->match_relay[sizeof m->match_relay - 1] = '\0';
             if (m->match_relay[0]) {

@@ -43,14 +43,6 @@ void shortened(const char* text, char* out, size_t size, float width) {
     trim_partial_utf8(out);
 }
 
-void draw_fitted(const LauncherTexture& tex, ImVec2 at, float box_w, float box_h) {
-    if (!tex.id || tex.width <= 0 || tex.height <= 0) return;
-    float s = std::min(box_w / float(tex.width), box_h / float(tex.height));
-    float w = float(tex.width) * s, h = float(tex.height) * s;
-    ImVec2 a(at.x + (box_w - w) * 0.5f, at.y + (box_h - h) * 0.5f);
-    ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(tex.id)), a, ImVec2(a.x + w, a.y + h));
-}
-
 void text_at(ImVec2 at, const char* text, const LauncherColour& colour) {
     ImGui::SetCursorScreenPos(at);
     ImGui::PushStyleColor(ImGuiCol_Text, col(colour));
@@ -74,9 +66,10 @@ void pak_body_transfer(LauncherModel* m, const LauncherTheme& t, int port) {
     bool valid = m->pak_info_valid[port] != 0;
     const ZindelLauncherCPakInfo& info = m->pak_info[port];
 
-    draw_fitted(launcher_textures.tpak_empty, top, 88.0f, 112.0f);
+    draw_image_fit(launcher_textures.tpak_empty, 88.0f, 112.0f);
     int picture = (has_cart && valid && info.picture >= 1 && info.picture <= 4) ? info.picture : 0;
-    draw_fitted(launcher_textures.carts[picture], ImVec2(col_x, top.y), 28.0f, 28.0f);
+    ImGui::SetCursorScreenPos(ImVec2(col_x, top.y));
+    draw_image_fit(launcher_textures.carts[picture], 28.0f, 28.0f);
 
     // Title and detail come from the cartridge and its file name: plain text only.
     char title[128], detail[128], full[256];

@@ -1,12 +1,15 @@
 // The launcher's shared widgets: backdrop, section headers, setting labels,
-// the large action button, choice cards, cover box, verdict marks, the
-// three-column meta row, left ellipsis and country flags. Texts from outside
-// (names, paths) are drawn unformatted; ids come from the caller.
+// the glow button and the large action button, choice cards, cover box,
+// fitted images, read-only fields, verdict marks, the three-column meta row,
+// left ellipsis and country flags. Texts from outside (names, paths) are drawn
+// unformatted; ids come from the caller.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "launcher/core/emoji.h"
@@ -81,8 +84,63 @@ float draw_setting_label(const char* label) {
     return w;
 }
 
+namespace {
+
+// Colours of the glow button go through the style's alpha, so a disabled
+// button (BeginDisabled) is drawn dimmed as a whole.
+ImU32 styled(const LauncherColour& c, float alpha_scale = 1.0f) {
+    return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a * alpha_scale));
+}
+
+bool glow_button(const LauncherTheme& t, const char* id, const char* label, bool enabled, bool play_mark, ImVec2 size) {
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    if (!enabled) ImGui::BeginDisabled(true);
+    bool pressed = ImGui::InvisibleButton(id, size, ZUI_BUTTON_ENABLE_NAV);
+    bool hovered = enabled && ImGui::IsItemHovered(0);
+    bool focused = ImGui::IsItemFocused();
+    float f = hovered ? 0.16f : 0.1f;
+    float r = t.radius_sm;
+    ImVec2 q(p.x + size.x, p.y + size.y);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    // The glow: six filled rings, the innermost the strongest.
+    for (int n = 6; n >= 1; --n) {
+        float g = 2.0f * float(n);
+        dl->AddRectFilled(ImVec2(p.x - g, p.y - g), ImVec2(q.x + g, q.y + g), styled(t.accent, float(7 - n) * f / 6.0f),
+                          r + g);
+    }
+    dl->AddRectFilled(p, q, styled(t.accent_dark), r);
+    dl->PushClipRect(p, q, true);
+    dl->AddRectFilledMultiColor(p, q, styled(t.accent), styled(t.accent), styled(t.accent_dark), styled(t.accent_dark));
+    dl->PopClipRect();
+    dl->AddRect(p, q, styled(t.accent, hovered ? 0.9f : 0.5f), r, 0, 1.0f);
+    if (focused)
+        dl->AddRect(ImVec2(p.x - 2.0f, p.y - 2.0f), ImVec2(q.x + 2.0f, q.y + 2.0f), styled(t.focus), r + 2.0f, 0,
+                    t.focus_width);
+    const char* text = label ? label : "";
+    const char* end = text + std::strlen(text);
+    float tw = ImGui::CalcTextSize(text, end).x;
+    float lead = play_mark ? 11.0f + 10.0f : 0.0f;
+    float x = p.x + (size.x - lead - tw) * 0.5f;
+    float yc = p.y + size.y * 0.5f;
+    if (play_mark)
+        dl->AddTriangleFilled(ImVec2(x, yc - 6.05f), ImVec2(x, yc + 6.05f), ImVec2(x + 11.0f, yc), styled(t.on_accent));
+    dl->AddText(ImVec2(x + lead, yc - ImGui::GetFontSize() * 0.5f), styled(t.on_accent), text, end);
+    ImGui::LogRenderedText(nullptr, text, end);
+    if (!enabled) ImGui::EndDisabled();
+    return pressed && enabled;
+}
+
+}  // namespace
+
+bool draw_glow_button(const char* id, const char* label, bool enabled, bool play_mark, ImVec2 size) {
+    static const LauncherTheme shared = launcher_theme_for(nullptr);
+    return glow_button(current_theme ? *current_theme : shared, id, label, enabled, play_mark, size);
+}
+
 bool draw_action_button(const char* id, const char* label, const LauncherTheme& t, float width, float height,
                         bool enabled, bool primary) {
+    // The large action is the glow button with its play mark.
+    if (primary) return glow_button(t, id, label, enabled, true, ImVec2(width, height));
     ImGui::PushID(id);
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImVec2 size(width, height);
@@ -92,28 +150,14 @@ bool draw_action_button(const char* id, const char* label, const LauncherTheme& 
     bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     float a = enabled ? 1.0f : 0.45f;
-    LauncherColour fill = primary ? t.accent : t.control;
-    if (enabled && hovered) fill = primary ? t.accent : t.control_hover;
+    LauncherColour fill = enabled && hovered ? t.control_hover : t.control;
     ImVec2 q(p.x + width, p.y + height);
-    if (primary && enabled)  // the glow around the main action
-        for (int k = 3; k >= 1; --k)
-            dl->AddRect(ImVec2(p.x - 2.0f * k, p.y - 2.0f * k), ImVec2(q.x + 2.0f * k, q.y + 2.0f * k),
-                        wcol(t.accent, 0.08f * float(4 - k)), t.radius_lg + 2.0f * k, 0, 2.0f);
     dl->AddRectFilled(p, q, wcol(fill, a), t.radius_lg);
-    if (!primary) dl->AddRect(p, q, wcol(t.border, a), t.radius_lg);
+    dl->AddRect(p, q, wcol(t.border, a), t.radius_lg);
     const char* text = label ? label : "";
     ImVec2 ts = ImGui::CalcTextSize(text, nullptr, true);
-    float mark = primary ? ts.y * 0.8f : 0.0f;
-    float gap = primary ? ts.y * 0.5f : 0.0f;
-    float x = p.x + (width - ts.x - mark - gap) * 0.5f;
-    float y = p.y + (height - ts.y) * 0.5f;
-    LauncherColour tc = primary ? t.on_accent : t.text;
-    if (primary) {  // play mark
-        dl->AddTriangleFilled(ImVec2(x, y + ts.y * 0.1f), ImVec2(x, y + ts.y * 0.9f),
-                              ImVec2(x + mark, y + ts.y * 0.5f), wcol(tc, a));
-        x += mark + gap;
-    }
-    dl->AddText(ImVec2(x, y), wcol(tc, a), text, ImGui::FindRenderedTextEnd(text));
+    ImVec2 at(p.x + (width - ts.x) * 0.5f, p.y + (height - ts.y) * 0.5f);
+    dl->AddText(at, wcol(t.text, a), text, ImGui::FindRenderedTextEnd(text));
     ImGui::LogRenderedText(nullptr, text, ImGui::FindRenderedTextEnd(text));
     ImGui::PopID();
     return clicked && enabled;
@@ -182,6 +226,30 @@ void draw_boxart(const LauncherTexture& tex, float width, float height, const La
     dl->AddRectFilled(ImVec2(bp.x + 0.16f * b, bp.y + 0.3f * bh), ImVec2(bp.x + b - 0.16f * b, bp.y + bh - 0.16f * bh),
                       wcol(t.panel), 0.04f * b);
     ImGui::Dummy(ImVec2(pw, height));
+}
+
+void draw_image_fit(const LauncherTexture& tex, float width, float max_height) {
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    if (tex.id && tex.width > 0 && tex.height > 0 && width > 0.0f && max_height > 0.0f) {
+        float s = std::min(width / float(tex.width), max_height / float(tex.height));
+        float w = float(tex.width) * s, h = float(tex.height) * s;
+        ImVec2 a(p.x + (width - w) * 0.5f, p.y + (max_height - h) * 0.5f);
+        ImGui::GetWindowDrawList()->AddImage(ImTextureID(uintptr_t(tex.id)), a, ImVec2(a.x + w, a.y + h));
+    }
+    // The box is kept whether or not there is a picture, so the layout does
+    // not move when one fails to load.
+    ImGui::Dummy(ImVec2(width > 0.0f ? width : 0.0f, max_height > 0.0f ? max_height : 0.0f));
+}
+
+void draw_readonly_field(const char* id, char* text, int32_t size, const LauncherTheme& t) {
+    if (!text || size <= 0) return;
+    ImVec4 frame(t.control.r * 0.65f, t.control.g * 0.65f, t.control.b * 0.65f, t.control.a);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.text_muted.r, t.text_muted.g, t.text_muted.b, t.text_muted.a));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, frame);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, frame);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, frame);
+    ImGui::InputText(id ? id : "##readonly", text, size_t(size), ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopStyleColor(4);
 }
 
 void draw_verdict_mark(bool verified, const LauncherTheme& t) {

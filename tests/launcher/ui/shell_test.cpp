@@ -877,9 +877,10 @@ TEST(ShellShots, GameShowsLauncherAndSkipOnBootIsSaved) {
     EXPECT_EQ(pic.width, 1100);
     EXPECT_EQ(pic.height, 880);
     LauncherTheme t = launcher_theme_for("nes");
-    // The demo cartridge is playable: PLAY in the full accent (every third row
-    // lies under a scanline).
-    EXPECT_GT(lt::png_region_share(pic, 900, 810, 40, 16, rgb(t.accent), 16), 0.55);
+    // The demo cartridge is playable: the top of PLAY's body in the full
+    // accent (its gradient darkens downwards; every third row lies under a
+    // scanline).
+    EXPECT_GT(lt::png_region_share(pic, 900, 796, 40, 9, rgb(t.accent), 16), 0.55);
     std::string ini;
     if (FILE* f = std::fopen(run.config().c_str(), "rb")) {
         char buf[4096];
@@ -913,7 +914,7 @@ TEST(ShellShots, ChangedCopyOfTheCartridgeDimsPlay) {
         EXPECT_EQ(r.code, 0) << r.err;
         lt::PngPicture pic = lt::png_load(shot);
         ASSERT_TRUE(pic.ok()) << r.out << r.err;
-        double lit = lt::png_region_share(pic, 900, 810, 40, 16, rgb(t.accent), 16);
+        double lit = lt::png_region_share(pic, 900, 796, 40, 9, rgb(t.accent), 16);
         if (c.lit)
             EXPECT_GT(lit, 0.55);
         else
