@@ -74,6 +74,8 @@ struct HitCase {
     bool hit;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class PpuSpriteZeroHit : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(PpuSpriteZeroHit, FlagFollowsOverlap) {

@@ -30,6 +30,8 @@ struct ScriptCase {
     std::vector<Expect> expect;
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
 const ScriptCase kCases[] = {
     {"StartThenRelease", "0 START\n5 -\n", {{0, 0, 0x10, 0x10, 0}, {4, 0, 0x10, 0x10, 0}, {5, 0, 0, 0, 0}}},
     {"SecondPort", "10 2:A+B\n", {{9, 1, 0, 0, 0}, {10, 1, 0xC0, 0xC0, 0}, {10, 0, 0, 0, 0}}},
