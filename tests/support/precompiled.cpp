@@ -1,0 +1,3 @@
+// The unit that compiles the tests' shared precompiled header once; every test
+// program at the tests' level reuses it.
+#include "tests/support/precompiled.h"
