@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdlib>
 
+#include "host/settings_table.h"
+
 namespace {
 
 const char* const FULLSCREEN_CHOICES[] = {"Windowed", "Borderless", "Exclusive"};
@@ -24,21 +26,22 @@ struct StandardRow {
     const char* label;
     const char* help;
     RowShape shape;
-    i32 min, max, step;
+    i32 min, max, step;  // a row of the settings table takes its row's instead
     RangeMax limit;  // a range whose maximum comes from the config
     const char* const* choices;
     u64 choice_count;
     const char* confirm;  // second-press text of an action
+    SettingId setting = SETTING_NONE;
 };
 
 // In the order the rows appear, which is not the order of the bits.
 const StandardRow STANDARD_ROWS[] = {
-    {0, "display.fullscreen", "Display", "Fullscreen", "Choose windowed or fullscreen output.", CHOICE, 0, 2, 1, FIXED,
-     FULLSCREEN_CHOICES, 3, nullptr},
-    {1, "display.window_scale", "Display", "Window scale", "Resize the window in native-size steps.", RANGE, 1, 8, 1,
-     WINDOW_SCALE, nullptr, 0, nullptr},
+    {0, "display.fullscreen", "Display", "Fullscreen", "Choose windowed or fullscreen output.", CHOICE, 0, 0, 0, FIXED,
+     FULLSCREEN_CHOICES, 3, nullptr, SETTING_FULLSCREEN},
+    {1, "display.window_scale", "Display", "Window scale", "Resize the window in native-size steps.", RANGE, 0, 0, 0,
+     WINDOW_SCALE, nullptr, 0, nullptr, SETTING_WINDOW_SCALE},
     {2, "display.view_mode", "Display", "View mode", "Native, fixed widescreen, or live window aspect.", VIEW_MODE, 0,
-     2, 1, FIXED, nullptr, 0, nullptr},
+     0, 0, FIXED, nullptr, 0, nullptr, SETTING_VIEW_MODE},
     {3, "display.widescreen_hud", "Display", "Edge HUD", "Anchor status groups to widescreen edges.", TOGGLE, 0, 1, 1,
      FIXED, nullptr, 0, nullptr},
     {19, "display.menu_dim", "Display", "Game dimming", "How dark the game gets behind a menu.", RANGE, 0, 100, 10,
@@ -46,9 +49,9 @@ const StandardRow STANDARD_ROWS[] = {
     {19, "display.menu_opacity", "Display", "Menu opacity", "How solid the menus' backgrounds are.", RANGE, 0, 100, 10,
      FIXED, nullptr, 0, nullptr},
     {4, "graphics.integer_scale", "Graphics", "Integer scaling", "Snap output to whole native-pixel multiples.", TOGGLE,
-     0, 1, 1, FIXED, nullptr, 0, nullptr},
-    {5, "graphics.linear_filter", "Graphics", "Linear filter", "Smooth the final game image.", TOGGLE, 0, 1, 1, FIXED,
-     nullptr, 0, nullptr},
+     0, 0, 0, FIXED, nullptr, 0, nullptr, SETTING_INTEGER_SCALE},
+    {5, "graphics.linear_filter", "Graphics", "Linear filter", "Smooth the final game image.", TOGGLE, 0, 0, 0, FIXED,
+     nullptr, 0, nullptr, SETTING_LINEAR_FILTER},
     {6, "graphics.texture_filter", "Graphics", "Texture filtering", "Choose nearest or linear sampling.", CHOICE, 0, 1,
      1, FIXED, TEXTURE_FILTER_CHOICES, 2, nullptr},
     {16, "graphics.fmv_filter", "Graphics", "FMV filtering", "Choose how full-motion video is scaled up.", CHOICE, 0, 3,
@@ -59,10 +62,10 @@ const StandardRow STANDARD_ROWS[] = {
      TOGGLE, 0, 1, 1, FIXED, nullptr, 0, nullptr},
     {9, "graphics.lcd_ghosting", "Graphics", "LCD ghosting", "Simulate the original LCD response.", TOGGLE, 0, 1, 1,
      FIXED, nullptr, 0, nullptr},
-    {10, "audio.enabled", "Audio", "Audio", "Enable or mute game audio output.", TOGGLE, 0, 1, 1, FIXED, nullptr, 0,
-     nullptr},
-    {11, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", RANGE, 0, 100, 5, FIXED, nullptr, 0,
-     nullptr},
+    {10, "audio.enabled", "Audio", "Audio", "Enable or mute game audio output.", TOGGLE, 0, 0, 0, FIXED, nullptr, 0,
+     nullptr, SETTING_AUDIO_ENABLED},
+    {11, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", RANGE, 0, 0, 0, FIXED, nullptr, 0,
+     nullptr, SETTING_VOLUME},
     {12, "system.resume", "System", "Resume game", "Close settings and return to the game.", ACTION, 0, 0, 0, FIXED,
      nullptr, 0, nullptr},
     {21, "system.state_slot", "System", "State slot", "The slot Save state and Load state use.", RANGE, 1, 10, 1,
@@ -83,9 +86,9 @@ const StandardRow STANDARD_ROWS[] = {
 
 i32 configured_max(const RuntimeMenuConfig* c, RangeMax limit, i32 fixed) {
     switch (limit) {
-        case WINDOW_SCALE: return c->window_scale_max < 1 ? 8 : c->window_scale_max;
-        case RESOLUTION_SCALE: return c->resolution_scale_max < 1 ? 8 : c->resolution_scale_max;
-        case STATE_SLOT: return c->state_slot_max < 1 ? 10 : c->state_slot_max;
+        case WINDOW_SCALE: return c->window_scale_max < 1 ? fixed : c->window_scale_max;
+        case RESOLUTION_SCALE: return c->resolution_scale_max < 1 ? fixed : c->resolution_scale_max;
+        case STATE_SLOT: return c->state_slot_max < 1 ? fixed : c->state_slot_max;
         default: return fixed;
     }
 }
@@ -142,9 +145,10 @@ RuntimeMenu* runtime_menu_create_standard(const RuntimeMenuConfig* config) {
         row.page = s.page;
         row.label = s.label;
         row.help = s.help;
-        row.min = s.min;
-        row.max = configured_max(config, s.limit, s.max);
-        row.step = s.step;
+        const bool setting = s.setting != SETTING_NONE;
+        row.min = setting ? setting_row(s.setting).min : s.min;
+        row.max = configured_max(config, s.limit, setting ? setting_row(s.setting).max : s.max);
+        row.step = setting ? setting_row(s.setting).step : s.step;
         switch (s.shape) {
             case TOGGLE: row.kind = RUNTIME_MENU_TOGGLE; break;
             case ACTION: row.kind = RUNTIME_MENU_ACTION; break;

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -41,7 +42,31 @@ int32_t g_hotkey_pads[kMaxHotkeys];
 const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
 const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
 
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+// The settings both records hold as they are: copied forward, and taken back
+// through their row (clamped, or 0/1).
+const struct {
+    SettingId id;
+    size_t offset;
+} kSharedSettings[] = {
+    {SETTING_WINDOW_SCALE, offsetof(LauncherSettings, window_scale)},
+    {SETTING_FULLSCREEN, offsetof(LauncherSettings, fullscreen)},
+    {SETTING_INTEGER_SCALE, offsetof(LauncherSettings, integer_scaling)},
+    {SETTING_LINEAR_FILTER, offsetof(LauncherSettings, linear_filtering)},
+    {SETTING_AUDIO_ENABLED, offsetof(LauncherSettings, enable_audio)},
+    {SETTING_VOLUME, offsetof(LauncherSettings, volume)},
+    {SETTING_SKIP_LAUNCHER, offsetof(LauncherSettings, skip_launcher)},
+    {SETTING_REWIND_ENABLED, offsetof(LauncherSettings, rewind_enabled)},
+    {SETTING_REWIND_DEPTH, offsetof(LauncherSettings, rewind_depth)},
+    {SETTING_REWIND_INTERVAL, offsetof(LauncherSettings, rewind_interval)},
+    {SETTING_HD_PACK_ENABLED, offsetof(LauncherSettings, hd_textures)},
+};
+
+int32_t* launcher_field(LauncherSettings* l, size_t offset) {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(l) + offset);
+}
+int32_t launcher_value(const LauncherSettings* l, size_t offset) {
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(l) + offset);
+}
 
 // Copies a text that came back from the launcher when it ends inside its field
 // and holds no control byte; otherwise the old value stays.
@@ -125,19 +150,10 @@ bool console_id_is_nes(const char* text) { return text && strcasecmp(text, "nes"
 
 void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts,
                                     int count) {
-    out->window_scale = s->WindowScale;
-    out->fullscreen = s->Fullscreen;
-    out->integer_scaling = s->IntegerScale;
-    out->linear_filtering = s->LinearFilter;
+    for (const auto& shared : kSharedSettings)
+        *launcher_field(out, shared.offset) = runtime_setting_value(s, shared.id);
     out->vsync = s->VSync ? 1 : 2;
-    out->enable_audio = s->AudioEnabled;
-    out->volume = s->Volume;
-    out->skip_launcher = s->SkipLauncher;
-    out->rewind_enabled = s->RewindEnabled;
-    out->rewind_depth = s->RewindDepth;
-    out->rewind_interval = s->RewindInterval;
     text_forward(out->player_name, sizeof out->player_name, s->PlayerName);
-    out->hd_textures = s->HdPackEnabled;
     text_forward(out->hd_pack_dir, sizeof out->hd_pack_dir, s->HdPackDir);
     out->zapper_mouse_setting = s->ZapperMouse ? 1 : -1;
     out->zapper_crosshair_setting = s->ZapperCrosshair ? 1 : -1;
@@ -167,27 +183,18 @@ void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* 
 }
 
 void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings* s, const int* shortcuts, int count) {
-    s->WindowScale = clamp(in->window_scale, 1, 8);
-    s->Fullscreen = clamp(in->fullscreen, 0, 2);
-    s->IntegerScale = in->integer_scaling != 0;
-    s->LinearFilter = in->linear_filtering != 0;
+    for (const auto& shared : kSharedSettings)
+        *runtime_setting_field(s, shared.id) = setting_take(shared.id, launcher_value(in, shared.offset));
     s->VSync = in->vsync == 1 || in->vsync == 3;
-    s->AudioEnabled = in->enable_audio != 0;
-    s->Volume = clamp(in->volume, 0, 100);
-    s->SkipLauncher = in->skip_launcher != 0;
-    s->RewindEnabled = in->rewind_enabled != 0;
-    s->RewindDepth = clamp(in->rewind_depth, 4, 240);
-    s->RewindInterval = clamp(in->rewind_interval, 1, 60);
     text_back(s->PlayerName, sizeof s->PlayerName, in->player_name, sizeof in->player_name);
-    s->HdPackEnabled = in->hd_textures != 0;
     text_back(s->HdPackDir, sizeof s->HdPackDir, in->hd_pack_dir, sizeof in->hd_pack_dir);
     s->ZapperMouse = in->zapper_mouse_setting >= 0;
     s->ZapperCrosshair = in->zapper_crosshair_setting >= 0;
     text_back(s->Bios, SETTINGS_BIOS_SIZE - 2, in->bios_path, sizeof in->bios_path);
     InputBindings& b = s->Bindings;
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
-        b.source[p] = clamp(in->input_source[p], 0, 2);
-        b.deadzone[p] = clamp(in->deadzone[p], 0, 100);
+        b.source[p] = setting_clamp(SETTING_INPUT_SOURCE, in->input_source[p]);
+        b.deadzone[p] = setting_clamp(SETTING_INPUT_DEADZONE, in->deadzone[p]);
         text_back(b.device[p], sizeof b.device[p], in->pad_guid[p], sizeof in->pad_guid[p]);
         for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
             b.buttons[p][i].key = in->key_bindings[p][kSlotButton[i]];

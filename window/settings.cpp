@@ -73,14 +73,22 @@ char* trim(char* s) {
 
 bool ieq(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+const struct {
+    const char* name;
+    Section sec;
+} kPlainSections[] = {{"Display", SEC_DISPLAY}, {"Audio", SEC_AUDIO},     {"Input", SEC_INPUT},
+                      {"Launcher", SEC_LAUNCHER}, {"Rewind", SEC_REWIND}, {"Netplay", SEC_NETPLAY},
+                      {"Zapper", SEC_ZAPPER},   {"FDS", SEC_FDS},         {"Game", SEC_GAME}};
+
+// The settings table's name of a plain section; empty for the others.
+const char* section_name(Section sec) {
+    for (const auto& p : kPlainSections)
+        if (p.sec == sec) return p.name;
+    return "";
+}
+
 Section section_of(const char* name) {
-    static const struct {
-        const char* name;
-        Section sec;
-    } plain[] = {{"Display", SEC_DISPLAY}, {"Audio", SEC_AUDIO},     {"Input", SEC_INPUT},
-                 {"Launcher", SEC_LAUNCHER}, {"Rewind", SEC_REWIND}, {"Netplay", SEC_NETPLAY},
-                 {"Zapper", SEC_ZAPPER},   {"FDS", SEC_FDS},         {"Game", SEC_GAME}};
-    for (const auto& p : plain) {
+    for (const auto& p : kPlainSections) {
         if (ieq(name, p.name)) return p.sec;
     }
     // The binding sections' prefixes and their word Player are case-sensitive.
@@ -174,6 +182,30 @@ bool parse_text(const char* v, char* field, size_t size, bool whole) {
     return true;
 }
 
+// A row of the settings table, read into its field.
+bool read_row(RuntimeSettings* s, const SettingRow& row, int player, const char* value) {
+    i32* field = runtime_setting_field(s, row.id, player);
+    switch (row.kind) {
+    case SETTING_RANGE: return parse_clamped(value, field, row.min, row.max);
+    case SETTING_FLAG: return parse_flag(value, field);
+    case SETTING_SWITCH: {
+        i32 v;
+        if (!parse_zapper(value, &v)) return false;
+        *field = v != 0;
+        return true;
+    }
+    case SETTING_WORDS:
+        for (i32 i = 0; i <= row.max - row.min; ++i) {
+            if (ieq(value, row.words[i])) {
+                *field = row.min + i;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 int find_name(const char* key, const char* (*name)(int), int count) {
     for (int i = 0; i < count; ++i) {
         if (ieq(key, name(i))) return i;
@@ -194,43 +226,23 @@ KeyResult read_binding(KeyPadBinding* slot, bool keys, const char* value) {
 KeyResult read_key(RuntimeSettings* s, Section sec, const char* key, const char* value,
                    const GameConfigCallbacks* game) {
     InputBindings& b = s->Bindings;
+    // Numbers: the settings table's rows (the light gun's take their value first).
+    if (sec != SEC_ZAPPER) {
+        const SettingRow* row = setting_by_key(section_name(sec), key, false);
+        if (row) return ok(read_row(s, *row, 0, value));
+    }
     switch (sec) {
     case SEC_DISPLAY:
-        if (ieq(key, "WindowScale")) return ok(parse_clamped(value, &s->WindowScale, 1, 8));
-        if (ieq(key, "Fullscreen")) return ok(parse_clamped(value, &s->Fullscreen, 0, 2));
-        if (ieq(key, "IntegerScale")) return ok(parse_flag(value, &s->IntegerScale));
-        if (ieq(key, "LinearFilter")) return ok(parse_flag(value, &s->LinearFilter));
-        if (ieq(key, "VSync")) return ok(parse_flag(value, &s->VSync));
-        if (ieq(key, "HdPackEnabled")) return ok(parse_flag(value, &s->HdPackEnabled));
         if (ieq(key, "HdPackDir")) return ok(parse_text(value, s->HdPackDir, sizeof s->HdPackDir, true));
-        return KEY_UNKNOWN;
-    case SEC_AUDIO:
-        if (ieq(key, "Enabled")) return ok(parse_flag(value, &s->AudioEnabled));
-        if (ieq(key, "Volume")) return ok(parse_clamped(value, &s->Volume, 0, 100));
-        if (ieq(key, "Synthesis")) {
-            if (ieq(value, "legacy")) s->Synthesis = 0;
-            else if (ieq(value, "band-limited")) s->Synthesis = 1;
-            else return KEY_BAD;
-            return KEY_READ;
-        }
         return KEY_UNKNOWN;
     case SEC_INPUT:
         if (ieq(key, "GameProfile")) return ok(parse_text(value, s->GameProfile, sizeof s->GameProfile, false));
         if (std::strncmp(key, "Player", 6) == 0 && (key[6] == '1' || key[6] == '2')) {
             int p = key[6] - '1';
             const char* what = key + 7;
-            if (ieq(what, "Source")) return ok(parse_clamped(value, &b.source[p], 0, 2));
+            if (const SettingRow* row = setting_by_key("Input", what, true)) return ok(read_row(s, *row, p, value));
             if (ieq(what, "Device")) return ok(parse_text(value, b.device[p], sizeof b.device[p], false));
-            if (ieq(what, "Deadzone")) return ok(parse_clamped(value, &b.deadzone[p], 0, 100));
         }
-        return KEY_UNKNOWN;
-    case SEC_LAUNCHER:
-        if (ieq(key, "SkipLauncher")) return ok(parse_flag(value, &s->SkipLauncher));
-        return KEY_UNKNOWN;
-    case SEC_REWIND:
-        if (ieq(key, "Enabled")) return ok(parse_flag(value, &s->RewindEnabled));
-        if (ieq(key, "Depth")) return ok(parse_clamped(value, &s->RewindDepth, 4, 240));
-        if (ieq(key, "Interval")) return ok(parse_clamped(value, &s->RewindInterval, 1, 60));
         return KEY_UNKNOWN;
     case SEC_NETPLAY:
         if (ieq(key, "PlayerName")) return ok(parse_text(value, s->PlayerName, sizeof s->PlayerName, false));
@@ -239,17 +251,11 @@ KeyResult read_key(RuntimeSettings* s, Section sec, const char* key, const char*
         // The value is judged before the key here.
         i32 v;
         if (!parse_zapper(value, &v)) return KEY_BAD;
-        if (ieq(key, "Mouse")) {
-            s->ZapperMouse = v != 0;
-            s->ZapperKeysSet |= ZAPPER_MOUSE_SET;
-            return KEY_READ;
-        }
-        if (ieq(key, "Crosshair")) {
-            s->ZapperCrosshair = v != 0;
-            s->ZapperKeysSet |= ZAPPER_CROSSHAIR_SET;
-            return KEY_READ;
-        }
-        return KEY_UNKNOWN;
+        const SettingRow* row = setting_by_key("Zapper", key, false);
+        if (!row) return KEY_UNKNOWN;
+        *runtime_setting_field(s, row->id) = v != 0;
+        s->ZapperKeysSet |= row->id == SETTING_ZAPPER_MOUSE ? ZAPPER_MOUSE_SET : ZAPPER_CROSSHAIR_SET;
+        return KEY_READ;
     }
     case SEC_FDS:
         if (ieq(key, "Bios")) {
@@ -261,8 +267,11 @@ KeyResult read_key(RuntimeSettings* s, Section sec, const char* key, const char*
         if (ieq(key, "FastLoad")) return ok(parse_disk_option(value, &s->FastLoad));
         return KEY_UNKNOWN;
     case SEC_GAME:
-        if (ieq(key, "ViewMode")) return ok(parse_clamped(value, &s->ViewMode, 0, 2));
         if (game && game->read_key) return ok(game->read_key(game->ctx, key, value));
+        return KEY_UNKNOWN;
+    case SEC_AUDIO:
+    case SEC_LAUNCHER:
+    case SEC_REWIND:
         return KEY_UNKNOWN;
     case SEC_KEYS_P1:
     case SEC_KEYS_P2:
@@ -303,32 +312,61 @@ void put_text_line(FILE* f, const char* key, const char* text, size_t max_chars)
     std::fputc('\n', f);
 }
 
+void put_row(FILE* f, const RuntimeSettings* s, const SettingRow& row, int player) {
+    const i32 v = runtime_setting_value(s, row.id, player);
+    if (row.per_player) std::fprintf(f, "Player%d", player + 1);
+    if (row.kind == SETTING_WORDS) std::fprintf(f, "%s = %s\n", row.key, setting_word(row.id, v));
+    else std::fprintf(f, "%s = %d\n", row.key, v);
+}
+
+// A section's header and its plain rows, in the table's order.
+void put_section(FILE* f, const RuntimeSettings* s, const char* section) {
+    std::fprintf(f, "[%s]\n", section);
+    for (const SettingRow& row : SETTING_ROWS)
+        if (!row.per_player && std::strcmp(row.section, section) == 0) put_row(f, s, row, 0);
+}
+
 const char* disk_option_text(i8 v) { return v == 1 ? "on" : v == 0 ? "off" : "default"; }
 
 }  // namespace
 
 void runtime_settings_reset(RuntimeSettings* s) {
     std::memset(s, 0, sizeof *s);
-    s->WindowScale = 3;
-    s->Fullscreen = 0;
-    s->IntegerScale = 1;
-    s->LinearFilter = 0;
-    s->VSync = 0;
-    s->AudioEnabled = 1;
-    s->Volume = 100;
-    s->SkipLauncher = 0;
-    s->RewindEnabled = 0;
-    s->RewindDepth = 100;
-    s->RewindInterval = 4;
-    s->ViewMode = 0;
-    s->ZapperMouse = 1;
-    s->ZapperCrosshair = 1;
+    for (const SettingRow& row : SETTING_ROWS)
+        if (!row.per_player) *runtime_setting_field(s, row.id) = row.fallback;
     s->ZapperKeysSet = 0;
-    s->HdPackEnabled = 1;
     s->AutoSwap = -1;
     s->FastLoad = -1;
     bindings_reset(&s->Bindings);
-    s->Synthesis = 0;
+}
+
+namespace {
+
+// Where each plain row of the settings table lives in the record.
+const struct {
+    SettingId id;
+    i32 RuntimeSettings::*field;
+} kFields[] = {
+    {SETTING_WINDOW_SCALE, &RuntimeSettings::WindowScale}, {SETTING_FULLSCREEN, &RuntimeSettings::Fullscreen},
+    {SETTING_INTEGER_SCALE, &RuntimeSettings::IntegerScale}, {SETTING_LINEAR_FILTER, &RuntimeSettings::LinearFilter},
+    {SETTING_VSYNC, &RuntimeSettings::VSync}, {SETTING_HD_PACK_ENABLED, &RuntimeSettings::HdPackEnabled},
+    {SETTING_AUDIO_ENABLED, &RuntimeSettings::AudioEnabled}, {SETTING_VOLUME, &RuntimeSettings::Volume},
+    {SETTING_SYNTHESIS, &RuntimeSettings::Synthesis}, {SETTING_SKIP_LAUNCHER, &RuntimeSettings::SkipLauncher},
+    {SETTING_REWIND_ENABLED, &RuntimeSettings::RewindEnabled}, {SETTING_REWIND_DEPTH, &RuntimeSettings::RewindDepth},
+    {SETTING_REWIND_INTERVAL, &RuntimeSettings::RewindInterval}, {SETTING_ZAPPER_MOUSE, &RuntimeSettings::ZapperMouse},
+    {SETTING_ZAPPER_CROSSHAIR, &RuntimeSettings::ZapperCrosshair}, {SETTING_VIEW_MODE, &RuntimeSettings::ViewMode},
+};
+
+}  // namespace
+
+i32* runtime_setting_field(RuntimeSettings* s, SettingId id, int player) {
+    // The per-player rows live in the bindings, a slot per player.
+    const int p = player == 1 ? 1 : 0;
+    if (id == SETTING_INPUT_SOURCE) return &s->Bindings.source[p];
+    if (id == SETTING_INPUT_DEADZONE) return &s->Bindings.deadzone[p];
+    for (const auto& f : kFields)
+        if (f.id == id) return &(s->*f.field);
+    return nullptr;
 }
 
 bool game_config_read_forward(void* ctx, const char* key, const char* value) {
@@ -368,27 +406,23 @@ bool build_file(const RuntimeSettings* s, const GameConfigCallbacks* game, std::
     const InputBindings& b = s->Bindings;
     std::fputs("# Tarvik cycle-backend settings: the launcher, the in-game menu and the\n", f);
     std::fputs("# window write this file. Keys are SDL key and controller names.\n", f);
-    std::fprintf(f, "[Display]\nWindowScale = %d\nFullscreen = %d\nIntegerScale = %d\nLinearFilter = %d\n",
-                 s->WindowScale, s->Fullscreen, s->IntegerScale, s->LinearFilter);
-    std::fprintf(f, "VSync = %d\nHdPackEnabled = %d\n", s->VSync, s->HdPackEnabled);
+    put_section(f, s, "Display");
     put_text_line(f, "HdPackDir", s->HdPackDir, sizeof s->HdPackDir - 1);
-    std::fprintf(f, "[Audio]\nEnabled = %d\nVolume = %d\nSynthesis = %s\n", s->AudioEnabled, s->Volume,
-                 s->Synthesis == 1 ? "band-limited" : "legacy");
+    put_section(f, s, "Audio");
     std::fputs("[Input]\n", f);
     if (s->GameProfile[0]) put_text_line(f, "GameProfile", s->GameProfile, sizeof s->GameProfile - 1);
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
         char key[32];
-        std::fprintf(f, "Player%dSource = %d\n", p + 1, b.source[p]);
+        put_row(f, s, setting_row(SETTING_INPUT_SOURCE), p);
         std::snprintf(key, sizeof key, "Player%dDevice", p + 1);
         put_text_line(f, key, b.device[p], sizeof b.device[p] - 1);
-        std::fprintf(f, "Player%dDeadzone = %d\n", p + 1, b.deadzone[p]);
+        put_row(f, s, setting_row(SETTING_INPUT_DEADZONE), p);
     }
-    std::fprintf(f, "[Launcher]\nSkipLauncher = %d\n", s->SkipLauncher);
-    std::fprintf(f, "[Rewind]\nEnabled = %d\nDepth = %d\nInterval = %d\n", s->RewindEnabled, s->RewindDepth,
-                 s->RewindInterval);
+    put_section(f, s, "Launcher");
+    put_section(f, s, "Rewind");
     std::fputs("[Netplay]\n", f);
     put_text_line(f, "PlayerName", s->PlayerName, sizeof s->PlayerName - 1);
-    std::fprintf(f, "[Zapper]\nMouse = %d\nCrosshair = %d\n", s->ZapperMouse, s->ZapperCrosshair);
+    put_section(f, s, "Zapper");
     std::fputs("[FDS]\n# on, off, or default (the game's own setting)\n", f);
     std::fprintf(f, "AutoSwap = %s\nFastLoad = %s\n", disk_option_text(s->AutoSwap), disk_option_text(s->FastLoad));
     std::fputs("# the FDS BIOS file, any name (checked by size and CRC); empty: the launcher asks for it\n", f);
@@ -424,7 +458,7 @@ bool build_file(const RuntimeSettings* s, const GameConfigCallbacks* game, std::
         pad_text(b.shortcuts[i].pad, text, sizeof text);
         put_text_line(f, shortcut_key_name(i), text, sizeof text);
     }
-    std::fprintf(f, "[Game]\nViewMode = %d\n", s->ViewMode);
+    put_section(f, s, "Game");
     if (game && game->write_keys) game->write_keys(game->ctx, f);
     bool built = std::ferror(f) == 0;
     built = std::fclose(f) == 0 && built;
@@ -567,7 +601,7 @@ std::string merge_file(const std::string& old, const std::string& fresh, const R
             RuntimeSettings scratch;
             runtime_settings_reset(&scratch);
             KeyResult result = KEY_READ;
-            if (index >= 0 && (sec != SEC_GAME || ieq(key.c_str(), "ViewMode")))
+            if (index >= 0 && (sec != SEC_GAME || setting_by_key("Game", key.c_str(), false)))
                 result = read_key(&scratch, sec, key.c_str(), value.c_str(), nullptr);
             if (index >= 0 && result != KEY_UNKNOWN) {
                 o.seen[index] = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/types.h"
+#include "host/settings_table.h"
 #include "window/input_bindings.h"
 
 constexpr int SETTINGS_TEXT_NAME = 64;
@@ -55,6 +56,13 @@ struct GameConfigCallbacks {
 };
 
 void runtime_settings_reset(RuntimeSettings* s);
+
+// The field a row of SETTING_ROWS reads and writes; `player` picks a
+// per-player row's slot (0 or 1) and is ignored by the others.
+i32* runtime_setting_field(RuntimeSettings* s, SettingId id, int player = 0);
+inline i32 runtime_setting_value(const RuntimeSettings* s, SettingId id, int player = 0) {
+    return *runtime_setting_field(const_cast<RuntimeSettings*>(s), id, player);
+}
 
 // Forward to the game module's config_read / config_write hooks (nothing
 // without a module or hook).

@@ -1,29 +1,18 @@
 // Screen switches, prompts and the launcher's options. Each option's advance
 // order, label and gate live here so that the screens and the debug script
-// drive the same rules; labels are constants or small static buffers.
+// drive the same rules; the options with a fixed rule are rows of one table
+// walked by one advance and one label. Labels are constants or small static
+// buffers; the settings the game window shares take their range from its table.
 #include "launcher/core/launcher_options.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "host/settings_table.h"
 #include "launcher/core/launcher_util.h"
 #include "launcher/core/netplay_service.h"
 
 namespace {
-
-template <int N>
-int index_in(int32_t v, const int32_t (&set)[N]) {
-    for (int i = 0; i < N; ++i)
-        if (set[i] == v) return i;
-    return -1;
-}
-
-// Next value of a fixed order; a value outside the order goes to `other`.
-template <int N>
-int32_t next_in(int32_t v, const int32_t (&set)[N], int32_t other) {
-    int i = index_in(v, set);
-    return i < 0 ? other : set[(i + 1) % N];
-}
 
 void toggle(int32_t& v) { v = v ? 0 : 1; }
 
@@ -33,6 +22,171 @@ const int32_t present_targets[] = {0, 90, 120, 144, 165, 240};
 const int32_t rewind_depths[] = {50, 100, 150, 200};
 const int32_t rewind_intervals[] = {1, 4, 8, 12, 15, 30};
 const int32_t antialiasing_levels[] = {0, 2, 4, 8};
+
+const char* const fullscreen_names[] = {"Off", "Borderless", "Exclusive"};
+const char* const fmv_filter_names[] = {"Nearest", "Bilinear", "Sharp", "Bicubic"};
+const char* const vsync_names[] = {"On", "Off", "Adaptive", "VRR"};
+const char* const antialiasing_names[] = {"Off", "2x", "4x", "8x"};
+
+// How an option advances.
+enum CycleShape : uint8_t {
+    CYCLE_NONE,
+    CYCLE_TOGGLE,  // 0 and 1
+    CYCLE_ORDER,   // the next of `values`, wrapping; a value outside them goes to `other`
+    CYCLE_WRAP,    // lo..hi one by one, back to lo after hi; below lo goes to `below`, above hi to `other`
+};
+
+// How its label shows the value (a model-less label shows `unset`).
+enum LabelShape : uint8_t {
+    LABEL_NONE,
+    LABEL_NAMES,       // the name of the value (of `values`, else of lo..hi); another value shows
+                       // `fallback`, or without one the name of the nearer end
+    LABEL_NUMBER,      // `format` with the value as it is
+    LABEL_NUMBER_SET,  // ... a value outside `values` shows as `unset`
+    LABEL_NUMBER_CLAMP,  // ... clamped to lo..hi
+};
+
+struct OptionRow {
+    int32_t LauncherSettings::*field;
+    uint8_t LauncherModel::*gate;  // the capability that offers it, or null
+    CycleShape cycle;
+    const int32_t* values;
+    int count;
+    int32_t lo, hi, below, other;
+    LabelShape label;
+    int32_t unset;
+    const char* const* names;
+    const char* fallback;
+    const char* format;
+};
+
+template <int N>
+constexpr OptionRow order_row(int32_t LauncherSettings::*field, uint8_t LauncherModel::*gate,
+                              const int32_t (&values)[N], int32_t other, LabelShape label, int32_t unset,
+                              const char* const* names, const char* fallback, const char* format) {
+    return {field, gate, CYCLE_ORDER, values, N, 0, 0, 0, other, label, unset, names, fallback, format};
+}
+
+constexpr OptionRow wrap_row(int32_t LauncherSettings::*field, uint8_t LauncherModel::*gate, int32_t lo, int32_t hi,
+                             int32_t below, int32_t other, LabelShape label, int32_t unset, const char* const* names,
+                             const char* fallback, const char* format) {
+    return {field, gate, CYCLE_WRAP, nullptr, 0, lo, hi, below, other, label, unset, names, fallback, format};
+}
+
+constexpr OptionRow toggle_row(int32_t LauncherSettings::*field, uint8_t LauncherModel::*gate) {
+    return {field, gate, CYCLE_TOGGLE, nullptr, 0, 0, 1, 0, 0, LABEL_NONE, 0, nullptr, nullptr, nullptr};
+}
+
+enum Option {
+    OPT_WINDOW_WIDTH,
+    OPT_WINDOW_SCALE,
+    OPT_SAMPLE_RATE,
+    OPT_VSYNC,
+    OPT_VSYNC_VRR,
+    OPT_SUPERSAMPLING,
+    OPT_ANTIALIASING,
+    OPT_FMV_FILTER,
+    OPT_PRESENT_TARGET,
+    OPT_REWIND_DEPTH,
+    OPT_REWIND_INTERVAL,
+    OPT_FULLSCREEN,
+    OPT_AFFINE_SMOOTHING,
+    OPT_FRAME_BLEND,
+    OPT_FRAME_INTERPOLATION,
+    OPT_SPU_HQ,
+    OPT_REWIND,
+    OPT_SKIP_FMV,
+    OPT_MSU1_MUSIC,
+    OPT_INTEGER_SCALE,
+    OPT_HD_TEXTURES,
+    OPT_FIXED_WIDESCREEN,
+    OPT_ADAPTIVE_ASPECT,
+    OPT_TOGGLE_A,
+    OPT_COUNT
+};
+
+using S = LauncherSettings;
+using M = LauncherModel;
+constexpr const SettingRow& kFullscreen = SETTING_ROWS[SETTING_FULLSCREEN];
+
+// The options that advance by a fixed rule, a row each. The launcher offers
+// window scales 1..6 of the window's 1..8; VSync walks On, Off, Adaptive and,
+// where offered, VRR (two rows, one label).
+const OptionRow option_rows[OPT_COUNT] = {
+    order_row(&S::window_width, nullptr, window_widths, 1280, LABEL_NONE, 0, nullptr, nullptr, nullptr),
+    wrap_row(&S::window_scale, nullptr, 1, 6, 1, 1, LABEL_NONE, 0, nullptr, nullptr, nullptr),
+    order_row(&S::audio_freq, nullptr, sample_rates, 32000, LABEL_NUMBER, 0, nullptr, nullptr, "%d Hz"),
+    wrap_row(&S::vsync, &M::vsync_offered, 1, 3, 2, 2, LABEL_NAMES, 1, vsync_names, "On", nullptr),
+    wrap_row(&S::vsync, &M::vsync_offered, 1, 4, 2, 2, LABEL_NAMES, 1, vsync_names, "On", nullptr),
+    wrap_row(&S::supersampling, nullptr, 1, 4, 2, 1, LABEL_NUMBER_CLAMP, 1, nullptr, nullptr, "%dx"),
+    order_row(&S::antialiasing, nullptr, antialiasing_levels, 0, LABEL_NAMES, 0, antialiasing_names, "On", nullptr),
+    wrap_row(&S::fmv_filter, &M::fmv_filter_offered, 1, 4, 1, 1, LABEL_NAMES, 4, fmv_filter_names, "Bicubic",
+             nullptr),
+    order_row(&S::present_target, nullptr, present_targets, 90, LABEL_NONE, 0, nullptr, nullptr, nullptr),
+    order_row(&S::rewind_depth, &M::rewind_offered, rewind_depths, 100, LABEL_NUMBER_SET, 50, nullptr, nullptr, "%d"),
+    order_row(&S::rewind_interval, &M::rewind_offered, rewind_intervals, 30, LABEL_NUMBER_SET, 15, nullptr, nullptr,
+              "%d"),
+    wrap_row(&S::fullscreen, nullptr, kFullscreen.min, kFullscreen.max, kFullscreen.min, kFullscreen.min, LABEL_NAMES,
+             kFullscreen.fallback, fullscreen_names, nullptr, nullptr),
+    toggle_row(&S::affine_smoothing, &M::affine_smoothing_offered),
+    toggle_row(&S::frame_blend, &M::frame_blend_offered),
+    toggle_row(&S::frame_interpolation, nullptr),
+    toggle_row(&S::spu_high_quality, nullptr),
+    toggle_row(&S::rewind_enabled, &M::rewind_offered),
+    toggle_row(&S::skip_fmvs, nullptr),
+    toggle_row(&S::msu1_enabled, &M::msu1_offered),
+    toggle_row(&S::integer_scaling, &M::integer_scale_offered),
+    toggle_row(&S::hd_textures, &M::hd_textures_offered),
+    toggle_row(&S::fixed_widescreen, &M::fixed_widescreen_offered),
+    toggle_row(&S::adaptive_aspect, &M::adaptive_aspect_offered),
+    toggle_row(&S::toggle_a, nullptr),
+};
+
+int find_value(int32_t v, const int32_t* values, int count) {
+    for (int i = 0; i < count; ++i)
+        if (values[i] == v) return i;
+    return -1;
+}
+
+// The one advance: nothing without a model or the capability that offers it.
+void option_cycle(LauncherModel* m, Option option) {
+    const OptionRow& row = option_rows[option];
+    if (!m || (row.gate && !(m->*row.gate))) return;
+    int32_t& v = m->settings.*row.field;
+    switch (row.cycle) {
+    case CYCLE_TOGGLE: toggle(v); break;
+    case CYCLE_ORDER: {
+        int i = find_value(v, row.values, row.count);
+        v = i < 0 ? row.other : row.values[(i + 1) % row.count];
+        break;
+    }
+    case CYCLE_WRAP: v = v < row.lo ? row.below : v > row.hi ? row.other : v == row.hi ? row.lo : v + 1; break;
+    case CYCLE_NONE: break;
+    }
+}
+
+// The one label; numbers are written into the option's own buffer.
+const char* option_label(const LauncherModel* m, Option option) {
+    static char buffers[OPT_COUNT][24];
+    const OptionRow& row = option_rows[option];
+    int32_t v = m ? m->settings.*row.field : row.unset;
+    switch (row.label) {
+    case LABEL_NAMES: {
+        int i = row.values ? find_value(v, row.values, row.count) : (v >= row.lo && v <= row.hi ? v - row.lo : -1);
+        if (i >= 0) return row.names[i];
+        if (row.fallback) return row.fallback;
+        return row.names[lc_clamp(v, row.lo, row.hi) - row.lo];
+    }
+    case LABEL_NUMBER_SET:
+        if (find_value(v, row.values, row.count) < 0) v = row.unset;
+        break;
+    case LABEL_NUMBER_CLAMP: v = lc_clamp(v, row.lo, row.hi); break;
+    case LABEL_NUMBER: break;
+    case LABEL_NONE: return "";
+    }
+    std::snprintf(buffers[option], sizeof buffers[option], row.format, v);
+    return buffers[option];
+}
 
 const char* list_entry(const char* const* list, int32_t count, int32_t index) {
     if (!list || count < 1) return "";
@@ -157,9 +311,7 @@ int zui_collect_option_labels(const LauncherModel* m, ZuiAdvanceFn advance, ZuiL
 
 // ---- window ----
 
-void zui_window_width_cycle(LauncherModel* m) {
-    if (m) m->settings.window_width = next_in(m->settings.window_width, window_widths, 1280);
-}
+void zui_window_width_cycle(LauncherModel* m) { option_cycle(m, OPT_WINDOW_WIDTH); }
 
 const char* zui_window_size_label(const LauncherModel* m) {
     static char buf[32];
@@ -171,11 +323,7 @@ const char* zui_window_size_label(const LauncherModel* m) {
     return buf;
 }
 
-void zui_window_scale_cycle(LauncherModel* m) {
-    if (!m) return;
-    int32_t& v = m->settings.window_scale;
-    v = (v >= 6 || v < 1) ? 1 : v + 1;
-}
+void zui_window_scale_cycle(LauncherModel* m) { option_cycle(m, OPT_WINDOW_SCALE); }
 
 const char* zui_window_scale_label(const LauncherModel* m) {
     static char buf[8];
@@ -186,7 +334,8 @@ const char* zui_window_scale_label(const LauncherModel* m) {
 }
 
 void zui_window_scale_set(LauncherModel* m, int32_t scale) {
-    if (m) m->settings.window_scale = lc_clamp(scale, 1, 6);
+    const OptionRow& row = option_rows[OPT_WINDOW_SCALE];
+    if (m) m->settings.window_scale = lc_clamp(scale, row.lo, row.hi);
 }
 
 // ---- filtering and smoothing ----
@@ -217,13 +366,9 @@ void zui_linear_filter_toggle(LauncherModel* m) {
     if (m->settings.linear_filtering && m->sharp_filter_offered) m->settings.sharp_filtering = 0;
 }
 
-void zui_affine_smoothing_toggle(LauncherModel* m) {
-    if (m && m->affine_smoothing_offered) toggle(m->settings.affine_smoothing);
-}
+void zui_affine_smoothing_toggle(LauncherModel* m) { option_cycle(m, OPT_AFFINE_SMOOTHING); }
 
-void zui_frame_blend_toggle(LauncherModel* m) {
-    if (m && m->frame_blend_offered) toggle(m->settings.frame_blend);
-}
+void zui_frame_blend_toggle(LauncherModel* m) { option_cycle(m, OPT_FRAME_BLEND); }
 
 void zui_set_run_ahead(LauncherModel* m, int32_t frames) {
     if (m && m->run_ahead_offered) m->settings.run_ahead = lc_clamp(frames, 0, 4);
@@ -326,40 +471,22 @@ const char* zui_aspect_adaptive_label(const LauncherModel* m) {
 
 // ---- audio ----
 
-void zui_sample_rate_cycle(LauncherModel* m) {
-    if (m) m->settings.audio_freq = next_in(m->settings.audio_freq, sample_rates, 32000);
-}
+void zui_sample_rate_cycle(LauncherModel* m) { option_cycle(m, OPT_SAMPLE_RATE); }
 
-const char* zui_sample_rate_label(const LauncherModel* m) {
-    static char buf[16];
-    std::snprintf(buf, sizeof buf, "%d Hz", m ? m->settings.audio_freq : 0);
-    return buf;
-}
+const char* zui_sample_rate_label(const LauncherModel* m) { return option_label(m, OPT_SAMPLE_RATE); }
 
 void zui_volume_step(LauncherModel* m, int32_t delta) {
     if (!m) return;
     int64_t v = int64_t(m->settings.volume) + delta;
-    m->settings.volume = v < 0 ? 0 : (v > 100 ? 100 : int32_t(v));
+    const SettingRow& volume = setting_row(SETTING_VOLUME);
+    m->settings.volume = v < volume.min ? volume.min : (v > volume.max ? volume.max : int32_t(v));
 }
 
 // ---- VSync ----
 
-void zui_vsync_cycle(LauncherModel* m) {
-    if (!m || !m->vsync_offered) return;
-    int32_t top = m->vrr_offered ? 4 : 3;
-    int32_t& v = m->settings.vsync;
-    v = (v < 1 || v > top) ? 2 : (v % top) + 1;
-}
+void zui_vsync_cycle(LauncherModel* m) { option_cycle(m, m && m->vrr_offered ? OPT_VSYNC_VRR : OPT_VSYNC); }
 
-const char* zui_vsync_label(const LauncherModel* m) {
-    int32_t v = m ? m->settings.vsync : 1;
-    switch (v) {
-        case 2: return "Off";
-        case 3: return "Adaptive";
-        case 4: return "VRR";
-        default: return "On";
-    }
-}
+const char* zui_vsync_label(const LauncherModel* m) { return option_label(m, OPT_VSYNC_VRR); }
 
 void zui_vsync_toggle(LauncherModel* m) {
     if (!m || !m->vsync_offered) return;
@@ -373,19 +500,9 @@ void zui_set_vsync_mode(LauncherModel* m, int32_t mode) {
 
 // ---- rendering ----
 
-void zui_supersampling_cycle(LauncherModel* m) {
-    if (!m) return;
-    int32_t& v = m->settings.supersampling;
-    v = v <= 0 ? 2 : (v >= 4 ? 1 : v + 1);
-}
+void zui_supersampling_cycle(LauncherModel* m) { option_cycle(m, OPT_SUPERSAMPLING); }
 
-const char* zui_supersampling_label(const LauncherModel* m) {
-    static char buf[24];
-    int32_t v = m ? m->settings.supersampling : 1;
-    v = v <= 1 ? 1 : (v > 4 ? 4 : v);
-    std::snprintf(buf, sizeof buf, "%dx", v);
-    return buf;
-}
+const char* zui_supersampling_label(const LauncherModel* m) { return option_label(m, OPT_SUPERSAMPLING); }
 
 bool zui_render_thread_applies(const LauncherModel* m) {
     return m && m->render_thread_offered && m->settings.renderer_index == 1;
@@ -435,20 +552,9 @@ void zui_internal_resolution_fixup(LauncherModel* m) {
     if (zui_internal_resolution_index(m) < 0) m->settings.internal_resolution = m->internal_resolution_values[0];
 }
 
-void zui_antialiasing_cycle(LauncherModel* m) {
-    if (m) m->settings.antialiasing = next_in(m->settings.antialiasing, antialiasing_levels, 0);
-}
+void zui_antialiasing_cycle(LauncherModel* m) { option_cycle(m, OPT_ANTIALIASING); }
 
-const char* zui_antialiasing_label(const LauncherModel* m) {
-    int32_t v = m ? m->settings.antialiasing : 0;
-    switch (v) {
-        case 0: return "Off";
-        case 2: return "2x";
-        case 4: return "4x";
-        case 8: return "8x";
-        default: return "On";
-    }
-}
+const char* zui_antialiasing_label(const LauncherModel* m) { return option_label(m, OPT_ANTIALIASING); }
 
 namespace {
 bool has_texture_keys(const LauncherModel* m) { return m->texture_filter_keys && m->texture_filter_count > 0; }
@@ -489,21 +595,9 @@ void zui_texture_filter_normalize(LauncherModel* m) {
     }
 }
 
-void zui_fmv_filter_cycle(LauncherModel* m) {
-    if (!m || !m->fmv_filter_offered) return;
-    int32_t& v = m->settings.fmv_filter;
-    v = (v < 1 || v > 3) ? 1 : v + 1;
-}
+void zui_fmv_filter_cycle(LauncherModel* m) { option_cycle(m, OPT_FMV_FILTER); }
 
-const char* zui_fmv_filter_label(const LauncherModel* m) {
-    int32_t v = m ? m->settings.fmv_filter : 4;
-    switch (v) {
-        case 1: return "Nearest";
-        case 2: return "Bilinear";
-        case 3: return "Sharp";
-        default: return "Bicubic";
-    }
-}
+const char* zui_fmv_filter_label(const LauncherModel* m) { return option_label(m, OPT_FMV_FILTER); }
 
 void zui_set_shader_path(LauncherModel* m, const char* path) {
     if (!m || !m->custom_shader_offered) return;
@@ -581,13 +675,9 @@ int32_t zui_scanline_strength(const LauncherModel* m) {
     return (v < 1 || v > 100) ? 50 : v;
 }
 
-void zui_frame_interpolation_toggle(LauncherModel* m) {
-    if (m) toggle(m->settings.frame_interpolation);
-}
+void zui_frame_interpolation_toggle(LauncherModel* m) { option_cycle(m, OPT_FRAME_INTERPOLATION); }
 
-void zui_present_target_cycle(LauncherModel* m) {
-    if (m) m->settings.present_target = next_in(m->settings.present_target, present_targets, 90);
-}
+void zui_present_target_cycle(LauncherModel* m) { option_cycle(m, OPT_PRESENT_TARGET); }
 
 const char* zui_present_target_label(const LauncherModel* m) {
     static char buf[24];
@@ -597,60 +687,30 @@ const char* zui_present_target_label(const LauncherModel* m) {
     return buf;
 }
 
-void zui_spu_hq_toggle(LauncherModel* m) {
-    if (m) toggle(m->settings.spu_high_quality);
-}
+void zui_spu_hq_toggle(LauncherModel* m) { option_cycle(m, OPT_SPU_HQ); }
 
 // ---- rewind ----
 
-void zui_rewind_toggle(LauncherModel* m) {
-    if (m && m->rewind_offered) toggle(m->settings.rewind_enabled);
-}
+void zui_rewind_toggle(LauncherModel* m) { option_cycle(m, OPT_REWIND); }
 
-void zui_rewind_buffer_cycle(LauncherModel* m) {
-    if (m && m->rewind_offered) m->settings.rewind_depth = next_in(m->settings.rewind_depth, rewind_depths, 100);
-}
+void zui_rewind_buffer_cycle(LauncherModel* m) { option_cycle(m, OPT_REWIND_DEPTH); }
 
-const char* zui_rewind_buffer_label(const LauncherModel* m) {
-    static char buf[16];
-    int32_t v = m ? m->settings.rewind_depth : 50;
-    if (index_in(v, rewind_depths) < 0) v = 50;
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
-}
+const char* zui_rewind_buffer_label(const LauncherModel* m) { return option_label(m, OPT_REWIND_DEPTH); }
 
-void zui_rewind_interval_cycle(LauncherModel* m) {
-    if (m && m->rewind_offered)
-        m->settings.rewind_interval = next_in(m->settings.rewind_interval, rewind_intervals, 30);
-}
+void zui_rewind_interval_cycle(LauncherModel* m) { option_cycle(m, OPT_REWIND_INTERVAL); }
 
-const char* zui_rewind_interval_label(const LauncherModel* m) {
-    static char buf[16];
-    int32_t v = m ? m->settings.rewind_interval : 15;
-    if (index_in(v, rewind_intervals) < 0) v = 15;
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
-}
+const char* zui_rewind_interval_label(const LauncherModel* m) { return option_label(m, OPT_REWIND_INTERVAL); }
 
-void zui_skip_fmv_toggle(LauncherModel* m) {
-    if (m) toggle(m->settings.skip_fmvs);
-}
+void zui_skip_fmv_toggle(LauncherModel* m) { option_cycle(m, OPT_SKIP_FMV); }
 
 // ---- fullscreen, language, deadzone, audio device ----
 
-void zui_fullscreen_cycle(LauncherModel* m) {
-    if (!m) return;
-    int32_t& v = m->settings.fullscreen;
-    v = (v < 0 || v >= 2) ? 0 : v + 1;
-}
+void zui_fullscreen_cycle(LauncherModel* m) { option_cycle(m, OPT_FULLSCREEN); }
 
-const char* zui_fullscreen_label(const LauncherModel* m) {
-    static const char* const names[] = {"Off", "Borderless", "Exclusive"};
-    return names[lc_clamp(m ? m->settings.fullscreen : 0, 0, 2)];
-}
+const char* zui_fullscreen_label(const LauncherModel* m) { return option_label(m, OPT_FULLSCREEN); }
 
 void zui_set_fullscreen(LauncherModel* m, int32_t mode) {
-    if (m) m->settings.fullscreen = lc_clamp(mode, 0, 2);
+    if (m) m->settings.fullscreen = setting_clamp(SETTING_FULLSCREEN, mode);
 }
 
 void zui_fullscreen_toggle(LauncherModel* m) {
@@ -692,9 +752,7 @@ const char* zui_audio_device_label(const LauncherModel* m) {
 
 // ---- MSU-1, solar sensor, HD textures, small toggles ----
 
-void zui_msu1_music_toggle(LauncherModel* m) {
-    if (m && m->msu1_offered) toggle(m->settings.msu1_enabled);
-}
+void zui_msu1_music_toggle(LauncherModel* m) { option_cycle(m, OPT_MSU1_MUSIC); }
 
 void zui_set_msu1_folder(LauncherModel* m, const char* path) {
     if (m && m->msu1_offered) lc_copy(m->settings.msu1_dir, path);
@@ -743,25 +801,17 @@ void zui_set_solar_full_sun(LauncherModel* m, int32_t watts) {
     if (m && m->solar_offered) m->settings.solar_full_sun = lc_clamp(watts, 300, 1200);
 }
 
-void zui_integer_scale_toggle(LauncherModel* m) {
-    if (m && m->integer_scale_offered) toggle(m->settings.integer_scaling);
-}
+void zui_integer_scale_toggle(LauncherModel* m) { option_cycle(m, OPT_INTEGER_SCALE); }
 
-void zui_hd_textures_toggle(LauncherModel* m) {
-    if (m && m->hd_textures_offered) toggle(m->settings.hd_textures);
-}
+void zui_hd_textures_toggle(LauncherModel* m) { option_cycle(m, OPT_HD_TEXTURES); }
 
 void zui_set_hd_texture_pack(LauncherModel* m, const char* path) {
     if (m) lc_copy(m->settings.hd_pack_dir, path);
 }
 
-void zui_fixed_widescreen_toggle(LauncherModel* m) {
-    if (m && m->fixed_widescreen_offered) toggle(m->settings.fixed_widescreen);
-}
+void zui_fixed_widescreen_toggle(LauncherModel* m) { option_cycle(m, OPT_FIXED_WIDESCREEN); }
 
-void zui_adaptive_aspect_toggle(LauncherModel* m) {
-    if (m && m->adaptive_aspect_offered) toggle(m->settings.adaptive_aspect);
-}
+void zui_adaptive_aspect_toggle(LauncherModel* m) { option_cycle(m, OPT_ADAPTIVE_ASPECT); }
 
 void zui_cells_step(LauncherModel* m, int32_t delta) {
     if (!m || !m->profile || !m->profile->cells_option) return;
@@ -777,9 +827,7 @@ const char* zui_cells_label(const LauncherModel* m) {
     return buf;
 }
 
-void zui_toggle_a(LauncherModel* m) {
-    if (m) toggle(m->settings.toggle_a);
-}
+void zui_toggle_a(LauncherModel* m) { option_cycle(m, OPT_TOGGLE_A); }
 
 // ---- renderer ----
 

@@ -30,8 +30,6 @@ const char* key_of(const RuntimeMenuItem* row) { return row && row->key ? row->k
 bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 bool starts(const char* key, const char* prefix) { return std::strncmp(key, prefix, std::strlen(prefix)) == 0; }
 
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 u64 now_ms() { return cyc_ui.host.ticks ? cyc_ui.host.ticks() : 0; }
 i64 frame_now() { return cyc_ui.host.frame_counter ? cyc_ui.host.frame_counter() : 0; }
 
@@ -68,31 +66,6 @@ i32 positive_mod(i32 v, i32 n) {
 }
 
 i8* hle_byte(RuntimeSettings* s, int n) { return n == 0 ? &s->AutoSwap : &s->FastLoad; }
-
-// Either settings field in a table: the key, where the value lives, its limits.
-struct IntSetting {
-    const char* key;
-    i32 RuntimeSettings::*field;
-    i32 lo, hi;
-    bool boolean;
-};
-const IntSetting INT_SETTINGS[] = {
-    {"display.fullscreen", &RuntimeSettings::Fullscreen, 0, 2, false},
-    {"display.window_scale", &RuntimeSettings::WindowScale, 1, 8, false},
-    {"graphics.integer_scale", &RuntimeSettings::IntegerScale, 0, 1, true},
-    {"graphics.linear_filter", &RuntimeSettings::LinearFilter, 0, 1, true},
-    {"cyc.vsync", &RuntimeSettings::VSync, 0, 1, true},
-    {"audio.enabled", &RuntimeSettings::AudioEnabled, 0, 1, true},
-    {"audio.volume", &RuntimeSettings::Volume, 0, 100, false},
-    {"cyc.zapper.mouse", &RuntimeSettings::ZapperMouse, 0, 1, true},
-    {"cyc.zapper.crosshair", &RuntimeSettings::ZapperCrosshair, 0, 1, true},
-};
-
-const IntSetting* int_setting(const char* key) {
-    for (const IntSetting& s : INT_SETTINGS)
-        if (is(key, s.key)) return &s;
-    return nullptr;
-}
 
 bool disk_status_now(DiskAssistantStatus* st) {
     std::memset(st, 0, sizeof *st);
@@ -245,7 +218,9 @@ RuntimeMenu* cyc_ui_build_menu(const WindowHostCallbacks* host) {
     cyc_ui.row_count = 0;
     RuntimeMenuItem synth = row_of("audio.synthesis", "Audio", "Audio synthesis",
                                    "Applies immediately. Legacy keeps the current sound.", RUNTIME_MENU_CHOICE);
-    synth.max = synth.step = 1;
+    synth.min = setting_row(SETTING_SYNTHESIS).min;
+    synth.max = setting_row(SETTING_SYNTHESIS).max;
+    synth.step = setting_row(SETTING_SYNTHESIS).step;
     synth.choices = SYNTHESIS_CHOICES;
     synth.choice_count = 2;
     cyc_ui_add_row(synth);
@@ -317,16 +292,6 @@ bool cyc_ui_get(void*, const RuntimeMenuItem* row, i32* out) {
     if (!row || !out) return false;
     const char* key = key_of(row);
     RuntimeSettings* s = cyc_ui.host.settings;
-    if (const IntSetting* is_int = int_setting(key)) {
-        if (!s) return false;
-        *out = s->*(is_int->field);
-        return true;
-    }
-    if (is(key, "audio.synthesis")) {
-        if (!s) return false;
-        *out = s->Synthesis;
-        return true;
-    }
     if (is(key, "display.view_mode")) {
         const GameModuleInterface* g = cyc_ui.host.game;
         if (g && g->get_view_mode) {
@@ -335,6 +300,11 @@ bool cyc_ui_get(void*, const RuntimeMenuItem* row, i32* out) {
         }
         if (!s) return false;
         *out = s->ViewMode;
+        return true;
+    }
+    if (const SettingRow* setting = setting_by_menu_key(key)) {
+        if (!s) return false;
+        *out = runtime_setting_value(s, setting->id);
         return true;
     }
     if (is(key, "cyc.disk.side")) {
@@ -363,20 +333,17 @@ bool cyc_ui_set(void*, const RuntimeMenuItem* row, i32 value) {
     if (!row) return false;
     const char* key = key_of(row);
     RuntimeSettings* s = cyc_ui.host.settings;
-    if (const IntSetting* is_int = int_setting(key)) {
-        if (!s) return false;
-        s->*(is_int->field) = is_int->boolean ? (value != 0 ? 1 : 0) : clamp(value, is_int->lo, is_int->hi);
-        return apply();
-    }
-    if (is(key, "audio.synthesis")) {
-        if (!s || (value != 0 && value != 1)) return false;
-        s->Synthesis = value;
-        return apply();
-    }
     if (is(key, "display.view_mode")) {
         const GameModuleInterface* g = cyc_ui.host.game;
         if (!g || !g->set_view_mode || !g->set_view_mode(g->ctx, value)) return false;
         if (s) s->ViewMode = value;
+        return apply();
+    }
+    if (const SettingRow* setting = setting_by_menu_key(key)) {
+        // A words row takes only its own values: anything else would reach config.ini.
+        if (!s || (setting->kind == SETTING_WORDS && (value < setting->min || value > setting->max))) return false;
+        *runtime_setting_field(s, setting->id) =
+            setting->kind == SETTING_WORDS ? value : setting_take(setting->id, value);
         return apply();
     }
     if (is(key, "cyc.disk.side")) {
