@@ -25,8 +25,8 @@ function(native_fixture name)
   set(unit ${native_fixture_dir}/${name}_program.cpp)
   add_custom_command(
     OUTPUT ${obj}
-    COMMAND ${CMAKE_COMMAND} -DTOOL=${KESTROVA_CA65} "-DARGS=-o;${obj};${src}" -P ${native_fixture_strict}
-    DEPENDS ${src} ${native_fixture_strict}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=${KESTROVA_CA65} "-DARGS=-I;${CMAKE_SOURCE_DIR}/tests/fixtures;-o;${obj};${src}" -P ${native_fixture_strict}
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tests/fixtures/ppu_flag_timing.inc ${native_fixture_strict}
     COMMENT "Assembling tests/fixtures/${name}.s"
     VERBATIM)
   add_custom_command(
