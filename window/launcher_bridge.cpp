@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/native.h"
 #include "disk/fds.h"
 #include "host/diag.h"
@@ -40,8 +41,6 @@ int32_t g_hotkey_pads[kMaxHotkeys];
 
 const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
 const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
-
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Copies a text that came back from the launcher when it ends inside its field
 // and holds no control byte; otherwise the old value stays.
@@ -167,17 +166,17 @@ void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* 
 }
 
 void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings* s, const int* shortcuts, int count) {
-    s->WindowScale = clamp(in->window_scale, 1, 8);
-    s->Fullscreen = clamp(in->fullscreen, 0, 2);
+    s->WindowScale = cyc_clamp<i32>(in->window_scale, 1, 8);
+    s->Fullscreen = cyc_clamp<i32>(in->fullscreen, 0, 2);
     s->IntegerScale = in->integer_scaling != 0;
     s->LinearFilter = in->linear_filtering != 0;
     s->VSync = in->vsync == 1 || in->vsync == 3;
     s->AudioEnabled = in->enable_audio != 0;
-    s->Volume = clamp(in->volume, 0, 100);
+    s->Volume = cyc_clamp<i32>(in->volume, 0, 100);
     s->SkipLauncher = in->skip_launcher != 0;
     s->RewindEnabled = in->rewind_enabled != 0;
-    s->RewindDepth = clamp(in->rewind_depth, 4, 240);
-    s->RewindInterval = clamp(in->rewind_interval, 1, 60);
+    s->RewindDepth = cyc_clamp<i32>(in->rewind_depth, 4, 240);
+    s->RewindInterval = cyc_clamp<i32>(in->rewind_interval, 1, 60);
     text_back(s->PlayerName, sizeof s->PlayerName, in->player_name, sizeof in->player_name);
     s->HdPackEnabled = in->hd_textures != 0;
     text_back(s->HdPackDir, sizeof s->HdPackDir, in->hd_pack_dir, sizeof in->hd_pack_dir);
@@ -186,8 +185,8 @@ void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings*
     text_back(s->Bios, SETTINGS_BIOS_SIZE - 2, in->bios_path, sizeof in->bios_path);
     InputBindings& b = s->Bindings;
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
-        b.source[p] = clamp(in->input_source[p], 0, 2);
-        b.deadzone[p] = clamp(in->deadzone[p], 0, 100);
+        b.source[p] = cyc_clamp<i32>(in->input_source[p], 0, 2);
+        b.deadzone[p] = cyc_clamp<i32>(in->deadzone[p], 0, 100);
         text_back(b.device[p], sizeof b.device[p], in->pad_guid[p], sizeof in->pad_guid[p]);
         for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
             b.buttons[p][i].key = in->key_bindings[p][kSlotButton[i]];
