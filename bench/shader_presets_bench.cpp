@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/ui/settings_panels.h"
+#include "launcher/ui/settings/settings_panels.h"
 
 namespace fs = std::filesystem;
 

@@ -1,25 +1,18 @@
-// The binding adapters' start-up and labels: binds the console's files, loads
-// them, builds every player's key and pad labels, the hotkey labels from
-// config.ini's [KeyMap], and this console's Zapper flags and camera keys.
+// The binding adapters' start-up and labels: binds the console's files, has
+// its family load them and build every player's key and pad labels, and keeps
+// the hotkey labels from config.ini's [KeyMap].
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "launcher/core/saves.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/binds_internal.h"
 #include "launcher/input/binds_io.h"
-#include "launcher/input/files/ctrl_keybinds.h"
-#include "launcher/input/files/gb_prefs.h"
-#include "launcher/input/files/genesis_binds.h"
-#include "launcher/input/files/n64_cfg.h"
-#include "launcher/input/files/nes_keybinds.h"
 #include "launcher/input/files/pad_binds.h"
 #include "launcher/input/files/pad_layouts.h"
-#include "launcher/input/files/psx_keybinds.h"
-#include "launcher/input/ini_file.h"
 
 using namespace binds_detail;
 
@@ -59,20 +52,6 @@ const Hotkey hotkeys[BINDS_HOTKEY_COUNT] = {
     {"QuickSave", "F5", "Quick save"},
     {"QuickLoad", "Shift+F5", "Quick load"},
 };
-const char* const psx_shortcut_names[BINDS_PSX_SHORTCUTS] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
-const int32_t psx_shortcut_keys[BINDS_PSX_SHORTCUTS] = {65, 64, 43, 66};  // F8, F7, Tab, F9
-
-const int ctrl_list12[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
-const int ctrl_list10[10] = {8, 9, 10, 11, 0, 1, 4, 5, 6, 7};
-const int snes_order[12] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 5, 4};
-
-const char* default_keybinds_name(const LauncherModel* m) {
-    if (is(m, "n64")) return "input.cfg";
-    if (is(m, "genesis")) return "settings.ini";
-    if (is(m, "gb") || is(m, "gbc")) return "runtime_prefs.ini";
-    return "keybinds.ini";
-}
-
 // A bound path as given, else the file name beside the executable (not the
 // working folder, which a launch from a shortcut leaves anywhere).
 void bind_path(char* out, size_t size, const char* given, const char* name) {
@@ -82,11 +61,6 @@ void bind_path(char* out, size_t size, const char* given, const char* name) {
         return;
     }
     if (!binds_exe_path(name, out, size)) copy(out, size, name);
-}
-
-int psx_shortcut_count(const LauncherModel* m) {
-    int n = m->shortcut_count < BINDS_PSX_SHORTCUTS ? m->shortcut_count : BINDS_PSX_SHORTCUTS;
-    return n < 0 ? 0 : n;
 }
 
 bool hotkey_unbound(const std::string& value) {
@@ -101,7 +75,7 @@ bool same_name(const std::string& a, const char* b) {
 void read_keymap(LauncherModel* m) {
     std::string text;
     if (binds_read_text(config_path, &text) != BINDS_READ_OK) return;
-    bool psx = is(m, "psx");
+    const BindFamily* family = binds_family(m);
     bool in_section = false;
     binds_for_each_line(text, BINDS_WIDE_LINE_MAX, [&](const std::string& line) {
         if (line.empty() || line[0] == '#') return;
@@ -122,13 +96,7 @@ void read_keymap(LauncherModel* m) {
         for (int i = 0; i < BINDS_HOTKEY_COUNT; ++i)
             if (same_name(key, hotkeys[i].key))
                 copy(hotkey_labels[i], hotkey_unbound(value) ? "(unbound)" : value.c_str());
-        if (!psx) return;
-        for (int j = 0; j < psx_shortcut_count(m); ++j) {
-            if (!same_name(key, psx_shortcut_names[j])) continue;
-            int code = 0;
-            if (value.find_first_of("+,") == std::string::npos) code = SDL_GetScancodeFromName(value.c_str());
-            m->settings.shortcut_keys[j] = code;
-        }
+        if (family->keymap_entry) family->keymap_entry(m, key.c_str(), value.c_str());
     });
 }
 
@@ -182,7 +150,7 @@ void binds_detail_set_hotkey_label(int index, const char* text) {
 }
 
 int binds_key_slots(const LauncherModel* m) {
-    return (is(m, "psx") || is(m, "gb") || is(m, "gbc") || is(m, "n64")) ? 2 : 1;
+    return binds_family(m)->key_slots;
 }
 
 void binds_key_label(int code, char* out, int size) {
@@ -223,135 +191,27 @@ void binds_default_pad_name(const char* guid, char* out, int size) {
 }
 
 void binds_init(LauncherModel* m, const char* config, const char* keybinds_given) {
+    const BindFamily* family = binds_family(m);
     bind_path(config_path, sizeof config_path, config, "config.ini");
-    bind_path(keybinds_path, sizeof keybinds_path, keybinds_given, default_keybinds_name(m));
+    bind_path(keybinds_path, sizeof keybinds_path, keybinds_given, family->keybinds_name);
     // The Zapper writer of the launcher core reads the same bound path.
     binds_bind_keybinds_path(keybinds_path);
     path_beside(keybinds_path, "input.ini", psx_store_path, sizeof psx_store_path);
     copy(gba_store_path, sizeof gba_store_path, psx_store_path);
     n64_pads_input_ini_path(keybinds_path, n64_store_path, sizeof n64_store_path);
-    if (!console_id(m)) {
-        ctrl_keybinds_load(nullptr);
-    } else if (is(m, "psx")) {
-        psx_keybinds_load(keybinds_path);
-        psx_pads_reload(psx_store_path);
-        binds_psx_restore_pad_names(m);
-    } else if (is(m, "n64")) {
-        n64_cfg_load(keybinds_path);
-        n64_pads_reload(n64_store_path);
-    } else if (is(m, "nes")) {
-        if (m->bindings_in_settings) {
-            m->zapper_mouse = m->settings.zapper_mouse_setting >= 0;
-            m->zapper_crosshair = m->settings.zapper_crosshair_setting >= 0;
-        } else {
-            nes_keybinds_load(keybinds_path);
-            int mouse = 1, crosshair = 1;
-            nes_keybinds_get_zapper(keybinds_path, &mouse, &crosshair);
-            m->zapper_mouse = mouse != 0;
-            m->zapper_crosshair = crosshair != 0;
-        }
-    } else if (is(m, "genesis")) {
-        genesis_binds_load(keybinds_path);
-    } else if (is(m, "gb") || is(m, "gbc")) {
-        gb_prefs_load(keybinds_path);
-    } else {
-        ctrl_keybinds_load(nullptr);
-    }
+    family->load(m);
     if (!m) return;
     binds_refresh_all_players(m);
-    if (is(m, "nes") && !m->bindings_in_settings) binds_nes_load_camera_labels(m);
     for (int i = 0; i < BINDS_HOTKEY_COUNT; ++i) copy(hotkey_labels[i], hotkeys[i].text);
-    if (is(m, "psx")) {
-        for (int j = 0; j < psx_shortcut_count(m); ++j) {
-            m->settings.shortcut_keys[j] = psx_shortcut_keys[j];
-            m->default_shortcut_keys[j] = psx_shortcut_keys[j];
-        }
-    }
+    if (family->start) family->start(m);
     read_keymap(m);
 }
 
 void binds_refresh_player(LauncherModel* m, int player) {
-    if (!console_id(m) || !player_ok(player)) return;
-    int p = player - 1;
-    char text[64];
-    if (is(m, "psx")) {
-        for (int b = 0; b < 24; ++b) {
-            binds_key_label(psx_keybinds_get(keybinds_path, p, b, 0), m->key_labels[p][b], LAUNCHER_LABEL_SIZE);
-            binds_key_label(psx_keybinds_get(keybinds_path, p, b, 1), m->key_labels_alt[p][b], LAUNCHER_LABEL_SIZE);
-            psx_pads_binding_text(psx_store_path, m->settings.pad_guid[p], b, text, sizeof text);
-            copy(m->pad_labels[p][b], text);
-        }
-    } else if (is(m, "nes")) {
-        if (m->bindings_in_settings) return;
-        for (int b = 0; b < 8; ++b) set_key_label(m, p, b, nes_keybinds_get_key(keybinds_path, p, b));
-    } else if (is(m, "genesis")) {
-        for (int b = 0; b < 12; ++b) {
-            set_key_label(m, p, b, genesis_binds_get_key(keybinds_path, p, b));
-            int type = 0, code = 0, dir = 0;
-            genesis_binds_get_pad(keybinds_path, p, b, &type, &code, &dir);
-            binds_pad_source_label(type, code, dir, m->pad_labels[p][b], LAUNCHER_LABEL_SIZE);
-        }
-    } else if (is(m, "gb") || is(m, "gbc")) {
-        if (player != 1) return;
-        for (int b = 0; b < 8; ++b) {
-            set_key_label(m, 0, b, gb_prefs_get(keybinds_path, b, 0));
-            binds_key_label(gb_prefs_get(keybinds_path, b, 1), m->key_labels_alt[0][b], LAUNCHER_LABEL_SIZE);
-        }
-    } else if (is(m, "n64")) {
-        for (int i = 0; i < N64_CFG_INPUTS; ++i) {
-            int kind = 0, code = 0;
-            n64_cfg_get(keybinds_path, 0, i, 0, &kind, &code);
-            n64_cfg_source_name(kind, code, text, sizeof text);
-            copy(m->key_labels[p][i], text);
-            n64_pads_binding_text(n64_store_path, m->settings.pad_guid[p], i, text, sizeof text);
-            copy(m->pad_labels[p][i], text);
-        }
-    } else {
-        bool gba = is(m, "gba");
-        const int* list = gba ? ctrl_list10 : ctrl_list12;
-        int count = gba ? 10 : 12;
-        for (int i = 0; i < count; ++i) set_key_label(m, p, i, ctrl_keybinds_get(player, list[i]));
-        if (gba && player == 1) {
-            for (int b = 0; b < 10; ++b) {
-                pad_binds_binding_text(&pad_spec_gba, gba_store_path, m->settings.pad_guid[0], b, text, sizeof text);
-                copy(m->pad_labels[0][b], text);
-            }
-        } else if (is(m, "snes")) {
-            char map[BINDS_SNES_MAP][BINDS_SNES_NAME];
-            binds_snes_read_map(p, map);
-            for (int i = 0; i < 12; ++i) {
-                const char* name = map[snes_order[i]];
-                if (name[0])
-                    binds_snes_pad_name_label(name, m->pad_labels[p][i], LAUNCHER_LABEL_SIZE);
-                else
-                    copy(m->pad_labels[p][i], "(unbound)");
-            }
-        }
-    }
+    const BindFamily* family = binds_family(m);
+    if (family->refresh && player_ok(player)) family->refresh(m, player);
 }
 
 void binds_refresh_all_players(LauncherModel* m) {
     for (int player = 1; player <= LAUNCHER_MAX_PLAYERS; ++player) binds_refresh_player(m, player);
-}
-
-void binds_nes_load_camera_labels(LauncherModel* m) {
-    if (!m) return;
-    for (int i = 0; i < LAUNCHER_CAMERA_KEYS; ++i)
-        binds_key_label(nes_keybinds_get_camera_key(keybinds_path, i), m->camera_labels[i], LAUNCHER_LABEL_SIZE);
-}
-
-void binds_nes_refresh_camera_labels(LauncherModel* m) {
-    if (is(m, "nes") && !m->bindings_in_settings) binds_nes_load_camera_labels(m);
-}
-
-void binds_nes_set_camera_key(LauncherModel* m, int index, int code) {
-    if (!is(m, "nes") || m->bindings_in_settings || index < 0 || index >= LAUNCHER_CAMERA_KEYS) return;
-    nes_keybinds_set_camera_key(keybinds_path, index, code);
-    binds_key_label(code, m->camera_labels[index], LAUNCHER_LABEL_SIZE);
-}
-
-void binds_nes_reset_camera_keys(LauncherModel* m) {
-    if (!is(m, "nes") || m->bindings_in_settings) return;
-    nes_keybinds_reset_camera_keys(keybinds_path);
-    binds_nes_load_camera_labels(m);
 }

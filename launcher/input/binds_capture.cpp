@@ -9,8 +9,8 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/binds_internal.h"
-#include "launcher/input/files/n64_cfg.h"
 #include "launcher/input/ini_file.h"
 
 using namespace binds_detail;
@@ -23,7 +23,7 @@ int frame_pad_count;
 constexpr int AXIS_THRESHOLD = 19999;
 
 bool settings_capture(const LauncherModel* m) {
-    return (m->bindings_in_settings && !is(m, "psx")) || m->capture.shortcut_capture;
+    return (m->bindings_in_settings && !binds_family(m)->files_over_host_bindings) || m->capture.shortcut_capture;
 }
 
 int selected(const LauncherModel* m) {
@@ -56,13 +56,10 @@ void store_key(LauncherModel* m, int code) {
         int index = c.capture_index;
         zui_store_captured_key(m, code);
         if (shortcut) binds_psx_set_hotkey(m, index, code);
-    } else if (binds_key_slots(m) < 2) {
-        binds_set_player_key(m, player, c.capture_index, code);
-    } else if (is(m, "n64")) {
-        binds_n64_set_binding(m, player, c.capture_index, c.capture_slot, code ? N64_KIND_KEY : N64_KIND_NONE,
-                              code ? code : -1);
+    } else if (const BindFamily* family = binds_family(m); family->capture_key) {
+        family->capture_key(m, player, c.capture_index, c.capture_slot, code);
     } else {
-        binds_set_key(m, player, c.capture_index, c.capture_slot, code);
+        binds_set_player_key(m, player, c.capture_index, code);
     }
 }
 
@@ -167,29 +164,25 @@ bool player_pad_capture(LauncherModel* m, const SDL_Event& e) {
     int p = selected(m);
     int32_t pad = own_pad(m, p);
     int32_t which = button ? e.cbutton.which : e.caxis.which;
-    bool own_only = is(m, "psx") || is(m, "n64");
-    if (pad < 0 && own_only) return true;
+    const BindFamily* family = binds_family(m);
+    if (pad < 0 && family->own_pad_only) return true;
     if (pad >= 0 && which != pad) return true;
     if (c.wait_release) {
         if (zui_gamepad_idle(which)) c.wait_release = 0;
         return true;
     }
     if (e.type == SDL_CONTROLLERBUTTONUP) return true;
-    bool psx = is(m, "psx");
     int index = c.capture_index;
     if (button) {
         int b = e.cbutton.button;
-        if (psx) {
-            bool dpad = b >= 11 && b <= 14;
-            if (index >= 0 && index <= 3 ? b != 11 + index : dpad) return true;
-        }
+        if (family->pad_capture_refuses && family->pad_capture_refuses(index, true, b)) return true;
         store_pad(m, 1, b, 0, b + 1);
         return true;
     }
     int v = e.caxis.value;
     int a = e.caxis.axis;
     if (v >= -AXIS_THRESHOLD && v <= AXIS_THRESHOLD) return true;
-    if (psx && a <= 3 && (index < 16 || index > 23)) return true;
+    if (family->pad_capture_refuses && family->pad_capture_refuses(index, false, a)) return true;
     store_pad(m, 2, a, v > 0 ? 1 : -1, 100 + 2 * a + (v > 0 ? 1 : 0));
     return true;
 }
@@ -235,8 +228,9 @@ void binds_capture_pad_step(LauncherModel* m, const LauncherPadInfo* pads, int p
     if (!c.capturing || !c.capture_from_pad) return;
     int32_t pad = m->pad_instance[selected(m)];
     if (c.wait_release && pad >= 0 && zui_gamepad_idle(pad)) c.wait_release = 0;
-    if (c.wait_release || !is(m, "psx") || c.capture_index < 0 || c.capture_index > 3 || pad < 0) return;
-    int b = 11 + c.capture_index;
+    const BindFamily* family = binds_family(m);
+    int b = family->held_button ? family->held_button(c.capture_index) : -1;
+    if (c.wait_release || b < 0 || pad < 0) return;
     if (!(zui_gamepad_button_mask(pad) & (1u << b))) return;
     binds_set_pad_source(m, selected(m) + 1, c.capture_index, 1, b, 0);
     next_or_end(m);
@@ -255,14 +249,4 @@ void binds_set_hotkey(LauncherModel* m, int index, int32_t keycode, uint16_t mod
     }
     binds_detail_set_hotkey_label(index, label);
     ini_set_value(binds_config_path(), "KeyMap", binds_hotkey_key(index), text);
-}
-
-void binds_psx_set_hotkey(LauncherModel* m, int index, int32_t scancode) {
-    static const char* const names[BINDS_PSX_SHORTCUTS] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
-    if (!is(m, "psx") || index < 0 || index >= BINDS_PSX_SHORTCUTS || index >= m->shortcut_count) return;
-    const char* name = (scancode > 0 && scancode < SDL_NUM_SCANCODES)
-                           ? SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode))
-                           : nullptr;
-    ini_set_value(binds_config_path(), "KeyMap", names[index], (name && name[0]) ? name : "None");
-    m->settings.shortcut_keys[index] = scancode;
 }

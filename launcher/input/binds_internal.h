@@ -1,5 +1,6 @@
-// Helpers shared by the binding adapters' files: the console id, the bound
-// paths and the stores beside them, and the model's per-player fields.
+// Helpers shared by the binding adapters' files: the bound paths and the
+// stores beside them, and the model's per-player fields. The console family
+// of a model is binds_family (binds_family.h).
 #pragma once
 #include <cstring>
 
@@ -8,13 +9,6 @@
 
 namespace binds_detail {
 
-inline const char* console_id(const LauncherModel* m) {
-    return (m && m->profile && m->profile->id) ? m->profile->id : nullptr;
-}
-inline bool is(const LauncherModel* m, const char* id) {
-    const char* c = console_id(m);
-    return c && std::strcmp(c, id) == 0;
-}
 inline bool player_ok(int player) { return player >= 1 && player <= LAUNCHER_MAX_PLAYERS; }
 inline bool on_pad(const LauncherModel* m, int p) { return m->settings.input_source[p] == 2; }
 inline bool has_guid(const LauncherModel* m, int p) { return m->settings.pad_guid[p][0] != '\0'; }
@@ -38,6 +32,8 @@ const char* psx_store();      // input.ini beside it
 const char* n64_store();      // input.ini beside input.cfg
 const char* gba_store();      // input.ini beside the keybinds path
 void set_key_label(LauncherModel* m, int p, int button, int code);
+// The 16-bit console's pad labels of player index `p` from its gamepad map.
+void snes_map_labels(LauncherModel* m, int p);
 
 }  // namespace binds_detail
 

@@ -5,6 +5,7 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/binds_internal.h"
 #include "launcher/input/files/pad_binds.h"
 #include "launcher/input/files/pad_layouts.h"
@@ -13,6 +14,9 @@
 using namespace binds_detail;
 
 namespace {
+
+bool on_psx(const LauncherModel* m) { return binds_family_is(m, binds_family_psx); }
+bool on_n64(const LauncherModel* m) { return binds_family_is(m, binds_family_n64); }
 
 int clamp_dz(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
@@ -49,7 +53,7 @@ void forget_everywhere(LauncherModel* m, const char* guid) {
 }  // namespace
 
 void binds_psx_restore_pad_names(LauncherModel* m) {
-    if (!is(m, "psx")) return;
+    if (!on_psx(m)) return;
     char name[64];
     for (int p = 0; p < LAUNCHER_MAX_PLAYERS; ++p) {
         if (!on_pad(m, p) || !has_guid(m, p) || !name_unset(m->pad_name[p])) continue;
@@ -59,7 +63,7 @@ void binds_psx_restore_pad_names(LauncherModel* m) {
 }
 
 void binds_psx_sync_pads(LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
-    if (!is(m, "psx")) return;
+    if (!on_psx(m)) return;
     if (!pads) pad_count = 0;
     int active = zui_active_players(m);
     char name[64];
@@ -117,7 +121,7 @@ void binds_psx_sync_pads(LauncherModel* m, const LauncherPadInfo* pads, int pad_
 }
 
 void binds_psx_commit_pads(LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
-    if (!is(m, "psx")) return;
+    if (!on_psx(m)) return;
     if (!pads) pad_count = 0;
     char name[64];
     for (int p = 0; p < LAUNCHER_MAX_PLAYERS; ++p) {
@@ -162,7 +166,7 @@ void binds_psx_commit_pads(LauncherModel* m, const LauncherPadInfo* pads, int pa
 }
 
 void binds_psx_load_pad_profile(LauncherModel* m, int player_index) {
-    if (!is(m, "psx")) return;
+    if (!on_psx(m)) return;
     int p = player_index < 0 ? 0 : player_index > 7 ? 7 : player_index;
     if (!on_pad(m, p) || !has_guid(m, p)) return;
     char name[64];
@@ -174,13 +178,13 @@ void binds_psx_load_pad_profile(LauncherModel* m, int player_index) {
 
 void binds_psx_rename_pad(LauncherModel* m, int player, const char* name) {
     // A name with a line break would end the store's line early.
-    if (!is(m, "psx") || !player_ok(player) || !name_ok(name) || !has_guid(m, player - 1)) return;
+    if (!on_psx(m) || !player_ok(player) || !name_ok(name) || !has_guid(m, player - 1)) return;
     psx_pads_rename_device(psx_store(), m->settings.pad_guid[player - 1], name);
     copy(m->pad_name[player - 1], name);
 }
 
 void binds_psx_store_pad_device(LauncherModel* m, int player) {
-    if (!is(m, "psx") || !player_ok(player)) return;
+    if (!on_psx(m) || !player_ok(player)) return;
     int p = player - 1;
     if (!on_pad(m, p) || !has_guid(m, p)) return;
     const char* guid = m->settings.pad_guid[p];
@@ -193,13 +197,13 @@ void binds_psx_store_pad_device(LauncherModel* m, int player) {
 }
 
 void binds_psx_write_keybinds(LauncherModel* m, int player) {
-    if (!is(m, "psx") || !player_ok(player)) return;
+    if (!on_psx(m) || !player_ok(player)) return;
     psx_keybinds_save(keybinds());
     binds_refresh_player(m, player);
 }
 
 void binds_psx_forget_pad(LauncherModel* m, int player) {
-    if (!is(m, "psx") || !player_ok(player) || !has_guid(m, player - 1)) return;
+    if (!on_psx(m) || !player_ok(player) || !has_guid(m, player - 1)) return;
     char guid[40];
     copy(guid, m->settings.pad_guid[player - 1]);
     psx_pads_forget_device(psx_store(), guid);
@@ -218,7 +222,7 @@ bool binds_psx_pad_name_is_custom(const char* guid) {
 }
 
 void binds_n64_store_pad_device(LauncherModel* m, int player) {
-    if (!is(m, "n64") || !player_ok(player)) return;
+    if (!on_n64(m) || !player_ok(player)) return;
     int p = player - 1;
     if (!on_pad(m, p) || !has_guid(m, p)) return;
     const char* guid = m->settings.pad_guid[p];
@@ -231,13 +235,13 @@ void binds_n64_store_pad_device(LauncherModel* m, int player) {
 }
 
 void binds_n64_rename_pad(LauncherModel* m, int player, const char* name) {
-    if (!is(m, "n64") || !player_ok(player) || !name_ok(name) || !has_guid(m, player - 1)) return;
+    if (!on_n64(m) || !player_ok(player) || !name_ok(name) || !has_guid(m, player - 1)) return;
     n64_pads_rename_device(n64_store(), m->settings.pad_guid[player - 1], name);
     copy(m->pad_name[player - 1], name);
 }
 
 void binds_n64_forget_pad(LauncherModel* m, int player) {
-    if (!is(m, "n64") || !player_ok(player) || !has_guid(m, player - 1)) return;
+    if (!on_n64(m) || !player_ok(player) || !has_guid(m, player - 1)) return;
     char guid[40];
     copy(guid, m->settings.pad_guid[player - 1]);
     n64_pads_forget_device(n64_store(), guid);

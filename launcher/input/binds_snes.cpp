@@ -7,6 +7,7 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/binds_internal.h"
 #include "launcher/input/binds_io.h"
 #include "launcher/input/ini_file.h"
@@ -49,7 +50,7 @@ void join(const char names[BINDS_SNES_MAP][BINDS_SNES_NAME], char* out, size_t s
 }
 
 bool snes_player(const LauncherModel* m, int player) {
-    return is(m, "snes") && player_ok(player) && has_guid(m, player - 1);
+    return binds_family_is(m, binds_family_snes) && player_ok(player) && has_guid(m, player - 1);
 }
 
 }  // namespace
@@ -141,6 +142,20 @@ void binds_snes_pad_name_label(const char* name, char* out, int size) {
         }
     copy(out, static_cast<size_t>(size < LAUNCHER_LABEL_SIZE ? size : LAUNCHER_LABEL_SIZE), n.c_str());
 }
+
+namespace binds_detail {
+void snes_map_labels(LauncherModel* m, int player_index) {
+    char map[BINDS_SNES_MAP][BINDS_SNES_NAME];
+    binds_snes_read_map(player_index, map);
+    for (int i = 0; i < 12; ++i) {
+        const char* name = map[order[i]];
+        if (name[0])
+            binds_snes_pad_name_label(name, m->pad_labels[player_index][i], LAUNCHER_LABEL_SIZE);
+        else
+            copy(m->pad_labels[player_index][i], "(unbound)");
+    }
+}
+}  // namespace binds_detail
 
 void binds_snes_set_pad_source(LauncherModel* m, int player_index, int button, int type, int index, int direction) {
     if (!m || player_index < 0 || player_index > 7 || button < 0 || button > 11) return;
@@ -235,7 +250,7 @@ bool attached_elsewhere(const LauncherModel* m, int self, int n, int32_t attach)
 }  // namespace
 
 void binds_snes_sync_pads(LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
-    if (!is(m, "snes") || m->max_players < 1) return;
+    if (!binds_family_is(m, binds_family_snes) || m->max_players < 1) return;
     int n = m->max_players < 8 ? m->max_players : 8;
     if (!pads) pad_count = 0;
     if (pad_count > 0) {

@@ -18,7 +18,7 @@
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/core/netplay_ops.h"
-#include "launcher/ui/netplay_ui.h"
+#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/pending.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "launcher/ui/launcher_run.h"
 
 #include "launcher/core/launcher_entry.h"
-#include "launcher/ui/desktop_picker.h"
-#include "launcher/ui/file_browser.h"
+#include "launcher/ui/pickers/desktop_picker.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pending.h"
 
 namespace {

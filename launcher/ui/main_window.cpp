@@ -12,9 +12,9 @@
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/mods_ui.h"
+#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pending.h"
-#include "launcher/ui/settings_panels.h"
+#include "launcher/ui/settings/settings_panels.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
-#include "launcher/ui/dashboard.h"
+#include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
-#include "launcher/ui/settings_panels.h"
+#include "launcher/ui/settings/settings_panels.h"
 
 namespace {
 

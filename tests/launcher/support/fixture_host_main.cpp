@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_entry.h"
-#include "launcher/ui/dashboard.h"
+#include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/launcher_run.h"
 #include "launcher/ui/launcher_shell.h"
 #include "tests/launcher/support/fixtures.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/ui/desktop_picker.h"
+#include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/support/scratch.h"
 
 namespace lt {

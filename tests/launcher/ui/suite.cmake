@@ -20,7 +20,9 @@ target_link_libraries(launcher_fixture_host PRIVATE kestrova_launcher_test_suppo
 set_target_properties(launcher_fixture_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fixture_host)
 kestrova_copy_assets(launcher_fixture_host)
 
-file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp)
+# The shared base's tests and helpers, and one sub-folder per family of
+# screens, as in launcher/ui/.
+file(GLOB kestrova_lt_tests CONFIGURE_DEPENDS ${kestrova_lt_dir}/ui/*.cpp ${kestrova_lt_dir}/ui/*/*.cpp)
 add_executable(launcher_ui_tests ${kestrova_lt_tests})
 kestrova_test_program(launcher_ui_tests)
 # The mod provider the commit job's screenshot scripts, and the card

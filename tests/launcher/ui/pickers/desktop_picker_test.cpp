@@ -1,0 +1,310 @@
+// The desktop picker against fake zenity and kdialog programs: which one runs
+// on which desktop, what each is given, how its answer is read, what the
+// child inherits, and the self test's lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/ui/pickers/desktop_picker.h"
+#include "tests/launcher/ui/fake_picker_rig.h"
+
+namespace {
+
+using lt::EnvVar;
+using lt::FakePickers;
+
+const char* const kNes[] = {"*.nes"};
+
+TEST(DesktopPicker, OrderByDesktopAndResult) {
+    struct Case {
+        const char* session;
+        const char* current;
+        const char* zenity;
+        const char* kdialog;
+        int result;
+        const char* path;
+        const char* runs;
+    };
+    const Case cases[] = {
+        {nullptr, "GNOME", "print:/g/a.nes\n", "print:/k/a.nes\n", 1, "/g/a.nes", "zenity"},
+        {nullptr, "GNOME", "exit:2", "print:/k/a.nes\n", 1, "/k/a.nes", "zenity,kdialog"},
+        {nullptr, "GNOME", "cancel", "print:/k/a.nes\n", 0, "", "zenity"},
+        {"KDE", "GNOME", "print:/g/a.nes\n", "cancel", 0, "", "kdialog"},
+        {"KDE", nullptr, "print:/g/a.nes\n", "exit:2", 1, "/g/a.nes", "kdialog,zenity"},
+        {nullptr, "plasma", "print:/g/a.nes\n", "print:/k/a.nes\n", 1, "/k/a.nes", "kdialog"},
+        {"", "x-LXQT", "print:/g/a.nes\n", "print:/k/a.nes\n", 1, "/k/a.nes", "kdialog"},
+        {nullptr, nullptr, "print:/g/a.nes\n", "print:/k/a.nes\n", 1, "/g/a.nes", "zenity"},
+        {nullptr, nullptr, "kill", "kill", -1, "", "zenity,kdialog"},
+        {nullptr, nullptr, "silent", "exit:3", -1, "", "zenity,kdialog"},
+        {nullptr, nullptr, "print:/g/one.nes\n/g/two.nes\n", "cancel", 1, "/g/one.nes", "zenity"},
+        {nullptr, nullptr, "print:/g/crlf.nes\r\n", "cancel", 1, "/g/crlf.nes", "zenity"},
+    };
+    for (const Case& c : cases) {
+        FakePickers fake({"zenity", "kdialog"});
+        EnvVar s("XDG_SESSION_DESKTOP", c.session), d("XDG_CURRENT_DESKTOP", c.current);
+        EnvVar z("KESTROVA_FAKE_ZENITY", c.zenity), k("KESTROVA_FAKE_KDIALOG", c.kdialog);
+        char out[512] = "stale";
+        testing::internal::CaptureStderr();
+        int r = picker_open_file("Pick", kNes, 1, nullptr, out, sizeof out);
+        testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(std::string(c.zenity) + " / " + c.kdialog);
+        EXPECT_EQ(r, c.result);
+        EXPECT_STREQ(out, c.path);
+        EXPECT_EQ(fake.runs(), c.runs);
+    }
+}
+
+TEST(DesktopPicker, MissingProgramsFailWithoutALogLine) {
+    FakePickers fake({});
+    char out[64] = "stale";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(picker_native_available());
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out), -1);
+    EXPECT_EQ(picker_select_folder(nullptr, nullptr, out, sizeof out), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, nullptr, 10), -1);
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, 0), -1);
+    EnvVar unset("PATH", nullptr);
+    EXPECT_FALSE(picker_native_available());
+}
+
+TEST(DesktopPicker, ArgumentsPerKind) {
+    const char* const two[] = {"*.nes", nullptr, "", "*.fds"};
+    struct Case {
+        PickerKind kind;
+        const char* title;
+        const char* const* patterns;
+        int count;
+        const char* label;
+        const char* start;
+        std::vector<std::string> zenity;
+        std::vector<std::string> kdialog;
+    };
+    const Case cases[] = {
+        {PICKER_KIND_OPEN, nullptr, nullptr, 0, nullptr, nullptr,
+         {"zenity", "--file-selection", "--title=Select file", "--file-filter=*", "--file-filter=All files | *"},
+         {"kdialog", "--getopenfilename", ".", "*", "--title", "Select file"}},
+        {PICKER_KIND_OPEN, "Game", two, 4, "Games", nullptr,
+         {"zenity", "--file-selection", "--title=Game", "--file-filter=Games | *.nes *.fds"},
+         {"kdialog", "--getopenfilename", ".", "*.nes *.fds | Games", "--title", "Game"}},
+        {PICKER_KIND_SAVE, "", two, 1, nullptr, nullptr,
+         {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save file", "--file-filter=*.nes"},
+         {"kdialog", "--getsavefilename", ".", "*.nes", "--title", "Save file"}},
+        {PICKER_KIND_FOLDER, nullptr, nullptr, 0, nullptr, "/data",
+         {"zenity", "--file-selection", "--directory", "--title=Select folder", "--filename=/data/"},
+         {"kdialog", "--getexistingdirectory", "/data", "--title", "Select folder"}},
+        {PICKER_KIND_FOLDER, "Music", nullptr, 0, nullptr, "",
+         {"zenity", "--file-selection", "--directory", "--title=Music", "--filename=./"},
+         {"kdialog", "--getexistingdirectory", ".", "--title", "Music"}},
+        // kdialog would read these as options.
+        {PICKER_KIND_FOLDER, "M", nullptr, 0, nullptr, "-rf",
+         {"zenity", "--file-selection", "--directory", "--title=M", "--filename=-rf/"},
+         {"kdialog", "--getexistingdirectory", "./-rf", "--title", "M"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(picker_zenity_args(c.kind, c.title, c.patterns, c.count, c.label, c.start), c.zenity);
+        EXPECT_EQ(picker_kdialog_args(c.kind, c.title, c.patterns, c.count, c.label, c.start), c.kdialog);
+    }
+    const char* const dash[] = {"--help", "*.nes"};
+    EXPECT_EQ(picker_kdialog_args(PICKER_KIND_OPEN, "T", dash, 2, nullptr, nullptr)[3], "*.nes");
+}
+
+TEST(DesktopPicker, PatternJoinDropsWhatDoesNotFitWhole) {
+    std::string a(200, 'a'), b(60, 'b'), c(54, 'c');
+    const char* const list[] = {a.c_str(), b.c_str(), c.c_str()};
+    EXPECT_EQ(picker_join_patterns(list, 3), a);
+    const char* const fits[] = {a.c_str(), c.c_str()};
+    EXPECT_EQ(picker_join_patterns(fits, 2), a + " " + c);  // exactly 255
+    EXPECT_EQ(picker_join_patterns(nullptr, 0), "*");
+}
+
+TEST(DesktopPicker, ArgumentsReachTheChildAsGiven) {
+    FakePickers fake({"zenity"});
+    lt::TempDir cwd;
+    EnvVar z("KESTROVA_FAKE_ZENITY", "cancel");
+    char out[64];
+    const char* title = "$(touch owned) `touch owned2`; \"x\" 'y'";
+    EXPECT_EQ(picker_save_file(title, nullptr, 0, "A | B", out, sizeof out), 0);
+    std::vector<std::string> want = {"--file-selection", "--save", "--confirm-overwrite",
+                                     std::string("--title=") + title, "--file-filter=A | B | *",
+                                     "--file-filter=All files | *"};
+    EXPECT_EQ(fake.last_lines("arg:"), want);
+}
+
+TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
+    FakePickers fake({"zenity"});
+    EnvVar v1("LD_PRELOAD", "/nonexistent/kestrova-preload.so"), v2("QT_PLUGIN_PATH", "/q"), v3("APPDIR", "/a"),
+        v4("LD_LIBRARY_PATH", "/opt/own"), v5("ZINDEL_HOST_LD_LIBRARY_PATH", "/usr/lib"),
+        v6("KESTROVA_KEEP_ME", "1"), v7("GST_PLUGIN_PATH_EXTRA", "kept");
+    // A descriptor the launcher left inheritable must not reach the picker.
+    int leaked = open("/dev/null", O_RDONLY);
+    ASSERT_GT(leaked, 2);
+    char out[64];
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out), 0);
+    close(leaked);
+    std::vector<std::string> env = fake.last_lines("env:");
+    auto has = [&](const std::string& e) { return std::find(env.begin(), env.end(), e) != env.end(); };
+    auto has_name = [&](const std::string& n) {
+        for (const std::string& e : env)
+            if (e.rfind(n + "=", 0) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("LD_LIBRARY_PATH=/usr/lib"));
+    EXPECT_TRUE(has("KESTROVA_KEEP_ME=1"));
+    EXPECT_TRUE(has("GST_PLUGIN_PATH_EXTRA=kept"));
+    for (const char* gone : {"LD_PRELOAD", "QT_PLUGIN_PATH", "APPDIR", "ZINDEL_HOST_LD_LIBRARY_PATH"})
+        EXPECT_FALSE(has_name(gone)) << gone;
+    EXPECT_EQ(fake.last_lines("stdin:"), std::vector<std::string>{"/dev/null"});
+    for (const std::string& fd : fake.last_lines("fd:")) {
+        int n = std::atoi(fd.c_str());
+        // ls's own listing of /proc/self/fd is the only one above 2.
+        if (n > 2) {
+            EXPECT_NE(fd.find(":/proc/"), std::string::npos) << fd;
+        }
+    }
+}
+
+TEST(PickerSpawn, WithoutHostLibraryPathNoLibraryPathAtAll) {
+    FakePickers fake({"zenity"});
+    EnvVar v("LD_LIBRARY_PATH", "/opt/own");
+    char out[64];
+    picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    for (const std::string& e : fake.last_lines("env:")) EXPECT_NE(e.rfind("LD_LIBRARY_PATH=", 0), 0u) << e;
+}
+
+TEST(PickerSpawn, EmptyPathFieldNeverMeansTheCurrentFolder) {
+    FakePickers fake({});
+    lt::TempDir here;
+    std::string marker = here.file("ran");
+    std::string fake_zenity = here.file("zenity");
+    lt::write_file(fake_zenity, "#!/bin/sh\n: > '" + marker + "'\nexit 0\n");
+    chmod(fake_zenity.c_str(), 0755);
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    int r;
+    {
+        EnvVar p("PATH", (":" + fake.bin() + "::").c_str());
+        char out[64];
+        EXPECT_FALSE(picker_native_available());
+        r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
+        EXPECT_EQ(picker_spawn_capture({"zenity"}, out, sizeof out), -1);
+    }
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(lt::file_exists(marker));
+}
+
+TEST(PickerSpawn, FloodOnBothPipesIsDrained) {
+    FakePickers fake({"zenity"});
+    EnvVar z("KESTROVA_FAKE_ZENITY", "flood");
+    char out[512];
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out), 1);
+    EXPECT_STREQ(out, "/tmp/flooded.nes");
+}
+
+TEST(PickerSpawn, FailuresLogOneLineWithReasonAndDetail) {
+    struct Case {
+        const char* answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"exit:2", "[launcher] file picker: zenity exited 2; falling back to the built-in browser \xE2\x80\x94 "
+                   "fake zenity failed\n"},
+        {"kill", "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
+        {"silent", "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in "
+                   "browser \xE2\x80\x94 nothing chosen\n"},
+        {"cancel", ""},
+    };
+    for (const Case& c : cases) {
+        FakePickers fake({"zenity"});
+        EnvVar z("KESTROVA_FAKE_ZENITY", c.answer);
+        char out[64];
+        testing::internal::CaptureStderr();
+        picker_select_folder("F", "/", out, sizeof out);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.answer;
+    }
+}
+
+TEST(DesktopPicker, ChosenFileCheck) {
+    const char* const star[] = {"*"};
+    const char* const all[] = {"*.*"};
+    const char* const tgz[] = {"*.tar.gz"};
+    const char* const odd[] = {"nes", "*nes", "*."};
+    struct Case {
+        const char* path;
+        const char* const* patterns;
+        int count;
+        bool pass;
+    };
+    const Case cases[] = {
+        {"/g/GAME.NES", kNes, 1, true},   {"/g/game", kNes, 1, false},      {"/g/game", star, 1, true},
+        {"/g/game", all, 1, true},        {"/g/a.tar.gz", tgz, 1, false},   {"/g/a.nes", nullptr, 0, true},
+        {"/g/a.nes", kNes, 0, true},      {"", kNes, 1, false},             {"/g.nes/game", kNes, 1, false},
+        {"/g/a.nes", odd, 3, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picker_check_chosen_file(c.path, c.patterns, c.count), c.pass) << c.path;
+}
+
+TEST(DesktopPicker, RefusalsShowTheBoxAndAnswerCancel) {
+    FakePickers fake({"zenity"});
+    char out[512];
+    {
+        EnvVar z("KESTROVA_FAKE_ZENITY", "print:/g/readme.txt\n");
+        EXPECT_EQ(picker_open_file(nullptr, kNes, 1, nullptr, out, sizeof out), 0);
+        EXPECT_STREQ(out, "");
+        ASSERT_EQ(lt::g_picker_boxes.size(), 1u);
+        EXPECT_EQ(lt::g_picker_boxes[0].title, "Select file");
+        EXPECT_EQ(lt::g_picker_boxes[0].message, PICKER_TYPE_REFUSED_MESSAGE);
+        // Saving checks nothing.
+        EXPECT_EQ(picker_save_file("S", kNes, 1, nullptr, out, sizeof out), 1);
+    }
+    // A path that does not fit is refused whole, never cut.
+    std::string long_path = "/" + std::string(600, 'p') + ".nes";
+    EnvVar z("KESTROVA_FAKE_ZENITY", ("print:" + long_path + "\n").c_str());
+    EXPECT_EQ(picker_open_file("T", kNes, 1, nullptr, out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
+    ASSERT_EQ(lt::g_picker_boxes.size(), 2u);
+    EXPECT_EQ(lt::g_picker_boxes[1].message, PICKER_TOO_LONG_MESSAGE);
+    std::vector<char> big(4096);
+    EXPECT_EQ(picker_open_file("T", kNes, 1, nullptr, big.data(), big.size()), 1);
+    EXPECT_EQ(std::string(big.data()), long_path);
+}
+
+TEST(DesktopPicker, SelfTestSwitchAndLines) {
+    struct Case {
+        const char* value;
+        bool runs;
+    };
+    const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"false", false}, {"FALSE", true}, {"1", true}};
+    for (bool with_pickers : {true, false}) {
+        for (const Case& c : cases) {
+            FakePickers fake(with_pickers ? std::vector<std::string>{"zenity"} : std::vector<std::string>{});
+            EnvVar v("ZINDEL_UI_PICKER_SELFTEST", c.value);
+            testing::internal::CaptureStdout();
+            bool ran = picker_selftest();
+            std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(ran, c.runs) << (c.value ? c.value : "(unset)");
+            if (!c.runs) {
+                EXPECT_EQ(printed, "");
+            } else if (with_pickers) {
+                EXPECT_EQ(printed,
+                          "[picker-selftest] native_available=1\n[picker-selftest] result=0 path=[]\n"
+                          "[picker-selftest] builtin_fallback=no\n");
+            } else {
+                EXPECT_EQ(printed,
+                          "[picker-selftest] native_available=0\n[picker-selftest] result=-1 path=[]\n"
+                          "[picker-selftest] builtin_fallback=yes\n");
+            }
+        }
+    }
+}
+
+}  // namespace
