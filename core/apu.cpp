@@ -107,6 +107,7 @@ u8 defer_on;
 // The budget was set where a span is allowed: apu_span_limit is then the budget
 // plus the step that ends it, without running the counted steps.
 u8 defer_span_ok;
+u8 defer_span_held;   // granted with the frame flag held on the line
 
 inline void mark_dirty() {
     cyc_audio.mix_dirty = 1;
@@ -806,6 +807,7 @@ i32 dmc_limit(const ApuState& s) {
 u32 defer_limit() {
     const ApuState& s = cyc_apu;
     defer_span_ok = 0;
+    defer_span_held = 0;
     if (s.w4017_pending || s.reset_delay >= 0) return 0;
     // The frame flag already on the line, in the four-step sequence with the
     // interrupt on: the steps only raise it again until a $4015 read or a $4017
@@ -815,6 +817,11 @@ u32 defer_limit() {
         if (s.dmc_enable_delay || s.dmc_start_delay || s.implicit_abort || s.implicit_abort_armed || s.dmc_irq ||
             s.dmc_dma || s.oam_dma)
             return 0;
+        // A span may run over them as well once the line has taken the flag: it
+        // stays up throughout, and only spans that end where the I flag stops
+        // masking it start with the line up.
+        defer_span_ok = 1;
+        defer_span_held = 1;
         const i32 l = dmc_limit(s);
         return l > 0 ? static_cast<u32>(l - 1) : 0;
     }
@@ -881,7 +888,7 @@ i32 apu_span_limit() {
     // The counted steps change nothing the answer depends on: the budget ends just
     // before the sample reader's request, and no request comes without sample bytes.
     if (apu_defer_budget) {
-        if (!defer_span_ok) return 0;
+        if (!defer_span_ok || (defer_span_held && !cyc_hw.irq_line)) return 0;
         return cyc_apu.dmc_bytes ? static_cast<i32>(apu_defer_budget + 1) : APU_SPAN_UNLIMITED;
     }
     apu_sync();

@@ -25,6 +25,7 @@ CycLastAccess cyc_last_access;
 u64 cyc_span_count;
 u64 cyc_span_cycles;
 u64 cyc_span_leads;
+u8 cyc_span_irq_masked;
 
 u8 cyc_prg_modified;
 u64 cyc_isolated_stores;
@@ -111,12 +112,30 @@ inline void apply_pending(i32 n) {
     cyc_span_count += 1;
 }
 
+// A span takes an access only where its poll would change nothing: no IRQ poll,
+// or the IRQ line down or masked (no NMI edge can arise inside a span).
+[[gnu::always_inline]] inline bool span_poll_quiet(u8 flags) {
+    return !(flags & (CPU_POLL | CPU_POLL_SET)) || !cyc_hw.irq_line || cyc_cpu.i;
+}
+
 inline bool span_take() {
     if (cyc_span_budget == 0 && !cyc_span_refill()) return false;
     --cyc_span_budget;
     ++cyc_span_pending;
     cyc_dma_stall = 0;
     return true;
+}
+
+// The byte a read inside a span answers: internal RAM, or PRG ROM mapped in its
+// slot. Spans run only on boards that neither watch reads nor move PRG banks
+// other than on processor writes, with no patch or modified PRG, so such a read
+// shows nothing to the devices and the slot stays as it is while a refill runs.
+[[gnu::always_inline]] inline const u8* span_byte(u16 address) {
+    if (address <= 0x1FFF) return &cyc_span_ram[address & 0x7FF];
+    if (address < 0x8000) return nullptr;
+    const i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
+    if (slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) return nullptr;
+    return &cyc_cart.prg_rom[static_cast<u32>(slot) | (address & 0xFFFu)];
 }
 
 // Every read that the plain RAM and PRG ROM path below does not take.
@@ -281,10 +300,12 @@ u8 bus_prg_fetch_known(u16 address, u8 value) {
 }
 
 u8 cpu_read(u16 address, u8 flags) {
-    if (address <= 0x1FFF && cyc_span_allowed && span_take()) {
-        u8 value = cyc_span_ram[address & 0x7FF];
-        cyc_last_access = {address, value, CYC_BUS_READ, 1};
-        return value;
+    if (cyc_span_allowed) {
+        if (const u8* byte = span_byte(address); byte && span_poll_quiet(flags) && span_take()) {
+            const u8 value = *byte;
+            cyc_last_access = {address, value, CYC_BUS_READ, 1};
+            return value;
+        }
     }
     if (clock_cycle_ahead_ok()) {
         if (const u8* byte = plain_byte(address)) {
@@ -303,6 +324,13 @@ u8 cpu_read(u16 address, u8 flags) {
 }
 
 u8 cpu_fetch_opcode(u16 pc) {
+    if (cyc_span_allowed) {
+        if (const u8* byte = span_byte(pc); byte && span_take()) {
+            const u8 op = *byte;
+            cyc_last_access = {pc, op, CYC_BUS_OPCODE, 1};
+            return op;
+        }
+    }
     if (clock_cycle_ahead_ok()) {
         if (const u8* byte = plain_byte(pc)) {
             clock_cycle_begin_ahead(pc, CYC_BUS_OPCODE);
@@ -322,7 +350,8 @@ u8 cpu_fetch_opcode(u16 pc) {
 }
 
 void cpu_write(u16 address, u8 value, u8 flags) {
-    if (address <= 0x1FFF && cyc_span_allowed && !cyc_write_watch[address & 0x7FF] && span_take()) {
+    if (address <= 0x1FFF && cyc_span_allowed && !cyc_write_watch[address & 0x7FF] && span_poll_quiet(flags) &&
+        span_take()) {
         cyc_span_ram[address & 0x7FF] = value;
         cyc_last_access.address = address;
         cyc_last_access.value = value;
@@ -388,7 +417,7 @@ i32 cyc_span_next_budget() {
     if (cyc_timing.extra_scanlines || cyc_cart.cycle_tick || cyc_cart.disk_tick) return 0;
     u16 b = cyc_cart.board;
     if (b != 0 && b != 1 && b != 4 && b != 66) return 0;
-    if (cyc_hw.irq_line) return 0;
+    if (cyc_hw.irq_line && !(cyc_span_irq_masked && cyc_cpu.i)) return 0;
     if (b == 4 && cyc_cart.irq_out) return 0;
     if (cyc_cpu.nmi_edge) return 0;
     if (cyc_cpu.nmi_line != ppu_nmi_output()) return 0;

@@ -47,6 +47,10 @@ extern CycLastAccess cyc_last_access;
 extern u64 cyc_span_count;
 extern u64 cyc_span_cycles;
 extern u64 cyc_span_leads;         // spans begun right after a register access
+// Set while the interpreter runs spans: a span may then start with the IRQ line
+// up while the I flag masks it, and an access whose poll would see the line (the
+// flag cleared) leaves the span.
+extern u8 cyc_span_irq_masked;
 
 extern u8 cyc_prg_modified;        // PRG ROM bytes were patched
 extern u64 cyc_isolated_stores;    // device-register stores in isolated-call mode

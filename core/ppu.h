@@ -252,6 +252,7 @@ void ppu_bus_write_data();
 void ppu_run_cycles_line(u32 cycles, u8 align);    // mode 3 without the sprite batch
 void ppu_run_cycles_line_end(u32 cycles, u8 align);  // mode 3 from any dot into the next line
 void ppu_run_cycles_exact(u32 cycles, u8 align);   // whatever the mode, in tick order
+void ppu_run_cycles_idle(u32 cycles, u8 align);    // mode 1 on NTSC, which its half-steps keep
 bool ppu_is_idle();
 bool ppu_can_batch();
 bool ppu_line_mode_ok();

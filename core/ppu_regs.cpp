@@ -568,7 +568,19 @@ void ppu_catch_up(u32 cycles, u8 align) {
         else ppu_run_cycles_line(rest, align);
         return;
     }
-    // Whatever else asks for cycles gets them exactly.
+    // Whatever else asks for cycles gets them exactly. With rendering off on NTSC
+    // the first cycle settles on the idle mode, which its half-steps never leave:
+    // the rest as idle half-steps without asking for the mode at each (not on the
+    // MMC3, whose exact runs stamp the cycles).
+    if (!cyc_region.pal && !ppu_exact_only && cyc_cart.board != 4 && !rendering_on()) {
+        if (ppu_run_mode != PPU_MODE_IDLE) {
+            ppu_run_cycles_exact(1, align);
+            if (--cycles == 0) return;
+        }
+        if (ppu_run_mode == PPU_MODE_IDLE) ppu_run_cycles_idle(cycles, align);
+        else ppu_run_cycles_exact(cycles, align);
+        return;
+    }
     ppu_run_cycles_exact(cycles, align);
 }
 

@@ -544,6 +544,12 @@ void ppu_run_cycles_line_end(u32 cycles, u8 align) {
     cyc_hw.cycles = saved;
 }
 
+void ppu_run_cycles_idle(u32 cycles, u8 align) {
+    auto first = [] { first_idle(); };
+    auto second = [] { second_idle(); };
+    for (u32 c = 0; c < cycles; ++c) run_cycle_halves(align, false, first, second);
+}
+
 void ppu_run_cycles_exact(u32 cycles, u8 align) {
     const bool stamp = cyc_cart.board == 4;
     const u64 saved = cyc_hw.cycles;

@@ -16,6 +16,7 @@
 u8 cyc_native_enabled = 1;
 u8 cyc_native_disabled;
 u8 cyc_native_break;
+u8 cyc_interp_spans = 1;
 u8 cyc_frame_complete;
 u8 cyc_frame_event;
 void (*cyc_frame_event_hook)();
@@ -84,6 +85,32 @@ inline bool native_may_run(u16 pc) { return pc >= 0x8000 && cyc_program != &cyc_
     return true;
 }
 
+// The next step is an instruction in program ROM for the interpreter: no hook
+// site, no generated code or RAM view that could take it, not jammed.
+[[gnu::always_inline]] inline bool interpret_run_ok() {
+    if (!cyc_interp_spans) return false;
+    if (cyc_hook_sites_armed && cyc_hook_site_ops.site_at && cyc_hook_site_ops.site_run) return false;
+    if (cyc_cpu.jammed) return false;
+    const u16 pc = cyc_cpu.pc;
+    if (cyc_native_enabled && ((!cyc_native_disabled && native_may_run(pc)) || cyc_views_live)) return false;
+    return prg_rom_at(pc);
+}
+
+// Interpreted instructions in program ROM one after another with spans open, as
+// generated code runs them: an access that only internal RAM or plain PRG ROM
+// answers counts its cycle, and the devices catch up in one step when a span
+// ends. Ends at a stop or where the next step is not such an instruction.
+[[gnu::noinline]] void interpret_run() {
+    cyc_span_update_allowed();
+    cyc_span_irq_masked = 1;
+    do {
+        interpret();
+        cyc_last_hook_pc = -1;
+    } while (!cyc_stop && interpret_run_ok());
+    cyc_span_stop();
+    cyc_span_irq_masked = 0;
+}
+
 // The body of cyc_step, inlined into the loops below.
 [[gnu::always_inline]] inline void step_here() {
     if (cyc_cpu.jammed) {
@@ -121,7 +148,10 @@ void cyc_run_frame() {
     if (cyc_cpu.power_flag) cpu_reset();
     apu_defer_begin();
     for (;;) {
-        while (!cyc_stop) step_or_hook();
+        while (!cyc_stop) {
+            if (interpret_run_ok()) interpret_run();
+            else step_or_hook();
+        }
         if (!cyc_frame_event) break;
         cyc_frame_event = 0;
         apu_sync();

@@ -7,6 +7,9 @@
 extern u8 cyc_native_enabled;     // 0: everything on the interpreter
 extern u8 cyc_native_disabled;    // generated code must not run for this cartridge state
 extern u8 cyc_native_break;
+// 1 (the default): the interpreter opens spans over program ROM as generated code
+// does. Tests that take the interpreter as the cycle-by-cycle reference clear it.
+extern u8 cyc_interp_spans;
 extern u8 cyc_frame_complete;     // set with cyc_stop when the picture processor ends a frame
 extern u8 cyc_frame_event;        // set with cyc_stop at the frame-event line
 extern void (*cyc_frame_event_hook)();

@@ -3,7 +3,7 @@
 #   translated by kestrova-gen at build time into libraries the long machine
 #   runs link, so that the translator's output is compiled and compared with
 #   the interpreter;
-# - the host tests run the translator (to regenerate the committed demo unit)
+# - the app tests run the translator (to regenerate the committed demo unit)
 #   and the game build `kestrova`.
 set(native_fixture_dir ${CMAKE_BINARY_DIR}/tests/fixtures)
 file(MAKE_DIRECTORY ${native_fixture_dir})
@@ -55,8 +55,8 @@ native_fixture(ppu_hit_timing)
 native_fixture(ppu_overflow_timing)
 native_fixture(ppu_overflow_cut)
 
-add_dependencies(host_tests kestrova kestrova-gen)
-target_compile_definitions(host_tests PRIVATE
+add_dependencies(app_tests kestrova kestrova-gen)
+target_compile_definitions(app_tests PRIVATE
   KESTROVA_EXE="$<TARGET_FILE:kestrova>"
   KESTROVA_GEN_EXE="$<TARGET_FILE:kestrova-gen>"
   KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

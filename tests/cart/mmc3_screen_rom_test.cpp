@@ -19,6 +19,8 @@ struct ScreenCase {
     const char* verdict;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 const ScreenCase kCases[] = {
     // NES 2.0 header asking for 32 KB of CHR RAM on an MMC3; the ROM writes and
     // reads back every 8 KB quarter through the CHR registers.

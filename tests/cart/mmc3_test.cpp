@@ -223,6 +223,10 @@ struct FilterCase {
     u8 counter;  // after the second rise; the first one reloaded 5
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << "board " << c.board << ", " << c.low_cycles << " low cycles, counter " << int(c.counter);
+}
+
 const FilterCase kFilterCases[] = {
     {4, 1, 5}, {4, 2, 5}, {4, 3, 4}, {4, 80, 4}, {118, 2, 5}, {119, 3, 4},
     {64, 1, 5}, {64, 2, 5}, {64, 3, 4}, {158, 2, 5}, {158, 3, 4},

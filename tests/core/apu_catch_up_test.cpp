@@ -18,6 +18,8 @@ struct Scenario {
     u32 min_average = 0;
 };
 
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
 const Scenario kScenarios[] = {
     {"silent", {}, true},
     {"five_step_silent", {{0x4017, 0xC0}}, true},

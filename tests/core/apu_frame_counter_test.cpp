@@ -17,6 +17,8 @@ struct IrqCase {
     int period;       // steps between two flags
 };
 
+void PrintTo(const IrqCase& c, std::ostream* os) { *os << c.name; }
+
 const IrqCase kIrqCases[] = {
     {"ntsc_put", 0, 1, 29831, 29830},
     {"ntsc_get", 0, 0, 29832, 29830},
@@ -74,6 +76,8 @@ struct HalfClockCase {
     u8 put_at_write;
     std::vector<int> steps;   // steps after the write at which a length counter is clocked
 };
+
+void PrintTo(const HalfClockCase& c, std::ostream* os) { *os << c.name; }
 
 const HalfClockCase kHalfClockCases[] = {
     {"ntsc_four_put", 0, 0x00, 1, {14916, 29832}},

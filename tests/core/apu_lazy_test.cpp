@@ -39,6 +39,8 @@ struct Case {
     bool lazy;  // lazy stepping takes part
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // Every 64th pass: LDA $4015 / LDY $12 / STA $0300,Y / INC $12.
 const std::vector<u8> kReadStatus = {0xA5, 0x10, 0x29, 0x3F, 0xD0, 0x0A, 0xAD, 0x15, 0x40,
                                      0xA4, 0x12, 0x99, 0x00, 0x03, 0xE6, 0x12};

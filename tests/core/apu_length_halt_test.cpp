@@ -1,7 +1,10 @@
 // The length counters' halt lines follow their control registers one step after
 // a write, also between frame-sequencer events when nothing else is clocked, and
 // after the record is replaced as a state load does it.
+#include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 #include "tests/core/apu_test_support.h"
 
@@ -14,6 +17,15 @@ struct HaltCase {
     u8 bit;
     int channel;
 };
+
+std::string case_name(const HaltCase& c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Reg%04X", c.address);
+    return name;
+}
+void PrintTo(const HaltCase& c, std::ostream* os) {
+    *os << case_name(c) << " bit " << int(c.bit) << " channel " << c.channel;
+}
 
 const HaltCase kHaltCases[] = {
     {0x4000, 0x20, 0},
@@ -48,6 +60,7 @@ TEST_P(ApuLengthHalt, FollowsARecordLoadedBetweenEvents) {
     EXPECT_EQ(cyc_apu.len[c.channel].halt, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, ApuLengthHalt, ::testing::ValuesIn(kHaltCases));
+INSTANTIATE_TEST_SUITE_P(Channels, ApuLengthHalt, ::testing::ValuesIn(kHaltCases),
+                         [](const ::testing::TestParamInfo<HaltCase>& i) { return case_name(i.param); });
 
 }  // namespace

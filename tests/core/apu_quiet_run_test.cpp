@@ -16,6 +16,8 @@ struct QuietCase {
     std::function<void()> setup;
 };
 
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
 ApuState& S() { return cyc_apu; }
 
 const QuietCase kQuietCases[] = {

@@ -25,6 +25,8 @@ struct RomCase {
     const char* known_failure;   // null when the ROM passes
 };
 
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr const char* kNoApuReset = "the reset button leaves the sound processor's record as it is";
 // These print the bytes read and a checksum to compare by eye, but no verdict.
 constexpr const char* kNoVerdict = "prints its checksum without a verdict";

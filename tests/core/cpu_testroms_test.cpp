@@ -14,6 +14,8 @@ struct CpuRom {
     const char* known_failure = nullptr;  // why this machine cannot pass it
 };
 
+void PrintTo(const CpuRom& c, std::ostream* os) { *os << c.path; }
+
 const CpuRom kCpuRoms[] = {
     {"blargg_collection/instr_test-v5/all_instrs.nes", 3000},
     {"blargg_collection/instr_misc/instr_misc.nes", 1200},

@@ -51,6 +51,8 @@ struct SpriteCase {
     u32 stalls;
 };
 
+void PrintTo(const SpriteCase& c, std::ostream* os) { *os << c.name; }
+
 const SpriteCase kSpriteCases[] = {
     {"get_start", 0, false, 514},
     {"put_start", 1, false, 513},

@@ -53,6 +53,7 @@ Outcome run(const char* cart, const GeneratedProgram* program, bool native, bool
     std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(cart_load_image(image.data(), image.size()));
     native_install(native ? program : nullptr);
+    cyc_interp_spans = native ? 1 : 0;   // the interpreter as the reference: no spans
     cyc_power_on(0);
     cyc_exec_power_on();
     cyc_trace.enabled = traced;
@@ -75,6 +76,7 @@ Outcome run(const char* cart, const GeneratedProgram* program, bool native, bool
     cyc_trace.enabled = 0;
     cyc_ram_read_hook = nullptr;
     cyc_rts_hook = nullptr;
+    cyc_interp_spans = 1;
     native_install(nullptr);
     // Later tests on a bare machine must not inherit the fixture's NMI.
     cyc_power_on(0);

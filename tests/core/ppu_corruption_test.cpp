@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 #include "core/hw.h"
 #include "core/ppu.h"
@@ -20,6 +22,13 @@ struct CutCase {
     u16 cut_dot;
     bool corrupts;
 };
+
+std::string case_name(const CutCase& c) {
+    return "Align" + std::to_string(c.align) + "_Dot" + std::to_string(c.cut_dot);
+}
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << case_name(c) << (c.corrupts ? " corrupts" : " keeps");
+}
 
 class PpuOamCorruption : public ::testing::TestWithParam<CutCase> {};
 
@@ -54,12 +63,16 @@ INSTANTIATE_TEST_SUITE_P(Alignments, PpuOamCorruption,
                          // when rendering resumes, unless the re-enable comes at alignment 1 or 2.
                          ::testing::Values(CutCase{0, 150, true}, CutCase{1, 150, false}, CutCase{1, 151, false},
                                            CutCase{2, 150, false}, CutCase{2, 151, false}, CutCase{3, 150, true},
-                                           CutCase{3, 151, true}));
+                                           CutCase{3, 151, true}),
+                         [](const ::testing::TestParamInfo<CutCase>& i) { return case_name(i.param); });
 
 struct CopyCase {
     u16 write_dot;   // dot at which the second $2006 write happens (alignment 0, delay 4)
     bool anded;      // the copy lands just before the vertical increment
 };
+
+std::string case_name(const CopyCase& c) { return "Dot" + std::to_string(c.write_dot); }
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << case_name(c) << (c.anded ? " anded" : " plain"); }
 
 class PpuLateAddressCopy : public ::testing::TestWithParam<CopyCase> {};
 
@@ -85,6 +98,7 @@ TEST_P(PpuLateAddressCopy, MeetsTheVerticalIncrement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dots, PpuLateAddressCopy,
-                         ::testing::Values(CopyCase{252, true}, CopyCase{251, false}, CopyCase{240, false}));
+                         ::testing::Values(CopyCase{252, true}, CopyCase{251, false}, CopyCase{240, false}),
+                         [](const ::testing::TestParamInfo<CopyCase>& i) { return case_name(i.param); });
 
 }  // namespace

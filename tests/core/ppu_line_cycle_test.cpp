@@ -127,6 +127,8 @@ struct CycleRun {
     bool turn = false;   // the turn into the next line instead: dots 338-340 and 0-7, half-steps only
 };
 
+void PrintTo(const CycleRun& c, std::ostream* os) { *os << c.name; }
+
 class LineCycleAgainstExact : public ::testing::TestWithParam<CycleRun> {};
 
 TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {

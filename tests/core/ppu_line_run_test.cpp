@@ -68,6 +68,8 @@ struct PieceRun {
     bool bg_high;   // background patterns moved to $1000, so A12 rises every tile
 };
 
+void PrintTo(const PieceRun& c, std::ostream* os) { *os << c.name; }
+
 class LineRunPieces : public ::testing::TestWithParam<PieceRun> {};
 
 TEST_P(LineRunPieces, EachRunMatchesTheHalfSteps) {
@@ -145,6 +147,8 @@ struct LineEndCase {
     u8 first_x = 16;            // sprite k at first_x + 24k
     bool hide_left = false;     // the background's left column hidden
 };
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
 
 // Pattern rows that differ when mirrored either way, so a lost flip shows.
 constexpr u8 kPattern[16] = {0x80, 0xC1, 0x62, 0x34, 0x18, 0x0F, 0x03, 0x01,

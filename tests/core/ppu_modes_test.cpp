@@ -62,6 +62,8 @@ struct RomRun {
     int frames;
 };
 
+void PrintTo(const RomRun& c, std::ostream* os) { *os << c.name; }
+
 // Runs a ROM frame by frame; with the modes on, also notes which modes occurred.
 std::vector<Snapshot> run_rom(const RomRun& r, bool exact, u32* modes_seen) {
     std::vector<Snapshot> out;
@@ -150,6 +152,8 @@ struct CatchUpRun {
     const char* path;
     u32 align;
 };
+
+void PrintTo(const CatchUpRun& c, std::ostream* os) { *os << c.name; }
 
 class PpuCatchUpAgainstExact : public ::testing::TestWithParam<CatchUpRun> {};
 

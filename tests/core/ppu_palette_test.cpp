@@ -2,6 +2,10 @@
 // blacks, and emphasis darkening.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
+
 #include "core/ppu.h"
 
 namespace {
@@ -10,6 +14,17 @@ struct PaletteCase {
     u32 entry;
     u32 argb;
 };
+
+std::string case_name(const PaletteCase& c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Entry%02X", c.entry);
+    return name;
+}
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    char argb[16];
+    std::snprintf(argb, sizeof argb, "%08X", c.argb);
+    *os << case_name(c) << " ARGB " << argb;
+}
 
 class PpuPaletteTable : public ::testing::TestWithParam<PaletteCase> {
 protected:
@@ -26,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, PpuPaletteTable,
                                            PaletteCase{0x2A, 0xFF36F633}, PaletteCase{0x20, 0xFFFFFFFF},
                                            PaletteCase{0x30, 0xFFFFFFFF}, PaletteCase{0x1F0, 0xFFA7A7A7},
                                            PaletteCase{0x56, 0xFFC92500}, PaletteCase{0x0D, 0xFF000000},
-                                           PaletteCase{0x1D, 0xFF000000}));
+                                           PaletteCase{0x1D, 0xFF000000}),
+                         [](const ::testing::TestParamInfo<PaletteCase>& i) { return case_name(i.param); });
 
 TEST(PpuPalette, HuesFourteenAndFifteenAreBlackAtEveryLevel) {
     ppu_build_palette();

@@ -2,6 +2,10 @@
 // $2005/$2006, OAM access rules, open bus and its decay, the $2002 side effects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
+
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "tests/core/ppu_rig.h"
@@ -46,6 +50,13 @@ struct PaletteReadCase {
     u8 stored_at;   // palette entry the address reaches
 };
 
+std::string case_name(const PaletteReadCase& c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Addr%04X", c.address);
+    return name;
+}
+void PrintTo(const PaletteReadCase& c, std::ostream* os) { *os << case_name(c) << " entry " << int(c.stored_at); }
+
 class PpuPaletteAccess : public PpuRegs, public ::testing::WithParamInterface<PaletteReadCase> {};
 
 TEST_P(PpuPaletteAccess, WriteAndReadReachTheMirroredEntry) {
@@ -61,7 +72,8 @@ TEST_P(PpuPaletteAccess, WriteAndReadReachTheMirroredEntry) {
 INSTANTIATE_TEST_SUITE_P(Mirrors, PpuPaletteAccess,
                          ::testing::Values(PaletteReadCase{0x3F01, 1}, PaletteReadCase{0x3F10, 0},
                                            PaletteReadCase{0x3F14, 4}, PaletteReadCase{0x3F1D, 0x1D},
-                                           PaletteReadCase{0x3FE3, 3}, PaletteReadCase{0x3F3C, 12}));
+                                           PaletteReadCase{0x3FE3, 3}, PaletteReadCase{0x3F3C, 12}),
+                         [](const ::testing::TestParamInfo<PaletteReadCase>& i) { return case_name(i.param); });
 
 TEST_F(PpuRegs, PaletteReadFillsTheBufferFromTheNametableBelow) {
     ppurig::write_vram(0x2F05, {0x9C});   // $3F05 mirrors down to $2F05

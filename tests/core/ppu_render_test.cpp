@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "core/hw.h"
 #include "core/ppu.h"
@@ -71,6 +74,8 @@ struct HitCase {
     bool hit;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class PpuSpriteZeroHit : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(PpuSpriteZeroHit, FlagFollowsOverlap) {
@@ -122,6 +127,11 @@ struct OverflowCase {
     bool overflow;
 };
 
+std::string case_name(const OverflowCase& c) { return "Sprites" + std::to_string(c.on_line); }
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+    *os << c.on_line << " on a line, overflow " << (c.overflow ? "set" : "clear");
+}
+
 class PpuSpriteOverflow : public ::testing::TestWithParam<OverflowCase> {};
 
 TEST_P(PpuSpriteOverflow, NinthSpriteSetsTheFlag) {
@@ -133,7 +143,8 @@ TEST_P(PpuSpriteOverflow, NinthSpriteSetsTheFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, PpuSpriteOverflow,
                          ::testing::Values(OverflowCase{1, false}, OverflowCase{8, false}, OverflowCase{9, true},
-                                           OverflowCase{20, true}));
+                                           OverflowCase{20, true}),
+                         [](const ::testing::TestParamInfo<OverflowCase>& i) { return case_name(i.param); });
 
 TEST(PpuRender, SpritesShowOverBackgroundUnlessBehind) {
     render(1, {{20, 3, 0x01, 40}, {20, 3, 0x20, 80}}, 0x1E);
@@ -167,6 +178,13 @@ struct BackdropCase {
     u8 entry;
 };
 
+std::string case_name(const BackdropCase& c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Addr%04X", c.v);
+    return name;
+}
+void PrintTo(const BackdropCase& c, std::ostream* os) { *os << case_name(c) << " entry " << int(c.entry); }
+
 class PpuBackdrop : public ::testing::TestWithParam<BackdropCase> {};
 
 TEST_P(PpuBackdrop, RenderingOffShowsTheEntryUnderV) {
@@ -184,7 +202,8 @@ TEST_P(PpuBackdrop, RenderingOffShowsTheEntryUnderV) {
 INSTANTIATE_TEST_SUITE_P(Addresses, PpuBackdrop,
                          ::testing::Values(BackdropCase{0x2000, 0}, BackdropCase{0x3F05, 5},
                                            BackdropCase{0x3F14, 4}, BackdropCase{0x3F1B, 0x1B},
-                                           BackdropCase{0x3FE2, 2}, BackdropCase{0x3EFF, 0}));
+                                           BackdropCase{0x3FE2, 2}, BackdropCase{0x3EFF, 0}),
+                         [](const ::testing::TestParamInfo<BackdropCase>& i) { return case_name(i.param); });
 
 TEST(PpuRender, GreyscaleAndEmphasisReachTheFrameBuffer) {
     render(3, {}, 0x0A | 0xA0);   // bg with left column, red and blue emphasis

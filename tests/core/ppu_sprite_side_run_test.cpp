@@ -53,6 +53,8 @@ struct SpriteCase {
     u8 oam_addr;        // where the OAM address stands when the line begins
 };
 
+void PrintTo(const SpriteCase& c, std::ostream* os) { *os << c.name; }
+
 // The line's OAM: in-range sprites on rows that vary, the rest at Y=$FF (never on
 // a visible line) or, for the diagonal search, with a tile byte that reads as a Y
 // in range.

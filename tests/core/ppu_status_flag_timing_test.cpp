@@ -104,6 +104,8 @@ struct FlagCase {
     i32 first_seen;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
 class PpuStatusAtFlagRise : public ::testing::TestWithParam<std::tuple<FlagCase, u8>> {};
 
 TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {

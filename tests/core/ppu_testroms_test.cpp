@@ -25,6 +25,8 @@ struct RomCase {
     u32 align = 0;              // processor/picture-processor clock alignment at power-on
 };
 
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
+
 const RomCase kRoms[] = {
     {"vbl_basics", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", Proto::P6000, 1200, nullptr},
     {"vbl_set_time", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", Proto::P6000, 1200, nullptr},
@@ -160,6 +162,8 @@ struct AccPage {
     int page;        // 1-based page of the menu
     const char* heading;
 };
+
+void PrintTo(const AccPage& c, std::ostream* os) { *os << c.name; }
 
 // Tests of these pages that do not pass yet, by name as the menu prints it.
 struct AccKnownFailure {

@@ -58,6 +58,8 @@ struct TileCase {
     bool repaint = false;   // a palette entry, greyscale and emphasis change between runs
 };
 
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr u16 kFirstLine = 30;   // the set-up line; the sprites show on the next eight
 
 // Background and sprite patterns, both nametables and their attributes, and a

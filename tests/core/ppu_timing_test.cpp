@@ -40,6 +40,8 @@ struct LengthCase {
     long even, odd;   // alternate frame lengths (either order)
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
 class PpuFrameLength : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(PpuFrameLength, CountsDots) {

@@ -384,6 +384,8 @@ struct Board {
     bool sound_out = true;  // off: catch-up runs the quiet steps many at a time
 };
 
+void PrintTo(const Board& c, std::ostream* os) { *os << c.name; }
+
 class SpansAgainstExact : public ::testing::TestWithParam<Board> {};
 
 TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
@@ -430,6 +432,8 @@ struct RegsBoard {
     bool leads;   // spans begin right after register accesses
     bool crowded = false;   // more than eight sprites on a line
 };
+
+void PrintTo(const RegsBoard& c, std::ostream* os) { *os << c.name; }
 
 class SpansAfterRegisters : public ::testing::TestWithParam<RegsBoard> {};
 

@@ -23,6 +23,8 @@ struct StreamCase {
     i32 crc_mode;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 // The stream a one-file side should become.
 Bytes expected_stream(const StreamCase& c) {
     const std::vector<Bytes> blocks = one_file_blocks();

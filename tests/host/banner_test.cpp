@@ -2,10 +2,12 @@
 // banner: box, rules, darkening, glyph pixels, the wide-line and line-count cases.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/screenshot.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ const NameCase kNames[] = {
     {"s.png", 1234567, "s_1234567.png"},   {"v1.2.png", 0, "v1.2_00000.png"},
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.path << " frame " << c.frame << " -> " << c.name; }
+
 class NumberedName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(NumberedName, StemFrameAndExtension) {
@@ -30,7 +34,10 @@ TEST_P(NumberedName, StemFrameAndExtension) {
     EXPECT_STREQ(out, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, NumberedName, testing::ValuesIn(kNames));
+INSTANTIATE_TEST_SUITE_P(Paths, NumberedName, testing::ValuesIn(kNames),
+                         [](const testing::TestParamInfo<NameCase>& i) {
+                             return kt::case_name(i.param.path) + "_" + std::to_string(i.param.frame);
+                         });
 
 TEST(NumberedNameFit, ANameThatDoesNotFitIsRefusedNotCut) {
     char exact[15];   // "shot_00120.png" and its NUL

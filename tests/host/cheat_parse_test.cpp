@@ -2,9 +2,11 @@
 // and the lines it refuses with their exact message.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "host/cheats.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ struct Accepted {
     u16 if_address;
     u8 if_value;
 };
+
+// The row's place, then the line's words: lines that differ only in blanks,
+// signs and line ends have the same words.
+template <class Row>
+std::string row_name(const ::testing::TestParamInfo<Row>& i) {
+    return "Row" + std::to_string(i.index) + "_" + kt::case_name(i.param.line);
+}
+
+void PrintTo(const Accepted& a, std::ostream* os) { *os << ::testing::PrintToString(std::string(a.line)); }
 
 class CheatParseAccepted : public ::testing::TestWithParam<Accepted> {};
 
@@ -58,12 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"poke 10 01 if $FFFF>3", 0, 0x10, 0x10, 1, 1, 4, 0xFFFF, 3},
                       Accepted{"unhold 0304-0305", 4, 0x304, 0x305, 0, 0, 0, 0, 0},
                       Accepted{"unhold all", 5, 0, 0xFFFF, 0, 0, 0, 0, 0},
-                      Accepted{"UNHOLD ALL # everything", 5, 0, 0xFFFF, 0, 0, 0, 0, 0}));
+                      Accepted{"UNHOLD ALL # everything", 5, 0, 0xFFFF, 0, 0, 0, 0, 0}),
+    row_name<Accepted>);
 
 struct Refused {
     const char* line;
     const char* message;
 };
+
+void PrintTo(const Refused& r, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(r.line)) << " -> " << r.message;
+}
 
 class CheatParseRefused : public ::testing::TestWithParam<Refused> {};
 
@@ -102,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"poke 10 1 if 20 ! 1", "cheat: IF needs == != < <= > >= & !&"},
                       Refused{"poke 10 1 if 20 == 100", "cheat: bad IF byte"},
                       Refused{"poke 10 1 if 20 == 1 x", "cheat: trailing text"},
-                      Refused{"poke 10 1 iff 20 == 1", "cheat: trailing text"}));
+                      Refused{"poke 10 1 iff 20 == 1", "cheat: trailing text"}),
+    row_name<Refused>);
 
 TEST(CheatParse, NullMessageBufferIsAllowed) {
     CheatCommand c;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "disk/fds_commands.h"
 #include "host/input_script.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ struct ScriptCase {
     const char* script;
     std::vector<Expect> expect;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 const ScriptCase kCases[] = {
     {"StartThenRelease", "0 START\n5 -\n", {{0, 0, 0x10, 0x10, 0}, {4, 0, 0x10, 0x10, 0}, {5, 0, 0, 0, 0}}},
@@ -138,6 +142,8 @@ const ZapperCase kZapper[] = {
     {"-1 0 0 0\n", false, 0},               {"10 300 300 0\n10 5 5 1\n", true, 2},
 };
 
+void PrintTo(const ZapperCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
+
 class ZapperSchedule : public testing::TestWithParam<ZapperCase> {};
 
 TEST_P(ZapperSchedule, OrderedLinesOfFourValues) {
@@ -152,6 +158,11 @@ TEST_P(ZapperSchedule, OrderedLinesOfFourValues) {
     zapper_script_free();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ZapperSchedule, testing::ValuesIn(kZapper));
+// Named by the row's place, then the script's words: two scripts may differ
+// only in signs, comments and blank lines.
+INSTANTIATE_TEST_SUITE_P(Lines, ZapperSchedule, testing::ValuesIn(kZapper),
+                         [](const testing::TestParamInfo<ZapperCase>& i) {
+                             return "Row" + std::to_string(i.index) + "_" + kt::case_name(i.param.text);
+                         });
 
 }  // namespace

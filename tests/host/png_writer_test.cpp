@@ -3,6 +3,7 @@
 // one-pixel picture.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct PngCase {
 const PngCase kCases[] = {
     {1, 1, 4, 1}, {28, 771, 65535, 1}, {5, 4096, 65536, 2}, {256, 240, 184560, 3}, {3, 7, 70, 1},
 };
+
+std::string case_name(const PngCase& c) { return std::to_string(c.width) + "x" + std::to_string(c.height); }
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << case_name(c) << ", " << c.raw_bytes << " raw bytes in " << c.blocks << " blocks";
+}
 
 std::vector<u32> pattern(int w, int h) {
     std::vector<u32> px(static_cast<size_t>(w) * h);
@@ -79,7 +85,8 @@ TEST_P(PngWriter, DecodesToTheSamePixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PngWriter, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Sizes, PngWriter, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PngCase>& i) { return case_name(i.param); });
 
 TEST(PngWriterBytes, OneWhitePixel) {
     host_rig::ScratchDir dir;

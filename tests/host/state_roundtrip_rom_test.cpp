@@ -16,6 +16,8 @@ struct RomCase {
     u8 region;
 };
 
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
+
 class StateRoundTripRom : public ::testing::TestWithParam<RomCase> {};
 
 TEST_P(StateRoundTripRom, SameHashLinesAfterSaveAndLoad) {

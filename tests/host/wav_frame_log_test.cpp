@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/machine.h"
 #include "host/writers.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -65,6 +67,15 @@ struct FrameLogCase {
     std::vector<u32> frames;
 };
 
+// The range (or every frame), and the compatible layout when it is asked for.
+std::string case_name(const FrameLogCase& c) {
+    return (c.range ? "Frames_" + kt::case_name(c.range) : std::string("AllFrames")) + (c.compat ? "_Compat" : "");
+}
+void PrintTo(const FrameLogCase& c, std::ostream* os) {
+    *os << (c.range ? c.range : "all frames") << (c.compat ? " compatible" : "") << ", "
+        << c.frames.size() << " frames";
+}
+
 class FrameLogRun : public testing::TestWithParam<FrameLogCase> {};
 
 TEST_P(FrameLogRun, RecordsCoverTheRange) {
@@ -108,6 +119,7 @@ TEST_P(FrameLogRun, RecordsCoverTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, FrameLogRun,
     testing::Values(FrameLogCase{"10:12", false, {10, 11, 12}}, FrameLogCase{nullptr, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-                    FrameLogCase{"10:12", true, {10, 11, 12}}, FrameLogCase{"20:30", false, {}}));
+                    FrameLogCase{"10:12", true, {10, 11, 12}}, FrameLogCase{"20:30", false, {}}),
+    [](const testing::TestParamInfo<FrameLogCase>& i) { return case_name(i.param); });
 
 }  // namespace

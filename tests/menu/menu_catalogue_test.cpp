@@ -36,6 +36,8 @@ struct CatalogueCase {
     std::vector<i32> view_values;
 };
 
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<std::string> ALL_KEYS = {"display.fullscreen",
                                            "display.window_scale",
                                            "display.view_mode",

@@ -120,6 +120,8 @@ struct Script {
     const char* log;
 };
 
+void PrintTo(const Script& c, std::ostream* os) { *os << c.name; }
+
 class MenuScript : public ::testing::TestWithParam<Script> {};
 
 TEST_P(MenuScript, LeavesTheExpectedState) {
@@ -484,6 +486,8 @@ struct Step {
     bool stored;
     i32 expected;
 };
+
+void PrintTo(const Step& c, std::ostream* os) { *os << c.name; }
 
 class MenuStep : public ::testing::TestWithParam<Step> {};
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/window/frame_kit.h"
+#include "tests/game/frame_kit.h"
 #include "game/analysis.h"
 #include "game/options.h"
 #include "host/present/present.h"

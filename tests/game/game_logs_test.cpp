@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/window/frame_kit.h"
+#include "tests/game/frame_kit.h"
 #include "game/game_module.h"
 #include "game/options.h"
 

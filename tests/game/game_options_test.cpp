@@ -24,6 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The game build's module, installed as the program's entry installs it: the
+// command-line and config.ini paths below reach the options through it.
+const bool kGameModuleInstalled = (game_module_install(game_module_interface()), true);
+
 const RuntimeMenuItem* row(const char* key) {
     for (const RuntimeMenuItem& r : GameOptionTable)
         if (std::strcmp(r.key, key) == 0) return &r;

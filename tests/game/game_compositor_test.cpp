@@ -15,7 +15,7 @@
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "host/game_module.h"
-#include "tests/window/frame_kit.h"
+#include "tests/game/frame_kit.h"
 #include "game/analysis.h"
 #include "game/compositor.h"
 #include "game/game_module.h"

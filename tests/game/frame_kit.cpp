@@ -1,7 +1,7 @@
 // The synthetic frame behind the game layer's tests: it stands in for the
 // machine through the views' source, draws its own picture with the machine's
 // limit of 8 sprites a line, and steps scroll and sprites from frame to frame.
-#include "tests/window/frame_kit.h"
+#include "tests/game/frame_kit.h"
 
 #include <cstring>
 
