@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "disk/fds_commands.h"
@@ -177,7 +178,7 @@ bool pick_word(const char* word, const char* const* words, int count, int* index
 }
 
 bool fail(char* message, size_t size, const char* text) {
-    std::snprintf(message, size, "%s", text);
+    cyc_copy_text(message, size, text);
     return false;
 }
 

@@ -1,6 +1,6 @@
 # Run-time assets copied beside the executables that read them from their own
-# folder (assets/fonts/...): the overlay's font now; the launcher's fonts and
-# pictures join through the same function.
+# folder (assets/fonts/..., assets/img/...): the overlay's font and the
+# launcher's fonts and pictures.
 #
 #   kestrova_copy_assets(<target>)  copies them into <target>'s output folder
 #                                   before <target> is built; targets sharing a

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "game/game_module.h"
 #include "host/present/present.h"
 
@@ -20,9 +21,7 @@ FrameAnalysisState initial_state() {
     return s;
 }
 
-int clamp_int(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-i8 to_i8(int v) { return static_cast<i8>(clamp_int(v, -128, 127)); }
+i8 to_i8(int v) { return static_cast<i8>(cyc_clamp<int>(v, -128, 127)); }
 
 int sign_of(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -287,7 +286,7 @@ void jitter_step(bool bands, int s) {
         a.jitter = 0;
     } else {
         a.jitter_target = target;
-        a.jitter = clamp_int(target + a.jitter - s, -3, 3);
+        a.jitter = cyc_clamp<int>(target + a.jitter - s, -3, 3);
     }
     a.cam_prev2 = a.cam_prev1;
     a.cam_prev1 = s;
@@ -448,7 +447,7 @@ i32 band_shake_offset(const ScrollBand& band) { return scroll_step_fold(band.scr
 
 void camera_ease_step(CameraEase* f, bool reset, double x, int level) {
     if (!f) return;
-    const int e = clamp_int(level, EASE_QUICK, EASE_SOFTEST);
+    const int e = cyc_clamp<int>(level, EASE_QUICK, EASE_SOFTEST);
     if (reset) {
         f->game = f->eased = 0.0;
         fill_history(f, 0.0);

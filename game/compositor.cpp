@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "host/game_module.h"
 #include "game/analysis.h"
 #include "game/game_module.h"
@@ -33,8 +34,6 @@ PictureOut out;
 int floor_div(int a, int k) { return a >= 0 ? a / k : -((-a + k - 1) / k); }
 
 int nearest(double z) { return static_cast<int>(std::lround(z)); }
-
-int clamp_int(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 double clamp8(double v) { return v < -8.0 ? -8.0 : v > 8.0 ? 8.0 : v; }
 
@@ -157,8 +156,8 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
         if (b != ANALYSIS_NO_BAND) {
             const double dv = band_offset_y(v, b);
             src = floor_div(top * k + y - nearest(dv * k), k);
-            src = clamp_int(src, a.bands[b].first, band_last_line(b));
-            src = clamp_int(src, 0, H - 1);
+            src = cyc_clamp<int>(src, a.bands[b].first, band_last_line(b));
+            src = cyc_clamp<int>(src, 0, H - 1);
             u = band_offset_x(v, b);
             if (hold_shake && a.bands[b].bg) u += band_shake_offset(a.bands[b]);
         }
@@ -179,7 +178,7 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
         int col = floor_div(base, k);
         int run = k - (base - col * k);
         for (int x = 0; x < width; ++col, run = k) {
-            const int c = clamp_int(col, 0, W - 1);
+            const int c = cyc_clamp<int>(col, 0, W - 1);
             for (; run > 0 && x < width; --run, ++x) {
                 row[x] = colours[c];
                 vals[x] = values[c];
@@ -450,7 +449,7 @@ const u32* game_picture(void*, i32* width, i32* height) {
         game_frame_copy();
         if (game_layer.copy_frame != game_layer.frame) return nullptr;
     }
-    const int k = clamp_int(o.PresentScale, 1, GAME_MAX_SCALE);
+    const int k = cyc_clamp<int>(o.PresentScale, 1, GAME_MAX_SCALE);
     const int top = o.OverscanTop, left = o.OverscanLeft;
     const int w = (W - left - o.OverscanRight) * k;
     const int h = (H - top - o.OverscanBottom) * k;
@@ -475,7 +474,7 @@ const u32* game_picture(void*, i32* width, i32* height) {
     return out.pixels;
 }
 
-i32 game_picture_scale(void*) { return clamp_int(game_options.live.PresentScale, 1, GAME_MAX_SCALE); }
+i32 game_picture_scale(void*) { return cyc_clamp<int>(game_options.live.PresentScale, 1, GAME_MAX_SCALE); }
 
 void game_frame_end(void*) {
     const i64 n = game_layer.frame++;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "game/analysis.h"
 #include "game/compositor.h"
 #include "game/game_module.h"
@@ -29,8 +30,6 @@ const char* const kScrollHeader =
     "# frame  sprites  busiestLine  bands  line:scrollX,scrollY ... (line:off = background off)\n";
 const char* const kPpuHeader =
     "# frame pal <32 bytes> chr <8 x 1KB checksums> lines <y:[Bb][Ss][Tt]mask> (B/S = $1000 table, T = 8x16)\n";
-
-i32 clamp(long v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : static_cast<i32>(v); }
 
 bool is(const RuntimeMenuItem* row, const char* key) { return row && row->key && std::strcmp(row->key, key) == 0; }
 
@@ -257,13 +256,13 @@ bool game_option_set(void*, const RuntimeMenuItem* row, i32 value) {
         store_both(&GameOptionValues::ScreenShake, flag);
         game_frame_copy_invalidate();
     } else if (is(row, "kv1.rate")) {
-        store_both(&GameOptionValues::PresentRate, clamp(value, 0, 1000));
+        store_both(&GameOptionValues::PresentRate, cyc_clamp<i32>(value, 0, 1000));
         set_live_rate(game_options.live.PresentRate);
         game_frame_copy_invalidate();
     } else if (is(row, "kv1.ease")) {
-        store_both(&GameOptionValues::CameraEasing, clamp(value, 0, 2));
+        store_both(&GameOptionValues::CameraEasing, cyc_clamp<i32>(value, 0, 2));
     } else if (is(row, "kv1.order")) {
-        store_both(&GameOptionValues::SpriteOrder, clamp(value, 0, 1));
+        store_both(&GameOptionValues::SpriteOrder, cyc_clamp<i32>(value, 0, 1));
         game_frame_copy_invalidate();
     } else if (is(row, "kv1.crop")) {
         static const i32 presets[3] = {0, 8, 12};
@@ -293,7 +292,9 @@ bool game_config_read(void*, const char* key, const char* value) {
             taken = false;
             break;
         }
-        const i32 stored = k.field == &GameOptionValues::NoSpriteLimit ? (v != 0 ? 1 : 0) : clamp(v, k.lo, k.hi);
+        const i32 stored = k.field == &GameOptionValues::NoSpriteLimit
+                               ? (v != 0 ? 1 : 0)
+                               : static_cast<i32>(cyc_clamp<long>(v, k.lo, k.hi));
         store_both(k.field, stored);
         if (k.field == &GameOptionValues::PresentRate) set_live_rate(stored);
         break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/bounded.h"
 #include "core/event_ring.h"
 #include "host/services.h"
 
@@ -63,7 +64,7 @@ bool read_number(const char*& p, u64* out) {
 }
 
 bool fail(char* message, size_t size, const char* text) {
-    if (message && size) std::snprintf(message, size, "%s", text);
+    cyc_copy_text(message, size, text);
     return false;
 }
 

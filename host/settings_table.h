@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/types.h"
 
 enum SettingId : i32 {
@@ -89,7 +90,7 @@ static_assert(setting_rows_in_order(), "a settings row sits at its id and has mi
 inline const SettingRow& setting_row(SettingId id) { return SETTING_ROWS[id]; }
 
 constexpr i32 setting_clamp(SettingId id, i32 v) {
-    return v < SETTING_ROWS[id].min ? SETTING_ROWS[id].min : v > SETTING_ROWS[id].max ? SETTING_ROWS[id].max : v;
+    return cyc_clamp<i32>(v, SETTING_ROWS[id].min, SETTING_ROWS[id].max);
 }
 
 // A value coming back from a wider record (the launcher's, a menu row): a

@@ -10,6 +10,7 @@
 
 #include "cart/cart.h"
 #include "core/apu.h"
+#include "core/bounded.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/crc32.h"
@@ -70,10 +71,6 @@ constexpr u64 FDS_HLE_SIZE = sizeof(FdsHleState);
 
 const CycStateHostSection* host_provider;
 CycStateHostSection host_provider_copy;
-
-void put_message(char* message, size_t size, const char* text) {
-    if (message && size) std::snprintf(message, size, "%s", text);
-}
 
 u32 read_u32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -181,7 +178,7 @@ void cyc_state_set_host_section(const CycStateHostSection* provider) {
 
 bool cyc_state_save(u8** out, size_t* out_size, char* message, size_t message_size) {
     if (!out || !out_size) {
-        put_message(message, message_size, "out of memory");
+        cyc_copy_text(message, message_size, "out of memory");
         return false;
     }
     *out = nullptr;
@@ -279,7 +276,7 @@ bool cyc_state_save(u8** out, size_t* out_size, char* message, size_t message_si
     if (!failure && o.failed) failure = "out of memory";
     if (failure) {
         std::free(o.data);
-        put_message(message, message_size, failure);
+        cyc_copy_text(message, message_size, failure);
         return false;
     }
     cyc_event_record_value(CYC_EV_STATE, 0, cyc_event_ring.frame, static_cast<u32>(o.size));
@@ -616,7 +613,7 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
     Plan P{};
     P.ix.entries = static_cast<Entry*>(std::malloc(sizeof(Entry) * MAX_SECTIONS));
     if (!P.ix.entries) {
-        put_message(message, message_size, "out of memory");
+        cyc_copy_text(message, message_size, "out of memory");
         return false;
     }
     char mod_message[160];
@@ -624,7 +621,7 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
 
     if (failure) {
         std::free(P.ix.entries);
-        put_message(message, message_size, failure);
+        cyc_copy_text(message, message_size, failure);
         cyc_event_record(CYC_EV_STATE, 2, cyc_event_ring.frame);
         return false;
     }
@@ -696,7 +693,7 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
 
 bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     if (!path || !path[0]) {
-        put_message(message, message_size, "cannot write the save state file");
+        cyc_copy_text(message, message_size, "cannot write the save state file");
         return false;
     }
     u8* data = nullptr;
@@ -704,14 +701,14 @@ bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
     bool ok = cyc_write_file_atomic(path, data, size);
     std::free(data);
-    if (!ok) put_message(message, message_size, "cannot write the save state file");
+    if (!ok) cyc_copy_text(message, message_size, "cannot write the save state file");
     return ok;
 }
 
 bool cyc_state_load_file(const char* path, char* message, size_t message_size) {
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) {
-        put_message(message, message_size, "no save state there");
+        cyc_copy_text(message, message_size, "no save state there");
         return false;
     }
     u8* data = nullptr;
@@ -725,7 +722,7 @@ bool cyc_state_load_file(const char* path, char* message, size_t message_size) {
     std::fclose(f);
     if (!ok) {
         std::free(data);
-        put_message(message, message_size, "cannot read the save state file");
+        cyc_copy_text(message, message_size, "cannot read the save state file");
         return false;
     }
     ok = cyc_state_load(data, static_cast<size_t>(size), message, message_size);

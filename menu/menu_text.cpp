@@ -1,4 +1,4 @@
-// Bounded, UTF-8-aware copies into the menu's fixed text buffers.
+// Cutting a UTF-8 sequence a host's callback left incomplete.
 #include "menu/menu_text.h"
 
 #include <cstring>
@@ -16,27 +16,6 @@ size_t sequence_length(unsigned char c) {
 }
 
 }  // namespace
-
-size_t menu_copy_span(char* out, size_t size, const char* src, size_t length) {
-    if (!out || size == 0) return 0;
-    if (!src) length = 0;
-    size_t n = length;
-    if (n > size - 1) {
-        n = size - 1;
-        // src[n] is the first byte left out: when it continues a sequence, leave out
-        // that sequence's earlier bytes too.
-        while (n > 0 && is_continuation(static_cast<unsigned char>(src[n]))) n--;
-    }
-    if (n) std::memcpy(out, src, n);
-    out[n] = 0;
-    return n;
-}
-
-size_t menu_copy_text(char* out, size_t size, const char* src) {
-    if (!out || size == 0) return 0;
-    size_t length = src ? strnlen(src, size) : 0;
-    return menu_copy_span(out, size, src, length);
-}
 
 void menu_trim_partial_utf8(char* text) {
     if (!text) return;

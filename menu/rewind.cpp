@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/bounded.h"
 #include "menu/snapshot_store.h"
 #include "menu/state_panel.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 std::deque<RewindEntry> history;
 SnapshotStore* store;
-
-int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 void drop_front() {
     RewindEntry& e = history.front();
@@ -31,8 +30,8 @@ void drop_front() {
 }  // namespace
 
 void rewind_configure(int enabled, int depth, int interval) {
-    depth = clamp(depth, REWIND_DEPTH_MIN, REWIND_DEPTH_MAX);
-    interval = clamp(interval, REWIND_INTERVAL_MIN, REWIND_INTERVAL_MAX);
+    depth = cyc_clamp<int>(depth, REWIND_DEPTH_MIN, REWIND_DEPTH_MAX);
+    interval = cyc_clamp<int>(interval, REWIND_INTERVAL_MIN, REWIND_INTERVAL_MAX);
     const u8 on = enabled ? 1 : 0;
     RewindSettings& s = rewind_settings;
     if (s.enabled == on && s.depth == depth && s.interval == interval) return;

@@ -55,10 +55,8 @@ native_fixture(ppu_hit_timing)
 native_fixture(ppu_overflow_timing)
 native_fixture(ppu_overflow_cut)
 
-if(TARGET app_tests)
-  add_dependencies(app_tests kestrova kestrova-gen)
-  target_compile_definitions(app_tests PRIVATE
-    KESTROVA_EXE="$<TARGET_FILE:kestrova>"
-    KESTROVA_GEN_EXE="$<TARGET_FILE:kestrova-gen>"
-    KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-endif()
+add_dependencies(app_tests kestrova kestrova-gen)
+target_compile_definitions(app_tests PRIVATE
+  KESTROVA_EXE="$<TARGET_FILE:kestrova>"
+  KESTROVA_GEN_EXE="$<TARGET_FILE:kestrova-gen>"
+  KESTROVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

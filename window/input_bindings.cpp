@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "window/settings.h"
 
 namespace {
@@ -30,11 +31,6 @@ BindingCode axis_code(SDL_GameControllerAxis a, bool positive) {
     return BINDING_AXIS_BASE + static_cast<BindingCode>(a) * 2 + (positive ? 1 : 0);
 }
 BindingCode chord_code(u32 mask) { return BINDING_CHORD_BASE + static_cast<BindingCode>(mask); }
-
-void copy_text(char* buffer, size_t size, const char* text) {
-    if (!buffer || size == 0) return;
-    std::snprintf(buffer, size, "%s", text);
-}
 
 const char* skip_blanks(const char* s) {
     while (*s == ' ' || *s == '\t') ++s;
@@ -119,7 +115,7 @@ const char* game_button_label(int i) { return i >= 0 && i < GAME_BUTTON_COUNT ? 
 void key_text(i32 scancode, char* buffer, size_t size) {
     const char* name = nullptr;
     if (scancode > 0 && scancode < INPUT_KEY_COUNT) name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
-    copy_text(buffer, size, name && *name ? name : "None");
+    cyc_copy_text(buffer, size, name && *name ? name : "None");
 }
 
 bool key_parse(const char* text, i32* scancode) {
@@ -152,14 +148,14 @@ void pad_text(BindingCode code, char* buffer, size_t size) {
     const char* name = nullptr;
     if (code > 0 && code < BINDING_AXIS_BASE) {
         name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(code - 1));
-        copy_text(buffer, size, name ? name : "none");
+        cyc_copy_text(buffer, size, name ? name : "none");
         return;
     }
     if (code >= BINDING_AXIS_BASE && code < BINDING_CHORD_BASE) {
         int half = code - BINDING_AXIS_BASE;
         name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(half / 2));
         if (!name) {
-            copy_text(buffer, size, "none");
+            cyc_copy_text(buffer, size, "none");
             return;
         }
         std::snprintf(buffer, size, "%s%c", name, (half & 1) ? '+' : '-');
@@ -177,10 +173,10 @@ void pad_text(BindingCode code, char* buffer, size_t size) {
             if (len < 0 || used + static_cast<size_t>(len) >= size) break;
             used += static_cast<size_t>(len);
         }
-        if (used == 0) copy_text(buffer, size, "none");
+        if (used == 0) cyc_copy_text(buffer, size, "none");
         return;
     }
-    copy_text(buffer, size, "none");
+    cyc_copy_text(buffer, size, "none");
 }
 
 bool pad_parse(const char* text, BindingCode* code) {
@@ -242,16 +238,16 @@ void binding_describe(KeyPadBinding binding, char* buffer, size_t size) {
             {BINDING_AXIS_BASE + SDL_CONTROLLER_AXIS_TRIGGERRIGHT * 2 + 1, "RT"},
         };
         for (const auto& s : shorts) {
-            if (s.code == binding.pad) copy_text(pad, sizeof pad, s.text);
+            if (s.code == binding.pad) cyc_copy_text(pad, sizeof pad, s.text);
         }
         if (!pad[0]) pad_text(binding.pad, pad, sizeof pad);
     }
     if (key[0] && pad[0]) {
         std::snprintf(buffer, size, "%s / %s", key, pad);
     } else if (key[0] || pad[0]) {
-        copy_text(buffer, size, key[0] ? key : pad);
+        cyc_copy_text(buffer, size, key[0] ? key : pad);
     } else {
-        copy_text(buffer, size, "DISK");
+        cyc_copy_text(buffer, size, "DISK");
     }
     for (char* p = buffer; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 }
@@ -288,7 +284,7 @@ void binding_profile_migrate(RuntimeSettings* settings, const GameBindingProfile
             settings->Bindings.shortcuts[i].pad = wanted.shortcuts[i].pad;
         }
     }
-    copy_text(settings->GameProfile, sizeof settings->GameProfile, profile->name);
+    cyc_copy_text(settings->GameProfile, sizeof settings->GameProfile, profile->name);
 }
 
 void controllers_for_players(const InputBindings* b, const InputSnapshot* snap, i32 out[BINDING_PLAYERS]) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/native.h"
 #include "disk/fds.h"
 #include "host/diag.h"

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bounded.h"
 #include "host/game_module.h"
 #include "host/save_files.h"
 #include "window/window_entry.h"
@@ -125,12 +126,10 @@ bool parse_int(const char* v, i32* out) {
     return true;
 }
 
-i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 bool parse_clamped(const char* v, i32* field, i32 lo, i32 hi) {
     i32 x;
     if (!parse_int(v, &x)) return false;
-    *field = clamp(x, lo, hi);
+    *field = cyc_clamp<i32>(x, lo, hi);
     return true;
 }
 

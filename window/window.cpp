@@ -45,17 +45,21 @@ FramePacer& pacer = window_pacing.pacer;
 // Held actions 8..15 (player 1) and 16..23 (player 2) in pad-bit order.
 constexpr u8 kPadBits[PLAYER_BUTTON_COUNT] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 
-void request_stop() { game_window.running = 0; }
-i64 frame_counter() { return game_window.frame; }
-u64 ticks() { return SDL_GetTicks64(); }
-bool save_to_memory(u8** data, size_t* size, char* message, size_t message_size) {
+GameWindow* window_of(void* ctx) { return static_cast<GameWindow*>(ctx); }
+void request_stop(void* ctx) { window_of(ctx)->running = 0; }
+i64 frame_counter(void* ctx) { return window_of(ctx)->frame; }
+u64 ticks(void*) { return SDL_GetTicks64(); }
+bool save_to_memory(void*, u8** data, size_t* size, char* message, size_t message_size) {
     return cyc_state_save(data, size, message, message_size);
 }
-void settings_changed() {
+bool load_from_memory(void*, const u8* data, size_t size, char* message, size_t message_size) {
+    return window_load_state_memory(data, size, message, message_size);
+}
+void settings_changed(void*) {
     rewind_clear_history();
     mods_selection_changed();
 }
-bool states_available() { return true; }
+bool states_available(void*) { return true; }
 
 void start_failure(const char* text) {
     diag_warn("%s\n", text);
@@ -517,20 +521,21 @@ int window_run(const char* title, int scale) {
     host.settings = &runtime_settings;
     host.game = g.game;
     host.is_disk_game = g.is_disk;
-    host.apply_display = apply_display;
-    host.save_config = [] { window_save_config(); };
+    host.ctx = &g;
+    host.apply_display = [](void*) { apply_display(); };
+    host.save_config = [](void*) { window_save_config(); };
     host.request_stop = request_stop;
     host.frame_counter = frame_counter;
     host.ticks = ticks;
     host.title = g.title;
-    host.save_state = window_save_state;
-    host.load_state = window_load_state;
+    host.save_state = [](void*) { return window_save_state(); };
+    host.load_state = [](void*) { return window_load_state(); };
     host.mod_host = static_cast<const ZindelLauncherCModProvider*>(mod_host_get());
     host.options = &window_options;
     host.settings_changed = settings_changed;
     host.state_path = g.state_path;
     host.save_to_memory = save_to_memory;
-    host.load_from_memory = window_load_state_memory;
+    host.load_from_memory = load_from_memory;
     host.states_available = states_available;
     host.seconds_per_frame = cyc_frame_period();
     rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth, runtime_settings.RewindInterval);

@@ -28,26 +28,28 @@ struct VirtualPadStep {
 };
 
 // What the window hands the overlay once; everything it points to lives for
-// the whole run of the window.
+// the whole run of the window. Every operation takes `ctx` first; a null
+// operation is absent and is tested before every call.
 struct WindowHostCallbacks {
+    void* ctx;  // handed to every operation below
     RuntimeSettings* settings;
     const GameModuleInterface* game;
     u8 is_disk_game;
-    void (*apply_display)();
-    void (*save_config)();
-    void (*request_stop)();
-    i64 (*frame_counter)();
-    u64 (*ticks)();
+    void (*apply_display)(void* ctx);
+    void (*save_config)(void* ctx);
+    void (*request_stop)(void* ctx);
+    i64 (*frame_counter)(void* ctx);
+    u64 (*ticks)(void* ctx);
     const char* title;
-    bool (*save_state)();
-    bool (*load_state)();
+    bool (*save_state)(void* ctx);
+    bool (*load_state)(void* ctx);
     const ZindelLauncherCModProvider* mod_host;
     WindowOptions* options;
-    void (*settings_changed)();
+    void (*settings_changed)(void* ctx);
     const char* state_path;
-    bool (*save_to_memory)(u8** data, size_t* size, char* message, size_t message_size);
-    bool (*load_from_memory)(const u8* data, size_t size, char* message, size_t message_size);
-    bool (*states_available)();
+    bool (*save_to_memory)(void* ctx, u8** data, size_t* size, char* message, size_t message_size);
+    bool (*load_from_memory)(void* ctx, const u8* data, size_t size, char* message, size_t message_size);
+    bool (*states_available)(void* ctx);
     double seconds_per_frame;
 };
 

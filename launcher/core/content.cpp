@@ -75,15 +75,6 @@ bool zui_same_file_name(const char* a, const char* b) {
     return zui_equal_nocase(file_part(a), file_part(b));
 }
 
-void zui_copy_text(char* buf, size_t size, const char* text) {
-    if (!buf || size == 0) return;
-    if (!text) text = "";
-    size_t n = std::strlen(text);
-    if (n > size - 1) n = size - 1;
-    std::memmove(buf, text, n);
-    buf[n] = '\0';
-}
-
 namespace {
 
 // dir/name (one '/' between them), at most 1,099 characters.
@@ -342,10 +333,7 @@ void judge(LauncherModel* m, const u8* data, size_t size) {
 }
 
 void copy_field(char* dst, size_t size, const char* src, size_t src_size) {
-    size_t n = strnlen(src, src_size);
-    if (n > size - 1) n = size - 1;
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+    cyc_copy_span(dst, size, src, strnlen(src, src_size));
 }
 
 void identify_disc(LauncherModel* m) {

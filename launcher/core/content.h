@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/bounded.h"
 #include "core/types.h"
 
 struct LauncherModel;
@@ -69,7 +70,7 @@ void zui_append_format(char* buf, size_t size, const char* fmt, ...) __attribute
 void zui_append_expected(char* buf, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 bool zui_equal_nocase(const char* a, const char* b);
 bool zui_same_file_name(const char* a, const char* b);
-void zui_copy_text(char* buf, size_t size, const char* text);
+inline void zui_copy_text(char* buf, size_t size, const char* text) { cyc_copy_text(buf, size, text); }
 // Writes "value\n" into dir/name atomically, or removes the file for an empty
 // value; a value holding CR or LF is not written. True when the file is as asked.
 bool zui_write_cfg_line(const char* dir, const char* name, const char* value);

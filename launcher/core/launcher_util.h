@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/bounded.h"
+
 // Copies at most size - 1 bytes of text (null reads as "") and terminates.
-inline void lc_copy(char* dst, size_t size, const char* text) {
-    if (!dst || size == 0) return;
-    if (!text) text = "";
-    size_t n = std::strlen(text);
-    if (n > size - 1) n = size - 1;
-    std::memmove(dst, text, n);
-    dst[n] = '\0';
-}
+inline void lc_copy(char* dst, size_t size, const char* text) { cyc_copy_text(dst, size, text); }
 
 template <size_t N>
 inline void lc_copy(char (&dst)[N], const char* text) {
-    lc_copy(dst, N, text);
+    cyc_copy_text(dst, N, text);
 }
 
 inline bool lc_iequal(const char* a, const char* b) {
@@ -31,6 +26,6 @@ inline bool lc_iequal(const char* a, const char* b) {
     }
 }
 
-inline int32_t lc_clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int32_t lc_clamp(int32_t v, int32_t lo, int32_t hi) { return cyc_clamp(v, lo, hi); }
 
 inline bool lc_empty(const char* s) { return !s || !*s; }

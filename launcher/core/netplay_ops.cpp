@@ -22,19 +22,6 @@ NetplayServiceOps* netplay_service(const LauncherModel* m) {
     return m->netplay;
 }
 
-void netplay_copy_text(char* dst, size_t size, const char* src) {
-    if (!dst || size == 0) return;
-    if (!src) src = "";
-    size_t n = std::strlen(src);
-    if (n > size - 1) {
-        n = size - 1;
-        // Step back over continuation bytes so no character is cut in half.
-        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-    }
-    std::memmove(dst, src, n);
-    dst[n] = '\0';
-}
-
 void netplay_wipe(void* p, size_t n) {
     if (p && n) explicit_bzero(p, n);
 }

@@ -12,13 +12,14 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/api/mod_provider.h"
 #include "launcher/core/netplay_records.h"
+#include "core/bounded.h"
 #include "launcher/core/netplay_service.h"
 
 // The service when the model enables netplay and carries one, else null.
 NetplayServiceOps* netplay_service(const LauncherModel* m);
 
 // Copies text into a buffer, cut at a UTF-8 character boundary (null reads as "").
-void netplay_copy_text(char* dst, size_t size, const char* src);
+inline void netplay_copy_text(char* dst, size_t size, const char* src) { cyc_copy_text(dst, size, src, true); }
 // Zeroes memory the compiler may not drop (secrets).
 void netplay_wipe(void* p, size_t n);
 // The join and host passwords, wiped; every path that is done with one calls it.

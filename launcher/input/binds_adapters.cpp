@@ -104,14 +104,6 @@ void read_keymap(LauncherModel* m) {
 
 namespace binds_detail {
 
-void copy(char* out, size_t size, const char* text) {
-    if (!out || size == 0) return;
-    size_t n = text ? std::strlen(text) : 0;
-    if (n > size - 1) n = size - 1;
-    if (n) std::memmove(out, text, n);
-    out[n] = '\0';
-}
-
 bool name_ok(const char* name) {
     if (!name || !name[0]) return false;
     for (const char* c = name; *c; ++c)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstring>
 
+#include "core/bounded.h"
 #include "launcher/core/launcher_model.h"
 
 namespace binds_detail {
@@ -14,10 +15,10 @@ inline bool has_guid(const LauncherModel* m, int p) { return m->settings.pad_gui
 // A pad name SDL-less pads get, or none at all.
 inline bool name_unset(const char* name) { return !name[0] || std::strcmp(name, "Gamepad") == 0; }
 
-void copy(char* out, size_t size, const char* text);
+inline void copy(char* out, size_t size, const char* text) { cyc_copy_text(out, size, text); }
 template <size_t N>
 void copy(char (&out)[N], const char* text) {
-    copy(out, N, text);
+    cyc_copy_text(out, N, text);
 }
 // A name that fits a line of a binding file.
 bool name_ok(const char* name);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "core/bounded.h"
 #include "launcher/core/launcher_options.h"
 
 LauncherModCommitJob* current_commit_job = nullptr;
@@ -20,15 +21,8 @@ const char kCanceled[] = "Preparation canceled.";
 
 // Provider texts are not trusted to end: at most size - 1 bytes are read.
 template <size_t N>
-void copy_text(char (&out)[N], const char* text) {
-    size_t n = text ? strnlen(text, N - 1) : 0;
-    if (n) std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
-template <size_t N>
 void copy_text_or(char (&out)[N], const char* text, const char* fallback) {
-    copy_text(out, text && *text ? text : fallback);
+    cyc_copy_text(out, text && *text ? text : fallback);
 }
 
 bool same_pending(const LauncherModCommitJob* job, const ZindelLauncherCModProvider* p, const char* path) {
@@ -177,7 +171,7 @@ void LauncherModCommitJob::run_worker() {
         copy_text_or(error, e.what(), kOperationFailed);
     } catch (...) {
         success = false;
-        copy_text(error, kOperationRaised);
+        cyc_copy_text(error, kOperationRaised);
     }
     done.store(true, std::memory_order_release);
 }
@@ -205,7 +199,7 @@ int commit_job_progress(void* cookie, const char* message, float fraction) {
     std::lock_guard<std::mutex> lock(job->mutex);
     // NaN fails both comparisons and becomes indeterminate too.
     job->progress = (fraction >= 0.0f && fraction <= 1.0f) ? fraction : -1.0f;
-    copy_text(job->message, message);
+    cyc_copy_text(job->message, message);
     return job->cancel.load(std::memory_order_acquire) ? 0 : 1;
 }
 
@@ -232,7 +226,7 @@ bool commit_job_collect(LauncherModCommitJob* job, LauncherModel* m, const ModCo
         return true;
     }
     if (job->cancel.load(std::memory_order_acquire)) {
-        copy_text(job->prepare_message, kCanceled);
+        cyc_copy_text(job->prepare_message, kCanceled);
         commit_job_report_failure(job, m);
         return false;
     }

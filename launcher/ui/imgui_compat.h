@@ -1,8 +1,11 @@
-// Stand-ins for the Dear ImGui calls the launcher uses that the installed
-// ImGui (1.86) lacks or does differently. One named stand-in per call; moving
-// to a newer ImGui replaces this file.
+// Stand-ins for the Dear ImGui calls the launcher and the in-game overlay use
+// that the installed ImGui (1.86) lacks or does differently. One named
+// stand-in per call, used everywhere; moving to a newer ImGui replaces this
+// file.
 #pragma once
 #include <imgui.h>
+
+struct SDL_Texture;
 
 // The library's version and data-layout check (a newer ImGui checks its own
 // version string the same way).
@@ -15,6 +18,25 @@ inline void zui_imgui_mouse_pos(float x, float y) { ImGui::GetIO().MousePos = Im
 
 // Whether the back end left a usable mouse position this frame.
 inline bool zui_imgui_mouse_pos_valid() { return ImGui::IsMousePosValid(); }
+
+// An SDL texture as the renderer back end's texture id (newer releases wrap it
+// in a texture reference).
+inline ImTextureID zui_texture_id(SDL_Texture* texture) { return static_cast<ImTextureID>(texture); }
+
+// A selectable that lets the items drawn over it take clicks (newer releases
+// take an overlap flag on the item itself).
+inline bool zui_selectable_overlapped(const char* id, bool selected, const ImVec2& size) {
+    const bool clicked = ImGui::Selectable(id, selected, ImGuiSelectableFlags_AllowItemOverlap, size);
+    ImGui::SetItemAllowOverlap();
+    return clicked;
+}
+
+// A named key pressed this frame, looked up through io.KeyMap (newer releases
+// take the named key directly).
+inline bool zui_key_pressed(ImGuiKey key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && ImGui::IsKeyPressed(index, false);
+}
 
 // ---- Stand-ins the launcher's screens share --------------------------------
 #include <imgui_internal.h>

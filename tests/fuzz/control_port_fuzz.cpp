@@ -45,7 +45,7 @@ void read_members(const char* line) {
 }
 
 // A command that reads its members and answers with one of them quoted.
-void echo(i32 id, const char* line) {
+void echo(void*, i32 id, const char* line) {
     read_members(line);
     char text[256];
     if (!tcp_json_string(line, "text", text, sizeof text)) text[0] = '\0';
@@ -57,7 +57,7 @@ void echo(i32 id, const char* line) {
     tcp_text_free(&t);
 }
 
-void fail(i32 id, const char*) { tcp_reply_error(id, "failed \"as asked\"\n"); }
+void fail(void*, i32 id, const char*) { tcp_reply_error(id, "failed \"as asked\"\n"); }
 
 int free_port() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

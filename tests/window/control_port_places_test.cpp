@@ -41,7 +41,7 @@ int slow_calls = 0;
 int count_calls = 0;
 
 // Takes a millisecond of the poll's time.
-void reply_slowly(i32 id, const char*) {
+void reply_slowly(void*, i32 id, const char*) {
     ++slow_calls;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     while (std::chrono::steady_clock::now() < until) {
@@ -49,7 +49,7 @@ void reply_slowly(i32 id, const char*) {
     tcp_reply_ok(id, nullptr);
 }
 
-void reply_counted(i32 id, const char*) {
+void reply_counted(void*, i32 id, const char*) {
     ++count_calls;
     tcp_reply_ok(id, nullptr);
 }

@@ -23,14 +23,14 @@ using port_rig::Server;
 
 namespace {
 
-void reply_pong(i32 id, const char*) { tcp_reply_ok(id, "\"pong\":true"); }
-void reply_quit(i32 id, const char*) { tcp_reply_ok(id, "\"quit\":true"); }
-void reply_length(i32 id, const char* line) {
+void reply_pong(void*, i32 id, const char*) { tcp_reply_ok(id, "\"pong\":true"); }
+void reply_quit(void*, i32 id, const char*) { tcp_reply_ok(id, "\"quit\":true"); }
+void reply_length(void*, i32 id, const char* line) {
     char fields[64];
     std::snprintf(fields, sizeof fields, "\"length\":%zu", std::strlen(line));
     tcp_reply_ok(id, fields);
 }
-void reply_big(i32 id, const char*) {
+void reply_big(void*, i32 id, const char*) {
     static const std::string hex = "\"hex\":\"" + std::string(8192, 'A') + "\"";
     tcp_reply_ok(id, hex.c_str());
 }
@@ -260,7 +260,7 @@ TEST(ControlPort, AClientThatStopsReadingIsDropped) {
 
 TEST(ControlPort, ReplyTextsAreQuoted) {
     Server s;
-    static void (*const error_reply)(i32, const char*) = [](i32 id, const char*) {
+    static void (*const error_reply)(void*, i32, const char*) = [](void*, i32 id, const char*) {
         tcp_reply_error(id, "a \"quoted\" \\ path\nwith\x01\x1f control bytes, \xc3\xa9 and a stray \xff byte");
     };
     tcp_register("fail", nullptr, error_reply);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/machine.h"
 #include "disk/fds.h"
 #include "disk/fds_commands.h"
@@ -30,11 +31,11 @@ const char* key_of(const RuntimeMenuItem* row) { return row && row->key ? row->k
 bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 bool starts(const char* key, const char* prefix) { return std::strncmp(key, prefix, std::strlen(prefix)) == 0; }
 
-u64 now_ms() { return cyc_ui.host.ticks ? cyc_ui.host.ticks() : 0; }
-i64 frame_now() { return cyc_ui.host.frame_counter ? cyc_ui.host.frame_counter() : 0; }
+u64 now_ms() { return cyc_ui.host.ticks ? cyc_ui.host.ticks(cyc_ui.host.ctx) : 0; }
+i64 frame_now() { return cyc_ui.host.frame_counter ? cyc_ui.host.frame_counter(cyc_ui.host.ctx) : 0; }
 
 bool apply() {
-    if (cyc_ui.host.apply_display) cyc_ui.host.apply_display();
+    if (cyc_ui.host.apply_display) cyc_ui.host.apply_display(cyc_ui.host.ctx);
     return true;
 }
 
@@ -374,7 +375,7 @@ bool cyc_ui_enabled(void*, const RuntimeMenuItem* row) {
     const WindowHostCallbacks& h = cyc_ui.host;
     if (is(key, "cyc.states") || is(key, "cyc.rewind")) {
         if (!h.save_to_memory || !h.load_from_memory) return false;
-        return !h.states_available || h.states_available();
+        return !h.states_available || h.states_available(h.ctx);
     }
     if (starts(key, "cyc.shortcut.")) return false;
     if (const int n = cyc_ui_hle_index(key); n >= 0) {
@@ -430,13 +431,13 @@ bool cyc_ui_activate(void*, const RuntimeMenuItem* row) {
     }
     if (is(key, "system.save_state")) {
         if (!h.save_state) return false;
-        const bool ok = h.save_state();
+        const bool ok = h.save_state(h.ctx);
         runtime_menu_toast(cyc_ui.menu, ok ? "State saved" : "The state was not saved");
         return ok;
     }
     if (is(key, "system.load_state")) {
         if (!h.load_state) return false;
-        const bool ok = h.load_state();
+        const bool ok = h.load_state(h.ctx);
         runtime_menu_toast(cyc_ui.menu, ok ? "State loaded" : "No state to load for this game");
         if (ok) runtime_menu_close(cyc_ui.menu);
         return ok;
@@ -445,7 +446,7 @@ bool cyc_ui_activate(void*, const RuntimeMenuItem* row) {
         const u64 time = now_ms();
         const u64 first = cyc_ui.quit_first_press;
         if (first != 0 && time >= first && time - first <= CYC_UI_QUIT_WINDOW_MS) {
-            if (h.request_stop) h.request_stop();
+            if (h.request_stop) h.request_stop(h.ctx);
             return true;
         }
         cyc_ui.quit_first_press = time;
@@ -463,7 +464,7 @@ bool cyc_ui_activate(void*, const RuntimeMenuItem* row) {
 }
 
 void cyc_ui_changed(void*) {
-    if (cyc_ui.host.save_config) cyc_ui.host.save_config();
+    if (cyc_ui.host.save_config) cyc_ui.host.save_config(cyc_ui.host.ctx);
 }
 
 void cyc_ui_opened(void*, bool open) {

@@ -216,7 +216,7 @@ bool cyc_ui_mod_set(const CycUiModOption* mod, i32 value) {
         const WindowOptions* o = cyc_ui.host.options;
         const char* content = o ? o->rom_path : "";
         if (!p->commit || p->commit(p->user, content)) {
-            if (cyc_ui.host.settings_changed) cyc_ui.host.settings_changed();
+            if (cyc_ui.host.settings_changed) cyc_ui.host.settings_changed(cyc_ui.host.ctx);
             runtime_menu_toast(cyc_ui.menu, "Mod setting applied");
             return true;
         }

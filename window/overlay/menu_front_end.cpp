@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "window/overlay/imgui_compat.h"
+#include "launcher/ui/imgui_compat.h"
 #include "menu/menu_console.h"
 #include "menu/menu_text.h"
 
@@ -124,7 +124,7 @@ void draw_edit_field(RuntimeMenu* m, const RuntimeMenuItem* item, const RuntimeM
     if (entered) {
         runtime_menu_set_text(m, item, m->edit);
         m->editing = 0;
-    } else if (compat_key_pressed(ImGuiKey_Escape) || (ImGui::IsAnyItemActive() && !field_active)) {
+    } else if (zui_key_pressed(ImGuiKey_Escape) || (ImGui::IsAnyItemActive() && !field_active)) {
         m->editing = 0;
     }
 }
@@ -165,7 +165,7 @@ void draw_setting(RuntimeMenu* m, u64 i, const RuntimeMenuItem* item, const Runt
     if (!enabled) ImGui::BeginDisabled();
     bool clicked;
     if (range || item->kind == RUNTIME_MENU_TEXT)
-        clicked = compat_selectable_overlapped("##setting", selected, ImVec2(0.0f, row_h));
+        clicked = zui_selectable_overlapped("##setting", selected, ImVec2(0.0f, row_h));
     else
         clicked = ImGui::Selectable("##setting", selected, 0, ImVec2(0.0f, row_h));
     const bool hovered = ImGui::IsItemHovered();
@@ -386,11 +386,11 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         char crumb[BREADCRUMB_CAP];
         if (layout.two_columns) {
             const float sections_w = full ? std::clamp(0.2f * layout.width, 280.0f, 520.0f) : 190.0f;
-            compat_begin_child_bordered("##sections", ImVec2(sections_w, body_h));
+            zui_begin_child_bordered("##sections", ImVec2(sections_w, body_h));
             runtime_menu_draw_pages(menu, &t, false);
             ImGui::EndChild();
             ImGui::SameLine();
-            compat_begin_child_bordered("##items", ImVec2(0.0f, body_h));
+            zui_begin_child_bordered("##items", ImVec2(0.0f, body_h));
             if (menu->subpage[0]) {
                 if (ImGui::SmallButton("< Back")) runtime_menu_leave_subpage(menu);
                 ImGui::SameLine();
@@ -401,7 +401,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             runtime_menu_draw_rows(menu, &t, full);
             ImGui::EndChild();
         } else {
-            compat_begin_child_bordered("##content", ImVec2(0.0f, body_h));
+            zui_begin_child_bordered("##content", ImVec2(0.0f, body_h));
             if (menu->in_page) {
                 if (ImGui::SmallButton("< Back") && !runtime_menu_leave_subpage(menu)) runtime_menu_show_pages(menu);
                 ImGui::SameLine();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "window/overlay/imgui_compat.h"
+#include "launcher/ui/imgui_compat.h"
 #include "window/overlay/state_ui.h"
 #include "menu/rewind.h"
 
@@ -55,7 +55,7 @@ void draw_browser() {
     ImGui::TextWrapped("Enter / A: load   S / X: save   Escape / B: close");
     ImGui::Separator();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    compat_begin_child_bordered("slots", ImVec2(avail.x, avail.y - 100.0f));
+    zui_begin_child_bordered("slots", ImVec2(avail.x, avail.y - 100.0f));
     const float width = ImGui::GetContentRegionAvail().x;
     const int columns = std::clamp(static_cast<int>(width / 220.0f), 1, 4);
     p.columns = columns;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "window/overlay/imgui_compat.h"
+#include "launcher/ui/imgui_compat.h"
 #include "window/window.h"
 
 namespace {
@@ -34,12 +34,20 @@ ImFont* load_font() {
 void state_ui_init(SDL_Renderer* renderer, const WindowHostCallbacks* callbacks) {
     module_renderer = renderer;
     host_copy = callbacks ? *callbacks : WindowHostCallbacks{};
+    // The module's services reach the window's through host_copy; an absent
+    // operation stays absent.
     StateServices services{};
-    services.frame_counter = host_copy.frame_counter;
+    if (host_copy.frame_counter) services.frame_counter = [] { return host_copy.frame_counter(host_copy.ctx); };
     services.state_path = host_copy.state_path;
-    services.save_to_memory = host_copy.save_to_memory;
-    services.load_from_memory = host_copy.load_from_memory;
-    services.states_available = host_copy.states_available;
+    if (host_copy.save_to_memory)
+        services.save_to_memory = [](u8** data, size_t* size, char* message, size_t message_size) {
+            return host_copy.save_to_memory(host_copy.ctx, data, size, message, message_size);
+        };
+    if (host_copy.load_from_memory)
+        services.load_from_memory = [](const u8* data, size_t size, char* message, size_t message_size) {
+            return host_copy.load_from_memory(host_copy.ctx, data, size, message, message_size);
+        };
+    if (host_copy.states_available) services.states_available = [] { return host_copy.states_available(host_copy.ctx); };
     services.seconds_per_frame = host_copy.seconds_per_frame;
     state_set_texture_release(destroy_texture);
     state_module_start(&services);
@@ -65,7 +73,7 @@ void state_thumbnail_draw(StateThumbnail* thumb, ImVec2 size) {
         }
     }
     if (thumb && thumb->texture) {
-        ImGui::Image(compat_texture_id(thumb->texture), size, ImVec2(0, 0), ImVec2(1, 1));
+        ImGui::Image(zui_texture_id(thumb->texture), size, ImVec2(0, 0), ImVec2(1, 1));
         return;
     }
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/bounded.h"
 #include "host/services.h"
 #include "window/tcp/tcp_server.h"
 
@@ -17,11 +18,9 @@ const char kRefusal[] = "Enable Twitch chat and effects in Mods first";
 
 const ChatPanel kDefaultPanel = {1, 0, 0, 8, 0, 3, 20000};
 
-i64 clamp(i64 v, i64 lo, i64 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 u32 now_ms() { return SDL_GetTicks(); }
 
-void cmd_refused(i32 id, const char*) { tcp_reply_error(id, kRefusal); }
+void cmd_refused(void*, i32 id, const char*) { tcp_reply_error(id, kRefusal); }
 
 void clear_all() {
     ChatLayer& c = chat_layer;
@@ -34,7 +33,7 @@ void clear_all() {
     std::memset(c.ram, 0, sizeof c.ram);
 }
 
-void cmd_chat_config(i32 id, const char* line) {
+void cmd_chat_config(void*, i32 id, const char* line) {
     ChatPanel& p = chat_layer.panel;
     u8 show;
     if (tcp_json_bool(line, "show", &show)) p.show = show;
@@ -42,10 +41,10 @@ void cmd_chat_config(i32 id, const char* line) {
     if (tcp_json_string(line, "side", word, sizeof word)) p.side = std::strcmp(word, "right") == 0 ? 1 : 0;
     if (tcp_json_string(line, "valign", word, sizeof word)) p.top = std::strcmp(word, "top") == 0 ? 1 : 0;
     i64 v;
-    if (tcp_json_int(line, "lines", &v)) p.lines = static_cast<i32>(clamp(v, 1, 16));
-    if (tcp_json_int(line, "ms", &v)) p.duration = static_cast<u32>(clamp(v, 500, 600000));
-    if (tcp_json_int(line, "scale", &v)) p.scale = static_cast<i32>(clamp(v, 0, 8));
-    if (tcp_json_int(line, "offset", &v)) p.offset = static_cast<i32>(clamp(v, 0, 80));
+    if (tcp_json_int(line, "lines", &v)) p.lines = static_cast<i32>(cyc_clamp<i64>(v, 1, 16));
+    if (tcp_json_int(line, "ms", &v)) p.duration = static_cast<u32>(cyc_clamp<i64>(v, 500, 600000));
+    if (tcp_json_int(line, "scale", &v)) p.scale = static_cast<i32>(cyc_clamp<i64>(v, 0, 8));
+    if (tcp_json_int(line, "offset", &v)) p.offset = static_cast<i32>(cyc_clamp<i64>(v, 0, 80));
     TcpText f;
     tcp_text_init(&f);
     tcp_text_addf(&f, "\"show\":%s,\"side\":\"%s\",\"valign\":\"%s\",\"offset\":%d,\"lines\":%d,\"ms\":%u,\"scale\":%d",
@@ -55,12 +54,12 @@ void cmd_chat_config(i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
-void cmd_chat_clear(i32 id, const char*) {
+void cmd_chat_clear(void*, i32 id, const char*) {
     clear_all();
     tcp_reply_ok(id, nullptr);
 }
 
-void cmd_chat_state(i32 id, const char*) {
+void cmd_chat_state(void*, i32 id, const char*) {
     const ChatLayer& c = chat_layer;
     const u32 now = now_ms();
     int messages = 0;
@@ -130,11 +129,11 @@ void chat_ram_effect_apply(const ChatRamEffect* e) {
     i64 next = current;
     switch (e->op) {
         case CHAT_RAM_SET: next = e->value; break;
-        case CHAT_RAM_ADD: next = clamp(current + e->value, e->min, e->max); break;
+        case CHAT_RAM_ADD: next = cyc_clamp<i64>(current + e->value, e->min, e->max); break;
         case CHAT_RAM_OR: next = current | e->value; break;
         case CHAT_RAM_AND: next = current & e->value; break;
         default: return;
     }
     // A byte holds 0..255 whatever the effect's limits say.
-    cyc_poke(e->address, static_cast<u8>(clamp(next, 0, 255)));
+    cyc_poke(e->address, static_cast<u8>(cyc_clamp<i64>(next, 0, 255)));
 }

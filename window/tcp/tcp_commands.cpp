@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "core/audio_out.h"
 #include "core/event_ring.h"
 #include "core/machine.h"
@@ -57,7 +58,6 @@ struct UiShot {
 };
 UiShot ui_shots[TCP_MAX_CLIENTS];
 
-i64 clamp(i64 v, i64 lo, i64 hi) { return v < lo ? lo : v > hi ? hi : v; }
 const char* yes(bool b) { return b ? "true" : "false"; }
 
 // An optional text: 1 read, 0 absent, -1 given but not a text that fits.
@@ -80,7 +80,7 @@ bool opt_bool(const char* line, const char* key, u8* out, bool* given) {
 bool read_frames(const char* line, i32* frames) {
     i64 v;
     if (!opt_int(line, "frames", kFramesDefault, &v)) return false;
-    *frames = static_cast<i32>(clamp(v, 1, kFramesMax));
+    *frames = static_cast<i32>(cyc_clamp<i64>(v, 1, kFramesMax));
     return true;
 }
 
@@ -159,9 +159,9 @@ const char* present_mode_name(int mode) {
 
 // --- the commands, in help order ---
 
-void cmd_ping(i32 id, const char*) { reply_frame(id); }
+void cmd_ping(void*, i32 id, const char*) { reply_frame(id); }
 
-void cmd_zapper(i32 id, const char* line) {
+void cmd_zapper(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     ZapperInfo z;
     cyc_zapper_state(&z);
@@ -183,13 +183,14 @@ void cmd_zapper(i32 id, const char* line) {
     const bool xy_given = tcp_json_find(line, "x") || tcp_json_find(line, "y");
     if (wx_given && wy_given) {
         int cx, cy, px, py;
-        window_to_picture(static_cast<int>(clamp(wx, -65536, 65536)), static_cast<int>(clamp(wy, -65536, 65536)), &cx,
-                          &cy, &px, &py);
+        window_to_picture(static_cast<int>(cyc_clamp<i64>(wx, -65536, 65536)),
+                          static_cast<int>(cyc_clamp<i64>(wy, -65536, 65536)), &cx, &cy, &px, &py);
         g.zapper_override = 1;
         cyc_zapper_aim(cx, cy, trigger);
     } else if (xy_given || trigger_given) {
         g.zapper_override = 1;
-        cyc_zapper_aim(static_cast<i32>(clamp(x, -1, 65536)), static_cast<i32>(clamp(y, -1, 65536)), trigger);
+        cyc_zapper_aim(static_cast<i32>(cyc_clamp<i64>(x, -1, 65536)), static_cast<i32>(cyc_clamp<i64>(y, -1, 65536)),
+                       trigger);
     }
     if (mouse_given) g.zapper_override = mouse ? 0 : 1;
     cyc_zapper_state(&z);
@@ -207,7 +208,7 @@ void cmd_zapper(i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
-void cmd_state(i32 id, const char*) {
+void cmd_state(void*, i32 id, const char*) {
     GameWindow& g = game_window;
     const bool disk = g.is_disk != 0;
     // What the status line shows now: the disk notice while the swap assistant
@@ -262,7 +263,7 @@ void cmd_state(i32 id, const char*) {
     tcp_text_free(&f);
 }
 
-void cmd_key(i32 id, const char* line) {
+void cmd_key(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     char name[64];
     i32 scancode = 0;
@@ -286,7 +287,7 @@ void cmd_key(i32 id, const char* line) {
     tcp_reply_ok(id, nullptr);
 }
 
-void cmd_pad(i32 id, const char* line) {
+void cmd_pad(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     char text[128];
     if (!tcp_json_string(line, "buttons", text, sizeof text)) {
@@ -322,7 +323,7 @@ void cmd_pad(i32 id, const char* line) {
     tcp_reply_ok(id, nullptr);
 }
 
-void cmd_action(i32 id, const char* line) {
+void cmd_action(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     char name[32];
     if (!tcp_json_string(line, "name", name, sizeof name)) {
@@ -362,7 +363,7 @@ void cmd_action(i32 id, const char* line) {
     tcp_reply_error(id, kActionMessage);
 }
 
-void cmd_disk(i32 id, const char* line) {
+void cmd_disk(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     if (!g.is_disk) {
         tcp_reply_error(id, "disk: not a disk program");
@@ -377,7 +378,7 @@ void cmd_disk(i32 id, const char* line) {
         return;
     }
     const u64 now = SDL_GetTicks64();
-    const i32 s = static_cast<i32>(clamp(side, -1, 0x7FFFFFFF));
+    const i32 s = static_cast<i32>(cyc_clamp<i64>(side, -1, 0x7FFFFFFF));
     bool done;
     if (std::strcmp(what, "press") == 0) done = disk_action(now, g.frame) != DISK_ACTION_NONE;
     else if (std::strcmp(what, "choose") == 0) done = s >= 0 && disk_swap_to(now, g.frame, s) != DISK_ACTION_NONE;
@@ -391,7 +392,7 @@ void cmd_disk(i32 id, const char* line) {
     else tcp_reply_error(id, "disk: refused (see the drive state)");
 }
 
-void cmd_menu(i32 id, const char* line) {
+void cmd_menu(void*, i32 id, const char* line) {
     GameWindow& g = game_window;
     if (!g.overlay) {
         tcp_reply_error(id, "menu: this window has no runtime menu");
@@ -419,7 +420,7 @@ void cmd_menu(i32 id, const char* line) {
     tcp_reply_ok(id, cyc_ui_is_active() ? "\"open\":true" : "\"open\":false");
 }
 
-void cmd_hle(i32 id, const char* line) {
+void cmd_hle(void*, i32 id, const char* line) {
     char axis[32], value[32];
     if (!tcp_json_string(line, "axis", axis, sizeof axis) || !tcp_json_string(line, "value", value, sizeof value)) {
         tcp_reply_error(id, "hle: axis (auto-swap, fast-load, ...) and value (on, off, default)");
@@ -537,7 +538,7 @@ bool write_path(i32 id, const char* line, const char* usage, TcpFileJob* job) {
     return true;
 }
 
-void cmd_screenshot(i32 id, const char* line) {
+void cmd_screenshot(void*, i32 id, const char* line) {
     char layer[16];
     const int layer_given = opt_text(line, "layer", layer, sizeof layer);
     if (layer_given == 0) std::strcpy(layer, "picture");
@@ -585,7 +586,7 @@ void cmd_screenshot(i32 id, const char* line) {
     std::memcpy(game_window.ui_shot_path, job.shown, sizeof game_window.ui_shot_path);
 }
 
-void cmd_read_ram(i32 id, const char* line) {
+void cmd_read_ram(void*, i32 id, const char* line) {
     i64 addr, len;
     if (!opt_int(line, "addr", 0, &addr) || !opt_int(line, "len", 1, &len) || len < 1 || len > 4096 || addr < 0 ||
         addr + len > 65536) {
@@ -610,7 +611,7 @@ void cmd_read_ram(i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
-void cmd_write_ram(i32 id, const char* line) {
+void cmd_write_ram(void*, i32 id, const char* line) {
     // Internal RAM, and program RAM ($6000-$7FFF) or a disk program's RAM
     // ($6000-$DFFF); nothing else a poke could reach is RAM.
     const bool disk = game_window.is_disk != 0;
@@ -630,7 +631,7 @@ void cmd_write_ram(i32 id, const char* line) {
     reply_holds(id);
 }
 
-void cmd_cheat(i32 id, const char* line) {
+void cmd_cheat(void*, i32 id, const char* line) {
     char text[128];
     const int given = opt_text(line, "text", text, sizeof text);
     if (given < 0) {
@@ -649,7 +650,7 @@ void cmd_cheat(i32 id, const char* line) {
     reply_holds(id);
 }
 
-void cmd_ring_dump(i32 id, const char* line) {
+void cmd_ring_dump(void*, i32 id, const char* line) {
     const char kUsage[] = "ring_dump: path [first, last]";
     i64 first, last;
     if (!opt_int(line, "first", 0, &first) || !opt_int(line, "last", -1, &last)) {
@@ -666,8 +667,8 @@ void cmd_ring_dump(i32 id, const char* line) {
         tcp_reply_error(id, kCannotWrite);
         return;
     }
-    cyc_event_ring_dump(f, static_cast<u32>(clamp(first, 0, 0xFFFFFFFF)),
-                        last < 0 ? 0xFFFFFFFFu : static_cast<u32>(clamp(last, 0, 0xFFFFFFFF)));
+    cyc_event_ring_dump(f, static_cast<u32>(cyc_clamp<i64>(first, 0, 0xFFFFFFFF)),
+                        last < 0 ? 0xFFFFFFFFu : static_cast<u32>(cyc_clamp<i64>(last, 0, 0xFFFFFFFF)));
     const bool ok = std::fclose(f) == 0 && text && size <= TCP_FILE_LIMIT;
     if (ok) job.bytes.assign(text, text + size);
     std::free(text);
@@ -676,7 +677,7 @@ void cmd_ring_dump(i32 id, const char* line) {
     else if (!queue_file_job(&job, id, dump_written)) tcp_reply_error(id, "ring_dump: too many files being written");
 }
 
-void cmd_save_state(i32 id, const char* line) {
+void cmd_save_state(void*, i32 id, const char* line) {
     TcpFileJob job{};
     if (!write_path(id, line, "save_state: path", &job)) return;
     char message[256] = "";
@@ -697,7 +698,7 @@ void cmd_save_state(i32 id, const char* line) {
     if (!queue_file_job(&job, id, state_written)) tcp_reply_error(id, "save_state: too many files being written");
 }
 
-void cmd_load_state(i32 id, const char* line) {
+void cmd_load_state(void*, i32 id, const char* line) {
     TcpFileJob job{};
     if (!tcp_json_string(line, "path", job.path, sizeof job.path) || !job.path[0]) {
         tcp_reply_error(id, "load_state: path");
@@ -714,7 +715,7 @@ void cmd_load_state(i32 id, const char* line) {
     if (!queue_file_job(&job, id, state_read)) tcp_reply_error(id, "load_state: too many files being read");
 }
 
-void cmd_video(i32 id, const char* line) {
+void cmd_video(void*, i32 id, const char* line) {
     char mode[16];
     const int given = opt_text(line, "mode", mode, sizeof mode);
     if (given != 0) {
@@ -752,7 +753,7 @@ void cmd_video(i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
-void cmd_window_size(i32 id, const char* line) {
+void cmd_window_size(void*, i32 id, const char* line) {
     i64 w, h;
     if (!tcp_json_int(line, "w", &w) || !tcp_json_int(line, "h", &h) || w < 64 || w > 8192 || h < 60 || h > 8192) {
         tcp_reply_error(id, "window_size: w, h");
@@ -762,7 +763,7 @@ void cmd_window_size(i32 id, const char* line) {
     tcp_reply_ok(id, nullptr);
 }
 
-void cmd_mod_stats(i32 id, const char*) {
+void cmd_mod_stats(void*, i32 id, const char*) {
     CycModHookStats hooks{};
     cyc_mod_hook_stats(-1, &hooks);
     CycModCallStats calls{};
@@ -786,7 +787,7 @@ void cmd_mod_stats(i32 id, const char*) {
     tcp_text_free(&f);
 }
 
-void cmd_mod_feature(i32 id, const char* line) {
+void cmd_mod_feature(void*, i32 id, const char* line) {
     const ZindelLauncherCModProvider* mods = game_window.host.mod_host;
     if (!mods) {
         tcp_reply_error(id, "mod_feature: this program has no mod catalog");
@@ -811,7 +812,7 @@ void cmd_mod_feature(i32 id, const char* line) {
     tcp_reply_ok(id, nullptr);
 }
 
-void cmd_quit(i32 id, const char*) {
+void cmd_quit(void*, i32 id, const char*) {
     tcp_reply_ok(id, nullptr);
     game_window.running = 0;
 }

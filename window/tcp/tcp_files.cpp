@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/bounded.h"
 #include "host/save_files.h"
 #include "host/writers.h"
 #include "menu/state_slots.h"
@@ -46,8 +47,6 @@ std::thread* worker = nullptr;  // never destroyed at exit while running: it is 
 bool stopping = false;
 u64 next_order = 1;
 
-void put(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text); }
-
 void run(TcpFileJob& j) {
     j.ok = false;
     switch (j.kind) {
@@ -56,17 +55,17 @@ void run(TcpFileJob& j) {
             u8* png = j.pixels.empty() ? nullptr : png_encode_rgb(j.pixels.data(), j.width, j.height, &size);
             j.ok = png && size <= TCP_FILE_LIMIT && cyc_write_file_atomic(j.path, png, size);
             std::free(png);
-            if (!j.ok) put(j.message, sizeof j.message, "cannot write the file");
+            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
             break;
         }
         case TCP_FILE_WRITE:
             j.ok = j.bytes.size() <= TCP_FILE_LIMIT && cyc_write_file_atomic(j.path, j.bytes.data(), j.bytes.size());
-            if (!j.ok) put(j.message, sizeof j.message, "cannot write the file");
+            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
             break;
         case TCP_FILE_READ:
             // Regular files only, opened without waiting, at most the limit.
             j.ok = state_read_file(j.path, j.bytes, TCP_FILE_LIMIT);
-            if (!j.ok) put(j.message, sizeof j.message, "cannot read the save state file");
+            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot read the save state file");
             break;
     }
     // What was written is no longer needed; what was read goes to the frame loop.
@@ -112,45 +111,46 @@ bool tcp_file_write_target(const char* path, char* out, size_t size, char* messa
     if (lstat(path, &st) != 0) {
         // A new file; a folder that is missing fails at the write.
         if (std::strlen(path) >= size) {
-            put(message, message_size, "cannot write the file");
+            cyc_copy_text(message, message_size, "cannot write the file");
             return false;
         }
-        put(out, size, path);
+        cyc_copy_text(out, size, path);
         return true;
     }
     if (S_ISLNK(st.st_mode)) {
         char target[PATH_MAX];
         if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || !realpath(path, target) || std::strlen(target) >= size) {
-            put(message, message_size, "not a regular file");
+            cyc_copy_text(message, message_size, "not a regular file");
             return false;
         }
-        put(out, size, target);
+        cyc_copy_text(out, size, target);
         return true;
     }
     if (!S_ISREG(st.st_mode) || std::strlen(path) >= size) {
-        put(message, message_size, "not a regular file");
+        cyc_copy_text(message, message_size, "not a regular file");
         return false;
     }
-    put(out, size, path);
+    cyc_copy_text(out, size, path);
     return true;
 }
 
 bool tcp_file_read_target(const char* path, char* message, size_t message_size) {
     struct stat st;
     if (stat(path, &st) != 0) {
-        put(message, message_size, errno == ENOENT ? "no save state there" : "cannot read the save state file");
+        cyc_copy_text(message, message_size,
+                      errno == ENOENT ? "no save state there" : "cannot read the save state file");
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        put(message, message_size, "not a regular file");
+        cyc_copy_text(message, message_size, "not a regular file");
         return false;
     }
     if (st.st_size <= 0) {
-        put(message, message_size, "cannot read the save state file");
+        cyc_copy_text(message, message_size, "cannot read the save state file");
         return false;
     }
     if (static_cast<u64>(st.st_size) > TCP_FILE_LIMIT) {
-        put(message, message_size, "larger than 64 MiB: no save state");
+        cyc_copy_text(message, message_size, "larger than 64 MiB: no save state");
         return false;
     }
     return true;

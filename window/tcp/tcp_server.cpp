@@ -176,7 +176,7 @@ void handle_line(TcpClient& c) {
     const i32 id32 = static_cast<i32>(static_cast<u32>(static_cast<u64>(id)));
     for (int i = 0; i < command_count; ++i) {
         if (name[0] && std::strcmp(commands[i].name, name) == 0) {
-            commands[i].handler(id32, line);
+            if (commands[i].handler) commands[i].handler(commands[i].ctx, id32, line);
             return;
         }
     }
@@ -365,13 +365,13 @@ long tcp_peer_owner(int fd, const char* const* tables) {
     return -1;
 }
 
-void tcp_register(const char* name, const char* summary, TcpHandler handler) {
+void tcp_register(const char* name, const char* summary, TcpHandler handler, void* ctx) {
     if (!name || !handler) return;
     if (command_count >= TCP_MAX_COMMANDS) {
         std::fprintf(stderr, "[cyc tcp] command table full: %s is not served\n", name);
         return;
     }
-    commands[command_count++] = TcpCommand{name, summary ? summary : "", handler};
+    commands[command_count++] = TcpCommand{name, summary ? summary : "", handler, ctx};
 }
 
 bool tcp_listen(int port) {
@@ -523,7 +523,7 @@ void tcp_reply_error(i32 id, const char* message) {
     tcp_text_free(&t);
 }
 
-void tcp_cmd_help(i32 id, const char*) {
+void tcp_cmd_help(void*, i32 id, const char*) {
     TcpText f;
     tcp_text_init(&f);
     tcp_text_add(&f, "\"commands\":[");

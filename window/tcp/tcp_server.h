@@ -26,18 +26,21 @@ constexpr int TCP_POLL_BUDGET_US = 4000;
 constexpr size_t TCP_POLL_BYTES = 64 * 1024;
 constexpr size_t TCP_CLIENT_POLL_BYTES = 16 * 1024;
 
-// A handler receives the request id and the whole request line and sends
-// exactly one reply itself (or none, for a reply it completes later).
-using TcpHandler = void (*)(i32 id, const char* line);
+// A handler receives its row's context, the request id and the whole request
+// line and sends exactly one reply itself (or none, for a reply it completes
+// later).
+using TcpHandler = void (*)(void* ctx, i32 id, const char* line);
 
 struct TcpCommand {
     const char* name;     // the caller's text, never copied
     const char* summary;  // "" when none was given
-    TcpHandler handler;
+    TcpHandler handler;   // never null in the table
+    void* ctx;            // handed first to the handler
 };
 
-// Appends a row; a full table drops it with a message on stderr.
-void tcp_register(const char* name, const char* summary, TcpHandler handler);
+// Appends a row; a full table drops it with a message on stderr, a null
+// handler is not taken.
+void tcp_register(const char* name, const char* summary, TcpHandler handler, void* ctx = nullptr);
 // 127.0.0.1 only, non-blocking; adds "help" last. False when the socket
 // cannot be had (the listener stays closed).
 bool tcp_listen(int port);
@@ -79,7 +82,7 @@ long tcp_peer_owner(int fd, const char* const* tables = nullptr);
 // fields: JSON members without braces, inserted as they are; null or "" for none.
 void tcp_reply_ok(i32 id, const char* fields);
 void tcp_reply_error(i32 id, const char* message);
-void tcp_cmd_help(i32 id, const char* line);
+void tcp_cmd_help(void* ctx, i32 id, const char* line);
 
 // Which port the window opens: the --tcp value (-1 means none was wanted),
 // else TARVIK_CYC_TCP (env, may be null), else 4370 when debug.ini lies beside

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bounded.h"
 #include "launcher/input/binds_io.h"
 
 namespace {
@@ -24,17 +25,8 @@ constexpr size_t GUID_MAX = 39;
 constexpr size_t NAME_MAX = 63;
 constexpr size_t SOURCE_MAX = PAD_BINDS_SOURCE_SIZE - 1;
 
-void copy_cut(char* out, size_t size, const char* text) {
-    if (!out || size == 0) return;
-    size_t n = text ? std::strlen(text) : 0;
-    if (n > size - 1) n = size - 1;
-    if (n) std::memcpy(out, text, n);
-    out[n] = '\0';
-}
-
 void copy_out(char* out, int size, const char* text) {
-    if (!out || size <= 0) return;
-    copy_cut(out, static_cast<size_t>(size), text);
+    if (size > 0) cyc_copy_text(out, static_cast<size_t>(size), text);
 }
 
 int key_count(const PadBindsSpec* spec) { return std::clamp(spec->key_count, 0, PAD_BINDS_MAX_KEYS); }
@@ -60,7 +52,7 @@ bool guid_ok(const char* guid) {
 // Names are cut to 63 characters and never end in white space, which a read
 // would drop.
 void set_name(PadBindsDevice* pad, const char* name) {
-    copy_cut(pad->name, sizeof pad->name, name);
+    cyc_copy_text(pad->name, sizeof pad->name, name);
     size_t n = std::strlen(pad->name);
     while (n > 0 && binds_is_space(pad->name[n - 1])) pad->name[--n] = '\0';
 }
@@ -89,10 +81,10 @@ PadBindsDevice* device(PadBindsStore* store, const char* guid) {
         std::memset(&pad, 0, sizeof pad);
         pad.used = 1;
         pad.deadzone = store->spec->default_deadzone;
-        copy_cut(pad.guid, sizeof pad.guid, guid);
+        cyc_copy_text(pad.guid, sizeof pad.guid, guid);
         for (int i = 0; i < key_count(store->spec); ++i) {
-            copy_cut(pad.mapping[i], PAD_BINDS_SOURCE_SIZE, default_of(store->spec, i));
-            if (store->mapping[i][0]) copy_cut(pad.mapping[i], PAD_BINDS_SOURCE_SIZE, store->mapping[i]);
+            cyc_copy_text(pad.mapping[i], PAD_BINDS_SOURCE_SIZE, default_of(store->spec, i));
+            if (store->mapping[i][0]) cyc_copy_text(pad.mapping[i], PAD_BINDS_SOURCE_SIZE, store->mapping[i]);
         }
         return &pad;
     }
@@ -105,7 +97,7 @@ void apply_value(const PadBindsSpec* spec, char (*mapping)[PAD_BINDS_SOURCE_SIZE
     binds_lower_in_place(&key);
     for (int i = 0; i < key_count(spec); ++i) {
         if (key == spec->keys[i]) {
-            copy_cut(mapping[i], PAD_BINDS_SOURCE_SIZE, normalise(value).c_str());
+            cyc_copy_text(mapping[i], PAD_BINDS_SOURCE_SIZE, normalise(value).c_str());
             return;
         }
     }
@@ -127,7 +119,7 @@ bool store_owned(const std::string& name) {
 BindsReadResult load_store(PadBindsStore* store, const char* path, std::string* text) {
     const PadBindsSpec* spec = store->spec;
     for (int i = 0; i < PAD_BINDS_MAX_KEYS; ++i)
-        copy_cut(store->mapping[i], PAD_BINDS_SOURCE_SIZE, i < key_count(spec) ? default_of(spec, i) : "");
+        cyc_copy_text(store->mapping[i], PAD_BINDS_SOURCE_SIZE, i < key_count(spec) ? default_of(spec, i) : "");
     std::memset(store->devices, 0, sizeof store->devices);
     BindsReadResult read = binds_read_text(path, text);
     if (read != BINDS_READ_OK) return read;
@@ -266,7 +258,7 @@ bool pad_binds_fix_duplicates(const PadBindsSpec* spec, char (*mapping)[PAD_BIND
                 if (j == i) continue;
                 const char* other = default_of(spec, j);
                 if (std::strcmp(mapping[j], other) == 0 && std::strcmp(mapping[i], other) == 0) {
-                    copy_cut(mapping[i], PAD_BINDS_SOURCE_SIZE, own);
+                    cyc_copy_text(mapping[i], PAD_BINDS_SOURCE_SIZE, own);
                     changed = any = true;
                     break;
                 }
@@ -402,12 +394,12 @@ void pad_binds_set_source(const PadBindsSpec* spec, const char* path, const char
     char source[32] = "";
     if (type == 1) {
         const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(code));
-        copy_cut(source, sizeof source, name ? name : "");
+        cyc_copy_text(source, sizeof source, name ? name : "");
     } else if (type == 2) {
         const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(code));
         std::snprintf(source, sizeof source, "%s%s", name ? name : "axis", direction < 0 ? "-" : "+");
     }
-    copy_cut(pad->mapping[input], PAD_BINDS_SOURCE_SIZE, source);
+    cyc_copy_text(pad->mapping[input], PAD_BINDS_SOURCE_SIZE, source);
     pad_binds_save(store, store->path);
 }
 
@@ -417,7 +409,8 @@ void pad_binds_reset_device(const PadBindsSpec* spec, const char* path, const ch
     if (!store) return;
     PadBindsDevice* pad = device(store, guid);
     if (!pad) return;
-    for (int i = 0; i < key_count(spec); ++i) copy_cut(pad->mapping[i], PAD_BINDS_SOURCE_SIZE, default_of(spec, i));
+    for (int i = 0; i < key_count(spec); ++i)
+        cyc_copy_text(pad->mapping[i], PAD_BINDS_SOURCE_SIZE, default_of(spec, i));
     pad_binds_save(store, store->path);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bounded.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/input/binds.h"
@@ -22,11 +23,9 @@ bool profile_is(const LauncherModel* m, const char* id) {
 
 bool same(const char* a, const char* b) { return a[0] && b[0] && std::strcmp(a, b) == 0; }
 
-void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
-
 // A pad's own name, or "Controller" when it gave none.
 void display_name(char* out, size_t size, const char* name) {
-    copy_text(out, size, (!name || !name[0] || std::strcmp(name, "Gamepad") == 0) ? "Controller" : name);
+    cyc_copy_text(out, size, (!name || !name[0] || std::strcmp(name, "Gamepad") == 0) ? "Controller" : name);
 }
 
 bool listed(const InputSourceCandidate* list, int count, const char* guid) {
@@ -72,7 +71,7 @@ int input_source_candidates(LauncherModel* m, int p, const LauncherPadInfo* pads
         if (n >= capacity) return nullptr;
         InputSourceCandidate& c = out[n++];
         std::memset(&c, 0, sizeof c);
-        copy_text(c.guid, sizeof c.guid, guid);
+        cyc_copy_text(c.guid, sizeof c.guid, guid);
         display_name(c.name, sizeof c.name, name);
         c.instance_id = instance;
         c.connected = connected;
@@ -87,7 +86,7 @@ int input_source_candidates(LauncherModel* m, int p, const LauncherPadInfo* pads
             if (!guid[0] || listed(out, n, guid)) continue;
             const LauncherPadInfo* pad = pad_with_guid(pads, pad_count, guid);
             if (pad && !binds_psx_pad_name_is_custom(guid) && pad->name[0] && std::strcmp(pad->name, "Gamepad") != 0)
-                copy_text(name, sizeof name, pad->name);
+                cyc_copy_text(name, sizeof name, pad->name);
             add(guid, name, pad ? pad->instance_id : -1, pad != nullptr);
         }
         const char* own = m->settings.pad_guid[p];

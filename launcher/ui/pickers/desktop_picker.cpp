@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounded.h"
+
 extern char** environ;
 
 const char* const picker_env_strip_prefixes[28] = {
@@ -132,13 +134,6 @@ void free_child_env(ChildEnv* env) {
 void close_fd(int* fd) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
-}
-
-void set_result(char* out, size_t size, const char* text) {
-    size_t n = std::strlen(text);
-    if (n > size - 1) n = size - 1;
-    std::memcpy(out, text, n);
-    out[n] = '\0';
 }
 
 // The two-program order every form shares; `run_one` runs one program.
@@ -383,7 +378,7 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
         picker_message_box("Select file", PICKER_TOO_LONG_MESSAGE);
         return 0;
     }
-    set_result(out, size, line.c_str());
+    cyc_copy_text(out, size, line.c_str());
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/bounded.h"
 #include "launcher/core/launcher_text.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +26,6 @@ constexpr size_t TEXT_MAX = 1023;
 // needs its own confirmation.
 std::string g_armed_target;
 
-void copy_cut(char* dst, size_t size, const char* src) {
-    size_t n = std::strlen(src);
-    if (n > size - 1) n = size - 1;
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
 // Paths are taken whole or not at all: a cut path names another file.
 bool copy_whole(char* dst, const std::string& src) {
     if (src.size() > TEXT_MAX) return false;
@@ -39,7 +33,7 @@ bool copy_whole(char* dst, const std::string& src) {
     return true;
 }
 
-void set_status(const char* text) { copy_cut(builtin_picker.status, sizeof builtin_picker.status, text); }
+void set_status(const char* text) { cyc_copy_text(builtin_picker.status, sizeof builtin_picker.status, text); }
 
 bool is_dir(const fs::path& p) {
     std::error_code ec;
@@ -120,7 +114,7 @@ void builtin_picker_open(LauncherModel* model, FilePickerRequest& request) {
     s.filter_label = std::move(request.filter_label);
     s.on_done = std::move(request.on_done);
     const char* fallback = s.kind == 2 ? "Select folder" : s.kind == 1 ? "Save file" : "Select file";
-    copy_cut(s.title, sizeof s.title, request.title.empty() ? fallback : request.title.c_str());
+    cyc_copy_text(s.title, sizeof s.title, request.title.empty() ? fallback : request.title.c_str());
 
     std::string location;
     const std::string& start = request.start_path;

@@ -29,15 +29,15 @@ struct Fake {
 };
 Fake fake;
 
-void apply_display() { ++fake.applies; }
-void save_config() { ++fake.saves; }
-void request_stop() { ++fake.stops; }
-void settings_changed() { ++fake.changes; }
-i64 frame_counter() { return fake.frame; }
-u64 ticks() { return fake.ticks; }
-bool save_memory(u8**, size_t*, char*, size_t) { return false; }
-bool load_memory(const u8*, size_t, char*, size_t) { return false; }
-bool states_available() { return fake.available; }
+void apply_display(void*) { ++fake.applies; }
+void save_config(void*) { ++fake.saves; }
+void request_stop(void*) { ++fake.stops; }
+void settings_changed(void*) { ++fake.changes; }
+i64 frame_counter(void*) { return fake.frame; }
+u64 ticks(void*) { return fake.ticks; }
+bool save_memory(void*, u8**, size_t*, char*, size_t) { return false; }
+bool load_memory(void*, const u8*, size_t, char*, size_t) { return false; }
+bool states_available(void*) { return fake.available; }
 
 // The game module's two option rows and what its operations saw.
 struct GameStub {

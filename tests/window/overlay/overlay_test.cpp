@@ -194,11 +194,15 @@ TEST_F(Overlay, StateBrowserSavesAndLoadsThroughTheEventFeed) {
     state_panel = StatePanel{STATE_PANEL_CLOSED, 0, 0, 0, "", 4};
     const std::string quick = (s.path / "game.state").string();
     WindowHostCallbacks host = bare_host();
-    host.frame_counter = state_fake::frame_counter;
+    host.frame_counter = [](void*) { return state_fake::frame_counter(); };
     host.state_path = quick.c_str();
-    host.save_to_memory = state_fake::save;
-    host.load_from_memory = state_fake::load;
-    host.states_available = state_fake::available;
+    host.save_to_memory = [](void*, u8** data, size_t* size, char* message, size_t capacity) {
+        return state_fake::save(data, size, message, capacity);
+    };
+    host.load_from_memory = [](void*, const u8* data, size_t size, char* message, size_t capacity) {
+        return state_fake::load(data, size, message, capacity);
+    };
+    host.states_available = [](void*) { return state_fake::available(); };
     host.seconds_per_frame = 1.0 / 60.0;
     ASSERT_TRUE(cyc_ui_init(SDL_RenderGetWindow(r), r, &host));
     std::vector<u32> picture(STATE_THUMB_PIXELS, 0xFF3060A0u);

@@ -25,11 +25,15 @@ using state_fake::ScratchDir;
 
 WindowHostCallbacks host_for(const std::string& state_path) {
     WindowHostCallbacks host{};
-    host.frame_counter = state_fake::frame_counter;
+    host.frame_counter = [](void*) { return state_fake::frame_counter(); };
     host.state_path = state_path.c_str();
-    host.save_to_memory = state_fake::save;
-    host.load_from_memory = state_fake::load;
-    host.states_available = state_fake::available;
+    host.save_to_memory = [](void*, u8** data, size_t* size, char* message, size_t capacity) {
+        return state_fake::save(data, size, message, capacity);
+    };
+    host.load_from_memory = [](void*, const u8* data, size_t size, char* message, size_t capacity) {
+        return state_fake::load(data, size, message, capacity);
+    };
+    host.states_available = [](void*) { return state_fake::available(); };
     host.seconds_per_frame = 1.0 / 60.0;
     return host;
 }
