@@ -51,17 +51,17 @@ bool accepts_clients(const std::string& number) {
 
 }  // namespace
 
-TestXServer::TestXServer(int width, int height, bool keep_resources) {
+TestXServer::TestXServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     StartLock lock;
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-        if (!start(width, height, keep_resources)) stop();
+        if (!start(width, height)) stop();
     }
 }
 
 TestXServer::~TestXServer() { stop(); }
 
-bool TestXServer::start(int width, int height, bool keep_resources) {
+bool TestXServer::start(int width, int height) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_ = fork();
@@ -75,12 +75,11 @@ bool TestXServer::start(int width, int height, bool keep_resources) {
         }
         const std::string fd_text = std::to_string(fd);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        if (keep_resources)
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-        else
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+        // Never a reset when the last client leaves: the probe below is a client
+        // that leaves at once, and a server resetting while the test's own
+        // client connects turns that client away. The server lives for one test.
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+              "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

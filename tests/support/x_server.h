@@ -8,9 +8,9 @@ namespace kt {
 
 class TestXServer {
 public:
-    // keep_resources: the server keeps its resource database when the last
-    // client leaves (-noreset), so xrdb's settings survive for the next client.
-    TestXServer(int width, int height, bool keep_resources = false);
+    // The server keeps its resource database when a client leaves (-noreset),
+    // so xrdb's settings survive for the next client.
+    TestXServer(int width, int height);
     ~TestXServer();
     TestXServer(const TestXServer&) = delete;
     TestXServer& operator=(const TestXServer&) = delete;
@@ -19,7 +19,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    bool start(int width, int height, bool keep_resources);
+    bool start(int width, int height);
     void stop();
 
     pid_t pid_ = -1;

@@ -124,7 +124,7 @@ TEST(LauncherPlatform, ForcedScaleHalvesTheLogicalSize) {
 
 TEST(LauncherPlatform, DesktopScaleFromTheXServer) {
     // -noreset: xrdb's resources survive until the launcher reads them.
-    kt::TestXServer x(1280, 1024, true);
+    kt::TestXServer x(1280, 1024);
     if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
     lt::TempDir dir;
     struct XCase {
