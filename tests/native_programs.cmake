@@ -54,6 +54,7 @@ native_fixture(native_banks)
 native_fixture(ppu_hit_timing)
 native_fixture(ppu_overflow_timing)
 native_fixture(ppu_overflow_cut)
+native_fixture(ppu_overflow_clear_cut)
 
 add_dependencies(app_tests kestrova kestrova-gen)
 target_compile_definitions(app_tests PRIVATE

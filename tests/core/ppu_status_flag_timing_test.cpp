@@ -1,6 +1,6 @@
 // $2002's hit and overflow bits read at every dot around the moment each is set,
 // by the assembled programs in tests/fixtures (ppu_hit_timing, ppu_overflow_timing,
-// ppu_overflow_cut)
+// ppu_overflow_cut, ppu_overflow_clear_cut)
 // at each clock alignment. The reference run steps every half-dot and traces the
 // reads, which gives the dot of each read's first first half (where the two bits
 // are latched); the bit each read saw must agree with the dot the flag is
@@ -12,6 +12,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 extern const GeneratedProgram ppu_hit_timing_program;
 extern const GeneratedProgram ppu_overflow_timing_program;
 extern const GeneratedProgram ppu_overflow_cut_program;
+extern const GeneratedProgram ppu_overflow_clear_cut_program;
 
 namespace {
 
@@ -43,26 +45,29 @@ struct Read {
 struct Outcome {
     std::vector<std::array<u8, 12>> results;   // $0300-$030B after each frame
     std::vector<u64> hashes;
-    std::vector<Read> reads;                   // traced runs only
+    std::vector<Read> reads;                   // traced runs only: $2002 reads
+    std::vector<Read> writes;                  // and $2001 writes
     u64 spans;
 };
 
-std::vector<Read>* read_sink;
+Outcome* sink;
 int read_frame;
 
-// The programs' own reads at $2002 (their waits read the mirror at $200A).
-// Called as the read's cycle closes, after its ticks 0-6: the picture processor
-// stands at the dot of its first first half, or one past it where the
-// alignment puts a second first half among those ticks (all but alignment 1).
+// The programs' own reads at $2002 (their waits read the mirror at $200A) and
+// their $2001 writes. Called as the access's cycle closes, after its ticks 0-6:
+// the picture processor stands at the dot of its first first half, or one past
+// it where the alignment puts a second first half among those ticks (all but
+// alignment 1).
 void note_read(const TraceCycleRecord* r, u8) {
-    if (r->kind != 'R' || r->address != 0x2002 || r->dma) return;
+    if (r->dma) return;
     const i32 at = cyc_ppu.scanline * kLine + cyc_ppu.dot - (cyc_hw.align == 1 ? 0 : 1);
-    read_sink->push_back({at, r->value, read_frame});
+    if (r->kind == 'R' && r->address == 0x2002) sink->reads.push_back({at, r->value, read_frame});
+    if (r->kind == 'W' && r->address == 0x2001) sink->writes.push_back({at, r->value, read_frame});
 }
 
 enum class Stepping { Reference, Modes, Native };
 
-Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 align) {
+Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 align, int frames = kFrames) {
     std::ifstream f(cart, std::ios::binary);
     std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(cart_load_image(image.data(), image.size()));
@@ -73,11 +78,11 @@ Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 
     cyc_power_on(align);
     cyc_exec_power_on();
     Outcome out{};
-    read_sink = &out.reads;
+    sink = &out;
     cyc_trace.enabled = reference;
     cyc_trace.cycle_hook = reference ? note_read : nullptr;
     const u64 spans = cyc_span_count;
-    for (int k = 0; k < kFrames; ++k) {
+    for (int k = 0; k < frames; ++k) {
         read_frame = k;
         cyc_run_frame();
         std::array<u8, 12> r;
@@ -93,6 +98,21 @@ Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 
     native_install(nullptr);
     cyc_power_on(0);
     return out;
+}
+
+// The same program on the interpreter with the run modes and as translated code
+// with spans reads the same values and leaves the same machine, frame by frame.
+void expect_every_stepping_as(const Outcome& ref, const char* cart, const GeneratedProgram* program, u8 align) {
+    for (Stepping how : {Stepping::Modes, Stepping::Native}) {
+        SCOPED_TRACE(how == Stepping::Modes ? "run modes" : "translated, with spans");
+        Outcome fast = run(cart, program, how, align, static_cast<int>(ref.results.size()));
+        ASSERT_EQ(fast.results.size(), ref.results.size());
+        for (size_t k = 0; k < ref.results.size(); ++k) {
+            ASSERT_EQ(fast.results[k], ref.results[k]) << "reads of frame " << k;
+            ASSERT_EQ(fast.hashes[k], ref.hashes[k]) << "machine after frame " << k;
+        }
+        if (how == Stepping::Native) EXPECT_GT(fast.spans, 0u);
+    }
 }
 
 struct FlagCase {
@@ -127,16 +147,7 @@ TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
     EXPECT_GT(near, kFrames) << "the reads do not reach the flag's rise";
     for (int d = -4; d <= 4; ++d) EXPECT_GT(met[d + 4], 0) << "no read " << d << " dots from the documented dot";
 
-    for (Stepping how : {Stepping::Modes, Stepping::Native}) {
-        SCOPED_TRACE(how == Stepping::Modes ? "run modes" : "translated, with spans");
-        Outcome fast = run(c.cart, c.program, how, align);
-        ASSERT_EQ(fast.results.size(), ref.results.size());
-        for (size_t k = 0; k < ref.results.size(); ++k) {
-            ASSERT_EQ(fast.results[k], ref.results[k]) << "reads of frame " << k;
-            ASSERT_EQ(fast.hashes[k], ref.hashes[k]) << "machine after frame " << k;
-        }
-        if (how == Stepping::Native) EXPECT_GT(fast.spans, 0u);
-    }
+    expect_every_stepping_as(ref, c.cart, c.program, align);
 }
 
 // The hit: sprite 0 at X=0, Y=0 draws its first pixel on line 1, and a hit on
@@ -163,5 +174,64 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtFlagRise,
                              return std::string(std::get<0>(i.param).name) + "_align" +
                                     std::to_string(std::get<1>(i.param));
                          });
+
+// Rendering cut inside the secondary-sprite clear of line 126 and restored inside
+// the clear of line 138 (ppu_overflow_clear_cut). One cut copies OAM row 0 over
+// one row once rendering is back: the row the secondary-sprite address points at
+// as rendering stops, two dots after the off write's cycle begins at alignments
+// 0 and 3 (the clear's dots 2k + 1 and 2k + 2 hold address k, and an even dot
+// has moved it on to k + 1 by its end), so the row is (x + 2) / 2 for a write at
+// dot x. Rendering restored on a visible line at alignments 1 and 2 copies no
+// row. Line 230 thus keeps its nine sprites (OAM rows 4-8) and raises the flag,
+// except at alignments 0 and 3 where the cut's row is one of 4-8; the Y=127 nine
+// fall in the cut and raise nothing before.
+class PpuStatusAtClearCut : public ::testing::TestWithParam<u8> {};
+
+TEST_P(PpuStatusAtClearCut, OneRowPerCutCopiedOnceRenderingIsBack) {
+    const u8 align = GetParam();
+    const char* cart = KESTROVA_PPU_OVERFLOW_CLEAR_CUT_CART;
+    constexpr int kCutFrames = 3 * kFrames;
+    Outcome ref = run(cart, &ppu_overflow_clear_cut_program, Stepping::Reference, align, kCutFrames);
+    std::vector<i32> off(kCutFrames, kLine), on(kCutFrames, kLine);
+    for (const Read& w : ref.writes) {
+        if (w.value == 0x00 && w.at >= 125 * kLine && w.at < 127 * kLine) off[w.frame] = w.at - 126 * kLine;
+        if (w.value == 0x18 && w.at >= 137 * kLine && w.at < 139 * kLine) on[w.frame] = w.at - 138 * kLine;
+    }
+    std::set<i32> offs, ons;
+    int lost = 0, kept = 0;
+    for (int k = 0; k < kCutFrames; ++k) {
+        if (off[k] == kLine) continue;
+        std::vector<Read> reads;
+        for (const Read& r : ref.reads)
+            if (r.frame == k) reads.push_back(r);
+        ASSERT_EQ(reads.size(), 2u) << "frame " << k;
+        ASSERT_LT(reads[0].at, 230 * kLine) << "frame " << k;
+        ASSERT_GT(reads[1].at, 232 * kLine) << "frame " << k;
+        ASSERT_NE(on[k], kLine) << "frame " << k;
+        const i32 x = off[k];
+        const int row = x >= 1 && x <= 62 ? (x + 2) / 2 : 0;
+        const bool loses = (align == 0 || align == 3) && row >= 4 && row <= 8;
+        EXPECT_EQ(reads[0].value & 0x20, 0) << "frame " << k << ": off at dot " << x;
+        EXPECT_EQ((reads[1].value & 0x20) != 0, !loses)
+            << "frame " << k << ": off at dot " << x << " (row " << row << "), on at dot " << on[k];
+        (loses ? lost : kept) += 1;
+        if (x >= 1 && x <= 64) offs.insert(x);
+        if (on[k] >= 1 && on[k] <= 64) ons.insert(on[k]);
+    }
+    // The cut and the restore meet the clear from its first dots to its last.
+    EXPECT_GT(offs.size(), 40u);
+    EXPECT_GT(ons.size(), 40u);
+    EXPECT_LE(*offs.begin(), 4);
+    EXPECT_GE(*offs.rbegin(), 58);
+    EXPECT_LE(*ons.begin(), 4);
+    EXPECT_GE(*ons.rbegin(), 58);
+    EXPECT_GT(kept, kCutFrames / 2);
+    if (align == 0 || align == 3) EXPECT_GT(lost, 0);
+
+    expect_every_stepping_as(ref, cart, &ppu_overflow_clear_cut_program, align);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtClearCut, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& i) { return "align" + std::to_string(i.param); });
 
 }  // namespace
