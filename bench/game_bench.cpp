@@ -2,7 +2,9 @@
 // game build on the demo cartridge with its native program, the same with
 // every instruction interpreted (--interp-only), and the interpreter-only
 // runtime on two public test cartridges. The interpreted demo runs first, so the
-// native run can report its speed over the median of those runs.
+// native run can report its speed over the median of those runs. The demo runs
+// with the background capture on, as the game switches it on at its first frame;
+// the test cartridges without it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/run_loop.h"
+#include "host/services.h"
 #include "bench/bench_support.h"
 
 extern const GeneratedProgram kestrova_game_program;
@@ -44,13 +47,14 @@ u8 demo_pad(long frame) {
 
 // Returns the frames per second of the measured frames (0 when skipped).
 double run_frames(benchmark::State& state, const std::string& path, const GeneratedProgram* program, bool native,
-                  bool play) {
+                  bool play, bool capture = false) {
     constexpr int kFrames = 300;
     if (!load(path, program)) {
         state.SkipWithError("cartridge missing");
         return 0.0;
     }
     cyc_native_enabled = native ? 1 : 0;
+    bg_capture_enable(capture);
     long frame = 0;
     auto step = [&] {
         if (play) input_set_port(0, demo_pad(frame));
@@ -69,6 +73,7 @@ double run_frames(benchmark::State& state, const std::string& path, const Genera
         benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["native_share"] = all > 0 ? (cyc_exec_stats.native_cycles - native_before) / all : 0.0;
     cyc_native_enabled = 1;
+    bg_capture_enable(false);
     native_install(nullptr);
     return seconds > 0 ? static_cast<double>(kFrames) * static_cast<double>(state.iterations()) / seconds : 0.0;
 }
@@ -76,11 +81,11 @@ double run_frames(benchmark::State& state, const std::string& path, const Genera
 const std::string kRoms = KESTROVA_TESTROMS_DIR;
 
 void BM_KestrovaDemoInterpOnly(benchmark::State& s) {
-    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true);
+    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true, true);
     if (rate > 0) interp_demo_rates.push_back(rate);
 }
 void BM_KestrovaDemo(benchmark::State& s) {
-    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, true, true);
+    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, true, true, true);
     if (rate > 0 && !interp_demo_rates.empty()) {
         std::vector<double> r = interp_demo_rates;
         std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());

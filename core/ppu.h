@@ -173,7 +173,7 @@ extern u16 cyc_frame[PPU_WIDTH * PPU_HEIGHT];
 // services own the plane and switch it on and off): while entries is set, a
 // second colour pipeline moves with the output's, taking each composed pixel's
 // background colour, and every output pixel's entry is written in the frame's
-// format. Only the full sequences feed it, so the faster modes stand aside.
+// format. Every run mode feeds it, the same bytes as the full sequences.
 struct PpuBgCapture {
     u16* entries;   // 256 x 240; null while the capture is off
     u8* pipeline;   // 4 pending background colours, [3] the oldest

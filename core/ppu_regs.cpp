@@ -186,7 +186,7 @@ bool ppu_can_batch() { return P.dot <= 252 && ppu_line_mode_ok(); }
 bool ppu_line_mode_ok() { return P.dot >= 8 && P.dot <= 339 && ppu_line_turn_ok(); }
 
 bool ppu_line_turn_ok() {
-    if (ppu_exact_only || ppu_bg_capture.entries || P.scanline >= 240) return false;
+    if (ppu_exact_only || P.scanline >= 240) return false;
     if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
     if (!eval_matches_show() || !P.vset_latch1) return false;
     if (!no_register_effect_pending()) return false;
@@ -194,7 +194,7 @@ bool ppu_line_turn_ok() {
 }
 
 bool ppu_vblank_idle_ok() {
-    if (ppu_exact_only || ppu_bg_capture.entries || cyc_region.pal) return false;
+    if (ppu_exact_only || cyc_region.pal) return false;
     if (P.scanline < 240 || P.scanline > 260 || P.dot < 8 || P.dot > 336) return false;
     if (!ppu_bus_quiet || !eval_matches_show()) return false;
     if (rendering_on() && P.render_count != 5) return false;
@@ -424,7 +424,7 @@ inline bool line_crossing_ok() {
 // dots are the line-end run's, so a span may start there. The MMC3 keeps to its
 // own spans, which never meet these dots; the light gun keeps the half-steps.
 inline bool line_start_ok() {
-    if (P.dot >= 8 || P.scanline >= 240 || ppu_exact_only || ppu_bg_capture.entries) return false;
+    if (P.dot >= 8 || P.scanline >= 240 || ppu_exact_only) return false;
     if (ppu_run_mode != PPU_MODE_FULL && ppu_run_mode != PPU_MODE_UNDECIDED) return false;
     if (cyc_cart.board == 4 || cyc_zapper.port) return false;
     if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
@@ -539,6 +539,7 @@ void ppu_catch_up(u32 cycles, u8 align) {
         }
         P.pal_enable = (P.vbus & 0x3F00) == 0x3F00;
         P.color[1] = P.color[2] = P.color[3] = P.color[0];
+        if (u8* c = ppu_bg_capture.pipeline; ppu_bg_capture.entries) c[1] = c[2] = c[3] = c[0];
         decay_advance(dots);
         return;
     }
