@@ -6,17 +6,29 @@
 #pragma once
 #include <sys/types.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kt {
 
+// How long a test waits for what it expects (a reply, a file, a frame, a
+// program's end) before it fails: long enough for a loaded two-core machine
+// under the sanitizers.
+constexpr int kWaitMs = 60000;
+
+// Thrown by a helper once it reported that a reply it needed did not come (or
+// was no JSON object): ends the test there.
+struct NoReply : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A free TCP port on 127.0.0.1 at the moment of asking; 0 when none.
 int free_loopback_port();
 // A connected socket to 127.0.0.1:port, -1 when it could not be had in time.
 // receive_buffer > 0 asks for that small a receive buffer before connecting.
-int loopback_connect(int port, int limit_ms = 5000, int receive_buffer = 0);
+int loopback_connect(int port, int limit_ms = kWaitMs, int receive_buffer = 0);
 // Reads one line (without its newline) from fd, keeping what follows in
 // `pending`; false when the connection ended or nothing came in time.
 bool read_line_from(int fd, std::string* pending, std::string* line, int limit_ms);
@@ -35,23 +47,23 @@ public:
 
     // Starts the game with --tcp on a free port (a few tries when another
     // program takes the port first) and connects unless told not to.
-    bool start(bool connect_now = true, int limit_ms = 20000);
+    bool start(bool connect_now = true, int limit_ms = kWaitMs);
     // Starts the game as configured (no --tcp added) and waits for it to listen
     // on `port`; false when it says it cannot, or exits, or the time runs out.
-    bool start_expecting(int port, int limit_ms = 20000);
+    bool start_expecting(int port, int limit_ms = kWaitMs);
     // Runs the game as configured to its end (give it --exit-after); its exit code.
-    int run(int limit_ms = 20000);
-    bool connect(int limit_ms = 5000);
+    int run(int limit_ms = kWaitMs);
+    bool connect(int limit_ms = kWaitMs);
     void disconnect();
 
     bool send(const std::string& line);  // the line and a newline
     bool send_raw(const std::string& bytes);
     // The next reply line; "" when none came in time.
-    std::string read_line(int limit_ms = 5000);
-    std::string request(const std::string& line, int limit_ms = 5000);
+    std::string read_line(int limit_ms = kWaitMs);
+    std::string request(const std::string& line, int limit_ms = kWaitMs);
     // quit, then the exit code (-1 when the game had to be ended).
-    int quit(int limit_ms = 20000);
-    int wait_exit(int limit_ms = 20000);
+    int quit(int limit_ms = kWaitMs);
+    int wait_exit(int limit_ms = kWaitMs);
 
     int port() const { return port_; }
     int fd() const { return fd_; }

@@ -145,6 +145,24 @@ TEST(ConfigIniKeeps, ChangedValuesReplaceOnlyTheirLines) {
     EXPECT_EQ(back.VSync, 1);
 }
 
+// A line longer than the reader takes is the user's, even when it starts like
+// one of the program's keys: a save keeps it as written and gives the key a
+// line of its own.
+TEST(ConfigIniKeeps, AnOverLongLineIsKeptAsWritten) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    const std::string long_line = "Volume = 40" + std::string(1100, ' ') + "; a very long note";
+    startup_rig::write_text(path, "[Audio]\n" + long_line + "\n");
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr));
+    s.Volume = 65;
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    const std::string text = startup_rig::read_text(path);
+    EXPECT_NE(text.find("\n" + long_line + "\n"), std::string::npos) << "the long line was replaced";
+    EXPECT_NE(text.find("\nVolume = 65\n"), std::string::npos) << text.substr(0, 200);
+}
+
 // A file that is no settings file (here 64 KB of random bytes) is kept as
 // config.ini.bad, with a line on stderr, and a settings file takes its place
 // with its permission bits; a text file with a stray line is a settings file.

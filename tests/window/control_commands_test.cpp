@@ -421,7 +421,7 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     // A client that leaves takes its request along: the next client gets no reply of it.
     ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("gone.png") +
                               R"(","id":5})" + "\n"));
-    EXPECT_EQ(client_->reply(20), "");
+    EXPECT_TRUE(client_->unanswered_for_polls(20));
     client_ = std::make_unique<port_rig::Client>(server_.port());
     EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
     tcp_window_drawn();

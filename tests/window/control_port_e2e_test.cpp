@@ -39,17 +39,20 @@ namespace {
 
 // Sends `press` until `check` satisfies the condition: a press can fall on
 // frames where the game does not look at its pads yet (a busy machine may
-// answer before the title is up), so it is repeated, a few frames apart.
+// answer before the title is up), so it is repeated, 60 frames of the game apart.
 json press_until(kt::ControlClient& c, const std::string& press, const std::string& check,
                  const std::function<bool(const json&)>& done, int presses = 8) {
     json r;
     for (int p = 0; p < presses; ++p) {
         EXPECT_EQ(ask(c, press)["ok"], true) << press;
-        for (int i = 0; i < 60; ++i) {
+        const long pressed_at = ask(c, R"({"cmd":"ping"})")["frame"];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
+        do {
             r = ask(c, check);
             if (done(r)) return r;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
+        } while (ask(c, R"({"cmd":"ping"})")["frame"].get<long>() < pressed_at + 60 &&
+                 std::chrono::steady_clock::now() < until);
     }
     ADD_FAILURE() << "never after " << press << ": " << check << " last " << r.dump();
     return r;
@@ -218,14 +221,15 @@ TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
     Scratch s;
     kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
     ASSERT_TRUE(c.start(false)) << c.why();
-    const int slow = kt::loopback_connect(c.port(), 5000, 4096);
+    const int slow = kt::loopback_connect(c.port(), kt::kWaitMs, 4096);
     ASSERT_GE(slow, 0);
     const int one = 1;
     setsockopt(slow, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::string burst;
     for (int i = 0; i < 10; ++i) burst += R"({"cmd":"read_ram","addr":0,"len":4096})" "\n";
     bool dropped = false;
-    for (int round = 0; round < 3000 && !dropped; ++round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
+    while (!dropped && std::chrono::steady_clock::now() < until) {
         const ssize_t n = send(slow, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) dropped = true;
         else std::this_thread::sleep_for(std::chrono::milliseconds(2));

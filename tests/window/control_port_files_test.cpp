@@ -83,10 +83,11 @@ protected:
         window_options_reset();
         present_reset();
     }
-    // The reply of the poll that reads the request, and only that poll.
+    // The reply of the poll that reads the request, and only that poll: no
+    // other poll is made while it is waited for.
     json answered_at_once(const std::string& line) {
         if (!client_->send(line + "\n")) return nullptr;
-        const json r = json::parse(client_->reply(1), nullptr, false);
+        const json r = json::parse(client_->reply_within_polls(1), nullptr, false);
         return r.is_discarded() ? json() : r;
     }
     json ask(const std::string& line) { return client_->ask(line); }
@@ -159,6 +160,38 @@ TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
     ASSERT_EQ(lstat(s.file("dangling").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"dangling", "fifo", "folder"}));
+}
+
+// A link to a FIFO or to a folder is refused in the poll that read the request
+// (whatever the words): nothing is written through it, the FIFO stays a FIFO,
+// the folder stays as it was and the link stays a link.
+TEST_F(ControlPortFiles, WritesNeverGoThroughALinkToAFifoOrAFolder) {
+    window_rig::Scratch s;
+    ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(s.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("fifo", s.file("to_fifo").c_str()), 0);
+    ASSERT_EQ(symlink("folder", s.file("to_folder").c_str()), 0);
+    int id = 1;
+    for (const char* command : {"screenshot", "save_state", "ring_dump"}) {
+        for (const char* name : {"to_fifo", "to_folder"}) {
+            const json r = answered_at_once(request(command, s.file(name), id));
+            ASSERT_TRUE(r.is_object()) << command << " " << name << ": not refused in the poll that read it";
+            EXPECT_EQ(r["id"], id) << command << " " << name;
+            EXPECT_EQ(r["ok"], false) << command << " " << name << " " << r.dump();
+            ++id;
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(s.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    ASSERT_EQ(lstat(s.file("folder").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    for (const char* link : {"to_fifo", "to_folder"}) {
+        ASSERT_EQ(lstat(s.file(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(names_in(s.file("folder")), std::set<std::string>{});
+    EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"fifo", "folder", "to_fifo", "to_folder"}));
 }
 
 TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {

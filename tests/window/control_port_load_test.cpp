@@ -3,8 +3,11 @@
 // batches, while a client stalls with its replies unread, one sits idle and
 // one floods the port with junk it reads the answers of. Every well-behaved
 // request is answered, in order; the stalled and idle clients are dropped; and
-// the game's frame counter keeps up with the frames its pacing makes due,
-// counted in frames from the state replies, never timed by the test.
+// the game's frame counter keeps up with the frames its pacing made due,
+// counted in frames from the state replies, never timed by the test. The
+// periods in which the game was ready to run but had no processor (a busy
+// machine's doing, read from the kernel's scheduler statistics) were not the
+// game's to run: they are taken off the frames due.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -18,6 +21,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,12 +39,51 @@ namespace {
 constexpr int kClients = 8;
 constexpr int kRequests = 1000;
 constexpr int kBatch = 20;
-constexpr int kReplyLimitMs = 30000;  // a client may wait for a place before its first reply
+constexpr int kReplyLimitMs = kt::kWaitMs;  // a client may wait for a place before its first reply
+constexpr double kFramePeriodNs = 1e9 / 60.0988;  // the demo's console frame
 
 struct Sample {
     long frame;
     long periods;
+    long long waited_ns;  // see waited_for_processor_ns
 };
+
+// How long the game's frame loop (its main thread and its emulation thread)
+// has been ready to run and waiting for a processor, in nanoseconds: the
+// second figure of each thread's scheduler statistics. 0 where the kernel
+// keeps none.
+long long waited_for_processor_ns(pid_t game) {
+    long long total = 0;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(game) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (task.path().filename() != std::to_string(game) && name != "nes-emulation") continue;
+        long long running = 0, waiting = 0;
+        if (std::ifstream(task.path() / "schedstat") >> running >> waiting) total += waiting;
+    }
+    return total;
+}
+
+// A sample from a state reply, with the game's wait for a processor read now.
+bool sample_of(const json& r, pid_t game, Sample* s) {
+    if (!r.is_object() || !r.contains("frame_periods")) return false;
+    *s = {r["frame"].get<long>(), r["frame_periods"].get<long>(), waited_for_processor_ns(game)};
+    return true;
+}
+
+// The most frames the game fell behind the frames due since the first sample:
+// the frame periods gone by less those it spent waiting for a processor.
+long frames_behind(const std::vector<Sample>& samples) {
+    const Sample& first = samples.front();
+    long worst = 0;
+    for (const Sample& x : samples) {
+        const long not_its_own = static_cast<long>(static_cast<double>(x.waited_ns - first.waited_ns) / kFramePeriodNs);
+        worst = std::max(worst, (x.periods - x.frame - not_its_own) - (first.periods - first.frame));
+    }
+    return worst;
+}
 
 struct GoodClient {
     int index = 0;
@@ -64,8 +108,9 @@ std::string request_line(int client, int i, const std::string& folder) {
 // until `release`:
 // the places of the idle client and the stalled one are the only ones that
 // free up meanwhile.
-void run_good_client(int port, const std::string& folder, const std::atomic<bool>* release, GoodClient* c) {
-    const int fd = kt::loopback_connect(port, 5000);
+void run_good_client(int port, pid_t game, const std::string& folder, const std::atomic<bool>* release,
+                     GoodClient* c) {
+    const int fd = kt::loopback_connect(port);
     if (fd < 0) {
         c->first_problem = "no connection";
         return;
@@ -99,8 +144,8 @@ void run_good_client(int port, const std::string& folder, const std::atomic<bool
                 break;
             }
             ++c->answered;
-            if (r.contains("frame_periods"))
-                c->samples.push_back({r["frame"].get<long>(), r["frame_periods"].get<long>()});
+            Sample s;
+            if (sample_of(r, game, &s)) c->samples.push_back(s);
         }
     }
     for (int i = 0; i < 300 && !release->load() && c->first_problem.empty(); ++i) {
@@ -111,9 +156,8 @@ void run_good_client(int port, const std::string& folder, const std::atomic<bool
             c->first_problem = "dropped while it waited, asking for the state";
             break;
         }
-        const json r = json::parse(line, nullptr, false);
-        if (r.is_object() && r.contains("frame_periods"))
-            c->samples.push_back({r["frame"].get<long>(), r["frame_periods"].get<long>()});
+        Sample s;
+        if (sample_of(json::parse(line, nullptr, false), game, &s)) c->samples.push_back(s);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     close(fd);
@@ -187,9 +231,9 @@ TEST(ControlPortLoad, EightClientsAStalledOneAnIdleOneAndAFlood) {
     const int port = game.port();
 
     // The troublemakers connect first and take their places before the others.
-    const int flood = kt::loopback_connect(port, 5000);
-    const int stalled = kt::loopback_connect(port, 5000, 4096);
-    const int idle = kt::loopback_connect(port, 5000);
+    const int flood = kt::loopback_connect(port);
+    const int stalled = kt::loopback_connect(port, kt::kWaitMs, 4096);
+    const int idle = kt::loopback_connect(port);
     ASSERT_GE(flood, 0);
     ASSERT_GE(stalled, 0);
     ASSERT_GE(idle, 0);
@@ -204,16 +248,16 @@ TEST(ControlPortLoad, EightClientsAStalledOneAnIdleOneAndAFlood) {
     std::atomic<bool> release{false};
     for (int k = 0; k < kClients; ++k) {
         good[k].index = k + 1;
-        threads.emplace_back(run_good_client, port, s.path(), &release, &good[k]);
+        threads.emplace_back(run_good_client, port, game.pid(), s.path(), &release, &good[k]);
     }
     // Clients wait for places while the idle one sits: it must go.
-    const bool idle_dropped = ends_within(idle, 15000);
+    const bool idle_dropped = ends_within(idle, kt::kWaitMs);
     release = true;
     for (std::thread& t : threads) t.join();
     stop = true;
     flood_thread.join();
     stalled_thread.join();
-    if (!stalled_dropped) stalled_dropped = ends_within(stalled, 1000);
+    if (!stalled_dropped) stalled_dropped = ends_within(stalled, kt::kWaitMs);
     close(flood);
     close(stalled);
     close(idle);
@@ -227,19 +271,20 @@ TEST(ControlPortLoad, EightClientsAStalledOneAnIdleOneAndAFlood) {
     EXPECT_TRUE(idle_dropped) << "the idle client kept its place";
     EXPECT_GT(flood_bytes, 0u);
 
-    // The frames run against the frame periods gone by, from the first state
-    // reply to the last: the pacing makes up a lateness below a quarter second
-    // (15 frames) and drops a longer one, so frames fall behind only when the
-    // loop was held up. A small share is allowed for a busy machine.
+    // The frames run against the frames due, from the first state reply to the
+    // last: the pacing makes up a lateness below a quarter second (15 frames)
+    // and drops a longer one, so frames fall behind only when the loop was held
+    // up, by the port or (not counted) by a machine that gave it no processor.
     ASSERT_GE(samples.size(), 2u);
     std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.periods < b.periods; });
     const Sample& first = samples.front();
     const Sample& last = samples.back();
     const long due = last.periods - first.periods;
-    long worst = 0;  // the most frames behind the first sample's standing
-    for (const Sample& x : samples) worst = std::max(worst, (x.periods - x.frame) - (first.periods - first.frame));
-    std::printf("load: %ld frame periods, %ld frames run, at most %ld frames behind; flood %zu bytes\n", due,
-                last.frame - first.frame, worst, flood_bytes);
+    const long worst = frames_behind(samples);
+    std::printf("load: %ld frame periods (%.0f waiting for a processor), %ld frames run, at most %ld frames "
+                "behind; flood %zu bytes\n",
+                due, static_cast<double>(last.waited_ns - first.waited_ns) / kFramePeriodNs, last.frame - first.frame,
+                worst, flood_bytes);
     EXPECT_GE(due, 60) << "the run was too short to tell";
     EXPECT_LE(worst, 15 + due / 20) << "the game fell behind its frame rate under the load";
 
@@ -257,7 +302,7 @@ TEST(ControlPortLoad, ScreenshotsAsFastAsTheyAreAnswered) {
     GoodClient shots;
     std::atomic<bool> done{false};
     std::thread shooter([&] {
-        const int fd = kt::loopback_connect(game.port(), 5000);
+        const int fd = kt::loopback_connect(game.port());
         if (fd < 0) {
             shots.first_problem = "no connection";
             done = true;
@@ -290,10 +335,10 @@ TEST(ControlPortLoad, ScreenshotsAsFastAsTheyAreAnswered) {
     // Another client reads the frame counter meanwhile.
     ASSERT_TRUE(game.connect()) << game.why();
     std::vector<Sample> samples;
-    for (int i = 0; i < 2000 && !done.load(); ++i) {
-        const json r = json::parse(game.request(R"({"cmd":"state"})"), nullptr, false);
-        if (r.is_object() && r.contains("frame_periods"))
-            samples.push_back({r["frame"].get<long>(), r["frame_periods"].get<long>()});
+    while (!done.load()) {
+        Sample x;
+        if (sample_of(json::parse(game.request(R"({"cmd":"state"})"), nullptr, false), game.pid(), &x))
+            samples.push_back(x);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     shooter.join();
@@ -303,8 +348,7 @@ TEST(ControlPortLoad, ScreenshotsAsFastAsTheyAreAnswered) {
     const Sample& first = samples.front();
     const Sample& last = samples.back();
     const long due = last.periods - first.periods;
-    long worst = 0;
-    for (const Sample& x : samples) worst = std::max(worst, (x.periods - x.frame) - (first.periods - first.frame));
+    const long worst = frames_behind(samples);
     std::printf("screenshots: %ld frame periods, %ld frames run, at most %ld frames behind\n", due,
                 last.frame - first.frame, worst);
     EXPECT_LE(worst, 15 + due / 20) << "the game fell behind its frame rate while taking screenshots";

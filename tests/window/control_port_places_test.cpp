@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -54,6 +55,10 @@ void reply_counted(void*, i32 id, const char*) {
     tcp_reply_ok(id, nullptr);
 }
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline() { return Clock::now() + std::chrono::milliseconds(port_rig::kReplyWaitMs); }
+
 // Reads every reply line that has arrived (a few milliseconds' wait); how many.
 int drain_lines(Client& c, std::string* pending, std::vector<int>* ids = nullptr) {
     int lines = 0;
@@ -66,6 +71,15 @@ int drain_lines(Client& c, std::string* pending, std::vector<int>* ids = nullptr
         }
     }
     return lines;
+}
+
+// The command of a long file job: holds its client, owed a reply, until the test ends the job.
+u64 held_serial = 0;
+i32 held_id = 0;
+void hold_for_later(void*, i32 id, const char*) {
+    held_serial = tcp_client_serial();
+    held_id = id;
+    tcp_hold_client();
 }
 
 // Whether the server ended the connection (end of stream or reset), without polling it.
@@ -89,17 +103,19 @@ TEST(ControlPortBudget, APollRunsRequestsForItsTimeAndLeavesTheRest) {
     std::string burst;
     for (int i = 1; i <= 100; ++i) burst += "{\"cmd\":\"slow\",\"id\":" + std::to_string(i) + "}\n";
     ASSERT_TRUE(c.send(burst));
-    usleep(20000);  // all of it has arrived
+    // The first poll that runs any of them stops when its time is spent.
     slow_calls = 0;
-    tcp_poll();
+    const auto until = deadline();
+    while (slow_calls == 0 && Clock::now() < until) tcp_poll();
     const int first_poll = slow_calls;
     EXPECT_GE(first_poll, 1);
     EXPECT_LE(first_poll, TCP_POLL_BUDGET_US / 1000 + 1) << "one poll ran past its time";
     // The rest is answered by the polls that follow, in order.
     std::string pending;
     std::vector<int> ids;
-    for (int poll_round = 0; poll_round < 500 && ids.size() < 100; ++poll_round) {
-        if (poll_round) tcp_poll();
+    drain_lines(c, &pending, &ids);
+    while (ids.size() < 100 && Clock::now() < until) {
+        tcp_poll();
         drain_lines(c, &pending, &ids);
     }
     ASSERT_EQ(ids.size(), 100u);
@@ -121,9 +137,10 @@ TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
     std::string burst;
     for (int i = 0; i < 400; ++i) burst += line;
     for (auto& c : clients) ASSERT_TRUE(c->send(burst));
-    usleep(20000);
+    // The first poll that takes any of it (the clients are accepted there).
     count_calls = 0;
-    tcp_poll();
+    const auto until = deadline();
+    while (count_calls == 0 && Clock::now() < until) tcp_poll();
     // Each client's share of a poll is TCP_CLIENT_POLL_BYTES: 163 whole lines.
     EXPECT_LE(count_calls, 3 * static_cast<int>(TCP_CLIENT_POLL_BYTES / line.size()));
     EXPECT_GE(count_calls, 1);
@@ -134,7 +151,7 @@ TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
     for (int round = 1; round < TCP_MAX_CLIENTS; ++round) tcp_poll();
     for (int i = 0; i < 3; ++i) answered[i] = drain_lines(*clients[i], &pending[i]);
     for (int i = 0; i < 3; ++i) EXPECT_GE(answered[i], 1) << "client " << i << " had no turn";
-    for (int round = 0; round < 500; ++round) {
+    while (Clock::now() < until) {
         bool all = true;
         for (int i = 0; i < 3; ++i) all = all && answered[i] == 400;
         if (all) break;
@@ -142,6 +159,28 @@ TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
         for (int i = 0; i < 3; ++i) answered[i] += drain_lines(*clients[i], &pending[i]);
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(answered[i], 400) << "client " << i;
+}
+
+// A client's share of a poll is TCP_CLIENT_POLL_BYTES even when the poll has
+// room and time for more: a line that ends exactly at the share is answered,
+// the line after it waits for the next poll. (A poll may end sooner when its
+// time is spent, so it is tried a few times: the share never gives more.)
+TEST(ControlPortBudget, AClientsShareOfAPollEndsAtItsByteCap) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    Client c(s.port());
+    ASSERT_TRUE(c.ok());
+    ASSERT_EQ(c.ask(R"({"cmd":"count","id":1})")["id"], 1);
+    // An over-long line that fills the share to its last byte, then a request.
+    const std::string share = std::string(TCP_CLIENT_POLL_BYTES - 1, 'x') + "\n";
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(c.send(share + "{\"cmd\":\"count\",\"id\":2}\n"));
+        const json first = port_rig::parse_reply(c.reply(), "the long line");
+        EXPECT_EQ(first["err"], "request line too long");
+        EXPECT_TRUE(c.unanswered_for_polls(0)) << "round " << round << ": a poll read past the client's share";
+        EXPECT_EQ(port_rig::parse_reply(c.reply(), "the request after it")["id"], 2);
+    }
 }
 
 TEST(ControlPortPlaces, AnIdleClientGivesItsPlaceUpOnlyToOneThatWaits) {
@@ -171,11 +210,9 @@ TEST(ControlPortPlaces, AnIdleClientGivesItsPlaceUpOnlyToOneThatWaits) {
     ASSERT_TRUE(next.ok());
     ASSERT_TRUE(next.send("{\"cmd\":\"count\",\"id\":9}\n"));
     testing::internal::CaptureStderr();
-    std::string reply;
-    for (int round = 0; round < 100 && reply.empty(); ++round) {
-        keep_busy();
-        reply = next.reply(2);
-    }
+    const auto until = deadline();
+    while (next.unanswered_for_polls(2) && Clock::now() < until) keep_busy();
+    const std::string reply = next.reply();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(json::parse(reply, nullptr, false)["id"], 9) << reply;
     EXPECT_TRUE(ended(idle.fd()));
@@ -183,6 +220,49 @@ TEST(ControlPortPlaces, AnIdleClientGivesItsPlaceUpOnlyToOneThatWaits) {
               std::string::npos)
         << err;
     for (auto& c : busy) EXPECT_FALSE(ended(c->fd()));
+}
+
+// A client whose file job took longer than the stall time is, once answered,
+// as fresh as one that just asked: it keeps its place while another waits.
+TEST(ControlPortPlaces, AClientReleasedFromALongJobKeepsItsPlace) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    tcp_register("long", "a job that takes its time", hold_for_later);
+    ASSERT_TRUE(s.listen());
+    Client slow(s.port());
+    ASSERT_TRUE(slow.ok());
+    held_serial = 0;
+    ASSERT_TRUE(slow.send("{\"cmd\":\"long\",\"id\":3}\n"));
+    const auto until = deadline();
+    while (!held_serial && Clock::now() < until) tcp_poll();
+    ASSERT_NE(held_serial, 0u);
+    std::vector<std::unique_ptr<Client>> busy;
+    for (int i = 1; i < TCP_MAX_CLIENTS; ++i) {
+        busy.push_back(std::make_unique<Client>(s.port()));
+        ASSERT_TRUE(busy.back()->ok());
+    }
+    auto keep_busy = [&] {
+        for (auto& c : busy) EXPECT_EQ(c->ask(R"({"cmd":"count","id":5})")["id"], 5);
+    };
+    keep_busy();
+    // Another waits for a place all along.
+    Client next(s.port());
+    ASSERT_TRUE(next.ok());
+    ASSERT_TRUE(next.send("{\"cmd\":\"count\",\"id\":9}\n"));
+    testing::internal::CaptureStderr();
+    const auto job_ends = Clock::now() + std::chrono::milliseconds(TCP_STALL_MS + 500);
+    while (Clock::now() < job_ends) keep_busy();
+    // The job is done: its reply, then the client is let go.
+    ASSERT_TRUE(tcp_late_begin(held_serial));
+    tcp_reply_ok(held_id, "\"done\":true");
+    tcp_late_end();
+    tcp_release_client(held_serial);
+    EXPECT_EQ(port_rig::parse_reply(slow.reply(), "the long job")["id"], 3);
+    keep_busy();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(ended(slow.fd())) << "dropped as soon as it was answered\n" << err;
+    EXPECT_EQ(slow.ask(R"({"cmd":"count","id":4})")["id"], 4);
+    EXPECT_TRUE(next.unanswered_for_polls(2)) << "a place was given up";
 }
 
 namespace {
@@ -373,4 +453,61 @@ TEST(ControlPortOwner, AnotherUsersClientIsClosedUnanswered) {
     size_t count = 0;
     for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
     EXPECT_EQ(count, refused) << "one line per refused client\n" << err;
+}
+
+namespace {
+
+// The kernel's connection tables as this program reads them: while a test
+// names its own files here, an open of /proc/net/tcp or /proc/net/tcp6 opens
+// those instead. Lets the owner check meet a client of another user however
+// the tests are run.
+const char* fake_tcp = nullptr;
+const char* fake_tcp6 = nullptr;
+
+}  // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    using Open = FILE* (*)(const char*, const char*);
+    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
+    if (path && fake_tcp && std::strcmp(path, "/proc/net/tcp") == 0) path = fake_tcp;
+    else if (path && fake_tcp6 && std::strcmp(path, "/proc/net/tcp6") == 0) path = fake_tcp6;
+    return real(path, mode);
+}
+
+// The server closes, unanswered, a client the tables give to another user,
+// and serves one they give to the user that runs it.
+TEST(ControlPortOwner, TheServerServesOnlyItsOwnUser) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    window_rig::Scratch dir;
+    const std::string tcp = dir.file("tcp"), tcp6 = dir.file("tcp6");
+    const unsigned self = geteuid();
+    for (const unsigned owner : {self + 1, self}) {
+        Client c(s.port());
+        ASSERT_TRUE(c.ok());
+        sockaddr_in client_end{}, server_end{};
+        socklen_t size = sizeof client_end;
+        ASSERT_EQ(getsockname(c.fd(), reinterpret_cast<sockaddr*>(&client_end), &size), 0);
+        size = sizeof server_end;
+        ASSERT_EQ(getpeername(c.fd(), reinterpret_cast<sockaddr*>(&server_end), &size), 0);
+        window_rig::write_text(tcp, kHeader + table_row(table_end(client_end, false), table_end(server_end, false),
+                                                        owner, 4242));
+        window_rig::write_text(tcp6, kHeader);
+        fake_tcp = tcp.c_str();
+        fake_tcp6 = tcp6.c_str();
+        ASSERT_TRUE(c.send("{\"cmd\":\"count\",\"id\":1}\n"));
+        testing::internal::CaptureStderr();
+        if (owner == self) {
+            EXPECT_EQ(port_rig::parse_reply(c.reply(), "the own user's request")["id"], 1);
+        } else {
+            size_t received = 0;
+            EXPECT_TRUE(c.closed_by_server(&received)) << "another user's client was kept";
+            EXPECT_EQ(received, 0u) << "another user's client was answered";
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        fake_tcp = fake_tcp6 = nullptr;
+        const std::string refused = "[cyc tcp] a client of user " + std::to_string(owner) + " was refused";
+        EXPECT_EQ(err.find(refused) != std::string::npos, owner != self) << err;
+    }
 }

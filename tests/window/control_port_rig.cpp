@@ -1,7 +1,8 @@
 // The in-process control port rig: a free port, and a client that polls the
-// server between its reads. Every loop has a bounded number of steps.
+// server between its reads until what it waits for comes or the deadline passes.
 #include "tests/window/control_port_rig.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "tests/support/control_client.h"
 #include "window/tcp/tcp_server.h"
@@ -17,7 +19,12 @@ namespace port_rig {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How long one read waits between two polls of the server.
 constexpr int kPollMs = 5;
+
+Clock::time_point deadline() { return Clock::now() + std::chrono::milliseconds(kReplyWaitMs); }
 
 }  // namespace
 
@@ -36,7 +43,7 @@ bool Server::listen() {
     return false;
 }
 
-Client::Client(int port, int receive_buffer) : fd_(kt::loopback_connect(port, 2000, receive_buffer)) {
+Client::Client(int port, int receive_buffer) : fd_(kt::loopback_connect(port, kReplyWaitMs, receive_buffer)) {
     // Each request goes out at once, not held back for the peer's acknowledgement.
     const int one = 1;
     if (fd_ >= 0) setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -60,25 +67,59 @@ bool Client::send(const std::string& bytes) {
     return fd_ >= 0;
 }
 
-std::string Client::reply(int polls) {
+std::string Client::reply() {
+    const auto until = deadline();
+    std::string line;
+    do {
+        tcp_poll();
+        if (kt::read_line_from(fd_, &pending_, &line, kPollMs)) return line;
+    } while (Clock::now() < until);
+    return "";
+}
+
+std::string Client::reply_within_polls(int polls) {
+    std::string line;
     for (int i = 0; i < polls; ++i) {
         tcp_poll();
-        std::string line;
-        if (kt::read_line_from(fd_, &pending_, &line, kPollMs)) return line;
+        if (kt::read_line_from(fd_, &pending_, &line, i + 1 < polls ? kPollMs : kReplyWaitMs)) return line;
     }
     return "";
 }
 
-nlohmann::json Client::ask(const std::string& line) {
-    if (!send(line + "\n")) return nullptr;
-    const std::string text = reply();
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    return parsed.is_discarded() ? nlohmann::json() : parsed;
+bool Client::unanswered_for_polls(int polls) {
+    std::string line;
+    for (int i = 0;; ++i) {
+        if (kt::read_line_from(fd_, &pending_, &line, kPollMs)) {
+            pending_ = line + "\n" + pending_;
+            return false;
+        }
+        if (i == polls) return true;
+        tcp_poll();
+    }
 }
 
-bool Client::closed_by_server(size_t* received, int polls) {
+nlohmann::json parse_reply(const std::string& line, const std::string& what) {
+    nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_object()) return parsed;
+    const std::string message = line.empty() ? "no reply to " + what + " within " +
+                                                   std::to_string(kReplyWaitMs / 1000) + " s"
+                                             : "the reply to " + what + " is no JSON object: " + line;
+    ADD_FAILURE() << message;
+    throw kt::NoReply(message);
+}
+
+nlohmann::json Client::ask(const std::string& line) {
+    if (!send(line + "\n")) {
+        ADD_FAILURE() << "cannot send " << line;
+        throw kt::NoReply("cannot send " + line);
+    }
+    return parse_reply(reply(), line);
+}
+
+bool Client::closed_by_server(size_t* received) {
     if (received) *received = pending_.size();
-    for (int i = 0; i < polls; ++i) {
+    const auto until = deadline();
+    do {
         tcp_poll();
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, kPollMs) <= 0) continue;
@@ -86,7 +127,7 @@ bool Client::closed_by_server(size_t* received, int polls) {
         const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
         if (n > 0 && received) *received += static_cast<size_t>(n);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return true;
-    }
+    } while (Clock::now() < until);
     return false;
 }
 

@@ -117,10 +117,10 @@ TEST(ControlPort, EightClientsAtOnceAndTheNextWaits) {
     Client next(s.port());
     ASSERT_TRUE(next.ok());
     ASSERT_TRUE(next.send("{\"cmd\":\"ping\",\"id\":2}\n"));
-    EXPECT_EQ(next.reply(20), "") << "served while every place is taken";
+    EXPECT_TRUE(next.unanswered_for_polls(20)) << "served while every place is taken";
     // One leaves with half a line: it is not joined to the next client's.
     ASSERT_TRUE(served[3]->send("{\"cmd\":\"qu"));
-    EXPECT_EQ(served[3]->reply(5), "");
+    EXPECT_TRUE(served[3]->unanswered_for_polls(5));
     served[3]->close_now();
     const json r = json::parse(next.reply(), nullptr, false);
     ASSERT_TRUE(r.is_object());

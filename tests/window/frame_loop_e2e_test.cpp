@@ -21,9 +21,6 @@ using window_rig::Scratch;
 
 namespace {
 
-// Some passes go by: a held key is let go two passes after the command, and a
-// new press needs it up; a pass sees the menu open only after the command.
-void let_go() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -94,7 +91,8 @@ TEST(FrameLoop, EscapeAsTheMenuKeyIsNeverBack) {
         const std::string open = std::string(R"({"cmd":"key","frames":2,"name":")") + c.opener + "\"}";
         EXPECT_EQ(ask(game, open)["ok"], true);
         ask_until(game, R"({"cmd":"state"})", menu_open);
-        let_go();
+        // A held key is let go two passes after the command, and a new press needs it up.
+        port_e2e::let_passes_go(game);
         EXPECT_EQ(ask(game, R"({"cmd":"key","frames":2,"name":"Escape"})")["ok"], true);
         ask_until(game, R"({"cmd":"state"})", menu_closed);
         EXPECT_EQ(game.quit(), 0) << game.err();
@@ -115,7 +113,7 @@ TEST(FrameLoop, InputHeldAcrossTheMenuCloseIsWithheld) {
     settle(game);
     EXPECT_EQ(ask(game, R"({"cmd":"menu","open":true})")["open"], true);
     EXPECT_EQ(ask(game, R"({"cmd":"action","name":"start","frames":40})")["ok"], true);
-    let_go();  // passes with the menu open and Start held
+    port_e2e::let_passes_go(game);  // passes with the menu open and Start held
     EXPECT_EQ(ask(game, R"({"cmd":"menu","open":false})")["open"], false);
     settle(game, 60);
     EXPECT_EQ(ask(game, read_byte(state_var))["hex"], "00") << "Start held across the close reached the game";

@@ -14,20 +14,23 @@ json ask(kt::ControlClient& c, const std::string& line) {
     const std::string reply = c.request(line);
     json r = json::parse(reply, nullptr, false);
     if (r.is_discarded() || !r.is_object()) {
-        ADD_FAILURE() << "no JSON reply to " << line << ": \"" << reply << "\"";
-        return json::object();
+        const std::string message = reply.empty() ? "no reply to " + line + " within " +
+                                                        std::to_string(kt::kWaitMs / 1000) + " s: " + c.why()
+                                                  : "no JSON reply to " + line + ": \"" + reply + "\"";
+        ADD_FAILURE() << message;
+        throw kt::NoReply(message);
     }
     return r;
 }
 
-json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done,
-               int tries) {
+json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
     json r;
-    for (int i = 0; i < tries; ++i) {
+    do {
         r = ask(c, line);
         if (done(r)) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
+    } while (std::chrono::steady_clock::now() < until);
     ADD_FAILURE() << "never: " << line << " last " << r.dump();
     return r;
 }
@@ -37,6 +40,10 @@ void settle(kt::ControlClient& c, long frames) {
     if (!first["frame"].is_number()) return;
     const long now = first["frame"];
     ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > now + frames; });
+}
+
+void let_passes_go(kt::ControlClient& c, int passes) {
+    for (int i = 0; i <= passes; ++i) ask(c, R"({"cmd":"ping"})");
 }
 
 int demo_symbol(const std::string& name) {

@@ -13,14 +13,17 @@ namespace port_e2e {
 
 using nlohmann::json;
 
-// The reply parsed; an empty object (and a test failure) when none came.
+// The reply parsed. One that does not come (or is no JSON object) fails the
+// test with the request named and ends it (kt::NoReply).
 json ask(kt::ControlClient& c, const std::string& line);
-// Asks until the reply satisfies the condition (at most `tries` requests, a
+// Asks until the reply satisfies the condition (for up to kt::kWaitMs, a
 // frame apart); the last reply.
-json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done,
-               int tries = 300);
+json ask_until(kt::ControlClient& c, const std::string& line, const std::function<bool(const json&)>& done);
 // Lets a few frames pass, so that held inputs are let go.
 void settle(kt::ControlClient& c, long frames = 6);
+// Lets `passes` passes of the frame loop go by, frames or not (the menu may be
+// open): a pass reads a client's next request only after it answered the last.
+void let_passes_go(kt::ControlClient& c, int passes = 6);
 // A zero-page variable of the demo from its debug symbols; -1 when missing.
 int demo_symbol(const std::string& name);
 std::string read_byte(int address);
