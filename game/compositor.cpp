@@ -15,6 +15,7 @@
 #include "game/game_module.h"
 #include "game/options.h"
 #include "host/present/present.h"
+#include "host/services.h"
 
 GameFrameCopy game_frame;
 
@@ -485,6 +486,13 @@ void game_frame_end(void*) {
     analyse_bands(o.CameraEasing);
     const FrameAnalysisState& a = frame_analysis;
     track_sprites(a.band_count > 0, a.camera_x, a.camera_y);
+    // The redraws take the background the picture processor captures as it draws;
+    // switched on once, it stays on for the process (and its state section with it).
+    static bool capture_on = false;
+    if (!capture_on) {
+        bg_capture_enable(true);
+        capture_on = true;
+    }
     if (game_layer.scroll_log) {
         scroll_log_write(n);
         std::fflush(game_layer.scroll_log);

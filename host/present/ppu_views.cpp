@@ -6,6 +6,7 @@
 #include "cart/cart.h"
 #include "core/ppu.h"
 #include "host/present/present.h"
+#include "host/services.h"
 
 namespace {
 
@@ -61,39 +62,9 @@ u32 line_colour(int line, u8 colour) {
     return colour_at(static_cast<u32>(mask >> 5) << 6 | c);
 }
 
-// Marks the columns any sprite could have covered on each line, with no limit of
-// sprites per line: outside them the finished frame shows the background itself.
-void sprite_cover(u8* covered) {
-    std::memset(covered, 0, kLines * 256);
-    const u8* oam = ppu_sprite_memory();
-    for (int line = 1; line < kLines; ++line) {
-        if (!(ppu_line_mask(line) & 0x10)) continue;
-        const int height = ppu_line_tall_sprites(line) ? 16 : 8;
-        u8* row = covered + line * 256;
-        for (int e = 0; e < 64; ++e) {
-            const int y = oam[e * 4];
-            if (y > 238 || line < y + 1 || line > y + height) continue;
-            const int x = oam[e * 4 + 3];
-            std::memset(row + x, 1, static_cast<size_t>(x + 8 <= 256 ? 8 : 256 - x));
-        }
-    }
-}
-
-// The picture processor feeds the captured background plane only on its full
-// sequences, which would keep the machine off its faster modes for the whole
-// run; so the background is taken from the finished frame wherever no sprite can
-// hide it and redrawn from the views under the sprites, which on the demo gives
-// the captured plane pixel for pixel.
-bool machine_background_argb(u32* out) {
-    static u32 frame[kLines * 256];
-    static u8 covered[kLines * 256];
-    ppu_background_render(out, nullptr);
-    cyc_frame_argb(frame);
-    sprite_cover(covered);
-    for (int i = 0; i < kLines * 256; ++i)
-        if (!covered[i]) out[i] = frame[i];
-    return true;
-}
+// The plane the picture processor captured as it drew this frame; false until
+// the capture has completed a frame.
+bool machine_background_argb(u32* out) { return bg_capture_to_argb(out); }
 
 }  // namespace
 
@@ -242,46 +213,6 @@ void composer_draw_sprites(u32* dst, int width, int height_limit, int native_x0,
 }
 
 u32 ppu_line_palette_colour(int line, int index) { return line_colour(line, ppu_palette_entry(index)); }
-
-void ppu_background_render(u32* colours, u8* values) {
-    for (int line = 0; line < kLines; ++line) {
-        const u8* r = line_regs(line);
-        const u32 v = static_cast<u32>(r[0] | r[1] << 8);
-        const u32 fine = r[2] & 7u;
-        const u8 mask = r[4];
-        const u16 table = ppu_line_bg_table(line);
-        const u32 backdrop = line_colour(line, ppu_palette_entry(0));
-        const u32 coarse_y = (v >> 5) & 31u, fine_y = (v >> 12) & 7u, nt_y = (v >> 11) & 1u;
-        // The copy is two tiles ahead of the line's first pixel.
-        const u32 first_tile = (((v >> 10) & 1u) * 32u + (v & 31u) + 62u) & 63u;
-        u32* crow = colours ? colours + line * 256 : nullptr;
-        u8* vrow = values ? values + line * 256 : nullptr;
-        u8 lo = 0, hi = 0;
-        u32 palette = 0;
-        u32 loaded = 64;  // no tile fetched yet
-        for (int x = 0; x < 256; ++x) {
-            const bool shown = (mask & 0x08) && (x >= 8 || (mask & 0x02));
-            u8 p = 0;
-            if (shown) {
-                const u32 t = fine + static_cast<u32>(x);
-                const u32 hx = (first_tile + (t >> 3)) & 63u;
-                if (hx != loaded) {
-                    const u32 cx = hx & 31u;
-                    const u32 base = nt_y << 11 | (hx >> 5) << 10;
-                    const u8 tile = ppu_nametable_read(static_cast<u16>(0x2000u | base | coarse_y << 5 | cx));
-                    const u8 attr =
-                        ppu_nametable_read(static_cast<u16>(0x23C0u | base | (coarse_y >> 2) << 3 | (cx >> 2)));
-                    palette = (attr >> (((coarse_y & 2u) << 1) | (cx & 2u))) & 3u;
-                    pattern_row(static_cast<u16>(table + tile * 16u + fine_y), &lo, &hi);
-                    loaded = hx;
-                }
-                p = pixel_of(lo, hi, static_cast<int>(t & 7u), false);
-            }
-            if (vrow) vrow[x] = p;
-            if (crow) crow[x] = p ? line_colour(line, ppu_palette_entry(static_cast<int>(palette * 4 + p))) : backdrop;
-        }
-    }
-}
 
 bool ppu_background_argb(u32* out) { return out && source->background_argb && source->background_argb(out); }
 

@@ -97,10 +97,6 @@ u32 ppu_colour(int colour);
 // A palette entry as the machine drew it on that line: the line's greyscale and
 // colour emphasis applied.
 u32 ppu_line_palette_colour(int line, int index);
-// The frame's background redrawn from the line copies, nametables, pattern and
-// palette memory: colours (backdrop where transparent) and pixel values 0..3.
-// Either output may be null.
-void ppu_background_render(u32* colours, u8* values);
 // The source's background plane as colours (false when it has none complete).
 bool ppu_background_argb(u32* out);
 // The source's per-pixel background values, 256 x 240; zeros when it has none.

@@ -32,6 +32,50 @@ u8 pixel(u8 lo, u8 hi, int column, bool flip) {
     return static_cast<u8>(((lo >> bit) & 1) | (((hi >> bit) & 1) << 1));
 }
 
+// The kit's background from its line copies, nametables, patterns and palette:
+// colours (backdrop where transparent) and pixel values 0..3, as the machine
+// would draw the lines.
+void background_render(u32* colours, u8* values) {
+    for (int line = 0; line < kHeight; ++line) {
+        const u8* r = kit.rows[line];
+        const u32 v = static_cast<u32>(r[0] | r[1] << 8);
+        const u32 fine = r[2] & 7u;
+        const u8 mask = r[4];
+        const u16 table = ppu_line_bg_table(line);
+        const u32 backdrop = ppu_line_palette_colour(line, 0);
+        const u32 coarse_y = (v >> 5) & 31u, fine_y = (v >> 12) & 7u, nt_y = (v >> 11) & 1u;
+        // The copy is two tiles ahead of the line's first pixel.
+        const u32 first_tile = (((v >> 10) & 1u) * 32u + (v & 31u) + 62u) & 63u;
+        u8 lo = 0, hi = 0;
+        u32 palette = 0;
+        u32 loaded = 64;  // no tile fetched yet
+        for (int x = 0; x < kWidth; ++x) {
+            const bool shown = (mask & 0x08) && (x >= 8 || (mask & 0x02));
+            u8 p = 0;
+            if (shown) {
+                const u32 t = fine + static_cast<u32>(x);
+                const u32 hx = (first_tile + (t >> 3)) & 63u;
+                if (hx != loaded) {
+                    const u32 cx = hx & 31u;
+                    const u32 base = nt_y << 11 | (hx >> 5) << 10;
+                    const u8 tile = ppu_nametable_read(static_cast<u16>(0x2000u | base | coarse_y << 5 | cx));
+                    const u8 attr =
+                        ppu_nametable_read(static_cast<u16>(0x23C0u | base | (coarse_y >> 2) << 3 | (cx >> 2)));
+                    palette = (attr >> (((coarse_y & 2u) << 1) | (cx & 2u))) & 3u;
+                    const u16 at = static_cast<u16>(table + tile * 16u + fine_y);
+                    lo = ppu_pattern_read(at);
+                    hi = ppu_pattern_read(static_cast<u16>(at + 8));
+                    loaded = hx;
+                }
+                p = pixel(lo, hi, static_cast<int>(t & 7u), false);
+            }
+            values[line * kWidth + x] = p;
+            colours[line * kWidth + x] =
+                p ? ppu_line_palette_colour(line, static_cast<int>(palette * 4 + p)) : backdrop;
+        }
+    }
+}
+
 }  // namespace
 
 Frame& frame() { return kit; }
@@ -124,7 +168,7 @@ void set_palette(int index, u8 colour) { kit.palette[index & 31] = colour; }
 u32 palette_colour(int index) { return kit.colours[kit.palette[index & 31] & 0x3F]; }
 
 void render() {
-    ppu_background_render(kit.bg_colours, kit.bg_values);
+    background_render(kit.bg_colours, kit.bg_values);
     std::memcpy(kit.picture, kit.bg_colours, sizeof kit.picture);
     for (int line = 1; line < kHeight; ++line) {
         const u8 mask = kit.rows[line][4];

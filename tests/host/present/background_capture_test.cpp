@@ -1,8 +1,7 @@
 // The background plane as the picture processor captures it on the demo
-// cartridge run in-process: the picture is the same with the capture on (which
-// keeps the machine on its full per-dot sequences) as with it off; the plane
-// equals the picture wherever no sprite can lie and, under the sprites, the
-// background redrawn from the frame's tiles.
+// cartridge run in-process: the picture is the same with the capture on as with
+// it off; the plane equals the picture wherever no sprite can lie, differs from
+// it where sprites stand in front, and is what the views hand the game layer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,39 +76,33 @@ TEST(BackgroundCapture, PictureUnchangedByTheCapture) {
     for (size_t f = 0; f < off.frames.size(); ++f) ASSERT_TRUE(off.frames[f] == on.frames[f]) << "frame " << f;
 }
 
-// The comparison with the background the game layer rebuilt before the capture
-// existed: the finished frame where no sprite can lie, the frame's tiles redrawn
-// from the line copies under the sprites. On the demo the two never differ.
 TEST(BackgroundCapture, PlaneIsTheBackgroundWithoutTheSprites) {
     start_demo();
     bg_capture_enable(true);
-    std::vector<u32> plane(kPixels), frame(kPixels), rebuilt(kPixels);
+    std::vector<u32> plane(kPixels), frame(kPixels), viewed(kPixels);
     std::vector<u8> covered;
     EXPECT_FALSE(bg_capture_to_argb(plane.data())) << "before the first whole frame";
-    long under_sprites = 0, sprites_in_front = 0, differing = 0;
+    EXPECT_FALSE(ppu_background_argb(viewed.data())) << "the views say so too";
+    long sprites_in_front = 0;
     for (int f = 0; f < 400; ++f) {
         input_set_port(0, pads_of(f));
         cyc_run_frame();
         ASSERT_TRUE(bg_capture_to_argb(plane.data())) << f;
+        ASSERT_TRUE(ppu_background_argb(viewed.data())) << f;
+        ASSERT_TRUE(viewed == plane) << "the views hand on the captured plane, frame " << f;
         cyc_frame_argb(frame.data());
-        ppu_background_render(rebuilt.data(), nullptr);
         sprite_cover(&covered);
         for (int i = 0; i < kPixels; ++i) {
             if (!covered[i]) {
                 ASSERT_EQ(plane[i], frame[i]) << "frame " << f << " pixel " << i << " where no sprite lies";
                 continue;
             }
-            ++under_sprites;
             if (plane[i] != frame[i]) ++sprites_in_front;
-            if (plane[i] != rebuilt[i]) ++differing;
         }
     }
     bg_capture_enable(false);
     EXPECT_GT(sprites_in_front, 1000) << "the run shows sprites over the background";
-    EXPECT_EQ(differing, 0) << "of " << under_sprites << " pixels under sprites";
-    std::printf("[capture] demo, 400 frames: %ld pixels under sprites, %ld with a sprite in front, %ld differ "
-                "from the rebuilt background\n",
-                under_sprites, sprites_in_front, differing);
+    EXPECT_FALSE(ppu_background_argb(viewed.data())) << "capture off";
 }
 
 #endif
