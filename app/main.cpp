@@ -1,8 +1,8 @@
 // Process entry of the runtime: the whole run is runtime_main (which installs
 // the game layer's module); its result is also the diagnostics exit record and
 // the process exit code. The entry installs the launcher's entry and argument
-// filter, and the game build its generated program, its default content and
-// the digest of the image it was made for.
+// filter, and the game build its generated program, its default content (the
+// cartridge beside the executable) and the digest of the image it was made for.
 #include "app/launcher_entry.h"
 #include "app/runtime.h"
 #include "host/diag.h"
@@ -11,6 +11,7 @@
 
 #ifdef KESTROVA_GAME_BUILD
 #include "core/native.h"
+#include "window/window_entry.h"
 
 extern const GeneratedProgram kestrova_game_program;
 extern const char* const kestrova_supported_image_sha256;
@@ -21,7 +22,10 @@ int main(int argc, char** argv) {
     runtime_launcher_arg_filter = zui_launcher_arg_filter;
 #ifdef KESTROVA_GAME_BUILD
     native_install(&kestrova_game_program);
-    runtime_default_content = KESTROVA_DEFAULT_CONTENT;
+    // The cartridge beside the executable; its bare name when the folder is unknown.
+    static char cartridge[4096];
+    runtime_default_content =
+        exe_dir_file(KESTROVA_DEFAULT_CONTENT, cartridge, sizeof cartridge) ? cartridge : KESTROVA_DEFAULT_CONTENT;
     runtime_supported_image_sha256 = kestrova_supported_image_sha256;
 #endif
     int code = runtime_main(argc, argv);

@@ -232,7 +232,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     }
     case OPT_SCALE:
-        if (!whole_number(v, &o->scale)) return number_refused(row.name, message, size);
+        // The window's size in console pixels, as the settings take it.
+        if (!whole_number(v, &o->scale) || o->scale < 1 || o->scale > 8)
+            return fail(message, size, "--scale: a window scale from 1 to 8\n");
         break;
     case OPT_HEADLESS: break;
     case OPT_FRAMES:
@@ -461,7 +463,12 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
         const OptionRow* matched = nullptr;
         for (const OptionRow& row : option_table) {
             if (std::strcmp(word, row.name) != 0) continue;
-            if (i + row.values < argc) matched = &row;
+            if (i + row.values >= argc) {
+                o->needs_value = true;
+                std::snprintf(message, size, "%s needs a value\n", word);
+                return false;
+            }
+            matched = &row;
             break;
         }
         if (matched) {
@@ -496,10 +503,12 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
 }
 
 void run_options_usage(FILE* out, const char* program) {
+    // Lines starting with '*' name what only other cartridges, boards and disk
+    // images use: the game build runs its own cartridge and refuses them.
     static const char* const lines[] = {
         "       [--save-file FILE] (raw battery RAM/EEPROM, loaded and atomically saved)",
-        "       [--datach-save-file FILE] (shared internal EEPROM)",
-        "       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]",
+        "*       [--datach-save-file FILE] (shared internal EEPROM)",
+        "*       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]",
         "       headless: [--frames N] [--acccoin] [--hash-out FILE]",
         "       [--spam PAGE ROW] [--spam-seed N] [--spam-no-dpad] [--input FILE]",
         "       [--trace-frame N --trace-out FILE] [--state-frame N --state-out FILE]",
@@ -507,14 +516,15 @@ void run_options_usage(FILE* out, const char* program) {
         "       [--screenshot FILE [--shot-every N]] [--wav-out FILE]",
         "       [--console nes|famicom|default]",
         "       [--frame-log FILE [--frame-log-frames A:B]] [--ring-out FILE [--ring-frames A:B]]",
-        "       FDS: [--fds-bios FILE] [--fds-boot-disk none|SIDE] [--fds-event F:ACTION]",
-        "            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]",
-        "            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]",
-        "            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]",
-        "            [--fds-hle auto-swap,fast-load|all|off] [--realtime]",
+        "*       FDS: [--fds-bios FILE] [--fds-boot-disk none|SIDE] [--fds-event F:ACTION]",
+        "*            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]",
+        "*            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]",
+        "*            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]",
+        "*            [--fds-hle auto-swap,fast-load|all|off]",
+        "       [--realtime] [--no-save]",
         "       [--save-state F:FILE] [--load-state FILE] [--mods-root DIR]",
         "       [--region ntsc|pal] (game default, or NES 2.0 header)",
-        "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)",
+        "*       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)",
         "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule",
         "       window: [--hidden] [--pause-unfocused] [--uncapped] [--exit-after N]",
         "       [--virtual-pad SCRIPT] (timed gamepad states: FRAME button+button axis+ ...)",
@@ -533,6 +543,10 @@ void run_options_usage(FILE* out, const char* program) {
     else
         std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);
     for (const char* line : lines) {
+        if (line[0] == '*') {
+            if (runtime_default_content) continue;
+            ++line;
+        }
         std::fputs(line, out);
         std::fputc('\n', out);
     }

@@ -57,8 +57,8 @@ constexpr int kBackToLauncher = -1;
 // The launcher was closed: the run ends without a game.
 constexpr int kLauncherClosed = -2;
 
-int content_error(const Run& run, const char* text) {
-    if (run.window && window_load_error(kCannotStart, text)) return kBackToLauncher;
+int content_error(const Run& run, const char* text, const char* title = kCannotStart) {
+    if (run.window && window_load_error(title, text)) return kBackToLauncher;
     return RUNTIME_EXIT_ERROR;
 }
 
@@ -131,8 +131,7 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
                           o.content_path, hint);
         }
         std::fprintf(stderr, "%s\n", text);
-        if (run.window) window_error_box("FDS BIOS required", text);
-        return RUNTIME_EXIT_ERROR;
+        return content_error(run, text, "FDS BIOS required");
     }
     const bool loaded = cart_load_disk(check.data, FDS_BIOS_SIZE, run.image, run.image_size, &load);
     std::free(check.data);
@@ -204,10 +203,13 @@ void no_display_hint(const char* program, const char* content) {
         std::fprintf(stderr, "no display, and %s is not a cartridge or disk image this program runs\n", content);
         return;
     }
+    // The example must run as printed: a name that looks like an option
+    // comes after "--", and so after the options.
+    const bool dashed = content[0] == '-';
     std::fprintf(stderr,
-                 "no display to open a window in; to run %s headless, add --frames N (for example: %s %s "
-                 "--frames 600 --screenshot last.png)\n",
-                 content, program, content);
+                 "no display to open a window in; to run %s headless, add --frames N (for example: %s%s%s "
+                 "--frames 600 --screenshot last.png%s%s)\n",
+                 content, program, dashed ? "" : " ", dashed ? "" : content, dashed ? " -- " : "", dashed ? content : "");
 }
 
 // The window's start-up (with the launcher), then the content read, loaded

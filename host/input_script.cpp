@@ -66,8 +66,10 @@ bool same_word(const char* a, size_t n, const char* word) {
     return true;
 }
 
-// Button tokens of the list; ext_out (when not null) gets the L/R word.
-u8 parse_buttons(const char* s, u32* ext_out) {
+// Button tokens of the list; ext_out (when not null) gets the L/R word. A
+// word that names no button is refused (its start and length in bad): a
+// misspelt button taken as none would play another game than the one written.
+bool parse_buttons(const char* s, u8* buttons_out, u32* ext_out, const char** bad, size_t* bad_size) {
     u8 buttons = 0;
     u32 ext = 0;
     while (*s) {
@@ -76,13 +78,23 @@ u8 parse_buttons(const char* s, u32* ext_out) {
         const char* start = s;
         while (!ends_token(*s)) ++s;
         size_t n = static_cast<size_t>(s - start);
+        bool known = false;
         for (const ButtonName& b : kButtons)
-            if (same_word(start, n, b.name)) buttons |= b.bit;
-        if (n == 1 && (start[0] == 'L' || start[0] == 'l')) ext |= 1;
-        if (n == 1 && (start[0] == 'R' || start[0] == 'r')) ext |= 2;
+            if (same_word(start, n, b.name)) {
+                buttons |= b.bit;
+                known = true;
+            }
+        if (n == 1 && (start[0] == 'L' || start[0] == 'l')) ext |= 1, known = true;
+        if (n == 1 && (start[0] == 'R' || start[0] == 'r')) ext |= 2, known = true;
+        if (!known) {
+            *bad = start;
+            *bad_size = n;
+            return false;
+        }
     }
+    *buttons_out = buttons;
     if (ext_out) *ext_out = ext;
-    return buttons;
+    return true;
 }
 
 void apply_step(const InputScriptStep& s, bool latches) {
@@ -129,7 +141,9 @@ bool input_script_load(const char* path) {
     int loaded_disk_events = 0;
     char line[256];
     bool ok = true;
+    int number = 0;
     while (ok && std::fgets(line, sizeof line, f)) {
+        ++number;
         const char* s = line;
         while (is_blank(*s)) ++s;
         if (*s == 0 || *s == '\n' || *s == '\r' || *s == '#') continue;
@@ -199,7 +213,16 @@ bool input_script_load(const char* path) {
             step.buttons = 0;
         } else {
             u32 ext = 0;
-            step.buttons = parse_buttons(rest, &ext);
+            const char* bad = nullptr;
+            size_t bad_size = 0;
+            if (!parse_buttons(rest, &step.buttons, &ext, &bad, &bad_size)) {
+                std::fprintf(stderr,
+                             "%s:%d: unknown button \"%.*s\" (buttons: A B SELECT START UP DOWN LEFT RIGHT, "
+                             "joined with +; - for none)\n",
+                             path, number, static_cast<int>(bad_size), bad);
+                ok = false;
+                break;
+            }
             if (step.kind == STEP_EXT) step.ext = ext;
         }
         if (step.kind == STEP_LATCH_OFF) step.buttons = 0;

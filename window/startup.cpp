@@ -185,11 +185,15 @@ bool window_display_missing() {
 
 int window_load_error(const char* title, const char* text) {
     diag_log("error title=%s text=%s", title ? title : "", text ? text : "");
-    if (boxes_suppressed()) return 0;
-    // Only a box the player saw leads back: without one (no display) the
-    // launcher would only hand the same content back.
-    if (window_options.launcher_shown)
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
+    // Without a display no launcher opens either: the run ends.
+    if (boxes_suppressed() || window_display_missing()) return 0;
+    // Where the desktop has no message box to show (none installed, or it
+    // failed), the launcher tells the error in its own dialog instead.
+    if (window_options.launcher_shown) {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) != 0)
+            launcher_bridge_start_error(title, text);
+        return 1;
+    }
     // Skipped launchers are offered here, as nowhere else leads back to them.
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
@@ -198,7 +202,10 @@ int window_load_error(const char* title, const char* text) {
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, title ? title : "", text ? text : "", 2,
                                     buttons, nullptr};
     int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        launcher_bridge_start_error(title, text);
+        return 1;
+    }
     return chosen == 1 ? 1 : 0;
 }
 

@@ -21,7 +21,8 @@ int window_error_box(const char* title, const char* text);
 // A content that cannot be started: the error box, and 1 when the player goes
 // back to the launcher (after the box when the launcher was shown this run; by
 // the box's "Open launcher" button when it was skipped), 0 when the run ends.
-// Without boxes (hidden window, headless video driver) it is always 0.
+// When no box can open the launcher shows the error itself (and is opened).
+// Without boxes (hidden window, headless video driver, no display) it is 0.
 int window_load_error(const char* title, const char* text);
 // True when no display is there to open a window in: neither DISPLAY nor
 // WAYLAND_DISPLAY is set and no video driver is asked for by name.

@@ -129,7 +129,7 @@ bool zui_play_ready(const LauncherModel* m) {
     if (m->patch_offered && m->settings.patch_enabled && !m->settings.patch_path[0]) return false;
     if (job_disc_console(m)) {
         if (!job_disc_accepted(m)) return false;
-    } else if (m->verdict == CONTENT_UNREADABLE) {
+    } else if (m->verdict == CONTENT_UNREADABLE || m->verdict == CONTENT_REFUSED || m->verdict == CONTENT_ARCHIVE) {
         return false;
     } else if (zui_expectations_configured(m) && m->verdict != CONTENT_VERIFIED) {
         return false;

@@ -30,6 +30,7 @@ enum ContentVerdict : int32_t {
     CONTENT_UNKNOWN = 4,
     CONTENT_ARCHIVE = 5,
     CONTENT_UNREADABLE = 6,
+    CONTENT_REFUSED = 7,     // no content of this console at all
 };
 
 // The model's `action`: anything but none ends the launcher's frame loop.
@@ -205,6 +206,8 @@ struct LauncherModel {
     const char* identify_hint;
     ZindelLauncherCDescribeUnknownFn describe_unknown;
     void* describe_unknown_cookie;
+    ZindelLauncherCDescribeUnknownFn content_refusal;
+    void* content_refusal_cookie;
 
     // 4. Option capabilities.
     uint8_t controller_types_offered;
@@ -297,6 +300,10 @@ struct LauncherModel {
     int32_t action;
     int32_t selected_player;  // 0..7
     uint8_t skip_launcher_prompt;
+    // The failed start's error, in the launcher's dialog until it is closed.
+    uint8_t start_error_prompt;
+    char start_error_title[96];
+    char start_error[1024];
     uint8_t fmv_optimize_prompt;
     uint8_t fmv_timing_prompt;
     uint8_t bios_rebuild_route;

@@ -48,19 +48,39 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     if (is_close_request(*e, p->window)) *(host->close_target ? host->close_target : &p->close_requested) = true;
     if (hook && hook(ctx, e)) return;
     ImGui_ImplSDL2_ProcessEvent(e);
+    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+        // The back end asks SDL for the modifiers as they are now, after the
+        // whole queue was read: a quick Ctrl+A would arrive without its Ctrl.
+        // The event's own state is the one that held when the key moved.
+        ImGuiIO& io = ImGui::GetIO();
+        const Uint16 mod = e->key.keysym.mod;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
 }
 
-// Key events of a key let go in the same pump as it was pressed wait for the
-// next pump: the back end keeps only whether a key is down, so a tap within
-// one frame would never be seen. Whatever else comes for that key waits with
-// them, in order.
-constexpr int kHeldMax = 32;
+// The back end keeps only whether a key is down, so each pump hands ImGui at
+// most one change of a key: what else comes for that key in the same pump (a
+// release, another press, a repeat of the desktop's) waits for the next pump,
+// in order. A burst of taps so reaches ImGui as that many presses.
+constexpr int kHeldMax = 256;
 
 // An idle launcher redraws four times a second: enough for a caret's blink.
 constexpr int kSettleFrames = 10;
 constexpr int kIdleWaitMs = 250;
 SDL_Event held_events[kHeldMax];
 int held_count = 0;
+// Keys the desktop repeated in this pump: each is a fresh press for ImGui,
+// whose own repeat timer is held off while a key is down, so a held key
+// repeats at the desktop's rate and a short press never repeats.
+bool repeated[SDL_NUM_SCANCODES];
+// Enter (or keypad Enter) pressed with no text field taking it: held as
+// ImGui's activate input, which presses the focused button as Space does.
+bool enter_activates = false;
+constexpr float kNoOwnRepeat = 1.0e9f;
+constexpr float kOwnRepeatDelay = 0.275f;
 
 bool is_key_event(const SDL_Event& e) {
     return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
@@ -104,28 +124,74 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     const int earlier_count = held_count;
     for (int i = 0; i < earlier_count; ++i) earlier[i] = held_events[i];
     held_count = 0;
-    bool pressed[SDL_NUM_SCANCODES] = {};
-    bool waiting[SDL_NUM_SCANCODES] = {};
-    for (int i = 0; i < earlier_count; ++i) handle(host, &earlier[i], hook, ctx);
+    bool moved[SDL_NUM_SCANCODES] = {};
+    std::memset(repeated, 0, sizeof repeated);
+    // ImGui sees only the state at the frame: one change of a key per pump.
+    // The held events go through the same rule as new ones, so a burst held
+    // back comes out one change per pump.
+    auto take = [&](SDL_Event* ev) {
+        if (is_key_event(*ev)) {
+            const int sc = ev->key.keysym.scancode;
+            if (moved[sc] && held_count < kHeldMax) {
+                held_events[held_count++] = *ev;
+                return;
+            }
+            moved[sc] = true;
+            if (ev->type == SDL_KEYDOWN && ev->key.repeat) repeated[sc] = true;
+        }
+        handle(host, ev, hook, ctx);
+    };
+    for (int i = 0; i < earlier_count; ++i) take(&earlier[i]);
     SDL_Event e;
     // A few frames after the last event let hovering and focus settle first.
     const int wait_ms = host->may_idle && host->quiet_frames >= kSettleFrames ? kIdleWaitMs : 16;
     bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait_ms) != 0;
     host->quiet_frames = got || earlier_count > 0 ? 0 : host->quiet_frames + 1;
-    for (; got; got = SDL_PollEvent(&e) != 0) {
-        if (is_key_event(e)) {
-            const int sc = e.key.keysym.scancode;
-            const bool hold = waiting[sc] || (e.type == SDL_KEYUP && pressed[sc]);
-            if (hold && held_count < kHeldMax) {
-                waiting[sc] = true;
-                held_events[held_count++] = e;
-                continue;
-            }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) pressed[sc] = true;
-        }
-        handle(host, &e, hook, ctx);
-    }
+    for (; got; got = SDL_PollEvent(&e) != 0) take(&e);
 }
+
+namespace {
+
+// The desktop's repeats and Enter, laid over ImGui's key state before its
+// frame begins (after the back end's, which clears the navigation inputs).
+void apply_key_presses() {
+    ImGuiIO& io = ImGui::GetIO();
+    bool any_down = false;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (io.KeysDown[sc]) any_down = true;
+        if (!repeated[sc] || !io.KeysDown[sc]) continue;
+        io.KeysDownDuration[sc] = -1.0f;
+        // The navigation inputs the key drives start over with it.
+        static const struct {
+            ImGuiKey_ key;
+            ImGuiNavInput_ nav;
+        } kNav[] = {{ImGuiKey_Space, ImGuiNavInput_Activate},   {ImGuiKey_Enter, ImGuiNavInput_Input},
+                    {ImGuiKey_Escape, ImGuiNavInput_Cancel},    {ImGuiKey_LeftArrow, ImGuiNavInput_KeyLeft_},
+                    {ImGuiKey_RightArrow, ImGuiNavInput_KeyRight_}, {ImGuiKey_UpArrow, ImGuiNavInput_KeyUp_},
+                    {ImGuiKey_DownArrow, ImGuiNavInput_KeyDown_}};
+        for (const auto& n : kNav)
+            if (io.KeyMap[n.key] == sc) io.NavInputsDownDuration[n.nav] = -1.0f;
+    }
+    // ImGui's own repeat runs only for the pads: a key repeats when the desktop says.
+    io.KeyRepeatDelay = any_down ? kNoOwnRepeat : kOwnRepeatDelay;
+    const int enter = io.KeyMap[ImGuiKey_Enter];
+    const int pad_enter = io.KeyMap[ImGuiKey_KeyPadEnter];
+    const bool enter_down = (enter >= 0 && io.KeysDown[enter]) || (pad_enter >= 0 && io.KeysDown[pad_enter]);
+    const bool enter_new = (enter >= 0 && io.KeysDown[enter] && (io.KeysDownDuration[enter] < 0.0f || repeated[enter])) ||
+                           (pad_enter >= 0 && io.KeysDown[pad_enter] &&
+                            (io.KeysDownDuration[pad_enter] < 0.0f || repeated[pad_enter]));
+    // A text field being edited keeps its Enter; one that Enter just closed
+    // does not open again on the same press.
+    if (!enter_down) {
+        enter_activates = false;
+    } else if (enter_new) {
+        enter_activates = !io.WantTextInput;
+        if (enter_activates) io.NavInputsDownDuration[ImGuiNavInput_Activate] = -1.0f;
+    }
+    if (enter_activates) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+}
+
+}  // namespace
 
 void gui_host_new_frame(GuiHost* host) {
     if (!host || !host->ready) return;
@@ -156,6 +222,7 @@ void gui_host_new_frame(GuiHost* host) {
     // end's position is missing or in window units: the events' position counts.
     if (!global && host->mouse_seen && (!focused || scaled || !zui_imgui_mouse_pos_valid()))
         zui_imgui_mouse_pos(host->mouse_x, host->mouse_y);
+    apply_key_presses();
     ImGui::NewFrame();
 }
 

@@ -94,7 +94,9 @@ const Refusal refusals[] = {
     {{"--frames", "-"}, "--frames: expected a whole number\n"},
     {{"--frames", "9223372036854775808"}, "--frames: expected a whole number\n"},
     {{"--align", "1.5"}, "--align: expected a whole number\n"},
-    {{"--scale", "x2"}, "--scale: expected a whole number\n"},
+    {{"--scale", "x2"}, "--scale: a window scale from 1 to 8\n"},
+    {{"--scale", "0"}, "--scale: a window scale from 1 to 8\n"},
+    {{"--scale", "9"}, "--scale: a window scale from 1 to 8\n"},
     {{"--spam", "1", "2b"}, "--spam: expected a whole number\n"},
     {{"--spam", "a", "2"}, "--spam: expected a whole number\n"},
     {{"--spam-seed", "-1"}, "--spam-seed: expected a whole number, 0 or more\n"},
@@ -108,12 +110,12 @@ const Refusal refusals[] = {
     {{"--present-every", "2x"}, "--present-every: expected a whole number\n"},
     {{"--exit-after", "30s"}, "--exit-after: expected a whole number\n"},
     {{"--tcp", "4000x"}, "--tcp: expected a whole number\n"},
-    // Unknown words, surplus bare words and runtime options short of their value.
+    // Unknown words and surplus bare words; runtime options short of their value.
     {{"--bogus"}, "unknown argument: --bogus\n"},
     {{"-"}, "unknown argument: -\n"},
     {{"a.nes", "b.nes"}, "unknown argument: b.nes\n"},
-    {{"a.nes", "--frames"}, "unknown argument: --frames\n"},
-    {{"--spam", "1"}, "unknown argument: --spam\n"},
+    {{"a.nes", "--frames"}, "--frames needs a value\n"},
+    {{"--spam", "1"}, "--spam needs a value\n"},
     {{"--Frames", "3"}, "unknown argument: --Frames\n"},
     // The game module's own options.
     {{"a.nes", "--overscan"}, "--overscan needs a value\n"},
@@ -318,7 +320,8 @@ TEST(HostCommandLine, UsageTextWithTheGameOptions) {
         "            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]\n"
         "            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]\n"
         "            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]\n"
-        "            [--fds-hle auto-swap,fast-load|all|off] [--realtime]\n"
+        "            [--fds-hle auto-swap,fast-load|all|off]\n"
+        "       [--realtime] [--no-save]\n"
         "       [--save-state F:FILE] [--load-state FILE] [--mods-root DIR]\n"
         "       [--region ntsc|pal] (game default, or NES 2.0 header)\n"
         "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)\n"
@@ -365,7 +368,7 @@ TEST(HostCommandLine, TheExecutableExitsTwoOnUsageErrors) {
 
     host_rig::RunResult last = host_rig::run_exe({"game.nes", "--frames"});
     EXPECT_EQ(last.code, 2);
-    EXPECT_EQ(last.err, "unknown argument: --frames\n");
+    EXPECT_EQ(last.err, "--frames needs a value\n");
 
     host_rig::RunResult port = host_rig::run_exe({"game.nes", "--zapper-port", "3"});
     EXPECT_EQ(port.code, 2);
@@ -416,6 +419,10 @@ TEST(HostCommandLine, BothExecutablesAnswerHelp) {
             for (const char* option : {"--hidden", "--exit-after N", "--virtual-pad SCRIPT", "--window-input SCRIPT",
                                        "--launcher", "--skip-launcher", "--version"})
                 EXPECT_NE(r.out.find(option), std::string::npos) << exe << " lacks " << option;
+            // The game build runs its own cartridge: other boards' and disks' options are not offered.
+            for (const char* option : {"--fds-bios", "--barcode", "--datach-save-file", "--extra-scanlines"})
+                EXPECT_EQ(r.out.find(option) == std::string::npos, game) << exe << " " << option;
+            EXPECT_NE(r.out.find("--no-save"), std::string::npos) << exe;
             EXPECT_EQ(r.err, "") << exe << " " << word;
         }
         host_rig::RunResult version = run_program(exe, {"--version", "--bogus"});
@@ -487,3 +494,34 @@ TEST(HostCommandLine, ContentThatCannotBeReadSaysWhy) {
 }
 
 }  // namespace
+
+// Without a display the hint's example runs as printed, also for a content
+// name that looks like an option (which must come after "--").
+TEST(HostCommandLine, NoDisplayHintNamesACommandThatRuns) {
+    host_rig::ScratchDir dir;
+    host_rig::write_bytes(dir.file("-weird.nes"), host_rig::looping_image(host_rig::battery_spec()));
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    } saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+    for (Saved& s : saved) {
+        const char* v = std::getenv(s.name);
+        s.had = v != nullptr;
+        if (v) s.value = v;
+        unsetenv(s.name);
+    }
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    host_rig::RunResult hint = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--", "-weird.nes"});
+    const std::string example = std::string("(for example: ") + KESTROVA_INTERP_EXE +
+                                " --frames 600 --screenshot last.png -- -weird.nes)";
+    host_rig::RunResult ran = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--frames", "6", "--", "-weird.nes"});
+    EXPECT_EQ(chdir(here), 0);
+    for (const Saved& s : saved)
+        if (s.had) setenv(s.name, s.value.c_str(), 1);
+    EXPECT_EQ(hint.code, 2);
+    EXPECT_NE(hint.err.find(example), std::string::npos) << hint.err;
+    EXPECT_EQ(ran.code, 0) << ran.err;
+}

@@ -39,7 +39,6 @@ const ScriptCase kCases[] = {
      {{19, 0, 0, 0, 0}, {20, 0, 0, 0x10, 0}, {29, 0, 0, 0x10, 0}, {30, 0, 0, 0, 0}}},
     {"ExtendedWord", "40 X1:L R\n", {{39, 0, 0, 0, 0}, {40, 0, 0, 0, 3}}},
     {"CaseInsensitive", "0 start\n1 Start\n2 sElEcT+a\n", {{0, 0, 0x10, 0x10, 0}, {2, 0, 0xA0, 0xA0, 0}}},
-    {"UnknownTokenSetsNothing", "0 A,B\n", {{0, 0, 0, 0, 0}}},
     {"CommentsAndBareLines", "# note\n0 B\nhello\n5\n", {{4, 0, 0x40, 0x40, 0}, {5, 0, 0, 0, 0}}},
     {"BackwardsWaits", "10 A\n5 B\n", {{5, 0, 0, 0, 0}, {10, 0, 0x40, 0x40, 0}}},
     {"TabsAndPlus", "\t3\tUP+LEFT\tRIGHT\n", {{3, 0, 0x0B, 0x0B, 0}}},
@@ -86,6 +85,19 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(input_script_load(dir.file("missing.txt").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + dir.file("missing.txt") + "\n");
+
+    // A word that names no button ends the load with the file's line number:
+    // taken as no buttons, a misspelt one would play another game.
+    for (const char* bad_buttons : {"# a test\n0 A\n\n60 STRAT\n", "0 A\n1 -\n60 A,B\n"}) {
+        const std::string text = bad_buttons;
+        host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(input_script_load(path.c_str()));
+        const std::string word = text.find("STRAT") != std::string::npos ? "4: unknown button \"STRAT\"" : "3: unknown button \"A,B\"";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  path + ":" + word + " (buttons: A B SELECT START UP DOWN LEFT RIGHT, joined with +; - for none)\n");
+        input_script_reset();
+    }
 
     // Disk lines go to the disk event list; one the list refuses ends the load.
     const std::string disk = "5 DISK_EJECT\n9 DISK_SELECT 1B\n";

@@ -23,7 +23,8 @@ struct Choice {
     const char* text;
 };
 const Choice fullscreen_choices[] = {{0, "Off"}, {1, "Borderless"}, {2, "Exclusive"}};
-const Choice window_scale_choices[] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"}, {5, "5x"}, {6, "6x"}};
+const Choice window_scale_choices[] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"},
+                                       {5, "5x"}, {6, "6x"}, {7, "7x"}, {8, "8x"}};
 const Choice run_ahead_choices[] = {{0, "Off"}, {1, "1 frame"}, {2, "2 frames"}, {3, "3 frames"}, {4, "4 frames"}};
 
 template <size_t N>
@@ -173,8 +174,7 @@ void draw_window_scale_combo(LauncherModel* m, const LauncherTheme& t) {
     const char* label = "Window scale";
     float w = combo_value_width(label, t, true, widest_choice(window_scale_choices));
     draw_setting_row(label, t, w);
-    // The game takes scales up to 8 although the list stops at 6: a stored 7
-    // or 8 is shown as it is and kept until the user picks another.
+    // The list runs 1..8, as the game and its menu take them.
     int32_t scale = m->settings.window_scale;
     char preview[16] = "";
     if (scale <= 1)

@@ -344,7 +344,7 @@ TEST_F(GamePanel, BuiltinBrowserRowFollowsTheVariable) {
         lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", c.value);
         std::string text = draw();
         EXPECT_EQ(has(text, "Browse For ROM (built-in)"), c.row) << (c.value ? c.value : "(unset)") << text;
-        EXPECT_EQ(has(text, "No desktop file picker (zenity/kdialog) found."), c.row) << text;
+        EXPECT_FALSE(has(text, "No desktop file picker (zenity/kdialog) found.")) << "not said on every start";
         EXPECT_TRUE(has(text, "Browse For ROM")) << text;
     }
     file_picker_failed = true;

@@ -81,6 +81,8 @@ TEST_F(BuiltinBrowser, StartChain) {
         {2, file, true, nullptr, nullptr, dir.path(), ""},
         {0, dir.path() + "/sub", true, nullptr, nullptr, dir.path() + "/sub", ""},
         {0, missing, true, nullptr, nullptr, dir.path(), dir.file("b.txt")},
+        // A file that is gone opens its folder, not the home folder.
+        {0, dir.file("gone.nes"), false, nullptr, home.path().c_str(), dir.path(), ""},
         {0, "", false, app_file.c_str(), home.path().c_str(), app.path(), ""},
         {0, "", false, nullptr, home.path().c_str(), home.path(), ""},
         {0, "", false, nullptr, missing.c_str(), cwd, ""},
@@ -97,6 +99,12 @@ TEST_F(BuiltinBrowser, StartChain) {
         EXPECT_EQ(std::string(builtin_picker.name), c.name) << c.start;
     }
     EXPECT_STREQ(builtin_picker.title, "Select file");
+    // So does the model's content when it is gone.
+    std::snprintf(m->content_path, sizeof m->content_path, "%s", dir.file("gone.nes").c_str());
+    EnvVar h("HOME", home.path().c_str());
+    FilePickerRequest gone = request(0, {}, answers, "");
+    builtin_picker_open(m, gone);
+    EXPECT_EQ(std::string(builtin_picker.folder), dir.path());
     std::free(m);
     EXPECT_TRUE(answers->got.empty());
 }
@@ -119,7 +127,8 @@ TEST_F(BuiltinBrowser, UpHomeAndFolderBox) {
     builtin_picker_home();
     EXPECT_EQ(std::string(builtin_picker.folder), home.path());
 
-    // A folder that does not exist: no rows, one message that outlives the fix.
+    // A folder that does not exist: no rows and one message, which goes once
+    // a folder that opens is typed and listed.
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("nosuch").c_str());
     EXPECT_TRUE(builtin_picker_list().empty());
     EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
@@ -127,7 +136,7 @@ TEST_F(BuiltinBrowser, UpHomeAndFolderBox) {
     EXPECT_STREQ(builtin_picker.status, "That folder does not exist or cannot be opened.");
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.path().c_str());
     EXPECT_FALSE(builtin_picker_list().empty());
-    EXPECT_STREQ(builtin_picker.status, "That folder does not exist or cannot be opened.");
+    EXPECT_STREQ(builtin_picker.status, "");
     builtin_picker_folder_entered();
     EXPECT_STREQ(builtin_picker.status, "");
 }

@@ -415,7 +415,7 @@ TEST(DisplayRows, WindowScaleIsWrittenOnlyWhenPicked) {
     play(rig, "wait:1;" + click_at(p) + ";wait:3", draw, 6);
     ImGuiWindow* popup = active_window("##Combo_");
     ASSERT_TRUE(popup);
-    float y = item_y(popup, 1, 6);
+    float y = item_y(popup, 1, 8);
     play(rig, click_at(ImVec2(popup->Pos.x + 30, y)) + ";wait:2", draw, 5);
     EXPECT_EQ(m.settings.window_scale, 2);
 }

@@ -1,0 +1,276 @@
+// The launcher's keyboard under an X server of the test's own, driven by
+// xdotool as a player's keyboard would be: each press reaches a text field
+// once (short presses, bursts, a quick Ctrl+A), a held key repeats only at the
+// desktop's rate, and Enter or keypad Enter presses the focused PLAY.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/core/content.h"
+#include "launcher/core/jobs.h"
+#include "launcher/core/launcher_theme.h"
+#include "launcher/ui/launcher_shell.h"
+#include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/runner.h"
+#include "tests/launcher/support/scratch.h"
+#include "tests/support/x_server.h"
+#include "window/launcher_bridge.h"
+#include "window/settings.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz";
+
+// xdotool on the display, started and left running while the test draws.
+pid_t start_xdotool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    static char name[] = "xdotool";
+    argv.push_back(name);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// xdotool's steps after it has found and focused the window titled `title`.
+std::vector<std::string> on_window(const char* title, std::vector<std::string> keys) {
+    std::vector<std::string> a = {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync",
+                                  "sleep", "0.5"};
+    a.insert(a.end(), keys.begin(), keys.end());
+    return a;
+}
+
+std::vector<std::string> repeated(std::vector<std::string> once, int times) {
+    std::vector<std::string> all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), once.begin(), once.end());
+    return all;
+}
+
+class LauncherKeys : public testing::Test {
+protected:
+    kt::TestXServer x{1280, 1024};
+};
+
+TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    lt::GuiRig rig;  // sets the headless driver: the X server's comes after it
+    lt::EnvVar driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", x.display().c_str());
+    lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
+    ASSERT_TRUE(rig.open(640, 360, "LauncherKeys field"));
+    // The launcher's own idle pacing: the pump sleeps between events.
+    rig.host().may_idle = true;
+
+    char field[64];
+    bool focus = true;
+    auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (focus) ImGui::SetKeyboardFocusHere();
+        focus = false;
+        ImGui::InputText("##field", field, sizeof field);
+        ImGui::End();
+    };
+
+    const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1", "keyup", "BackSpace",
+                                             "sleep", "0.3"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        const char* left;  // the field's text afterwards
+    };
+    const Case cases[] = {
+        {"one 100 ms press", tap100, "abcdefghijklmnopqrstuvwxy"},
+        {"another 100 ms press", tap100, "abcdefghijklmnopqrstuvwxy"},
+        {"a third 100 ms press", tap100, "abcdefghijklmnopqrstuvwxy"},
+        {"ten 100 ms presses", repeated(tap100, 10), "abcdefghijklmnop"},
+        {"a burst of 15", {"key", "--delay", "8", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                           "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                           "BackSpace", "BackSpace", "BackSpace"},
+         "abcdefghijk"},
+        {"a quick Ctrl+A, then x",
+         {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "sleep", "0.3", "type", "x"},
+         "x"},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(field, sizeof field, "%s", kAlphabet);
+        focus = true;
+        // The field takes the focus again before the keys come.
+        for (int i = 0; i < 5; ++i) rig.frame(draw);
+        pid_t tool = start_xdotool(on_window("LauncherKeys field", c.keys));
+        ASSERT_GT(tool, 0) << "xdotool is missing (scripts/install-deps.sh)";
+        int status = 0;
+        // Frames go on while xdotool types; a generous deadline in frames.
+        for (int frame = 0; frame < 20000; ++frame) {
+            rig.frame(draw);
+            if (waitpid(tool, &status, WNOHANG) == tool) {
+                tool = -1;
+                break;
+            }
+        }
+        if (tool > 0) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            FAIL() << c.name << ": xdotool did not end";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        // Held-back presses come out one per frame.
+        for (int i = 0; i < 40; ++i) rig.frame(draw);
+        EXPECT_STREQ(field, c.left) << c.name;
+    }
+
+    // A key held past the desktop's repeat delay repeats at its rate: with
+    // the delay set to 300 ms and 10 repeats a second, a 1.2 s hold deletes
+    // the press and about nine repeats, far from what a frame-paced repeat
+    // of 20 a second would take.
+    lt::RunOutput rate = lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
+    ASSERT_EQ(rate.code, 0) << rate.err;
+    std::snprintf(field, sizeof field, "%s", kAlphabet);
+    focus = true;
+    for (int i = 0; i < 5; ++i) rig.frame(draw);
+    pid_t tool = start_xdotool(on_window("LauncherKeys field", {"keydown", "BackSpace", "sleep", "1.2", "keyup",
+                                                                "BackSpace"}));
+    ASSERT_GT(tool, 0);
+    int status = 0;
+    for (int frame = 0; frame < 20000 && waitpid(tool, &status, WNOHANG) != tool; ++frame) rig.frame(draw);
+    for (int i = 0; i < 40; ++i) rig.frame(draw);
+    const int deleted = 26 - static_cast<int>(std::strlen(field));
+    EXPECT_GE(deleted, 6) << field;
+    EXPECT_LE(deleted, 13) << field;
+}
+
+// Enter and keypad Enter press the focused PLAY of the real launcher, which
+// then hands the content back to play (result 0); without a press the
+// launcher closes by itself after its frame budget (result 1).
+TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    for (const char* key : {"Return", "KP_Enter"}) {
+        lt::TempDir dir;
+        // A cartridge image by its header: the fixture's launcher verifies no digest.
+        std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+        rom.resize(16 + 16384 + 8192, '\0');
+        lt::write_file(dir.file("game.nes"), rom);
+        std::thread tool([&] {
+            lt::run_program("/usr/bin/xdotool", on_window("Fixture - Launcher", {"sleep", "1.5", "key", key}),
+                            {{"DISPLAY", x.display().c_str()}});
+        });
+        lt::RunOutput out = lt::run_program(
+            KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
+            {{"SDL_VIDEODRIVER", "x11"},
+             {"DISPLAY", x.display().c_str()},
+             {"TVQ_TEST_HIDDEN", nullptr},
+             {"TVQ_SCRIPT", nullptr},
+             {"TVQ_SMOKE_FRAMES", "1500"}});
+        tool.join();
+        EXPECT_EQ(out.code, 0) << key << out.err;
+        EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
+        EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
+    }
+}
+
+// The description the game window gives the launcher, for a content path.
+const ZindelLauncherCGameDesc* bridge_desc(const std::string& config, const char* content) {
+    static const ZindelLauncherCGameDesc* seen = nullptr;
+    static const LauncherEntryOps ops = {
+        nullptr,
+        [](void*, const char*, LauncherSettings*, const ZindelLauncherCGameDesc* d, const char*, const char*, char*,
+           int) {
+            seen = d;
+            return 1;
+        },
+        nullptr};
+    launcher_entry_install(&ops);
+    static RuntimeSettings settings;
+    runtime_settings_reset(&settings);
+    seen = nullptr;
+    run_launcher_from_game(&settings, config.c_str(), nullptr, &content, false, nullptr, nullptr);
+    launcher_entry_install(nullptr);
+    return seen;
+}
+
+// What is no cartridge or disk image at all keeps PLAY off in the interpreter
+// build (which checks no digest) and says why on the launcher's own screen;
+// a cartridge that is only unverified keeps PLAY.
+TEST(LauncherEntryRefusal, NoCartridgeKeepsPlayOffWithItsReason) {
+    lt::TempDir dir;
+    std::string cut("NES\x1a\x02\x01\x00\x00", 8);
+    cut.resize(16 + 1000, '\0');
+    std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+    rom.resize(16 + 16384 + 8192, '\0');
+    lt::write_file(dir.file("notes.nes"), "This is a text file, not a game.\n");
+    lt::write_file(dir.file("cut.nes"), cut);
+    lt::write_file(dir.file("game.nes"), rom);
+    struct Case {
+        const char* file;
+        bool play;
+        const char* reason;  // on the screen, null: none
+    };
+    const Case cases[] = {
+        {"notes.nes", false, "This file is not a cartridge or disk image"},
+        {"cut.nes", false, "cut short or damaged"},
+        {"game.nes", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.file);
+        const ZindelLauncherCGameDesc* desc = bridge_desc(dir.file("config.ini"), path.c_str());
+        ASSERT_NE(desc, nullptr);
+        lt::GuiRig rig;
+        ASSERT_TRUE(rig.open(1100, 880));
+        LauncherModel& m = rig.model();
+        LauncherSettings settings{};
+        zui_model_init(&m, &settings, desc, path.c_str());
+        EXPECT_EQ(zui_play_ready(&m), c.play) << c.file;
+        const LauncherTheme theme = launcher_theme_for("nes");
+        std::string text;
+        for (int i = 0; i < 3; ++i) text = rig.frame_text([&] { draw_launcher_window(&m, theme, 1100); });
+        if (c.reason) {
+            EXPECT_EQ(m.verdict, CONTENT_REFUSED) << c.file;
+            EXPECT_NE(text.find("Not a ROM"), std::string::npos) << c.file << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << c.file << text;
+            char tip[1400];
+            launcher_play_disabled_tip(&m, tip, sizeof tip);
+            EXPECT_NE(std::string(tip).find(c.reason), std::string::npos) << tip;
+        } else {
+            EXPECT_EQ(m.verdict, CONTENT_UNVERIFIED) << c.file;
+            EXPECT_NE(text.find("ROM not verified"), std::string::npos) << text;
+        }
+    }
+}
+
+// The interpreter build given a text file, with no zenity on PATH, under a
+// real X server: the launcher opens, Enter on it starts nothing, and the run
+// ends without a load error when the launcher is closed.
+TEST_F(LauncherKeys, InterpreterKeepsPlayOffForATextFile) {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    lt::TempDir dir, no_programs;
+    lt::write_file(dir.file("notes.nes"), "This is a text file, not a game.\n");
+    std::thread tool([&] {
+        lt::run_program("/usr/bin/xdotool",
+                        on_window("Launcher", {"sleep", "1.5", "key", "Return", "sleep", "1", "key", "KP_Enter"}),
+                        {{"DISPLAY", x.display().c_str()}});
+    });
+    lt::RunOutput out =
+        lt::run_program(KESTROVA_INTERP_EXE, {"--config", dir.file("config.ini"), "--launcher", dir.file("notes.nes")},
+                        {{"SDL_VIDEODRIVER", "x11"},
+                         {"DISPLAY", x.display().c_str()},
+                         {"PATH", no_programs.path().c_str()},
+                         {"TVQ_TEST_HIDDEN", nullptr},
+                         {"TVQ_SCRIPT", nullptr},
+                         {"TVQ_SMOKE_FRAMES", "400"}});
+    tool.join();
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.err.find("cannot load selected ROM"), std::string::npos) << out.err;
+    EXPECT_EQ(out.out.find("ppu: implementation"), std::string::npos) << "no game started\n" << out.out;
+}
+
+}  // namespace
