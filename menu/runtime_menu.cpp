@@ -344,6 +344,7 @@ bool runtime_menu_is_open(const RuntimeMenu* menu) { return menu && menu->open; 
 void runtime_menu_open(RuntimeMenu* menu) {
     if (!menu) return;
     focus_page_list(menu);
+    menu->follow_selection = 1;
     if (!menu->open) {
         menu->open = 1;
         if (menu->desc.opened) menu->desc.opened(menu->desc.user, true);
@@ -398,6 +399,7 @@ int runtime_menu_input(RuntimeMenu* menu, i32 code, int pressed, int repeat) {
         return 1;
     }
     if (!pressed || code < 0 || code > RUNTIME_MENU_NAV_ACCEPT) return 1;
+    menu->follow_selection = 1;
     switch (code) {
         case RUNTIME_MENU_NAV_MENU:
             if (!repeat) runtime_menu_close(menu);

@@ -85,6 +85,9 @@ struct RuntimeMenu {
     float opacity;  // how solid the menu's backgrounds are, 0..1
     char notice_title[RUNTIME_MENU_NOTICE_TITLE_CAP];
     char notice_text[RUNTIME_MENU_NOTICE_TEXT_CAP];
+    u32 follow_selection;  // set by navigation codes: the front end scrolls the selection into view
+    u32 pointer_still;     // the pointer has not moved since keys moved the selection
+    float pointer_at[2];   // where it rested then
 };
 
 // What a front end needs to draw one entry. `item` is null for a page or sub-page entry.

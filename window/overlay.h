@@ -16,6 +16,12 @@ void cyc_ui_toggle_menu();
 bool cyc_ui_open_state_panel(int which);  // 0 the save-state browser, 1 rewind
 void cyc_ui_notice(const char* title, const char* text);
 void cyc_ui_render();
+// What the overlay shows, reduced to a number that changes whenever a drawn
+// frame would differ (selection, values, texts, panel, history); and whether
+// it changes by itself from frame to frame (a toast running out, a text
+// cursor, the game's own UI), so that a paused window draws only then.
+u64 cyc_ui_view_stamp();
+bool cyc_ui_animating();
 void cyc_ui_shutdown();
 
 void rewind_configure(int enabled, int depth, int interval);

@@ -4,6 +4,7 @@
 // (two-press Quit, disk swaps, the state panels) and the window's entry points.
 #include "window/overlay/cyc_ui.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,9 @@
 #include "disk/fds_swap.h"
 #include "menu/menu_catalogue.h"
 #include "menu/menu_text.h"
+#include "menu/rewind.h"
 #include "menu/state_panel.h"
+#include "menu/state_slots.h"
 
 CycUi cyc_ui;
 
@@ -33,6 +36,14 @@ bool starts(const char* key, const char* prefix) { return std::strncmp(key, pref
 
 u64 now_ms() { return cyc_ui.host.ticks ? cyc_ui.host.ticks(cyc_ui.host.ctx) : 0; }
 i64 frame_now() { return cyc_ui.host.frame_counter ? cyc_ui.host.frame_counter(cyc_ui.host.ctx) : 0; }
+
+// A panel's message line is for what was done in it: that it opened goes
+// only to the log.
+bool open_panel(int which) {
+    if (!state_panel_open(which)) return false;
+    if (state_panel_is_open()) state_panel.message[0] = 0;
+    return true;
+}
 
 bool apply() {
     if (cyc_ui.host.apply_display) cyc_ui.host.apply_display(cyc_ui.host.ctx);
@@ -303,6 +314,13 @@ bool cyc_ui_get(void*, const RuntimeMenuItem* row, i32* out) {
         *out = s->ViewMode;
         return true;
     }
+    if (is(key, "display.window_scale")) {
+        // A --scale run shows the scale it runs at, not config.ini's.
+        if (!s) return false;
+        const WindowOptions* o = cyc_ui.host.options;
+        *out = o && o->scale_override > 0 && s->WindowScale == o->scale_setting ? o->scale_override : s->WindowScale;
+        return true;
+    }
     if (const SettingRow* setting = setting_by_menu_key(key)) {
         if (!s) return false;
         *out = runtime_setting_value(s, setting->id);
@@ -339,6 +357,11 @@ bool cyc_ui_set(void*, const RuntimeMenuItem* row, i32 value) {
         if (!g || !g->set_view_mode || !g->set_view_mode(g->ctx, value)) return false;
         if (s) s->ViewMode = value;
         return apply();
+    }
+    if (is(key, "display.window_scale") && s) {
+        // A step from a --scale run starts from the scale it runs at; once
+        // chosen here, the setting holds and --scale no longer does.
+        if (WindowOptions* o = cyc_ui.host.options) o->scale_override = 0;
     }
     if (const SettingRow* setting = setting_by_menu_key(key)) {
         // A words row takes only its own values: anything else would reach config.ini.
@@ -406,7 +429,7 @@ bool cyc_ui_activate(void*, const RuntimeMenuItem* row) {
         return true;
     }
     if (is(key, "cyc.states") || is(key, "cyc.rewind")) {
-        if (!state_panel_open(is(key, "cyc.rewind") ? 1 : 0)) return false;
+        if (!open_panel(is(key, "cyc.rewind") ? 1 : 0)) return false;
         runtime_menu_close(cyc_ui.menu);
         return true;
     }
@@ -472,6 +495,65 @@ void cyc_ui_opened(void*, bool open) {
     if (open) cyc_ui_refresh_texts();
 }
 
+namespace {
+
+struct Stamp {
+    u64 h = 1469598103934665603ull;
+    void bytes(const void* data, size_t size) {
+        const u8* b = static_cast<const u8*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void text(const char* s) { bytes(s ? s : "", s ? std::strlen(s) + 1 : 1); }
+    void number(u64 v) { bytes(&v, sizeof v); }
+};
+
+}  // namespace
+
+u64 cyc_ui_view_stamp() {
+    Stamp st;
+    if (RuntimeMenu* m = cyc_ui.menu) {
+        const u64 numbers[] = {m->open, m->page, m->row, m->in_page, m->subpage_depth, m->editing, m->toast_frames,
+                               static_cast<u64>(reinterpret_cast<uintptr_t>(m->pending_confirm))};
+        st.bytes(numbers, sizeof numbers);
+        st.text(m->subpage);
+        st.text(m->toast);
+        st.text(m->notice_title);
+        st.text(m->notice_text);
+        if (m->open) {
+            // The values of the rows on show (the selected page's, also beside the page list).
+            const u64 count = runtime_menu_row_count(m);
+            for (u64 i = 0; i < count; ++i) {
+                const RuntimeMenuItem* item = runtime_menu_row_item(m, i, nullptr, 0);
+                if (!item) continue;
+                char value[RUNTIME_MENU_VIEW_CAP];
+                runtime_menu_value_text(m, item, value);
+                st.text(value);
+                st.number(runtime_menu_item_enabled(m, item) ? 1 : 0);
+            }
+        }
+    }
+    const StatePanel& p = state_panel;
+    st.number(static_cast<u64>(p.panel));
+    if (p.panel != STATE_PANEL_CLOSED) {
+        st.number(static_cast<u64>(p.selected_slot));
+        st.number(static_cast<u64>(p.rewind_selection));
+        st.text(p.message);
+        st.number(rewind_count());
+        for (const StateSlot& slot : state_slots) {
+            st.number(slot.exists);
+            st.number(slot.thumb.valid);
+            st.text(slot.time_text);
+        }
+    }
+    return st.h;
+}
+
+bool cyc_ui_animating() {
+    const RuntimeMenu* m = cyc_ui.menu;
+    if (m && m->open && (m->toast_frames > 0 || m->editing)) return true;
+    return game_wants_input();
+}
+
 bool cyc_ui_is_active() {
     if (runtime_menu_is_open(cyc_ui.menu)) return true;
     if (state_panel_is_open()) return true;
@@ -490,7 +572,7 @@ void cyc_ui_toggle_menu() {
 }
 
 bool cyc_ui_open_state_panel(int which) {
-    if (!cyc_ui.menu || !state_panel_open(which)) return false;
+    if (!cyc_ui.menu || !open_panel(which)) return false;
     runtime_menu_close(cyc_ui.menu);
     return true;
 }

@@ -44,6 +44,36 @@ void focus_row(RuntimeMenu* m, u64 i) {
     m->in_page = 1;
 }
 
+// What the last frame drew, and whether entries go into it now (only those of
+// the list that has the focus).
+RuntimeMenuDrawn drawn;
+bool recording;
+
+RuntimeMenuDrawnRow* record_entry(ImVec2 min, ImVec2 max, bool selected) {
+    if (!recording || drawn.row_count >= RUNTIME_MENU_DRAWN_CAP) return nullptr;
+    RuntimeMenuDrawnRow& r = drawn.rows[drawn.row_count++];
+    r = RuntimeMenuDrawnRow{};
+    r.x0 = min.x, r.y0 = min.y, r.x1 = max.x, r.y1 = max.y;
+    r.selected = selected ? 1 : 0;
+    return &r;
+}
+
+// Hovering picks an entry only once the pointer has moved since keys last
+// moved the selection: a pointer resting over the list would otherwise take
+// the selection back from the keys on every frame.
+bool pointer_picks(const RuntimeMenu* m) { return !m->pointer_still; }
+
+// Scrolls the current list so that an entry the keys moved to is in view.
+void follow(const RuntimeMenu* m, ImVec2 min, ImVec2 max, float spacing) {
+    if (!m->follow_selection) return;
+    const float top = ImGui::GetWindowPos().y;
+    const float bottom = top + ImGui::GetWindowHeight();
+    if (min.y < top || max.y - min.y > bottom - top)
+        ImGui::SetScrollFromPosY(min.y - top - spacing, 0.0f);
+    else if (max.y > bottom)
+        ImGui::SetScrollFromPosY(max.y - top + spacing, 1.0f);
+}
+
 // The value text of a setting row as the front end shows it.
 void value_text(const RuntimeMenu* m, const RuntimeMenuItem* item, char out[VALUE_CAP]) {
     out[0] = 0;
@@ -150,17 +180,39 @@ void draw_step_buttons(RuntimeMenu* m, u64 i, const RuntimeMenuTheme* t, bool fu
 }
 
 // A setting row: the selectable, its texts drawn over it, and the text field
-// or the step buttons where the row has them.
+// or the step buttons where the row has them. The texts wrap at the row's
+// width: a value that does not fit beside its label goes below it, and the
+// help wraps over as many lines as it needs, the row growing to hold them.
 void draw_setting(RuntimeMenu* m, u64 i, const RuntimeMenuItem* item, const RuntimeMenuTheme* t, bool full) {
     char value[VALUE_CAP];
     value_text(m, item, value);
     const bool enabled = runtime_menu_item_enabled(m, item);
     const bool has_help = has_text(item->help);
-    const float row_h = t->row_height + (has_help ? t->spacing : 0.0f);
-    const float b = full ? std::max(0.9f * row_h, 76.0f) : 38.0f;
-    const float gap = full ? 12.0f : 6.0f;
+    // The fixed form's metrics shrink on a small display; the buttons with them.
+    const float k = full ? 1.0f : std::min(1.0f, t->row_height / 44.0f);
+    const float b = full ? std::max(0.9f * (t->row_height + t->spacing), 76.0f) : 38.0f * k;
+    const float gap = full ? 12.0f : 6.0f * k;
     const bool range = item->kind == RUNTIME_MENU_RANGE;
     const bool selected = row_selected(m, i);
+    bool editing = item->kind == RUNTIME_MENU_TEXT && m->editing && m->row == i && enabled;
+
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const float line_h = ImGui::GetTextLineHeight();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float inner = std::max(1.0f, width - 2.0f * t->inset);
+    const float room = range && enabled ? 2.0f * b + gap + t->spacing : 0.0f;
+    const char* label = item->label ? item->label : "";
+    const float label_w = ImGui::CalcTextSize(label).x;
+    const float value_w = editing ? 0.0f : ImGui::CalcTextSize(value).x;
+    const bool value_below = !editing && label_w + t->spacing + value_w + room > inner;
+    const float label_wrap = value_below ? std::max(1.0f, inner - room) : std::max(1.0f, inner - value_w - room - t->spacing);
+    const ImVec2 label_size = ImGui::CalcTextSize(label, nullptr, false, label_wrap);
+    const ImVec2 help_size = has_help ? ImGui::CalcTextSize(item->help, nullptr, false, inner) : ImVec2(0.0f, 0.0f);
+    float content = label_size.y;
+    if (value_below) content += 2.0f + line_h;
+    if (has_help) content += 2.0f + help_size.y;
+    const float row_h = std::max(t->row_height + (has_help ? t->spacing : 0.0f), t->spacing + content + 2.0f);
 
     if (!enabled) ImGui::BeginDisabled();
     bool clicked;
@@ -175,31 +227,66 @@ void draw_setting(RuntimeMenu* m, u64 i, const RuntimeMenuItem* item, const Runt
     if (clicked) {
         focus_row(m, i);
         if (!range) runtime_menu_adjust(m, 1, 1, 0);
-    } else if (hovered) {
+    } else if (hovered && pointer_picks(m)) {
         focus_row(m, i);
     }
+    if (selected) follow(m, row_min, row_max, t->spacing);
+    // A click may have started the editing: the field takes the value's place at once.
+    editing = item->kind == RUNTIME_MENU_TEXT && m->editing && m->row == i && enabled;
 
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const float line_h = ImGui::GetTextLineHeight();
     const ImU32 label_colour = enabled ? u32_of(t->text) : u32_of(t->dim_text, 0.65f);
-    draw->AddText(ImVec2(row_min.x + t->inset, row_min.y + t->spacing), label_colour, item->label ? item->label : "");
-    const bool editing = item->kind == RUNTIME_MENU_TEXT && m->editing && m->row == i && enabled;
-    if (!editing) {
-        const float room = range ? 2.0f * b + gap + t->spacing : 0.0f;
-        const float value_w = ImGui::CalcTextSize(value).x;
-        const ImU32 value_colour = selected && enabled ? u32_of(t->accent) : u32_of(t->dim_text);
-        draw->AddText(ImVec2(row_max.x - t->inset - room - value_w, row_min.y + t->spacing), value_colour, value);
+    const float left = row_min.x + t->inset;
+    float y = row_min.y + t->spacing;
+    draw->AddText(font, size, ImVec2(left, y), label_colour, label, nullptr, label_wrap);
+    RuntimeMenuDrawnRow* rec = record_entry(row_min, row_max, selected);
+    if (rec) {
+        rec->label_right = left + label_size.x;
+        rec->label_bottom = y + label_size.y;
     }
-    if (has_help)
-        draw->AddText(ImVec2(row_min.x + t->inset, row_min.y + t->spacing + line_h + 2.0f), u32_of(t->dim_text),
-                      item->help);
-    if (editing) draw_edit_field(m, item, t, full, row_min, row_max, row_h);
-    if (range && enabled) draw_step_buttons(m, i, t, full, row_min, row_max, row_h, b, gap);
+    const float value_right = row_max.x - t->inset - room;
+    float value_y = y;
+    y += label_size.y;
+    if (value_below) {
+        value_y = y + 2.0f;
+        y = value_y + line_h;
+    }
+    if (!editing) {
+        const ImU32 value_colour = selected && enabled ? u32_of(t->accent) : u32_of(t->dim_text);
+        draw->AddText(ImVec2(value_right - value_w, value_y), value_colour, value);
+        if (rec) {
+            rec->value_left = value_right - value_w;
+            rec->value_right = value_right;
+            rec->value_top = value_y;
+        }
+    }
+    if (has_help) {
+        y += 2.0f;
+        draw->AddText(font, size, ImVec2(left, y), u32_of(t->dim_text), item->help, nullptr, inner);
+        if (rec) {
+            rec->help_width = help_size.x;
+            rec->help_wrap = inner;
+        }
+        y += help_size.y;
+    }
+    if (rec) rec->text_bottom = y;
+    if (editing) draw_edit_field(m, item, t, full, row_min, row_max, t->row_height);
+    if (range && enabled) draw_step_buttons(m, i, t, full, row_min, ImVec2(row_max.x, row_min.y + t->row_height),
+                                            t->row_height, b, gap);
     ImGui::SetCursorScreenPos(after);
     if (!enabled) ImGui::EndDisabled();
 }
 
+// The visible part of the current child as the focused list's.
+void note_list() {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    drawn.list[0] = at.x, drawn.list[1] = at.y;
+    drawn.list[2] = at.x + size.x, drawn.list[3] = at.y + size.y;
+}
+
 }  // namespace
+
+const RuntimeMenuDrawn* runtime_menu_drawn() { return &drawn; }
 
 void runtime_menu_theme(RuntimeMenuTheme* out, const char* console) {
     if (!out) return;
@@ -263,11 +350,30 @@ bool runtime_menu_layout(const RuntimeMenuTheme* theme, u32 style, float display
     RuntimeMenuTheme& t = out->theme;
     float w = 780.0f, h = 680.0f;
     out->scale = 1.0f;
+    out->font_scale = 1.0f;
+    out->compact = 0;
     out->margin = 48.0f;
     out->column_threshold = 640.0f;
     out->full_display = (style & RUNTIME_MENU_STYLE_FULL_DISPLAY) ? 1 : 0;
+    const float shorter = std::min(display_width, display_height);
+    if (!out->full_display && shorter < 600.0f) {
+        // A small window (the game at 1x or 2x): a narrower margin, and the
+        // metrics and the text shrink with the display, down to half size
+        // and two thirds of the font, so that rows stay in view.
+        const float k = std::max(0.5f, shorter / 600.0f);
+        out->scale = k;
+        out->margin = 0.08f * shorter;
+        out->font_scale = std::clamp(shorter / 336.0f, 2.0f / 3.0f, 1.0f);
+        out->compact = shorter < 360.0f ? 1 : 0;
+        if (out->compact) out->margin = 0.04f * shorter;
+        t.row_height *= k;
+        t.spacing *= k;
+        t.inset *= k;
+        t.padding *= k;
+        t.rounding *= k;
+        t.window_rounding *= k;
+    }
     if (out->full_display) {
-        const float shorter = std::min(display_width, display_height);
         const float row = std::clamp(0.085f * shorter, 92.0f, 124.0f);
         const float g = row / theme->row_height;
         out->scale = g;
@@ -306,6 +412,17 @@ void runtime_menu_draw(RuntimeMenu* menu) {
     const RuntimeMenuTheme& t = layout.theme;
     const bool full = layout.full_display != 0;
     const float shorter = std::min(io.DisplaySize.x, io.DisplaySize.y);
+
+    if (menu->follow_selection) {
+        menu->pointer_still = 1;
+        menu->pointer_at[0] = io.MousePos.x;
+        menu->pointer_at[1] = io.MousePos.y;
+    } else if (menu->pointer_still && (io.MousePos.x != menu->pointer_at[0] || io.MousePos.y != menu->pointer_at[1])) {
+        menu->pointer_still = 0;
+    }
+    ++drawn.frames;
+    drawn.row_count = 0;
+    drawn.in_page = menu->in_page;
 
     const int dim = static_cast<int>(255.0f * menu->dim + 0.5f);
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, dim));
@@ -347,6 +464,13 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             const float base = ImGui::GetFont() ? ImGui::GetFont()->FontSize * io.FontGlobalScale : 13.0f;
             const float wanted = std::clamp(0.036f * shorter, 34.0f, 48.0f);
             ImGui::SetWindowFontScale(std::clamp(base > 0.0f ? wanted / base : 1.0f, 1.0f, 4.0f));
+        } else if (layout.font_scale < 1.0f) {
+            ImGui::SetWindowFontScale(layout.font_scale);
+        }
+        {
+            const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            drawn.window[0] = at.x, drawn.window[1] = at.y;
+            drawn.window[2] = at.x + size.x, drawn.window[3] = at.y + size.y;
         }
         // Header.
         text_in(t.accent, has_text(menu->desc.title) ? menu->desc.title : "Settings");
@@ -380,17 +504,33 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         float footer_h = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y + t.spacing +
                          ImGui::GetTextLineHeight();
         footer_h = std::max(footer_h, std::max(resume_h, frame_h));
-        const float body_h = std::max(1.0f, avail.y - (footer_h + t.padding + 2.0f));
+        drawn.footer_text_height = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y;
+        if (layout.compact) {
+            // The smallest window keeps its height for the rows: no key hints
+            // and no Resume button (the System page's first row resumes), only
+            // a toast while one shows.
+            footer_h = menu->toast_frames > 0 ? ImGui::CalcTextSize(menu->toast, nullptr, false, avail.x).y : 0.0f;
+            drawn.footer_text_height = footer_h;
+        }
+        drawn.footer_height = footer_h;
+        const float body_h =
+            std::max(1.0f, avail.y - (footer_h > 0.0f ? footer_h + t.padding + 2.0f : 0.0f));
 
         // Body.
         char crumb[BREADCRUMB_CAP];
         if (layout.two_columns) {
             const float sections_w = full ? std::clamp(0.2f * layout.width, 280.0f, 520.0f) : 190.0f;
             zui_begin_child_bordered("##sections", ImVec2(sections_w, body_h));
+            recording = !menu->in_page;
+            if (recording) note_list();
             runtime_menu_draw_pages(menu, &t, false);
             ImGui::EndChild();
             ImGui::SameLine();
             zui_begin_child_bordered("##items", ImVec2(0.0f, body_h));
+            // Another page shows from its top.
+            if (menu->follow_selection && !menu->in_page) ImGui::SetScrollY(0.0f);
+            recording = menu->in_page != 0;
+            if (recording) note_list();
             if (menu->subpage[0]) {
                 if (ImGui::SmallButton("< Back")) runtime_menu_leave_subpage(menu);
                 ImGui::SameLine();
@@ -402,6 +542,8 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             ImGui::EndChild();
         } else {
             zui_begin_child_bordered("##content", ImVec2(0.0f, body_h));
+            recording = true;
+            note_list();
             if (menu->in_page) {
                 if (ImGui::SmallButton("< Back") && !runtime_menu_leave_subpage(menu)) runtime_menu_show_pages(menu);
                 ImGui::SameLine();
@@ -414,21 +556,33 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             }
             ImGui::EndChild();
         }
+        recording = false;
+        menu->follow_selection = 0;
 
         // Footer.
-        ImGui::Separator();
-        ImGui::BeginChild("##footer", ImVec2(footer_w, footer_h), false,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-        ImGui::PushTextWrapPos(0.0f);
-        text_in(t.dim_text, footer);
-        if (menu->toast_frames > 0) {
-            text_in(t.accent, menu->toast);
-            count_down_toast(menu);
+        if (layout.compact) {
+            if (menu->toast_frames > 0) {
+                ImGui::Separator();
+                ImGui::PushTextWrapPos(0.0f);
+                text_in(t.accent, menu->toast);
+                ImGui::PopTextWrapPos();
+                count_down_toast(menu);
+            }
+        } else {
+            ImGui::Separator();
+            ImGui::BeginChild("##footer", ImVec2(footer_w, footer_h), false,
+                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+            ImGui::PushTextWrapPos(0.0f);
+            text_in(t.dim_text, footer);
+            if (menu->toast_frames > 0) {
+                text_in(t.accent, menu->toast);
+                count_down_toast(menu);
+            }
+            ImGui::PopTextWrapPos();
+            ImGui::EndChild();
+            ImGui::SameLine();
+            if (ImGui::Button("Resume", ImVec2(resume_w, resume_h))) runtime_menu_close(menu);
         }
-        ImGui::PopTextWrapPos();
-        ImGui::EndChild();
-        ImGui::SameLine();
-        if (ImGui::Button("Resume", ImVec2(resume_w, resume_h))) runtime_menu_close(menu);
     }
     ImGui::End();
     ImGui::PopStyleColor(11);
@@ -439,13 +593,21 @@ void runtime_menu_draw(RuntimeMenu* menu) {
 void runtime_menu_draw_pages(RuntimeMenu* menu, const RuntimeMenuTheme* theme, bool enter_on_click) {
     if (!menu || !theme) return;
     const float line_h = ImGui::GetTextLineHeight();
+    const float row_h = std::max(theme->row_height, line_h + 2.0f * theme->spacing);
     for (u64 i = 0; i < menu->page_count; ++i) {
         ImGui::PushID(static_cast<int>(i));
-        const bool clicked = ImGui::Selectable("##page", i == menu->page, 0, ImVec2(0.0f, theme->row_height));
-        const bool hovered = ImGui::IsItemHovered();
+        const bool clicked = ImGui::Selectable("##page", i == menu->page, 0, ImVec2(0.0f, row_h));
+        const bool hovered = ImGui::IsItemHovered() && pointer_picks(menu);
         const ImVec2 min = ImGui::GetItemRectMin();
-        ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + theme->inset, min.y + (theme->row_height - line_h) * 0.5f),
-                                            u32_of(theme->text), menu->pages[i]);
+        const ImVec2 max = ImGui::GetItemRectMax();
+        if (i == menu->page) follow(menu, min, max, theme->spacing);
+        const ImVec2 at(min.x + theme->inset, min.y + (row_h - line_h) * 0.5f);
+        ImGui::GetWindowDrawList()->AddText(at, u32_of(theme->text), menu->pages[i]);
+        if (RuntimeMenuDrawnRow* rec = record_entry(min, max, i == menu->page)) {
+            rec->label_right = at.x + ImGui::CalcTextSize(menu->pages[i]).x;
+            rec->label_bottom = rec->text_bottom = at.y + line_h;
+            rec->value_left = rec->value_right = max.x - theme->inset;
+        }
         const u32 in_page = menu->in_page;
         if (clicked && i != menu->page) {
             runtime_menu_select_page(menu, i);
@@ -473,13 +635,22 @@ void runtime_menu_draw_rows(RuntimeMenu* menu, const RuntimeMenuTheme* theme, bo
             ImGui::PopID();
             continue;
         }
-        const bool clicked = ImGui::Selectable("##sub", row_selected(menu, i), 0, ImVec2(0.0f, theme->row_height));
-        const bool hovered = ImGui::IsItemHovered();
+        const float row_h = std::max(theme->row_height, line_h + 2.0f * theme->spacing);
+        const bool clicked = ImGui::Selectable("##sub", row_selected(menu, i), 0, ImVec2(0.0f, row_h));
+        const bool hovered = ImGui::IsItemHovered() && pointer_picks(menu);
         const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        if (row_selected(menu, i)) follow(menu, min, max, theme->spacing);
         ImDrawList* draw = ImGui::GetWindowDrawList();
-        const ImVec2 at(min.x + theme->inset, min.y + (theme->row_height - line_h) * 0.5f);
+        const ImVec2 at(min.x + theme->inset, min.y + (row_h - line_h) * 0.5f);
         draw->AddText(at, u32_of(theme->text), name);
-        draw->AddText(ImVec2(at.x + ImGui::CalcTextSize(name).x, at.y), u32_of(theme->text), "  >");
+        const float name_w = ImGui::CalcTextSize(name).x;
+        draw->AddText(ImVec2(at.x + name_w, at.y), u32_of(theme->text), "  >");
+        if (RuntimeMenuDrawnRow* rec = record_entry(min, max, row_selected(menu, i))) {
+            rec->label_right = at.x + name_w + ImGui::CalcTextSize("  >").x;
+            rec->label_bottom = rec->text_bottom = at.y + line_h;
+            rec->value_left = rec->value_right = max.x - theme->inset;
+        }
         ImGui::PopID();
         if (clicked) {
             focus_row(menu, i);

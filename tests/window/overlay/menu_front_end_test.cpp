@@ -234,6 +234,43 @@ TEST_F(MenuFrontEnd, PagesShowWithoutTakingTheFocus) {
     EXPECT_EQ(menu_->in_page, 0u);
 }
 
+// A pointer left resting over the list does not take the selection back
+// from the keys (navigation once seemed dead that way); once it moves,
+// hovering picks again. The same for the page list.
+TEST_F(MenuFrontEnd, KeysMoveTheSelectionUnderAStillPointer) {
+    menu_ = make_menu();
+    runtime_menu_open(menu_);
+    frame();
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_ACCEPT, 1, 0);
+    frame();
+    ImGuiWindow* items = child("##items");
+    ASSERT_NE(items, nullptr);
+    hover(entry(items, 2));
+    EXPECT_EQ(menu_->row, 2u);
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_DOWN, 1, 0);
+    frame();
+    frame();
+    EXPECT_EQ(menu_->row, 3u);
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_UP, 1, 0);
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_UP, 1, 0);
+    frame();
+    frame();
+    EXPECT_EQ(menu_->row, 1u);
+    hover(entry(items, 4));
+    EXPECT_EQ(menu_->row, 4u);
+
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_BACK, 1, 0);
+    frame();
+    ImGuiWindow* sections = child("##sections");
+    ASSERT_NE(sections, nullptr);
+    hover(entry(sections, 1));
+    EXPECT_EQ(menu_->page, 1u);
+    runtime_menu_input(menu_, RUNTIME_MENU_NAV_UP, 1, 0);
+    frame();
+    frame();
+    EXPECT_EQ(menu_->page, 0u);
+}
+
 TEST_F(MenuFrontEnd, TextFieldEnterStoresEscapeKeeps) {
     for (const bool enter : {true, false}) {
         SCOPED_TRACE(enter ? "Enter" : "Escape");

@@ -254,7 +254,7 @@ struct Stage {
 };
 
 const u32 RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, SELECTION = 0x64B2FF, PLACEHOLDER = 0x19202D,
-          PANEL = 0x0E121A;
+          PANEL = 0x0D0E10;  // the menu's window background
 
 TEST(StatePanel, TheBrowserShowsTwelveSlotsWithTheirPictures) {
     Stage stage(1280, 900);
@@ -290,8 +290,8 @@ TEST(StatePanel, TheBrowserShowsTwelveSlotsWithTheirPictures) {
     EXPECT_GE(frame.x1, green.x1);
     EXPECT_LE(frame.y0, green.y0);
     EXPECT_GE(frame.y1, green.y1);
-    EXPECT_LE(green.x0 - frame.x0, 3);
-    EXPECT_LE(frame.y1 - green.y1, 3);
+    EXPECT_LE(green.x0 - frame.x0, 4);  // just outside the picture, which it leaves whole
+    EXPECT_LE(frame.y1 - green.y1, 4);
     // The other nine slots show the placeholder; the panel has its own background.
     EXPECT_GT(find_colour(p, PLACEHOLDER).count, 9L * red.count / 2);
     EXPECT_FALSE(find_colour(p, PANEL).empty());

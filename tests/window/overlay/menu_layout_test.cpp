@@ -1,0 +1,236 @@
+// The in-game menu and the state panels at the window sizes the launcher
+// offers (240x224 console pixels at 1x, 2x and 3x), drawn by the overlay with
+// its own font on a hidden window: every page and every row is reached by the
+// keys alone and scrolled into view, no help line is longer than the width it
+// wraps at, no value runs into its label, the footer's text fits, and nothing
+// is drawn outside the menu's window (by the menu's layout record and by the
+// pixels of the shot).
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/options.h"
+#include "menu/rewind.h"
+#include "menu/state_panel.h"
+#include "window/overlay/cyc_ui.h"
+#include "window/overlay/menu_front_end.h"
+#include "window/window.h"
+#include "tests/window/overlay/sdl_ui_rig.h"
+
+namespace {
+
+using sdl_ui_rig::Picture;
+using sdl_ui_rig::Rig;
+
+RuntimeSettings settings;
+WindowOptions options;
+
+bool save_memory(void*, u8**, size_t*, char*, size_t) { return false; }
+bool load_memory(void*, const u8*, size_t, char*, size_t) { return false; }
+
+// The game's own option rows, "Overlapping sprites" among them.
+GameModuleInterface game_rows() {
+    GameModuleInterface g{};
+    g.menu_options = GameOptionTable;
+    g.menu_option_count = GAME_OPTION_ROWS;
+    g.menu_option_ops = &game_option_ops;
+    return g;
+}
+GameModuleInterface game = game_rows();
+
+WindowHostCallbacks host_block() {
+    WindowHostCallbacks h{};
+    runtime_settings_reset(&settings);
+    h.settings = &settings;
+    h.options = &options;
+    h.game = &game;
+    h.title = "Kestrova";
+    h.save_to_memory = save_memory;
+    h.load_from_memory = load_memory;
+    return h;
+}
+
+constexpr u32 DIMMED = 0x690069;  // the clear colour under the menu's 150/255 dimming
+
+// The overlay on a rig's window; each shot clears to the rig's colour first.
+struct Stage {
+    Rig rig;
+    std::string dir;
+    int width, height;
+    Stage(int w, int h) : rig(w, h), width(w), height(h) {
+        char name[] = "/tmp/menu-layout-XXXXXX";
+        dir = mkdtemp(name) ? name : "/tmp";
+    }
+    ~Stage() {
+        cyc_ui_shutdown();
+        std::filesystem::remove_all(dir);
+    }
+    bool start() {
+        const WindowHostCallbacks h = host_block();
+        return rig.error().empty() && cyc_ui_init(SDL_RenderGetWindow(rig.renderer()), rig.renderer(), &h);
+    }
+    void draw() {
+        SDL_Renderer* r = rig.renderer();
+        SDL_SetRenderDrawColor(r, 0xFF, 0x00, 0xFF, 255);
+        SDL_RenderClear(r);
+        cyc_ui_render();
+    }
+    Picture shot(const std::string& name) {
+        draw();
+        Picture p;
+        p.width = width, p.height = height;
+        p.rgb.resize(static_cast<size_t>(width) * height);
+        if (SDL_RenderReadPixels(rig.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, p.rgb.data(), width * 4) != 0)
+            return Picture{};
+        for (u32& c : p.rgb) c &= 0xFFFFFF;
+        (void)name;
+        return p;
+    }
+    // Two frames: the second shows what the first scrolled to.
+    const RuntimeMenuDrawn& settle() {
+        draw();
+        draw();
+        return *runtime_menu_drawn();
+    }
+    ImGuiWindow* window(const char* name) {
+        ImGui::SetCurrentContext(cyc_ui.context);
+        return ImGui::FindWindowByName(name);
+    }
+};
+
+// The entry the keys selected lies wholly in the visible list, and every
+// recorded entry keeps its texts apart and inside itself.
+void check_entries(const RuntimeMenuDrawn& d, const std::string& where) {
+    int selected = 0;
+    for (u32 i = 0; i < d.row_count; ++i) {
+        const RuntimeMenuDrawnRow& r = d.rows[i];
+        SCOPED_TRACE(where + " entry " + std::to_string(i));
+        if (r.selected) {
+            ++selected;
+            EXPECT_GE(r.y0, d.list[1] - 0.5f) << "selected entry above the list";
+            EXPECT_LE(r.y1, d.list[3] + 0.5f) << "selected entry below the list";
+        }
+        EXPECT_LE(r.x1, d.list[2] + 0.5f);
+        EXPECT_LE(r.help_width, r.help_wrap + 0.5f) << "help line cut";
+        EXPECT_LE(r.text_bottom, r.y1 + 0.5f) << "text below its row";
+        if (r.value_right > r.value_left)
+            EXPECT_TRUE(r.label_right + 1.0f <= r.value_left || r.value_top >= r.label_bottom)
+                << "value over its label";
+    }
+    EXPECT_EQ(selected, 1) << where;
+}
+
+class MenuLayout : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { rewind_settings.enabled = 0; }
+};
+
+TEST_P(MenuLayout, EveryRowReachableByKeysAndNoTextCut) {
+    const int scale = GetParam();
+    Stage stage(240 * scale, 224 * scale);
+    ASSERT_TRUE(stage.start()) << stage.rig.error();
+    RuntimeMenu* m = cyc_ui_menu();
+    ASSERT_NE(m, nullptr);
+    cyc_ui_toggle_menu();
+    ASSERT_TRUE(runtime_menu_is_open(m));
+    const RuntimeMenuDrawn* d = &stage.settle();
+    const float display[4] = {0.0f, 0.0f, static_cast<float>(stage.width), static_cast<float>(stage.height)};
+    EXPECT_GE(d->window[0], display[0]);
+    EXPECT_GE(d->window[1], display[1]);
+    EXPECT_LE(d->window[2], display[2]);
+    EXPECT_LE(d->window[3], display[3]);
+    EXPECT_LE(d->footer_text_height, d->footer_height);
+
+    bool saw_sprites = false;
+    for (u64 page = 0; page < m->page_count; ++page) {
+        const std::string name = m->pages[page];
+        ASSERT_EQ(m->page, page);
+        ASSERT_EQ(m->in_page, 0u);
+        check_entries(stage.settle(), "pages at " + name);
+        cyc_ui_nav_input(RUNTIME_MENU_NAV_ACCEPT, 0);
+        ASSERT_EQ(m->in_page, 1u) << name;
+        const u64 rows = runtime_menu_row_count(m);
+        for (u64 row = 0; row < rows; ++row) {
+            ASSERT_EQ(m->row, row) << name;
+            d = &stage.settle();
+            ASSERT_EQ(d->in_page, 1u);
+            check_entries(*d, name + " row " + std::to_string(row));
+            const RuntimeMenuItem* item = runtime_menu_row_item(m, row, nullptr, 0);
+            saw_sprites = saw_sprites || (item && item->label && std::string(item->label) == "Overlapping sprites");
+            cyc_ui_nav_input(RUNTIME_MENU_NAV_DOWN, 0);
+        }
+        // Down from the last row comes back to the first, in view again.
+        EXPECT_EQ(m->row, 0u) << name;
+        check_entries(stage.settle(), name + " after the wrap");
+        if (name == "System") {
+            // Up from the first row: the last, scrolled into view.
+            cyc_ui_nav_input(RUNTIME_MENU_NAV_UP, 0);
+            EXPECT_EQ(m->row, rows - 1);
+            check_entries(stage.settle(), "System, up from the top");
+            // Nothing of the menu outside its window: only the dimmed game.
+            const Picture p = stage.shot("system.png");
+            ASSERT_EQ(p.width, stage.width);
+            const RuntimeMenuDrawn& at = *runtime_menu_drawn();
+            long outside = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    // The window's edge is smoothed over one pixel around it.
+                    const bool in = x >= at.window[0] - 1 && x < at.window[2] + 1 && y >= at.window[1] - 1 &&
+                                    y < at.window[3] + 1;
+                    if (!in && p.at(x, y) != DIMMED) ++outside;
+                }
+            EXPECT_EQ(outside, 0) << "pixels drawn outside the menu at " << scale << "x";
+            // The selected row's highlight is in the shot, inside the list.
+            const sdl_ui_rig::Box lit = sdl_ui_rig::find_colour(p, 0x2C3036);
+            ASSERT_FALSE(lit.empty());
+            EXPECT_GE(lit.y0, at.list[1] - 1);
+            EXPECT_LE(lit.y1, at.list[3] + 1);
+            cyc_ui_nav_input(RUNTIME_MENU_NAV_DOWN, 0);
+        }
+        cyc_ui_nav_input(RUNTIME_MENU_NAV_BACK, 0);
+        cyc_ui_nav_input(RUNTIME_MENU_NAV_DOWN, 0);
+    }
+    EXPECT_EQ(m->page, 0u) << "Down from the last page comes back to the first";
+    EXPECT_TRUE(saw_sprites);
+}
+
+// The save-state browser and the rewind panel with rewind off: inside the
+// window, in the menu's colours (no library-default blue title or buttons).
+TEST_P(MenuLayout, StatePanelsFitTheWindow) {
+    const int scale = GetParam();
+    Stage stage(240 * scale, 224 * scale);
+    ASSERT_TRUE(stage.start()) << stage.rig.error();
+    rewind_settings.enabled = 0;
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which ? "rewind" : "browser");
+        ASSERT_TRUE(cyc_ui_open_state_panel(which));
+        EXPECT_STREQ(state_panel.message, "") << "the panel shows no line for its own opening";
+        stage.draw();
+        const Picture p = stage.shot("panel.png");
+        ASSERT_EQ(p.width, stage.width);
+        ImGuiWindow* w = stage.window(which ? "Rewind" : "Save states");
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(w->Pos.x, 0.0f);
+        EXPECT_GE(w->Pos.y, 0.0f);
+        EXPECT_LE(w->Pos.x + w->Size.x, stage.width);
+        EXPECT_LE(w->Pos.y + w->Size.y, stage.height);
+        // Everything the panel drew fits its window without scrolling.
+        EXPECT_EQ(w->ScrollMax.y, 0.0f);
+        // The menu's background, and none of the library's default title bar
+        // or the old blue-grey background.
+        EXPECT_FALSE(sdl_ui_rig::find_colour(p, 0x0D0E10).empty());
+        EXPECT_TRUE(sdl_ui_rig::find_colour(p, 0x294A7A).empty()) << "library-default title bar";
+        EXPECT_TRUE(sdl_ui_rig::find_colour(p, 0x0E121A).empty());
+        state_panel_close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MenuLayout, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "x"; });
+
+}  // namespace
