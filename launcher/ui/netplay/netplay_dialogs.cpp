@@ -664,7 +664,6 @@ void draw_chat_panel(LauncherModel* m, const LauncherTheme& t, ChatOps ops, cons
 }
 
 void draw_netplay_dialogs(LauncherModel* m, const LauncherTheme& t) {
-    netplay_commit_mods = commit_mods_now;
     draw_player_name_dialog(m, t);
     network_settings(m, t);
     draw_host_lobby_dialog(m, t);
