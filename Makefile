@@ -16,7 +16,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game bench test test-layers test-machine test-asan test-tsan check run clean fuzz
+.PHONY: all deps build game bench test test-layers test-links test-machine test-asan test-tsan check run clean fuzz
 
 all: build
 
@@ -38,9 +38,14 @@ game: deps $(BUILD)/CMakeCache.txt
 bench: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
-# Every include points down the order of rooms (README, "Where things live").
+# Every include points down the order of rooms (README, "Where things live"),
+# and after the build every symbol an object needs is found in its own room or
+# below.
 test-layers:
 	bash scripts/check-layers.sh
+
+test-links: build
+	bash scripts/check-layers.sh --links $(BUILD)
 
 test-machine: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
@@ -87,7 +92,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-layers test-machine test-asan test-tsan
+test: test-layers test-links test-machine test-asan test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at

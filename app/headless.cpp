@@ -332,10 +332,7 @@ void close_file(FILE** f) {
 }  // namespace
 
 void headless_teardown() {
-    if (cyc_frame_event_hook == frame_log_vblank_hook) {
-        cyc_frame_event_hook = nullptr;
-        cyc_frame_event_line = -1;
-    }
+    cyc_frame_event_hook_uninstall(frame_log_vblank_hook);
     frame_log_hook_setup(nullptr, 0, -1);
     cyc_trace.file = nullptr;
     close_file(&hl.hash_out);
@@ -408,8 +405,7 @@ bool headless_setup(const RunOptions& o) {
         }
         if (o.frame_log_compat) {
             frame_log_hook_setup(hl.frame_log, o.frame_log_first, o.frame_log_last);
-            cyc_frame_event_hook = frame_log_vblank_hook;
-            cyc_frame_event_line = 240;
+            cyc_frame_event_hook_install(frame_log_vblank_hook, 240);
         }
     }
     const i32 rate = static_cast<i32>(game_module_audio_rate(kDefaultAudioRate));
@@ -578,11 +574,7 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             if (std::fclose(f) != 0) end->outputs_ok = false;
         }
     }
-    if (cyc_frame_event_hook == frame_log_vblank_hook) {
-        cyc_frame_event_hook = nullptr;
-        cyc_frame_event_line = -1;
-        if (!frame_log_hook_ok()) hl.frame_log_failed = true;
-    }
+    if (cyc_frame_event_hook_uninstall(frame_log_vblank_hook) && !frame_log_hook_ok()) hl.frame_log_failed = true;
     if (hl.frame_log) {
         if (std::fclose(hl.frame_log) != 0) hl.frame_log_failed = true;
         hl.frame_log = nullptr;

@@ -16,7 +16,7 @@ u32 last_16k() { return cyc_cart.prg_banks_4k / 4 - 1; }
 
 void bandai_update_banks() {
     CartState& c = cyc_cart;
-    if (c.board == 153) {
+    if (c.board == BOARD_BANDAI_BA_JUMP2) {
         const u32 o = c.reg[c.bank_select & 3] & 1u;
         cart_set_prg_16k_low((o << 4) | (c.prg & 0xFu));
         cart_set_prg_16k_high((o << 4) | 0xFu);
@@ -27,7 +27,7 @@ void bandai_update_banks() {
     } else {
         cart_set_prg_16k_low(c.prg & 0xFu);
         cart_set_prg_16k_high(last_16k());
-        for (u32 i = 0; i < 8; ++i) c.chr_off[i] = cart_chr_bank(c.board == 157 ? i : c.reg[i]);
+        for (u32 i = 0; i < 8; ++i) c.chr_off[i] = cart_chr_bank(c.board == BOARD_BANDAI_DATACH ? i : c.reg[i]);
     }
     c.mirroring = kVrcMirroring[c.mirror_reg & 3];
 }
@@ -75,8 +75,8 @@ void fcg_register(u16 address, u8 value) {
     case 0xD:
         if (!high) break;
         c.ctrl = value;
-        if (c.board == 153) bandai_update_banks();
-        else if (c.board == 157) datach_eeprom_eval();
+        if (c.board == BOARD_BANDAI_BA_JUMP2) bandai_update_banks();
+        else if (c.board == BOARD_BANDAI_DATACH) datach_eeprom_eval();
         else single_eeprom_step(value);
         break;
     case 0xE: case 0xF:
@@ -84,7 +84,7 @@ void fcg_register(u16 address, u8 value) {
     default:
         c.reg[r] = value;
         bandai_update_banks();
-        if (c.board == 157) datach_eeprom_eval();
+        if (c.board == BOARD_BANDAI_DATACH) datach_eeprom_eval();
         break;
     }
 }
@@ -92,7 +92,7 @@ void fcg_register(u16 address, u8 value) {
 bool takes_register_write(u16 address) {
     const CartState& c = cyc_cart;
     const bool high = address >= 0x8000;
-    if (c.board != 16) return high;
+    if (c.board != BOARD_BANDAI_FCG) return high;
     switch (c.header.submapper) {
     case 4: return !high;
     case 5: return high;
@@ -122,7 +122,7 @@ void bandai_reset() {
     switch (c.board) {
     case 70: case 152:
         cart_map_uxrom_default();
-        if (c.board == 152) c.mirroring = MIRROR_ONE_LOWER;
+        if (c.board == BOARD_BANDAI_74161_ONE_SCREEN) c.mirroring = MIRROR_ONE_LOWER;
         break;
     case 96:
         cart_set_prg_32k(0);
@@ -143,9 +143,9 @@ void bandai_write(u16 address, u8 value) {
         if (address < 0x8000) return;
         const u8 u = cart_bus_conflict(address, value);
         c.latch = u;
-        cart_set_prg_16k_low((u >> 4) & (c.board == 70 ? 0xFu : 7u));
+        cart_set_prg_16k_low((u >> 4) & (c.board == BOARD_BANDAI_74161 ? 0xFu : 7u));
         cart_set_chr_8k(u & 0xFu);
-        if (c.board == 152) c.mirroring = (u & 0x80) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
+        if (c.board == BOARD_BANDAI_74161_ONE_SCREEN) c.mirroring = (u & 0x80) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
         return;
     }
     case 96: {
@@ -162,7 +162,7 @@ void bandai_write(u16 address, u8 value) {
     }
     if (takes_register_write(address)) {
         fcg_register(address, value);
-    } else if (c.board == 153 && address < 0x8000) {
+    } else if (c.board == BOARD_BANDAI_BA_JUMP2 && address < 0x8000) {
         cart_wram_write(address, value);
     }
 }
@@ -174,7 +174,7 @@ bool bandai_read(u16 address, u8* value) {
     const bool enabled = (c.ctrl & 0x80) != 0;
     switch (c.board) {
     case 16: case 159:
-        if (!enabled || (c.board == 16 && c.header.submapper == 4)) return false;
+        if (!enabled || (c.board == BOARD_BANDAI_FCG && c.header.submapper == 4)) return false;
         *value = static_cast<u8>((open & ~0x10) | (c.eeprom[0].out_low ? 0 : 0x10));
         return true;
     case 157: {
@@ -209,7 +209,7 @@ void bandai_cycle_tick() {
 
 void bandai_ppu_addr_notify(u16 address) {
     CartState& c = cyc_cart;
-    if (c.board == 96) {
+    if (c.board == BOARD_OEKA_KIDS) {
         const bool was_nt = c.pattern_addr >= 0x2000 && c.pattern_addr < 0x3000;
         const bool is_nt = address >= 0x2000 && address < 0x3000;
         if (!was_nt && is_nt) {
@@ -222,7 +222,7 @@ void bandai_ppu_addr_notify(u16 address) {
     const u8 window = (address >> 10) & 3;
     if (window == c.bank_select) return;
     c.bank_select = window;
-    if (c.board == 153) bandai_update_banks();
+    if (c.board == BOARD_BANDAI_BA_JUMP2) bandai_update_banks();
     else datach_eeprom_eval();
 }
 
@@ -237,7 +237,7 @@ u64 bandai_hash_fold(u64 h) {
     const CartState& c = cyc_cart;
     const u8* p = reinterpret_cast<const u8*>(c.eeprom);
     for (size_t i = 0; i < sizeof c.eeprom; ++i) h = h * 131 + p[i];
-    if (c.board == 157) {
+    if (c.board == BOARD_BANDAI_DATACH) {
         p = reinterpret_cast<const u8*>(&c.datach);
         for (size_t i = 0; i < sizeof c.datach; ++i) h = h * 131 + p[i];
     }

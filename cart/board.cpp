@@ -245,7 +245,7 @@ void cart_reset() {
     } else {
         // No image yet: assume the RAM the board normally carries.
         u8 present = row ? row->default_prg_ram : 0;
-        if (c.board == 34) present = c.chr_banks_1k > 8 ? 1 : 0;
+        if (c.board == BOARD_BNROM_NINA001) present = c.chr_banks_1k > 8 ? 1 : 0;
         c.wram_present = present;
         c.prg_ram_size = present ? 8192 : 0;
     }
@@ -276,11 +276,11 @@ void cart_reset() {
     c.s5b.lfsr = 1;
     expansion_volume_table_build();
 
-    c.disk_tick = c.board == 20 ? 1 : 0;
+    c.disk_tick = c.board == BOARD_FDS ? 1 : 0;
     cart_fetch_refresh();
 
     switch (c.board) {
-    case 21: case 22: case 23: case 25:
+    BOARD_CASES_VRC2_VRC4:
         vrc24_reset();
         break;
     case 75:
@@ -289,42 +289,40 @@ void cart_reset() {
     case 73:
         vrc3_reset();
         break;
-    case 24: case 26:
+    BOARD_CASES_VRC6:
         vrc6_reset();
         break;
     case 85:
         vrc7_reset();
         break;
-    case 0: case 2: case 3: case 7: case 11: case 13: case 34: case 41: case 66:
-    case 71: case 79: case 87: case 94: case 113: case 144: case 146: case 148:
-    case 180: case 185: case 228: case 232:
+    BOARD_CASES_DISCRETE:
         discrete_reset();
         break;
-    case 19: case 210:
+    BOARD_CASES_NAMCO_163_175:
         namco_reset();
         break;
-    case 67: case 68: case 69: case 89: case 93: case 184:
+    BOARD_CASES_SUNSOFT:
         sunsoft_reset();
         break;
-    case 16: case 70: case 96: case 152: case 153: case 157: case 159:
+    BOARD_CASES_BANDAI:
         bandai_reset();
         break;
     case 5:
         mmc5_reset();
         break;
-    case 1: case 155:
+    BOARD_CASES_MMC1:
         mmc1_reset();
         break;
-    case 4: case 118: case 119:
+    BOARD_CASES_MMC3:
         mmc3_reset();
         break;
-    case 76: case 88: case 95: case 154: case 206:
+    BOARD_CASES_NAMCO_108:
         namco108_reset();
         break;
-    case 64: case 158:
+    BOARD_CASES_RAMBO1:
         rambo1_reset();
         break;
-    case 9: case 10:
+    BOARD_CASES_MMC2_MMC4:
         latch_reset();
         break;
     case 31:
@@ -336,13 +334,13 @@ void cart_reset() {
     case 20:
         fds_reset();
         break;
-    case 32: case 65: case 77: case 78: case 97:
+    BOARD_CASES_IREM:
         irem_reset();
         break;
-    case 18: case 72: case 86: case 92: case 101: case 140:
+    BOARD_CASES_JALECO:
         jaleco_reset();
         break;
-    case 33: case 48: case 80: case 82: case 207: case 552:
+    BOARD_CASES_TAITO:
         taito_reset();
         break;
     default:
@@ -356,7 +354,7 @@ void cart_reset() {
 
 void cart_write(u16 address, u8 value) {
     switch (cyc_cart.board) {
-    case 21: case 22: case 23: case 25:
+    BOARD_CASES_VRC2_VRC4:
         vrc24_write(address, value);
         break;
     case 75:
@@ -365,7 +363,7 @@ void cart_write(u16 address, u8 value) {
     case 73:
         vrc3_write(address, value);
         break;
-    case 24: case 26:
+    BOARD_CASES_VRC6:
         vrc6_write(address, value);
         break;
     case 85:
@@ -374,33 +372,31 @@ void cart_write(u16 address, u8 value) {
     case 5:
         mmc5_write(address, value);
         break;
-    case 0: case 2: case 3: case 7: case 11: case 13: case 34: case 41: case 66:
-    case 71: case 79: case 87: case 94: case 113: case 144: case 146: case 148:
-    case 180: case 185: case 228: case 232:
+    BOARD_CASES_DISCRETE:
         discrete_write(address, value);
         break;
-    case 19: case 210:
+    BOARD_CASES_NAMCO_163_175:
         namco_write(address, value);
         break;
-    case 67: case 68: case 69: case 89: case 93: case 184:
+    BOARD_CASES_SUNSOFT:
         sunsoft_write(address, value);
         break;
-    case 16: case 70: case 96: case 152: case 153: case 157: case 159:
+    BOARD_CASES_BANDAI:
         bandai_write(address, value);
         break;
-    case 1: case 155:
+    BOARD_CASES_MMC1:
         mmc1_write(address, value);
         break;
-    case 4: case 118: case 119:
+    BOARD_CASES_MMC3:
         mmc3_write(address, value);
         break;
-    case 76: case 88: case 95: case 154: case 206:
+    BOARD_CASES_NAMCO_108:
         namco108_write(address, value);
         break;
-    case 64: case 158:
+    BOARD_CASES_RAMBO1:
         rambo1_write(address, value);
         break;
-    case 9: case 10:
+    BOARD_CASES_MMC2_MMC4:
         latch_write(address, value);
         break;
     case 31:
@@ -412,13 +408,13 @@ void cart_write(u16 address, u8 value) {
     case 20:
         fds_write(address, value);
         break;
-    case 32: case 65: case 77: case 78: case 97:
+    BOARD_CASES_IREM:
         irem_write(address, value);
         break;
-    case 18: case 72: case 86: case 92: case 101: case 140:
+    BOARD_CASES_JALECO:
         jaleco_write(address, value);
         break;
-    case 33: case 48: case 80: case 82: case 207: case 552:
+    BOARD_CASES_TAITO:
         taito_write(address, value);
         break;
     default:
@@ -429,7 +425,7 @@ void cart_write(u16 address, u8 value) {
 
 bool cart_read(u16 address, u8* value) {
     switch (cyc_cart.board) {
-    case 21: case 22: case 23: case 25:
+    BOARD_CASES_VRC2_VRC4:
         return vrc24_read(address, value);
     case 5:
         return mmc5_read(address, value);
@@ -437,11 +433,11 @@ bool cart_read(u16 address, u8* value) {
         return ntdec2722_read(address, value);
     case 20:
         return fds_read(address, value);
-    case 19: case 210:
+    BOARD_CASES_NAMCO_163_175:
         return namco_read(address, value);
-    case 67: case 68: case 69: case 89: case 93: case 184:
+    BOARD_CASES_SUNSOFT:
         return sunsoft_read(address, value);
-    case 16: case 70: case 96: case 152: case 153: case 157: case 159:
+    BOARD_CASES_BANDAI:
         return bandai_read(address, value);
     case 80: case 82: case 207: case 552:
         return taito_x1_read(address, value);
@@ -540,7 +536,7 @@ void cart_chr_latch_update(u8 rd) {
     case 5:
         mmc5_chr_latch_update(rd);
         break;
-    case 9: case 10:
+    BOARD_CASES_MMC2_MMC4:
         latch_chr_latch_update(rd);
         break;
     default:
@@ -554,10 +550,10 @@ void cart_ppu_addr_notify_board(u16 address) {
     case 96: case 153: case 157:
         bandai_ppu_addr_notify(address);
         break;
-    case 4: case 118: case 119:
+    BOARD_CASES_MMC3:
         mmc3_ppu_addr_notify(address);
         break;
-    case 64: case 158:
+    BOARD_CASES_RAMBO1:
         rambo1_ppu_addr_notify(address);
         break;
     case 48:
@@ -594,7 +590,7 @@ void cart_cycle_tick() {
     case 21: case 23: case 25:
         vrc_irq_tick();
         break;
-    case 24: case 26:
+    BOARD_CASES_VRC6:
         vrc6_cycle_tick();
         break;
     case 85:
@@ -606,7 +602,7 @@ void cart_cycle_tick() {
     case 5:
         mmc5_cycle_tick();
         break;
-    case 64: case 158:
+    BOARD_CASES_RAMBO1:
         rambo1_cycle_tick();
         break;
     case 40:
@@ -636,7 +632,7 @@ void cart_cycle_tick() {
 }
 
 void cart_frame_end() {
-    if (cyc_cart.board != 20) return;
+    if (cyc_cart.board != BOARD_FDS) return;
     fds_audio_flush_events();
     fds_hle_frame();
 }
@@ -680,7 +676,7 @@ bool cart_nametable_write(u16 address, u8 value) {
 
 double cart_expansion_sample() {
     switch (cyc_cart.board) {
-    case 24: case 26:
+    BOARD_CASES_VRC6:
         return vrc6_sample();
     case 85:
         return vrc7_sample();
@@ -758,7 +754,7 @@ u64 cart_state_hash(u64 seed) {
     h = fold(h, c.a12);
     h = fold(h, c.latch);
 
-    if (c.board == 9 || c.board == 10 || c.board == 96) {
+    if (c.board == BOARD_MMC2 || c.board == BOARD_MMC4 || c.board == BOARD_OEKA_KIDS) {
         h = fold(h, c.pattern_pending);
         h = fold(h, c.pattern_addr);
     }
@@ -771,46 +767,48 @@ u64 cart_state_hash(u64 seed) {
         h = fold(h, c.cycle_stamp);
     }
     // The chip blocks of the boards with their own state fold in after this.
-    if (c.board == 24 || c.board == 26) h = vrc6_hash_fold(h);
-    if (c.board == 85) h = vrc7_hash_fold(h);
-    if (c.board == 5) h = mmc5_hash_fold(h);
-    if (c.board == 20) h = fds_state_hash(h);
-    if (c.board == 64 || c.board == 158) {
+    if (c.board == BOARD_VRC6A || c.board == BOARD_VRC6B) h = vrc6_hash_fold(h);
+    if (c.board == BOARD_VRC7) h = vrc7_hash_fold(h);
+    if (c.board == BOARD_MMC5) h = mmc5_hash_fold(h);
+    if (c.board == BOARD_FDS) h = fds_state_hash(h);
+    if (c.board == BOARD_RAMBO1 || c.board == BOARD_RAMBO1_CHR_MIRRORING) {
         const u8* p = reinterpret_cast<const u8*>(&c.rambo1);
         for (size_t i = 0; i < sizeof c.rambo1; ++i) h = fold(h, p[i]);
     }
-    if (c.board == 18) h = jaleco_ss88006_hash_fold(h);
-    if (c.board == 19 || c.board == 210) {
+    if (c.board == BOARD_JALECO_SS88006) h = jaleco_ss88006_hash_fold(h);
+    if (c.board == BOARD_NAMCO_163 || c.board == BOARD_NAMCO_175_340) {
         const u8* p = reinterpret_cast<const u8*>(&c.namco);
         for (size_t i = 0; i < sizeof c.namco; ++i) h = fold(h, p[i]);
         h = fold(h, c.chr_ciram_mask);
     }
-    if (c.board == 69) {
+    if (c.board == BOARD_FME7) {
         const u8* p = reinterpret_cast<const u8*>(&c.fme7);
         for (size_t i = 0; i < sizeof c.fme7; ++i) h = fold(h, p[i]);
         p = reinterpret_cast<const u8*>(&c.s5b);
         for (size_t i = 0; i < sizeof c.s5b; ++i) h = fold(h, p[i]);
     }
-    if (c.board == 16 || c.board == 153 || c.board == 157 || c.board == 159) h = bandai_hash_fold(h);
+    if (c.board == BOARD_BANDAI_FCG || c.board == BOARD_BANDAI_BA_JUMP2 || c.board == BOARD_BANDAI_DATACH ||
+        c.board == BOARD_BANDAI_LZ93D50_X24C01)
+        h = bandai_hash_fold(h);
     return cyc_hash_combine(seed, h);
 }
 
 void cart_dump_state(FILE* f) {
     const CartState& c = cyc_cart;
     // The lines of the chips with their own blocks (disk, Sunsoft, VRC7, VRC6) go first.
-    if (c.board == 20) {
+    if (c.board == BOARD_FDS) {
         fds_dump_state(f);
         fds_audio_dump(f);
     }
-    if (c.board == 69) fme7_dump(f);
-    if (c.board == 85) vrc7_dump(f);
-    if (c.board == 24 || c.board == 26) vrc6_dump(f);
+    if (c.board == BOARD_FME7) fme7_dump(f);
+    if (c.board == BOARD_VRC7) vrc7_dump(f);
+    if (c.board == BOARD_VRC6A || c.board == BOARD_VRC6B) vrc6_dump(f);
     if (board_has_vrc_block_in_dump(c.board)) {
         for (unsigned i = 0; i < 8; ++i) std::fprintf(f, "cart.vrc_chr[%u] %03X\n", i, c.vrc_chr[i]);
         std::fprintf(f, "cart.irq_latch16 %04X\ncart.irq_counter16 %04X\ncart.irq_prescaler %d\ncart.irq_mode %u\n",
                      c.irq_latch16, c.irq_counter16, c.irq_prescaler, c.irq_mode);
     }
-    if (c.board == 9 || c.board == 10)
+    if (c.board == BOARD_MMC2 || c.board == BOARD_MMC4)
         std::fprintf(f, "cart.pattern_pending %u\ncart.pattern_addr %04X\n", c.pattern_pending, c.pattern_addr);
 
     for (int i = 0; i < 8; ++i) std::fprintf(f, "cart.prg_off[%d] %06X\n", i, static_cast<unsigned>(c.prg_off[i]));
@@ -834,7 +832,7 @@ void cart_dump_state(FILE* f) {
 bool cart_prg_outer_bank_stable_board() {
     const CartState& c = cyc_cart;
     switch (c.board) {
-    case 1: case 155:
+    BOARD_CASES_MMC1:
         // Above 256 KB in 4 KB CHR mode the outer bank follows whichever CHR
         // register PPU A12 selects; it is only certain when both agree.
         if (c.prg_banks_4k <= 64 || !(c.ctrl & 0x10)) return true;
@@ -851,8 +849,8 @@ bool cart_prg_outer_bank_stable_board() {
 
 bool mmc1_wram_plain() {
     const CartState& c = cyc_cart;
-    return c.board == 1 && c.header.submapper == 0 && c.wram_present && c.prg_ram_size == 8192 && c.chr_is_ram &&
-           c.chr_banks_1k <= 8 && c.prg_banks_4k <= 64;
+    return c.board == BOARD_MMC1 && c.header.submapper == 0 && c.wram_present && c.prg_ram_size == 8192 &&
+           c.chr_is_ram && c.chr_banks_1k <= 8 && c.prg_banks_4k <= 64;
 }
 
 bool mmc1_wram_view_ok() {

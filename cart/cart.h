@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 
+#include "cart/boards.h"
 #include "cart/chips.h"
 #include "core/cart_header.h"
 #include "core/types.h"
@@ -123,7 +124,7 @@ void cart_ppu_addr_notify_board(u16 address);
 // stays in the caller.
 inline void cart_ppu_addr_notify(u16 address) {
     const u16 board = cyc_cart.board;
-    if (board == 1 || board == 155) {
+    if (board == BOARD_MMC1 || board == BOARD_MMC1A) {
         if (((address >> 12) & 1) != cyc_cart.a12) mmc1_ppu_addr_notify(address);
         return;
     }
@@ -133,7 +134,7 @@ inline void cart_ppu_addr_notify(u16 address) {
 bool cart_irq_line_board();
 inline bool cart_irq_line() {
     const u16 board = cyc_cart.board;
-    if (board != 5 && board != 20) return cyc_cart.irq_out != 0;
+    if (board != BOARD_MMC5 && board != BOARD_FDS) return cyc_cart.irq_out != 0;
     return cart_irq_line_board();
 }
 void cart_disk_tick();
@@ -152,7 +153,7 @@ void cart_dump_state(FILE* f);
 bool cart_prg_outer_bank_stable_board();
 inline bool cart_prg_outer_bank_stable() {
     const u16 board = cyc_cart.board;
-    if (board != 1 && board != 155 && board != 153) return true;
+    if (board != BOARD_MMC1 && board != BOARD_MMC1A && board != BOARD_BANDAI_BA_JUMP2) return true;
     return cart_prg_outer_bank_stable_board();
 }
 inline bool cart_addr_is_rom(u16 address) {

@@ -159,7 +159,7 @@ static void discrete_rom_write(u16 address, u8 value) {
         break;
     case 11: case 144:
         // The Death Race board leaves data bit 0 to the ROM alone.
-        if (c.board == 144) value |= 1;
+        if (c.board == BOARD_COLOR_DREAMS_DEATH_RACE) value |= 1;
         c.latch = value = cart_bus_conflict(address, value);
         cart_set_prg_32k(value & 3);
         cart_set_chr_8k(value >> 4);

@@ -16,7 +16,7 @@ static void latch_chr_refresh() {
 
 void latch_reset() {
     CartState& c = cyc_cart;
-    if (c.board == 9) {
+    if (c.board == BOARD_MMC2) {
         // 8 KB bank 0 at $8000 and the last three 8 KB banks after it.
         const u32 last = c.prg_banks_4k - 1;
         c.prg_off[0] = cart_prg_bank(0);
@@ -40,7 +40,7 @@ void latch_write(u16 address, u8 value) {
     switch (address >> 12) {
     case 0xA:
         c.prg = value & 0xF;
-        if (c.board == 9) {
+        if (c.board == BOARD_MMC2) {
             c.prg_off[0] = cart_prg_bank(c.prg * 2u);
             c.prg_off[1] = cart_prg_bank(c.prg * 2u + 1);
         } else {
@@ -77,7 +77,7 @@ void latch_chr_latch_update(u8 rd) {
     c.pattern_pending = 0;
     // MMC2's lower latch decodes the whole address; everything else ignores the
     // fine row.
-    const u16 key = (c.board == 10 || (c.pattern_addr & 0x1000)) ? (c.pattern_addr & 0x1FF8) : c.pattern_addr;
+    const u16 key = (c.board == BOARD_MMC4 || (c.pattern_addr & 0x1000)) ? (c.pattern_addr & 0x1FF8) : c.pattern_addr;
     switch (key) {
     case 0x0FD8: c.chr0 = 0; break;
     case 0x0FE8: c.chr0 = 1; break;

@@ -4,7 +4,7 @@
 #include "cart/cart.h"
 #include "core/hw.h"
 
-static bool mmc1a_style() { return cyc_cart.board == 155 || cyc_cart.header.submapper == 3; }
+static bool mmc1a_style() { return cyc_cart.board == BOARD_MMC1A || cyc_cart.header.submapper == 3; }
 
 // The CHR register driving the upper lines right now.
 static u8 active_chr() {

@@ -27,7 +27,7 @@ static void set_prg_8k_from_end(int window, u32 back) {
 
 static void set_chr_1k(int slot, u32 v) {
     CartState& c = cyc_cart;
-    if (c.board == 119 && (v & 0x40)) {
+    if (c.board == BOARD_TQROM && (v & 0x40)) {
         // TQROM's RAM pages sit behind the ROM; a cartridge with less RAM than
         // the eight pages the register can name wraps, and one without any
         // keeps showing ROM.
@@ -38,9 +38,9 @@ static void set_chr_1k(int slot, u32 v) {
             return;
         }
     }
-    if (c.board == 119) v &= 0x3F;
+    if (c.board == BOARD_TQROM) v &= 0x3F;
     c.chr_off[slot] = cart_chr_bank(v);
-    c.chr_writable[slot] = c.board == 119 ? 0 : c.chr_is_ram;
+    c.chr_writable[slot] = c.board == BOARD_TQROM ? 0 : c.chr_is_ram;
 }
 
 void mmc3_update_banks() {
@@ -52,7 +52,7 @@ void mmc3_update_banks() {
     set_prg_8k_from_end((b & 0x40) ? 0 : 2, 1);
     set_prg_8k(1, r[7]);
     set_prg_8k_from_end(3, 0);
-    if (c.board == 206 && c.header.submapper == 1) {
+    if (c.board == BOARD_DXROM && c.header.submapper == 1) {
         for (u32 i = 0; i < 8; ++i) c.prg_off[i] = cart_prg_bank(i);
     }
 
@@ -60,7 +60,7 @@ void mmc3_update_banks() {
     u32 v[8];
     // Boards 88 and 154 tie CHR A16 to PPU A12: the 2 KB side always lands in
     // the lower 64 KB and the 1 KB side in the upper.
-    const bool a16_follows_a12 = c.board == 88 || c.board == 154;
+    const bool a16_follows_a12 = c.board == BOARD_NAMCO_118_A12 || c.board == BOARD_NAMCO_118_ONE_SCREEN;
     const u32 two_k_mask = a16_follows_a12 ? 0x3Eu : 0xFEu;
     v[h + 0] = r[0] & two_k_mask;
     v[h + 1] = (r[0] & two_k_mask) | 1;
@@ -108,7 +108,7 @@ void mmc3_write(u16 address, u8 value) {
     case 0xA000:
         c.mirror_reg = value;
         // TxSROM wires its nametables to the CHR registers instead.
-        if (c.board != 118) c.mirroring = (value & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
+        if (c.board != BOARD_TXSROM) c.mirroring = (value & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
         break;
     case 0xA001:
         c.ram_protect = value;
@@ -162,7 +162,7 @@ void mmc3_ppu_addr_notify(u16 address) {
     if (c.irq_counter == 0 || c.irq_reload) c.irq_counter = c.irq_latch;
     else --c.irq_counter;
     if (c.irq_counter == 0 && c.irq_enable) {
-        if (c.board == 48) {
+        if (c.board == BOARD_TAITO_TC0690) {
             // The TC0690 raises its line a fixed delay after the count runs out.
             if (c.latch == 0 && c.irq_out == 0) c.latch = 22;
         } else {
@@ -202,13 +202,13 @@ static void namco109_update() {
 void namco108_reset() {
     CartState& c = cyc_cart;
     c.reg[7] = 1;
-    if (c.board == 76) {
+    if (c.board == BOARD_NAMCO_109) {
         cart_map_uxrom_default();
         for (int i = 0; i < 8; ++i) c.chr_off[i] = cart_chr_bank((i & 1) ? (c.chr_banks_1k - 1) & 1 : 0);
         return;
     }
     mmc3_update_banks();
-    if (c.board == 154) c.mirroring = MIRROR_ONE_LOWER;
+    if (c.board == BOARD_NAMCO_118_ONE_SCREEN) c.mirroring = MIRROR_ONE_LOWER;
 }
 
 void namco108_write(u16 address, u8 value) {
@@ -217,17 +217,17 @@ void namco108_write(u16 address, u8 value) {
         if (address >= 0x6000) cart_wram_write(address, value);
         return;
     }
-    if (c.board == 154) c.mirroring = (value & 0x40) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
+    if (c.board == BOARD_NAMCO_118_ONE_SCREEN) c.mirroring = (value & 0x40) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
     if (address >= 0xA000) return;
     if (!(address & 1)) {
         // Only three bits: the 108 has no PRG or CHR inversion.
         c.bank_select = value & 7;
-    } else if (c.board == 76) {
+    } else if (c.board == BOARD_NAMCO_109) {
         c.reg[c.bank_select] = value & 0x3F;
     } else {
         c.reg[c.bank_select] = value & (c.bank_select >= 6 ? 0x0F : 0x3F);
     }
-    if (c.board == 76) namco109_update();
+    if (c.board == BOARD_NAMCO_109) namco109_update();
     else mmc3_update_banks();
 }
 
@@ -269,7 +269,7 @@ void rambo1_update_banks() {
         c.rambo1.chr_a17[slot] = (v[slot] >> 7) & 1;
     }
 
-    if (c.board == 64) c.mirroring = (c.mirror_reg & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
+    if (c.board == BOARD_RAMBO1) c.mirroring = (c.mirror_reg & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
 }
 
 void rambo1_reset() { rambo1_update_banks(); }

@@ -30,7 +30,7 @@ void namco_update_banks() {
     for (int i = 0; i < 8; ++i) {
         const u8 r = n.regs[i];
         const u8 ciram_off = i < 4 ? (n.prg_e800 & 0x40) : (n.prg_e800 & 0x80);
-        if (c.board == 19 && r >= 0xE0 && !ciram_off) {
+        if (c.board == BOARD_NAMCO_163 && r >= 0xE0 && !ciram_off) {
             c.chr_off[i] = (r & 1u) * 0x400u;
             c.chr_writable[i] = 1;
             c.chr_ciram_mask = static_cast<u8>(c.chr_ciram_mask | (1u << i));
@@ -40,7 +40,7 @@ void namco_update_banks() {
         }
     }
 
-    if (c.board == 19) {
+    if (c.board == BOARD_NAMCO_163) {
         c.wram_readable = c.wram_present;
         c.wram_writable = c.wram_present;  // the protect value is checked per write
     } else {
@@ -97,7 +97,7 @@ void namco_reset() {
 void namco_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     Namco163Sound& n = c.namco;
-    const bool n163 = c.board == 19;
+    const bool n163 = c.board == BOARD_NAMCO_163;
     if (address < 0x6000) {
         if (!n163 || address < 0x4800) return;
         if (address < 0x5000) {
@@ -141,7 +141,7 @@ bool namco_read(u16 address, u8* value) {
     CartState& c = cyc_cart;
     Namco163Sound& n = c.namco;
     if (address >= 0x6000) return address < 0x8000 && cart_wram_read(address, value);
-    if (c.board != 19 || address < 0x4800) return false;
+    if (c.board != BOARD_NAMCO_163 || address < 0x4800) return false;
     if (address < 0x5000) {
         *value = sound_ram()[n.sound_address & 0x7F];
         sound_address_step();

@@ -31,7 +31,7 @@ void sunsoft2_write(u16 address, u8 value) {
     const u8 u = cart_bus_conflict(address, value);
     c.latch = u;
     cart_set_prg_16k_low((u >> 4) & 7u);
-    if (c.board == 89) {
+    if (c.board == BOARD_SUNSOFT2_S3) {
         cart_set_chr_8k((u & 7u) | ((u >> 4) & 8u));
         c.mirroring = (u & 8) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
     } else {
@@ -277,13 +277,13 @@ void sunsoft_reset() {
 
 void sunsoft_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
-    if (c.board == 69) {
+    if (c.board == BOARD_FME7) {
         fme7_write(address, value);
         return;
     }
     if (address < 0x8000) {
         if (address < 0x6000) return;
-        if (c.board == 184) {
+        if (c.board == BOARD_SUNSOFT1) {
             cart_set_chr_4k_low(value & 7u);
             cart_set_chr_4k_high(((value >> 4) & 3u) | 4u);
         } else {
@@ -300,14 +300,15 @@ void sunsoft_write(u16 address, u8 value) {
 }
 
 bool sunsoft_read(u16 address, u8* value) {
-    if (cyc_cart.board == 69) return fme7_read(address, value);
-    if (address >= 0x6000 && address < 0x8000 && cyc_cart.board != 184) return cart_wram_read(address, value);
+    if (cyc_cart.board == BOARD_FME7) return fme7_read(address, value);
+    if (address >= 0x6000 && address < 0x8000 && cyc_cart.board != BOARD_SUNSOFT1)
+        return cart_wram_read(address, value);
     return false;
 }
 
 u8 sunsoft_chr_read(u16 address) {
     // With its pattern memory switched off, board 93 leaves the low address byte on the bus.
-    if (cyc_cart.board == 93 && !cyc_cart.ctrl) return static_cast<u8>(address);
+    if (cyc_cart.board == BOARD_SUNSOFT2_S3R && !cyc_cart.ctrl) return static_cast<u8>(address);
     return cart_chr_slot_read(address);
 }
 
@@ -330,7 +331,7 @@ bool sunsoft4_nametable_write(u16, u8) { return (cyc_cart.ctrl & 0x10) != 0; }
 
 void sunsoft_cycle_tick() {
     CartState& c = cyc_cart;
-    if (c.board == 67) {
+    if (c.board == BOARD_SUNSOFT3) {
         if (!c.irq_enable) return;
         if (c.irq_counter16-- == 0) {
             c.irq_enable = 0;

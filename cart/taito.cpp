@@ -41,11 +41,11 @@ static void tc0190_update_banks() {
 static void tc0190_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     // The TC0190 ignores A14, so its two register pages repeat at $C000.
-    const u16 reg = c.board == 33 ? (address & 0xA003) : (address & 0xE003);
+    const u16 reg = c.board == BOARD_TAITO_TC0190 ? (address & 0xA003) : (address & 0xE003);
     switch (reg) {
     case 0x8000:
         c.reg[0] = value;
-        if (c.board == 33) c.mirror_reg = value;
+        if (c.board == BOARD_TAITO_TC0190) c.mirror_reg = value;
         break;
     case 0x8001: c.reg[1] = value; break;
     case 0x8002: c.reg[2] = value; break;
@@ -77,7 +77,7 @@ void taito_tc0690_cycle_tick() {
 // ---------------------------------------------------------------------------
 // X1-005 (80, 207) and X1-017 (82, 552).
 
-static bool is_x1017() { return cyc_cart.board == 82 || cyc_cart.board == 552; }
+static bool is_x1017() { return cyc_cart.board == BOARD_TAITO_X1017 || cyc_cart.board == BOARD_TAITO_X1017_NES2; }
 
 static u32 reverse6(u32 v) {
     u32 r = 0;
@@ -105,7 +105,7 @@ static void x1_update_banks() {
     set_chr_2k(two_k + 2, c.reg[1]);
     for (int j = 0; j < 4; ++j) c.chr_off[(two_k ^ 4) + j] = cart_chr_bank(c.reg[2 + j]);
     // Board 207 routes its nametables through the CHR registers instead.
-    if (c.board != 207) c.mirroring = (c.ctrl & 1) ? MIRROR_VERTICAL : MIRROR_HORIZONTAL;
+    if (c.board != BOARD_TAITO_X1005_CHR_MIRRORING) c.mirroring = (c.ctrl & 1) ? MIRROR_VERTICAL : MIRROR_HORIZONTAL;
 }
 
 static void x1_register_write(u32 r, u8 value) {

@@ -99,7 +99,8 @@ void vrc1_write(u16 address, u8 value) {
 
 static bool is_vrc2() {
     const CartState& c = cyc_cart;
-    return c.board == 22 || ((c.board == 23 || c.board == 25) && c.header.submapper == 3);
+    return c.board == BOARD_VRC2A ||
+           ((c.board == BOARD_VRC2B_VRC4EF || c.board == BOARD_VRC2C_VRC4BD) && c.header.submapper == 3);
 }
 
 static u32 line(u16 address, int n) { return (address >> n) & 1u; }
@@ -141,7 +142,7 @@ static void vrc24_update_banks() {
         set_prg_8k(4, c.reg[0]);
     }
     // VRC2a leaves the low bit of each CHR register unconnected.
-    const int shift = c.board == 22 ? 1 : 0;
+    const int shift = c.board == BOARD_VRC2A ? 1 : 0;
     for (int i = 0; i < 8; ++i) c.chr_off[i] = cart_chr_bank(static_cast<u32>(c.vrc_chr[i] >> shift));
     c.mirroring = kVrcMirroring[c.mirror_reg & (vrc2 ? 1 : 3)];
     u8 ram = vrc2 ? 1 : (c.ctrl & 1);

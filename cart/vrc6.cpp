@@ -56,7 +56,7 @@ void vrc6_write(u16 address, u8 value) {
         return;
     }
     // Board 26 swaps the two address lines that select the register.
-    u32 index = c.board == 26 ? (((address >> 1) & 1) | ((address & 1) << 1)) : (address & 3u);
+    u32 index = c.board == BOARD_VRC6B ? (((address >> 1) & 1) | ((address & 1) << 1)) : (address & 3u);
     auto channel_write = [&](int ch) {
         if (index == 3) return;
         s.channel_regs[3 * ch + index] = value;

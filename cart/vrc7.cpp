@@ -28,7 +28,7 @@ void vrc7_sound_reset(bool create) {
     if (create) {
         fm_destroy(g_fm);
         g_fm = nullptr;
-        if (cyc_cart.board != 85) return;
+        if (cyc_cart.board != BOARD_VRC7) return;
         g_fm = fm_create(3579545, 49716);
         if (!g_fm) {
             std::fputs("Unable to allocate VRC7 sound core\n", stderr);

@@ -758,8 +758,9 @@ void catch_up(u32 n) {
     u16 board = cyc_cart.board;
     bool tri_ok = !(triangle_stepping() && s.triangle.period >= 2 && s.triangle.period <= 7);
     bool noise_ok = s.len[3].counter == 0 || s.noise.period > 7;
-    if (n >= 8 && cyc_audio.running && !s.strobe && (board == 0 || board == 1 || board == 4 || board == 66) &&
-        tri_ok && noise_ok) {
+    if (n >= 8 && cyc_audio.running && !s.strobe &&
+        (board == BOARD_NROM || board == BOARD_MMC1 || board == BOARD_MMC3 || board == BOARD_GXROM) && tri_ok &&
+        noise_ok) {
         while (n > 3) {
             u32 k = bulk_length(n);
             if (k) {

@@ -78,7 +78,7 @@ inline void poll(u8 flags) {
 
 inline bool is_prg_ram_address(u16 address) {
     if (address < 0x6000) return false;
-    return cyc_cart.board == 20 ? address <= 0xDFFF : address <= 0x7FFF;
+    return cyc_cart.board == BOARD_FDS ? address <= 0xDFFF : address <= 0x7FFF;
 }
 
 inline void apply_pending(i32 n) {
@@ -220,7 +220,7 @@ inline bool span_take() {
         if (address >= 0x8000 && !cyc_rom_patches) {
             i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
             u16 board = cyc_cart.board;
-            if (!(slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) && board != 5 && board != 20) {
+            if (!(slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) && board != BOARD_MMC5 && board != BOARD_FDS) {
                 u8 value = cyc_cart.prg_rom[static_cast<u32>(slot) | (address & 0xFFFu)];
                 cyc_hw.data_driven = 1;
                 cyc_hw.data_bus = cyc_hw.internal_bus = value;
@@ -238,7 +238,7 @@ inline bool span_take() {
     if (address < 0x8000 || cyc_rom_patches) return nullptr;
     const i32 slot = cyc_cart.prg_off[(address >> 12) & 7];
     const u16 board = cyc_cart.board;
-    if ((slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) || board == 5 || board == 20) return nullptr;
+    if ((slot & (CART_SLOT_UNMAPPED | CART_SLOT_RAM)) || board == BOARD_MMC5 || board == BOARD_FDS) return nullptr;
     return &cyc_cart.prg_rom[static_cast<u32>(slot) | (address & 0xFFFu)];
 }
 
@@ -258,7 +258,7 @@ u8 bus_read(u16 address) { return read_decode(address); }
 
 void bus_write_decode(u16 address, u8 value) {
     if (cyc_trace.enabled) trace_access(address, value, 1);
-    if (address < 0x4020 && cyc_cart.board == 5) cart_write(address, value);
+    if (address < 0x4020 && cyc_cart.board == BOARD_MMC5) cart_write(address, value);
     if (address < 0x2000) {
         u32 i = address & 0x7FFu;
         if (cyc_write_watch[i] && cyc_hw.ram[i] != value) cyc_write_watch_cb(i, value, cyc_write_watch);
@@ -407,7 +407,7 @@ i32 cyc_span_next_budget() {
     // counts from, which ends a span no later. The MMC3's budget also looks at
     // its A12 watch, so there it stands only where tick 0 runs no half-step.
     if (cyc_hw.tick == CYC_TICK_CYCLE_DONE) {
-        if (cyc_cart.board == 4 && !(cyc_hw.align & 1)) return 0;
+        if (cyc_cart.board == BOARD_MMC3 && !(cyc_hw.align & 1)) return 0;
     } else if (cyc_hw.tick != 1) {
         return 0;
     }

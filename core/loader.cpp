@@ -89,28 +89,29 @@ bool header_decode(const u8* d, size_t size, CartHeaderInfo* h) {
         if (battery) h->prg_nvram = ram; else h->prg_ram = ram;
 
         // Boards whose "RAM" is a serial EEPROM or a small on-chip array.
-        if (board == 157) {
+        if (board == BOARD_BANDAI_DATACH) {
             h->prg_ram = 0;
             h->prg_nvram = battery ? 128 : 0;
-        } else if (board == 153) {
+        } else if (board == BOARD_BANDAI_BA_JUMP2) {
             h->prg_ram = 0;
             h->prg_nvram = 8192;
-        } else if (board == 159) {
+        } else if (board == BOARD_BANDAI_LZ93D50_X24C01) {
             h->prg_ram = 0;
             h->prg_nvram = 128;
-        } else if (board == 16) {
+        } else if (board == BOARD_BANDAI_FCG) {
             h->prg_ram = 0;
             h->prg_nvram = battery ? 256 : 0;
-        } else if (board == 80 || board == 207 || board == 82) {
-            u32 onchip = board == 82 ? 5120 : 128;
+        } else if (board == BOARD_TAITO_X1005 || board == BOARD_TAITO_X1005_CHR_MIRRORING ||
+                   board == BOARD_TAITO_X1017) {
+            u32 onchip = board == BOARD_TAITO_X1017 ? 5120 : 128;
             h->prg_nvram = battery ? onchip : 0;
             h->prg_ram = battery ? 0 : onchip;
         }
 
-        if (d[5] == 0) h->chr_ram = board == 13 ? 16384 : board == 96 ? 32768 : 8192;
-        if (board == 210 && !battery) h->prg_ram = h->prg_nvram = 0;
-        if (board == 119) h->chr_ram = 8192;
-        if (board == 77) {
+        if (d[5] == 0) h->chr_ram = board == BOARD_CPROM ? 16384 : board == BOARD_OEKA_KIDS ? 32768 : 8192;
+        if (board == BOARD_NAMCO_175_340 && !battery) h->prg_ram = h->prg_nvram = 0;
+        if (board == BOARD_TQROM) h->chr_ram = 8192;
+        if (board == BOARD_IREM_LROG017) {
             h->chr_ram = 8192;
             h->four_screen = 1;
         }
@@ -144,7 +145,7 @@ void database_corrections(const u8* d, CartHeaderInfo* h, u8 byte8, const RomDbR
     // NES 2.0 headers are trusted, except for the two boards whose submapper
     // decides the chip and is often left 0.
     const bool lookup =
-        !h->nes2 || ((h->board == 185 || h->board == 210) && h->submapper == 0);
+        !h->nes2 || ((h->board == BOARD_CNROM_PROTECTED || h->board == BOARD_NAMCO_175_340) && h->submapper == 0);
     const RomDbRow* row = nullptr;
     if (lookup) {
         u32 crc = crc32_bytes(d + h->data_offset, static_cast<size_t>(h->prg_size) + h->chr_size);
@@ -164,7 +165,7 @@ void database_corrections(const u8* d, CartHeaderInfo* h, u8 byte8, const RomDbR
     } else {
         // Four-screen on board 78 is how old headers mark the variant with
         // single-screen mirroring control.
-        if (!h->nes2 && h->board == 78 && h->four_screen) {
+        if (!h->nes2 && h->board == BOARD_IREM_74HC161 && h->four_screen) {
             h->submapper = 3;
             h->four_screen = 0;
         }
@@ -177,7 +178,8 @@ void database_corrections(const u8* d, CartHeaderInfo* h, u8 byte8, const RomDbR
     // A header that states its RAM in byte 8 for these common boards knows
     // better than a database row made from another dump of the same game.
     if (!h->nes2 && byte8 != 0 &&
-        (header_board == 1 || header_board == 2 || header_board == 4 || header_board == 155)) {
+        (header_board == BOARD_MMC1 || header_board == BOARD_UXROM || header_board == BOARD_MMC3 ||
+         header_board == BOARD_MMC1A)) {
         h->prg_ram = header_prg_ram;
         h->prg_nvram = header_prg_nvram;
         h->battery = header_prg_nvram != 0;
@@ -269,10 +271,10 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
     const u32 sub = h.submapper;
     const bool four = h.four_screen != 0;
     // Pattern ROM with a bank of pattern RAM after it.
-    if (h.board == 119)
+    if (h.board == BOARD_TQROM)
         return sub == 0 && !four && h.chr_size >= 1 && h.chr_size <= 65536 && h.chr_ram == 8192 &&
                h.chr_nvram == 0;
-    if (h.board == 77)
+    if (h.board == BOARD_IREM_LROG017)
         return sub == 0 && four && h.chr_size >= 1 && h.chr_size <= 32768 && h.chr_ram == 8192 &&
                h.chr_nvram == 0 && h.prg_size <= 524288;
 
@@ -344,7 +346,7 @@ bool cart_load_image_with(const u8* data, size_t size, const RomDbRow* db, size_
     if (!board_supported(h.board)) return false;
     if (!cart_header_acceptable(&h)) return false;
 
-    const bool ram_after_rom = h.board == 119 || h.board == 77;
+    const bool ram_after_rom = h.board == BOARD_TQROM || h.board == BOARD_IREM_LROG017;
     const u64 prg_buffer_size = pow2_at_least(h.prg_size);
     const u64 pattern_size = h.chr_size ? h.chr_size : static_cast<u64>(h.chr_ram) + h.chr_nvram;
     const u64 chr_pow2 = pow2_at_least(pattern_size > 4096 ? pattern_size : 4096);
@@ -387,12 +389,12 @@ bool cart_load_image_with(const u8* data, size_t size, const RomDbRow* db, size_
     c.prg_ram_size = h.prg_ram + h.prg_nvram;
     c.mirroring = h.vertical ? MIRROR_VERTICAL : MIRROR_HORIZONTAL;
     // Board 153's save RAM starts out reading $FF, as a fresh cartridge does.
-    if (h.board == 153) std::memset(c.prg_ram, 0xFF, 8192);
+    if (h.board == BOARD_BANDAI_BA_JUMP2) std::memset(c.prg_ram, 0xFF, 8192);
     // The serial EEPROMs start erased.
-    if (h.board == 16 || h.board == 159 || h.board == 157) {
+    if (h.board == BOARD_BANDAI_FCG || h.board == BOARD_BANDAI_LZ93D50_X24C01 || h.board == BOARD_BANDAI_DATACH) {
         std::memset(c.eeprom[0].data, 0xFF, sizeof c.eeprom[0].data);
         std::memset(c.eeprom[1].data, 0xFF, sizeof c.eeprom[1].data);
-        if (h.board == 157) {
+        if (h.board == BOARD_BANDAI_DATACH) {
             c.eeprom[0].size = 256;
             c.eeprom[1].size = h.prg_nvram >= 128 ? 128 : 0;
         } else {

@@ -67,7 +67,7 @@ void cyc_power_on(u32 alignment) {
 
 bool cyc_set_region(u32 region) {
     if (region > 1) return false;
-    if (region == 1 && cyc_cart.board == 20) return false;
+    if (region == 1 && cyc_cart.board == BOARD_FDS) return false;
     cyc_pending_region = static_cast<u8>(region);
     return true;
 }
@@ -147,7 +147,7 @@ bool bus_peek(u16 address, u8* out) {
     }
     if (address < 0x6000) return false;
     if (!cyc_cart.wram_present || cyc_cart.prg_ram_size == 0) return false;
-    u32 off = cyc_cart.board == 20
+    u32 off = cyc_cart.board == BOARD_FDS
                   ? static_cast<u32>(address - 0x6000)
                   : ((address & 0x1FFFu) + cyc_cart.prg_ram_bank_offset) % cyc_cart.prg_ram_size;
     *out = cyc_cart.prg_ram[off];
@@ -165,7 +165,7 @@ u32 cart_prg_hash() {
 
 bool cyc_set_extra_scanlines(u32 n) {
     if (n > 262) return false;
-    if (n != 0 && cyc_cart.board != 1 && cyc_cart.board != 4) return false;
+    if (n != 0 && cyc_cart.board != BOARD_MMC1 && cyc_cart.board != BOARD_MMC3) return false;
     cyc_timing.extra_scanlines = static_cast<u16>(n);
     return true;
 }
@@ -202,7 +202,7 @@ int battery_parts(u32 index, BatteryPart parts[3]) {
     if (h.chr_nvram && cyc_cart.chr && cyc_cart.chr_is_ram &&
         static_cast<u64>(h.chr_ram) + h.chr_nvram <= cyc_cart.chr_size)
         parts[n++] = {cyc_cart.chr + cyc_cart.chr_ram_offset + h.chr_ram, h.chr_nvram};
-    if (cyc_cart.board == 5 && (h.battery || h.prg_nvram))
+    if (cyc_cart.board == BOARD_MMC5 && (h.battery || h.prg_nvram))
         parts[n++] = {cyc_cart.extra_ram, sizeof cyc_cart.extra_ram};
     if (b == 19 && (h.battery || h.submapper == 1)) parts[n++] = {cyc_cart.extra_ram, 128};
     return n;
@@ -276,7 +276,8 @@ u8 ean_g(u8 d) {
 }  // namespace
 
 bool cyc_datach_barcode(const char* digits, u32 cycles_per_module) {
-    if (cyc_cart.board != 157 || cycles_per_module < 1 || cycles_per_module > 1000000 || !digits) return false;
+    if (cyc_cart.board != BOARD_BANDAI_DATACH || cycles_per_module < 1 || cycles_per_module > 1000000 || !digits)
+        return false;
     const size_t len = std::strlen(digits);
     if (len != 8 && len != 12 && len != 13) return false;
     u8 d[13];

@@ -53,8 +53,8 @@ Memories memories() {
 
 // The board's extra RAM that the memories include: MMC5 ExRAM or the Namco 163 chip RAM.
 u32 extra_ram_len() {
-    if (cyc_cart.board == 5) return 1024;
-    if (cyc_cart.board == 19) return 128;
+    if (cyc_cart.board == BOARD_MMC5) return 1024;
+    if (cyc_cart.board == BOARD_NAMCO_163) return 128;
     return 0;
 }
 
@@ -68,7 +68,7 @@ u64 cyc_state_hash() {
         for (u32 i = 0; i < e.size && i < sizeof e.data; ++i) h = cyc_hash_combine(h, e.data[i]);
     for (u32 i = 0, n = extra_ram_len(); i < n; ++i) h = cyc_hash_combine(h, cyc_cart.extra_ram[i]);
     // The disk's side data is too large to fold each frame; its running write digest stands for it.
-    if (cyc_cart.board == 20) h = fds_drive_hash(h);
+    if (cyc_cart.board == BOARD_FDS) h = fds_drive_hash(h);
     return h;
 }
 

@@ -426,7 +426,7 @@ inline bool line_crossing_ok() {
 inline bool line_start_ok() {
     if (P.dot >= 8 || P.scanline >= 240 || ppu_exact_only) return false;
     if (ppu_run_mode != PPU_MODE_FULL && ppu_run_mode != PPU_MODE_UNDECIDED) return false;
-    if (cyc_cart.board == 4 || cyc_zapper.port) return false;
+    if (cyc_cart.board == BOARD_MMC3 || cyc_zapper.port) return false;
     if (!rendering_on() || !ppu_bus_quiet || P.render_count != 5) return false;
     if (!eval_matches_show() || !P.vset_latch1) return false;
     if (!no_register_effect_pending()) return false;
@@ -459,7 +459,7 @@ constexpr u32 LINE_DOTS = 341;
 // where the picture bus holds still and its counter cannot clock.
 i32 exact_budget() {
     if (P.scanline < 240 && rendering_on()) return 0;
-    if (cyc_cart.board == 4 && ppu_run_mode != PPU_MODE_IDLE) return 0;
+    if (cyc_cart.board == BOARD_MMC3 && ppu_run_mode != PPU_MODE_IDLE) return 0;
     u32 end;
     if (P.scanline <= 240) {
         end = 241 * LINE_DOTS;
@@ -484,7 +484,7 @@ i32 mode_budget() {
         // The sprite fetches past dot 256 can raise A12 for the MMC3's counter, so its
         // spans stop before them; the other boards watch nothing there, and the span
         // runs on through the fetches and the line's end into the next line.
-        if (cyc_cart.board == 4) {
+        if (cyc_cart.board == BOARD_MMC3) {
             if (P.bg_table && !cyc_cart.a12) return 0;
             return P.dot <= 248 ? (249 - P.dot) / 3 : 0;
         }
@@ -573,7 +573,7 @@ void ppu_catch_up(u32 cycles, u8 align) {
     // the first cycle settles on the idle mode, which its half-steps never leave:
     // the rest as idle half-steps without asking for the mode at each (not on the
     // MMC3, whose exact runs stamp the cycles).
-    if (!cyc_region.pal && !ppu_exact_only && cyc_cart.board != 4 && !rendering_on()) {
+    if (!cyc_region.pal && !ppu_exact_only && cyc_cart.board != BOARD_MMC3 && !rendering_on()) {
         if (ppu_run_mode != PPU_MODE_IDLE) {
             ppu_run_cycles_exact(1, align);
             if (--cycles == 0) return;
@@ -617,7 +617,7 @@ bool ppu_fast_cycle(u8 align) {
         cycle_in_tick_order(align, ppu_half_step_first_idle, ppu_half_step_second_idle);
         return true;
     case PPU_MODE_VBLANK:
-        if (P.dot > 333 || cyc_cart.pattern_pending || cyc_cart.board == 5) return false;
+        if (P.dot > 333 || cyc_cart.pattern_pending || cyc_cart.board == BOARD_MMC5) return false;
         cycle_in_tick_order(align, ppu_half_step_first_vblank, ppu_half_step_second_vblank);
         return true;
     default:

@@ -183,7 +183,7 @@ bool build_indexes() {
 
 void cyc_views_reset() {
     cyc_view_stats = {};
-    V.disk_views = cyc_cart.board == 20;
+    V.disk_views = cyc_cart.board == BOARD_FDS;
     V.wram_views = mmc1_wram_plain();
     const GeneratedProgramInfo* info = cyc_program->info;
     V.table = info ? static_cast<const RamView*>(info->views) : nullptr;

@@ -11,6 +11,7 @@
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/bus.h"
+#include "core/ppu.h"
 #include "core/ram_views.h"
 
 u8 cyc_native_enabled = 1;
@@ -19,11 +20,30 @@ u8 cyc_native_break;
 u8 cyc_interp_spans = 1;
 u8 cyc_frame_complete;
 u8 cyc_frame_event;
-void (*cyc_frame_event_hook)();
 i32 cyc_last_hook_pc = -1;
 u8 cyc_hook_sites_armed;
-CycHookSiteOps cyc_hook_site_ops;
 ExecStats cyc_exec_stats;
+
+namespace {
+
+void (*cyc_frame_event_hook)();
+CycHookSiteOps cyc_hook_site_ops;
+
+}  // namespace
+
+void cyc_frame_event_hook_install(void (*hook)(), i32 line) {
+    cyc_frame_event_hook = hook;
+    cyc_frame_event_line = line;
+}
+
+bool cyc_frame_event_hook_uninstall(void (*hook)()) {
+    if (cyc_frame_event_hook != hook) return false;
+    cyc_frame_event_hook = nullptr;
+    cyc_frame_event_line = -1;
+    return true;
+}
+
+void cyc_hook_site_ops_install(const CycHookSiteOps& ops) { cyc_hook_site_ops = ops; }
 
 namespace {
 

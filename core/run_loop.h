@@ -12,19 +12,24 @@ extern u8 cyc_native_break;
 extern u8 cyc_interp_spans;
 extern u8 cyc_frame_complete;     // set with cyc_stop when the picture processor ends a frame
 extern u8 cyc_frame_event;        // set with cyc_stop at the frame-event line
-extern void (*cyc_frame_event_hook)();
+// A host's call at the frame-event line `line` of every frame; one at a time.
+// Uninstalling returns whether `hook` was the installed one, and only then
+// takes it and its line (back to -1) away.
+void cyc_frame_event_hook_install(void (*hook)(), i32 line);
+bool cyc_frame_event_hook_uninstall(void (*hook)());
 extern i32 cyc_last_hook_pc;
 
 // Mod hook sites as the host binds them. The loops test the armed byte before
 // every instruction and ask the host about the PC only while it is set;
 // frame_end runs the host's per-frame mod bookkeeping. Null entries are absent.
+// The host installs its operations once, when the program starts.
 struct CycHookSiteOps {
     bool (*site_at)(u16 pc);
     void (*site_run)(u16 pc);
     void (*frame_end)();
 };
 extern u8 cyc_hook_sites_armed;
-extern CycHookSiteOps cyc_hook_site_ops;
+void cyc_hook_site_ops_install(const CycHookSiteOps& ops);
 
 struct ExecStats {
     u64 native_cycles;

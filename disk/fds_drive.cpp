@@ -237,7 +237,7 @@ const FdsProfile& fds_profile() {
     return kProfiles[p >= 0 && p <= 2 ? p : 0];
 }
 
-bool fds_is_active() { return cyc_cart.board == 20; }
+bool fds_is_active() { return cyc_cart.board == BOARD_FDS; }
 u32 fds_side_count() { return fds_drive.side_count; }
 i32 fds_current_side() { return fds_drive.current_side; }
 

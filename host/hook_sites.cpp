@@ -20,6 +20,11 @@
 
 namespace {
 
+// The run loop meets the sites, and the isolated calls' per-frame bookkeeping,
+// through these from the moment the program starts; the armed byte alone says
+// whether a site can be hit.
+const bool kOpsInstalled = (cyc_hook_site_ops_install({hook_site_at, hook_site_run, cyc_mod_frame_end}), true);
+
 struct CycPlugin {
     const char* name;
     u32 pc;
@@ -71,12 +76,7 @@ void changed() {
 
 void update_active() {
     sites.active = sites.bound_ok && !sites.suspended && sites.count > 0 && registry.enabled_count > 0;
-    if (sites.active) {
-        cyc_hook_site_ops.site_at = hook_site_at;
-        cyc_hook_site_ops.site_run = hook_site_run;
-    } else {
-        cyc_last_hook_pc = -1;
-    }
+    if (!sites.active) cyc_last_hook_pc = -1;
     cyc_hook_sites_armed = sites.active ? 1 : 0;
 }
 
@@ -246,7 +246,6 @@ bool hook_sites_bind() {
 
     sites.bound_ok = ok;
     registry.change = update_active;
-    cyc_hook_site_ops.frame_end = cyc_mod_frame_end;
     update_active();
     return ok;
 }

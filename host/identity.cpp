@@ -16,6 +16,8 @@
 // generated program until the generator changes with it.
 #include "host/identity.h"
 
+#include "cart/boards.h"
+
 namespace {
 
 constexpr u32 kStart = 0x9E3779B9u;
@@ -60,7 +62,7 @@ bool identity_metadata_matches(const CartHeaderInfo* header, bool pal, u32 expec
     for (u8 flag = 0; flag < 2; ++flag) {
         // Board 71's NES 2.0 and iNES forms differ in meaning, so only its own
         // form may match.
-        if (header->board == 71 && flag != (header->nes2 ? 1 : 0)) continue;
+        if (header->board == BOARD_CAMERICA && flag != (header->nes2 ? 1 : 0)) continue;
         if (flag == 0) {
             if (cart_metadata_digest(header, 0, 0) == expected) return true;
             continue;

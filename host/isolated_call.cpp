@@ -151,7 +151,6 @@ bool cyc_mod_isolate_begin() {
         return false;
     }
     machine_snapshot_capture_compact(scope.snapshot);
-    cyc_hook_site_ops.frame_end = cyc_mod_frame_end;
 
     ++scope.stats.scopes;
     cyc_isolated_scope = 1;

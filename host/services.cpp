@@ -32,7 +32,7 @@ void publish_patches() {
     cyc_rom_patches = cyc_rom_patch_count ? patch_table : nullptr;
 }
 
-bool is_disk() { return cyc_cart.board == 20; }
+bool is_disk() { return cyc_cart.board == BOARD_FDS; }
 
 u32 pattern_rom_size() { return cyc_cart.chr_is_ram ? 0 : cyc_cart.chr_size; }
 

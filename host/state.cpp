@@ -221,7 +221,7 @@ bool cyc_state_save(u8** out, size_t* out_size, char* message, size_t message_si
     std::memcpy(trac, &cyc_trace.digest, 8);
     std::memcpy(trac + 8, &cyc_trace.cycle_number, 4);
     append_section(o, TAG_TRAC, trac, TRAC_SIZE);
-    if (cyc_cart.board == 20) {
+    if (cyc_cart.board == BOARD_FDS) {
         // The drive with every side's data, then the load-acceleration record.
         size_t need = fds_media_save(nullptr, 0);
         size_t at = append_head(o, TAG_FDSM, need);
@@ -502,7 +502,7 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
     }
     const TimingState& t = P.L.timing;
     if (!time_ok || t.extra_scanlines > 262 || t.extra_line > 262 || t.extra_active > 1 ||
-        (t.extra_scanlines && cyc_cart.board != 1 && cyc_cart.board != 4) ||
+        (t.extra_scanlines && cyc_cart.board != BOARD_MMC1 && cyc_cart.board != BOARD_MMC3) ||
         ((t.extra_line != 0) != (t.extra_active != 0)) || !zeros(t.reserved, sizeof t.reserved)) {
         return "invalid CPU budget enhancement state";
     }
@@ -579,7 +579,7 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
 
     const Entry* fdsm = find(P.ix, TAG_FDSM);
     const Entry* fdsh = find(P.ix, TAG_FDSH);
-    if (cyc_cart.board == 20) {
+    if (cyc_cart.board == BOARD_FDS) {
         if (!fdsm || !fdsh || fdsh->length != FDS_HLE_SIZE || !fds_media_load(fdsm->data, fdsm->length, false))
             return "save state of another disk image or FDS options";
     } else if (fdsm || fdsh) {
@@ -642,7 +642,7 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
     cyc_cart.prg_rom = prg_rom;
     cyc_cart.chr = chr;
     if (P.chrr) std::memcpy(cyc_cart.chr + cyc_cart.chr_ram_offset, P.chrr->data, P.chrr->length);
-    if (const Entry* fdsm = find(P.ix, TAG_FDSM); fdsm && cyc_cart.board == 20) {
+    if (const Entry* fdsm = find(P.ix, TAG_FDSM); fdsm && cyc_cart.board == BOARD_FDS) {
         fds_media_load(fdsm->data, fdsm->length, true);
         // The switches, the BIOS's ID-check address and the ID pointer keep their running values.
         const Entry* fdsh = find(P.ix, TAG_FDSH);
@@ -885,7 +885,7 @@ const u8* machine_snapshot_ram(const MachineSnapshot* s) { return s ? s->hw.ram 
 const u8* machine_snapshot_prg_ram(const MachineSnapshot* s, u32* size) {
     u32 n = 0;
     if (s) {
-        if (s->cart->board == 20) n = 32768;
+        if (s->cart->board == BOARD_FDS) n = 32768;
         else if (s->cart->wram_present) n = s->cart->prg_ram_size;
         if (n > s->prg_ram_captured) n = s->prg_ram_captured;
     }

@@ -184,7 +184,7 @@ bool frame_log_write_record(FILE* file, i64 frame) {
     if (!prg_ram) prg_ram_size = 0;
     if (!chr_ram) chr_ram_size = 0;
     u8 disk_sound[FDS_AUDIO_EXPORT_SIZE];
-    const u32 disk_sound_size = cyc_cart.board == 20 ? static_cast<u32>(fds_audio_export(disk_sound)) : 0;
+    const u32 disk_sound_size = cyc_cart.board == BOARD_FDS ? static_cast<u32>(fds_audio_export(disk_sound)) : 0;
     u8 h[FRAME_LOG_HEADER];
     put_le32(h, static_cast<u32>(frame));
     u64 cycles = cyc_cpu_cycles();

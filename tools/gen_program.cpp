@@ -707,8 +707,9 @@ bool gen_program(const std::vector<u8>& image, const std::vector<GenEntry>& entr
     // The identity values the start-up compares, from the same functions it uses.
     const CartHeaderInfo& h = cyc_cart.header;
     const u32 prg_hash = cart_prg_hash();
-    const u32 cart_constant = h.board == 71 && h.nes2 ? cart_metadata_digest(&h, 1, (h.timing & 3) == 2 ? 2 : 0)
-                                                      : cart_metadata_digest(&h, 0, 0);
+    const u32 cart_constant = h.board == BOARD_CAMERICA && h.nes2
+                                  ? cart_metadata_digest(&h, 1, (h.timing & 3) == 2 ? 2 : 0)
+                                  : cart_metadata_digest(&h, 0, 0);
 
     Generator g(cyc_cart.prg_rom, cyc_cart.prg_size);
     auto mapped = [](u16 address, u32* page) {

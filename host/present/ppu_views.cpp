@@ -104,7 +104,7 @@ u8 ppu_pattern_read(u16 address) {
     address &= 0x1FFF;
     const bool wraps = c->chr_is_ram != 0;
     u32 offset;
-    if (c->board == 5 && source->pattern_translate) {
+    if (c->board == BOARD_MMC5 && source->pattern_translate) {
         offset = source->pattern_translate(address);
     } else {
         offset = c->chr_off[(address >> 10) & 7] | (address & 0x3FFu);
@@ -121,8 +121,9 @@ u8 ppu_nametable_read(u16 address) {
     const CartState* c = source->cart;
     u32 offset;
     const u16 board = c ? c->board : 0;
-    const bool own_map = board == 19 || board == 24 || board == 26 || board == 95 || board == 118 || board == 158 ||
-                         board == 207;
+    const bool own_map = board == BOARD_NAMCO_163 || board == BOARD_VRC6A || board == BOARD_VRC6B ||
+                         board == BOARD_NAMCO_118_CIRAM || board == BOARD_TXSROM ||
+                         board == BOARD_RAMBO1_CHR_MIRRORING || board == BOARD_TAITO_X1005_CHR_MIRRORING;
     if (own_map && source->nametable_map) {
         offset = (source->nametable_map(static_cast<u16>(0x2000u | a)) & 0xC00u) | low;
     } else if (c && c->header.four_screen) {

@@ -222,7 +222,13 @@ void netplay_lobby_error_text(LauncherModel* m, const NetplayServiceOps* s) {
     if (s->clear_lobby_error) s->clear_lobby_error(s->context);
 }
 
-bool (*netplay_commit_mods)(LauncherModel* m) = nullptr;
+namespace {
+
+bool (*commit_mods)(LauncherModel* m) = nullptr;
+
+}  // namespace
+
+void netplay_install_commit_mods(bool (*commit)(LauncherModel* m)) { commit_mods = commit; }
 
 void start_netplay_match(LauncherModel* m) {
     NetplayServiceOps* s = netplay_service(m);
@@ -239,7 +245,7 @@ void start_netplay_match(LauncherModel* m) {
         if (s->begin_match) s->begin_match(s->context);
         return;
     }
-    if (netplay_commit_mods && !netplay_commit_mods(m)) {
+    if (commit_mods && !commit_mods(m)) {
         char text[320];
         std::snprintf(text, sizeof text, "Cannot start: %s",
                       m->mods_status[0] ? m->mods_status : "this lobby's mods could not be applied on this machine.");

@@ -46,8 +46,10 @@ enum NetplayErrorTarget : int32_t { NETPLAY_ERROR_STATUS = 0, NETPLAY_ERROR_NAME
 const char* netplay_error_code_text(const char* code, const char* last_error, int32_t wording, char* buf,
                                     size_t size, int32_t* target);
 void netplay_lobby_error_text(LauncherModel* m, const NetplayServiceOps* s);
-// Mods commit before a match; the launcher's UI sets it (null: nothing to commit).
-extern bool (*netplay_commit_mods)(LauncherModel* m);
+// The commit of the player's mods every match makes before it starts (false:
+// the match does not start). The launcher's screens install theirs when the
+// launcher starts; with none installed there is nothing to commit.
+void netplay_install_commit_mods(bool (*commit)(LauncherModel* m));
 void start_netplay_match(LauncherModel* m);
 
 struct NetplayLocalAddress {

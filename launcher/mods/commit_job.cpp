@@ -213,7 +213,7 @@ void commit_job_progress_copy(LauncherModCommitJob* job, float* fraction, char* 
 void commit_job_report_failure(const LauncherModCommitJob* job, LauncherModel* m) {
     if (!m) return;
     const char* text = job ? (job->prepare_message[0] ? job->prepare_message : job->error) : "";
-    std::snprintf(m->mods_status, sizeof m->mods_status, "%s", text);
+    cyc_copy_text(m->mods_status, text, true);
     zui_set_screen(m, LAUNCHER_SCREEN_MODS);
 }
 

@@ -3,8 +3,10 @@
 #include "launcher/ui/launcher_run.h"
 
 #include "launcher/core/launcher_entry.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
+#include "launcher/ui/launcher_shell.h"
 #include "launcher/ui/pending.h"
 
 namespace {
@@ -44,6 +46,9 @@ int32_t run_picker_selftest(void*) { return picker_selftest() ? 1 : 0; }
 
 int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
                  const char* unused, const char* content_path, char* content_out, int content_out_size) {
+    // A match may start before any screen is drawn: it commits the mods all
+    // the same.
+    netplay_install_commit_mods(commit_mods_now);
     RunWindow window = {};
     LauncherWindowOps ops = {};
     ops.ctx = &window;

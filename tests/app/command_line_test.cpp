@@ -20,6 +20,7 @@
 #include "host/game_module.h"
 #include "app/options.h"
 #include "window/window_entry.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 
 namespace {

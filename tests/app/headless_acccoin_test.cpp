@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/romrun.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "core/audio_out.h"
 #include "core/machine.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
-#include "host/writers.h"
 #include "tests/support/testing.h"
 
 namespace sound_rig {
@@ -65,12 +64,12 @@ inline void filters_at_rest() {
     cyc_audio.y_prev = cyc_audio.h1_prev = cyc_audio.h2_prev = cyc_audio.lp_prev = cyc_audio.fh_prev = 0;
 }
 
-inline void write_wav(const std::string& path, const std::vector<i16>& samples) {
+// A failed recording, kept for listening: bare signed 16-bit samples in the
+// machine's byte order, 44100 a second, one channel.
+inline void write_samples(const std::string& path, const std::vector<i16>& samples) {
     FILE* w = std::fopen(path.c_str(), "wb");
     if (!w) return;
-    wav_write_header(w, 44100, 0);
     std::fwrite(samples.data(), sizeof(i16), samples.size(), w);
-    wav_write_header(w, 44100, static_cast<u32>(samples.size()));
     std::fclose(w);
 }
 
@@ -120,8 +119,8 @@ inline void check_recordings(const SoundCase* cases, size_t count) {
         for (i16 s : samples) loud |= s > 1000 || s < -1000;
         EXPECT_TRUE(loud);
         if (crc != t.crc) {
-            const std::string path = ::testing::TempDir() + "expansion_" + t.name + ".wav";
-            write_wav(path, samples);
+            const std::string path = ::testing::TempDir() + "expansion_" + t.name + ".s16";
+            write_samples(path, samples);
             ADD_FAILURE() << "samples CRC " << std::hex << crc << ", written to " << path;
         }
     }

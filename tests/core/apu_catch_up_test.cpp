@@ -107,7 +107,9 @@ TEST_P(ApuCatchUp, EqualsSingleSteps) {
     EXPECT_EQ(std::memcmp(snap_a.audio.accumulator, snap_b.audio.accumulator, sizeof snap_a.audio.accumulator), 0);
     if (sc.expect_bulk) {
         EXPECT_GT(spans, 0u);
-        if (spans) EXPECT_GE(span_cycles / spans, sc.min_average);
+        if (spans) {
+            EXPECT_GE(span_cycles / spans, sc.min_average);
+        }
     }
 }
 

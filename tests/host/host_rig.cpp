@@ -1,5 +1,5 @@
-// Scratch folders, looping cartridge images and the two ways of running the
-// start-up (in process, or the executable as a user runs it).
+// Scratch folders, looping cartridge images and runs of the built executable
+// as a user runs it.
 #include "tests/host/host_rig.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +12,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "app/runtime.h"
-#include "game/game_module.h"
-#include "host/game_module.h"
-
-namespace {
-
-// The option parsers and start-up pieces these tests call on their own meet the
-// game layer's module, as every run of the program does.
-const bool kGameModuleInstalled = (game_module_install(game_module_interface()), true);
-
-}  // namespace
 
 namespace host_rig {
 
@@ -84,24 +72,6 @@ std::vector<u8> read_bytes(const std::string& path) {
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-RunResult run_main(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"kestrova-interp"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int code = runtime_main(static_cast<int>(words.size()), argv.data());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    RunResult r;
-    r.code = code;
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
 }
 
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args) {

@@ -1,6 +1,6 @@
 // Helpers for the host tests: a scratch folder per test, small cartridge images
-// that loop forever, and runs of the whole start-up in this process or of the
-// built executable, with their exit code and output.
+// that loop forever, and runs of the built executable, with their exit code and
+// output (tests/app/app_rig.h runs the start-up in this process).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -52,8 +52,6 @@ protected:
     std::string save_ = dir_.file("game.sav");
 };
 
-// runtime_main in this process with "kestrova-interp" as the program name.
-RunResult run_main(const std::vector<std::string>& args);
 // A built executable, its exit code and both outputs.
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args);
 // The built interpreter executable.

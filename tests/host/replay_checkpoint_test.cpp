@@ -12,9 +12,9 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/game_module.h"
+#include "host/present/present.h"
 #include "host/replay.h"
 #include "host/state.h"
-#include "window/window_entry.h"
 #include "tests/host/replay_rig.h"
 #include "tests/host/state_rig.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/game_module.h"
+#include "host/present/present.h"
 #include "host/replay.h"
-#include "window/window_entry.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/replay_rig.h"
 

@@ -15,10 +15,10 @@
 #include "core/run_loop.h"
 #include "host/cheats.h"
 #include "host/game_module.h"
+#include "host/present/present.h"
 #include "host/mods.h"
 #include "host/replay.h"
 #include "host/state.h"
-#include "window/window_entry.h"
 #include "tests/host/replay_rig.h"
 #include "tests/host/state_rig.h"
 

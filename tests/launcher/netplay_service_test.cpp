@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/core/port_probe.h"
@@ -340,6 +341,54 @@ TEST(NetplayService, WithoutAServiceNothingIsAsked) {
     EXPECT_STREQ(m->lobby_status, "Detecting...") << "the model's own start text, untouched";
     EXPECT_EQ(netplay_host.open, 0);
     EXPECT_EQ(m->action, 0);
+}
+
+// A match commits the player's mods through the installed commit before it
+// starts; a refused commit keeps it from starting, and without one installed
+// there is nothing to commit.
+TEST(NetplayService, MatchStartCommitsTheModsThroughTheInstalledCommit) {
+    struct Case {
+        const char* name;
+        bool installed;
+        bool commit_ok;
+        int commits;
+        bool started;
+    };
+    const Case cases[] = {
+        {"nothing installed", false, true, 0, true},
+        {"commit succeeds", true, true, 1, true},
+        {"commit refused", true, false, 1, false},
+    };
+    static int commits;
+    static bool commit_ok;
+    struct Commit {
+        static bool run(LauncherModel*) {
+            ++commits;
+            return commit_ok;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedNetplay svc;
+        svc.ops.get_session = [](void*, NetplaySession* out) -> int32_t {
+            std::memset(out, 0x11, sizeof *out);
+            return 1;
+        };
+        auto m = model_with(&svc);
+        m->content_selected = 1;
+        std::strcpy(m->size_text, "256 KB");
+        commits = 0;
+        commit_ok = c.commit_ok;
+        netplay_install_commit_mods(c.installed ? Commit::run : nullptr);
+        start_netplay_match(m.get());
+        netplay_install_commit_mods(nullptr);
+        EXPECT_EQ(commits, c.commits);
+        EXPECT_EQ(m->action == LAUNCHER_ACTION_PLAY, c.started);
+        EXPECT_EQ(m->settings.netplay_session[0] == 0x11, c.started);
+        if (!c.started) {
+            EXPECT_NE(std::string(m->lobby_status).find("Cannot start: "), std::string::npos);
+        }
+    }
 }
 
 TEST(NetplayService, ConnectBlockListAndDisplayName) {

@@ -340,7 +340,8 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme& t) {
         } else if (ImGui::BeginCombo("##host_ip", m->advertised_ip)) {
             for (int32_t i = 0; i < netplay_local_address_count; ++i) {
                 const NetplayLocalAddress& a = netplay_local_addresses[i];
-                char item[160];
+                // Room for the whole label and address: nothing is cut.
+                char item[sizeof a.label + sizeof a.address + 4];
                 if (a.label[0])
                     std::snprintf(item, sizeof item, "%s (%s)", a.label, a.address);
                 else
@@ -664,7 +665,6 @@ void draw_chat_panel(LauncherModel* m, const LauncherTheme& t, ChatOps ops, cons
 }
 
 void draw_netplay_dialogs(LauncherModel* m, const LauncherTheme& t) {
-    netplay_commit_mods = commit_mods_now;
     draw_player_name_dialog(m, t);
     network_settings(m, t);
     draw_host_lobby_dialog(m, t);

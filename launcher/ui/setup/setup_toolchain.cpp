@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/bounded.h"
 #include "launcher/core/jobs.h"
 #include "launcher/ui/imgui_compat.h"
 #include "launcher/ui/launcher_shell.h"
@@ -38,7 +39,7 @@ void draw_zip_row(LauncherModel* m, const LauncherTheme& t) {
     ImGui::SameLine();
     if (m->toolchain_zip_path[0]) {
         char path[220];
-        std::snprintf(path, sizeof path, "%s", m->toolchain_zip_path);
+        cyc_copy_text(path, m->toolchain_zip_path, true);
         char shown[220];
         ellipsize_left(path, shown, sizeof shown, 320.0f);
         setup_text_coloured(t.text, shown);

@@ -26,7 +26,7 @@
 #include "launcher/ui/pending.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "tests/launcher/support/gui_rig.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace {
 

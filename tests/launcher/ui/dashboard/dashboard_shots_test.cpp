@@ -18,7 +18,7 @@
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 #if defined(KESTROVA_GAME_EXE) && defined(KESTROVA_DEMO_CART)
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "launcher/ui/pickers/desktop_picker.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace {
 

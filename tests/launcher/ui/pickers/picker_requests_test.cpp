@@ -13,7 +13,7 @@
 #include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace {
 

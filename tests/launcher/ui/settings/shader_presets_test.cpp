@@ -18,7 +18,7 @@
 #include "launcher/ui/settings/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace fs = std::filesystem;
 

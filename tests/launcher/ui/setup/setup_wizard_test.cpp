@@ -29,7 +29,7 @@
 #include "tests/launcher/stubs/job_callbacks_stub.h"
 #include "tests/launcher/ui/setup/setup_wizard_rig.h"
 #include "tests/launcher/support/scratch.h"
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace {
 

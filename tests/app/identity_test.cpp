@@ -9,6 +9,7 @@
 #include "core/loader.h"
 #include "core/native.h"
 #include "host/identity.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 
 namespace {

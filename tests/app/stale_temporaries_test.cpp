@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/save_files.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The fake picker folder of the picker tests.
-#include "tests/launcher/ui/fake_picker_rig.h"
+#include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 #include <sys/stat.h>
 

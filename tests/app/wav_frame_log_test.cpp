@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "host/writers.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/case_name.h"
 

@@ -159,8 +159,8 @@ TEST(Mmc5Sound, ProgramOutputMatchesGolden) {
     const u64 golden = 0x1d5fd4585559db8ull;
     const u64 h = fnv1a(samples.data(), samples.size() * sizeof(i16));
     if (h != golden) {
-        const std::string wav = temp_name("mmc5_sound.wav");
-        sound_rig::write_wav(wav, samples);
+        const std::string wav = temp_name("mmc5_sound.s16");
+        sound_rig::write_samples(wav, samples);
         ADD_FAILURE() << "sample hash 0x" << std::hex << h << " (golden 0x" << golden << "), " << std::dec
                       << samples.size() << " samples in " << wav;
     }

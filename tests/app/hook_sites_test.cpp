@@ -15,6 +15,7 @@
 #include "host/hook_sites.h"
 #include "host/isolated_call.h"
 #include "host/services.h"
+#include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/mod_rig.h"
 

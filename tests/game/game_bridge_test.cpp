@@ -9,7 +9,7 @@
 
 #include "game/game_module.h"
 #include "host/game_module.h"
-#include "window/window_entry.h"
+#include "host/present/present.h"
 
 namespace {
 
