@@ -36,8 +36,8 @@ namespace {
 constexpr int kFrames = 128;
 constexpr i32 kLine = 341;
 
-struct Read {
-    i32 at;     // line * 341 + dot of the read's first first half
+struct Access {
+    i32 at;     // line * 341 + dot of the access's first first half
     u8 value;
     int frame;
 };
@@ -45,8 +45,8 @@ struct Read {
 struct Outcome {
     std::vector<std::array<u8, 12>> results;   // $0300-$030B after each frame
     std::vector<u64> hashes;
-    std::vector<Read> reads;                   // traced runs only: $2002 reads
-    std::vector<Read> writes;                  // and $2001 writes
+    std::vector<Access> reads;                 // traced runs only: $2002 reads
+    std::vector<Access> writes;                // and $2001 writes
     u64 spans;
 };
 
@@ -111,7 +111,9 @@ void expect_every_stepping_as(const Outcome& ref, const char* cart, const Genera
             ASSERT_EQ(fast.results[k], ref.results[k]) << "reads of frame " << k;
             ASSERT_EQ(fast.hashes[k], ref.hashes[k]) << "machine after frame " << k;
         }
-        if (how == Stepping::Native) EXPECT_GT(fast.spans, 0u);
+        if (how == Stepping::Native) {
+            EXPECT_GT(fast.spans, 0u);
+        }
     }
 }
 
@@ -135,7 +137,7 @@ TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
     // before to a few after met by some read.
     int near = 0;
     std::vector<int> met(9, 0);
-    for (const Read& r : ref.reads) {
+    for (const Access& r : ref.reads) {
         const i32 d = r.at - c.first_seen;
         if (d < -60 || d > 60) continue;
         ++near;
@@ -193,7 +195,7 @@ TEST_P(PpuStatusAtClearCut, OneRowPerCutCopiedOnceRenderingIsBack) {
     constexpr int kCutFrames = 3 * kFrames;
     Outcome ref = run(cart, &ppu_overflow_clear_cut_program, Stepping::Reference, align, kCutFrames);
     std::vector<i32> off(kCutFrames, kLine), on(kCutFrames, kLine);
-    for (const Read& w : ref.writes) {
+    for (const Access& w : ref.writes) {
         if (w.value == 0x00 && w.at >= 125 * kLine && w.at < 127 * kLine) off[w.frame] = w.at - 126 * kLine;
         if (w.value == 0x18 && w.at >= 137 * kLine && w.at < 139 * kLine) on[w.frame] = w.at - 138 * kLine;
     }
@@ -201,8 +203,8 @@ TEST_P(PpuStatusAtClearCut, OneRowPerCutCopiedOnceRenderingIsBack) {
     int lost = 0, kept = 0;
     for (int k = 0; k < kCutFrames; ++k) {
         if (off[k] == kLine) continue;
-        std::vector<Read> reads;
-        for (const Read& r : ref.reads)
+        std::vector<Access> reads;
+        for (const Access& r : ref.reads)
             if (r.frame == k) reads.push_back(r);
         ASSERT_EQ(reads.size(), 2u) << "frame " << k;
         ASSERT_LT(reads[0].at, 230 * kLine) << "frame " << k;
@@ -226,7 +228,9 @@ TEST_P(PpuStatusAtClearCut, OneRowPerCutCopiedOnceRenderingIsBack) {
     EXPECT_LE(*ons.begin(), 4);
     EXPECT_GE(*ons.rbegin(), 58);
     EXPECT_GT(kept, kCutFrames / 2);
-    if (align == 0 || align == 3) EXPECT_GT(lost, 0);
+    if (align == 0 || align == 3) {
+        EXPECT_GT(lost, 0);
+    }
 
     expect_every_stepping_as(ref, cart, &ppu_overflow_clear_cut_program, align);
 }
