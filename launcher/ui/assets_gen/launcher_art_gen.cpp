@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ui/assets_gen/tga_file.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
@@ -57,21 +59,7 @@ struct Canvas {
 };
 
 bool write_tga(const std::string& path, const Canvas& c, int bits) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    unsigned char hdr[18] = {};
-    hdr[2] = 2;
-    hdr[12] = (unsigned char)(c.w & 0xFF), hdr[13] = (unsigned char)(c.w >> 8);
-    hdr[14] = (unsigned char)(c.h & 0xFF), hdr[15] = (unsigned char)(c.h >> 8);
-    hdr[16] = (unsigned char)bits;
-    hdr[17] = (unsigned char)(0x20 | (bits == 32 ? 8 : 0));  // top-left origin
-    bool ok = std::fwrite(hdr, 1, sizeof hdr, f) == sizeof hdr;
-    for (int i = 0; ok && i < c.w * c.h; ++i) {
-        const unsigned char* p = &c.rgba[size_t(i) * 4];
-        unsigned char out[4] = {p[2], p[1], p[0], p[3]};
-        ok = std::fwrite(out, 1, size_t(bits / 8), f) == size_t(bits / 8);
-    }
-    return std::fclose(f) == 0 && ok;
+    return tga_write(path, c.w, c.h, c.rgba.data(), bits);
 }
 
 bool yellow(Rgb c) { return c.r >= 200 && c.g >= 140 && c.g <= 220 && c.b <= 60; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/ui/assets_gen/tga_file.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -33,20 +35,7 @@ struct Image {
 };
 
 bool write_tga(const std::string& path, const Image& img, int bits) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    unsigned char hdr[18] = {};
-    hdr[2] = 2;
-    hdr[12] = (unsigned char)(img.w & 0xFF), hdr[13] = (unsigned char)(img.w >> 8);
-    hdr[14] = (unsigned char)(img.h & 0xFF), hdr[15] = (unsigned char)(img.h >> 8);
-    hdr[16] = (unsigned char)bits;
-    hdr[17] = (unsigned char)(0x20 | (bits == 32 ? 8 : 0));  // top-left origin
-    std::fwrite(hdr, 1, sizeof hdr, f);
-    for (size_t i = 0; i < img.px.size(); i += 4) {
-        unsigned char bgra[4] = {img.px[i + 2], img.px[i + 1], img.px[i], img.px[i + 3]};
-        std::fwrite(bgra, 1, size_t(bits / 8), f);
-    }
-    return std::fclose(f) == 0;
+    return tga_write(path, img.w, img.h, img.px.data(), bits);
 }
 
 // Simple flags: three bands or a cross in two colours, by letter pair.

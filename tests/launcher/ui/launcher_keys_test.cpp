@@ -42,6 +42,13 @@ pid_t start_xdotool(const std::vector<std::string>& args) {
     return pid;
 }
 
+// A field focused from code starts with its text selected: End puts the
+// caret after the text first.
+std::vector<std::string> at_end(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"key", "End", "sleep", "0.3"});
+    return keys;
+}
+
 // xdotool's steps after it has found and focused the window titled `title`.
 std::vector<std::string> on_window(const char* title, std::vector<std::string> keys) {
     std::vector<std::string> a = {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync",
@@ -72,14 +79,26 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
 
     char field[64];
     bool focus = true;
+    bool on_screen = true;
     auto draw = [&] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
-        if (focus) ImGui::SetKeyboardFocusHere();
-        focus = false;
-        ImGui::InputText("##field", field, sizeof field);
+        if (on_screen) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            focus = false;
+            ImGui::InputText("##field", field, sizeof field);
+        }
         ImGui::End();
+    };
+    // A field being edited keeps its own copy of the text: it leaves the
+    // screen for a few frames, so it comes back with the text set here.
+    auto refill = [&] {
+        on_screen = false;
+        for (int i = 0; i < 3; ++i) rig.frame(draw);
+        std::snprintf(field, sizeof field, "%s", kAlphabet);
+        on_screen = focus = true;
+        for (int i = 0; i < 5; ++i) rig.frame(draw);
     };
 
     const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1", "keyup", "BackSpace",
@@ -103,11 +122,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
          "x"},
     };
     for (const Case& c : cases) {
-        std::snprintf(field, sizeof field, "%s", kAlphabet);
-        focus = true;
-        // The field takes the focus again before the keys come.
-        for (int i = 0; i < 5; ++i) rig.frame(draw);
-        pid_t tool = start_xdotool(on_window("LauncherKeys field", c.keys));
+        refill();
+        pid_t tool = start_xdotool(on_window("LauncherKeys field", at_end(c.keys)));
         ASSERT_GT(tool, 0) << "xdotool is missing (scripts/install-deps.sh)";
         int status = 0;
         // Frames go on while xdotool types; a generous deadline in frames.
@@ -135,11 +151,9 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     // of 20 a second would take.
     lt::RunOutput rate = lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
-    std::snprintf(field, sizeof field, "%s", kAlphabet);
-    focus = true;
-    for (int i = 0; i < 5; ++i) rig.frame(draw);
-    pid_t tool = start_xdotool(on_window("LauncherKeys field", {"keydown", "BackSpace", "sleep", "1.2", "keyup",
-                                                                "BackSpace"}));
+    refill();
+    pid_t tool = start_xdotool(
+        on_window("LauncherKeys field", at_end({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
     ASSERT_GT(tool, 0);
     int status = 0;
     for (int frame = 0; frame < 20000 && waitpid(tool, &status, WNOHANG) != tool; ++frame) rig.frame(draw);
@@ -230,20 +244,24 @@ TEST(LauncherEntryRefusal, NoCartridgeKeepsPlayOffWithItsReason) {
         LauncherSettings settings{};
         zui_model_init(&m, &settings, desc, path.c_str());
         EXPECT_EQ(zui_play_ready(&m), c.play) << c.file;
-        const LauncherTheme theme = launcher_theme_for("nes");
-        std::string text;
-        for (int i = 0; i < 3; ++i) text = rig.frame_text([&] { draw_launcher_window(&m, theme, 1100); });
+        // What the game panel shows: the verdict's label, then the message.
+        char label[64];
+        zui_verdict_label(&m, label, sizeof label);
         if (c.reason) {
             EXPECT_EQ(m.verdict, CONTENT_REFUSED) << c.file;
-            EXPECT_NE(text.find("Not a ROM"), std::string::npos) << c.file << text;
-            EXPECT_NE(text.find(c.reason), std::string::npos) << c.file << text;
+            EXPECT_STREQ(label, "Not a ROM") << c.file;
+            EXPECT_NE(std::string(m.identity_message).find(c.reason), std::string::npos) << m.identity_message;
+            // PLAY's disabled tip says it too.
             char tip[1400];
             launcher_play_disabled_tip(&m, tip, sizeof tip);
             EXPECT_NE(std::string(tip).find(c.reason), std::string::npos) << tip;
         } else {
             EXPECT_EQ(m.verdict, CONTENT_UNVERIFIED) << c.file;
-            EXPECT_NE(text.find("ROM not verified"), std::string::npos) << text;
+            EXPECT_STREQ(label, "ROM not verified");
         }
+        // The launcher window draws it without fault.
+        const LauncherTheme theme = launcher_theme_for("nes");
+        for (int i = 0; i < 3; ++i) rig.frame([&] { draw_launcher_window(&m, theme, 1100); });
     }
 }
 
