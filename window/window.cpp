@@ -610,8 +610,9 @@ int window_run(const char* title, int scale) {
         bool fast = false;
         if (!paused) fast = run_machine_frame(input, now);
         window_sound_drain(!paused && !fast);
-        // A periodic shot needs this pass's picture drawn.
-        const bool shot_due = o.shot_path && o.shot_interval > 0 && g.passes % static_cast<u64>(o.shot_interval) == 0;
+        // A periodic shot, and a port's shot of the drawn window, need this pass's picture drawn.
+        const bool shot_due = (o.shot_path && o.shot_interval > 0 && g.passes % static_cast<u64>(o.shot_interval) == 0) ||
+                              g.ui_shot_id >= 0;
         const bool draw_now = decide_present(fast, paused) && (!paused || paused_redraw_due(events) || shot_due);
         const PacingPass pace = {g.frame, g.vsync_active, paused, fast, o.uncapped, fast && fast_load_limited()};
         if (draw_now) {
