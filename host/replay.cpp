@@ -62,7 +62,10 @@ void sleep_ms(long ms) {
 
 void set_error(ReplayWriterQueue* q, i32 code) {
     i32 none = REPLAY_QUEUE_OK;
-    q->error.compare_exchange_strong(none, code, std::memory_order_acq_rel);
+    if (q->error.compare_exchange_strong(none, code, std::memory_order_acq_rel)) {
+        q->wake.fetch_add(1, std::memory_order_release);
+        q->wake.notify_one();
+    }
 }
 
 void ring_write(ReplayWriterQueue* q, u32 at, const void* data, size_t size) {
@@ -197,13 +200,16 @@ void* writer_main(void* arg) {
 
     u32 at = q->consumer.load(std::memory_order_relaxed);
     for (;;) {
+        // Read before the checks: a publish or stop after them changes it, so
+        // the wait below cannot miss one.
+        const u32 woken = q->wake.load(std::memory_order_acquire);
         u32 end = q->published.load(std::memory_order_acquire);
         if (at == end) {
             if (q->stop.load(std::memory_order_acquire) || q->error.load(std::memory_order_acquire)) {
                 if (at == q->published.load(std::memory_order_acquire)) break;
                 continue;
             }
-            sleep_ms(2);
+            q->wake.wait(woken, std::memory_order_acquire);
             continue;
         }
         u8 head[8];
@@ -263,6 +269,7 @@ ReplayWriterQueue* replay_queue_new() {
     new (&q->error) std::atomic<i32>(0);
     new (&q->consumer) std::atomic<u32>(0);
     new (&q->published) std::atomic<u32>(0);
+    new (&q->wake) std::atomic<u32>(0);
     return q;
 }
 
@@ -303,6 +310,8 @@ bool replay_queue_push(ReplayWriterQueue* q, u32 type, const void* first, size_t
     const u32 fill = (at - consumer) & kMask;
     if (fill > q->peak) q->peak = fill;
     q->published.store(at, std::memory_order_release);
+    q->wake.fetch_add(1, std::memory_order_release);
+    q->wake.notify_one();
     return true;
 }
 
@@ -348,6 +357,8 @@ bool replay_writer_start(ReplayWriterQueue* q) {
 void replay_writer_stop(ReplayWriterQueue* q) {
     if (!q || !q->thread_started) return;
     q->stop.store(1, std::memory_order_release);
+    q->wake.fetch_add(1, std::memory_order_release);
+    q->wake.notify_one();
     pthread_join(q->thread, nullptr);
     q->thread_started = 0;
     Writer* w = static_cast<Writer*>(q->writer);

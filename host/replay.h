@@ -54,6 +54,7 @@ struct ReplayWriterQueue {
     std::atomic<i32> error;
     std::atomic<u32> consumer;    // published by the writer after a record is done
     std::atomic<u32> published;   // producer position, published by the producer
+    std::atomic<u32> wake;        // bumped with every publish and the stop: the idle writer waits on it
     u32 producer;                 // the producer's own copy
     u32 peak;                     // most bytes ever waiting
     u32 stall_ms;                 // the writer waits this long before draining

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <stb/stb_image_write.h>
 
 #include "core/audio_out.h"
 #include "core/event_ring.h"
@@ -253,6 +256,22 @@ void window_periodic_screenshot() {
     if (!png_write_rgb(name, pixels, w, h)) std::fprintf(stderr, "cannot write %s\n", name);
 }
 
+namespace {
+
+// A shot the player keeps: the enlarged picture deflated for real (the plain
+// writer's stored blocks would make it megabytes).
+bool write_compressed_png(const char* path, const u32* pixels, int w, int h) {
+    std::vector<u8> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) {
+        rgb[3 * i] = static_cast<u8>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<u8>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<u8>(pixels[i]);
+    }
+    return stbi_write_png(path, w, h, 3, rgb.data(), w * 3) != 0;
+}
+
+}  // namespace
+
 bool window_shortcut_screenshot() {
     GameWindow& g = game_window;
     int w = 0, h = 0;
@@ -273,7 +292,7 @@ bool window_shortcut_screenshot() {
         ++g.shot_number;
     }
     ++g.shot_number;
-    if (!pixels || !png_write_rgb(name, pixels, w, h)) {
+    if (!pixels || !write_compressed_png(name, pixels, w, h)) {
         std::remove(name);
         std::fprintf(stderr, "cannot write %s\n", name);
         return false;

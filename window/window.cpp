@@ -200,10 +200,13 @@ bool run_machine_frame(const PadFrame& input, u64 now) {
     GameWindow& g = game_window;
     u8 mapped[2] = {input.pad[0], input.pad[1]};
     u32 words[2] = {input.game_buttons[0], input.game_buttons[1]};
-    input_script_window_pads(g.frame, mapped, 2);
+    const bool scripted = input_script_window_pads(g.frame, mapped, 2);
     input_script_window_ext(words, 2);
     u8 pads[2] = {mapped[0], mapped[1]};
-    window_post_menu_hold(pads, words);
+    // What is held back after the menu is the player's; a script's buttons
+    // belong to their frames and go on as written.
+    u8 none[2] = {0, 0};
+    window_post_menu_hold(scripted ? none : pads, words);
     pads[0] = chat_pad_filter(pads[0]);
     if (g.is_disk) disk_assistant_frame(now, g.frame);
     game_pads_set(mapped, 2);
@@ -259,6 +262,19 @@ bool decide_present(bool fast, bool paused) {
     if (wanted != g.vsync_active && g.vsync_available && SDL_RenderSetVSync(g.renderer, wanted) == 0)
         g.vsync_active = wanted;
     if (g.vsync_active && !paused && frame_pacer_catch_up_skip(&pacer, now)) return false;
+    return true;
+}
+
+// A paused picture stays as it is: a paused pass draws only when something
+// may have changed it (an event, the overlay's view, its animation), and a few
+// passes after, while the overlay settles (hover, a window's first frames).
+bool paused_redraw_due(bool events) {
+    GameWindow& g = game_window;
+    const u64 stamp = g.overlay ? cyc_ui_view_stamp() : 0;
+    if (events || !g.was_paused || stamp != g.view_stamp || (g.overlay && cyc_ui_animating())) g.redraw_passes = 3;
+    g.view_stamp = stamp;
+    if (!g.redraw_passes) return false;
+    --g.redraw_passes;
     return true;
 }
 
@@ -404,10 +420,12 @@ i32 window_controller_event_player(const SDL_Event& e) {
     return player;
 }
 
-void window_handle_events(bool overlay_active) {
+bool window_handle_events(bool overlay_active) {
     GameWindow& g = game_window;
     SDL_Event e;
+    bool any = false;
     while (SDL_PollEvent(&e)) {
+        any = true;
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             const SDL_Scancode sc = e.key.keysym.scancode;
             const bool alt = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
@@ -436,6 +454,7 @@ void window_handle_events(bool overlay_active) {
         }
         if (overlay_active) menu_navigation(e);
     }
+    return any;
 }
 
 int window_run(const char* title, int scale) {
@@ -560,7 +579,7 @@ int window_run(const char* title, int scale) {
         tcp_poll();
         window_count_down_holds();
         const bool overlay_active = g.overlay && cyc_ui_is_active();
-        window_handle_events(overlay_active);
+        const bool events = window_handle_events(overlay_active);
         PadFrame input;
         window_map_input(&input);
         for (int s = 0; s < SHORTCUT_COUNT; ++s)
@@ -591,14 +610,19 @@ int window_run(const char* title, int scale) {
         bool fast = false;
         if (!paused) fast = run_machine_frame(input, now);
         window_sound_drain(!paused && !fast);
-        const bool draw_now = decide_present(fast, paused);
+        // A periodic shot, and a port's shot of the drawn window, need this pass's picture drawn.
+        const bool shot_due = (o.shot_path && o.shot_interval > 0 && g.passes % static_cast<u64>(o.shot_interval) == 0) ||
+                              g.ui_shot_id >= 0;
+        const bool draw_now = decide_present(fast, paused) && (!paused || paused_redraw_due(events) || shot_due);
         const PacingPass pace = {g.frame, g.vsync_active, paused, fast, o.uncapped, fast && fast_load_limited()};
         if (draw_now) {
+            ++g.presents;
             window_draw();
             window_periodic_screenshot();
             pacing_present_main(pace);
             present_apply_pending();
         }
+        g.was_paused = paused ? 1 : 0;
         ++g.passes;
         if (o.exit_after >= 0 && g.frame >= o.exit_after) g.running = 0;
         pacing_end_pass(pace);

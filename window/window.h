@@ -61,6 +61,10 @@ struct GameWindow {
     int remembered_width, remembered_height;  // the last size the window set itself
     i64 frame;                              // window frame counter
     u64 passes;                             // passes since the loop began
+    u64 presents;                           // passes that drew and presented
+    u64 view_stamp;                         // the overlay's view when the last paused pass looked
+    u8 was_paused;                          // the last pass was paused
+    u8 redraw_passes;                       // paused passes still to draw after a change
     u8 running;
     const GameModuleInterface* game;
     u8 is_disk;
@@ -135,7 +139,8 @@ u8 window_zapper_trigger(bool left_button);
 // while the game module has no controller-event hook.
 i32 window_controller_event_player(const SDL_Event& e);
 // Pass step 8: every waiting SDL event.
-void window_handle_events(bool overlay_active);
+// True when any event arrived.
+bool window_handle_events(bool overlay_active);
 
 // Display, drawing, screenshots and quick states (display.cpp).
 void apply_display();

@@ -146,3 +146,44 @@ TEST(ReplayQueue, WriterFailuresSetTheFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer thread's voluntary context switches so far, -1 when not found.
+long writer_switches() {
+    for (const std::string& task : replay_rig::files("/proc/self/task")) {
+        const std::string dir = "/proc/self/task/" + task;
+        if (replay_rig::read_text(dir + "/comm") != "cyc-replay-writ\n") continue;
+        const std::string status = replay_rig::read_text(dir + "/status");
+        const size_t at = status.find("voluntary_ctxt_switches:");
+        if (at == std::string::npos) return -1;
+        return std::stol(status.substr(at + std::strlen("voluntary_ctxt_switches:")));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// With nothing queued the writer sleeps until a record or the stop arrives:
+// over half a second idle it wakes a handful of times at most (a writer that
+// polled every few milliseconds would switch a hundred times), and it still
+// takes the next record and the stop at once.
+TEST(ReplayQueue, IdleWriterWaitsForWork) {
+    host_rig::ScratchDir dir;
+    Queue queue;
+    ReplayWriterQueue* q = queue.q;
+    ASSERT_TRUE(replay_writer_start(q));
+    const long before = writer_switches();
+    ASSERT_GE(before, 0);
+    timespec half{0, 500000000};
+    nanosleep(&half, nullptr);
+    EXPECT_LE(writer_switches() - before, 5);
+    const std::string segment = dir.file("s.cycreplay");
+    std::vector<u8> open = open_payload(segment, "", "HEAD\n");
+    ASSERT_TRUE(replay_queue_push(q, REPLAY_RECORD_OPEN_SEGMENT, open.data(), open.size()));
+    ASSERT_TRUE(drained(q));
+    EXPECT_EQ(q->consumer.load(), q->published.load());
+    replay_writer_stop(q);
+    EXPECT_EQ(q->error.load(), REPLAY_QUEUE_OK);
+    EXPECT_EQ(replay_rig::read_text(segment), "HEAD\n");
+}

@@ -117,14 +117,22 @@ TEST_F(StateSlots, PicturesAreReducedIntoTheThumbnail) {
         EXPECT_EQ(lo_y, c.y0);
         EXPECT_EQ(hi_x - lo_x + 1, c.dw);
         EXPECT_EQ(hi_y - lo_y + 1, c.dh);
-        // Nearest neighbour: the corners come from the source's corners' cells.
-        auto at = [&](int x, int y) { return t.pixels[(c.y0 + y) * 192 + c.x0 + x] & 0x00FFFFFF; };
-        auto src_at = [&](int x, int y) {
-            return src[static_cast<size_t>(y * c.height / c.dh) * c.width + x * c.width / c.dw];
-        };
-        EXPECT_EQ(at(0, 0), src_at(0, 0));
-        EXPECT_EQ(at(c.dw - 1, c.dh - 1), src_at(c.dw - 1, c.dh - 1));
-        EXPECT_EQ(at(c.dw / 2, c.dh / 3), src_at(c.dw / 2, c.dh / 3));
+    }
+    // Each pixel is the mean of the cells it covers: one-pixel strokes (the
+    // status bar's text, enlarged) come out grey, never dropped or doubled.
+    {
+        const int w = 4 * STATE_THUMB_WIDTH, h = 4 * STATE_THUMB_HEIGHT;
+        std::vector<u32> stripes(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) stripes[static_cast<size_t>(y) * w + x] = (y % 2) ? 0xFFFFFF : 0x000000;
+        state_thumbnail_from_frame(stripes.data(), w, h);
+        const StateThumbnail& t = state_current_thumbnail;
+        for (int y = 0; y < STATE_THUMB_HEIGHT; ++y)
+            for (int x = 0; x < STATE_THUMB_WIDTH; ++x) {
+                const u32 p = t.pixels[y * STATE_THUMB_WIDTH + x];
+                if (p == STATE_THUMB_BACKGROUND) continue;
+                ASSERT_NEAR(static_cast<int>((p >> 8) & 0xFF), 128, 1) << x << "," << y;
+            }
     }
     // Nothing to reduce leaves the picture as it was.
     const u32 before = state_current_thumbnail.pixels[100];

@@ -2,7 +2,8 @@
 // headless run's input does, a real keyboard under an X server of the test's
 // own starts the game while Alt+Enter only switches fullscreen, the exit-after
 // frame and the uncapped benchmark, held control-port actions, the frame wait
-// on a stand-in clock, and the window title.
+// on a stand-in clock, the window title, and a paused window with its menu
+// open that draws only when something changes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "tests/window/game_window_rig.h"
+#include "tests/window/port_e2e.h"
 #include "window/frame_wait.h"
 #include "window/window.h"
 
@@ -308,4 +310,46 @@ TEST(GameWindow, TitleFromTheGameName) {
     char out[WINDOW_TITLE_SIZE];
     window_title_from(long_title.c_str(), out, sizeof out);
     EXPECT_EQ(std::strlen(out), 255u);
+}
+
+// With the menu open the game is paused: once the menu has settled, passes go
+// on (the window still polls its input) but none of them draws, counted by the
+// window's own pass and present counters; a key to the menu draws a few
+// passes, then nothing again; closing the menu draws every pass once more.
+TEST(GameWindow, PausedMenuDrawsOnlyWhenSomethingChanges) {
+    using port_e2e::ask;
+    using port_e2e::ask_until;
+    Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    ASSERT_TRUE(c.start()) << c.why();
+    const char kState[] = R"({"cmd":"state"})";
+    auto passes = [](const port_e2e::json& j) { return j["passes"].get<unsigned long long>(); };
+    auto presents = [](const port_e2e::json& j) { return j["presents"].get<unsigned long long>(); };
+    // Running: every pass draws.
+    port_e2e::json r = ask(c, kState);
+    unsigned long long p0 = passes(r);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 30; }, 3000);
+    EXPECT_GE(presents(r), 25u);
+
+    ASSERT_EQ(ask(c, R"({"cmd":"menu","open":true})")["open"], true);
+    // Settled: later passes draw nothing at all.
+    p0 = passes(ask(c, kState));
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 20; }, 3000);
+    const unsigned long long quiet = presents(r), from = passes(r);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= from + 120; }, 6000);
+    EXPECT_EQ(presents(r), quiet) << "the paused menu drew while nothing changed";
+    EXPECT_EQ(r["menu_open"], true);
+
+    // A key moves the selection: the menu is drawn again, then no more.
+    ASSERT_EQ(ask(c, R"({"cmd":"menu","nav":"down"})")["open"], true);
+    const unsigned long long after_key = passes(ask(c, kState));
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= after_key + 60; }, 6000);
+    EXPECT_GT(presents(r), quiet);
+    EXPECT_LE(presents(r), quiet + 6);
+
+    // Closed: the game runs and draws again.
+    ASSERT_EQ(ask(c, R"({"cmd":"menu","open":false})")["open"], false);
+    const port_e2e::json closed = ask(c, kState);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= passes(closed) + 30; }, 3000);
+    EXPECT_GE(presents(r), presents(closed) + 25);
 }

@@ -14,6 +14,7 @@
 #include "window/window_entry.h"
 #include "tests/window/game_window_rig.h"
 #include "host/present/present.h"
+#include "window/overlay/cyc_ui.h"
 #include "window/window.h"
 
 using namespace window_rig;
@@ -158,6 +159,50 @@ TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
     window_options_reset();
 }
 
+// The menu's Window scale row in a --scale 3 run (config.ini says 1): it reads
+// 3, "+" gives 4 (a bigger window), and choosing 1 gives the 1x window.
+TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
+    window_reset();
+    runtime_settings_reset(&runtime_settings);
+    runtime_settings.WindowScale = 1;
+    window_options.scale_override = 3;
+    window_options.scale_setting = 1;
+    game_window.picture_width = 240;
+    game_window.picture_height = 224;
+    WindowHostCallbacks h{};
+    h.settings = &runtime_settings;
+    h.options = &window_options;
+    h.title = "Kestrova";
+    RuntimeMenu* m = cyc_ui_build_menu(&h);
+    ASSERT_NE(m, nullptr);
+    const RuntimeMenuItem* row = nullptr;
+    for (u64 i = 0; i < m->desc.item_count; ++i)
+        if (m->desc.items[i].key && std::string(m->desc.items[i].key) == "display.window_scale") row = &m->desc.items[i];
+    ASSERT_NE(row, nullptr);
+    auto shown = [&] {
+        i32 v = -1;
+        EXPECT_TRUE(cyc_ui_get(nullptr, row, &v));
+        return v;
+    };
+    auto width = [] {
+        int w = 0, hh = 0;
+        window_fit_size(-1, &w, &hh);
+        return w;
+    };
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(width(), 720);
+    ASSERT_TRUE(cyc_ui_set(nullptr, row, shown() + 1));
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(width(), 960);
+    ASSERT_TRUE(cyc_ui_set(nullptr, row, 1));
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(width(), 240);
+    EXPECT_EQ(runtime_settings.WindowScale, 1);
+    cyc_ui_destroy_menu();
+    window_options_reset();
+    window_reset();
+}
+
 // The game build's window at scales 1, 2 and 3 on a 1920x1080 server: three
 // sizes, 240x224 console pixels (the default crop) times the scale; a --scale
 // is not written into config.ini.
@@ -284,6 +329,14 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     Picture p = read_png(s.file("cyc_shot_0003.png"));
     EXPECT_EQ(p.width, 256);
     EXPECT_EQ(p.height, 240);
+    // Deflated for real: a plain picture takes a few kilobytes, not the
+    // 184,320 bytes of its pixels, and reads back as it was.
+    EXPECT_LT(std::filesystem::file_size(s.file("cyc_shot_0003.png")), 20000u);
+    int w = 0, h = 0;
+    const u32* shown = window_current_picture(&w, &h);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(p.pixels.size(), static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < p.pixels.size(); ++i) ASSERT_EQ(p.pixels[i] & 0xFFFFFF, shown[i] & 0xFFFFFF) << i;
 
     // A working folder that is gone: nothing can be created there.
     std::filesystem::create_directory(s.file("gone"));

@@ -241,9 +241,11 @@ void cmd_state(void*, i32 id, const char*) {
     tcp_text_quote(&f, binding);
     tcp_text_addf(&f,
                   ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
-                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"pads\":[",
+                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"passes\":%llu,\"presents\":%llu,"
+                  "\"pads\":[",
                   w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
-                  audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()));
+                  audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()),
+                  static_cast<unsigned long long>(g.passes), static_cast<unsigned long long>(g.presents));
     for (int c = 0; c < g.controller_count; ++c) {
         u32 mask = 0;
         for (int b = 0; b < INPUT_BUTTON_COUNT; ++b)
