@@ -431,18 +431,13 @@ struct Plan {
 
 // Every check, in order; the first failing one gives its message. Nothing changes.
 const char* check_state(const u8* data, size_t length, Plan& P, char* mod_message, size_t mod_size) {
-    if (!data || length < HEADER_SIZE || std::memcmp(data, "CYCSTATE", 8) != 0) {
-        return "not a save state";
-    }
+    if (const char* refusal = cyc_state_header_refusal(data, length)) return refusal;
     P.h.version = read_u32(data + 8);
     P.h.prg_hash = read_u32(data + 12);
     P.h.build_constant = read_u32(data + 16);
     P.h.layout_check = read_u32(data + 20);
     P.h.name_crc = read_u32(data + 24);
     P.h.frame = read_u32(data + 28);
-    if (P.h.version < 1 || P.h.version > 4) {
-        return "save state of another version";
-    }
     if (P.h.prg_hash != cart_prg_hash() || P.h.build_constant != build_constant() || P.h.name_crc != name_crc()) {
         return "save state of another program";
     }
@@ -608,6 +603,13 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
 }
 
 }  // namespace
+
+const char* cyc_state_header_refusal(const u8* data, size_t length) {
+    if (!data || length < HEADER_SIZE || std::memcmp(data, "CYCSTATE", 8) != 0) return "not a save state";
+    const u32 version = read_u32(data + 8);
+    if (version < 1 || version > 4) return "save state of another version";
+    return nullptr;
+}
 
 bool cyc_state_load(const u8* data, size_t length, char* message, size_t message_size) {
     Plan P{};

@@ -42,6 +42,10 @@ struct CycStateHostSection {
 
 // Serialises the machine into a new buffer (the caller frees it with std::free).
 bool cyc_state_save(u8** out, size_t* out_size, char* message, size_t message_size);
+// Null when the first bytes can begin a save state of a known version, else
+// why not: a reader takes HEADER bytes and asks before reading on.
+constexpr size_t CYC_STATE_HEADER_SIZE = sizeof(CycStateHeader);
+const char* cyc_state_header_refusal(const u8* data, size_t length);
 // Checks everything, then loads; on any refusal the machine is left as it was.
 bool cyc_state_load(const u8* data, size_t length, char* message, size_t message_size);
 bool cyc_state_save_file(const char* path, char* message, size_t message_size);

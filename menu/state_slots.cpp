@@ -1,6 +1,7 @@
 // Save-state slots: slot file names beside the quick state, whole-file reads of
 // regular files only, atomic writes, the ".thumb" pictures tied to a slot's bytes
-// by SHA-1, and saving and loading through the window's memory services.
+// by SHA-1 (read by a worker, never on the frame loop), and saving and loading
+// through the window's memory services.
 #include "menu/state_slots.h"
 
 #include <fcntl.h>
@@ -8,7 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,7 @@
 #include <filesystem>
 
 #include "host/save_files.h"
+#include "host/state.h"
 #include "core/digest.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
@@ -44,6 +50,135 @@ void put_le32(u8* out, u32 v) {
 
 u32 get_le32(const u8* in) { return in[0] | in[1] << 8 | in[2] << 16 | static_cast<u32>(in[3]) << 24; }
 
+std::atomic<u64> bytes_read{0};
+thread_local u64 bytes_read_here = 0;
+
+void count_read(size_t n) {
+    bytes_read.fetch_add(n, std::memory_order_relaxed);
+    bytes_read_here += n;
+}
+
+// Reads up to size bytes at the file's position; how many came.
+size_t read_some(int fd, u8* out, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, out + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    count_read(got);
+    return got;
+}
+
+// A regular file opened without waiting, with its size; -1 for anything else.
+int open_regular(const char* path, struct stat* st) {
+    if (!path) return -1;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the slot reader found for one slot.
+struct SlotRead {
+    u8 exists;
+    char time_text[32];
+    u8 valid;
+    u32 pixels[STATE_THUMB_PIXELS];
+};
+
+// The slot reader: one worker thread that reads the slots the frame loop asked
+// for and leaves each result for state_slots_collect.
+struct SlotReader {
+    std::mutex lock;
+    std::condition_variable wake, settled;
+    std::thread* worker = nullptr;
+    bool stopping = false;
+    std::string paths[STATE_SLOT_COUNT];  // of the slots asked for
+    u32 asked = 0;    // slots asked for and not yet taken by the worker
+    u32 reading = 0;  // the slot the worker reads now
+    u32 ready = 0;    // slots read and not yet collected
+    SlotRead results[STATE_SLOT_COUNT];
+};
+// Never destroyed: a worker waiting at exit must not meet a destroyed condition.
+SlotReader& reader = *new SlotReader;
+
+// The file's time and, when its ".thumb" file is of the right size and holds
+// the digest of the slot's bytes, its picture. The picture is read first (a
+// bounded read): a slot without one costs no reading of its state at all.
+void read_slot(const std::string& path, SlotRead* out) {
+    out->exists = 0;
+    out->time_text[0] = 0;
+    out->valid = 0;
+    struct stat st;
+    const int fd = open_regular(path.c_str(), &st);
+    if (fd < 0) return;
+    out->exists = 1;
+    struct tm local;
+    const time_t when = st.st_mtime;
+    if (localtime_r(&when, &local) &&
+        std::strftime(out->time_text, sizeof out->time_text, "%Y-%m-%d %H:%M", &local) == 0)
+        out->time_text[0] = 0;
+    std::vector<u8> thumb;
+    const bool pictured = st.st_size > 0 && static_cast<u64>(st.st_size) <= STATE_FILE_LIMIT &&
+                          state_read_file((path + ".thumb").c_str(), thumb, STATE_THUMB_FILE_SIZE) &&
+                          thumb.size() == STATE_THUMB_FILE_SIZE;
+    close(fd);
+    std::vector<u8> state;
+    if (!pictured || !state_read_file(path.c_str(), state, STATE_FILE_LIMIT)) return;
+    u8 sum[DIGEST_SHA1_SIZE];
+    digest_sha1(state.data(), state.size(), sum);
+    if (std::memcmp(sum, thumb.data(), STATE_THUMB_DIGEST_SIZE) != 0) return;
+    for (int i = 0; i < STATE_THUMB_PIXELS; ++i)
+        out->pixels[i] = get_le32(&thumb[STATE_THUMB_DIGEST_SIZE + static_cast<size_t>(i) * 4]);
+    out->valid = 1;
+}
+
+void read_slots() {
+    std::unique_lock<std::mutex> held(reader.lock);
+    for (;;) {
+        if (reader.stopping) return;
+        if (!reader.asked) {
+            reader.wake.wait(held);
+            continue;
+        }
+        int index = 0;
+        while (!(reader.asked & 1u << index)) ++index;
+        reader.asked &= ~(1u << index);
+        reader.reading = 1u << index;
+        const std::string path = reader.paths[index];
+        held.unlock();
+        static SlotRead result;  // the worker's alone
+        read_slot(path, &result);
+        held.lock();
+        reader.results[index] = result;
+        reader.reading = 0;
+        reader.ready |= 1u << index;
+        reader.settled.notify_all();
+    }
+}
+
+void stop_reader() {
+    {
+        std::lock_guard<std::mutex> held(reader.lock);
+        reader.stopping = true;
+        reader.asked = 0;
+    }
+    reader.wake.notify_all();
+    if (reader.worker) {
+        reader.worker->join();
+        delete reader.worker;
+        reader.worker = nullptr;
+    }
+    std::lock_guard<std::mutex> held(reader.lock);
+    reader.stopping = false;
+    reader.ready = 0;
+}
+
 int selected_slot() {
     const int i = state_panel.selected_slot;
     return i < 0 ? 0 : i >= STATE_SLOT_COUNT ? STATE_SLOT_COUNT - 1 : i;
@@ -59,6 +194,7 @@ void state_module_start(const StateServices* given) {
 }
 
 void state_module_stop() {
+    stop_reader();
     rewind_clear_history();
     rewind_store_stop();
     for (StateSlot& slot : state_slots) state_thumbnail_release(&slot.thumb);
@@ -146,19 +282,48 @@ bool state_read_file(const char* path, std::vector<u8>& bytes, u64 limit) {
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<u64>(st.st_size) <= limit;
     if (ok) {
         bytes.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == bytes.size();
+        ok = read_some(fd, bytes.data(), bytes.size()) == bytes.size();
     }
     close(fd);
     if (!ok) bytes.clear();
     return ok;
 }
+
+bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message,
+                           size_t message_size) {
+    bytes.clear();
+    auto refuse = [&](const char* why) {
+        if (message && message_size) std::snprintf(message, message_size, "%s", why);
+        bytes.clear();
+        return false;
+    };
+    struct stat st;
+    const int fd = open_regular(path, &st);
+    if (fd < 0) return refuse("cannot read the save state file");
+    if (st.st_size <= 0 || static_cast<u64>(st.st_size) > limit) {
+        close(fd);
+        return refuse("cannot read the save state file");
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    // The header alone first: what cannot begin a save state costs no more reading.
+    const size_t head = std::min(bytes.size(), CYC_STATE_HEADER_SIZE);
+    if (read_some(fd, bytes.data(), head) != head) {
+        close(fd);
+        return refuse("cannot read the save state file");
+    }
+    if (const char* why = cyc_state_header_refusal(bytes.data(), head)) {
+        close(fd);
+        return refuse(why);
+    }
+    const bool whole = read_some(fd, bytes.data() + head, bytes.size() - head) == bytes.size() - head;
+    close(fd);
+    if (!whole) return refuse("cannot read the save state file");
+    return true;
+}
+
+u64 state_bytes_read() { return bytes_read.load(std::memory_order_relaxed); }
+
+u64 state_bytes_read_here() { return bytes_read_here; }
 
 bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
     if (!path || !*path) return false;
@@ -173,33 +338,38 @@ bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
 
 void state_slot_refresh(int index) {
     if (index < 0 || index >= STATE_SLOT_COUNT) return;
-    StateSlot& slot = state_slots[index];
-    state_thumbnail_release(&slot.thumb);
-    slot.exists = 0;
-    slot.time_text[0] = 0;
-    std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
-    slot.thumb.valid = 0;
-
     const std::string path = state_slot_path(index);
-    struct stat st;
-    if (path.empty() || !regular_file(path.c_str(), &st)) return;
-    slot.exists = 1;
-    struct tm local;
-    const time_t when = st.st_mtime;
-    if (localtime_r(&when, &local) &&
-        std::strftime(slot.time_text, sizeof slot.time_text, "%Y-%m-%d %H:%M", &local) == 0)
-        slot.time_text[0] = 0;
+    {
+        std::lock_guard<std::mutex> held(reader.lock);
+        reader.paths[index] = path;
+        reader.asked |= 1u << index;
+        if (!reader.worker) reader.worker = new std::thread(read_slots);
+    }
+    reader.wake.notify_all();
+}
 
-    std::vector<u8> state, thumb;
-    if (!state_read_file(path.c_str(), state, STATE_FILE_LIMIT)) return;
-    if (!state_read_file((path + ".thumb").c_str(), thumb, STATE_THUMB_FILE_SIZE)) return;
-    if (thumb.size() != STATE_THUMB_FILE_SIZE) return;
-    u8 digest[DIGEST_SHA1_SIZE];
-    digest_sha1(state.data(), state.size(), digest);
-    if (std::memcmp(digest, thumb.data(), STATE_THUMB_DIGEST_SIZE) != 0) return;
-    for (int i = 0; i < STATE_THUMB_PIXELS; ++i)
-        slot.thumb.pixels[i] = get_le32(&thumb[STATE_THUMB_DIGEST_SIZE + static_cast<size_t>(i) * 4]);
-    slot.thumb.valid = 1;
+void state_slots_collect() {
+    std::lock_guard<std::mutex> held(reader.lock);
+    for (int index = 0; reader.ready && index < STATE_SLOT_COUNT; ++index) {
+        if (!(reader.ready & 1u << index)) continue;
+        reader.ready &= ~(1u << index);
+        const SlotRead& r = reader.results[index];
+        StateSlot& slot = state_slots[index];
+        state_thumbnail_release(&slot.thumb);
+        slot.exists = r.exists;
+        std::memcpy(slot.time_text, r.time_text, sizeof slot.time_text);
+        if (r.valid) std::memcpy(slot.thumb.pixels, r.pixels, sizeof slot.thumb.pixels);
+        else std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
+        slot.thumb.valid = r.valid;
+    }
+}
+
+void state_slots_settle() {
+    {
+        std::unique_lock<std::mutex> held(reader.lock);
+        reader.settled.wait(held, [] { return !reader.asked && !reader.reading; });
+    }
+    state_slots_collect();
 }
 
 void state_slot_save() {

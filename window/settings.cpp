@@ -723,6 +723,16 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
     if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
     std::string fresh;
     if (!build_file(s, game, &fresh)) return false;
+    return config_ini_write_text(path, fresh);
+}
+
+bool config_ini_build(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* text) {
+    return s && text && build_file(s, game, text);
+}
+
+bool config_ini_write_text(const char* path, const std::string& fresh) {
+    if (!path || !*path) return false;
+    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
     // The file the user keeps, through its links.
     std::string target;
     if (!file_link_target(path, &target)) return false;

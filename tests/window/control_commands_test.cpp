@@ -191,7 +191,10 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
     EXPECT_EQ(ask(R"({"cmd":"read_ram","addr":0,"len":4096})")["hex"].get<std::string>().size(), 8192u);
     for (const char* bad : {R"({"cmd":"read_ram","addr":65535,"len":2})", R"({"cmd":"read_ram","addr":0,"len":0})",
                             R"({"cmd":"read_ram","addr":0,"len":4097})", R"({"cmd":"read_ram","addr":-1})",
-                            R"({"cmd":"read_ram","addr":"0x8000","len":"x"})"})
+                            R"({"cmd":"read_ram","addr":"0x8000","len":"x"})",
+                            R"({"cmd":"read_ram","addr":9223372036854775807,"len":4096})",
+                            R"({"cmd":"read_ram","addr":9223372036854775807,"len":1})",
+                            R"({"cmd":"read_ram","addr":"0x7FFFFFFFFFFFFFFF","len":2})"})
         EXPECT_EQ(refusal(bad), "read_ram: addr, len (<= 4096)") << bad;
 
     struct Case {
@@ -289,9 +292,21 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     EXPECT_EQ(r["compositor"], false);
 
     const char* const sizes[] = {R"({"cmd":"window_size","w":63,"h":60})", R"({"cmd":"window_size","w":64,"h":59})",
-                                 R"({"cmd":"window_size","w":8193,"h":60})", R"({"cmd":"window_size","w":64})"};
+                                 R"({"cmd":"window_size","w":7681,"h":60})", R"({"cmd":"window_size","w":64,"h":4321})",
+                                 R"({"cmd":"window_size","w":8192,"h":8192})", R"({"cmd":"window_size","w":64})"};
     for (const char* bad : sizes) EXPECT_EQ(refusal(bad), "window_size: w, h") << bad;
-    EXPECT_EQ(ask(R"({"cmd":"window_size","w":64,"h":60})")["ok"], true);
+    r = ask(R"({"cmd":"window_size","w":64,"h":60})");
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(r["w"], 64);
+    EXPECT_EQ(r["h"], 60);
+    // Past the display's size: the display's size is asked for.
+    if (game_window.window) {
+        SDL_Rect display{};
+        ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(game_window.window), &display), 0) << SDL_GetError();
+        r = ask(R"({"cmd":"window_size","w":7680,"h":4320})");
+        EXPECT_EQ(r["w"], std::min(display.w, 7680)) << r.dump();
+        EXPECT_EQ(r["h"], std::min(display.h, 4320)) << r.dump();
+    }
 
     struct Hle {
         const char* line;

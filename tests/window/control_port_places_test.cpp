@@ -4,7 +4,8 @@
 // Who may drive the game: the owner of the peer's socket read from the
 // kernel's tables (the IPv4 table, the IPv6 one for a mapped address, an
 // entry whose program closed it), and the game build itself closing a client
-// of another user unanswered while its own user is served.
+// of another user unanswered while its own user is served; such connections
+// never count as waiting for a place, and a flood of them is said in a few lines.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -120,6 +121,27 @@ TEST(ControlPortBudget, APollRunsRequestsForItsTimeAndLeavesTheRest) {
     }
     ASSERT_EQ(ids.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(ids[i], i + 1);
+}
+
+TEST(ControlPortBudget, WorkOutsideThePollIsPaidFromItsBudget) {
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    Client c(s.port());
+    ASSERT_TRUE(c.ok());
+    std::string burst;
+    for (int i = 1; i <= 20; ++i) burst += "{\"cmd\":\"count\",\"id\":" + std::to_string(i) + "}\n";
+    ASSERT_TRUE(c.send(burst));
+    usleep(20000);
+    // Three polls' worth spent elsewhere (a screenshot's read-back): three polls run one request each.
+    tcp_charge_poll(3 * TCP_POLL_BUDGET_US);
+    EXPECT_FALSE(tcp_poll_budget_left());
+    count_calls = 0;
+    for (int i = 0; i < 3; ++i) tcp_poll();
+    EXPECT_EQ(count_calls, 3);
+    EXPECT_TRUE(tcp_poll_budget_left());
+    tcp_poll();
+    EXPECT_EQ(count_calls, 20) << "the debt paid, a poll runs what came";
 }
 
 TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
@@ -371,6 +393,18 @@ TEST(ControlPortOwner, ThePeersEntryInTheKernelsTables) {
 
 namespace {
 
+// The clients counted in the summary lines of refusals.
+size_t refusals_summed(const std::string& err) {
+    static const char kLine[] = "[cyc tcp] ";
+    static const char kTail[] = " more clients of other users were refused";
+    size_t sum = 0;
+    for (size_t at = err.find(kTail); at != std::string::npos; at = err.find(kTail, at + 1)) {
+        const size_t start = err.rfind(kLine, at);
+        if (start != std::string::npos) sum += std::stoul(err.substr(start + sizeof kLine - 1, at - start));
+    }
+    return sum;
+}
+
 enum ChildResult { CLOSED_UNANSWERED = 0, ANSWERED = 1, NO_END = 2, NO_CONNECTION = 3, NO_USER = 4 };
 
 // A client run as another user in a child process: connects (through an IPv6
@@ -452,7 +486,127 @@ TEST(ControlPortOwner, AnotherUsersClientIsClosedUnanswered) {
                              " was refused: only user 0, who runs the game, may drive it\n";
     size_t count = 0;
     for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++count;
-    EXPECT_EQ(count, refused) << "one line per refused client\n" << err;
+    EXPECT_GE(count, 1u) << err;
+    EXPECT_EQ(count + refusals_summed(err), refused) << "every refused client said, in full or counted\n" << err;
+}
+
+namespace {
+
+// A child run as `uid` that opens `total` connections to the port, `batch` at
+// a time, keeps each open until the server ends it, and writes a byte to
+// `ready` once each batch is connected. Exits with the number of connections
+// that were answered or never ended (0 when all were closed unanswered).
+pid_t connect_as(uid_t uid, gid_t gid, int port, int total, int batch, int ready) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(100);
+    int bad = 0;
+    for (int done = 0; done < total; done += batch) {
+        int fds[64];
+        const int n = batch < 64 ? batch : 64;
+        for (int i = 0; i < n; ++i) {
+            fds[i] = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fds[i] < 0 || connect(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(101);
+        }
+        if (ready >= 0 && write(ready, "c", 1) != 1) _exit(102);
+        for (int i = 0; i < n; ++i) {
+            pollfd p{fds[i], POLLIN, 0};
+            char byte;
+            if (poll(&p, 1, 30000) <= 0 || recv(fds[i], &byte, 1, 0) > 0) ++bad;
+            close(fds[i]);
+        }
+    }
+    _exit(bad > 99 ? 99 : bad);
+}
+
+// Waits for the child while polling the server; its exit code, -1 when it
+// did not end within the generous deadline.
+int wait_polling(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 60000; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        tcp_poll();
+        usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+const passwd* second_user() { return geteuid() == 0 ? getpwnam("nobody") : nullptr; }
+
+}  // namespace
+
+TEST(ControlPortOwner, AnotherUsersConnectionsNeverCountAsWaiting) {
+    const passwd* nobody = second_user();
+    if (!nobody) GTEST_SKIP() << "needs root to run clients as another user (nobody)";
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    // Every place taken by an idle client of the game's own user.
+    std::vector<std::unique_ptr<Client>> own;
+    for (int i = 0; i < TCP_MAX_CLIENTS; ++i) {
+        own.push_back(std::make_unique<Client>(s.port()));
+        ASSERT_TRUE(own.back()->ok());
+        ASSERT_EQ(own.back()->ask(R"({"cmd":"count","id":1})")["id"], 1);
+    }
+    // Eight connections of another user, all held open by their program.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    testing::internal::CaptureStderr();
+    const pid_t child = connect_as(nobody->pw_uid, nobody->pw_gid, s.port(), 8, 8, ready[1]);
+    close(ready[1]);
+    char byte = 0;
+    pollfd p{ready[0], POLLIN, 0};
+    const bool connected = poll(&p, 1, 30000) > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    // One poll closes all eight: they never wait for a place.
+    tcp_poll();
+    const int result = wait_polling(child);
+    // Past the stall time: the game's own idle clients keep their places.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(TCP_STALL_MS + 1000);
+    while (std::chrono::steady_clock::now() < until) {
+        tcp_poll();
+        usleep(10000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(connected) << err;
+    EXPECT_EQ(result, 0) << "connections of another user answered or left open\n" << err;
+    for (auto& c : own) EXPECT_FALSE(ended(c->fd())) << "an own client dropped for another user's connection\n" << err;
+    for (auto& c : own) EXPECT_EQ(c->ask(R"({"cmd":"count","id":2})")["id"], 2);
+    EXPECT_EQ(err.find("client dropped"), std::string::npos) << err;
+}
+
+TEST(ControlPortOwner, AFloodOfRefusalsWritesALineASecond) {
+    const passwd* nobody = second_user();
+    if (!nobody) GTEST_SKIP() << "needs root to run clients as another user (nobody)";
+    Server s;
+    tcp_register("count", "counted", reply_counted);
+    ASSERT_TRUE(s.listen());
+    Client own(s.port());
+    ASSERT_TRUE(own.ok());
+    constexpr int kFlood = 320;
+    testing::internal::CaptureStderr();
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t child = connect_as(nobody->pw_uid, nobody->pw_gid, s.port(), kFlood, 16, -1);
+    const int result = wait_polling(child);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    // The game's own client is served through the flood.
+    EXPECT_EQ(own.ask(R"({"cmd":"count","id":3})")["id"], 3);
+    tcp_close();  // says what is still unsaid
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0) << err;
+    size_t lines = 0, full = 0;
+    for (size_t at = err.find("[cyc tcp]"); at != std::string::npos; at = err.find("[cyc tcp]", at + 1)) ++lines;
+    for (size_t at = err.find("was refused:"); at != std::string::npos; at = err.find("was refused:", at + 1)) ++full;
+    EXPECT_EQ(full + refusals_summed(err), static_cast<size_t>(kFlood)) << err;
+    // The first in full, then a line for each second begun, and the last count at the close.
+    EXPECT_LE(lines, static_cast<size_t>(seconds) + 3) << seconds << " s\n" << err;
+    EXPECT_LT(lines, static_cast<size_t>(kFlood) / 4) << err;
 }
 
 namespace {

@@ -63,7 +63,8 @@ TEST(ControlPort, RequestNamesAndIds) {
         {R"({"cmd":"ping","id":"010"})", 10, "pong"},  // decimal, never octal
         {R"({"cmd":"ping","id":"x"})", 0, "pong"},
         {R"({"cmd":"ping","id":-3})", -3, "pong"},
-        {R"({"cmd":"ping","id":4294967297})", 1, "pong"},  // kept to 32 bits
+        {R"({"cmd":"ping","id":2147483647})", 2147483647, "pong"},
+        {R"({"cmd":"ping","id":-2147483648})", -2147483648, "pong"},
         {R"({ "cmd" : "ping" , "id" : 9 })", 9, "pong"},
         {R"({"id":5,"cmd":"nosuch"})", 5, nullptr},
         {"PING", 0, nullptr},  // names are case-sensitive
@@ -87,6 +88,15 @@ TEST(ControlPort, RequestNamesAndIds) {
         if (k.served) EXPECT_TRUE(r.contains(k.served)) << k.line << " " << r.dump();
         else EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
+    // Ids past 32 bits are refused under id 0, never run under a wrapped one.
+    for (const char* bad : {R"({"cmd":"quit","id":4294967297})", R"({"cmd":"quit","id":1e400})",
+                            R"({"cmd":"quit","id":2147483648})", R"({"cmd":"quit","id":-2147483649})",
+                            R"({"cmd":"quit","id":"4294967297"})", R"({"cmd":"quit","id":2.5})"}) {
+        const json r = c.ask(bad);
+        EXPECT_EQ(r["id"], 0) << bad;
+        EXPECT_EQ(r["err"], "id: a whole number from -2147483648 to 2147483647") << bad;
+    }
+    EXPECT_EQ(c.ask(R"({"cmd":"ping","id":5})")["id"], 5) << "a refused id ended the client";
 }
 
 TEST(ControlPort, BlankLinesAreNotAnswered) {

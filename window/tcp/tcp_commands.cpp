@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include "window/pacing.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_files.h"
+#include "window/settings_writer.h"
 #include "window/tcp/tcp_server.h"
 #include "window/window.h"
 
@@ -43,6 +45,9 @@ constexpr size_t kPathSize = TCP_FILE_PATH_SIZE;
 constexpr i64 kFramesDefault = 3;
 constexpr i64 kFramesMax = 36000;
 constexpr int kNativeWidth = 256;
+// The largest window the port asks for, whatever the display: an 8K screen.
+constexpr i64 kWindowMaxWidth = 7680;
+constexpr i64 kWindowMaxHeight = 4320;
 
 const char kKeyMessage[] = "key: name must be an SDL key name (\"D\", \"Return\", \"Escape\", \"F1\")";
 const char kActionMessage[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
@@ -422,6 +427,27 @@ void cmd_menu(void*, i32 id, const char* line) {
     tcp_reply_ok(id, cyc_ui_is_active() ? "\"open\":true" : "\"open\":false");
 }
 
+// An hle answer that waits for config.ini to be written.
+struct HleWrite {
+    u64 ticket;  // settings_write_queue's; 0 for a free place
+    u64 client;
+    i32 id;
+};
+HleWrite hle_writes[TCP_MAX_CLIENTS];
+
+void reply_hle(i32 id, bool not_kept) {
+    if (not_kept) {
+        tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
+        return;
+    }
+    TcpText f;
+    tcp_text_init(&f);
+    tcp_text_add(&f, "\"hle\":");
+    tcp_text_quote(&f, fds_hle_status_text());
+    tcp_reply_text(id, &f);
+    tcp_text_free(&f);
+}
+
 void cmd_hle(void*, i32 id, const char* line) {
     char axis[32], value[32];
     if (!tcp_json_string(line, "axis", axis, sizeof axis) || !tcp_json_string(line, "value", value, sizeof value)) {
@@ -439,16 +465,32 @@ void cmd_hle(void*, i32 id, const char* line) {
     if (index == 0) runtime_settings.AutoSwap = stored;
     else runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
-    if (!window_save_config()) {
-        tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
-        return;
+    // config.ini is written by the settings writer; the answer waits for it.
+    bool failed = false;
+    const u64 ticket = settings_write_queue(&failed);
+    if (ticket) {
+        for (HleWrite& w : hle_writes) {
+            if (w.ticket) continue;
+            w = HleWrite{ticket, tcp_client_serial(), id};
+            tcp_hold_client();
+            return;
+        }
+        settings_writer_flush();  // never reached while each client waits for its one answer
     }
-    TcpText f;
-    tcp_text_init(&f);
-    tcp_text_add(&f, "\"hle\":");
-    tcp_text_quote(&f, fds_hle_status_text());
-    tcp_reply_text(id, &f);
-    tcp_text_free(&f);
+    reply_hle(id, failed || (ticket && settings_write_outcome(ticket) < 0));
+}
+
+// The hle answers whose settings write has ended, at each poll.
+void finish_hle_writes() {
+    for (HleWrite& w : hle_writes) {
+        if (!w.ticket) continue;
+        const int outcome = settings_write_outcome(w.ticket);
+        if (outcome == 0) continue;
+        if (tcp_late_begin(w.client)) reply_hle(w.id, outcome < 0);
+        tcp_late_end();
+        tcp_release_client(w.client);
+        w = HleWrite{};
+    }
 }
 
 // The answers of file work, on the frame loop once the worker is done.
@@ -591,7 +633,7 @@ void cmd_screenshot(void*, i32 id, const char* line) {
 void cmd_read_ram(void*, i32 id, const char* line) {
     i64 addr, len;
     if (!opt_int(line, "addr", 0, &addr) || !opt_int(line, "len", 1, &len) || len < 1 || len > 4096 || addr < 0 ||
-        addr + len > 65536) {
+        addr > 65536 - len) {
         tcp_reply_error(id, "read_ram: addr, len (<= 4096)");
         return;
     }
@@ -757,12 +799,27 @@ void cmd_video(void*, i32 id, const char* line) {
 
 void cmd_window_size(void*, i32 id, const char* line) {
     i64 w, h;
-    if (!tcp_json_int(line, "w", &w) || !tcp_json_int(line, "h", &h) || w < 64 || w > 8192 || h < 60 || h > 8192) {
+    if (!tcp_json_int(line, "w", &w) || !tcp_json_int(line, "h", &h) || w < 64 || w > kWindowMaxWidth || h < 60 ||
+        h > kWindowMaxHeight) {
         tcp_reply_error(id, "window_size: w, h");
         return;
     }
-    if (game_window.window) SDL_SetWindowSize(game_window.window, static_cast<int>(w), static_cast<int>(h));
-    tcp_reply_ok(id, nullptr);
+    // No larger than the display the window is on: a window past it only costs
+    // frames and memory that nobody sees.
+    SDL_Rect display{};
+    if (game_window.window) {
+        const int index = SDL_GetWindowDisplayIndex(game_window.window);
+        if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0) {
+            if (display.w >= 64 && w > display.w) w = display.w;
+            if (display.h >= 60 && h > display.h) h = display.h;
+        }
+        SDL_SetWindowSize(game_window.window, static_cast<int>(w), static_cast<int>(h));
+    }
+    TcpText f;
+    tcp_text_init(&f);
+    tcp_text_addf(&f, "\"w\":%d,\"h\":%d", static_cast<int>(w), static_cast<int>(h));
+    tcp_reply_text(id, &f);
+    tcp_text_free(&f);
 }
 
 void cmd_mod_stats(void*, i32 id, const char*) {
@@ -827,6 +884,7 @@ bool file_exists(const char* path) {
 }  // namespace
 
 void tcp_register_window_commands() {
+    tcp_set_poll_work(finish_hle_writes);
     tcp_register("ping", "liveness; the frame counter", cmd_ping);
     tcp_register("zapper", "aim x/y, trigger, mouse true; optional window_x/window_y", cmd_zapper);
     tcp_register("state", "frame, menu, drive, toast, HLE, disk save, bindings, build", cmd_state);
@@ -888,9 +946,16 @@ void tcp_window_drawn() {
             continue;
         }
         if (!read) {
+            // The read-back stalls the frame loop: it counts in the port's
+            // budget, and waits for a later picture while that is spent.
+            if (!tcp_poll_budget_left()) return;
             read = true;
             SDL_ClearError();
+            const auto started = std::chrono::steady_clock::now();
             pixels = read_output(&w, &h);
+            tcp_charge_poll(static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - started)
+                                                 .count()));
         }
         if (!pixels) {
             const char* error = SDL_GetError();
@@ -921,6 +986,7 @@ void tcp_window_drawn() {
 }
 
 void tcp_window_reset() {
+    for (HleWrite& w : hle_writes) w = HleWrite{};
     for (UiShot& shot : ui_shots) shot = UiShot{};
     game_window.ui_shot_id = -1;
 }

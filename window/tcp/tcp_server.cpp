@@ -3,7 +3,8 @@
 // each complete line handed to the first command of its name. A poll spends a
 // bounded time and takes a bounded number of bytes, so no traffic slows the
 // game; replies wait in a bounded buffer per client that every poll flushes,
-// and a client that stalls gives its place up to one that waits.
+// and a client that stalls gives its place up to one of the same user that
+// waits. Connections of other users are closed as they arrive.
 #include "window/tcp/tcp_server.h"
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,14 @@ struct TcpServer {
     TcpClient clients[TCP_MAX_CLIENTS];
     int current = -1;  // the client replies go to
     int next_first = 0;  // the client served first in the next poll
+    // Connections of the game's own user taken from the backlog while every
+    // place was taken, oldest first: only these count as waiting.
+    int waiting[TCP_LISTEN_BACKLOG];
+    int waiting_count = 0;
+    // Refusals since the last line said about them, and when that line was.
+    u64 refused_unsaid = 0;
+    u64 refusal_said_ms = 0;
+    bool refusal_said = false;
 };
 
 TcpServer server;
@@ -57,6 +67,10 @@ bool in_poll = false;
 u64 client_serial = 0;
 TcpCommand commands[TCP_MAX_COMMANDS];
 int command_count = 0;
+void (*poll_work)() = nullptr;
+// Time the frame loop spent for the port outside its polls (reading a drawn
+// picture back for a screenshot): the polls that follow pay it from their budget.
+u64 poll_debt_us = 0;
 
 u64 now_us() {
     timespec t;
@@ -171,9 +185,18 @@ void handle_line(TcpClient& c) {
         // A bare line such as help is a request too; a longer one names nothing.
         std::memcpy(name, line, static_cast<size_t>(n) + 1);
     }
+    // An id is one 32-bit number as the replies print it; a number past that
+    // (4294967297, 1e400, 2.5) is refused, never answered under another id.
     i64 id = 0;
-    if (!tcp_json_int(line, "id", &id)) id = 0;
-    const i32 id32 = static_cast<i32>(static_cast<u32>(static_cast<u64>(id)));
+    const char* id_value = tcp_json_find(line, "id");
+    const bool numeric = id_value && (*id_value == '-' || (*id_value >= '0' && *id_value <= '9'));
+    const bool whole = tcp_json_int(line, "id", &id);
+    if (!whole) id = 0;
+    if ((numeric && !whole) || id < INT32_MIN || id > INT32_MAX) {
+        tcp_reply_error(0, "id: a whole number from -2147483648 to 2147483647");
+        return;
+    }
+    const i32 id32 = static_cast<i32>(id);
     for (int i = 0; i < command_count; ++i) {
         if (name[0] && std::strcmp(commands[i].name, name) == 0) {
             if (commands[i].handler) commands[i].handler(commands[i].ctx, id32, line);
@@ -242,44 +265,77 @@ int free_place() {
     return -1;
 }
 
-bool someone_waits() {
-    pollfd p{server.listener, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+// A refusal is said in full the first time; those that follow within a second
+// of the last line are counted and said as one line a second, so that a flood
+// of connections writes a few lines, not one each.
+void say_refusals(u64 now) {
+    if (!server.refused_unsaid || now - server.refusal_said_ms < 1000u) return;
+    std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
+                 static_cast<unsigned long long>(server.refused_unsaid));
+    server.refused_unsaid = 0;
+    server.refusal_said_ms = now;
 }
 
+void refuse(long owner) {
+    const u64 now = now_ms();
+    if (server.refusal_said && (server.refused_unsaid || now - server.refusal_said_ms < 1000u)) {
+        ++server.refused_unsaid;
+        say_refusals(now);
+        return;
+    }
+    if (owner < 0)
+        std::fprintf(stderr, "[cyc tcp] a client was refused: the user it runs as cannot be told\n");
+    else
+        std::fprintf(stderr, "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
+                             "may drive it\n",
+                     owner, static_cast<unsigned>(geteuid()));
+    server.refusal_said = true;
+    server.refusal_said_ms = now;
+}
+
+void seat(int place, int fd) {
+    TcpClient& c = server.clients[place];
+    clear_client(c);
+    c.fd = fd;
+    c.serial = ++client_serial;
+    c.last_request_ms = c.last_taken_ms = now_ms();
+}
+
+// Every connection is taken from the backlog and its owner checked before it
+// counts for anything: another user's is closed at once; the game user's
+// takes a free place, or waits in the server's own queue when none is free.
 void accept_clients() {
-    // A place for each; a stream of refused connections costs a few per poll.
-    for (int tries = 0; tries < TCP_MAX_CLIENTS; ++tries) {
+    // Those that waited take the places that came free, in order.
+    while (server.waiting_count > 0) {
         const int place = free_place();
-        if (place < 0) return;
+        if (place < 0) break;
+        seat(place, server.waiting[0]);
+        --server.waiting_count;
+        std::memmove(server.waiting, server.waiting + 1, sizeof(int) * static_cast<size_t>(server.waiting_count));
+    }
+    // A bounded number a poll: a connect flood costs each frame a few owner checks.
+    for (int tries = 0; tries < TCP_ACCEPTS_PER_POLL; ++tries) {
+        if (server.waiting_count >= TCP_LISTEN_BACKLOG) break;  // the rest stay in the kernel's backlog
         const int fd = accept4(server.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) break;
         const long owner = tcp_peer_owner(fd);
-        const uid_t self = geteuid();
-        if (owner != static_cast<long>(self)) {
-            if (owner < 0)
-                std::fprintf(stderr, "[cyc tcp] a client was refused: the user it runs as cannot be told\n");
-            else
-                std::fprintf(stderr, "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
-                                     "may drive it\n",
-                             owner, static_cast<unsigned>(self));
+        if (owner != static_cast<long>(geteuid())) {
             close(fd);
+            refuse(owner);
             continue;
         }
-        TcpClient& c = server.clients[place];
-        clear_client(c);
-        c.fd = fd;
-        c.serial = ++client_serial;
-        c.last_request_ms = c.last_taken_ms = now_ms();
+        const int place = free_place();
+        if (place >= 0) seat(place, fd);
+        else server.waiting[server.waiting_count++] = fd;
     }
+    say_refusals(now_ms());
 }
 
 // Ends what is over: a client whose peer finished and that has nothing more to
 // take or to answer, and, while a new client waits for a place, one that sent
 // no request or took no reply for TCP_STALL_MS.
 void end_finished_and_stalled() {
-    const bool full = free_place() < 0;
-    const bool waiting = full && someone_waits();
+    const bool waiting = server.waiting_count > 0 && free_place() < 0;
     const u64 now = now_ms();
     for (TcpClient& c : server.clients) {
         if (c.fd < 0) continue;
@@ -402,9 +458,15 @@ int tcp_port() { return server.listener >= 0 ? server.port : 0; }
 
 void tcp_poll() {
     if (server.listener < 0) return;
-    const u64 deadline = now_us() + TCP_POLL_BUDGET_US;
+    u64 budget = TCP_POLL_BUDGET_US;
+    const u64 paid = poll_debt_us < budget ? poll_debt_us : budget;
+    poll_debt_us -= paid;
+    budget -= paid;
+    // With the budget spent each client still has one request run.
+    const u64 deadline = now_us() + budget;
     in_poll = true;
     tcp_files_finish();
+    if (poll_work) poll_work();
     for (TcpClient& c : server.clients)
         if (c.fd >= 0 && c.pending_length) flush_pending(c);
     accept_clients();
@@ -439,6 +501,13 @@ void tcp_close() {
         poll(nullptr, 0, 50);
     }
     for (TcpClient& c : server.clients) close_client(c);
+    for (int i = 0; i < server.waiting_count; ++i) close(server.waiting[i]);
+    server.waiting_count = 0;
+    if (server.refused_unsaid)
+        std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
+                     static_cast<unsigned long long>(server.refused_unsaid));
+    server.refused_unsaid = 0;
+    server.refusal_said = false;
     if (server.listener >= 0) close(server.listener);
     server.listener = -1;
     server.port = 0;
@@ -453,7 +522,15 @@ void tcp_reset() {
         c.pending_capacity = 0;
     }
     command_count = 0;
+    poll_work = nullptr;
+    poll_debt_us = 0;
 }
+
+void tcp_set_poll_work(void (*work)()) { poll_work = work; }
+
+void tcp_charge_poll(u64 us) { poll_debt_us += us; }
+
+bool tcp_poll_budget_left() { return poll_debt_us < static_cast<u64>(TCP_POLL_BUDGET_US); }
 
 int tcp_command_count() { return command_count; }
 

@@ -15,7 +15,8 @@ constexpr int TCP_NAME_SIZE = 64;    // a command name holds at most 63 characte
 constexpr size_t TCP_PENDING_LIMIT = 256 * 1024;
 constexpr int TCP_DEFAULT_DEBUG_PORT = 4370;
 constexpr int TCP_MAX_CLIENTS = 8;      // served at once, each with its own buffers
-constexpr int TCP_LISTEN_BACKLOG = 16;  // connections the kernel keeps while every place is taken
+constexpr int TCP_LISTEN_BACKLOG = 16;  // connections the kernel keeps, and the game user's that wait for a place
+constexpr int TCP_ACCEPTS_PER_POLL = 8;  // connections taken from the backlog and checked in one poll
 // A client that sent no request, or left its replies untaken, this long gives
 // its place up to a client that waits for one.
 constexpr int TCP_STALL_MS = 3000;
@@ -46,7 +47,8 @@ void tcp_register(const char* name, const char* summary, TcpHandler handler, voi
 bool tcp_listen(int port);
 int tcp_port();
 // Takes new clients, refusing those of any other user than the game's own
-// (closed unanswered, said on stderr), runs the requests that arrived within
+// (closed unanswered, said on stderr: the first in full, then at most a line
+// a second with the count), runs the requests that arrived within
 // the poll's budget, sends what replies the sockets take, delivers the file
 // work that finished and drops clients that stall while another waits.
 void tcp_poll();
@@ -56,6 +58,14 @@ void tcp_close();
 // tests make).
 void tcp_reset();
 int tcp_command_count();
+// Work each poll does first, as the file work is delivered: answers that
+// waited on other threads (null for none; tcp_reset forgets it).
+void tcp_set_poll_work(void (*work)());
+// Work for the port done on the frame loop outside a poll (a screenshot's
+// read-back) is charged to the polls that follow, which run that much less;
+// no budget is left while the charge is at least one poll's.
+void tcp_charge_poll(u64 us);
+bool tcp_poll_budget_left();
 // The client whose request is being handled (or whom tcp_late_begin chose):
 // a number counting accepted clients, never reused; 0 when there is none.
 u64 tcp_client_serial();
