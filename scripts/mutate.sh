@@ -99,7 +99,7 @@ if ! cmake --build "$build" -j "$jobs" --target $programs "${extra[@]}" >> "$log
 fi
 status=0
 (cd "$build" && ctest -R "$tests" --no-tests=error --output-on-failure -j "$jobs") >> "$log" 2>&1 || status=$?
-failed=$(sed -n 's/^ *[0-9]* - \(.*\) (Failed.*/\1/p; s/^ *[0-9]* - \(.*\) (Timeout.*/\1/p; s/^ *[0-9]* - \(.*\) (SEGFAULT.*/\1/p; s/^ *[0-9]* - \(.*\) (Subprocess.*/\1/p' "$log" | tr '\n' ' ')
+failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (Timeout.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (SEGFAULT.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (Subprocess.*/\1/p' "$log" | tr '\n' ' ')
 if [ $status -ne 0 ]; then
   echo "CAUGHT       $file  $change  by: ${failed:-(see log)}  (log $log)"
   exit 0
