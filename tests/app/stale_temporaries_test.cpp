@@ -90,4 +90,19 @@ TEST(HostStaleTemporaries, NextRunRemovesItsSavesTemporary) {
     EXPECT_EQ(host_rig::read_bytes(save).size(), 8192u);
 }
 
+// A process that runs as another user cannot be signalled, and is no less
+// alive for that: its temporary in a shared folder stays.
+TEST(HostStaleTemporaries, AnotherUsersLiveProcessKeepsItsTemporary) {
+    ScratchDir dir;
+    const std::string live = "config.ini.tmp-" + host_rig::live_pid_of_another_user() + "-0";
+    const std::string dead = "config.ini.tmp-" + dead_pid() + "-1";
+    host_rig::write_bytes(dir.file(live), {1});
+    host_rig::write_bytes(dir.file(dead), {1});
+    const int removed = host_rig::as_another_user(
+        dir.path(), [](const std::string& folder) { return stale_temporaries_remove(folder.c_str(), "config.ini"); });
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(host_rig::exists(dir.file(live))) << "a live process's temporary was removed";
+    EXPECT_FALSE(host_rig::exists(dir.file(dead)));
+}
+
 }  // namespace

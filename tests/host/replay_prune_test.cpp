@@ -112,4 +112,39 @@ TEST(ReplayPrune, RecordingStartPrunesTheFolder) {
     for (int i = 2; i < 10; ++i) EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << i;
 }
 
+// A session's age is that of its newest file, whichever the folder lists last:
+// a session still written to (one new segment, the rest long ago) is newer
+// than one whose files are all of ten minutes ago.
+TEST(ReplayPrune, ASessionIsAsNewAsItsNewestFile) {
+    const std::string gone = dead_pid();
+    const std::string base = "t-replay-20260102-120000-" + gone;
+    for (size_t newest = 0; newest < 9; ++newest) {
+        host_rig::ScratchDir dir;
+        const std::vector<std::string> current = make_recording(dir.path(), base, 3, 10, 1000);
+        const timespec now[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.file(current[newest]).c_str(), now, 0), 0);
+        const std::vector<std::string> older =
+            make_recording(dir.path(), "t-replay-20260101-120000-" + gone, 3, 10, 10);
+        EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), 1, 1u << 30), 1) << current[newest];
+        EXPECT_TRUE(all_exist(dir.path(), current)) << "the session written a minute ago went; its newest file "
+                                                    << current[newest];
+        EXPECT_TRUE(none_exist(dir.path(), older)) << current[newest];
+    }
+}
+
+// A recording of another user's game that still runs stays, though this
+// process may not signal it.
+TEST(ReplayPrune, AnotherUsersRunningRecordingStays) {
+    host_rig::ScratchDir dir;
+    const std::vector<std::string> running = make_recording(
+        dir.path(), "t-replay-20250101-000000-" + host_rig::live_pid_of_another_user(), 1, 10, 1000);
+    const std::vector<std::string> finished =
+        make_recording(dir.path(), "t-replay-20250102-000000-" + dead_pid(), 1, 10, 1000);
+    const int removed = host_rig::as_another_user(
+        dir.path(), [](const std::string& folder) { return replay_prune_recordings(folder.c_str(), 0, 1u << 30); });
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(all_exist(dir.path(), running)) << "a running game's recording was removed";
+    EXPECT_TRUE(none_exist(dir.path(), finished));
+}
+
 }  // namespace

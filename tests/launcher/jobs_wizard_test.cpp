@@ -165,6 +165,12 @@ TEST_F(LauncherWizard, ReadinessPredicates) {
          true},
         {"play: cartridge with nothing expected", zui_play_ready,
          [](LauncherModel* m) { JobRig::select_content(m, "/games/game.nes"); }, true},
+        {"play: cartridge unreadable, its size known", zui_play_ready,
+         [](LauncherModel* m) {
+             JobRig::select_content(m, "/games/game.nes");
+             m->verdict = CONTENT_UNREADABLE;
+         },
+         false},
         {"selection: disc ready", zui_selection_complete, disc_ready, true},
         {"selection: rebuild owed", zui_selection_complete,
          [](LauncherModel* m) {

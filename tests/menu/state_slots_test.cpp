@@ -348,6 +348,7 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         {"saved into new folders", good, [](StateServices&) {}, 64, "State saved", "State loaded"},
         {"a size-0 state", good, [](StateServices&) {}, 0, "Could not write this save slot",
          "No readable state in this slot"},
+        {"a state of exactly 64 MiB", good, [](StateServices&) {}, STATE_FILE_LIMIT, "State saved", "State loaded"},
         {"a state above 64 MiB", good, [](StateServices&) {}, STATE_FILE_LIMIT + 1, "Could not write this save slot",
          "No readable state in this slot"},
         {"a folder that is a file", blocked, [](StateServices&) {}, 64, "Could not write this save slot",

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Plants one change in a source file, rebuilds the test programs (and any other
+# targets named) that the chosen tests run, runs those tests and says whether
+# they caught it; the file is put back as it was afterwards, also when the
+# build fails or the run is interrupted. Not part of `make test`.
+#
+#   scripts/mutate.sh [-b BUILD] [-t TARGET]... [-j JOBS] FILE CHANGE TESTS
+#
+#   FILE    the source file to change, from the repository's root
+#   CHANGE  a sed expression (`s/a/b/`, applied with sed -E), or @PATCH for a
+#           patch file applied with `patch -p1`
+#   TESTS   the ctest regular expression of the tests that should catch it
+#   -b      the build tree (default build)
+#   -t      a further target to rebuild (e.g. kestrova, for tests that run the
+#           game build); may be repeated
+#   -j      build jobs (default 4)
+#
+# The programs are built again once the file is back, so that none keeps the
+# planted change.
+# Prints one line: CAUGHT (some named test failed), SURVIVED (all passed),
+# NOT PLANTED (the change left the file as it was) or NOT BUILT (the change does
+# not compile), with the failing tests; the whole log goes to
+# $BUILD/mutate-logs/. Exit code: 0 caught, 1 survived, 2 anything else.
+set -euo pipefail
+
+build=build
+jobs=4
+extra=()
+while getopts "b:t:j:" opt; do
+  case $opt in
+    b) build=$OPTARG ;;
+    t) extra+=("$OPTARG") ;;
+    j) jobs=$OPTARG ;;
+    *) sed -n '7,23p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+if [ $# -ne 3 ]; then
+  sed -n '7,23p' "$0" >&2
+  exit 2
+fi
+file=$1 change=$2 tests=$3
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+[ -f "$file" ] || { echo "mutate: no file $file" >&2; exit 2; }
+[ -f "$build/CTestTestfile.cmake" ] || { echo "mutate: $build is no configured build tree" >&2; exit 2; }
+
+logs=$build/mutate-logs
+mkdir -p "$logs"
+log=$logs/$(basename "$file")-$(date +%Y%m%d-%H%M%S)-$$.log
+backup=$(mktemp "${TMPDIR:-/tmp}/mutate-original.XXXXXX")
+cp -p "$file" "$backup"
+
+restored=0
+programs=
+restore() {
+  [ $restored -eq 1 ] && return
+  restored=1
+  # Back as it was (a fresh time stamp, so that every build takes it again),
+  # and the programs built from it again, so that no planted fault stays behind.
+  cp "$backup" "$file"
+  touch "$file"
+  rm -f "$backup"
+  if [ -n "$programs" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$build" -j "$jobs" --target $programs "${extra[@]}" >> "$log" 2>&1 ||
+      echo "mutate: rebuilding the restored $file failed (log $log)" >&2
+  fi
+}
+trap restore EXIT
+trap 'restore; echo "mutate: interrupted; $file restored" >&2; exit 130' INT TERM
+
+# The test programs the named tests run: the targets to rebuild.
+found=$(cd "$build" && ctest -N -R "$tests" --show-only=json-v1 2>/dev/null |
+  python3 -c 'import json, os, sys
+tests = json.load(sys.stdin).get("tests", [])
+print(" ".join(sorted({os.path.basename(t["command"][0]) for t in tests if t.get("command")})))')
+if [ -z "$found" ]; then
+  echo "mutate: no test matches $tests in $build (build the test programs first)" >&2
+  exit 2
+fi
+
+if [ "${change:0:1}" = "@" ]; then
+  patch -p1 --quiet < "${change:1}" >> "$log" 2>&1 || { echo "NOT PLANTED  $file  $change (the patch does not apply)"; exit 2; }
+else
+  sed -E -i "$change" "$file"
+fi
+if cmp -s "$backup" "$file"; then
+  echo "NOT PLANTED  $file  $change (nothing matched)"
+  exit 2
+fi
+{ echo "== change in $file"; diff -u "$backup" "$file" || true; } >> "$log"
+programs=$found
+
+# shellcheck disable=SC2086
+if ! cmake --build "$build" -j "$jobs" --target $programs "${extra[@]}" >> "$log" 2>&1; then
+  echo "NOT BUILT    $file  $change  (log $log)"
+  exit 2
+fi
+status=0
+(cd "$build" && ctest -R "$tests" --no-tests=error --output-on-failure -j "$jobs") >> "$log" 2>&1 || status=$?
+failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (Timeout.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (SEGFAULT.*/\1/p; s/^[[:space:]]*[0-9]* - \(.*\) (Subprocess.*/\1/p' "$log" | tr '\n' ' ')
+if [ $status -ne 0 ]; then
+  echo "CAUGHT       $file  $change  by: ${failed:-(see log)}  (log $log)"
+  exit 0
+fi
+echo "SURVIVED     $file  $change  ($tests passed; log $log)"
+exit 1
