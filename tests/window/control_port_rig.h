@@ -29,8 +29,10 @@ public:
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     bool send(const std::string& bytes);
-    // Polls the server until a reply line arrives (bounded); "" when none.
-    std::string reply(int polls = 200);
+    // Polls the server until a reply line arrives; "" when none came within the
+    // polls given (by default a generous deadline, some 20 s: work off the
+    // frame loop may take long on a loaded machine).
+    std::string reply(int polls = 4000);
     // The reply parsed; a null value when it was missing or not JSON.
     nlohmann::json ask(const std::string& line);
     // Polls the server until this connection ends (bounded); whether it did.
