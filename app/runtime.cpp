@@ -186,11 +186,10 @@ void no_display_hint(const char* program, const char* content) {
     }
     size_t size = 0;
     bool missing = false;
-    errno = 0;
-    u8* image = file_read_whole(content, &size, &missing);
+    char why[160] = "";
+    u8* image = file_read_whole(content, &size, &missing, CYC_CONTENT_FILE_LIMIT, why, sizeof why);
     if (!image) {
-        const int reason = errno ? errno : EIO;
-        std::fprintf(stderr, "no display, and %s cannot be read: %s\n", content, std::strerror(reason));
+        std::fprintf(stderr, "no display, and %s cannot be read: %s\n", content, why[0] ? why : std::strerror(EIO));
         return;
     }
     CartHeaderInfo header;
@@ -247,13 +246,14 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
 
     diag_log("reading selected ROM");
     bool missing = false;
-    errno = 0;
-    run.image = file_read_whole(o.content_path, &run.image_size, &missing);
+    // Opened without waiting (a FIFO would hold the start for ever), a regular
+    // file no larger than the largest image the loader takes.
+    char why[160] = "";
+    run.image = file_read_whole(o.content_path, &run.image_size, &missing, CYC_CONTENT_FILE_LIMIT, why, sizeof why);
     if (!run.image) {
         // The reason first: "cannot load selected ROM" alone does not tell a
         // mistyped path from a file that is no cartridge.
-        const int reason = errno ? errno : EIO;
-        diag_warn("cannot open %s: %s\n", o.content_path, std::strerror(reason));
+        diag_warn("cannot open %s: %s\n", o.content_path, why[0] ? why : std::strerror(EIO));
         return load_failure(run);
     }
 

@@ -20,49 +20,71 @@
 
 namespace {
 
-// The temporary name, its exclusive creation, the bytes, fsync and the rename.
-// `mode` above 0 gives the new file those permission bits before it takes the
-// target's place.
-bool write_atomic(const char* path, const void* data, size_t length, mode_t mode) {
-    if (!path) return false;
-    size_t cap = std::strlen(path) + 64;
-    char* tmp = static_cast<char*>(std::malloc(cap));
-    if (!tmp) return false;
+void say(char* why, size_t why_size, const char* text) {
+    if (why && why_size) std::snprintf(why, why_size, "%s", text);
+}
+
+// A new name in the folder `dir` for the temporary of `name`, created
+// exclusively and never through a link; `path` is for the caller's messages.
+int temporary_create(int dir, const std::string& name, std::string* tmp) {
+    char suffix[48];
     int fd = -1;
     for (unsigned n = 0; n < 100; ++n) {
-        std::snprintf(tmp, cap, "%s.tmp-%lu-%u", path, static_cast<unsigned long>(getpid()), n);
-        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) break;
-        if (errno != EEXIST) break;
+        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(getpid()), n);
+        *tmp = name + suffix;
+        fd = openat(dir, tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) {
-        std::free(tmp);
-        return false;
+    return fd;
+}
+
+bool write_all(int fd, const void* data, size_t length) {
+    const u8* at = static_cast<const u8*>(data);
+    while (length > 0) {
+        const ssize_t n = write(fd, at, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        length -= static_cast<size_t>(n);
     }
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(tmp);
-        std::free(tmp);
-        return false;
-    }
-    bool ok = (mode == 0 || fchmod(fd, mode) == 0) && std::fwrite(data, 1, length, f) == length &&
-              std::fflush(f) == 0;
-    if (!ok) {
-        std::fclose(f);
-        unlink(tmp);
-        std::free(tmp);
-        return false;
-    }
-    bool synced = fsync(fd) == 0;
-    bool closed = std::fclose(f) == 0;
-    if (!synced || !closed || std::rename(tmp, path) != 0) {
-        unlink(tmp);
-        std::free(tmp);
-        return false;
-    }
-    std::free(tmp);
     return true;
+}
+
+// The temporary, its bytes, the old file's owner and mode (or `new_mode` above
+// 0 for a new file), fsync and the rename over `name` in the folder `dir`.
+bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* old,
+                     mode_t new_mode) {
+    std::string tmp;
+    const int fd = temporary_create(dir, name, &tmp);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data, length);
+    if (ok && old) {
+        // The owner first: a change of owner clears some permission bits. A
+        // process that may not give the file away keeps what it can.
+        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0)
+            (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        ok = fchmod(fd, old->st_mode & 07777) == 0;
+    } else if (ok && new_mode) {
+        ok = fchmod(fd, new_mode) == 0;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(dir, tmp.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// The folder and the last name of a path; false for a path that names no file
+// in a folder (empty, or ending in a slash, ".", "..").
+bool split_path(const std::string& path, std::string* folder, std::string* name) {
+    const size_t slash = path.rfind('/');
+    *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name->empty() && *name != "." && *name != "..";
 }
 
 // The folder part of a path ("." for a bare name), without its last slash.
@@ -93,7 +115,107 @@ bool temporary_suffix(const char* s, long* pid) {
 }  // namespace
 
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length) {
-    return write_atomic(path, data, length, 0);
+    std::string folder, name;
+    if (!path || !split_path(path, &folder, &name)) return false;
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool ok = write_atomic_at(dir, name, data, length, nullptr, 0);
+    close(dir);
+    return ok;
+}
+
+bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size) {
+    if (!path || !*path) {
+        say(why, why_size, "no file named");
+        errno = ENOENT;
+        return false;
+    }
+    std::string at = path;
+    out->links = 0;
+    out->link_refused = false;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        out->links = hops;
+        std::string folder, name;
+        if (!split_path(at, &folder, &name)) {
+            say(why, why_size, "not a regular file");
+            errno = EISDIR;
+            return false;
+        }
+        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) {
+            say(why, why_size, std::strerror(errno));
+            return false;
+        }
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                const int error = errno;
+                say(why, why_size, std::strerror(error));
+                close(dir);
+                errno = error;
+                return false;
+            }
+            out->folder_fd = dir;
+            out->folder = folder;
+            out->name = name;
+            out->exists = false;
+            out->st = {};
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            out->folder_fd = dir;
+            out->folder = folder;
+            out->name = name;
+            out->exists = true;
+            out->st = st;
+            return true;
+        }
+        struct stat folder_st;
+        const bool trusted = st.st_uid == geteuid() ||
+                             (fstat(dir, &folder_st) == 0 && st.st_uid == folder_st.st_uid &&
+                              !(folder_st.st_mode & S_IWOTH));
+        char link[PATH_MAX];
+        const ssize_t n = trusted ? readlinkat(dir, name.c_str(), link, sizeof link - 1) : 0;
+        close(dir);
+        if (!trusted) {
+            if (why && why_size)
+                std::snprintf(why, why_size, "%s is a link of another user (user %lu) in a folder others may write to; not followed",
+                              at.c_str(), static_cast<unsigned long>(st.st_uid));
+            out->link_refused = true;
+            errno = EACCES;
+            return false;
+        }
+        if (n <= 0) {
+            say(why, why_size, "cannot read the link");
+            errno = EIO;
+            return false;
+        }
+        link[n] = '\0';
+        at = link[0] == '/' ? std::string(link) : folder + "/" + link;
+    }
+    say(why, why_size, std::strerror(ELOOP));
+    errno = ELOOP;
+    return false;
+}
+
+bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,
+                            unsigned new_mode) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return false;
+    bool ok = false;
+    if (t.exists && !S_ISREG(t.st.st_mode)) {
+        say(why, why_size, "not a regular file");
+        errno = EINVAL;
+    } else {
+        ok = write_atomic_at(t.folder_fd, t.name, data, length, t.exists ? &t.st : nullptr,
+                             static_cast<mode_t>(new_mode == 0600 ? 0 : new_mode));
+        if (!ok) say(why, why_size, std::strerror(errno));
+    }
+    const int error = errno;
+    close(t.folder_fd);
+    errno = error;
+    return ok;
 }
 
 bool file_link_target(const char* path, std::string* out) {
@@ -115,15 +237,6 @@ bool file_link_target(const char* path, std::string* out) {
     }
     errno = ELOOP;
     return false;
-}
-
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length) {
-    std::string target;
-    if (!file_link_target(path, &target)) return false;
-    struct stat st;
-    mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-    return write_atomic(target.c_str(), data, length, mode);
 }
 
 int stale_temporaries_remove(const char* folder, const char* name) {
@@ -169,36 +282,125 @@ int stale_temporaries_remove_for(const char* path) {
     return removed;
 }
 
-u8* file_read_whole(const char* path, size_t* size, bool* missing) {
+namespace {
+
+// The checks every outside file passes once open: a regular file of at most
+// `limit` bytes. Closes `fd` on refusal.
+int take_regular(int fd, u64 limit, struct stat* st, char* why, size_t why_size) {
+    struct stat own;
+    if (!st) st = &own;
+    if (fstat(fd, st) != 0) {
+        const int error = errno;
+        close(fd);
+        say(why, why_size, std::strerror(error));
+        errno = error;
+        return -1;
+    }
+    int error = 0;
+    if (S_ISDIR(st->st_mode)) {
+        error = EISDIR;
+        say(why, why_size, std::strerror(EISDIR));
+    } else if (!S_ISREG(st->st_mode)) {
+        error = EINVAL;
+        say(why, why_size, "not a regular file");
+    } else if (static_cast<u64>(st->st_size) > limit) {
+        error = EFBIG;
+        if (why && why_size)
+            std::snprintf(why, why_size, "larger than %llu bytes", static_cast<unsigned long long>(limit));
+    }
+    if (error) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int file_open_regular(const char* path, u64 limit, struct stat* st, char* why, size_t why_size) {
+    // Not even opened when it is no regular file: a device may act on an open.
+    struct stat before;
+    if (path && stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
+        errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+        say(why, why_size, S_ISDIR(before.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return -1;
+    }
+    const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        if (!path) errno = ENOENT;
+        say(why, why_size, std::strerror(errno));
+        return -1;
+    }
+    return take_regular(fd, limit, st, why, why_size);
+}
+
+int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return -1;
+    int fd = -1;
+    if (!t.exists) {
+        say(why, why_size, std::strerror(ENOENT));
+        errno = ENOENT;
+    } else if (!S_ISREG(t.st.st_mode)) {
+        // Not even opened: a device may act on an open.
+        errno = S_ISDIR(t.st.st_mode) ? EISDIR : EINVAL;
+        say(why, why_size, S_ISDIR(t.st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    } else {
+        // Still no link: the name is opened where it was found.
+        fd = openat(t.folder_fd, t.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) say(why, why_size, std::strerror(errno));
+    }
+    const int error = errno;
+    close(t.folder_fd);
+    errno = error;
+    return fd < 0 ? -1 : take_regular(fd, limit, st, why, why_size);
+}
+
+u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
     *missing = false;
     *size = 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    struct stat st;
+    const int fd = file_open_regular(path, limit, &st, why, why_size);
+    if (fd < 0) {
         *missing = errno == ENOENT;
         return nullptr;
     }
-    // A folder opens for reading and "seeks" to a size of 2^63 - 1 on some file
-    // systems; it is no file to read.
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
+    // The size read, not the size stated: a file may shrink or grow meanwhile,
+    // but never past the limit.
+    size_t cap = static_cast<size_t>(st.st_size);
+    size_t got = 0;
+    u8* buffer = static_cast<u8*>(std::malloc(cap ? cap : 1));
+    while (buffer) {
+        u8 next;
+        u8* into = got < cap ? buffer + got : &next;
+        const ssize_t n = read(fd, into, got < cap ? cap - got : 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        const int error = n < 0 ? errno : got < cap || cap < limit ? 0 : EFBIG;
+        if (!error && into == &next) {
+            // Grown since it was measured: room for more, up to the limit.
+            const size_t grown = cap + 65536 > limit ? static_cast<size_t>(limit) : cap + 65536;
+            u8* larger = static_cast<u8*>(std::realloc(buffer, grown));
+            if (larger) {
+                larger[got] = next;
+                buffer = larger;
+                cap = grown;
+            }
+        }
+        if (error || (into == &next && buffer != nullptr && cap == got)) {
+            std::free(buffer);
+            buffer = nullptr;
+            say(why, why_size, error == EFBIG ? "grew past its size limit while read" : std::strerror(error ? error : ENOMEM));
+            errno = error ? error : ENOMEM;
+            break;
+        }
+        got += static_cast<size_t>(n);
     }
-    long end = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);
-    if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    size_t n = static_cast<size_t>(end);
-    u8* buffer = static_cast<u8*>(std::malloc(n ? n : 1));
-    if (!buffer || std::fread(buffer, 1, n, f) != n) {
-        std::free(buffer);
-        std::fclose(f);
-        return nullptr;
-    }
-    std::fclose(f);
-    *size = n;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    if (!buffer) return nullptr;
+    *size = got;
     return buffer;
 }

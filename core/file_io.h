@@ -1,18 +1,51 @@
 // Crash-safe whole-file writes and whole-file reads, shared by every room that
 // keeps files: saves, states, settings, binding files and the launcher's data.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
 #include "core/types.h"
 
+// The largest settings or binding file read: anything bigger is no such file.
+constexpr u64 FILE_SETTINGS_LIMIT = 1u << 20;
+
 // Writes `length` bytes so that `path` afterwards holds either its old contents
-// or exactly the new ones (temporary name, fsync, rename).
+// or exactly the new ones (temporary name, fsync, rename). The temporary is made
+// in the path's folder without following any link, and a link at `path` is
+// replaced, never followed.
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length);
 // The same for a file the user keeps and may have linked elsewhere or given
-// other permission bits: a symbolic link is followed and its target replaced,
-// and the new file takes the old one's permission bits (0600 for a new file).
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length);
+// other permission bits or another owner: a link is followed where it is
+// trusted (see file_target_find) and its target replaced; the new file takes
+// the old one's permission bits and, where this process may give it, its owner
+// and group (`new_mode` for a file that did not exist). A refusal is written to
+// `why` (a link not followed names the link).
+bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why = nullptr,
+                            size_t why_size = 0, unsigned new_mode = 0600);
+
+// Where a path really leads, one trusted link at a time. A link is followed only
+// when it belongs to this process's user, or to the owner of its folder while
+// that folder is not world-writable: the system's own protected-links rule,
+// applied before the file is opened, so that no other user's link placed in a
+// shared folder chooses which file is written or read. `folder_fd` is the open
+// folder the file's `name` is in (the caller closes it); `exists` says whether
+// the name is there, and `st` describes it (never a link).
+struct FileTarget {
+    int folder_fd = -1;
+    std::string folder;
+    std::string name;
+    bool exists = false;
+    struct stat st = {};
+    int links = 0;              // how many links were followed
+    bool link_refused = false;  // failed on a link it may not follow
+};
+bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
+// Opens a file the user keeps for reading through file_target_find, without
+// waiting (a FIFO would block), regular files of at most `limit` bytes only.
+// -1 on refusal with errno set (ENOENT when missing) and the reason in `why`.
+int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size);
 // The file a path names once its symbolic links are followed (the path itself
 // when it is no link, also when the target does not exist yet).
 bool file_link_target(const char* path, std::string* out);
@@ -24,6 +57,13 @@ int stale_temporaries_remove(const char* folder, const char* name);
 // The same for one file's own temporaries, beside it and beside its link target.
 int stale_temporaries_remove_for(const char* path);
 
-// Reads a whole file into a new buffer the caller frees; null on failure, with
-// *missing set when the file does not exist.
-u8* file_read_whole(const char* path, size_t* size, bool* missing);
+// Opens an outside file for reading without waiting and takes only a regular
+// file of at most `limit` bytes: -1 otherwise, with errno set (ENOENT when it is
+// missing, EISDIR for a folder, EINVAL for another kind, EFBIG when too large)
+// and the reason in `why`.
+int file_open_regular(const char* path, u64 limit, struct stat* st, char* why, size_t why_size);
+// Reads a whole file (as file_open_regular takes it) into a new buffer the
+// caller frees; null on failure, with *missing set when the file does not exist
+// and the reason in `why`.
+u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
+                    size_t why_size = 0);

@@ -19,6 +19,7 @@ namespace {
 constexpr u64 HEADER_SIZE = 16;
 constexpr u64 TRAINER_SIZE = 512;
 constexpr u64 ROM_SIZE_LIMIT = 67108864;   // largest exponent-form size accepted
+static_assert(CYC_CONTENT_FILE_LIMIT == HEADER_SIZE + TRAINER_SIZE + 2 * ROM_SIZE_LIMIT);
 
 // The buffers of the loaded cartridge. Kept here rather than trusted from
 // cyc_cart so that a record cleared or overwritten elsewhere never makes us

@@ -9,6 +9,10 @@
 
 struct RomDbRow;
 
+// The largest content file read: the header, a trainer and the largest program
+// and pattern ROMs a header can describe (64 MiB each); disk images are smaller.
+constexpr u64 CYC_CONTENT_FILE_LIMIT = 16 + 512 + 2 * (u64{64} << 20);
+
 // Decodes and completes a cartridge header into `info` (zeroed first). Applies
 // no acceptance rule and allocates nothing. False when this is not a usable
 // cartridge image.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/event_ring.h"
+#include "core/loader.h"
 #include "disk/fds_hle.h"
 #include "disk/fds_save.h"
 #include "disk/fds_swap.h"
@@ -78,7 +79,7 @@ int disk_startup_saves(const DiskStartup* s) {
         std::snprintf(c.status_text, sizeof c.status_text, "NO SAVE YET");
         size_t size = 0;
         bool missing = false;
-        u8* file = file_read_whole(save_path, &size, &missing);
+        u8* file = file_read_whole(save_path, &size, &missing, CYC_CONTENT_FILE_LIMIT);
         if (!file && missing) {
             std::printf("fds: no disk save yet at %s; writes will be saved there\n", save_path);
         } else if (!file) {
@@ -111,7 +112,7 @@ int disk_startup_saves(const DiskStartup* s) {
     if (s->import_ips) {
         size_t size = 0;
         bool missing = false;
-        u8* patch = file_read_whole(s->import_ips, &size, &missing);
+        u8* patch = file_read_whole(s->import_ips, &size, &missing, CYC_CONTENT_FILE_LIMIT);
         if (!patch) return refuse("cannot read %s\n", s->import_ips);
         u32 sides = 0;
         const bool ok = disk_ips_import(patch, size, &sides);

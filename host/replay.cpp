@@ -121,30 +121,26 @@ bool join(char* out, size_t cap, const char* a, const char* b) {
 // A field of a fixed-size record must hold its terminating zero.
 bool field_text(const u8* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
+// A copy of a settings file beside the recording, private like the file it
+// copies. Only a regular file of settings size is copied (read without waiting):
+// a run that could not read its settings file ran without it, and so does the
+// replay, which goes on without the copy.
 bool copy_file(const char* source, const char* target) {
     if (!source[0]) return true;
-    FILE* in = std::fopen(source, "rb");
-    if (!in) return errno == ENOENT;
-    FILE* out = std::fopen(target, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_whole(source, &size, &missing, FILE_SETTINGS_LIMIT);
+    if (!bytes) return true;
+    const int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
     }
-    char block[8192];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(block, 1, sizeof block, in);
-        if (n > 0 && std::fwrite(block, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-        if (n < sizeof block) {
-            if (std::ferror(in)) ok = false;
-            break;
-        }
-    }
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    std::free(bytes);
     return ok;
 }
 

@@ -70,9 +70,11 @@ bool battery_save_write(const char* path, u32 region) {
     if (size == 0) return false;
     u8* bytes = static_cast<u8*>(std::malloc(size));
     if (!bytes) return false;
-    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_atomic(path, bytes, size);
+    // The player's file: through their link, with its mode and owner.
+    char why[300] = "";
+    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_keeping(path, bytes, size, why, sizeof why);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
+    if (!ok) std::fprintf(stderr, "cannot write save %s: %s; previous file retained\n", path, why[0] ? why : "no data");
     return ok;
 }
 

@@ -4,6 +4,10 @@
 // before it copies a single byte; any refusal leaves the machine untouched.
 #include "host/state.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -701,27 +705,33 @@ bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     u8* data = nullptr;
     size_t size = 0;
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
-    bool ok = cyc_write_file_atomic(path, data, size);
+    bool ok = cyc_write_file_keeping(path, data, size);
     std::free(data);
     if (!ok) cyc_copy_text(message, message_size, "cannot write the save state file");
     return ok;
 }
 
 bool cyc_state_load_file(const char* path, char* message, size_t message_size) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) {
-        cyc_copy_text(message, message_size, "no save state there");
+    // Opened without waiting and through no link another user placed, a
+    // regular file no larger than a save-state slot.
+    size_t size = 0;
+    struct stat st;
+    const int fd = path ? file_open_kept(path, u64{64} << 20, &st, nullptr, 0) : -1;
+    if (fd < 0) {
+        cyc_copy_text(message, message_size,
+                      !path || errno == ENOENT ? "no save state there" : "cannot read the save state file");
         return false;
     }
-    u8* data = nullptr;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    bool ok = size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        data = static_cast<u8*>(std::malloc(static_cast<size_t>(size)));
-        ok = data && std::fread(data, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    size = static_cast<size_t>(st.st_size);
+    u8* data = size ? static_cast<u8*>(std::malloc(size)) : nullptr;
+    bool ok = data != nullptr;
+    for (size_t got = 0; ok && got < size;) {
+        const ssize_t n = read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) got += static_cast<size_t>(n);
     }
-    std::fclose(f);
+    close(fd);
     if (!ok) {
         std::free(data);
         cyc_copy_text(message, message_size, "cannot read the save state file");

@@ -7,6 +7,7 @@
 
 #include "cart/cart.h"
 #include "core/crc32.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "disk/fds.h"
@@ -138,9 +139,8 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
     size_t size = 0;
     u8* bytes = png_encode_rgb(pixels, width, height, &size);
     if (!bytes) return false;
-    FILE* f = std::fopen(path, "wb");
-    bool ok = f && std::fwrite(bytes, 1, size, f) == size;
-    if (f && std::fclose(f) != 0) ok = false;
+    // A picture the player keeps: through their link, with its mode.
+    const bool ok = cyc_write_file_keeping(path, bytes, size);
     std::free(bytes);
     return ok;
 }

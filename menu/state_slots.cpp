@@ -1,7 +1,7 @@
 // Save-state slots: slot file names beside the quick state, whole-file reads of
-// regular files only, atomic writes, the ".thumb" pictures tied to a slot's bytes
-// by SHA-1 (read by a worker, never on the frame loop), and saving and loading
-// through the window's memory services.
+// regular files only, atomic writes through the player's links keeping modes,
+// the ".thumb" pictures tied to a slot's bytes by SHA-1 (read by a worker, never
+// on the frame loop), and saving and loading through the window's memory services.
 #include "menu/state_slots.h"
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/file_io.h"
 #include "host/save_files.h"
 #include "host/state.h"
 #include "core/digest.h"
@@ -190,6 +191,14 @@ void state_module_start(const StateServices* given) {
     services = given ? *given : StateServices{};
     base_path = services.state_path ? services.state_path : "";
     services.state_path = nullptr;  // the module's own copy is base_path
+    // Writes of a run killed part way left their temporaries beside the quick
+    // state and the slots (and beside the quick state's link target).
+    if (!base_path.empty()) {
+        const size_t slash = base_path.rfind('/');
+        stale_temporaries_remove(slash == std::string::npos ? "." : slash == 0 ? "/" : base_path.substr(0, slash).c_str(),
+                                 nullptr);
+        stale_temporaries_remove_for(base_path.c_str());
+    }
     rewind_store_start();
 }
 
@@ -274,12 +283,12 @@ std::string state_slot_path(int index) {
 bool state_read_file(const char* path, std::vector<u8>& bytes, u64 limit) {
     bytes.clear();
     struct stat st;
-    // Regular files only, checked before opening: a FIFO at a slot's name would
-    // block the game, a folder would fail halfway.
-    if (!path || !regular_file(path, &st)) return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Regular files only, opened without waiting (a FIFO at a slot's name would
+    // block the game, a folder would fail halfway) and through no link another
+    // user placed.
+    const int fd = path ? file_open_kept(path, limit, &st, nullptr, 0) : -1;
     if (fd < 0) return false;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<u64>(st.st_size) <= limit;
+    bool ok = st.st_size > 0;
     if (ok) {
         bytes.resize(static_cast<size_t>(st.st_size));
         ok = read_some(fd, bytes.data(), bytes.size()) == bytes.size();
@@ -333,7 +342,7 @@ bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
         std::filesystem::create_directories(parent, ec);
         if (ec || !std::filesystem::is_directory(parent, ec)) return false;
     }
-    return cyc_write_file_atomic(path, bytes, size);
+    return cyc_write_file_keeping(path, bytes, size);
 }
 
 void state_slot_refresh(int index) {

@@ -6,6 +6,7 @@
 // place atomically, through a link and with the file's own permission bits.
 #include "window/settings.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -34,7 +36,7 @@ char g_keep_path[1024];
 
 constexpr size_t kLineMax = 1023;
 // A bigger file is no settings file: it is set aside rather than read whole.
-constexpr size_t kFileMax = 1u << 20;
+constexpr size_t kFileMax = FILE_SETTINGS_LIMIT;
 
 // What this run read from each path: the record in the writer's own form, and
 // the lines whose values it could not read. Such a line stays as the user
@@ -659,6 +661,23 @@ void remember_read(ReadFile file) {
     g_read_files.push_back(std::move(file));
 }
 
+// Sets the file at `target` aside under the first name of "<target>.bad",
+// "<target>.bad.1", ... that is free: one kept before is never replaced.
+bool keep_aside(const std::string& target, std::string* kept) {
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = target + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        // A second name first, so the file stays where it was until the new one
+        // replaces it; a rename that replaces nothing where links cannot be made.
+        if (link(target.c_str(), name.c_str()) == 0 ||
+            (errno != EEXIST && renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)) {
+            *kept = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game) {
@@ -666,8 +685,19 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
         errno = ENOENT;
         return false;
     }
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Opened without waiting (a FIFO would hold the start for ever), a regular
+    // file of at most 1 MiB (a device would never end), read whole first.
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_whole(path, &size, &missing, kFileMax);
+    if (!bytes) return false;
+    FILE* f = size ? fmemopen(bytes, size, "r") : std::fopen("/dev/null", "r");
+    if (!f) {
+        const int error = errno;
+        std::free(bytes);
+        errno = error;
+        return false;
+    }
     char buf[kLineMax + 2];
     Section sec = SEC_NONE;
     int line_no = 0;
@@ -709,6 +739,7 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     bool failed = std::ferror(f) != 0;
     int err = errno;
     std::fclose(f);
+    std::free(bytes);
     if (failed) {
         errno = err ? err : EIO;
         return false;
@@ -763,10 +794,8 @@ bool config_ini_write_text(const char* path, const std::string& fresh) {
     }
     // Something else took the settings file's place: it is kept beside it,
     // and a settings file written in its place.
-    const std::string bad = target + ".bad";
-    unlink(bad.c_str());
-    bool moved = link(target.c_str(), bad.c_str()) == 0;
-    if (!moved && std::rename(target.c_str(), bad.c_str()) != 0) return false;
+    std::string bad;
+    if (!keep_aside(target, &bad)) return false;
     std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
                  target.c_str(), bad.c_str());
     return cyc_write_file_keeping(path, fresh.data(), fresh.size());

@@ -74,6 +74,15 @@ int mods_failure(const char* message, bool printed) {
     return 2;
 }
 
+// Why a settings file was not read, from the reader's errno.
+const char* read_refusal(int error) {
+    switch (error) {
+    case EINVAL: return "not a regular file";
+    case EFBIG: return "larger than 1 MiB, no settings file";
+    default: return std::strerror(error);
+    }
+}
+
 // keybinds.ini carries the launcher's light-gun toggles; config.ini's own
 // [Zapper] keys win over it.
 void take_keybinds_zapper() {
@@ -81,7 +90,12 @@ void take_keybinds_zapper() {
     if (!exe_dir_file("keybinds.ini", path, sizeof path)) return;
     RuntimeSettings kb;
     runtime_settings_reset(&kb);
-    if (!config_ini_read(&kb, path, nullptr, nullptr)) return;
+    if (!config_ini_read(&kb, path, nullptr, nullptr)) {
+        if (errno != ENOENT)
+            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n", path,
+                         read_refusal(errno));
+        return;
+    }
     RuntimeSettings& s = runtime_settings;
     if (!(s.ZapperKeysSet & ZAPPER_MOUSE_SET) && (kb.ZapperKeysSet & ZAPPER_MOUSE_SET)) s.ZapperMouse = kb.ZapperMouse;
     if (!(s.ZapperKeysSet & ZAPPER_CROSSHAIR_SET) && (kb.ZapperKeysSet & ZAPPER_CROSSHAIR_SET))
@@ -232,7 +246,7 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         // Only a missing file is replaced: one that exists but cannot be read
         // may hold the user's settings.
         std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n", w.config,
-                     std::strerror(errno));
+                     read_refusal(errno));
         runtime_settings_keep_file(true);
     }
     binding_profile_migrate(&s, profile);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/save_files.h"
 #include "core/digest.h"
@@ -134,16 +135,17 @@ bool zui_read_cfg_line(const char* path, char* buf) {
 bool zui_read_whole_file(const char* path, u8** data, size_t* size, bool* too_large) {
     if (too_large) *too_large = false;
     if (!path || !*path || !data || !size) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Opened without waiting (a FIFO would hold the launcher), a regular file
+    // within the cap.
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        std::fclose(f);
+    const int fd = file_open_regular(path, ZUI_WHOLE_FILE_CAP, &st, nullptr, 0);
+    if (fd < 0) {
+        if (too_large && errno == EFBIG) *too_large = true;
         return false;
     }
-    if (u64(st.st_size) > ZUI_WHOLE_FILE_CAP) {
-        if (too_large) *too_large = true;
-        std::fclose(f);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
         return false;
     }
     size_t n = static_cast<size_t>(st.st_size);
@@ -459,14 +461,13 @@ void zui_identify_content(LauncherModel* m, const char* path) {
     bool opened = false;
     long long file_size = 0;
     if (m->content_selected) {
-        FILE* f = std::fopen(m->content_path, "rb");
         struct stat st;
-        // A folder opens too, but holds no content to read.
-        if (f && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        // Looked at, not opened (a FIFO would hold the launcher); a folder
+        // holds no content to read.
+        if (stat(m->content_path, &st) == 0 && S_ISREG(st.st_mode) && access(m->content_path, R_OK) == 0) {
             opened = true;
             file_size = st.st_size;
         }
-        if (f) std::fclose(f);
         if (file_size > 0)
             std::snprintf(m->size_text, sizeof m->size_text, "%.2f MB (%ld Mbit)", double(file_size) / 1048576.0,
                           long(file_size >> 17));

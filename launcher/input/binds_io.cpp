@@ -37,29 +37,6 @@ mode_t current_umask() {
     return mask;
 }
 
-// Follows symbolic links (also dangling ones) to the file a write must replace.
-bool resolve_target(const char* path, std::string* target) {
-    std::string at = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st;
-        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *target = at;
-            return true;
-        }
-        char link[PATH_MAX];
-        ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof link - 1) return false;
-        link[n] = '\0';
-        if (link[0] == '/') {
-            at = link;
-        } else {
-            size_t slash = at.rfind('/');
-            at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + link;
-        }
-    }
-    return false;
-}
-
 const char* const disc_mouse_names[] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
 
 struct Alias {
@@ -83,13 +60,15 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
     text->clear();
     if (!path || !*path) return BINDS_READ_MISSING;
     int error = 0;
+    char why[160] = "";
     if (injected_read_error) {
         error = injected_read_error;
     } else {
         size_t size = 0;
         bool missing = false;
         errno = 0;
-        u8* bytes = file_read_whole(path, &size, &missing);
+        // Opened without waiting, a regular file of at most 1 MiB.
+        u8* bytes = file_read_whole(path, &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
         if (bytes) {
             text->assign(reinterpret_cast<const char*>(bytes), size);
             std::free(bytes);
@@ -98,7 +77,7 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
         if (missing) return BINDS_READ_MISSING;
         error = errno ? errno : EIO;
     }
-    std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", path, std::strerror(error));
+    std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", path, why[0] ? why : std::strerror(error));
     return BINDS_READ_FAILED;
 }
 
@@ -164,20 +143,17 @@ bool binds_line_view(const std::string& raw, size_t max, std::string* view) {
 bool binds_write_text(const char* path, const void* data, size_t length) {
     if (!path || !*path) return false;
     std::string target;
-    if (!resolve_target(path, &target)) {
+    if (!file_link_target(path, &target)) {
         std::fprintf(stderr, "[binds] cannot resolve %s; left unchanged\n", path);
         return false;
     }
     // A file we cannot read may hold what the user meant to keep.
     std::string old;
-    BindsReadResult read = binds_read_text(target.c_str(), &old);
-    if (read == BINDS_READ_FAILED) return false;
-    mode_t mode = 0666 & ~current_umask();
-    struct stat st;
-    if (read == BINDS_READ_OK && stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (!cyc_write_file_atomic(target.c_str(), data, length)) return false;
-    chmod(target.c_str(), mode);
-    return true;
+    if (binds_read_text(target.c_str(), &old) == BINDS_READ_FAILED) return false;
+    char why[200] = "";
+    if (cyc_write_file_keeping(path, data, length, why, sizeof why, 0666 & ~current_umask())) return true;
+    std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", path, why);
+    return false;
 }
 
 bool binds_exe_path(const char* name, char* out, size_t cap) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/game_module.h"
@@ -492,6 +496,54 @@ TEST(HostCommandLine, ContentThatCannotBeReadSaysWhy) {
                              "\ncannot load selected ROM (invalid or unsupported cartridge)\n")
             << c.path;
     }
+}
+
+// A content path that is no regular file, or a file larger than any image the
+// loader takes, is refused at once by both programs with its reason: a FIFO
+// no writer opens would hold the start for ever, /dev/zero would never end,
+// and a sparse 4 GiB file would be read whole. Each run is given a generous
+// deadline (a minute) and fails the test past it instead of holding it.
+TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
+    host_rig::ScratchDir dir;
+    const std::string fifo = dir.file("game.nes"), sparse = dir.file("huge.nes"), zero = dir.file("zero.nes");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    host_rig::write_bytes(sparse, {});
+    ASSERT_EQ(truncate(sparse.c_str(), off_t{4} << 30), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {sparse, "larger than " + std::to_string(CYC_CONTENT_FILE_LIMIT) + " bytes"},
+    };
+    for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
+        for (const auto& [path, reason] : cases) {
+            const std::string out = dir.file("stderr");
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || dup2(fd, 2) < 0) _exit(125);
+                execl(exe, exe, path.c_str(), "--frames", "1", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int status = 0, code = -1;
+            for (int polls = 0; polls < 3000 && code == -1; ++polls) {
+                if (waitpid(pid, &status, WNOHANG) == pid) code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+                else usleep(20000);
+            }
+            if (code == -1) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            const std::vector<u8> bytes = host_rig::read_bytes(out);
+            const std::string err(bytes.begin(), bytes.end());
+            EXPECT_EQ(code, 2) << exe << " " << path << ": did not end\n" << err;
+            EXPECT_EQ(err.rfind("cannot open " + path + ": " + reason + "\n", 0), 0u) << exe << "\n" << err;
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

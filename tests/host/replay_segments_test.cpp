@@ -89,8 +89,35 @@ TEST(ReplaySegments, HeaderLinesAndSidecarsByteForByte) {
                                  lines;
     EXPECT_EQ(replay_rig::read_text(segment), expected);
     EXPECT_EQ(replay_rig::read_text(segment + ".config.ini"), "[V]\nS=3\n");
+    struct stat st;
+    ASSERT_EQ(stat((segment + ".config.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the copy of the settings is as private as the settings";
     EXPECT_FALSE(host_rig::exists(segment + ".mods.toml"));
     EXPECT_TRUE(host_rig::exists(segment + ".state"));
+}
+
+// A settings path that names no settings file (a folder, a FIFO no writer
+// opens) was not read by the run, and the recording goes on without a copy of
+// it: every frame recorded, no error, no wait.
+TEST(ReplaySegments, SettingsThatAreNoFileLeaveTheRecordingGoing) {
+    for (const char* kind : {"folder", "FIFO"}) {
+        host_rig::ScratchDir dir;
+        Env env({{"TARVIK_REPLAY_DIR", dir.path()}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        const std::string config = dir.file("config.ini");
+        ASSERT_EQ(kind[0] == 'f' ? mkdir(config.c_str(), 0700) : mkfifo(config.c_str(), 0600), 0);
+        replay_set_config_path(config.c_str());
+        ASSERT_TRUE(replay_init("game"));
+        for (u32 k = 0; k < 3; ++k) replay_rig::window_frame(0, 0);
+        replay_shutdown();
+        const std::string base = replay_rig::session_base(dir.path());
+        ASSERT_FALSE(base.empty()) << kind;
+        const std::string segment = replay_rig::read_text(replay_rig::segment_path(base, 1));
+        EXPECT_NE(segment.find(replay_rig::hash_line(2) + "\n"), std::string::npos) << kind << "\n" << segment;
+        EXPECT_EQ(segment.find("failed"), std::string::npos) << kind;
+        EXPECT_FALSE(host_rig::exists(replay_rig::segment_path(base, 1) + ".config.ini")) << kind;
+    }
 }
 
 struct ReasonCase {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include "core/machine.h"
 #include "host/save_files.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -203,6 +205,82 @@ TEST(HostBatterySave, MissingFileIsFineAndWriteCreatesIt) {
     EXPECT_EQ(host_rig::read_bytes(path), std::vector<u8>(8192, 0x77));
 }
 
+// The player's save is written through their link (also one whose file is not
+// there yet) and keeps its mode, and its owner where that is another user's;
+// another user's link in a shared folder is not followed and its target is
+// left as it was.
+TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
+    load_battery_cart();
+    ScratchDir dir;
+    ASSERT_EQ(mkdir(dir.file("sync").c_str(), 0755), 0);
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    const std::vector<u8> old(8192, 0x11);
+    struct Case {
+        const char* name;    // the save path
+        const char* link;    // its link, or null
+        const char* target;  // the file written, or null: refused
+        mode_t mode;         // the target's mode before (0: no target) and after
+        bool theirs;         // the target belongs to the other user
+    };
+    const Case cases[] = {
+        {"game.sav", "sync/real.sav", "sync/real.sav", 0640, false},
+        {"dangling.sav", "sync/new.sav", "sync/new.sav", 0, false},
+        {"chain.sav", "game.sav", "sync/real.sav", 0640, false},
+        {"theirs.sav", nullptr, "theirs.sav", 0644, true},
+    };
+    for (const Case& c : cases) {
+        if (c.theirs && !have_other) {
+            std::printf("%s: %s\n", c.name, no_other.c_str());
+            continue;
+        }
+        const std::string path = dir.file(c.name);
+        const std::string target = dir.file(c.target);
+        if (c.mode) {
+            host_rig::write_bytes(target, old);
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+            if (c.theirs) {
+                ASSERT_EQ(chown(target.c_str(), other.uid, other.gid), 0);
+            }
+        }
+        if (c.link) {
+            ASSERT_EQ(symlink(c.link, path.c_str()), 0);
+        }
+        std::memset(cyc_cart.prg_ram, 0x77, 8192);
+        ASSERT_TRUE(battery_save_write(path.c_str(), 0)) << c.name;
+        EXPECT_EQ(host_rig::read_bytes(target), std::vector<u8>(8192, 0x77)) << c.name;
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr) << c.name << ": the link was replaced";
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode ? c.mode : 0600u) << c.name;
+        EXPECT_EQ(st.st_uid, c.theirs ? other.uid : geteuid()) << c.name;
+        EXPECT_EQ(st.st_gid, c.theirs ? other.gid : getegid()) << c.name;
+    }
+    EXPECT_EQ(names_in(dir.file("sync")).size(), 2u) << "a temporary file was left";
+
+    if (!have_other) GTEST_SKIP() << no_other;
+    const std::string shared = dir.file("shared");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    const std::string notes = dir.file("notes.sav");
+    host_rig::write_bytes(notes, old);
+    const std::string planted = shared + "/game.sav";
+    ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), planted.c_str()) == 0; }));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(battery_save_write(planted.c_str(), 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write save " + planted + ": " + planted + " is a link of another user (user " +
+                  std::to_string(other.uid) + ") in a folder others may write to; not followed; previous file retained\n");
+    EXPECT_EQ(host_rig::read_bytes(notes), old);
+    EXPECT_EQ(names_in(shared), std::vector<std::string>{"game.sav"});
+    // The same link of this user's own is followed.
+    ASSERT_EQ(unlink(planted.c_str()), 0);
+    ASSERT_EQ(symlink(notes.c_str(), planted.c_str()), 0);
+    EXPECT_TRUE(battery_save_write(planted.c_str(), 0));
+    EXPECT_EQ(host_rig::read_bytes(notes), std::vector<u8>(8192, 0x77));
+}
+
 TEST(HostBatterySave, RegionWithoutStorageAndUnwritablePath) {
     load_battery_cart();
     ScratchDir dir;
@@ -213,7 +291,8 @@ TEST(HostBatterySave, RegionWithoutStorageAndUnwritablePath) {
     std::string nowhere = dir.file("missing/game.sav");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(nowhere.c_str(), 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write save " + nowhere + "; previous file retained\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write save " + nowhere + ": " + std::strerror(ENOENT) + "; previous file retained\n");
 }
 
 TEST(HostPaths, SameFileRules) {

@@ -199,6 +199,30 @@ TEST(ConfigIniKeeps, NotASettingsFileIsSetAsideAndSaid) {
     EXPECT_NE(startup_rig::read_text(path).find("not a key at all\n"), std::string::npos);
 }
 
+// Each file set aside keeps its own name: a second and a third file that are
+// no settings file go to config.ini.bad.1 and .bad.2, and the first stays.
+TEST(ConfigIniKeeps, FilesSetAsideAreNeverReplaced) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    std::mt19937 random(91);
+    std::vector<std::string> kept;
+    const char* const names[] = {".bad", ".bad.1", ".bad.2"};
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    for (const char* name : names) {
+        std::string garbage(4096, '\0');
+        for (char& c : garbage) c = static_cast<char>(random());
+        startup_rig::write_text(path, garbage);
+        kept.push_back(garbage);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  path + " is not a settings file; kept it as " + path + name + " and wrote new settings in its place\n");
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(startup_rig::read_text(path + names[i]), kept[i]) << names[i];
+    EXPECT_EQ(names_in(dir.path()).size(), 4u) << "a temporary file was left";
+}
+
 // The window's save reports a failed write to its caller (the in-game menu and
 // the control port's commands), not only on stderr; a run without a settings
 // file has nothing to fail.

@@ -24,6 +24,7 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/cheats.h"
+#include "tests/support/other_user.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
@@ -230,6 +231,46 @@ TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {
     EXPECT_EQ(r["ok"], true) << r.dump();
     EXPECT_EQ(r["frame"], saved) << "the loaded state's frame";
     EXPECT_EQ(game_window.frame, saved);
+}
+
+// In a folder every user may write to, another user plants links to this
+// user's file at the names the commands are given: none is followed, each is
+// refused at once naming the link, and the file keeps its bytes and mode. This
+// user's own link there is followed.
+TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    const std::string shared = s.file("shared");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    const std::string notes = s.file("notes.txt");
+    window_rig::write_text(notes, "the owner's notes");
+    ASSERT_EQ(chmod(notes.c_str(), 0644), 0);
+    const char* const commands[] = {"screenshot", "save_state", "ring_dump", "load_state"};
+    int id = 1;
+    for (const char* command : commands) {
+        const std::string link = shared + "/" + command + ".out";
+        ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), link.c_str()) == 0; }));
+        const json r = answered_at_once(request(command, link, id));
+        ASSERT_TRUE(r.is_object()) << command;
+        EXPECT_EQ(r["id"], id++);
+        const std::string refusal = link + " is a link of another user (user " + std::to_string(other.uid) +
+                                    ") in a folder others may write to; not followed";
+        const bool load = std::strcmp(command, "load_state") == 0;
+        EXPECT_EQ(r["err"], load ? refusal : std::string(command) + ": " + refusal) << r.dump();
+    }
+    EXPECT_EQ(window_rig::read_text(notes), "the owner's notes");
+    struct stat st;
+    ASSERT_EQ(stat(notes.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(names_in(shared).size(), 4u) << "a file was left beside the links";
+
+    const std::string own = shared + "/own.png";
+    ASSERT_EQ(symlink(notes.c_str(), own.c_str()), 0);
+    const json r = ask(request("screenshot", own, id));
+    EXPECT_EQ(r["ok"], true) << r.dump();
+    EXPECT_TRUE(window_rig::read_png(notes).ok()) << "this user's own link was not followed";
 }
 
 namespace {

@@ -1,10 +1,17 @@
 // Window start-up against the scripted launcher: when the launcher runs, the
 // settings file written before and after it, keybinds.ini's light-gun keys,
 // content the launcher picks, its results as exit codes, an unreadable
-// settings file, and the window options' checks.
+// settings file, settings and binding files that are no files (a FIFO, a
+// device, a folder) refused without waiting, and the window options' checks.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +45,37 @@ protected:
         std::string e = testing::internal::GetCapturedStderr();
         if (err) *err = e;
         return rc;
+    }
+
+    // window_startup in a child process, its stderr in `err`: a start that
+    // waits for ever fails the test at a generous deadline (a minute) instead
+    // of holding it. -1 when the child had to be ended.
+    int start_in_child(std::string* err) {
+        const std::string err_file = dir_.file("stderr");
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0) _exit(125);
+            WindowHleSettings hle;
+            const char* bios = nullptr;
+            const char* content = cart_.c_str();
+            _exit(window_startup(&content, nullptr, &hle, &bios));
+        }
+        int status = 0, code = -1;
+        for (int polls = 0; polls < 3000; ++polls) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+                break;
+            }
+            usleep(20000);
+        }
+        if (code == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        *err = startup_rig::read_text(err_file);
+        return code;
     }
 
     ScratchDir dir_;
@@ -258,3 +296,59 @@ TEST_F(WindowStartup, OverLongContentPathIsRefused) {
     }
 }
 
+
+namespace {
+
+// What takes the settings file's place, and what start-up says of it.
+struct NoSettingsFile {
+    const char* what;
+    int (*make)(const char* path);
+    std::string reason;
+    mode_t kind;  // S_IF... of what stays at the path (lstat)
+};
+
+}  // namespace
+
+// A settings file or binding file that is no regular file (a FIFO would block
+// the start for ever, a device would never end, a folder cannot be read) or is
+// too large is refused at once with its reason, and left as it is; the start
+// goes on with the defaults.
+TEST_F(WindowStartup, SettingsFilesThatAreNoFilesAreRefusedWithoutWaiting) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    const NoSettingsFile cases[] = {
+        {"FIFO", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file", S_IFIFO},
+        {"link to /dev/zero", [](const char* p) { return symlink("/dev/zero", p); }, "not a regular file", S_IFLNK},
+        {"folder", [](const char* p) { return mkdir(p, 0700); }, std::strerror(EISDIR), S_IFDIR},
+        {"2 MiB file", [](const char* p) {
+             startup_rig::write_text(p, "");
+             return truncate(p, 2 << 20);
+         },
+         "larger than 1 MiB, no settings file", S_IFREG},
+    };
+    for (const NoSettingsFile& c : cases) {
+        ASSERT_EQ(c.make(config_.c_str()), 0) << c.what;
+        std::string err;
+        EXPECT_EQ(start_in_child(&err), 0) << c.what << ": the start did not end\n" << err;
+        EXPECT_NE(err.find("cannot read the settings file " + config_ + ": " + c.reason +
+                           " (left as it is; not saved this run)\n"),
+                  std::string::npos)
+            << c.what << "\n" << err;
+        struct stat st;
+        ASSERT_EQ(lstat(config_.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.what << ": replaced";
+        ASSERT_EQ(c.what == std::string("folder") ? rmdir(config_.c_str()) : unlink(config_.c_str()), 0);
+    }
+
+    char keybinds[1024];
+    ASSERT_TRUE(exe_dir_file("keybinds.ini", keybinds, sizeof keybinds));
+    ASSERT_FALSE(startup_rig::exists(keybinds)) << "a keybinds.ini of someone else's beside the tests";
+    ASSERT_EQ(mkfifo(keybinds, 0600), 0);
+    std::string err;
+    const int code = start_in_child(&err);
+    unlink(keybinds);
+    EXPECT_EQ(code, 0) << "the start did not end\n" << err;
+    EXPECT_NE(err.find(std::string("cannot read the binding file ") + keybinds +
+                       ": not a regular file (its light-gun keys are not used)\n"),
+              std::string::npos)
+        << err;
+}

@@ -1,11 +1,13 @@
 // The control port's file worker: one thread that writes pictures, save states
-// and ring dumps through the atomic writer (a temporary name, fsync, rename) and
+// and ring dumps through the writer of kept files (a temporary name, fsync,
+// rename; a link followed only where no other user can have placed it) and
 // reads save states whole, so that a slow or full disk never holds the frame
 // loop. Jobs sit in a small fixed table; the frame loop delivers the finished
 // ones in the order they came.
 #include "window/tcp/tcp_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -18,6 +20,7 @@
 #include <utility>
 
 #include "core/bounded.h"
+#include "core/file_io.h"
 #include "host/save_files.h"
 #include "host/writers.h"
 #include "menu/state_slots.h"
@@ -53,13 +56,13 @@ void run(TcpFileJob& j) {
         case TCP_FILE_PNG: {
             size_t size = 0;
             u8* png = j.pixels.empty() ? nullptr : png_encode_rgb(j.pixels.data(), j.width, j.height, &size);
-            j.ok = png && size <= TCP_FILE_LIMIT && cyc_write_file_atomic(j.path, png, size);
+            j.ok = png && size <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, png, size);
             std::free(png);
             if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
             break;
         }
         case TCP_FILE_WRITE:
-            j.ok = j.bytes.size() <= TCP_FILE_LIMIT && cyc_write_file_atomic(j.path, j.bytes.data(), j.bytes.size());
+            j.ok = j.bytes.size() <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, j.bytes.data(), j.bytes.size());
             if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
             break;
         case TCP_FILE_READ:
@@ -107,26 +110,26 @@ bool busy_locked() {
 }  // namespace
 
 bool tcp_file_write_target(const char* path, char* out, size_t size, char* message, size_t message_size) {
-    struct stat st;
-    if (lstat(path, &st) != 0) {
-        // A new file; a folder that is missing fails at the write.
-        if (std::strlen(path) >= size) {
-            cyc_copy_text(message, message_size, "cannot write the file");
+    if (std::strlen(path) >= size) {
+        cyc_copy_text(message, message_size, "cannot write the file");
+        return false;
+    }
+    // Where the write would go, following only links another user cannot have
+    // placed; the worker finds it again the same way when it writes.
+    FileTarget t;
+    char why[TCP_FILE_MESSAGE_SIZE] = "";
+    if (!file_target_find(path, &t, why, sizeof why)) {
+        if (t.link_refused) {
+            cyc_copy_text(message, message_size, why);
             return false;
         }
+        // A folder that is missing fails at the write.
         cyc_copy_text(out, size, path);
         return true;
     }
-    if (S_ISLNK(st.st_mode)) {
-        char target[PATH_MAX];
-        if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || !realpath(path, target) || std::strlen(target) >= size) {
-            cyc_copy_text(message, message_size, "not a regular file");
-            return false;
-        }
-        cyc_copy_text(out, size, target);
-        return true;
-    }
-    if (!S_ISREG(st.st_mode) || std::strlen(path) >= size) {
+    close(t.folder_fd);
+    // A regular file, or a new one at a name that is no link.
+    if (t.exists ? !S_ISREG(t.st.st_mode) : t.links > 0) {
         cyc_copy_text(message, message_size, "not a regular file");
         return false;
     }
@@ -136,21 +139,20 @@ bool tcp_file_write_target(const char* path, char* out, size_t size, char* messa
 
 bool tcp_file_read_target(const char* path, char* message, size_t message_size) {
     struct stat st;
-    if (stat(path, &st) != 0) {
-        cyc_copy_text(message, message_size,
-                      errno == ENOENT ? "no save state there" : "cannot read the save state file");
+    char why[TCP_FILE_MESSAGE_SIZE] = "";
+    const int fd = file_open_kept(path, TCP_FILE_LIMIT, &st, why, sizeof why);
+    if (fd < 0) {
+        const char* text = errno == ENOENT   ? "no save state there"
+                           : errno == EFBIG  ? "larger than 64 MiB: no save state"
+                           : errno == EISDIR || errno == EINVAL ? "not a regular file"
+                           : errno == EACCES && why[0] ? why
+                                                       : "cannot read the save state file";
+        cyc_copy_text(message, message_size, text);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        cyc_copy_text(message, message_size, "not a regular file");
-        return false;
-    }
+    close(fd);
     if (st.st_size <= 0) {
         cyc_copy_text(message, message_size, "cannot read the save state file");
-        return false;
-    }
-    if (static_cast<u64>(st.st_size) > TCP_FILE_LIMIT) {
-        cyc_copy_text(message, message_size, "larger than 64 MiB: no save state");
         return false;
     }
     return true;

@@ -37,10 +37,12 @@ struct TcpFileJob {
 
 // What a path offers before any work is queued: 1 usable (the path to use in
 // *out), 0 refused with the reason in message.
-// Writing: a missing file, a regular file, or a link to one (the link's target
-// is written, so the link stays); anything else is refused at once.
+// Writing: a missing file, a regular file, or a link to one that this user or
+// the owner of a folder no other user may write to placed (the link's target is
+// written, so the link stays); anything else is refused at once, another user's
+// link with a message naming it.
 bool tcp_file_write_target(const char* path, char* out, size_t size, char* message, size_t message_size);
-// Reading: a regular file of 1..TCP_FILE_LIMIT bytes.
+// Reading: a regular file of 1..TCP_FILE_LIMIT bytes, links as for writing.
 bool tcp_file_read_target(const char* path, char* message, size_t message_size);
 
 // Queues the job (its vectors are taken over); false when every place is taken.
