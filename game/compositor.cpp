@@ -174,15 +174,20 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
         prev_shift = shift;
         const u32* colours = c.bg_colours + src * W;
         const u8* values = c.bg_values + src * W;
+        // A moved line takes its columns only from those the game shows: where
+        // it hides the leftmost 8 the plane holds the backdrop there, not
+        // scenery. Columns the game hides stay hidden where they are.
+        const int shown = shift != 0 && !(c.line_mask[src] & 0x02) ? 8 : 0;
         // Output columns in runs of k per source column.
         const int base = left * k - shift;
         int col = floor_div(base, k);
         int run = k - (base - col * k);
         for (int x = 0; x < width; ++col, run = k) {
-            const int c = cyc_clamp<int>(col, 0, W - 1);
             for (; run > 0 && x < width; --run, ++x) {
-                row[x] = colours[c];
-                vals[x] = values[c];
+                const int screen = left + x / k;
+                const int from = screen < shown ? screen : cyc_clamp<int>(col, shown, W - 1);
+                row[x] = colours[from];
+                vals[x] = values[from];
             }
         }
     }

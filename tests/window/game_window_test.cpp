@@ -328,28 +328,28 @@ TEST(GameWindow, PausedMenuDrawsOnlyWhenSomethingChanges) {
     // Running: every pass draws.
     port_e2e::json r = ask(c, kState);
     unsigned long long p0 = passes(r);
-    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 30; }, 3000);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 30; });
     EXPECT_GE(presents(r), 25u);
 
     ASSERT_EQ(ask(c, R"({"cmd":"menu","open":true})")["open"], true);
     // Settled: later passes draw nothing at all.
     p0 = passes(ask(c, kState));
-    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 20; }, 3000);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= p0 + 20; });
     const unsigned long long quiet = presents(r), from = passes(r);
-    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= from + 120; }, 6000);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= from + 120; });
     EXPECT_EQ(presents(r), quiet) << "the paused menu drew while nothing changed";
     EXPECT_EQ(r["menu_open"], true);
 
     // A key moves the selection: the menu is drawn again, then no more.
     ASSERT_EQ(ask(c, R"({"cmd":"menu","nav":"down"})")["open"], true);
     const unsigned long long after_key = passes(ask(c, kState));
-    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= after_key + 60; }, 6000);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= after_key + 60; });
     EXPECT_GT(presents(r), quiet);
     EXPECT_LE(presents(r), quiet + 6);
 
     // Closed: the game runs and draws again.
     ASSERT_EQ(ask(c, R"({"cmd":"menu","open":false})")["open"], false);
     const port_e2e::json closed = ask(c, kState);
-    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= passes(closed) + 30; }, 3000);
+    r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= passes(closed) + 30; });
     EXPECT_GE(presents(r), presents(closed) + 25);
 }
