@@ -307,7 +307,9 @@ bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, 
         return false;
     };
     struct stat st;
-    const int fd = open_regular(path, &st);
+    // Opened as every kept file is: without waiting, regular files only, and
+    // through no link another user placed.
+    const int fd = path ? file_open_kept(path, limit, &st, nullptr, 0) : -1;
     if (fd < 0) return refuse("cannot read the save state file");
     if (st.st_size <= 0 || static_cast<u64>(st.st_size) > limit) {
         close(fd);

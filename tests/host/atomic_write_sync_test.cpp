@@ -53,7 +53,9 @@ TEST(HostAtomicWrite, TheTemporaryIsSyncedBeforeItTakesTheFilesPlace) {
     };
     const Case cases[] = {
         {"atomic", cyc_write_file_atomic, "save.bin", "save.bin"},
-        {"keeping, through a link", cyc_write_file_keeping, "kept-link.ini", "store/kept.ini"},
+        {"keeping, through a link",
+         [](const char* path, const void* data, size_t size) { return cyc_write_file_keeping(path, data, size); },
+         "kept-link.ini", "store/kept.ini"},
     };
     const std::string temporary = ".tmp-" + std::to_string(getpid()) + "-";
     for (const Case& c : cases) {

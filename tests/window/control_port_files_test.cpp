@@ -24,6 +24,8 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/cheats.h"
+#include "host/state.h"
+#include "menu/state_slots.h"
 #include "tests/support/other_user.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
@@ -130,14 +132,34 @@ TEST_F(ControlPortFiles, LoadStateRefusesWhatIsNoSaveStateAtOnce) {
         ++id;
     }
     EXPECT_EQ(game_window.frame, 321);
-    // Exactly 64 MiB is read (off the frame loop), then refused as no save state.
+    // Exactly 64 MiB of junk, and a save state's magic of an unknown version:
+    // taken off the frame loop, refused by the header, and no more of either
+    // file read than the header (counted by the reader).
     ASSERT_TRUE(make_sparse(s.file("at_limit"), static_cast<off_t>(TCP_FILE_LIMIT)));
-    const json r = ask(request("load_state", s.file("at_limit"), 40));
-    EXPECT_EQ(r["id"], 40);
-    EXPECT_EQ(r["ok"], false);
-    EXPECT_NE(r["err"], "larger than 64 MiB: no save state");
+    ASSERT_TRUE(make_sparse(s.file("other_version"), off_t{1} << 20));
+    {
+        CycStateHeader h{};
+        std::memcpy(h.magic, "CYCSTATE", 8);
+        h.version = 99;
+        std::fstream f(s.file("other_version"), std::ios::in | std::ios::out | std::ios::binary);
+        f.write(reinterpret_cast<const char*>(&h), sizeof h);
+    }
+    const struct {
+        const char* name;
+        const char* error;
+    } junk[] = {{"at_limit", "not a save state"}, {"other_version", "save state of another version"}};
+    int junk_id = 40;
+    for (const auto& k : junk) {
+        const u64 before = state_bytes_read();
+        const json r = ask(request("load_state", s.file(k.name), junk_id));
+        EXPECT_EQ(r["id"], junk_id) << k.name;
+        EXPECT_EQ(r["ok"], false) << k.name;
+        EXPECT_EQ(r["err"], k.error) << k.name;
+        EXPECT_LE(state_bytes_read() - before, CYC_STATE_HEADER_SIZE) << k.name << ": read past its header";
+        ++junk_id;
+    }
     EXPECT_EQ(game_window.frame, 321);
-    EXPECT_EQ(ask(R"({"cmd":"ping","id":41})")["id"], 41) << "the client was left waiting";
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":42})")["id"], 42) << "the client was left waiting";
 }
 
 TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {

@@ -66,9 +66,9 @@ void run(TcpFileJob& j) {
             if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
             break;
         case TCP_FILE_READ:
-            // Regular files only, opened without waiting, at most the limit.
-            j.ok = state_read_file(j.path, j.bytes, TCP_FILE_LIMIT);
-            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot read the save state file");
+            // Regular files only, opened without waiting, at most the limit, and
+            // the header checked before the rest is read.
+            j.ok = state_read_save_state(j.path, j.bytes, TCP_FILE_LIMIT, j.message, sizeof j.message);
             break;
     }
     // What was written is no longer needed; what was read goes to the frame loop.
