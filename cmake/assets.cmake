@@ -35,6 +35,9 @@ function(kestrova_launcher_assets folder out_var)
   if(NOT TARGET launcher_assets_gen)
     add_executable(launcher_assets_gen ${PROJECT_SOURCE_DIR}/launcher/ui/assets_gen/launcher_assets_gen.cpp)
     kestrova_plain_link(launcher_assets_gen)
+    # The pictures are written with stb_image_write (libstb-dev).
+    find_library(KESTROVA_ASSETS_STB_LIBRARY stb REQUIRED)
+    target_link_libraries(launcher_assets_gen PRIVATE ${KESTROVA_ASSETS_STB_LIBRARY})
   endif()
   set(stamp ${folder}/assets/img/pad_nes.tga)
   add_custom_command(OUTPUT ${stamp}

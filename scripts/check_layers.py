@@ -290,6 +290,12 @@ def check_links(root, build):
         return os.path.normpath(os.path.join(head.lstrip("/"), *parts))
 
     rooms = {obj: source_of(obj) for obj in objects}
+    # An object whose source is gone (moved or removed since that build) is
+    # stale: no program links it any more.
+    objects = [o for o in objects
+               if os.path.exists(os.path.join(root, rooms[o])) or os.path.exists(os.path.join(build, rooms[o]))]
+    if not objects:
+        return 0, ["%s holds no objects of this tree's sources: build it first" % build]
     result = subprocess.run(["nm", "--plugin", "/dev/null", "-P", "-A"] + objects,
                             capture_output=True, text=True)
     if result.returncode != 0 and not result.stdout:

@@ -10,7 +10,6 @@
 
 #include "launcher/ui/assets_gen/tga_file.h"
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "launcher/ui/assets_gen/tga_file.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace {
