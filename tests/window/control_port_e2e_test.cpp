@@ -261,6 +261,9 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
         Scratch s;
         const std::string exe = s.file("kestrova");
         std::filesystem::copy_file(KESTROVA_GAME_EXE, exe);
+        // The game build reads its cartridge beside itself.
+        std::filesystem::copy_file(std::filesystem::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes",
+                                   s.file("kestrova-demo.nes"));
         window_rig::write_text(s.file("debug.ini"), "");
         kt::ControlClient c(exe, s.path());
         if (!c.start_expecting(4370)) {

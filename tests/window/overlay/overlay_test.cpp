@@ -251,6 +251,9 @@ struct GameProcess {
         std::error_code ec;
         fs::copy_file(KESTROVA_GAME_EXE, exe, ec);
         if (ec) return false;
+        // The game build reads its cartridge beside itself.
+        fs::copy_file(fs::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes", folder / "kestrova-demo.nes", ec);
+        if (ec) return false;
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1"};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
