@@ -13,7 +13,7 @@ namespace {
 
 std::string fake_body() {
     std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fake_pickers/fake_picker_body";
+    return here.substr(0, here.rfind('/')) + "/../../fake_pickers/fake_picker_body";
 }
 
 void record_box(const char* title, const char* message) { g_picker_boxes.push_back({title, message}); }
