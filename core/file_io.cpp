@@ -367,40 +367,39 @@ u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, ch
         return nullptr;
     }
     // The size read, not the size stated: a file may shrink or grow meanwhile,
-    // but never past the limit.
-    size_t cap = static_cast<size_t>(st.st_size);
+    // but never past the limit (room for one byte more tells).
+    size_t cap = static_cast<size_t>(st.st_size) + 1;
     size_t got = 0;
-    u8* buffer = static_cast<u8*>(std::malloc(cap ? cap : 1));
-    while (buffer) {
-        u8 next;
-        u8* into = got < cap ? buffer + got : &next;
-        const ssize_t n = read(fd, into, got < cap ? cap - got : 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) break;
-        const int error = n < 0 ? errno : got < cap || cap < limit ? 0 : EFBIG;
-        if (!error && into == &next) {
-            // Grown since it was measured: room for more, up to the limit.
-            const size_t grown = cap + 65536 > limit ? static_cast<size_t>(limit) : cap + 65536;
-            u8* larger = static_cast<u8*>(std::realloc(buffer, grown));
-            if (larger) {
-                larger[got] = next;
-                buffer = larger;
-                cap = grown;
+    u8* buffer = static_cast<u8*>(std::malloc(cap));
+    int error = buffer ? 0 : ENOMEM;
+    while (!error) {
+        if (got == cap) {
+            if (cap > limit) {
+                error = EFBIG;
+                break;
             }
+            const size_t grown = static_cast<size_t>(cap + 65536 > limit + 1 ? limit + 1 : cap + 65536);
+            u8* larger = static_cast<u8*>(std::realloc(buffer, grown));
+            if (!larger) {
+                error = ENOMEM;
+                break;
+            }
+            buffer = larger;
+            cap = grown;
         }
-        if (error || (into == &next && buffer != nullptr && cap == got)) {
-            std::free(buffer);
-            buffer = nullptr;
-            say(why, why_size, error == EFBIG ? "grew past its size limit while read" : std::strerror(error ? error : ENOMEM));
-            errno = error ? error : ENOMEM;
-            break;
-        }
+        const ssize_t n = read(fd, buffer + got, cap - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
-    const int error = errno;
     close(fd);
-    errno = error;
-    if (!buffer) return nullptr;
+    if (error) {
+        std::free(buffer);
+        say(why, why_size, error == EFBIG ? "grew past its size limit while read" : std::strerror(error));
+        errno = error;
+        return nullptr;
+    }
     *size = got;
     return buffer;
 }

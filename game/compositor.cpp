@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/bounded.h"
+#include "core/ppu.h"
 #include "host/game_module.h"
 #include "game/analysis.h"
 #include "game/game_module.h"
@@ -491,13 +492,9 @@ void game_frame_end(void*) {
     analyse_bands(o.CameraEasing);
     const FrameAnalysisState& a = frame_analysis;
     track_sprites(a.band_count > 0, a.camera_x, a.camera_y);
-    // The redraws take the background the picture processor captures as it draws;
-    // switched on once, it stays on for the process (and its state section with it).
-    static bool capture_on = false;
-    if (!capture_on) {
-        bg_capture_enable(true);
-        capture_on = true;
-    }
+    // The redraws take the background the picture processor captures as it draws:
+    // switched on here when it is off, it stays on (and its state section with it).
+    if (!ppu_bg_capture.entries) bg_capture_enable(true);
     if (game_layer.scroll_log) {
         scroll_log_write(n);
         std::fflush(game_layer.scroll_log);

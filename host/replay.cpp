@@ -131,15 +131,8 @@ bool copy_file(const char* source, const char* target) {
     bool missing = false;
     u8* bytes = file_read_whole(source, &size, &missing, FILE_SETTINGS_LIMIT);
     if (!bytes) return true;
-    const int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && close(fd) != 0) ok = false;
+    // A new file of mode 0600 that replaces whatever stood at that name.
+    const bool ok = cyc_write_file_atomic(target, bytes, size);
     std::free(bytes);
     return ok;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <cstdio>
@@ -39,8 +40,6 @@ void (*texture_release)(SDL_Texture*);
 const char* const UNAVAILABLE = "Save states are unavailable during online play";
 const char* const NOT_WRITTEN = "Could not write this save slot";
 const char* const NOT_READABLE = "No readable state in this slot";
-
-bool regular_file(const char* path, struct stat* st) { return stat(path, st) == 0 && S_ISREG(st->st_mode); }
 
 void put_le32(u8* out, u32 v) {
     out[0] = static_cast<u8>(v);
@@ -70,18 +69,6 @@ size_t read_some(int fd, u8* out, size_t size) {
     }
     count_read(got);
     return got;
-}
-
-// A regular file opened without waiting, with its size; -1 for anything else.
-int open_regular(const char* path, struct stat* st) {
-    if (!path) return -1;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // What the slot reader found for one slot.
@@ -116,7 +103,7 @@ void read_slot(const std::string& path, SlotRead* out) {
     out->time_text[0] = 0;
     out->valid = 0;
     struct stat st;
-    const int fd = open_regular(path.c_str(), &st);
+    const int fd = file_open_regular(path.c_str(), UINT64_MAX, &st, nullptr, 0);
     if (fd < 0) return;
     out->exists = 1;
     struct tm local;
@@ -311,7 +298,7 @@ bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, 
     // through no link another user placed.
     const int fd = path ? file_open_kept(path, limit, &st, nullptr, 0) : -1;
     if (fd < 0) return refuse("cannot read the save state file");
-    if (st.st_size <= 0 || static_cast<u64>(st.st_size) > limit) {
+    if (st.st_size <= 0) {
         close(fd);
         return refuse("cannot read the save state file");
     }

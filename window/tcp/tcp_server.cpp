@@ -268,11 +268,16 @@ int free_place() {
 // A refusal is said in full the first time; those that follow within a second
 // of the last line are counted and said as one line a second, so that a flood
 // of connections writes a few lines, not one each.
-void say_refusals(u64 now) {
-    if (!server.refused_unsaid || now - server.refusal_said_ms < 1000u) return;
+void say_refused_count() {
+    if (!server.refused_unsaid) return;
     std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
                  static_cast<unsigned long long>(server.refused_unsaid));
     server.refused_unsaid = 0;
+}
+
+void say_refusals(u64 now) {
+    if (!server.refused_unsaid || now - server.refusal_said_ms < 1000u) return;
+    say_refused_count();
     server.refusal_said_ms = now;
 }
 
@@ -503,10 +508,7 @@ void tcp_close() {
     for (TcpClient& c : server.clients) close_client(c);
     for (int i = 0; i < server.waiting_count; ++i) close(server.waiting[i]);
     server.waiting_count = 0;
-    if (server.refused_unsaid)
-        std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
-                     static_cast<unsigned long long>(server.refused_unsaid));
-    server.refused_unsaid = 0;
+    say_refused_count();
     server.refusal_said = false;
     if (server.listener >= 0) close(server.listener);
     server.listener = -1;
