@@ -47,8 +47,11 @@ test-layers:
 test-links: build
 	bash scripts/check-layers.sh --links $(BUILD)
 
+# The machine runs, and the tests that hold the game to its frame rate under
+# load, which do so in the optimised tree only.
 test-machine: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
+	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
 # The quick loop: the optimised tree's tests without the long machine runs.
 check: build

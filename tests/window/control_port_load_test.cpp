@@ -85,6 +85,55 @@ long frames_behind(const std::vector<Sample>& samples) {
     return worst;
 }
 
+// The longest stretch, in frame periods less those spent waiting for a
+// processor, over which the game ran no frame: a loop held up by one client
+// shows as a long stretch, a slow build as short ones.
+long longest_hold(const std::vector<Sample>& samples) {
+    long longest = 0;
+    size_t from = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i].frame == samples[from].frame) {
+            const long waited = static_cast<long>(
+                static_cast<double>(samples[i].waited_ns - samples[from].waited_ns) / kFramePeriodNs);
+            longest = std::max(longest, samples[i].periods - samples[from].periods - waited);
+        } else {
+            from = i;
+        }
+    }
+    return longest;
+}
+
+// Whether the frame rate is checked against the pacing: in the optimised
+// build. Under the sanitizers the game's own frames may take longer than a
+// period, so there only a loop held up for long counts.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPacingChecked = false;
+#else
+constexpr bool kPacingChecked = true;
+#endif
+
+// Checks the samples of one run: in every build the loop was never held up
+// for a second; in the optimised build it also kept the pace.
+void expect_kept_running(std::vector<Sample> samples, const char* what) {
+    ASSERT_GE(samples.size(), 2u);
+    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.periods < b.periods; });
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    const long due = last.periods - first.periods;
+    const long worst = frames_behind(samples);
+    const long hold = longest_hold(samples);
+    std::printf("%s: %ld frame periods (%.0f waiting for a processor), %ld frames run, at most %ld frames behind, "
+                "held up for at most %ld periods\n",
+                what, due, static_cast<double>(last.waited_ns - first.waited_ns) / kFramePeriodNs,
+                last.frame - first.frame, worst, hold);
+    EXPECT_GE(due, 60) << "the run was too short to tell";
+    EXPECT_GT(last.frame, first.frame) << "the game ran no frame " << what;
+    EXPECT_LT(hold, 60) << "the game's loop was held up " << what;
+    if (kPacingChecked) {
+        EXPECT_LE(worst, 15 + due / 20) << "the game fell behind its frame rate " << what;
+    }
+}
+
 struct GoodClient {
     int index = 0;
     int answered = 0;  // replies with the expected id and ok
@@ -275,18 +324,8 @@ TEST(ControlPortLoad, EightClientsAStalledOneAnIdleOneAndAFlood) {
     // last: the pacing makes up a lateness below a quarter second (15 frames)
     // and drops a longer one, so frames fall behind only when the loop was held
     // up, by the port or (not counted) by a machine that gave it no processor.
-    ASSERT_GE(samples.size(), 2u);
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.periods < b.periods; });
-    const Sample& first = samples.front();
-    const Sample& last = samples.back();
-    const long due = last.periods - first.periods;
-    const long worst = frames_behind(samples);
-    std::printf("load: %ld frame periods (%.0f waiting for a processor), %ld frames run, at most %ld frames "
-                "behind; flood %zu bytes\n",
-                due, static_cast<double>(last.waited_ns - first.waited_ns) / kFramePeriodNs, last.frame - first.frame,
-                worst, flood_bytes);
-    EXPECT_GE(due, 60) << "the run was too short to tell";
-    EXPECT_LE(worst, 15 + due / 20) << "the game fell behind its frame rate under the load";
+    std::printf("flood: %zu bytes\n", flood_bytes);
+    expect_kept_running(samples, "under the load");
 
     ASSERT_EQ(game.connect(), true) << game.why();
     EXPECT_EQ(game.quit(), 0) << game.err();
@@ -344,13 +383,6 @@ TEST(ControlPortLoad, ScreenshotsAsFastAsTheyAreAnswered) {
     shooter.join();
     EXPECT_EQ(shots.answered, 100) << shots.first_problem;
     EXPECT_TRUE(window_rig::read_png(s.file("shot-3.png")).ok());
-    ASSERT_GE(samples.size(), 2u);
-    const Sample& first = samples.front();
-    const Sample& last = samples.back();
-    const long due = last.periods - first.periods;
-    const long worst = frames_behind(samples);
-    std::printf("screenshots: %ld frame periods, %ld frames run, at most %ld frames behind\n", due,
-                last.frame - first.frame, worst);
-    EXPECT_LE(worst, 15 + due / 20) << "the game fell behind its frame rate while taking screenshots";
+    expect_kept_running(samples, "while taking screenshots");
     EXPECT_EQ(game.quit(), 0) << game.err();
 }
