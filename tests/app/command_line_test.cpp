@@ -474,7 +474,9 @@ TEST(HostCommandLine, LauncherSwitchesAreTakenOffTheCommandLine) {
                 EXPECT_EQ(r.err, c.err) << where;
         }
         host_rig::RunResult skip = run_program(exe, {"--skip-launcher", "--frames", "1"});
-        if (game) EXPECT_EQ(skip.code, 0) << skip.err;
+        if (game) {
+            EXPECT_EQ(skip.code, 0) << skip.err;
+        }
     }
 }
 

@@ -355,7 +355,9 @@ TEST_P(IrqCounter, Script) {
             break;
         }
         ++t;
-        if (o.counter >= 0) EXPECT_EQ(cyc_cart.irq_counter, o.counter) << "after op " << i << " '" << o.op << "'";
+        if (o.counter >= 0) {
+            EXPECT_EQ(cyc_cart.irq_counter, o.counter) << "after op " << i << " '" << o.op << "'";
+        }
         if (o.irq >= 0) {
             EXPECT_EQ(cyc_cart.irq_out, o.irq) << "after op " << i << " '" << o.op << "'";
             EXPECT_EQ(cart_irq_line(), o.irq != 0);

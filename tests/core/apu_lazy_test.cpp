@@ -180,7 +180,9 @@ TEST_P(ApuLazyAgainstExact, SameEveryCycleAndFrame) {
     // The programs did what they are for: interrupts taken, status read.
     u8 ram[2048];
     std::memcpy(ram, cyc_ram(), sizeof ram);
-    if (c.cli) EXPECT_GT(ram[0x13], 0) << "no interrupt was taken";
+    if (c.cli) {
+        EXPECT_GT(ram[0x13], 0) << "no interrupt was taken";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -158,9 +158,13 @@ TEST(DiskBios, SelectOrderAndMessages) {
         FdsBiosSources s{c.cli, c.config, c.build, 0};
         FdsBiosCheck r;
         EXPECT_EQ(fds_bios_select(&s, false, &r), c.verdict);
-        if (c.source) EXPECT_STREQ(r.source, c.source);
+        if (c.source) {
+            EXPECT_STREQ(r.source, c.source);
+        }
         else EXPECT_EQ(r.source, nullptr);
-        if (!c.message.empty()) EXPECT_EQ(std::string(r.message), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(std::string(r.message), c.message);
+        }
         else EXPECT_EQ(std::string(r.message).rfind("Not the FDS BIOS: 8192 bytes", 0), 0u);
     }
 }

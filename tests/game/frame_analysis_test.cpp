@@ -72,7 +72,9 @@ TEST_F(FrameAnalysis, CameraEaseAtEachLevel) {
         for (size_t i = 0; i < steps.size(); ++i) {
             camera_ease_step(&f, false, steps[i], c.level);
             expect_sound(f, c.name, static_cast<int>(i) + 1);
-            if (i + 1 == stop_end) EXPECT_LT(std::fabs(f.game - f.eased), 0.01) << c.name << ": at rest";
+            if (i + 1 == stop_end) {
+                EXPECT_LT(std::fabs(f.game - f.eased), 0.01) << c.name << ": at rest";
+            }
         }
         // A reset starts it afresh.
         camera_ease_step(&f, true, 5.0, c.level);

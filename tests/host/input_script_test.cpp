@@ -165,7 +165,9 @@ TEST_P(ZapperSchedule, OrderedLinesOfFourValues) {
     host_rig::write_bytes(path, std::vector<u8>(c.text, c.text + std::strlen(c.text)));
     char message[512];
     EXPECT_EQ(zapper_script_load(path.c_str(), 0, message, sizeof message), c.ok);
-    if (c.ok) EXPECT_EQ(zapper_script_step_count(), c.steps);
+    if (c.ok) {
+        EXPECT_EQ(zapper_script_step_count(), c.steps);
+    }
     else EXPECT_EQ(std::string(message), path + ": Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n");
     zapper_script_free();
 }

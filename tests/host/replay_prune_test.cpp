@@ -78,7 +78,9 @@ TEST(ReplayPrune, NewestRecordingsKeptUpToCountAndSize) {
 
         EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), c.keep, c.keep_bytes), 6 - c.kept) << c.keep;
         for (int i = 0; i < 6; ++i) {
-            if (i < c.kept) EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
+            if (i < c.kept) {
+                EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
+            }
             else EXPECT_TRUE(none_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
         }
         EXPECT_TRUE(all_exist(dir.path(), running));

@@ -136,12 +136,16 @@ TEST(ReplayQueue, WriterFailuresSetTheFileError) {
         Queue queue;
         ReplayWriterQueue* q = queue.q;
         ASSERT_TRUE(replay_writer_start(q));
-        if (c.open_first) ASSERT_TRUE(replay_queue_push(q, REPLAY_RECORD_OPEN_SEGMENT, good_open.data(), good_open.size()));
+        if (c.open_first) {
+            ASSERT_TRUE(replay_queue_push(q, REPLAY_RECORD_OPEN_SEGMENT, good_open.data(), good_open.size()));
+        }
         ASSERT_TRUE(replay_queue_push(q, c.type, c.payload.data(), c.payload.size()));
         ASSERT_TRUE(drained(q));
         replay_writer_stop(q);
         EXPECT_EQ(q->error.load(), c.error);
-        if (c.open_first) EXPECT_FALSE(host_rig::exists(segment + ".config.ini"));
+        if (c.open_first) {
+            EXPECT_FALSE(host_rig::exists(segment + ".config.ini"));
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/testing.h"
+
 namespace kt {
 
 namespace {
@@ -63,7 +65,8 @@ std::map<std::string, KnownFailure> parse_known_failures(const std::string& text
 }
 
 std::map<std::string, KnownFailure> load_known_failures(std::vector<std::string>* errors) {
-    const std::string path = std::string(KESTROVA_TESTS_DIR) + "/host/testrom_known_failures.tsv";
+    std::string path = KESTROVA_TESTS_DIR;
+    path.append("/host/testrom_known_failures.tsv");
     std::ifstream f(path);
     if (!f) {
         if (errors) errors->push_back("cannot read " + path);
@@ -95,7 +98,7 @@ KnownVerdict judge_verdict(const std::map<std::string, KnownFailure>& known, con
 
 std::string testrom_run_path(const std::string& path) {
     const std::string copy = "_nes20_prgram8k/" + path;
-    return std::ifstream(std::string(KESTROVA_TESTROMS_DIR) + "/" + copy).good() ? copy : path;
+    return std::ifstream(testrom_path(copy)).good() ? copy : path;
 }
 
 }  // namespace kt

@@ -61,7 +61,7 @@ std::vector<std::string> split_tabs(const std::string& line) {
 
 std::vector<Rom> scorable_roms() {
     std::vector<Rom> roms;
-    std::ifstream m(std::string(KESTROVA_TESTROMS_DIR) + "/MANIFEST.tsv");
+    std::ifstream m(kt::testrom_path("MANIFEST.tsv"));
     std::string line;
     std::getline(m, line);
     while (std::getline(m, line)) {
@@ -79,7 +79,7 @@ std::vector<Rom> scorable_roms() {
 }
 
 bool load(const Rom& r, u32 alignment, u8 region) {
-    std::vector<u8> image = kt::read_file(std::string(KESTROVA_TESTROMS_DIR) + "/" + r.run_path);
+    std::vector<u8> image = kt::read_file(kt::testrom_path(r.run_path));
     static std::vector<u8> keep;
     keep = image;
     if (keep.empty() || !cart_load_image(keep.data(), keep.size())) return false;

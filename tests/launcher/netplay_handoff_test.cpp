@@ -128,7 +128,9 @@ TEST(NetplayHandoff, RecordSizesAndPaths) {
         LauncherSettings settings{};
         Answer a = serve(record, &settings, &desc);
         EXPECT_EQ(a.ok, c.accepted) << c.size;
-        if (c.accepted) EXPECT_EQ(svc.record_seen.size(), c.size);
+        if (c.accepted) {
+            EXPECT_EQ(svc.record_seen.size(), c.size);
+        }
         else EXPECT_EQ(a.why, "the launch record " + record + " is empty or too large") << c.size;
     }
 
@@ -193,7 +195,7 @@ TEST(NetplayHandoff, ReasonIsEscapedIntoOneLine) {
     for (const EscapeCase& c : cases) {
         std::string line = launcher_status_line(false, c.reason);
         EXPECT_EQ(line, c.line) << c.reason;
-        EXPECT_NO_THROW((void)nlohmann::json::parse(line)) << line;
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
     }
     EXPECT_EQ(launcher_status_line(true, nullptr), "{\"ok\":true}\n");
 }

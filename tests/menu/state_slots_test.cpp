@@ -277,7 +277,9 @@ TEST_F(StateSlots, TheBrowserReadsNoSlotOnTheFrameLoop) {
     for (int i = 0; i < STATE_SLOT_COUNT; ++i) {
         EXPECT_TRUE(state_slots[i].exists) << i;
         EXPECT_EQ(state_slots[i].thumb.valid, i % 3 == 0) << i;
-        if (state_slots[i].thumb.valid) EXPECT_EQ(state_slots[i].thumb.pixels[0], 0xFF000000u | i) << i;
+        if (state_slots[i].thumb.valid) {
+            EXPECT_EQ(state_slots[i].thumb.pixels[0], 0xFF000000u | i) << i;
+        }
     }
     EXPECT_EQ(state_bytes_read() - everywhere, pictured * (kLarge + STATE_THUMB_FILE_SIZE));
 }

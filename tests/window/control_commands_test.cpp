@@ -324,7 +324,9 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     };
     for (const Hle& k : hle) {
         r = ask(k.line);
-        if (k.error) EXPECT_EQ(r["err"], k.error) << k.line;
+        if (k.error) {
+            EXPECT_EQ(r["err"], k.error) << k.line;
+        }
         else EXPECT_TRUE(r["hle"].is_string()) << k.line;
         EXPECT_EQ(runtime_settings.AutoSwap, k.auto_swap) << k.line;
         EXPECT_EQ(runtime_settings.FastLoad, k.fast_load) << k.line;

@@ -293,7 +293,9 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
         if (k.tcp_zero) c.add_args({"--tcp", "0"});
         EXPECT_EQ(c.run(), 0) << c.err();
         EXPECT_EQ(c.out().find("[cyc tcp]"), std::string::npos) << c.out();
-        if (k.warning) EXPECT_NE(c.err().find(k.warning), std::string::npos) << c.err();
+        if (k.warning) {
+            EXPECT_NE(c.err().find(k.warning), std::string::npos) << c.err();
+        }
         else EXPECT_EQ(c.err().find("[cyc tcp]"), std::string::npos) << c.err();
     }
 }

@@ -387,7 +387,9 @@ TEST(ControlPortOwner, ThePeersEntryInTheKernelsTables) {
 
     // A client on an IPv6 socket is found in the kernel's IPv6 table.
     Connection mapped;
-    if (connect_pair(&mapped, true)) EXPECT_EQ(tcp_peer_owner(mapped.accepted), static_cast<long>(geteuid()));
+    if (connect_pair(&mapped, true)) {
+        EXPECT_EQ(tcp_peer_owner(mapped.accepted), static_cast<long>(geteuid()));
+    }
     else std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
 }
 

@@ -85,7 +85,9 @@ TEST(ControlPort, RequestNamesAndIds) {
         ASSERT_TRUE(r.is_object()) << k.line;
         EXPECT_EQ(r["id"], k.id) << k.line;
         EXPECT_EQ(r["ok"], k.served != nullptr) << k.line;
-        if (k.served) EXPECT_TRUE(r.contains(k.served)) << k.line << " " << r.dump();
+        if (k.served) {
+            EXPECT_TRUE(r.contains(k.served)) << k.line << " " << r.dump();
+        }
         else EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
     // Ids past 32 bits are refused under id 0, never run under a wrapped one.

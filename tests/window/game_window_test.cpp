@@ -64,7 +64,9 @@ TEST(GameWindow, VirtualPadPlaysLikeHeadlessInput) {
         EXPECT_EQ(p.width, 256);
         EXPECT_EQ(p.height, 240);
         EXPECT_TRUE(p.pixels == h.pixels) << "frame " << k;
-        if (k > 60) EXPECT_FALSE(i.pixels == h.pixels) << "frame " << k;
+        if (k > 60) {
+            EXPECT_FALSE(i.pixels == h.pixels) << "frame " << k;
+        }
     }
 }
 
@@ -177,7 +179,9 @@ TEST(GameWindow, ExitAfterAndUncapped) {
         GameRun r = run_game(s, args);
         EXPECT_EQ(r.code, c.code) << c.text << r.err;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
-        if (c.code == 0) EXPECT_NE(r.out.find("audio_device=1 audio_enabled=1"), std::string::npos) << r.out;
+        if (c.code == 0) {
+            EXPECT_NE(r.out.find("audio_device=1 audio_enabled=1"), std::string::npos) << r.out;
+        }
     }
     // Paced: the loop ends after the pass in which the window frame counter
     // reaches 100, whose picture is the shot named for frame 100.
@@ -275,7 +279,9 @@ TEST(GameWindow, FrameWaitOnAStandInClock) {
             EXPECT_GE(p.deadline, due + c.work) << c.name;
         } else {
             EXPECT_EQ(p.deadline, due + period) << c.name;
-            if (c.work < period) EXPECT_GE(fc.now, due + period) << c.name;
+            if (c.work < period) {
+                EXPECT_GE(fc.now, due + period) << c.name;
+            }
         }
     }
     // Under VSync a pass a whole period late skips its picture while something

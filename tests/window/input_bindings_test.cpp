@@ -45,7 +45,9 @@ TEST(InputBindings, ControllerNamesParseAndPrint) {
     for (const P& p : parses) {
         BindingCode code = -7;
         EXPECT_EQ(pad_parse(p.text, &code), p.ok) << p.text;
-        if (p.ok) EXPECT_EQ(code, p.code) << p.text;
+        if (p.ok) {
+            EXPECT_EQ(code, p.code) << p.text;
+        }
         else EXPECT_EQ(code, -7) << p.text;
     }
     struct T {
@@ -84,7 +86,9 @@ TEST(InputBindings, KeyNamesParseAndPrint) {
     for (const P& p : parses) {
         i32 code = -7;
         EXPECT_EQ(key_parse(p.text, &code), p.ok) << p.text;
-        if (p.ok) EXPECT_EQ(code, p.code) << p.text;
+        if (p.ok) {
+            EXPECT_EQ(code, p.code) << p.text;
+        }
     }
     char buf[64];
     const std::vector<std::pair<i32, const char*>> texts = {{0, "None"}, {600, "None"}, {-1, "None"},

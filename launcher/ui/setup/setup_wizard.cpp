@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
@@ -55,20 +56,30 @@ std::string fmt(const char* f, const char* a, const char* b = nullptr) {
 }
 
 // A dumping-tool mention with its address, as the hints name it.
+// A text with the dumper's address between its two parts, built in a buffer
+// sized for the whole.
+std::string with_dumper_url(std::string_view before, std::string_view after) {
+    const std::string_view url = SETUP_DUMPER_URL;
+    std::string text;
+    text.reserve(before.size() + url.size() + after.size());
+    text.append(before).append(url).append(after);
+    return text;
+}
+
 std::string dumper_hint_kind1() {
-    return std::string("NOTE: morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
-                       "official re-release image (.car, e.g. from the Steam Special Edition). Note the number of "
-                       "tracks required by this project; multitrack discs are often Redump-formatted dumps. You can "
-                       "generate your own from the original disc with redumper (") +
-           SETUP_DUMPER_URL + "). You cannot convert a single-track .bin or .iso to multitrack.";
+    return with_dumper_url("NOTE: morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
+                           "official re-release image (.car, e.g. from the Steam Special Edition). Note the number of "
+                           "tracks required by this project; multitrack discs are often Redump-formatted dumps. You "
+                           "can generate your own from the original disc with redumper (",
+                           "). You cannot convert a single-track .bin or .iso to multitrack.");
 }
 
 std::string disc_help_text() {
-    return std::string("morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an official "
-                       "re-release image (.car, e.g. from the Steam Special Edition).\n\nA single-track .bin or .iso "
-                       "cannot be converted to multitrack. Redump-style dumps are the usual source; you can make your "
-                       "own from the original disc with redumper (") +
-           SETUP_DUMPER_URL + ").\n\nAlways point Generate at the .cue when one exists.";
+    return with_dumper_url("morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
+                           "official re-release image (.car, e.g. from the Steam Special Edition).\n\nA single-track "
+                           ".bin or .iso cannot be converted to multitrack. Redump-style dumps are the usual source; "
+                           "you can make your own from the original disc with redumper (",
+                           ").\n\nAlways point Generate at the .cue when one exists.");
 }
 
 std::string heading_explanation(const LauncherModel* m, int kind, bool confirm) {

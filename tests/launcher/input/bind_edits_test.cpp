@@ -46,7 +46,9 @@ TEST(BindEdits, PlayerKeysReachTheFileAndTheLabel) {
             EXPECT_EQ(std::string(rig.m->key_labels[c.player - 1][c.button]),
                       SDL_GetScancodeName(static_cast<SDL_Scancode>(c.code)))
                 << c.id;
-            if (c.file_text) EXPECT_NE(read_all(rig.path(c.keybinds)).find(c.file_text), std::string::npos) << c.id;
+            if (c.file_text) {
+                EXPECT_NE(read_all(rig.path(c.keybinds)).find(c.file_text), std::string::npos) << c.id;
+            }
             // A fresh start reads the same label back from the file.
             bindfile::reset_all_modules();
             std::memset(rig.m->key_labels, 0, sizeof rig.m->key_labels);

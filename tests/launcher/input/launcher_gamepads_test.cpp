@@ -37,7 +37,9 @@ TEST(LauncherGamepads, ListsOpensAndClosesUnpluggedPads) {
     ASSERT_GE(first.index, 0) << SDL_GetError();
     ASSERT_GE(second.index, 0);
     // SDL numbers the first pad of a process 0: a real pad, not "none".
-    if (fresh) EXPECT_EQ(first.instance, 0);
+    if (fresh) {
+        EXPECT_EQ(first.instance, 0);
+    }
     testing::internal::CaptureStderr();
     int count = zui_poll_gamepads(list, 8, 0);
     std::string err = testing::internal::GetCapturedStderr();

@@ -40,7 +40,9 @@ TEST(ModLink, OnlyHttpAndHttpsOpen) {
         EXPECT_EQ(mod_link_allowed(r.url), r.opens);
         EXPECT_EQ(mod_link_open(r.url), r.opens ? 0 : -1);
         ASSERT_EQ(opened.size(), r.opens ? 1u : 0u);
-        if (r.opens) EXPECT_EQ(opened[0], r.url);
+        if (r.opens) {
+            EXPECT_EQ(opened[0], r.url);
+        }
     }
     mod_link_open_hook() = saved;
 }

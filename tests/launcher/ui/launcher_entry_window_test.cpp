@@ -173,7 +173,9 @@ TEST_F(LauncherEntry, GameStartupMapsTheResults) {
         EXPECT_EQ(code, c.startup) << c.name << err;
         EXPECT_STREQ(content, c.content) << c.name;
         std::string config = lt::read_file(run_dir.file("config.ini"));
-        if (!c.quit) EXPECT_NE(config.find("Volume = 21"), std::string::npos) << c.name << ":\n" << config;
+        if (!c.quit) {
+            EXPECT_NE(config.find("Volume = 21"), std::string::npos) << c.name << ":\n" << config;
+        }
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, true) << "the game window keeps SDL";
         SDL_Quit();
     }

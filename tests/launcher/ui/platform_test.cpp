@@ -56,7 +56,9 @@ TEST(LauncherPlatform, ForcedValuesAreCheckedBeforeUse) {
                                ScaleCase{"1.25", 1.25f}, ScaleCase{"abc", 0}, ScaleCase{"", 0}}) {
         float s = 0.0f;
         EXPECT_EQ(zui_parse_forced_scale(c.text, &s), c.scale > 0.0f) << c.text;
-        if (c.scale > 0.0f) EXPECT_FLOAT_EQ(s, c.scale) << c.text;
+        if (c.scale > 0.0f) {
+            EXPECT_FLOAT_EQ(s, c.scale) << c.text;
+        }
     }
 }
 

@@ -118,9 +118,10 @@ void check_entries(const RuntimeMenuDrawn& d, const std::string& where) {
         EXPECT_LE(r.x1, d.list[2] + 0.5f);
         EXPECT_LE(r.help_width, r.help_wrap + 0.5f) << "help line cut";
         EXPECT_LE(r.text_bottom, r.y1 + 0.5f) << "text below its row";
-        if (r.value_right > r.value_left)
+        if (r.value_right > r.value_left) {
             EXPECT_TRUE(r.label_right + 1.0f <= r.value_left || r.value_top >= r.label_bottom)
                 << "value over its label";
+        }
     }
     EXPECT_EQ(selected, 1) << where;
 }

@@ -515,8 +515,12 @@ TEST(TransferPak, PickersForCartridgeAndSave) {
         EXPECT_STREQ(r.m->settings.tpak_save[0], c.save);
         std::vector<std::string> args = fake.last_lines("arg:");
         auto has = [&](const char* a) { return std::find(args.begin(), args.end(), a) != args.end(); };
-        if (c.title) EXPECT_TRUE(has(c.title)) << fake.log();
-        if (c.filter) EXPECT_TRUE(has(c.filter)) << fake.log();
+        if (c.title) {
+            EXPECT_TRUE(has(c.title)) << fake.log();
+        }
+        if (c.filter) {
+            EXPECT_TRUE(has(c.filter)) << fake.log();
+        }
     }
 }
 

@@ -178,8 +178,12 @@ TEST(CardPaneUi, RowMenuActsOnTheRowItWasOpenedOn) {
             EXPECT_EQ(m.delete_confirmation.file_name, "ONE");
         }
         EXPECT_EQ(m.details_open, c.effect == DETAILS_SHOWN);
-        if (c.effect == DETAILS_SHOWN) EXPECT_EQ(m.details_pane, 0);
-        if (c.effect == NOTHING) EXPECT_TRUE(r.svc.sent.empty());
+        if (c.effect == DETAILS_SHOWN) {
+            EXPECT_EQ(m.details_pane, 0);
+        }
+        if (c.effect == NOTHING) {
+            EXPECT_TRUE(r.svc.sent.empty());
+        }
     }
 }
 

@@ -11,10 +11,7 @@ std::vector<PickerBox> g_picker_boxes;
 
 namespace {
 
-std::string fake_body() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../../fake_pickers/fake_picker_body";
-}
+std::string fake_body() { return std::string(KESTROVA_TESTS_DIR) + "/launcher/fake_pickers/fake_picker_body"; }
 
 void record_box(const char* title, const char* message) { g_picker_boxes.push_back({title, message}); }
 

@@ -260,7 +260,9 @@ TEST_F(BuiltinBrowser, OpenActions) {
         answer.clear();
         EXPECT_EQ(builtin_picker_action(&answer), c.ok) << c.name;
         EXPECT_EQ(answer, c.answer);
-        if (!c.ok) EXPECT_STREQ(builtin_picker.status, "Select an existing file matching: ROM patches");
+        if (!c.ok) {
+            EXPECT_STREQ(builtin_picker.status, "Select an existing file matching: ROM patches");
+        }
     }
     builtin_picker.filter_label.clear();
     std::strcpy(builtin_picker.name, "readme.txt");

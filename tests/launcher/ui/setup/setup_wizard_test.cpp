@@ -269,7 +269,9 @@ TEST(SetupWizard, TrackImageWarningOnlyForBinOrImgOnTheDiscConsole) {
         w.select_content(c.path);
         std::string text = w.text();
         EXPECT_EQ(has(text, "You picked a track image ("), c.warned) << text;
-        if (c.warned) EXPECT_TRUE(has(text, std::string("(") + std::strrchr(c.path, '.') + ")")) << text;
+        if (c.warned) {
+            EXPECT_TRUE(has(text, std::string("(") + std::strrchr(c.path, '.') + ")")) << text;
+        }
     }
 }
 
