@@ -903,7 +903,9 @@ TEST(SystemPage, TextsPerLayout) {
         m.bios_usable = c.usable;
         std::snprintf(m.settings.bios_path, sizeof m.settings.bios_path, "%s", c.path);
         std::snprintf(m.bios_message, sizeof m.bios_message, "%s", c.message);
-        m.jobs.fmv_optimize = c.fmv ? reinterpret_cast<LauncherBuildFn>(+[] { return 0; }) : nullptr;
+        const LauncherBuildFn built = [](const char*, char*, int32_t, char*, int32_t, LauncherJobProgressFn,
+                                         void*) -> int32_t { return 0; };
+        m.jobs.fmv_optimize = c.fmv ? built : nullptr;
         std::string text = rig.frame_text([&] { draw_system_controls(&m, t); });
         for (const char* s : c.shown) EXPECT_TRUE(has(text, s)) << c.name << ": " << s << "\n" << text;
         for (const char* s : c.absent) EXPECT_FALSE(has(text, s)) << c.name << ": " << s << "\n" << text;
