@@ -86,6 +86,21 @@ void snes_set_pad_source(LauncherModel* m, int player, int button, int type, int
     binds_snes_set_pad_source(m, player - 1, button, type, index, direction);
 }
 
+// A chosen pad brings back its stored profile (map, name, deadzone).
+void snes_source_chosen(LauncherModel* m, int player, int source) {
+    if (source != 2) return;
+    binds_snes_apply_pad_profile(m, player);
+    binds_refresh_all_players(m);
+}
+
+// Deleting clears the stored profile only; the map in use stays.
+const BindPadProfile snes_pad_profile = {
+    .save = binds_snes_save_pad_profile, .save_notice = false, .rename = binds_snes_rename_pad,
+    .remove = binds_snes_clear_pad_profile, .rename_label = "Rename", .remove_label = "Delete Profile",
+    .rename_title = "Rename Controller", .rename_prompt = "Display name for this controller:",
+    .remove_help = "Forget this controller's saved profile. The mapping in use is not changed.",
+};
+
 }  // namespace
 
 const BindFamily binds_family_none = {
@@ -105,4 +120,5 @@ const BindFamily binds_family_gba = {
 const BindFamily binds_family_snes = {
     .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load, .refresh = snes_refresh,
     .set_player_key = ctrl_set_player_key, .set_pad_source = snes_set_pad_source, .reset_player = snes_reset_player,
+    .pad_profile = &snes_pad_profile, .source_chosen = snes_source_chosen,
 };

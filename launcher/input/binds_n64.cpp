@@ -69,12 +69,24 @@ void capture_key(LauncherModel* m, int player, int button, int slot, int code) {
     binds_n64_set_binding(m, player, button, slot, code ? N64_KIND_KEY : N64_KIND_NONE, code ? code : -1);
 }
 
+// The pad set in input.cfg is shared: a chosen pad relabels every player.
+void source_chosen(LauncherModel* m, int, int source) {
+    if (source == 2) binds_refresh_all_players(m);
+}
+
+const BindPadProfile pad_profile = {
+    .save = binds_n64_store_pad_device, .save_notice = true, .rename = binds_n64_rename_pad,
+    .remove = binds_n64_forget_pad, .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad",
+    .rename_title = "Rename Gamepad", .rename_prompt = "Display name for this gamepad:",
+    .remove_help = "Forget this controller's saved mapping, name and deadzone.",
+};
+
 }  // namespace
 
 const BindFamily binds_family_n64 = {
     .keybinds_name = "input.cfg", .key_slots = 2, .load = load, .refresh = refresh,
     .set_player_key = set_player_key, .set_pad_source = set_pad_source, .reset_player = reset_player,
-    .capture_key = capture_key, .own_pad_only = true,
+    .capture_key = capture_key, .own_pad_only = true, .pad_profile = &pad_profile, .source_chosen = source_chosen,
 };
 
 void binds_n64_set_binding(LauncherModel* m, int player, int input, int entry, int kind, int code) {

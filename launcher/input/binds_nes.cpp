@@ -52,7 +52,7 @@ void reset_player(LauncherModel* m, int player) {
 
 const BindFamily binds_family_nes = {
     .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load, .start = start, .refresh = refresh,
-    .set_player_key = set_player_key, .reset_player = reset_player,
+    .set_player_key = set_player_key, .reset_player = reset_player, .lists_connected_pads_only = true,
 };
 
 void binds_nes_load_camera_labels(LauncherModel* m) {

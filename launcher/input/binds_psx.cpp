@@ -111,13 +111,31 @@ bool pad_capture_refuses(int index, bool button, int code) {
 // The D-pad inputs are taken by the button's held state as well.
 int held_button(int index) { return index >= 0 && index <= 3 ? DPAD_UP + index : -1; }
 
+// Any choice rebuilds every player's labels; a pad brings back its stored
+// name and deadzone first.
+void source_chosen(LauncherModel* m, int player, int source) {
+    if (source == 2) binds_psx_load_pad_profile(m, player - 1);
+    binds_refresh_all_players(m);
+}
+
+// The pad's record is written as it changes: no Save button.
+const BindPadProfile pad_profile = {
+    .save = nullptr, .save_notice = false, .rename = binds_psx_rename_pad, .remove = binds_psx_forget_pad,
+    .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad", .rename_title = "Rename Gamepad",
+    .rename_prompt = "Display name for this gamepad:", .remove_help = nullptr,
+};
+
 }  // namespace
 
 const BindFamily binds_family_psx = {
     .keybinds_name = "keybinds.ini", .key_slots = 2, .load = load, .start = start, .keymap_entry = keymap_entry,
     .refresh = refresh, .set_key = set_key, .set_player_key = set_player_key, .set_pad_source = set_pad_source,
     .reset_player = reset_player, .capture_key = set_key, .files_over_host_bindings = true, .own_pad_only = true,
-    .pad_capture_refuses = pad_capture_refuses, .held_button = held_button,
+    .pad_capture_refuses = pad_capture_refuses, .held_button = held_button, .pad_profile = &pad_profile,
+    .separate_pad_table = true, .restore_pad_names = binds_psx_restore_pad_names,
+    .known_pad_count = binds_psx_known_pad_count, .known_pad_at = binds_psx_known_pad_at,
+    .pad_name_is_custom = binds_psx_pad_name_is_custom, .source_chosen = source_chosen,
+    .shortcut_pad_modifier = "select", .shortcuts_on_player1_pad = true,
 };
 
 void binds_psx_set_hotkey(LauncherModel* m, int index, int32_t scancode) {

@@ -15,6 +15,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/api/mod_provider.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/pad_frame.h"
 #include "launcher/ui/controllers/controller_binds.h"
 #include "launcher/ui/controllers/controller_widgets.h"
@@ -27,19 +28,6 @@ namespace {
 
 ControllerConfigState g_state = {-1, -1, {}, {}, {}};
 
-bool is(const LauncherModel* m, const char* id) {
-    return m && m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
-}
-
-enum Console { OTHER = -1, SNES = 0, N64 = 1, PSX = 2 };
-
-Console console_of(const LauncherModel* m) {
-    if (is(m, "snes")) return SNES;
-    if (is(m, "n64")) return N64;
-    if (is(m, "psx")) return PSX;
-    return OTHER;
-}
-
 // A bordered region sizing to its content; `end` closes it.
 struct Region {
     const char* id;
@@ -49,42 +37,40 @@ struct Region {
 
 // ---- 1. input source, profile buttons, deadzone -----------------------------
 
-void rename_popup(LauncherModel* m, Console k, int P) {
+void rename_popup(LauncherModel* m, const BindPadProfile& pp, int P) {
     ControllerConfigState& st = g_state;
-    if (!st.rename_open[k]) return;
-    const char* title = k == SNES ? "Rename Controller" : "Rename Gamepad";
-    const char* field = k == SNES ? "##snes_rename_pad" : (k == N64 ? "##n64_rename_pad" : "##rename_pad");
+    if (!st.rename_open) return;
+    const char* title = pp.rename_title;
     if (!ImGui::IsPopupOpen(title)) {
         ImGui::OpenPopup(title);
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     }
-    if (!ImGui::BeginPopupModal(title, &st.rename_open[k], ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::TextUnformatted(zui_text(k == SNES ? "Display name for this controller:" : "Display name for this gamepad:"));
+    if (!ImGui::BeginPopupModal(title, &st.rename_open, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted(zui_text(pp.rename_prompt));
     ImGui::SetNextItemWidth(320.0f);
-    bool enter = ImGui::InputText(field, st.rename_buf[k], sizeof st.rename_buf[k], ImGuiInputTextFlags_EnterReturnsTrue);
+    bool enter = ImGui::InputText("##rename_pad", st.rename_buf, sizeof st.rename_buf,
+                                  ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::Spacing();
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
-        st.rename_open[k] = false;
+        st.rename_open = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    bool empty = st.rename_buf[k][0] == '\0';
+    bool empty = st.rename_buf[0] == '\0';
     ImGui::BeginDisabled(empty);
     bool ok = ImGui::Button(zui_text("OK"), ImVec2(120.0f, 0.0f));
     ImGui::EndDisabled();
     if ((enter || ok) && !empty) {
-        if (k == SNES) binds_snes_rename_pad(m, P + 1, st.rename_buf[k]);
-        if (k == N64) binds_n64_rename_pad(m, P + 1, st.rename_buf[k]);
-        if (k == PSX) binds_psx_rename_pad(m, P + 1, st.rename_buf[k]);
-        st.rename_open[k] = false;
+        pp.rename(m, P + 1, st.rename_buf);
+        st.rename_open = false;
         ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
 }
 
-void open_rename(LauncherModel* m, Console k, int P) {
-    std::snprintf(g_state.rename_buf[k], sizeof g_state.rename_buf[k], "%s", m->pad_name[P]);
-    g_state.rename_open[k] = true;
+void open_rename(LauncherModel* m, int P) {
+    std::snprintf(g_state.rename_buf, sizeof g_state.rename_buf, "%s", m->pad_name[P]);
+    g_state.rename_open = true;
 }
 
 void right_aligned(float width, bool always) {
@@ -93,40 +79,32 @@ void right_aligned(float width, bool always) {
     if (always || x > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(x);
 }
 
-void profile_buttons(LauncherModel* m, const LauncherTheme& t, Console k, int P) {
-    if (k == OTHER) return;
+void profile_buttons(LauncherModel* m, const LauncherTheme& t, int P) {
+    const BindPadProfile* pp = binds_family(m)->pad_profile;
+    if (!pp) return;
     bool enabled = m->settings.input_source[P] == 2 && m->settings.pad_guid[P][0];
     const char* keep = "Store this controller's mapping, name and deadzone so it comes back next time it is selected";
     ImGui::BeginDisabled(!enabled);
-    if (k == SNES || k == N64) {
+    if (pp->save) {
         ImGui::SameLine();
         if (ImGui::Button(zui_text("Save Profile"))) {
-            if (k == SNES) {
-                binds_snes_save_pad_profile(m, P + 1);
-            } else {
-                binds_n64_store_pad_device(m, P + 1);
-                g_state.notice_until[0] = ImGui::GetTime() + 2.5;
-            }
+            pp->save(m, P + 1);
+            if (pp->save_notice) g_state.notice_until[0] = ImGui::GetTime() + 2.5;
         }
         if (enabled) hover_help(zui_text(keep));
     }
     ImGui::SameLine();
-    if (ImGui::Button(zui_text(k == SNES ? "Rename" : "Rename Gamepad"))) open_rename(m, k, P);
-    right_aligned(130.0f, k == PSX);
-    if (ImGui::Button(zui_text(k == SNES ? "Delete Profile" : "Delete Gamepad"), ImVec2(130.0f, 0.0f))) {
-        if (k == SNES) binds_snes_clear_pad_profile(m, P + 1);
-        if (k == N64) binds_n64_forget_pad(m, P + 1);
-        if (k == PSX) binds_psx_forget_pad(m, P + 1);
-    }
-    if (enabled && k == SNES)
-        hover_help(zui_text("Forget this controller's saved profile. The mapping in use is not changed."));
-    if (enabled && k == N64) hover_help(zui_text("Forget this controller's saved mapping, name and deadzone."));
+    if (ImGui::Button(zui_text(pp->rename_label))) open_rename(m, P);
+    // Without a Save button Delete keeps to the right edge even on a tight row.
+    right_aligned(130.0f, !pp->save);
+    if (ImGui::Button(zui_text(pp->remove_label), ImVec2(130.0f, 0.0f))) pp->remove(m, P + 1);
+    if (enabled && pp->remove_help) hover_help(zui_text(pp->remove_help));
     ImGui::EndDisabled();
-    if (k == N64 && ImGui::GetTime() < g_state.notice_until[0]) {
+    if (pp->save_notice && ImGui::GetTime() < g_state.notice_until[0]) {
         ImGui::SameLine();
         coloured_text(t.accent_alt, zui_text("Input Profile Saved!"));
     }
-    rename_popup(m, k, P);
+    rename_popup(m, *pp, P);
 }
 
 void source_region(LauncherModel* m, const LauncherTheme& t, int P, const LauncherPadInfo* pads, int pad_count) {
@@ -142,7 +120,7 @@ void source_region(LauncherModel* m, const LauncherTheme& t, int P, const Launch
         draw_input_source_combo(m, P, pads, pad_count);
         ImGui::EndCombo();
     }
-    profile_buttons(m, t, console_of(m), P);
+    profile_buttons(m, t, P);
 
     row_label(zui_text("Deadzone"), t);
     int dz = m->settings.deadzone[P];
@@ -329,7 +307,7 @@ void camera_region(LauncherModel* m, const LauncherTheme& t) {
 
 void binds_region(LauncherModel* m, const LauncherTheme& t, int P) {
     Region r("cfg_binds");
-    if (console_of(m) != PSX)
+    if (!binds_family(m)->separate_pad_table)
         draw_general_binds(m, t, P);
     else if (m->settings.input_source[P] == 2 && m->settings.pad_guid[P][0])
         draw_psx_pad_binds(m, t, P);
@@ -410,8 +388,9 @@ void draw_controller_config(LauncherModel* m, const LauncherTheme& t) {
     if (!m) return;
     int P = m->selected_player < 0 ? 0 : (m->selected_player > 7 ? 7 : m->selected_player);
     const LauncherSettings& s = m->settings;
-    if (console_of(m) == PSX && s.input_source[P] == 2 && s.pad_guid[P][0] && !m->pad_name[P][0])
-        binds_psx_restore_pad_names(m);
+    const BindFamily* family = binds_family(m);
+    if (family->restore_pad_names && s.input_source[P] == 2 && s.pad_guid[P][0] && !m->pad_name[P][0])
+        family->restore_pad_names(m);
     int pad_count = 0;
     const LauncherPadInfo* pads = launcher_connected_pads(&pad_count);
 

@@ -19,7 +19,7 @@ void draw_assist_tools_page(LauncherModel* model, const LauncherTheme& theme);
 void draw_input_source_combo(LauncherModel* model, int player);
 void draw_input_source_combo(LauncherModel* model, int player, const LauncherPadInfo* pads, int pad_count);
 
-// One row of a gamepad list other than this game's console's.
+// One row of a gamepad list of a family that lists more than the connected pads.
 struct InputSourceCandidate {
     char guid[40];
     char name[64];
@@ -27,7 +27,8 @@ struct InputSourceCandidate {
     bool connected;
 };
 constexpr int INPUT_SOURCE_MAX_CANDIDATES = 32;
-// Builds the candidate list for player p (all consoles but "nes"); the count.
+// Builds the candidate list for player p (families whose input-source list is
+// not the connected pads alone); the count.
 int input_source_candidates(LauncherModel* model, int player, const LauncherPadInfo* pads, int pad_count,
                             InputSourceCandidate* out, int capacity);
 
@@ -51,12 +52,12 @@ float controller_ff_speed(const LauncherModel* model);
 void controller_ff_store_speed(LauncherModel* model, float speed);
 
 // Launcher-wide state of the screen: Auto Map's player and next step (both -1
-// while idle), the rename popups and the "Input Profile Saved!" notices.
+// while idle), the pad rename popup and the "Input Profile Saved!" notices.
 struct ControllerConfigState {
     int32_t auto_map_player;
     int32_t auto_map_step;
-    char rename_buf[3][64];  // 16-bit, 64-bit, disc console
-    bool rename_open[3];
+    char rename_buf[64];
+    bool rename_open;
     double notice_until[3];  // 64-bit profile, disc keyboard, disc pad
 };
 ControllerConfigState& controller_config_state();

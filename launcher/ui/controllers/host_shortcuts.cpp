@@ -6,10 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/controllers/controller_widgets.h"
 #include "launcher/ui/controllers/pad_names.h"
@@ -17,10 +17,6 @@
 using namespace ctlui;
 
 namespace {
-
-bool on_psx(const LauncherModel* m) {
-    return m && m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
-}
 
 // SDL's name of a stored scancode; a code outside SDL's table (a hand-edited
 // config.ini) reads as unbound rather than being handed to SDL.
@@ -45,7 +41,7 @@ const TableForm kForms[2] = {
 }  // namespace
 
 void draw_shortcut_mode_hint(const LauncherModel* m, const LauncherTheme& t) {
-    if (!m || !m->profile || m->shortcut_count < 1 || !on_psx(m)) return;
+    if (!m || !m->profile || m->shortcut_count < 1 || !binds_family(m)->shortcut_pad_modifier) return;
     int n = m->shortcut_count < LAUNCHER_MAX_SHORTCUTS ? m->shortcut_count : LAUNCHER_MAX_SHORTCUTS;
     for (int i = 0; i < n; ++i) {
         int32_t code = m->settings.shortcut_pads[i];

@@ -10,16 +10,12 @@
 #include "core/bounded.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/input/binds.h"
+#include "launcher/input/binds_family.h"
 #include "launcher/input/pad_frame.h"
 #include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/controllers/controller_widgets.h"
 
 namespace {
-
-bool profile_is(const LauncherModel* m, const char* id) {
-    return m && m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
-}
 
 bool same(const char* a, const char* b) { return a[0] && b[0] && std::strcmp(a, b) == 0; }
 
@@ -65,7 +61,8 @@ int input_source_candidates(LauncherModel* m, int p, const LauncherPadInfo* pads
     if (!m || !out || capacity < 1) return 0;
     if (capacity > INPUT_SOURCE_MAX_CANDIDATES) capacity = INPUT_SOURCE_MAX_CANDIDATES;
     if (!pads) pad_count = 0;
-    const bool psx = profile_is(m, "psx");
+    const BindFamily* family = binds_family(m);
+    const bool by_guid = family->known_pad_count != nullptr;
     int n = 0;
     auto add = [&](const char* guid, const char* name, int32_t instance, bool connected) -> InputSourceCandidate* {
         if (n >= capacity) return nullptr;
@@ -78,14 +75,14 @@ int input_source_candidates(LauncherModel* m, int p, const LauncherPadInfo* pads
         return &c;
     };
 
-    if (psx) {
-        int known = binds_psx_known_pad_count();
+    if (by_guid) {
+        int known = family->known_pad_count();
         for (int k = 0; k < known; ++k) {
             char guid[40] = "", name[64] = "";
-            if (!binds_psx_known_pad_at(k, guid, sizeof guid, name, sizeof name)) continue;
+            if (!family->known_pad_at(k, guid, sizeof guid, name, sizeof name)) continue;
             if (!guid[0] || listed(out, n, guid)) continue;
             const LauncherPadInfo* pad = pad_with_guid(pads, pad_count, guid);
-            if (pad && !binds_psx_pad_name_is_custom(guid) && pad->name[0] && std::strcmp(pad->name, "Gamepad") != 0)
+            if (pad && !family->pad_name_is_custom(guid) && pad->name[0] && std::strcmp(pad->name, "Gamepad") != 0)
                 cyc_copy_text(name, sizeof name, pad->name);
             add(guid, name, pad ? pad->instance_id : -1, pad != nullptr);
         }
@@ -98,7 +95,7 @@ int input_source_candidates(LauncherModel* m, int p, const LauncherPadInfo* pads
     for (int i = 0; i < pad_count; ++i) {
         const LauncherPadInfo& pad = pads[i];
         if (!pad.guid[0]) continue;
-        if (psx) {
+        if (by_guid) {
             if (!listed(out, n, pad.guid)) add(pad.guid, pad.name, pad.instance_id, true);
             continue;
         }
@@ -121,13 +118,18 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
     if (!m) return;
     if (p < 0 || p >= LAUNCHER_MAX_PLAYERS) return;
     if (!pads) pad_count = 0;
-    const bool psx = profile_is(m, "psx");
+    const BindFamily* family = binds_family(m);
+    const bool by_guid = family->known_pad_count != nullptr;
+    // The family's own profile and labels after a choice of this list.
+    auto chosen = [&](int source) {
+        if (family->source_chosen) family->source_chosen(m, p + 1, source);
+    };
     const LauncherSettings& s = m->settings;
     int32_t source = s.input_source[p];
 
     if (ImGui::Selectable(zui_text("None"), source == 0)) {
         zui_assign_input(m, p, 0, -1, nullptr, nullptr);
-        if (psx) binds_refresh_all_players(m);
+        chosen(0);
     }
     if (m->keyboard_mouse_offered && p == 0) {
         if (ImGui::Selectable(zui_text("Keyboard + Mouse"), source == 1 && s.mouse_enabled))
@@ -136,7 +138,7 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
             zui_reset_input_assignments(m, 0);
     } else if (ImGui::Selectable(zui_text("Keyboard"), source == 1)) {
         zui_assign_input(m, p, 1, -1, nullptr, nullptr);
-        if (psx) binds_refresh_all_players(m);
+        chosen(1);
     }
 
     const bool on_pad = source == 2;
@@ -145,11 +147,13 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
     const int32_t attach = s.pad_attach[p];
     const char* own_guid = s.pad_guid[p];
 
-    if (profile_is(m, "nes")) {
+    if (family->lists_connected_pads_only) {
         for (int i = 0; i < pad_count; ++i) {
             const LauncherPadInfo& pad = pads[i];
             bool selected = on_pad && (attach != 0 ? attach == pad.instance_id + 1 : same(own_guid, pad.guid));
-            if (entry(i, pad.name, selected, true)) zui_assign_input(m, p, 2, pad.instance_id, pad.name, pad.guid);
+            if (!entry(i, pad.name, selected, true)) continue;
+            zui_assign_input(m, p, 2, pad.instance_id, pad.name, pad.guid);
+            chosen(2);
         }
         if (pad_count < 1) entry(-1, zui_text("(no gamepad connected)"), false, false);
         return;
@@ -162,7 +166,7 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
         const InputSourceCandidate& c = list[i];
         bool selected = false;
         if (on_pad) {
-            if (!psx && c.connected && attach != 0)
+            if (!by_guid && c.connected && attach != 0)
                 selected = attach == c.instance_id + 1;
             else
                 selected = same(own_guid, c.guid);
@@ -170,7 +174,7 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
         bool taken = false;
         for (int q = 0; q < players && q < LAUNCHER_MAX_PLAYERS && !taken; ++q) {
             if (q == p || !player_on_pad(m, q)) continue;
-            if (!psx && c.connected && s.pad_attach[q] != 0)
+            if (!by_guid && c.connected && s.pad_attach[q] != 0)
                 taken = s.pad_attach[q] == c.instance_id + 1;
             else
                 taken = same(s.pad_guid[q], c.guid);
@@ -182,15 +186,7 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
             std::snprintf(text, sizeof text, "%s %s", c.name, zui_text("(disconnected)"));
         if (!entry(i, text, selected, !taken)) continue;
         zui_assign_input(m, p, 2, c.instance_id, c.name, c.guid);
-        if (psx) {
-            binds_psx_load_pad_profile(m, p);
-            binds_refresh_all_players(m);
-        } else if (profile_is(m, "n64")) {
-            binds_refresh_all_players(m);
-        } else if (profile_is(m, "snes")) {
-            binds_snes_apply_pad_profile(m, p + 1);
-            binds_refresh_all_players(m);
-        }
+        chosen(2);
     }
     if (n < 1) entry(-1, zui_text("(no gamepad connected)"), false, false);
 }

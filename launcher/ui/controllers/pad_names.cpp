@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/input/binds_family.h"
 #include "launcher/input/pad_frame.h"
 
 const char* pad_button_short_name(int button) {
@@ -46,15 +47,15 @@ void shortcut_pad_text(const LauncherModel* m, int32_t code, char* out) {
     if (!out) return;
     char plain[96];
     pad_binding_text(code, plain, sizeof plain);
-    bool psx = m && m->profile && m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
-    if (psx && code >= 1 && code <= 999)
-        std::snprintf(out, SHORTCUT_PAD_TEXT_SIZE, "select + %s", plain);
+    const char* modifier = binds_family(m)->shortcut_pad_modifier;
+    if (modifier && code >= 1 && code <= 999)
+        std::snprintf(out, SHORTCUT_PAD_TEXT_SIZE, "%s + %s", modifier, plain);
     else
         std::snprintf(out, SHORTCUT_PAD_TEXT_SIZE, "%s", plain);
 }
 
 bool assist_pad_column_shown(const LauncherModel* m, const LauncherPadInfo* pads, int pad_count) {
-    if (!m || !m->profile || !m->profile->id || std::strcmp(m->profile->id, "psx") != 0) return true;
+    if (!binds_family(m)->shortcuts_on_player1_pad) return true;
     if (m->settings.input_source[0] != 2) return false;
     const char* guid = m->settings.pad_guid[0];
     // SDL's first pad is instance 0, so presence is read from the attached-pad

@@ -55,7 +55,8 @@ void draw_settings_screen(LauncherModel* m, const LauncherTheme& t) {
     const LauncherSection* video = find_offered_section(list, "video", m);
     const LauncherSection* audio = find_offered_section(list, "audio", m);
     bool hotkeys_due = find_offered_section(list, "hotkeys", m) != nullptr;
-    bool psx = m->profile->id && std::strcmp(m->profile->id, "psx") == 0;
+    // The disc console draws its hotkeys in the right column.
+    bool hotkeys_right = m->profile->disc_console != 0;
     ImVec2 S = ImGui::GetCursorScreenPos();
 
     float left_bottom = 0.0f, right_bottom = 0.0f, right_x;
@@ -88,7 +89,7 @@ void draw_settings_screen(LauncherModel* m, const LauncherTheme& t) {
         if (!**id || std::strcmp(*id, "video") == 0 || std::strcmp(*id, "audio") == 0) continue;
         const LauncherSection* s = nullptr;
         if (std::strcmp(*id, "hotkeys") == 0) {
-            if (!psx) continue;
+            if (!hotkeys_right) continue;
             s = find_offered_section(list, *id, m);
             if (!s) continue;
             hotkeys_due = false;

@@ -106,17 +106,17 @@ void fmv_block(LauncherModel* m, const LauncherTheme& t) {
 
 void unnamed_layout(LauncherModel* m, const LauncherTheme& t) {
     bool gba = profile_is(m, "gba");
-    bool psx = profile_is(m, "psx");
+    bool disc = m->profile && m->profile->disc_console;
     draw_row_label("BIOS", t);
     bios_text(m, t, gba ? zui_text("Retail GBA BIOS required") : "OpenBIOS", 96.0f);
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 96.0f);
     if (ImGui::Button(zui_text("Browse"), ImVec2(96.0f, 34.0f)))
         request_bios_picker(m, gba ? "Select Game Boy Advance BIOS (gba_bios.bin)" : "Select BIOS file", false);
     bool set = m->settings.bios_path[0] != '\0';
-    if (!psx && !set) return;
+    if (!disc && !set) return;
     float indent = ImGui::CalcTextSize(zui_text("BIOS")).x + t.space_sm;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-    if (psx) {
+    if (disc) {
         if (!set) ImGui::BeginDisabled();
         if (ImGui::Button(zui_text("Use OpenBIOS"), ImVec2(0.0f, 34.0f))) zui_pick_bios(m, "");
         if (!set) ImGui::EndDisabled();

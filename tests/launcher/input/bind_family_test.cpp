@@ -1,16 +1,20 @@
 // The console families of the binding adapters: every console the profiles
 // know reaches the row of its family (its keybinds file and key slots), a
 // console no family claims the generic Controller keybinds row, and a model
-// without a console the row that binds nothing.
+// without a console the row that binds nothing; the pad profile buttons the
+// controller screen takes from a row.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "launcher/core/console_profiles.h"
+#include "launcher/core/launcher_ports.h"
 #include "launcher/input/binds.h"
 #include "launcher/input/binds_family.h"
 #include "tests/launcher/input/binds_rig.h"
 
+using bindfile::read_all;
 using bindrig::Model;
 
 namespace {
@@ -70,6 +74,54 @@ TEST(BindFamily, UnknownConsoleUsesTheControllerFileAndNoConsoleBindsNothing) {
     EXPECT_STREQ(none.m->key_labels[0][0], "");
     EXPECT_STREQ(none.m->key_labels_alt[0][0], "");
     EXPECT_STREQ(none.m->pad_labels[0][0], "");
+}
+
+// The controller screen's Save / Rename / Delete buttons and a pad chosen in
+// the input-source list, through the row: a rename lands in the family's
+// store; choosing the pad again brings its stored name back where the family
+// keeps a profile per pad; Delete either forgets the pad (its player falls back
+// to the keys) or only clears the stored profile and keeps the pad in use.
+TEST(BindFamily, PadProfileButtonsGoToTheFamilysStore) {
+    constexpr const char* kGuid = "030000005e0400008e02000010010000";
+    struct Case {
+        const char* id;
+        const char* keybinds;
+        const char* store;
+        bool save;         // a Save button
+        bool name_back;    // choosing the pad restores its stored name
+        int source_after;  // the player's input source after Delete
+    };
+    const Case cases[] = {
+        {"snes", "keybinds.ini", "config.ini", true, true, 2},
+        {"n64", "input.cfg", "input.ini", true, false, 1},
+        {"psx", "keybinds.ini", "input.ini", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Model rig(c.id);
+        rig.init(c.keybinds);
+        const BindFamily* family = binds_family(rig.m);
+        const BindPadProfile* pp = family->pad_profile;
+        ASSERT_NE(pp, nullptr);
+        ASSERT_NE(family->source_chosen, nullptr);
+        zui_assign_input(rig.m, 0, 2, 0, "Rig Pad", kGuid);
+        EXPECT_EQ(pp->save != nullptr, c.save);
+        if (pp->save) {
+            pp->save(rig.m, 1);
+            EXPECT_NE(read_all(rig.path(c.store)).find(kGuid), std::string::npos);
+        }
+        pp->rename(rig.m, 1, "Desk pad");
+        EXPECT_STREQ(rig.m->pad_name[0], "Desk pad");
+        EXPECT_NE(read_all(rig.path(c.store)).find("Desk pad"), std::string::npos);
+
+        rig.m->pad_name[0][0] = '\0';
+        family->source_chosen(rig.m, 1, 2);
+        EXPECT_STREQ(rig.m->pad_name[0], c.name_back ? "Desk pad" : "");
+
+        pp->remove(rig.m, 1);
+        EXPECT_EQ(read_all(rig.path(c.store)).find("Desk pad"), std::string::npos);
+        EXPECT_EQ(rig.m->settings.input_source[0], c.source_after);
+    }
 }
 
 }  // namespace
