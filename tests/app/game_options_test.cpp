@@ -19,6 +19,7 @@
 #include "game/game_module.h"
 #include "game/options.h"
 #include "window/settings.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -48,19 +49,7 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// A scratch folder of this test, removed at the end.
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        dir = fs::temp_directory_path() / ("game_options_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string file(const char* name) const { return (dir / name).string(); }
-};
+using Scratch = kt::ScratchDir;
 
 class GameOptions : public testing::Test {
 protected:

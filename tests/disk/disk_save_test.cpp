@@ -140,7 +140,8 @@ TEST(DiskSaveFile, ChangesBeyondTheFormatFailVisibly) {
     Bytes image;
     image.reserve(side.size() * 257);
     for (int i = 0; i < 257; ++i) image.insert(image.end(), side.begin(), side.end());
-    const std::string dir = scratch_dir();
+    kt::ScratchDir scratch;
+    const std::string dir = scratch.path();
     Program p{image, dir + "/game.fdssave", ""};
     ASSERT_TRUE(start(p, options(0)));
     ASSERT_EQ(fds_side_count(), 257u);
@@ -173,7 +174,8 @@ TEST(DiskSaveFile, AStreamLongerThanTheReaderTakesIsNotWritten) {
 
 // The policy over a run of frames: the frame each save happens at.
 TEST(DiskSavePolicy, IdleEjectAndTimeout) {
-    const std::string dir = scratch_dir();
+    kt::ScratchDir scratch;
+    const std::string dir = scratch.path();
     Program p{two_side_image(), dir + "/game.fdssave", ""};
     ASSERT_TRUE(start(p, options(0)));
     testing::internal::CaptureStdout();
@@ -206,7 +208,8 @@ TEST(DiskSavePolicy, IdleEjectAndTimeout) {
 }
 
 TEST(DiskSavePolicy, AFailedWriteIsRetriedAfterAnotherQuietMinute) {
-    const std::string dir = scratch_dir();
+    kt::ScratchDir scratch;
+    const std::string dir = scratch.path();
     Program p{two_side_image(), dir + "/missing-folder/game.fdssave", ""};
     ASSERT_TRUE(start(p, options(0)));
     testing::internal::CaptureStdout();

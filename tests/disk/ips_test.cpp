@@ -157,7 +157,8 @@ TEST(DiskIpsExport, ImportRestoresTheWrittenSides) {
         Bytes b = a;
         b[20] = 'B';
         const Bytes image = fwnes ? fwnes_image({a, b}, 2) : concat({a, b});
-        const std::string dir = scratch_dir();
+        kt::ScratchDir scratch;
+        const std::string dir = scratch.path();
         Program p{image, "", dir + "/game.ips"};
         ASSERT_TRUE(start(p, options(0)));
 
@@ -191,7 +192,8 @@ TEST(DiskIpsExport, ImportRestoresTheWrittenSides) {
 }
 
 TEST(DiskIpsExport, ASideBeyondItsSizeIsCutAtEverySave) {
-    const std::string dir = scratch_dir();
+    kt::ScratchDir scratch;
+    const std::string dir = scratch.path();
     Program p{fwnes_image({side_of(one_file_blocks(), 65500, false)}, 1), "", dir + "/game.ips"};
     ASSERT_TRUE(start(p, options(0)));
     // The game appends a file whose data block alone nearly fills a side.

@@ -15,25 +15,15 @@
 
 #include "core/crc32.h"
 #include "tests/disk/disk_rig.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
 namespace disk_rig {
 
-class Scratch {
+class Scratch : public kt::ScratchDir {
 public:
-    Scratch() {
-        char tmpl[] = "/tmp/kestrova-disk-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
     // The file's path quoted for a shell command line.
     std::string arg(const std::string& name) const { return "'" + file(name) + "'"; }
-
-private:
-    std::string path_;
 };
 
 inline void write(const std::string& path, const Bytes& bytes) {

@@ -6,6 +6,7 @@
 
 #include "disk/fds_save.h"
 #include "tests/disk/disk_rig.h"
+#include "tests/support/scratch_dir.h"
 
 namespace save_rig {
 
@@ -31,12 +32,6 @@ inline bool start(Program& p, const DiskLoadOptions& o) {
     c.export_path = p.export_path.empty() ? nullptr : p.export_path.c_str();
     c.saved_changes = fds_change_count();
     return true;
-}
-
-inline std::string scratch_dir() {
-    char tmpl[] = "/tmp/kestrova-disk-save-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
 }
 
 // Changes one byte of a side's current stream.

@@ -14,6 +14,7 @@
 #include "tests/game/frame_kit.h"
 #include "game/game_module.h"
 #include "game/options.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,17 +31,13 @@ class GameLogs : public testing::Test {
 protected:
     void SetUp() override {
         fk::install();
-        dir_ = std::filesystem::temp_directory_path() / ("game_logs_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
         game_logs_close();
         fk::uninstall();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
-    std::string file(const char* name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    std::string file(const char* name) const { return dir_.file(name); }
+    kt::ScratchDir dir_;
 };
 
 TEST_F(GameLogs, LinesOfASmallFrame) {

@@ -17,19 +17,6 @@
 
 namespace host_rig {
 
-ScratchDir::ScratchDir() {
-    char templ[] = "/tmp/kestrova-host-XXXXXX";
-    const char* made = mkdtemp(templ);
-    path_ = made ? made : "";
-    EXPECT_FALSE(path_.empty()) << "cannot create a scratch folder";
-}
-
-ScratchDir::~ScratchDir() {
-    if (path_.empty()) return;
-    std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path_;
-}
-
 std::vector<u8> looping_image(const kt::InesSpec& spec) {
     std::vector<u8> img = kt::ines_header(spec);
     size_t prg = static_cast<size_t>(spec.prg_16k) * 16384;

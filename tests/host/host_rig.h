@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "core/types.h"
+#include "tests/support/run_main.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
 namespace host_rig {
 
 // A fresh folder under the system's temporary folder, removed with its contents.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ScratchDir = kt::ScratchDir;
 
 // A cartridge whose every 16 KB bank starts with JMP $C000 and whose vectors
 // point there, so it runs any number of frames without touching anything.
@@ -46,11 +39,7 @@ void write_bytes(const std::string& path, const std::vector<u8>& bytes);
 std::vector<u8> read_bytes(const std::string& path);
 bool exists(const std::string& path);
 
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
+using RunResult = kt::RunResult;
 
 // A test with a scratch folder holding a looping cartridge with a battery save.
 class LoopingCartridge : public testing::Test {

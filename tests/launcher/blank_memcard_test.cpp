@@ -15,20 +15,14 @@
 #include <vector>
 
 #include "launcher/core/memcard_blank.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 struct BlankMemcard : ::testing::Test {
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/blank_memcard_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        for (const std::string& n : names()) unlink((dir + "/" + n).c_str());
-        rmdir(dir.c_str());
-    }
+    kt::ScratchDir scratch;
+    std::string dir = scratch.path();
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         DIR* d = opendir(dir.c_str());

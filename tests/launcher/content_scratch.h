@@ -17,20 +17,18 @@
 #include "core/types.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/selection.h"
+#include "tests/support/scratch_dir.h"
 
 using Bytes = std::vector<u8>;
 
 class ContentScratch : public ::testing::Test {
 public:
-    std::string dir;
+    kt::ScratchDir scratch;
+    std::string dir = scratch.path();
     std::string previous_cwd;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-content-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        ASSERT_FALSE(dir.empty());
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         previous_cwd = cwd;
@@ -43,8 +41,6 @@ public:
         if (!previous_cwd.empty()) {
             EXPECT_EQ(chdir(previous_cwd.c_str()), 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }

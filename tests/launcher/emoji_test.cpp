@@ -14,6 +14,7 @@
 
 #include "core/digest.h"
 #include "launcher/core/emoji.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -153,16 +154,9 @@ struct Sheet {
 
 class FlagSheet : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-flags-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    kt::ScratchDir scratch;
+    std::filesystem::path dir = scratch.path();
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 };
 
 // A blank grey PNG of side x side pixels, written by hand so that a huge one

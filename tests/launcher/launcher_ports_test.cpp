@@ -11,6 +11,7 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "stubs/netplay_service_stub.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -241,8 +242,8 @@ TEST(LauncherPorts, MemoryCards) {
 
     // Creating a card selects it only when the blank card was written; an
     // existing file is never overwritten, so a second create leaves the slot alone.
-    std::string target = (std::filesystem::temp_directory_path() / "kestrova_i31_new_card.mcr").string();
-    std::remove(target.c_str());
+    kt::ScratchDir scratch;
+    std::string target = scratch.file("new_card.mcr");
     zui_create_memcard(m.get(), 0, target.c_str());
     EXPECT_STREQ(m->settings.memory_card_path[0], target.c_str());
     EXPECT_TRUE(m->card_created[0]);
@@ -251,7 +252,6 @@ TEST(LauncherPorts, MemoryCards) {
     EXPECT_FALSE(m->card_created[1]);
     zui_create_memcard(m.get(), 2, target.c_str());
     zui_create_memcard(m.get(), 0, "");
-    std::remove(target.c_str());
 
     m->card_slot_limit = 1;
     EXPECT_EQ(zui_clamp_card_slots(m.get(), 2), 1);

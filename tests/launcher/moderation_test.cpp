@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <ostream>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "launcher/core/moderation.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -35,19 +37,15 @@ class Moderation : public ::testing::Test {
 protected:
     // Made on first use, so that a test's forked child that exits early
     // leaves no folder behind.
+    std::optional<kt::ScratchDir> scratch_;
     std::filesystem::path dir_;
 
     const std::filesystem::path& dir() {
-        if (dir_.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-moderation-XXXXXX").string();
-            if (mkdtemp(pattern.data())) dir_ = pattern;
-            EXPECT_FALSE(dir_.empty());
+        if (!scratch_) {
+            scratch_.emplace();
+            dir_ = scratch_->path();
         }
         return dir_;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
 
     void write(const std::string& text) { std::ofstream(dir() / "moderation.ini", std::ios::binary) << text; }

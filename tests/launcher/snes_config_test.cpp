@@ -10,6 +10,7 @@
 #include <string>
 
 #include "launcher/core/snes_config.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,16 +19,10 @@ namespace {
 class SnesConfig : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kestrova_snes_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        path = (dir / "config.ini").string();
+        path = dir.file("config.ini");
         desc.system_name = "SUPER NINTENDO";
         desc.config_path = path.c_str();
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write(const std::string& text) {
         std::ofstream f(path, std::ios::binary);
         f << text;
@@ -39,7 +34,7 @@ protected:
         return ss.str();
     }
 
-    fs::path dir;
+    kt::ScratchDir dir;
     std::string path;
     ZindelLauncherCGameDesc desc{};
 };
@@ -205,7 +200,7 @@ TEST_F(SnesConfig, SaveWordsAndMissingFile) {
     LauncherSettings untouched{};
     untouched.volume = 33;
     desc.config_path = "";
-    std::string missing = (dir / "absent" / "config.ini").string();
+    std::string missing = dir.file("absent/config.ini");
     desc.config_path = missing.c_str();
     snes_config_load(&untouched, &desc);
     EXPECT_EQ(untouched.volume, 33);

@@ -19,6 +19,7 @@
 #include "menu/menu_catalogue.h"
 #include "menu/menu_render_rgba.h"
 #include "tests/menu/menu_fake.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -46,18 +47,7 @@ u32 mix(u32 colour, u32 old, u32 alpha) {
     return out;
 }
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "menu_render_XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
+using kt::ScratchDir;
 
 // A picture as it comes back from its PNG file, 0xRRGGBB per pixel.
 struct Picture {
@@ -77,7 +67,7 @@ struct Picture {
 
 Picture round_trip(const ScratchDir& dir, const char* name, const std::vector<u32>& pixels, int w, int h) {
     Picture p;
-    const std::string file = dir.path + "/" + name;
+    const std::string file = dir.file(name);
     EXPECT_TRUE(png_write_rgb(file.c_str(), pixels.data(), w, h));
     int n = 0;
     unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &n, 3);

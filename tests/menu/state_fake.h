@@ -15,6 +15,7 @@
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 #include "menu/state_slots.h"
+#include "tests/support/scratch_dir.h"
 
 namespace state_fake {
 
@@ -88,17 +89,6 @@ inline void start(const char* state_path, int depth = 100, int interval = 1) {
 }
 
 // A folder of its own under the system's temporary folder, removed afterwards.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova_states_XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using ScratchDir = kt::ScratchDir;
 
 }  // namespace state_fake

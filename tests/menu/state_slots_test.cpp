@@ -413,7 +413,7 @@ TEST_F(StateSlots, AFailedWriteKeepsTheOldSlot) {
     EXPECT_STREQ(state_panel.message, "Could not write this save slot");
     EXPECT_EQ(read_bytes(dir.file("game.slot01.cycstate")), std::vector<u8>(100, 0xAB));
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"game.slot01.cycstate"}));
 }

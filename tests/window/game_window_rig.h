@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "core/types.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
 namespace window_rig {
 
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// A fresh folder under the system's temporary folder, removed with its contents.
+using Scratch = kt::ScratchDir;
 
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);

@@ -9,30 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/runtime.h"
 #include "game/game_module.h"
 #include "host/game_module.h"
+#include "tests/support/run_main.h"
 #include "tests/support/testing.h"
 #include "window/launcher_bridge.h"
 
 namespace startup_rig {
-
-ScratchDir::ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kestrova-window-XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    char* made = mkdtemp(buf.data());
-    path_ = made ? made : "";
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
@@ -92,23 +79,7 @@ EnvVar::~EnvVar() {
     else unsetenv(name_.c_str());
 }
 
-RunResult run_main(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"kestrova-interp"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int code = runtime_main(static_cast<int>(words.size()), argv.data());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    RunResult r;
-    r.code = code;
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    return r;
-}
+RunResult run_main(const std::vector<std::string>& args) { return kt::run_main(runtime_main, args); }
 
 }  // namespace startup_rig
 

@@ -6,20 +6,13 @@
 
 #include "core/types.h"
 #include "launcher/core/launcher_records.h"
+#include "tests/support/run_main.h"
+#include "tests/support/scratch_dir.h"
 
 namespace startup_rig {
 
 // A fresh folder under the system's temporary folder, removed with its contents.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ScratchDir = kt::ScratchDir;
 
 void write_text(const std::string& path, const std::string& text);
 // "" when the file cannot be read.
@@ -42,11 +35,7 @@ private:
 };
 
 // runtime_main in this process; stdout and stderr captured.
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
+using RunResult = kt::RunResult;
 RunResult run_main(const std::vector<std::string>& args);
 
 }  // namespace startup_rig

@@ -18,6 +18,7 @@
 #include "core/run_loop.h"
 #include "host/writers.h"
 #include "host/present/present.h"
+#include "tests/support/scratch_dir.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -399,12 +400,11 @@ TEST_F(Presenter, DemoFramePillarboxedAt16By9) {
     ASSERT_EQ(w, 426);
     ASSERT_EQ(h, 240);
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("presenter_demo_" + std::to_string(::getpid()) + ".png")).string();
+    kt::ScratchDir scratch;
+    const std::string path = scratch.file("presenter_demo.png");
     ASSERT_TRUE(png_write_rgb(path.c_str(), picture, w, h));
     int pw = 0, ph = 0, comp = 0;
     unsigned char* rgb = stbi_load(path.c_str(), &pw, &ph, &comp, 3);
-    std::remove(path.c_str());
     ASSERT_NE(rgb, nullptr);
     ASSERT_EQ(pw, 426);
     ASSERT_EQ(ph, 240);

@@ -19,8 +19,8 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string base = dir.path("game.sfc");
-    std::string path = dir.path("keybinds.ini");
+    std::string base = dir.file("game.sfc");
+    std::string path = dir.file("keybinds.ini");
 };
 
 // Reviewed once: the twelve header lines, [player1] and [player2] only, lines

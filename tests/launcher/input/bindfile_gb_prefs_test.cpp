@@ -16,7 +16,7 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string path = dir.path("runtime_prefs.ini");
+    std::string path = dir.file("runtime_prefs.ini");
 };
 
 TEST_F(BindFileGbPrefs, FirstChangeWritesSixteenLines) {

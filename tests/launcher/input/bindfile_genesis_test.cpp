@@ -16,7 +16,7 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string path = dir.path("settings.ini");
+    std::string path = dir.file("settings.ini");
 };
 
 // The 24 lines of a player's section with the default pad sources.

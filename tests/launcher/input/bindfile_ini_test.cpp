@@ -59,7 +59,7 @@ TEST(BindFileIni, SetValueCases) {
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        std::string path = dir.path("config.ini");
+        std::string path = dir.file("config.ini");
         write_all(path, c.before);
         EXPECT_TRUE(ini_set_value(path.c_str(), c.section, c.key, c.value));
         EXPECT_EQ(read_all(path), c.after);
@@ -68,7 +68,7 @@ TEST(BindFileIni, SetValueCases) {
 
 TEST(BindFileIni, MissingFileIsCreated) {
     ScratchDir dir;
-    std::string path = dir.path("new.ini");
+    std::string path = dir.file("new.ini");
     EXPECT_TRUE(ini_set_value(path.c_str(), "GamepadMap", "EnableGamepad1", "true"));
     EXPECT_EQ(read_all(path), lines("[GamepadMap]/EnableGamepad1 = true"));
 }
@@ -97,14 +97,14 @@ TEST(BindFileIni, RefusedTextsWriteNothing) {
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        std::string path = dir.path("config.ini");
+        std::string path = dir.file("config.ini");
         write_all(path, "[S]\nk = 0\n");
         EXPECT_FALSE(ini_set_value(path.c_str(), c.section, c.key, c.value));
         EXPECT_EQ(read_all(path), "[S]\nk = 0\n");
     }
     // The longest line that fits is written whole.
     ScratchDir dir;
-    std::string path = dir.path("config.ini");
+    std::string path = dir.file("config.ini");
     std::string longest(767 - 4, 'v');
     EXPECT_TRUE(ini_set_value(path.c_str(), "S", "k", longest.c_str()));
     EXPECT_EQ(read_all(path), "[S]\nk = " + longest + "\n");
@@ -112,7 +112,7 @@ TEST(BindFileIni, RefusedTextsWriteNothing) {
 
 TEST(BindFileIni, ReadFileWhole) {
     ScratchDir dir;
-    std::string path = dir.path("f.bin");
+    std::string path = dir.file("f.bin");
     write_all(path, std::string("a\0b\n", 4));
     size_t length = 99;
     char* text = binds_read_file(path.c_str(), &length);
@@ -121,7 +121,7 @@ TEST(BindFileIni, ReadFileWhole) {
     EXPECT_EQ(std::string(text, 5), std::string("a\0b\n\0", 5));
     std::free(text);
     length = 99;
-    EXPECT_EQ(binds_read_file(dir.path("missing").c_str(), &length), nullptr);
+    EXPECT_EQ(binds_read_file(dir.file("missing").c_str(), &length), nullptr);
     EXPECT_EQ(length, 0u);
 }
 

@@ -16,7 +16,7 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string path = dir.path("input.cfg");
+    std::string path = dir.file("input.cfg");
 
     N64CfgBinding get(int device, int input, int slot) {
         N64CfgBinding b;

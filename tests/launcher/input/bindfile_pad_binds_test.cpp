@@ -21,7 +21,7 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string path = dir.path("input.ini");
+    std::string path = dir.file("input.ini");
 };
 
 std::string text_of(const PadBindsSpec* spec, const std::string& path, const char* guid, int input) {
@@ -150,7 +150,7 @@ TEST_F(BindFilePadBinds, DuplicateFixAndStickRewrite) {
     EXPECT_NE(read_all(path).find("dpad_up     = dpup\n"), std::string::npos);
 
     // An older disc file without stick inputs is rewritten with all 24.
-    std::string disc = dir.path("disc.ini");
+    std::string disc = dir.file("disc.ini");
     write_all(disc, "[mapping]\nup = dpup\n");
     ASSERT_NE(psx_pads_reload(disc.c_str()), nullptr);
     EXPECT_NE(read_all(disc).find("rs_right  = rightx+\n"), std::string::npos);
@@ -165,7 +165,7 @@ TEST_F(BindFilePadBinds, OpensOnceAndFollowsThePath) {
     ASSERT_NE(pad_binds_open(&pad_spec_gba, path.c_str()), nullptr);
     write_all(path, "[mapping]\nup = rightx-\n");
     EXPECT_EQ(text_of(&pad_spec_gba, path, "", 0), "leftx-");  // cached
-    std::string other = dir.path("other.ini");
+    std::string other = dir.file("other.ini");
     write_all(other, "[mapping]\nup = x\n");
     EXPECT_EQ(text_of(&pad_spec_gba, other, "", 0), "x");  // another path is read
     pad_binds_rename_device(&pad_spec_gba, other.c_str(), "0300abcd", "Pad");
@@ -175,9 +175,9 @@ TEST_F(BindFilePadBinds, OpensOnceAndFollowsThePath) {
 
 TEST_F(BindFilePadBinds, FifthSpecFindsNoStore) {
     for (const PadBindsSpec* spec : {&pad_spec_gba, &pad_spec_psx, &pad_spec_snes, &pad_spec_n64})
-        ASSERT_NE(pad_binds_open(spec, dir.path("x.ini").c_str()), nullptr);
+        ASSERT_NE(pad_binds_open(spec, dir.file("x.ini").c_str()), nullptr);
     PadBindsSpec fifth = pad_spec_gba;
-    std::string fifth_path = dir.path("fifth.ini");
+    std::string fifth_path = dir.file("fifth.ini");
     testing::internal::CaptureStderr();
     EXPECT_EQ(pad_binds_open(&fifth, fifth_path.c_str()), nullptr);
     pad_binds_rename_device(&fifth, fifth_path.c_str(), "0300abcd", "Pad");

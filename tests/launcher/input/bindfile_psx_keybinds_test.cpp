@@ -17,7 +17,7 @@ protected:
     void SetUp() override { reset_all_modules(); }
     void TearDown() override { reset_all_modules(); }
     ScratchDir dir;
-    std::string path = dir.path("keybinds.ini");
+    std::string path = dir.file("keybinds.ini");
 };
 
 // Reviewed once: the six header lines, then [player1]..[player5] with every

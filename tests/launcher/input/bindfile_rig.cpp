@@ -24,21 +24,6 @@
 
 namespace bindfile {
 
-ScratchDir::ScratchDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "bindfile-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    if (!made) ADD_FAILURE() << "cannot make a scratch folder";
-    root = templ;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root, ec);
-}
-
-std::string ScratchDir::path(const char* name) const { return root + "/" + name; }
-
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

@@ -4,15 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace bindfile {
 
 // A fresh folder under the temporary directory, removed with its files.
-struct ScratchDir {
-    ScratchDir();
-    ~ScratchDir();
-    std::string path(const char* name) const;
-    std::string root;
-};
+using ScratchDir = kt::ScratchDir;
 
 std::string read_all(const std::string& path);
 void write_all(const std::string& path, const std::string& text);

@@ -61,11 +61,11 @@ TEST_F(BindFileWriters, FailedWriteKeepsOldFile) {
         SCOPED_TRACE(w.name);
         reset_all_modules();
         ScratchDir dir;
-        std::string path = dir.path("keybinds.ini");
+        std::string path = dir.file("keybinds.ini");
         write_all(path, old_text);
         ASSERT_TRUE(run_with_file_limit(8, [&] { w.change(path); }));
         EXPECT_EQ(read_all(path), old_text);
-        EXPECT_EQ(stray_files(dir.root, "keybinds.ini"), "");
+        EXPECT_EQ(stray_files(dir.path(), "keybinds.ini"), "");
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(BindFileWriters, FolderInThePlaceIsNeverWritten) {
         SCOPED_TRACE(w.name);
         reset_all_modules();
         ScratchDir dir;
-        std::string path = dir.path("keybinds.ini");
+        std::string path = dir.file("keybinds.ini");
         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
         testing::internal::CaptureStderr();
         w.change(path);
@@ -83,7 +83,7 @@ TEST_F(BindFileWriters, FolderInThePlaceIsNeverWritten) {
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(stray_files(dir.root, "keybinds.ini"), "");
+        EXPECT_EQ(stray_files(dir.path(), "keybinds.ini"), "");
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(BindFileWriters, ReadErrorIsNeverWritten) {
         SCOPED_TRACE(w.name);
         reset_all_modules();
         ScratchDir dir;
-        std::string path = dir.path("keybinds.ini");
+        std::string path = dir.file("keybinds.ini");
         write_all(path, old_text);
         binds_io_fail_reads(EIO);
         testing::internal::CaptureStderr();
@@ -109,11 +109,11 @@ TEST_F(BindFileWriters, WritesThroughLinkKeepingMode) {
         SCOPED_TRACE(w.name);
         reset_all_modules();
         ScratchDir dir;
-        ASSERT_EQ(mkdir(dir.path("store").c_str(), 0755), 0);
-        std::string target = dir.path("store/real.ini");
+        ASSERT_EQ(mkdir(dir.file("store").c_str(), 0755), 0);
+        std::string target = dir.file("store/real.ini");
         write_all(target, old_text);
         ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-        std::string link = dir.path("keybinds.ini");
+        std::string link = dir.file("keybinds.ini");
         ASSERT_EQ(symlink("store/real.ini", link.c_str()), 0);
         testing::internal::CaptureStdout();
         w.change(link);
@@ -124,7 +124,7 @@ TEST_F(BindFileWriters, WritesThroughLinkKeepingMode) {
         EXPECT_NE(read_all(target), old_text);
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
-        EXPECT_EQ(stray_files(dir.path("store"), "real.ini"), "");
+        EXPECT_EQ(stray_files(dir.file("store"), "real.ini"), "");
     }
 }
 

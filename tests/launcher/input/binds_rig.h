@@ -20,7 +20,7 @@ struct Model {
     ~Model();
     // binds_init with config.ini and the console's keybinds file in the folder.
     void init(const char* keybinds_name = "keybinds.ini");
-    std::string path(const char* name) const { return dir.path(name); }
+    std::string path(const char* name) const { return dir.file(name); }
     bindfile::ScratchDir dir;
     std::unique_ptr<LauncherModel> owned;
     LauncherModel* m;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "launcher/mods/mod_values.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -283,7 +284,8 @@ TEST(ModResourcesUri, PathToFileUriTable) {
 
 TEST(ModResourcesUri, FolderToFileUriErrors) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("mod_uri_" + std::to_string(getpid()));
+    kt::ScratchDir scratch;
+    fs::path dir = scratch.path();
     fs::create_directories(dir / "pack dir");
     std::ofstream(dir / "file.bin") << "x";
     std::string uri = "stale", error = "stale";
@@ -305,7 +307,6 @@ TEST(ModResourcesUri, FolderToFileUriErrors) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(uri, path_to_file_uri(dir / "pack dir"));
     EXPECT_NE(uri.find("pack%20dir"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/mods/saves_section.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -44,21 +45,16 @@ TEST(SavesSection, GridColumnsAndCellWidth) {
 }
 
 struct BatterySaveRow : ::testing::Test {
-    std::string dir, save, chosen;
+    kt::ScratchDir scratch;
+    std::string dir = scratch.path(), save, chosen;
     std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();
     void SetUp() override {
-        char tmpl[] = "/tmp/battery_row_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(dir.empty());
         save = dir + "/game.sav";
         chosen = dir + "/other.srm";
         write(chosen, "NEW");
         m->has_save_file = 1;
         m->save_file = save.c_str();
-    }
-    void TearDown() override {
-        for (const std::string& f : {save, save + ".bak", chosen}) unlink(f.c_str());
-        rmdir(dir.c_str());
     }
     static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static std::string read(const std::string& path) {

@@ -5,25 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace lt {
-
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kestrova-launcher-XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    path_ = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
 
 EnvVar::EnvVar(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);

@@ -3,20 +3,12 @@
 #pragma once
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace lt {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// A fresh folder under the system's temporary folder, removed with its contents.
+using TempDir = kt::ScratchDir;
 
 // Sets (or, with null, unsets) a variable until the end of the scope.
 class EnvVar {

@@ -6,7 +6,9 @@ set(kestrova_lt_dir ${CMAKE_CURRENT_SOURCE_DIR}/launcher)
 file(GLOB kestrova_lt_support CONFIGURE_DEPENDS ${kestrova_lt_dir}/support/*.cpp)
 list(FILTER kestrova_lt_support EXCLUDE REGEX "_main\\.cpp$")
 add_library(kestrova_launcher_test_support STATIC ${kestrova_lt_support})
-target_link_libraries(kestrova_launcher_test_support PUBLIC kestrova_launcher_ui kestrova_launcher_core)
+# Its temporary folders are the tests' shared scratch folders.
+target_link_libraries(kestrova_launcher_test_support PUBLIC kestrova_launcher_ui kestrova_launcher_core
+                      kestrova_test_support)
 
 # png_probe: screenshot checks from the command line (build/tests/png_probe).
 add_executable(png_probe ${kestrova_lt_dir}/support/png_probe_main.cpp)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "window/overlay/menu_front_end.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
 
 namespace {
@@ -27,9 +28,9 @@ bool get(void*, const RuntimeMenuItem*, i32* out) {
 bool set(void*, const RuntimeMenuItem*, i32) { return true; }
 
 TEST(MenuFooterShot, ResumeStaysWhenTheMessageShows) {
-    char name[] = "/tmp/menu-footer-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string dir = name;
+    kt::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string& dir = scratch.path();
     for (u32 style : {0u, 1u}) {
         sdl_ui_rig::Rig rig(640, 480);
         ASSERT_EQ(rig.error(), "");
@@ -66,7 +67,6 @@ TEST(MenuFooterShot, ResumeStaysWhenTheMessageShows) {
         EXPECT_LT(y1 - y0, 40) << "more than the message's line moved (style " << style << ")";
         EXPECT_LT(x1, plain.width * 6 / 10) << "Resume moved (style " << style << ")";
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

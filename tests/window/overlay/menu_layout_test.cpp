@@ -60,16 +60,9 @@ constexpr u32 DIMMED = 0x690069;  // the clear colour under the menu's 150/255 d
 // The overlay on a rig's window; each shot clears to the rig's colour first.
 struct Stage {
     Rig rig;
-    std::string dir;
     int width, height;
-    Stage(int w, int h) : rig(w, h), width(w), height(h) {
-        char name[] = "/tmp/menu-layout-XXXXXX";
-        dir = mkdtemp(name) ? name : "/tmp";
-    }
-    ~Stage() {
-        cyc_ui_shutdown();
-        std::filesystem::remove_all(dir);
-    }
+    Stage(int w, int h) : rig(w, h), width(w), height(h) {}
+    ~Stage() { cyc_ui_shutdown(); }
     bool start() {
         const WindowHostCallbacks h = host_block();
         return rig.error().empty() && cyc_ui_init(SDL_RenderGetWindow(rig.renderer()), rig.renderer(), &h);

@@ -27,6 +27,7 @@
 #include "window/overlay/cyc_ui.h"
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
 
 extern char** environ;
@@ -36,18 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using sdl_ui_rig::Rig;
 
-// A scratch folder removed with everything in it.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        char name[] = "/tmp/kestrova-overlay-XXXXXX";
-        path = mkdtemp(name) ? fs::path(name) : fs::path();
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
+using Scratch = kt::ScratchDir;
 
 WindowHostCallbacks bare_host() {
     WindowHostCallbacks h{};
@@ -166,9 +156,9 @@ TEST_F(Overlay, FailedRendererBackendLeavesEventsIgnored) {
 
 TEST_F(Overlay, NoLayoutFileIsWritten) {
     Scratch s;
-    ASSERT_FALSE(s.path.empty());
+    ASSERT_FALSE(s.path().empty());
     const fs::path back = fs::current_path();
-    fs::current_path(s.path);
+    fs::current_path(s.path());
     {
         Rig rig(640, 480);
         ASSERT_EQ(rig.error(), "");
@@ -181,7 +171,7 @@ TEST_F(Overlay, NoLayoutFileIsWritten) {
         cyc_ui_shutdown();
     }
     fs::current_path(back);
-    EXPECT_TRUE(fs::is_empty(s.path));
+    EXPECT_TRUE(fs::is_empty(s.path()));
 }
 
 TEST_F(Overlay, StateBrowserSavesAndLoadsThroughTheEventFeed) {
@@ -192,7 +182,7 @@ TEST_F(Overlay, StateBrowserSavesAndLoadsThroughTheEventFeed) {
     state_fake::fake = state_fake::Fake{};
     state_fake::fake.frame = 42;
     state_panel = StatePanel{STATE_PANEL_CLOSED, 0, 0, 0, "", 4};
-    const std::string quick = (s.path / "game.state").string();
+    const std::string quick = s.file("game.state");
     WindowHostCallbacks host = bare_host();
     host.frame_counter = [](void*) { return state_fake::frame_counter(); };
     host.state_path = quick.c_str();
@@ -344,17 +334,17 @@ std::vector<std::pair<long, fs::path>> shots(const fs::path& folder) {
 
 TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
     Scratch s;
-    ASSERT_FALSE(s.path.empty());
-    std::ofstream(s.path / "pad.txt") << "90 rightshoulder\n91\n";
-    std::ofstream(s.path / "config.ini") << "";
-    GameProcess game{s.path};
-    ASSERT_TRUE(game.start({"--hidden", "--config", (s.path / "config.ini").string(), "--no-save", "--uncapped",
-                            "--exit-after", "150", "--present-out", (s.path / "shot.png").string(),
-                            "--present-every", "60", "--virtual-pad", (s.path / "pad.txt").string()}));
+    ASSERT_FALSE(s.path().empty());
+    std::ofstream(s.file("pad.txt")) << "90 rightshoulder\n91\n";
+    std::ofstream(s.file("config.ini")) << "";
+    GameProcess game{s.path()};
+    ASSERT_TRUE(game.start({"--hidden", "--config", s.file("config.ini"), "--no-save", "--uncapped",
+                            "--exit-after", "150", "--present-out", s.file("shot.png"),
+                            "--present-every", "60", "--virtual-pad", s.file("pad.txt")}));
     // The menu pauses the game at frame 90, so frame 150 never comes: once the
     // paused picture is written the game is asked to close.
     const bool paused_shot = game.wait_for([&] {
-        const auto list = shots(s.path);
+        const auto list = shots(s.path());
         return !list.empty() && list.back().first >= 85 && list.back().first <= 95 && game.text("stdout.txt").find(
                    "menu open") != std::string::npos;
     });
@@ -363,7 +353,7 @@ TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
     ASSERT_TRUE(paused_shot) << game.text("stdout.txt") << game.text("stderr.txt");
     EXPECT_NE(game.text("stdout.txt").find("[cyc ui] f=90 menu open"), std::string::npos) << game.text("stdout.txt");
 
-    const auto list = shots(s.path);
+    const auto list = shots(s.path());
     ASSERT_GE(list.size(), 2u);
     const sdl_ui_rig::Picture before = read_png(list[list.size() - 2].second);
     const sdl_ui_rig::Picture menu = read_png(list.back().second);
