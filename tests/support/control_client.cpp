@@ -118,7 +118,8 @@ void ControlClient::end_child() {
 }
 
 bool ControlClient::launch(const std::vector<std::string>& extra) {
-    std::vector<std::string> words = {exe_, "--hidden", "--config", folder_ + "/config.ini", "--no-save"};
+    std::vector<std::string> words = {exe_, "--config", folder_ + "/config.ini", "--no-save"};
+    if (hidden_) words.insert(words.begin() + 1, "--hidden");
     words.insert(words.end(), args_.begin(), args_.end());
     words.insert(words.end(), extra.begin(), extra.end());
     std::vector<std::pair<std::string, std::string>> env = {{"SDL_VIDEODRIVER", "dummy"},

@@ -44,6 +44,8 @@ public:
 
     void add_env(const std::string& key, const std::string& value) { env_.emplace_back(key, value); }
     void add_args(const std::vector<std::string>& args) { args_.insert(args_.end(), args.begin(), args.end()); }
+    // Starts the window shown (it can then take the keyboard's focus).
+    void show_window() { hidden_ = false; }
 
     // Starts the game with --tcp on a free port (a few tries when another
     // program takes the port first) and connects unless told not to.
@@ -85,6 +87,7 @@ private:
     int fd_ = -1;
     int port_ = 0;
     int exit_code_ = -1;
+    bool hidden_ = true;
 };
 
 }  // namespace kt

@@ -6,10 +6,13 @@
 // open that draws only when something changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "tests/support/control_client.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/port_e2e.h"
 #include "window/frame_wait.h"
@@ -25,6 +28,52 @@ std::string numbered(const Scratch& s, const std::string& stem, long frame) {
     char name[64];
     std::snprintf(name, sizeof name, "%s_%05ld.png", stem.c_str(), frame);
     return s.file(name);
+}
+
+// What typing into the shown game window did.
+struct Typed {
+    int tool = -1;  // xdotool's exit code
+    int code = -1;  // the game's
+    std::string err;
+    Picture last;  // the last window shot
+};
+
+// The game window shown under the test's X server, with its control port:
+// once its frame loop runs, the window is focused and the keys typed; then
+// the loop is let run 150 passes more, with a window shot every 60, and the
+// game quits. Counted in the loop's passes, so a busy machine only makes it
+// slower.
+Typed type_into_window(const Scratch& run, const std::string& display, const std::vector<std::string>& keys) {
+    Typed t;
+    write_text(run.file("config.ini"), kScaleOne);
+    kt::ControlClient g(KESTROVA_GAME_EXE, run.path());
+    g.show_window();
+    g.add_args({"--present-every", "60", "--present-out", run.file("shot.png"), "--plain", "1"});
+    // The software renderer: its fullscreen output reads back on this server.
+    g.add_env("SDL_VIDEODRIVER", "x11");
+    g.add_env("DISPLAY", display);
+    g.add_env("SDL_RENDER_DRIVER", "software");
+    if (!g.start()) {
+        t.err = g.why();
+        return t;
+    }
+    const std::string state = R"({"cmd":"state"})";
+    port_e2e::ask_until(g, state, [](const port_e2e::json& r) { return r["passes"].get<long>() >= 2; });
+    std::vector<std::string> tool = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova",
+                                     "windowfocus", "--sync"};
+    tool.insert(tool.end(), keys.begin(), keys.end());
+    t.tool = run_tool(tool, display);
+    const long typed = port_e2e::ask(g, state)["passes"].get<long>();
+    port_e2e::ask_until(g, state, [&](const port_e2e::json& r) { return r["passes"].get<long>() >= typed + 150; });
+    t.code = g.quit();
+    t.err = g.err();
+    long last = -1;
+    for (const auto& e : std::filesystem::directory_iterator(run.path())) {
+        long k = -1;
+        if (std::sscanf(e.path().filename().c_str(), "shot_%05ld.png", &k) == 1) last = std::max(last, k);
+    }
+    if (last >= 0) t.last = read_png(numbered(run, "shot", last));
+    return t;
 }
 
 // Start at frame 60, a jump at 120; the same presses for both runs.
@@ -103,28 +152,12 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
     };
     for (const Case& c : cases) {
         Scratch run;
-        std::vector<std::string> args = window_args(run, kScaleOne);
-        args.erase(args.begin());  // shown, so that it can take the keyboard's focus
-        // Shots every 60 passes; the last one after window frame 241.
-        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png"),
-                                 "--plain", "1"});
-        // The software renderer: its fullscreen output reads back on this server.
-        Game g(run, c.name, args,
-               {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
-        g.start();
-        // Only a mapped window can take the focus: a busy machine may name it first.
-        std::vector<std::string> tool = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova",
-                                         "windowfocus", "--sync",
-                                         // the window exists before its first pass: give the loop time to start
-                                         "sleep", "1.5"};
-        tool.insert(tool.end(), c.keys.begin(), c.keys.end());
-        EXPECT_EQ(run_tool(tool, x.display()), 0) << c.name;
-        GameRun r = g.finish();
+        const Typed r = type_into_window(run, x.display(), c.keys);
+        EXPECT_EQ(r.tool, 0) << c.name;
         ASSERT_EQ(r.code, 0) << c.name << r.err;
-        Picture last = read_png(numbered(run, "shot", 241));
-        ASSERT_TRUE(last.ok()) << c.name;
-        EXPECT_EQ(last.width, c.width) << c.name;
-        EXPECT_EQ(!last.rows_equal(t, 16, 22), c.started) << c.name;
+        ASSERT_TRUE(r.last.ok()) << c.name;
+        EXPECT_EQ(r.last.width, c.width) << c.name;
+        EXPECT_EQ(!r.last.rows_equal(t, 16, 22), c.started) << c.name;
         EXPECT_NE(read_text(run.file("config.ini")).find(c.fullscreen), std::string::npos) << c.name;
     }
 }
@@ -141,22 +174,11 @@ TEST(GameWindow, QuickTapUnderAnXServer) {
     ASSERT_TRUE(t.ok());
     for (int run_index = 0; run_index < 3; ++run_index) {
         Scratch run;
-        std::vector<std::string> args = window_args(run, kScaleOne);
-        args.erase(args.begin());  // shown, so that it can take the keyboard's focus
-        args.insert(args.end(), {"--exit-after", "241", "--present-every", "60", "--present-out", run.file("shot.png"),
-                                 "--plain", "1"});
-        Game g(run, "tap", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
-        g.start();
-        EXPECT_EQ(run_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova", "windowfocus", "--sync",
-                            "sleep", "1.5", "keydown", "Return", "keyup", "Return"},
-                           x.display()),
-                  0)
-            << run_index;
-        GameRun r = g.finish();
+        const Typed r = type_into_window(run, x.display(), {"keydown", "Return", "keyup", "Return"});
+        EXPECT_EQ(r.tool, 0) << run_index;
         ASSERT_EQ(r.code, 0) << r.err;
-        Picture last = read_png(numbered(run, "shot", 241));
-        ASSERT_TRUE(last.ok());
-        EXPECT_FALSE(last.rows_equal(t, 16, 22)) << "tap " << run_index << " never reached the game";
+        ASSERT_TRUE(r.last.ok());
+        EXPECT_FALSE(r.last.rows_equal(t, 16, 22)) << "tap " << run_index << " never reached the game";
     }
 }
 
