@@ -1,7 +1,9 @@
-// The runtime settings that hold a number, one row each: the config.ini section
-// and key, the in-game menu's key, the range, the step and the default. The
-// config reader and writer, the menu, the launcher bridge and the launcher take
-// every limit from here, so a range is written once.
+// The runtime settings, one row each: those that hold a number (the config.ini
+// section and key, the in-game menu's key, the range, the step and the default)
+// and, in a table of their own, those written as text (names, paths, a
+// controller's id, the disk options' on/off/default). The config reader and
+// writer, the menu, the launcher bridge and the launcher take every key and
+// limit from here, so each is written once.
 #pragma once
 #include <strings.h>
 
@@ -120,3 +122,77 @@ inline const char* setting_word(SettingId id, i32 v) {
     const i32 n = r.max - r.min + 1;
     return r.words[v - r.min >= 0 && v - r.min < n ? v - r.min : 0];
 }
+
+// The settings written as text. Their fields hold no number, so they are rows
+// of a table beside SETTING_ROWS; the writer puts each one after the row of
+// SETTING_ROWS its `after` names.
+enum SettingTextId : i32 {
+    SETTING_HD_PACK_DIR,
+    SETTING_GAME_PROFILE,
+    SETTING_INPUT_DEVICE,
+    SETTING_PLAYER_NAME,
+    SETTING_DISK_AUTO_SWAP,
+    SETTING_DISK_FAST_LOAD,
+    SETTING_DISK_BIOS,
+    SETTING_TEXT_COUNT,
+};
+
+enum SettingTextKind : u8 {
+    SETTING_TEXT_CUT,     // any text without control bytes; a longer one is cut to max_chars
+    SETTING_TEXT_WHOLE,   // a file's name: a longer one is refused, since cut short it names another file
+    SETTING_TEXT_CHOICE,  // on, off or default (also 1, 0 or nothing): 1, 0 or -1, the default
+};
+
+struct SettingTextRow {
+    SettingTextId id;
+    const char* section;  // config.ini section
+    const char* key;      // its key; a per-player row's key follows "Player<n>"
+    SettingTextKind kind;
+    bool per_player;
+    bool when_set;        // written only when it holds a text
+    u16 max_chars;        // the longest text read, written or taken back (texts)
+    SettingId after;      // written after this row (a per-player one: in each player's lines);
+                          // SETTING_NONE: first in its section (or in each player's lines)
+    const char* comment;  // the comment line the writer puts before the key, or null
+};
+
+// In the writer's order among the rows placed alike.
+inline constexpr SettingTextRow SETTING_TEXT_ROWS[SETTING_TEXT_COUNT] = {
+    {SETTING_HD_PACK_DIR, "Display", "HdPackDir", SETTING_TEXT_WHOLE, false, false, 511, SETTING_HD_PACK_ENABLED,
+     nullptr},
+    {SETTING_GAME_PROFILE, "Input", "GameProfile", SETTING_TEXT_CUT, false, true, 63, SETTING_NONE, nullptr},
+    {SETTING_INPUT_DEVICE, "Input", "Device", SETTING_TEXT_CUT, true, false, 39, SETTING_INPUT_SOURCE, nullptr},
+    {SETTING_PLAYER_NAME, "Netplay", "PlayerName", SETTING_TEXT_CUT, false, false, 63, SETTING_NONE, nullptr},
+    {SETTING_DISK_AUTO_SWAP, "FDS", "AutoSwap", SETTING_TEXT_CHOICE, false, false, 0, SETTING_NONE,
+     "on, off, or default (the game's own setting)"},
+    {SETTING_DISK_FAST_LOAD, "FDS", "FastLoad", SETTING_TEXT_CHOICE, false, false, 0, SETTING_NONE, nullptr},
+    {SETTING_DISK_BIOS, "FDS", "Bios", SETTING_TEXT_WHOLE, false, false, 511, SETTING_NONE,
+     "the FDS BIOS file, any name (checked by size and CRC); empty: the launcher asks for it"},
+};
+
+constexpr bool setting_text_rows_in_order() {
+    for (i32 i = 0; i < SETTING_TEXT_COUNT; ++i) {
+        const SettingTextRow& t = SETTING_TEXT_ROWS[i];
+        if (t.id != i) return false;
+        if (t.after == SETTING_NONE) continue;
+        // A row is placed after a row of its own section, plain or per-player alike.
+        const SettingRow& a = SETTING_ROWS[t.after];
+        if (a.per_player != t.per_player) return false;
+        for (i32 c = 0; t.section[c] || a.section[c]; ++c)
+            if (t.section[c] != a.section[c]) return false;
+    }
+    return true;
+}
+static_assert(setting_text_rows_in_order(), "a text row sits at its id and follows a row of its own section");
+
+inline const SettingTextRow& setting_text_row(SettingTextId id) { return SETTING_TEXT_ROWS[id]; }
+
+// The text row of a section and key (any case), a plain one or a per-player one.
+inline const SettingTextRow* setting_text_by_key(const char* section, const char* key, bool per_player) {
+    for (const SettingTextRow& r : SETTING_TEXT_ROWS)
+        if (r.per_player == per_player && strcasecmp(r.section, section) == 0 && strcasecmp(r.key, key) == 0) return &r;
+    return nullptr;
+}
+
+// The word a choice row writes: on, off, or default for anything else.
+constexpr const char* setting_choice_word(i32 v) { return v == 1 ? "on" : v == 0 ? "off" : "default"; }

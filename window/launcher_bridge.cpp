@@ -51,24 +51,73 @@ char g_shown_error[1024];
 const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
 const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
 
-// The settings both records hold as they are: copied forward, and taken back
-// through their row (clamped, or 0/1).
+// How the launcher's record holds a setting of the window's.
+enum LauncherForm : u8 {
+    FORM_AS_IS,   // the same number: taken back through its row (clamped, or 0/1)
+    FORM_VSYNC,   // 1 on, 2 off; 3 (adaptive) comes back on, anything else off
+    FORM_SIGNED,  // 1 on, -1 off; 0 comes back on
+};
+
+// The settings both records hold, each by its row: copied forward and taken
+// back in the launcher's form. A per-player row's slots are `stride` apart.
 const struct {
     SettingId id;
     size_t offset;
+    LauncherForm form;
+    size_t stride;
 } kSharedSettings[] = {
-    {SETTING_WINDOW_SCALE, offsetof(LauncherSettings, window_scale)},
-    {SETTING_FULLSCREEN, offsetof(LauncherSettings, fullscreen)},
-    {SETTING_INTEGER_SCALE, offsetof(LauncherSettings, integer_scaling)},
-    {SETTING_LINEAR_FILTER, offsetof(LauncherSettings, linear_filtering)},
-    {SETTING_AUDIO_ENABLED, offsetof(LauncherSettings, enable_audio)},
-    {SETTING_VOLUME, offsetof(LauncherSettings, volume)},
-    {SETTING_SKIP_LAUNCHER, offsetof(LauncherSettings, skip_launcher)},
-    {SETTING_REWIND_ENABLED, offsetof(LauncherSettings, rewind_enabled)},
-    {SETTING_REWIND_DEPTH, offsetof(LauncherSettings, rewind_depth)},
-    {SETTING_REWIND_INTERVAL, offsetof(LauncherSettings, rewind_interval)},
-    {SETTING_HD_PACK_ENABLED, offsetof(LauncherSettings, hd_textures)},
+    {SETTING_WINDOW_SCALE, offsetof(LauncherSettings, window_scale), FORM_AS_IS, 0},
+    {SETTING_FULLSCREEN, offsetof(LauncherSettings, fullscreen), FORM_AS_IS, 0},
+    {SETTING_INTEGER_SCALE, offsetof(LauncherSettings, integer_scaling), FORM_AS_IS, 0},
+    {SETTING_LINEAR_FILTER, offsetof(LauncherSettings, linear_filtering), FORM_AS_IS, 0},
+    {SETTING_VSYNC, offsetof(LauncherSettings, vsync), FORM_VSYNC, 0},
+    {SETTING_AUDIO_ENABLED, offsetof(LauncherSettings, enable_audio), FORM_AS_IS, 0},
+    {SETTING_VOLUME, offsetof(LauncherSettings, volume), FORM_AS_IS, 0},
+    {SETTING_INPUT_SOURCE, offsetof(LauncherSettings, input_source), FORM_AS_IS, sizeof(int32_t)},
+    {SETTING_INPUT_DEADZONE, offsetof(LauncherSettings, deadzone), FORM_AS_IS, sizeof(int32_t)},
+    {SETTING_SKIP_LAUNCHER, offsetof(LauncherSettings, skip_launcher), FORM_AS_IS, 0},
+    {SETTING_REWIND_ENABLED, offsetof(LauncherSettings, rewind_enabled), FORM_AS_IS, 0},
+    {SETTING_REWIND_DEPTH, offsetof(LauncherSettings, rewind_depth), FORM_AS_IS, 0},
+    {SETTING_REWIND_INTERVAL, offsetof(LauncherSettings, rewind_interval), FORM_AS_IS, 0},
+    {SETTING_HD_PACK_ENABLED, offsetof(LauncherSettings, hd_textures), FORM_AS_IS, 0},
+    {SETTING_ZAPPER_MOUSE, offsetof(LauncherSettings, zapper_mouse_setting), FORM_SIGNED, 0},
+    {SETTING_ZAPPER_CROSSHAIR, offsetof(LauncherSettings, zapper_crosshair_setting), FORM_SIGNED, 0},
 };
+
+// The text settings both records hold: a field of `size` bytes, a per-player
+// row's slots `stride` apart.
+const struct {
+    SettingTextId id;
+    size_t offset;
+    size_t size;
+    size_t stride;
+} kSharedTexts[] = {
+    {SETTING_HD_PACK_DIR, offsetof(LauncherSettings, hd_pack_dir), sizeof LauncherSettings::hd_pack_dir, 0},
+    {SETTING_INPUT_DEVICE, offsetof(LauncherSettings, pad_guid), sizeof LauncherSettings::pad_guid[0],
+     sizeof LauncherSettings::pad_guid[0]},
+    {SETTING_PLAYER_NAME, offsetof(LauncherSettings, player_name), sizeof LauncherSettings::player_name, 0},
+    {SETTING_DISK_BIOS, offsetof(LauncherSettings, bios_path), sizeof LauncherSettings::bios_path, 0},
+};
+
+int32_t launcher_to_form(LauncherForm form, i32 v) {
+    switch (form) {
+    case FORM_VSYNC: return v ? 1 : 2;
+    case FORM_SIGNED: return v ? 1 : -1;
+    case FORM_AS_IS: break;
+    }
+    return v;
+}
+
+i32 launcher_from_form(SettingId id, LauncherForm form, int32_t v) {
+    switch (form) {
+    case FORM_VSYNC: return v == 1 || v == 3;
+    case FORM_SIGNED: return v >= 0;
+    case FORM_AS_IS: break;
+    }
+    return setting_take(id, v);
+}
+
+int players_of(bool per_player) { return per_player ? BINDING_PLAYERS : 1; }
 
 int32_t* launcher_field(LauncherSettings* l, size_t offset) {
     return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(l) + offset);
@@ -76,12 +125,16 @@ int32_t* launcher_field(LauncherSettings* l, size_t offset) {
 int32_t launcher_value(const LauncherSettings* l, size_t offset) {
     return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(l) + offset);
 }
+char* launcher_text(LauncherSettings* l, size_t offset) { return reinterpret_cast<char*>(l) + offset; }
+const char* launcher_text(const LauncherSettings* l, size_t offset) {
+    return reinterpret_cast<const char*>(l) + offset;
+}
 
-// Copies a text that came back from the launcher when it ends inside its field
-// and holds no control byte; otherwise the old value stays.
-void text_back(char* dst, size_t dst_size, const char* src, size_t src_size) {
+// Copies a text that came back from the launcher when it ends inside its field,
+// holds at most `max_chars` and no control byte; otherwise the old value stays.
+void text_back(char* dst, size_t max_chars, const char* src, size_t src_size) {
     size_t n = strnlen(src, src_size);
-    if (n == src_size || n >= dst_size) return;
+    if (n == src_size || n > max_chars) return;
     char tmp[1024];
     std::memcpy(tmp, src, n);
     tmp[n] = '\0';
@@ -196,19 +249,18 @@ bool console_id_is_nes(const char* text) { return text && strcasecmp(text, "nes"
 
 void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts,
                                     int count) {
-    for (const auto& shared : kSharedSettings)
-        *launcher_field(out, shared.offset) = runtime_setting_value(s, shared.id);
-    out->vsync = s->VSync ? 1 : 2;
-    text_forward(out->player_name, sizeof out->player_name, s->PlayerName);
-    text_forward(out->hd_pack_dir, sizeof out->hd_pack_dir, s->HdPackDir);
-    out->zapper_mouse_setting = s->ZapperMouse ? 1 : -1;
-    out->zapper_crosshair_setting = s->ZapperCrosshair ? 1 : -1;
-    text_forward(out->bios_path, sizeof out->bios_path, s->Bios);
+    for (const auto& shared : kSharedSettings) {
+        for (int p = 0; p < players_of(setting_row(shared.id).per_player); ++p)
+            *launcher_field(out, shared.offset + p * shared.stride) =
+                launcher_to_form(shared.form, runtime_setting_value(s, shared.id, p));
+    }
+    for (const auto& shared : kSharedTexts) {
+        for (int p = 0; p < players_of(setting_text_row(shared.id).per_player); ++p)
+            text_forward(launcher_text(out, shared.offset + p * shared.stride), shared.size,
+                         runtime_setting_text(s, shared.id, p));
+    }
     const InputBindings& b = s->Bindings;
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
-        out->input_source[p] = b.source[p];
-        out->deadzone[p] = b.deadzone[p];
-        text_forward(out->pad_guid[p], sizeof out->pad_guid[p], b.device[p]);
         for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
             out->key_bindings[p][kSlotButton[i]] = b.buttons[p][i].key;
             out->pad_bindings[p][kSlotButton[i]] = b.buttons[p][i].pad;
@@ -229,19 +281,19 @@ void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* 
 }
 
 void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings* s, const int* shortcuts, int count) {
-    for (const auto& shared : kSharedSettings)
-        *runtime_setting_field(s, shared.id) = setting_take(shared.id, launcher_value(in, shared.offset));
-    s->VSync = in->vsync == 1 || in->vsync == 3;
-    text_back(s->PlayerName, sizeof s->PlayerName, in->player_name, sizeof in->player_name);
-    text_back(s->HdPackDir, sizeof s->HdPackDir, in->hd_pack_dir, sizeof in->hd_pack_dir);
-    s->ZapperMouse = in->zapper_mouse_setting >= 0;
-    s->ZapperCrosshair = in->zapper_crosshair_setting >= 0;
-    text_back(s->Bios, SETTINGS_BIOS_SIZE - 2, in->bios_path, sizeof in->bios_path);
+    for (const auto& shared : kSharedSettings) {
+        for (int p = 0; p < players_of(setting_row(shared.id).per_player); ++p)
+            *runtime_setting_field(s, shared.id, p) =
+                launcher_from_form(shared.id, shared.form, launcher_value(in, shared.offset + p * shared.stride));
+    }
+    for (const auto& shared : kSharedTexts) {
+        const SettingTextRow& row = setting_text_row(shared.id);
+        for (int p = 0; p < players_of(row.per_player); ++p)
+            text_back(runtime_setting_text(s, shared.id, p), row.max_chars,
+                      launcher_text(in, shared.offset + p * shared.stride), shared.size);
+    }
     InputBindings& b = s->Bindings;
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
-        b.source[p] = setting_clamp(SETTING_INPUT_SOURCE, in->input_source[p]);
-        b.deadzone[p] = setting_clamp(SETTING_INPUT_DEADZONE, in->deadzone[p]);
-        text_back(b.device[p], sizeof b.device[p], in->pad_guid[p], sizeof in->pad_guid[p]);
         for (int i = 0; i < PLAYER_BUTTON_COUNT; ++i) {
             b.buttons[p][i].key = in->key_bindings[p][kSlotButton[i]];
             b.buttons[p][i].pad = in->pad_bindings[p][kSlotButton[i]];

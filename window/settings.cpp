@@ -48,6 +48,44 @@ struct ReadFile {
 };
 std::vector<ReadFile> g_read_files;
 
+// Where each plain row of the settings table lives in the record, and the bit
+// of ZapperKeysSet a row sets when config.ini holds its key.
+const struct {
+    SettingId id;
+    i32 RuntimeSettings::*field;
+    u32 read_bit;
+} kFields[] = {
+    {SETTING_WINDOW_SCALE, &RuntimeSettings::WindowScale, 0},
+    {SETTING_FULLSCREEN, &RuntimeSettings::Fullscreen, 0},
+    {SETTING_INTEGER_SCALE, &RuntimeSettings::IntegerScale, 0},
+    {SETTING_LINEAR_FILTER, &RuntimeSettings::LinearFilter, 0},
+    {SETTING_VSYNC, &RuntimeSettings::VSync, 0},
+    {SETTING_HD_PACK_ENABLED, &RuntimeSettings::HdPackEnabled, 0},
+    {SETTING_AUDIO_ENABLED, &RuntimeSettings::AudioEnabled, 0},
+    {SETTING_VOLUME, &RuntimeSettings::Volume, 0},
+    {SETTING_SYNTHESIS, &RuntimeSettings::Synthesis, 0},
+    {SETTING_SKIP_LAUNCHER, &RuntimeSettings::SkipLauncher, 0},
+    {SETTING_REWIND_ENABLED, &RuntimeSettings::RewindEnabled, 0},
+    {SETTING_REWIND_DEPTH, &RuntimeSettings::RewindDepth, 0},
+    {SETTING_REWIND_INTERVAL, &RuntimeSettings::RewindInterval, 0},
+    {SETTING_ZAPPER_MOUSE, &RuntimeSettings::ZapperMouse, ZAPPER_MOUSE_SET},
+    {SETTING_ZAPPER_CROSSHAIR, &RuntimeSettings::ZapperCrosshair, ZAPPER_CROSSHAIR_SET},
+    {SETTING_VIEW_MODE, &RuntimeSettings::ViewMode, 0},
+};
+
+u32 read_bit(SettingId id) {
+    for (const auto& f : kFields)
+        if (f.id == id) return f.read_bit;
+    return 0;
+}
+
+// Each text row's field holds its longest text and the end.
+static_assert(sizeof RuntimeSettings::HdPackDir > SETTING_TEXT_ROWS[SETTING_HD_PACK_DIR].max_chars);
+static_assert(sizeof RuntimeSettings::GameProfile > SETTING_TEXT_ROWS[SETTING_GAME_PROFILE].max_chars);
+static_assert(sizeof InputBindings::device[0] > SETTING_TEXT_ROWS[SETTING_INPUT_DEVICE].max_chars);
+static_assert(sizeof RuntimeSettings::PlayerName > SETTING_TEXT_ROWS[SETTING_PLAYER_NAME].max_chars);
+static_assert(sizeof RuntimeSettings::Bios > SETTING_TEXT_ROWS[SETTING_DISK_BIOS].max_chars);
+
 enum Section {
     SEC_NONE,
     SEC_DISPLAY,
@@ -76,6 +114,7 @@ char* trim(char* s) {
 
 bool ieq(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// In the writer's order; the binding sections go before [Game].
 const struct {
     const char* name;
     Section sec;
@@ -154,7 +193,7 @@ bool parse_zapper(const char* v, i32* out) {
     return parse_int(v, out);
 }
 
-bool parse_disk_option(const char* v, i8* field) {
+bool parse_choice(const char* v, i8* field) {
     if (ieq(v, "on") || std::strcmp(v, "1") == 0) {
         *field = 1;
     } else if (ieq(v, "off") || std::strcmp(v, "0") == 0) {
@@ -167,18 +206,20 @@ bool parse_disk_option(const char* v, i8* field) {
     return true;
 }
 
-// A text value; `whole` refuses one that does not fit (a path cut short names
-// another file), otherwise it is cut to the field.
-bool parse_text(const char* v, char* field, size_t size, bool whole) {
-    if (!settings_text_ok(v)) return false;
-    size_t n = std::strlen(v);
-    if (n >= size) {
-        if (whole) return false;
-        n = size - 1;
+// A text row, read into its field. A text that does not fit is refused or cut
+// as the row says.
+bool read_text_row(RuntimeSettings* s, const SettingTextRow& row, int player, const char* value) {
+    if (row.kind == SETTING_TEXT_CHOICE) return parse_choice(value, runtime_setting_choice(s, row.id));
+    if (!settings_text_ok(value)) return false;
+    size_t n = std::strlen(value);
+    if (n > row.max_chars) {
+        if (row.kind == SETTING_TEXT_WHOLE) return false;
+        n = row.max_chars;
         // A text cut before a blank would read back without it.
-        while (n > 0 && std::isspace(static_cast<unsigned char>(v[n - 1]))) --n;
+        while (n > 0 && std::isspace(static_cast<unsigned char>(value[n - 1]))) --n;
     }
-    std::memcpy(field, v, n);
+    char* field = runtime_setting_text(s, row.id, player);
+    std::memcpy(field, value, n);
     field[n] = '\0';
     return true;
 }
@@ -227,53 +268,38 @@ KeyResult read_binding(KeyPadBinding* slot, bool keys, const char* value) {
 KeyResult read_key(RuntimeSettings* s, Section sec, const char* key, const char* value,
                    const GameConfigCallbacks* game) {
     InputBindings& b = s->Bindings;
-    // Numbers: the settings table's rows (the light gun's take their value first).
-    if (sec != SEC_ZAPPER) {
-        const SettingRow* row = setting_by_key(section_name(sec), key, false);
-        if (row) return ok(read_row(s, *row, 0, value));
-    }
-    switch (sec) {
-    case SEC_DISPLAY:
-        if (ieq(key, "HdPackDir")) return ok(parse_text(value, s->HdPackDir, sizeof s->HdPackDir, true));
-        return KEY_UNKNOWN;
-    case SEC_INPUT:
-        if (ieq(key, "GameProfile")) return ok(parse_text(value, s->GameProfile, sizeof s->GameProfile, false));
-        if (std::strncmp(key, "Player", 6) == 0 && (key[6] == '1' || key[6] == '2')) {
-            int p = key[6] - '1';
-            const char* what = key + 7;
-            if (const SettingRow* row = setting_by_key("Input", what, true)) return ok(read_row(s, *row, p, value));
-            if (ieq(what, "Device")) return ok(parse_text(value, b.device[p], sizeof b.device[p], false));
-        }
-        return KEY_UNKNOWN;
-    case SEC_NETPLAY:
-        if (ieq(key, "PlayerName")) return ok(parse_text(value, s->PlayerName, sizeof s->PlayerName, false));
-        return KEY_UNKNOWN;
-    case SEC_ZAPPER: {
-        // The value is judged before the key here.
-        i32 v;
-        if (!parse_zapper(value, &v)) return KEY_BAD;
-        const SettingRow* row = setting_by_key("Zapper", key, false);
-        if (!row) return KEY_UNKNOWN;
-        *runtime_setting_field(s, row->id) = v != 0;
-        s->ZapperKeysSet |= row->id == SETTING_ZAPPER_MOUSE ? ZAPPER_MOUSE_SET : ZAPPER_CROSSHAIR_SET;
+    // Every key of the light gun's section is a switch: its value is judged
+    // before its key.
+    i32 switched;
+    if (sec == SEC_ZAPPER && !parse_zapper(value, &switched)) return KEY_BAD;
+    // The settings table's rows, plain and then per player ("Player<n>" before
+    // the row's key, case-sensitive).
+    const char* section = section_name(sec);
+    if (const SettingRow* row = setting_by_key(section, key, false)) {
+        if (!read_row(s, *row, 0, value)) return KEY_BAD;
+        s->ZapperKeysSet |= read_bit(row->id);
         return KEY_READ;
     }
-    case SEC_FDS:
-        if (ieq(key, "Bios")) {
-            // At most 511 characters, as the writer keeps.
-            if (std::strlen(value) > SETTINGS_BIOS_SIZE - 3) return KEY_BAD;
-            return ok(parse_text(value, s->Bios, sizeof s->Bios, true));
-        }
-        if (ieq(key, "AutoSwap")) return ok(parse_disk_option(value, &s->AutoSwap));
-        if (ieq(key, "FastLoad")) return ok(parse_disk_option(value, &s->FastLoad));
-        return KEY_UNKNOWN;
+    if (const SettingTextRow* row = setting_text_by_key(section, key, false))
+        return ok(read_text_row(s, *row, 0, value));
+    if (std::strncmp(key, "Player", 6) == 0 && (key[6] == '1' || key[6] == '2')) {
+        const int p = key[6] - '1';
+        if (const SettingRow* row = setting_by_key(section, key + 7, true)) return ok(read_row(s, *row, p, value));
+        if (const SettingTextRow* row = setting_text_by_key(section, key + 7, true))
+            return ok(read_text_row(s, *row, p, value));
+    }
+    switch (sec) {
     case SEC_GAME:
         if (game && game->read_key) return ok(game->read_key(game->ctx, key, value));
         return KEY_UNKNOWN;
+    case SEC_DISPLAY:
     case SEC_AUDIO:
+    case SEC_INPUT:
     case SEC_LAUNCHER:
     case SEC_REWIND:
-        return KEY_UNKNOWN;
+    case SEC_NETPLAY:
+    case SEC_ZAPPER:
+    case SEC_FDS: return KEY_UNKNOWN;
     case SEC_KEYS_P1:
     case SEC_KEYS_P2:
     case SEC_PADS_P1:
@@ -320,14 +346,49 @@ void put_row(FILE* f, const RuntimeSettings* s, const SettingRow& row, int playe
     else std::fprintf(f, "%s = %d\n", row.key, v);
 }
 
-// A section's header and its plain rows, in the table's order.
-void put_section(FILE* f, const RuntimeSettings* s, const char* section) {
-    std::fprintf(f, "[%s]\n", section);
-    for (const SettingRow& row : SETTING_ROWS)
-        if (!row.per_player && std::strcmp(row.section, section) == 0) put_row(f, s, row, 0);
+void put_text_row(FILE* f, const RuntimeSettings* s, const SettingTextRow& row, int player) {
+    const char* text = runtime_setting_text(s, row.id, player);
+    if (row.when_set && text && !text[0]) return;
+    if (row.comment) std::fprintf(f, "# %s\n", row.comment);
+    char key[64];
+    if (row.per_player)
+        std::snprintf(key, sizeof key, "Player%d%s", player + 1, row.key);
+    else
+        std::snprintf(key, sizeof key, "%s", row.key);
+    if (row.kind == SETTING_TEXT_CHOICE)
+        std::fprintf(f, "%s = %s\n", key, setting_choice_word(*runtime_setting_choice(s, row.id)));
+    else
+        put_text_line(f, key, text, row.max_chars);
 }
 
-const char* disk_option_text(i8 v) { return v == 1 ? "on" : v == 0 ? "off" : "default"; }
+// The text rows of a section placed after `after` (SETTING_NONE: first), in
+// the table's order.
+void put_texts_after(FILE* f, const RuntimeSettings* s, const char* section, SettingId after, bool per_player,
+                     int player) {
+    for (const SettingTextRow& row : SETTING_TEXT_ROWS)
+        if (row.after == after && row.per_player == per_player && std::strcmp(row.section, section) == 0)
+            put_text_row(f, s, row, player);
+}
+
+// A section's header and its rows in the tables' order: its plain rows, then
+// each player's lines of its per-player rows.
+void put_section(FILE* f, const RuntimeSettings* s, const char* section) {
+    std::fprintf(f, "[%s]\n", section);
+    put_texts_after(f, s, section, SETTING_NONE, false, 0);
+    for (const SettingRow& row : SETTING_ROWS) {
+        if (row.per_player || std::strcmp(row.section, section) != 0) continue;
+        put_row(f, s, row, 0);
+        put_texts_after(f, s, section, row.id, false, 0);
+    }
+    for (int p = 0; p < BINDING_PLAYERS; ++p) {
+        put_texts_after(f, s, section, SETTING_NONE, true, p);
+        for (const SettingRow& row : SETTING_ROWS) {
+            if (!row.per_player || std::strcmp(row.section, section) != 0) continue;
+            put_row(f, s, row, p);
+            put_texts_after(f, s, section, row.id, true, p);
+        }
+    }
+}
 
 }  // namespace
 
@@ -336,29 +397,11 @@ void runtime_settings_reset(RuntimeSettings* s) {
     for (const SettingRow& row : SETTING_ROWS)
         if (!row.per_player) *runtime_setting_field(s, row.id) = row.fallback;
     s->ZapperKeysSet = 0;
-    s->AutoSwap = -1;
-    s->FastLoad = -1;
+    // A choice left out of the file is the game's own setting.
+    for (const SettingTextRow& row : SETTING_TEXT_ROWS)
+        if (row.kind == SETTING_TEXT_CHOICE) *runtime_setting_choice(s, row.id) = -1;
     bindings_reset(&s->Bindings);
 }
-
-namespace {
-
-// Where each plain row of the settings table lives in the record.
-const struct {
-    SettingId id;
-    i32 RuntimeSettings::*field;
-} kFields[] = {
-    {SETTING_WINDOW_SCALE, &RuntimeSettings::WindowScale}, {SETTING_FULLSCREEN, &RuntimeSettings::Fullscreen},
-    {SETTING_INTEGER_SCALE, &RuntimeSettings::IntegerScale}, {SETTING_LINEAR_FILTER, &RuntimeSettings::LinearFilter},
-    {SETTING_VSYNC, &RuntimeSettings::VSync}, {SETTING_HD_PACK_ENABLED, &RuntimeSettings::HdPackEnabled},
-    {SETTING_AUDIO_ENABLED, &RuntimeSettings::AudioEnabled}, {SETTING_VOLUME, &RuntimeSettings::Volume},
-    {SETTING_SYNTHESIS, &RuntimeSettings::Synthesis}, {SETTING_SKIP_LAUNCHER, &RuntimeSettings::SkipLauncher},
-    {SETTING_REWIND_ENABLED, &RuntimeSettings::RewindEnabled}, {SETTING_REWIND_DEPTH, &RuntimeSettings::RewindDepth},
-    {SETTING_REWIND_INTERVAL, &RuntimeSettings::RewindInterval}, {SETTING_ZAPPER_MOUSE, &RuntimeSettings::ZapperMouse},
-    {SETTING_ZAPPER_CROSSHAIR, &RuntimeSettings::ZapperCrosshair}, {SETTING_VIEW_MODE, &RuntimeSettings::ViewMode},
-};
-
-}  // namespace
 
 i32* runtime_setting_field(RuntimeSettings* s, SettingId id, int player) {
     // The per-player rows live in the bindings, a slot per player.
@@ -367,6 +410,26 @@ i32* runtime_setting_field(RuntimeSettings* s, SettingId id, int player) {
     if (id == SETTING_INPUT_DEADZONE) return &s->Bindings.deadzone[p];
     for (const auto& f : kFields)
         if (f.id == id) return &(s->*f.field);
+    return nullptr;
+}
+
+char* runtime_setting_text(RuntimeSettings* s, SettingTextId id, int player) {
+    switch (id) {
+    case SETTING_HD_PACK_DIR: return s->HdPackDir;
+    case SETTING_GAME_PROFILE: return s->GameProfile;
+    case SETTING_INPUT_DEVICE: return s->Bindings.device[player == 1 ? 1 : 0];
+    case SETTING_PLAYER_NAME: return s->PlayerName;
+    case SETTING_DISK_BIOS: return s->Bios;
+    case SETTING_DISK_AUTO_SWAP:
+    case SETTING_DISK_FAST_LOAD:
+    case SETTING_TEXT_COUNT: break;
+    }
+    return nullptr;
+}
+
+i8* runtime_setting_choice(RuntimeSettings* s, SettingTextId id) {
+    if (id == SETTING_DISK_AUTO_SWAP) return &s->AutoSwap;
+    if (id == SETTING_DISK_FAST_LOAD) return &s->FastLoad;
     return nullptr;
 }
 
@@ -407,27 +470,8 @@ bool build_file(const RuntimeSettings* s, const GameConfigCallbacks* game, std::
     const InputBindings& b = s->Bindings;
     std::fputs("# Tarvik cycle-backend settings: the launcher, the in-game menu and the\n", f);
     std::fputs("# window write this file. Keys are SDL key and controller names.\n", f);
-    put_section(f, s, "Display");
-    put_text_line(f, "HdPackDir", s->HdPackDir, sizeof s->HdPackDir - 1);
-    put_section(f, s, "Audio");
-    std::fputs("[Input]\n", f);
-    if (s->GameProfile[0]) put_text_line(f, "GameProfile", s->GameProfile, sizeof s->GameProfile - 1);
-    for (int p = 0; p < BINDING_PLAYERS; ++p) {
-        char key[32];
-        put_row(f, s, setting_row(SETTING_INPUT_SOURCE), p);
-        std::snprintf(key, sizeof key, "Player%dDevice", p + 1);
-        put_text_line(f, key, b.device[p], sizeof b.device[p] - 1);
-        put_row(f, s, setting_row(SETTING_INPUT_DEADZONE), p);
-    }
-    put_section(f, s, "Launcher");
-    put_section(f, s, "Rewind");
-    std::fputs("[Netplay]\n", f);
-    put_text_line(f, "PlayerName", s->PlayerName, sizeof s->PlayerName - 1);
-    put_section(f, s, "Zapper");
-    std::fputs("[FDS]\n# on, off, or default (the game's own setting)\n", f);
-    std::fprintf(f, "AutoSwap = %s\nFastLoad = %s\n", disk_option_text(s->AutoSwap), disk_option_text(s->FastLoad));
-    std::fputs("# the FDS BIOS file, any name (checked by size and CRC); empty: the launcher asks for it\n", f);
-    put_text_line(f, "Bios", s->Bios, SETTINGS_BIOS_SIZE - 3);
+    for (const auto& section : kPlainSections)
+        if (section.sec != SEC_GAME) put_section(f, s, section.name);
     char text[160];
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
         std::fprintf(f, "[Keyboard.Player%d]\n", p + 1);

@@ -11,7 +11,7 @@
 
 constexpr int SETTINGS_TEXT_NAME = 64;
 constexpr int SETTINGS_TEXT_PATH = 512;
-constexpr int SETTINGS_BIOS_SIZE = 514;  // at most 511 characters are read or written
+constexpr int SETTINGS_BIOS_SIZE = 514;  // more than its settings row reads or writes
 
 // Bits of RuntimeSettings::ZapperKeysSet: which Zapper keys config.ini held.
 constexpr u32 ZAPPER_MOUSE_SET = 1u << 0;
@@ -63,6 +63,18 @@ void runtime_settings_reset(RuntimeSettings* s);
 i32* runtime_setting_field(RuntimeSettings* s, SettingId id, int player = 0);
 inline i32 runtime_setting_value(const RuntimeSettings* s, SettingId id, int player = 0) {
     return *runtime_setting_field(const_cast<RuntimeSettings*>(s), id, player);
+}
+
+// The field a row of SETTING_TEXT_ROWS reads and writes: a text row's text
+// (it holds the row's max_chars and its end), or a choice row's byte; null for
+// a row of the other form. `player` as above.
+char* runtime_setting_text(RuntimeSettings* s, SettingTextId id, int player = 0);
+i8* runtime_setting_choice(RuntimeSettings* s, SettingTextId id);
+inline const char* runtime_setting_text(const RuntimeSettings* s, SettingTextId id, int player = 0) {
+    return runtime_setting_text(const_cast<RuntimeSettings*>(s), id, player);
+}
+inline const i8* runtime_setting_choice(const RuntimeSettings* s, SettingTextId id) {
+    return runtime_setting_choice(const_cast<RuntimeSettings*>(s), id);
 }
 
 // Forward to the game module's config_read / config_write hooks (nothing

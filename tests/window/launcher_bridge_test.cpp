@@ -1,11 +1,14 @@
-// The launcher bridge: settings to the launcher and back (with clamps), the
-// game description it builds for a cartridge and for a disk program, its result
-// mapping, and each branch of the BIOS check with the synthetic disk BIOS.
+// The launcher bridge: settings to the launcher and back (with clamps) and on
+// through config.ini, the game description it builds for a cartridge and for a
+// disk program, its result mapping, and each branch of the BIOS check with the
+// synthetic disk BIOS.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,66 @@ TEST_F(LauncherBridge, SettingsComeBackClamped) {
     }
 }
 
+// A value the player sets in the launcher is the line config.ini gets, and the
+// launcher finds it there the next time, for each setting held in another
+// form or as text.
+TEST_F(LauncherBridge, LauncherValuesReachConfigIniAndBack) {
+    const std::string bios(511, 'b');
+    const std::string guid = "03000000de280000ff11000001000000";
+    struct Case {
+        const char* name;
+        std::function<void(LauncherSettings*)> set;
+        std::string line;
+        std::function<bool(const LauncherSettings&)> back;
+    };
+    const std::vector<Case> cases = {
+        {"vsync adaptive", [](LauncherSettings* l) { l->vsync = 3; }, "VSync = 1\n",
+         [](const LauncherSettings& l) { return l.vsync == 1; }},
+        {"vsync off", [](LauncherSettings* l) { l->vsync = 2; }, "VSync = 0\n",
+         [](const LauncherSettings& l) { return l.vsync == 2; }},
+        {"zapper mouse off", [](LauncherSettings* l) { l->zapper_mouse_setting = -1; }, "Mouse = 0\n",
+         [](const LauncherSettings& l) { return l.zapper_mouse_setting == -1; }},
+        {"zapper crosshair 0", [](LauncherSettings* l) { l->zapper_crosshair_setting = 0; }, "Crosshair = 1\n",
+         [](const LauncherSettings& l) { return l.zapper_crosshair_setting == 1; }},
+        {"player name", [](LauncherSettings* l) { std::strcpy(l->player_name, "Ana María"); },
+         "PlayerName = Ana María\n",
+         [](const LauncherSettings& l) { return std::string(l.player_name) == "Ana María"; }},
+        {"hd pack folder", [](LauncherSettings* l) { std::strcpy(l->hd_pack_dir, "/packs/hd two"); },
+         "HdPackDir = /packs/hd two\n",
+         [](const LauncherSettings& l) { return std::string(l.hd_pack_dir) == "/packs/hd two"; }},
+        {"bios", [&](LauncherSettings* l) { std::strcpy(l->bios_path, bios.c_str()); }, "Bios = " + bios + "\n",
+         [&](const LauncherSettings& l) { return l.bios_path == bios; }},
+        {"player 2 device", [&](LauncherSettings* l) { std::strcpy(l->pad_guid[1], guid.c_str()); },
+         "Player2Device = " + guid + "\n",
+         [&](const LauncherSettings& l) { return l.pad_guid[1] == guid && l.pad_guid[0][0] == 0; }},
+        {"player 1 device", [](LauncherSettings* l) { std::memset(l->pad_guid[0], 'g', 39); },
+         "Player1Device = " + std::string(39, 'g') + "\n",
+         [](const LauncherSettings& l) { return l.pad_guid[0] == std::string(39, 'g') && l.pad_guid[1][0] == 0; }},
+        {"player 1 source", [](LauncherSettings* l) { l->input_source[0] = 2; }, "Player1Source = 2\n",
+         [](const LauncherSettings& l) { return l.input_source[0] == 2 && l.input_source[1] == 2; }},
+        {"player 2 deadzone", [](LauncherSettings* l) { l->deadzone[1] = 55; }, "Player2Deadzone = 55\n",
+         [](const LauncherSettings& l) { return l.deadzone[1] == 55 && l.deadzone[0] == 30; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimeSettings s;
+        runtime_settings_reset(&s);
+        LauncherSettings l{};
+        launcher_settings_from_runtime(&s, &l, kCartList, 6);
+        c.set(&l);
+        runtime_settings_from_launcher(&l, &s, kCartList, 6);
+        ASSERT_TRUE(config_ini_write(&s, config_.c_str(), nullptr));
+        const std::string text = startup_rig::read_text(config_);
+        EXPECT_NE(text.find("\n" + c.line), std::string::npos) << text;
+        RuntimeSettings back;
+        runtime_settings_reset(&back);
+        ASSERT_TRUE(config_ini_read(&back, config_.c_str(), stderr, nullptr));
+        LauncherSettings again{};
+        launcher_settings_from_runtime(&back, &again, kCartList, 6);
+        EXPECT_TRUE(c.back(again));
+        std::remove(config_.c_str());
+    }
+}
 
 TEST_F(LauncherBridge, DescribesACartridge) {
     const char* content = "/games/My Game.v2.nes";
