@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "cart/boards.h"
 #include "cart/cart.h"
 #include "core/apu.h"
 #include "core/cpu.h"
@@ -497,7 +498,7 @@ void ppu_run_batch(u32 cycles, u8 align) {
             }
         }
     }
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_span<true>(cycles, align, stamp, shown ? pix : kNoSprites);
@@ -513,7 +514,7 @@ void ppu_run_batch(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_line(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_span<false>(cycles, align, stamp, nullptr);
@@ -526,7 +527,7 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_end_span(cycles, align, stamp);
@@ -551,7 +552,7 @@ void ppu_run_cycles_idle(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_exact(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     auto first = [] { ppu_half_step_first(); };
     auto second = [] { ppu_half_step_second(); };
