@@ -45,23 +45,7 @@ void ppu_increment_y() {
         P.v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
         return;
     }
-    u16 v = P.v;
-    if ((v & 0x7000) != 0x7000) {
-        v = static_cast<u16>(v + 0x1000);
-    } else {
-        v &= 0x0FFF;
-        u16 y = (v >> 5) & 31;
-        if (y == 29) {
-            y = 0;
-            v ^= 0x800;
-        } else if (y == 31) {
-            y = 0;
-        } else {
-            ++y;
-        }
-        v = static_cast<u16>((v & ~0x03E0) | y << 5);
-    }
-    P.v = v & 0x7FFF;
+    P.v = next_row(P.v);
 }
 
 // Writes of the $2007 pipeline land on the bus address, which is not always v.
