@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "cart/boards.h"
 #include "cart/cart.h"
 #include "core/apu.h"
 #include "core/cpu.h"
@@ -44,23 +45,7 @@ void ppu_increment_y() {
         P.v = static_cast<u16>(P.w2006_old_v & P.w2006_value & 0x7FFF);
         return;
     }
-    u16 v = P.v;
-    if ((v & 0x7000) != 0x7000) {
-        v = static_cast<u16>(v + 0x1000);
-    } else {
-        v &= 0x0FFF;
-        u16 y = (v >> 5) & 31;
-        if (y == 29) {
-            y = 0;
-            v ^= 0x800;
-        } else if (y == 31) {
-            y = 0;
-        } else {
-            ++y;
-        }
-        v = static_cast<u16>((v & ~0x03E0) | y << 5);
-    }
-    P.v = v & 0x7FFF;
+    P.v = next_row(P.v);
 }
 
 // Writes of the $2007 pipeline land on the bus address, which is not always v.
@@ -177,14 +162,7 @@ template <int kStep>
     const u16 dot = static_cast<u16>(left + 1);
     P.dot = dot;
     P.overflow_late = P.overflow;
-    P.blnk_latch = 0;
-    P.pal_enable = 0;
-    P.rd = kOdd ? 0 : 1;
-    P.ale = kOdd ? 1 : 0;
-    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
-    P.oam_latch = P.oam_buffer;
-    P.copy_v = 0;
-    if (P.oam2_reset) --P.oam2_reset;
+    first_half_latches(false, kOdd ? 0 : 1);
     if (dot <= 320) sprite_fetch_line<kStep>(dot);
     else sprite_tail();
     shift_colors();
@@ -274,14 +252,7 @@ inline void line_end_cycle_at() {
     const bool odd = dot & 1;
     P.dot = dot;
     P.overflow_late = P.overflow;
-    P.blnk_latch = 0;
-    P.pal_enable = 0;
-    P.rd = odd ? 0 : 1;
-    P.ale = odd ? 1 : 0;
-    if (chr_latch_wanted()) cart_chr_latch_update(P.rd);
-    P.oam_latch = P.oam_buffer;
-    P.copy_v = 0;
-    if (P.oam2_reset) --P.oam2_reset;
+    first_half_latches(false, odd ? 0 : 1);
     if (dot <= 320) sprite_fetch_line(dot);
     else sprite_tail();
     shift_colors();
@@ -497,7 +468,7 @@ void ppu_run_batch(u32 cycles, u8 align) {
             }
         }
     }
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_span<true>(cycles, align, stamp, shown ? pix : kNoSprites);
@@ -513,7 +484,7 @@ void ppu_run_batch(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_line(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_span<false>(cycles, align, stamp, nullptr);
@@ -526,7 +497,7 @@ void ppu_run_cycles_line(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_line_end(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     if (line_run_ok()) {
         line_end_span(cycles, align, stamp);
@@ -551,7 +522,7 @@ void ppu_run_cycles_idle(u32 cycles, u8 align) {
 }
 
 void ppu_run_cycles_exact(u32 cycles, u8 align) {
-    const bool stamp = cyc_cart.board == 4;
+    const bool stamp = cyc_cart.board == BOARD_MMC3;
     const u64 saved = cyc_hw.cycles;
     auto first = [] { ppu_half_step_first(); };
     auto second = [] { ppu_half_step_second(); };
