@@ -1,7 +1,7 @@
 // The launcher library's entry adapted to the window's table of launcher calls.
 #include "app/launcher_entry.h"
 
-#include "launcher/ui/launcher_run.h"
+#include "launcher/ui/shell/launcher_run.h"
 #include "window/launcher_bridge.h"
 
 namespace {

@@ -37,49 +37,27 @@ LEVELS = [
     "menu/",
     "launcher/core/ launcher/input/",
     "launcher/mods/",
-    # The launcher's screens, in sub-levels: the kit (every file of
-    # launcher/ui/ itself but the shell's: widgets, fonts, textures, the GUI
-    # host, the shared header and the ImGui compatibility header), the pickers,
-    # the families of screens, and the shell on top (main window, sections,
-    # frame loop, footer, prompts and the run entry), the one part that calls
-    # into every family.
-    "launcher/ui/",
+    # The launcher's screens, in sub-levels: the kit (widgets, fonts, textures,
+    # the GUI host, the shared header and the ImGui compatibility header), the
+    # pickers, the families of screens, and the shell on top (main window,
+    # section table, frame loop, footer, prompts and the run entry), the one
+    # part that calls into every family.
+    "launcher/ui/kit/",
     "launcher/ui/pickers/",
     "launcher/ui/controllers/ launcher/ui/dashboard/ launcher/ui/mods/ launcher/ui/netplay/ "
     "launcher/ui/settings/ launcher/ui/setup/",
-    "launcher/ui/main_window launcher/ui/sections launcher/ui/frame_loop launcher/ui/footer "
-    "launcher/ui/prompts launcher/ui/launcher_run",
+    "launcher/ui/shell/",
     "window/",
-    # The entries: the program, the build-time tools, the benchmarks, and the
-    # fuzz targets (each drives one reader, from whichever room it lives in).
-    "app/ tools/ bench/ tests/fuzz/",
+    # The entries: the program, the build-time tools (the launcher's art is
+    # drawn by its own), the benchmarks, and the fuzz targets (each drives one
+    # reader, from whichever room it lives in).
+    "app/ tools/ launcher/ui/assets_gen/ bench/ tests/fuzz/",
 ]
 
 # Rooms on one level that must not see each other: the families of screens
 # talk through the kit and the shell, never directly.
 APART = set(LEVELS[9].split())
 assert "launcher/ui/setup/" in APART
-
-# The crossings between families that exist today, each to be cut when
-# launcher/ui is split (kit/, pickers/, families, shell/); any other fails.
-KNOWN_CROSSINGS = {
-    ("launcher/ui/controllers/controller_section.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/controllers/pak_rows.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/controllers/solar_section.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/controllers/transfer_pak.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/dashboard/game_panel.cpp", "launcher/ui/mods/saves_ui.h"),
-    ("launcher/ui/mods/saves_ui.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/mods/mod_option_widgets.cpp", "launcher/ui/settings/settings_panels.h"),
-    ("launcher/ui/netplay/netplay_screens.cpp", "launcher/ui/settings/settings_widgets.h"),
-    ("launcher/ui/settings/audio_panel.cpp", "launcher/ui/mods/mods_ui.h"),
-    ("launcher/ui/setup/setup_wizard.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("launcher/ui/setup/setup_wizard.cpp", "launcher/ui/settings/settings_panels.h"),
-    # The controllers' pak rows are declared in dashboard.h, so their tests too.
-    ("tests/launcher/ui/controllers/controller_section_shot_test.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("tests/launcher/ui/controllers/controller_section_test.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("tests/launcher/ui/mods/memcard_slot_shot_test.cpp", "launcher/ui/dashboard/dashboard.h"),
-    ("tests/launcher/ui/mods/saves_section_ui_test.cpp", "launcher/ui/dashboard/dashboard.h"),
-}
 
 # Tests that run the whole program from a lower room's folder today, each to
 # move into tests/app/ when the two in-process runs of the start-up become one.
@@ -99,7 +77,7 @@ TEST_ROOMS = {
     "tests/cpu/": "core/",
     "tests/launcher/": "launcher/core/",
     # The base's tests drive the whole launcher window.
-    "tests/launcher/ui/": "launcher/ui/main_window",
+    "tests/launcher/ui/": "launcher/ui/shell/",
     "tests/fuzz/": "tests/fuzz/",
     # The translations of the fixture cartridges run on the machine alone.
     "tests/fixtures/": "core/",
@@ -253,7 +231,7 @@ def check_includes(root, builds):
                 continue  # reported as a file in no room
             if ROOMS[to] > level and (path, target) not in KNOWN_UPWARD_TESTS:
                 offences.append("%s includes %s, from %s above its room %s" % (path, name, to, room))
-            elif to != room and to in APART and room in APART and (path, target) not in KNOWN_CROSSINGS:
+            elif to != room and to in APART and room in APART:
                 offences.append("%s includes %s, from the family %s beside its own %s"
                                 % (path, name, to, room))
     return checked, offences
@@ -262,13 +240,18 @@ def check_includes(root, builds):
 NM_DEFINED = set("TtDdBbRrVvWwGgSsiu")
 
 
+# The sub-levels of launcher/ui above the kit, one room to the link check: the
+# pages find the rows of the sections they place (a family's drawing) in the
+# shell's table, whose lookups the kit declares. Their order is kept by the
+# includes; the kit below them is checked as a room of its own.
+UI_ABOVE_KIT = ("launcher/ui/pickers/",) + tuple(sorted(APART)) + ("launcher/ui/shell/",)
+
+
 def link_room(path):
-    """A file's room as the link check sees it: launcher/ui's sub-levels are one
-    room there (the shell's frame loop defines the state its kit header
-    declares, until the split), and their order is kept by the includes."""
+    """A file's room as the link check sees it (UI_ABOVE_KIT as one room)."""
     room = room_of(path)
-    if room is not None and room.startswith("launcher/ui/"):
-        return "launcher/ui/"
+    if room in UI_ABOVE_KIT:
+        return "launcher/ui/shell/"
     return room
 
 

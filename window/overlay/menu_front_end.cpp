@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "menu/menu_console.h"
 #include "menu/menu_text.h"
 

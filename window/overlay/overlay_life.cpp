@@ -7,7 +7,7 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "window/overlay/cyc_ui.h"
 #include "window/overlay/menu_front_end.h"
 #include "window/overlay/state_ui.h"

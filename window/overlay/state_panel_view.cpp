@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "window/overlay/state_ui.h"
 #include "menu/rewind.h"
 #include "window/overlay/menu_front_end.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "window/window.h"
 
 namespace {

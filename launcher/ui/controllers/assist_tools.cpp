@@ -9,8 +9,8 @@
 #include "launcher/input/pad_frame.h"
 #include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/controllers/controller_widgets.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 using namespace ctlui;
 

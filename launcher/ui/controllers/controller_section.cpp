@@ -18,9 +18,9 @@
 #include "launcher/core/netplay_service.h"
 #include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/controllers/controller_section.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/controllers/pak_rows.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 
 int32_t controller_selected_tab = 0;
 

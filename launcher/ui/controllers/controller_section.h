@@ -7,7 +7,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/textures.h"
+#include "launcher/ui/kit/textures.h"
 
 // The player tab shown; lives for the whole process and falls back to 0 when
 // the active players drop to it or below.

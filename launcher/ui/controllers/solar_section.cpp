@@ -9,9 +9,8 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/controllers/controller_section.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 
 SolarEditState solar_edit = {};
 

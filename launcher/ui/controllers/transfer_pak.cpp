@@ -10,8 +10,8 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/controllers/pak_rows.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/pickers/picker_requests.h"
 
 namespace {

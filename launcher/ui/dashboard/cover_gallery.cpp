@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/input/binds.h"
 #include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "launcher/core/patch.h"
 #include "launcher/ui/pickers/content_pickers.h"
 #include "launcher/ui/dashboard/dashboard.h"
+#include "launcher/ui/kit/disc_checklist.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/pickers/picker_requests.h"
-#include "launcher/ui/mods/saves_ui.h"
 
 namespace {
 
@@ -333,7 +333,7 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
         ImGui::Separator();
         ImGui::PopStyleColor();
         ImGui::Dummy(ImVec2(0.0f, 6.0f));
-        draw_save_row(m, t);
+        if (draw_save_row(m, t)) request_save_import(m);
     }
 
     if (compact)

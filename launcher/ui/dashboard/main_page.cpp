@@ -8,26 +8,22 @@
 
 #include "launcher/core/launcher_ports.h"
 #include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 
 float game_panel_height = 0.0f;
 bool game_panel_compact = false;
-bool section_fill_height = false;
 
 namespace {
 
-// What each open transparent child needs at its end: auto-height children
-// record their content height under their id.
-struct OpenChild {
-    ImGuiID id;
-    bool auto_y;
-};
-std::vector<OpenChild> open_children;
-
-void draw_section(const LauncherSection* s, LauncherModel* m, const LauncherTheme& t) {
-    if (s && s->draw) s->draw(m, t);
+void draw_section(const LauncherSection* s, LauncherModel* m, const LauncherTheme& t,
+                  const LauncherSectionLayout& layout = {}) {
+    if (!s) return;
+    if (s->draw_placed)
+        s->draw_placed(m, t, layout);
+    else if (s->draw)
+        s->draw(m, t);
 }
 
 void gap_dummy(const LauncherTheme& t) { ImGui::Dummy(ImVec2(0.0f, t.space_md)); }
@@ -40,31 +36,6 @@ void draw_after_gap(const LauncherSection* s, LauncherModel* m, const LauncherTh
 }
 
 }  // namespace
-
-bool begin_transparent_child(const char* id, ImVec2 size, int32_t child_flags, ImGuiWindowFlags window_flags) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
-    bool border = (child_flags & ZUI_CHILD_BORDER) != 0;
-    bool auto_y = (child_flags & ZUI_CHILD_AUTO_Y) != 0;
-    open_children.push_back({ImGui::GetID(id), auto_y});
-    if (auto_y) return zui_begin_child_auto_y(id, size.x, border);
-    return ImGui::BeginChild(id, size, border, window_flags);
-}
-
-void end_transparent_child() {
-    OpenChild c = open_children.empty() ? OpenChild{0, false} : open_children.back();
-    if (!open_children.empty()) open_children.pop_back();
-    if (c.auto_y) {
-        ImGuiWindow* w = ImGui::GetCurrentWindow();
-        float content = w->ContentSize.y + w->WindowPadding.y * 2.0f;
-        float now = ImGui::GetCursorPosY() + w->WindowPadding.y;
-        if (now > content) content = now;
-        ImGui::EndChild();
-        ImGui::GetStateStorage()->SetFloat(c.id, content);
-    } else {
-        ImGui::EndChild();
-    }
-    ImGui::PopStyleColor();
-}
 
 void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     game_panel_height = ImGui::GetContentRegionAvail().y;
@@ -133,8 +104,6 @@ void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     draw_after_gap(tpak, m, t);
     draw_after_gap(identity, m, t);
     gap_dummy(t);
-    section_fill_height = true;
-    draw_section(save, m, t);
-    section_fill_height = false;
+    draw_section(save, m, t, LauncherSectionLayout{true});
     end_transparent_child();
 }

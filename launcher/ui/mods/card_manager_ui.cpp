@@ -9,7 +9,7 @@
 
 #include "launcher/mods/card_manager.h"
 #include "launcher/ui/mods/card_pane.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/pickers/picker_requests.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 
 void draw_commit_progress_window(LauncherModCommitJob* job, const LauncherTheme& t) {
     if (!job || !job->running) return;

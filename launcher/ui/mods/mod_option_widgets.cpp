@@ -14,10 +14,10 @@
 
 #include "launcher/core/launcher_text.h"
 #include "launcher/mods/mod_values.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pickers/picker_requests.h"
-#include "launcher/ui/settings/settings_panels.h"
+#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 

@@ -12,7 +12,19 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/api/mod_provider.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
+
+// Play: the provider prepares the content and the BIOS is checked first
+// (false stops play and says why in the status line); commits the mods
+// synchronously, true when play may go on (also without a provider).
+bool play_preflight(LauncherModel* model);
+bool commit_mods_now(LauncherModel* model);
+// The feature lists' order: category, name, package, id.
+struct ModFeatureListEntry {
+    int32_t index;
+    ZindelLauncherCModFeature feature;
+};
+bool mod_feature_order_less(const ModFeatureListEntry& a, const ModFeatureListEntry& b);
 
 // Tabs and panel.
 void draw_rom_patch(LauncherModel* model, const LauncherTheme& theme);

@@ -10,7 +10,7 @@
 
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"

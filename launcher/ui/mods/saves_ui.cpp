@@ -1,6 +1,6 @@
 // The SAVES section: the memory-card manager's button, the grid of card
-// slot cells, and the battery-save row with the game password. Figures and
-// actions come from launcher/mods/saves_section; this file only draws.
+// slot cells, or the kit's battery-save row. Figures and actions come from
+// launcher/mods/saves_section; this file only draws.
 #include <imgui.h>
 
 #include <cstdio>
@@ -11,10 +11,9 @@
 #include "launcher/core/content.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/saves_section.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/mods/mods_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/mods/saves_ui.h"
 
@@ -27,101 +26,21 @@ ImVec4 colour(const LauncherTheme& t, int k) {
 
 ImU32 colour_u32(const LauncherTheme& t, int k) { return ImGui::GetColorU32(colour(t, k)); }
 
-bool password_editing = false;
-char password_buffer[128];
-
 void dim_text(const LauncherTheme& t, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour(t, 12));
     ImGui::TextUnformatted(text);
     ImGui::PopStyleColor();
 }
 
-float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
-
-// The host's label for the password, else its fallback, else "Password".
-const char* password_label(const LauncherModel* m) {
-    if (m->password_label && *m->password_label) return m->password_label;
-    if (m->password_label_fallback && *m->password_label_fallback) return m->password_label_fallback;
-    return "Password";
-}
-
 }  // namespace
 
-void draw_save_row(LauncherModel* model, const LauncherTheme& theme) {
-    if (!model) return;
-    const float gap = launcher_theme_spacing(theme, 1);
-    const bool game_running = launcher_shell().game_running != 0;
-    ImGui::PushID("save_row");
-    if ((model->password_text_file && *model->password_text_file) ||
-        (model->password_save_file && *model->password_save_file)) {
-        dim_text(theme, password_label(model));
-        ImGui::SameLine(0, launcher_theme_spacing(theme, 3));
-        if (password_editing) {
-            float w = ImGui::GetContentRegionAvail().x - 168 - 2 * gap;
-            ImGui::SetNextItemWidth(w < 80 ? 80 : w);
-            ImGui::InputText("##pwedit", password_buffer, sizeof password_buffer);
-            ImGui::SameLine(0, gap);
-            if (ImGui::Button(zui_text("Save"), ImVec2(84, 30))) {
-                zui_write_game_password(model, password_buffer);
-                password_editing = false;
-            }
-            ImGui::SameLine(0, gap);
-            if (ImGui::Button(zui_text("Cancel"), ImVec2(84, 30))) password_editing = false;
-        } else {
-            if (model->password_text[0])
-                ImGui::TextUnformatted(model->password_text);
-            else
-                dim_text(theme, "(Not set)");
-            ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 84);
-            if (ImGui::Button(zui_text("Edit"), ImVec2(84, 30))) {
-                std::snprintf(password_buffer, sizeof password_buffer, "%s", model->password_text);
-                password_editing = true;
-            }
-        }
-    }
-    if (!model->has_save_file) {
-        ImGui::PopID();
-        return;
-    }
-    ImGui::Dummy(ImVec2(0, 4));
-    SaveRowState row = save_row_state(model, game_running);
-    dim_text(theme, zui_text("Save"));
-    ImGui::SameLine(76);
-    if (row.has_file) {
-        float room = ImGui::GetContentRegionAvail().x - (168 + gap) - 16;
-        ImGui::TextUnformatted(save_row_fit_name(row.name, room, measure).c_str());
-    } else {
-        dim_text(theme, "no save yet");
-    }
-    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 168 - gap);
-    ImGui::BeginDisabled(!row.import_enabled);
-    if (ImGui::Button("Import", ImVec2(84, 30))) {
-        request_file_picker(model, "Import SRAM save", {"*.srm", "*.sav"}, "Battery save (.srm .sav)",
-                            [model](const char* chosen) {
-                                if (chosen && *chosen)
-                                    save_row_import(model, launcher_shell().game_running != 0, chosen);
-                            });
-    }
-    ImGui::EndDisabled();
-    if (row.disabled_reason && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%s", row.disabled_reason);
-    ImGui::SameLine(0, gap);
-    ImGui::BeginDisabled(!row.clear_enabled);
-    if (ImGui::Button(zui_text("Clear"), ImVec2(84, 30))) save_row_clear(model, game_running);
-    ImGui::EndDisabled();
-    if (row.disabled_reason && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%s", row.disabled_reason);
-    ImGui::PopID();
-}
-
-void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t slot) {
+void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t slot, bool fill) {
     ImGui::PushID(slot);
     const LauncherTexture& tex = launcher_textures.memcard;
     float ratio = tex.id && tex.height > 0 ? static_cast<float>(tex.width) / tex.height : 0;
     ImVec2 avail = ImGui::GetContentRegionAvail();
-    // The fill layout: the section was asked to fill the rest of the column,
-    // so the picture grows with the cell and the buttons sit at its bottom.
-    const bool fill = section_fill_height;
+    // The fill layout (the section was asked to fill the rest of the column):
+    // the picture grows with the cell and the buttons sit at its bottom.
     MemcardSlotLayout l = memcard_slot_layout(zui_memcard_block_mask(model, slot), fill, avail.x, avail.y, ratio);
     bool enabled = model->settings.memory_card_enabled[slot] != 0;
     ImVec2 top = ImGui::GetCursorPos();
@@ -188,6 +107,10 @@ void draw_memcard_slot(LauncherModel* model, const LauncherTheme& theme, int32_t
 }
 
 void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
+    section_draw_save_placed(model, theme, LauncherSectionLayout{});
+}
+
+void section_draw_save_placed(LauncherModel* model, const LauncherTheme& theme, const LauncherSectionLayout& layout) {
     if (!model) return;
     const float gap = launcher_theme_spacing(theme, 1);
     const bool game_running = launcher_shell().game_running != 0;
@@ -208,7 +131,7 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
         float h = ImGui::GetFrameHeightWithSpacing() + 2 * 34 + 4 + 2 * ImGui::GetStyle().WindowPadding.y;
         ImGui::BeginChild("save", ImVec2(0, h), true);
         draw_section_header(zui_text("SAVES"));
-        draw_save_row(model, theme);
+        if (draw_save_row(model, theme)) request_save_import(model);
         ImGui::EndChild();
         return;
     }
@@ -216,8 +139,7 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
     // Asked by the main page to fill the rest of its column: slot cells as
     // tall as the room left, when there is a useful amount of it.
     const float room = ImGui::GetContentRegionAvail().y;
-    const bool fill = section_fill_height && room > 180.0f;
-    section_fill_height = fill;  // the slot cells read it for their own layout
+    const bool fill = layout.fill_height && room > 180.0f;
     for (int i = 0; i < g.cells; i++) {
         if (i % g.columns != 0)
             ImGui::SameLine(0, gap);
@@ -237,11 +159,10 @@ void section_draw_save(LauncherModel* model, const LauncherTheme& theme) {
             slot && fill ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
         ImGui::BeginChild(inner, ImVec2(0, 0), true, inner_flags);
         if (slot)
-            draw_memcard_slot(model, theme, i);
+            draw_memcard_slot(model, theme, i, fill);
         else
             draw_quick_mods(model);
         ImGui::EndChild();
         ImGui::EndChild();
     }
-    section_fill_height = false;
 }

@@ -11,9 +11,9 @@
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/core/port_probe.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/core/launcher_options.h"
 
 const NetplayReportReason report_reasons[7] = {

@@ -12,9 +12,9 @@
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/pickers/content_pickers.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 
 namespace {
 

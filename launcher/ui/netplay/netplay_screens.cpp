@@ -11,10 +11,10 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/pending.h"
-#include "launcher/ui/settings/settings_widgets.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/mods/saves_section.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
 
@@ -66,6 +68,13 @@ void request_file_picker(LauncherModel* model, const char* title, std::vector<st
     r.filter_label = filter_label ? filter_label : "";
     r.on_done = std::move(on_done);
     run_file_picker(model, r);
+}
+
+void request_save_import(LauncherModel* model) {
+    request_file_picker(model, "Import SRAM save", {"*.srm", "*.sav"}, "Battery save (.srm .sav)",
+                        [model](const char* chosen) {
+                            if (chosen && *chosen) save_row_import(model, launcher_shell().game_running != 0, chosen);
+                        });
 }
 
 void request_folder_picker(LauncherModel* model, const char* title, std::function<void(const char*)>&& on_done) {

@@ -31,5 +31,12 @@ void request_file_picker(LauncherModel* model, const char* title, std::vector<st
                          const char* filter_label, std::function<void(const char*)>&& on_done);
 void request_folder_picker(LauncherModel* model, const char* title, std::function<void(const char*)>&& on_done);
 
+// The BIOS file picker of the system page and the setup wizard, and the
+// request it makes.
+void request_bios_picker(LauncherModel* model, const char* title, bool in_wizard);
+void build_bios_picker_request(FilePickerRequest& out, LauncherModel* model, const char* title, bool in_wizard);
+// The battery save to import for the content (the save row's Import).
+void request_save_import(LauncherModel* model);
+
 // True when ZINDEL_UI_BUILTIN_FILE_PICKER sends every request to the browser.
 bool picker_builtin_forced();

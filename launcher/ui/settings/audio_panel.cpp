@@ -10,13 +10,13 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/api/mod_provider.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/family_ops.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/settings/settings_widgets.h"
+#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ void draw_audio_buffer_settings(LauncherModel* m, const LauncherTheme& t) {
             }
             if (o.disabled) ImGui::EndDisabled();
         } else if (std::strcmp(o.id, "diagnostics") == 0) {
-            draw_mod_option(m, f, o);  // writes through the provider itself
+            // The mods' option widget, which writes through the provider itself.
+            if (launcher_family_ops().draw_mod_option) launcher_family_ops().draw_mod_option(m, f, o);
         }
     }
     if (!live) ImGui::EndDisabled();

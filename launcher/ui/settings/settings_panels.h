@@ -39,13 +39,7 @@ void draw_fullscreen_combo(LauncherModel* m, const LauncherTheme& theme);
 void draw_run_ahead_combo(LauncherModel* m, const LauncherTheme& theme);
 bool draw_vsync_mod_lock(LauncherModel* m, const LauncherTheme& theme);
 void draw_aspect_ratio_row(LauncherModel* m, const LauncherTheme& theme);
-bool draw_audio_buffer_slider(const char* id, int32_t* ms);
 void draw_render_thread_rows(LauncherModel* m, const LauncherTheme& theme);
-
-// The audio buffer slider's arithmetic: the step shown for a target and the
-// rating after its number.
-int32_t audio_buffer_step(int32_t ms);
-const char* audio_buffer_rating(int32_t ms);
 
 // Panels and their sections.
 void section_draw_video(LauncherModel* model, const LauncherTheme& theme);
@@ -55,10 +49,6 @@ void draw_audio_controls(LauncherModel* model, const LauncherTheme& theme);
 void draw_audio_buffer_settings(LauncherModel* model, const LauncherTheme& theme);
 void section_draw_system(LauncherModel* model, const LauncherTheme& theme);
 void draw_system_controls(LauncherModel* model, const LauncherTheme& theme);
-// The BIOS file picker of the system page and the setup wizard.
-void request_bios_picker(LauncherModel* model, const char* title, bool in_wizard);
-struct FilePickerRequest;
-void build_bios_picker_request(FilePickerRequest& out, LauncherModel* model, const char* title, bool in_wizard);
 // Whether the BIOS message reports a problem (a refused or not yet built file,
 // or no usable BIOS at all).
 bool bios_message_warns(const LauncherModel* m);

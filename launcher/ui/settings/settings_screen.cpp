@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/settings/settings_panels.h"
 
 bool settings_two_columns = true;

@@ -10,12 +10,12 @@
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/settings/settings_widgets.h"
+#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 
@@ -137,30 +137,6 @@ bool bios_message_warns(const LauncherModel* m) {
     if (!m) return false;
     return !m->bios_usable || m->bios_rejected_prompt || m->bios_retail_prompt || m->bios_needs_build ||
            m->pending_bios_path[0] != '\0';
-}
-
-void build_bios_picker_request(FilePickerRequest& r, LauncherModel* m, const char* title, bool in_wizard) {
-    r = FilePickerRequest{};
-    r.kind = 0;
-    r.title = (title && *title) ? title : "Select BIOS file";
-    if (m && m->bios_patterns && m->bios_pattern_count > 0) {
-        for (int i = 0; i < m->bios_pattern_count; ++i)
-            if (m->bios_patterns[i]) r.filters.push_back(m->bios_patterns[i]);
-        r.filter_label = m->bios_filter_label ? m->bios_filter_label : "BIOS image";
-    } else {
-        r.filters = {"*.bin", "*.rom"};
-        r.filter_label = "BIOS image (.bin .rom)";
-    }
-    if (m && m->settings.bios_path[0]) r.start_path = m->settings.bios_path;
-    r.in_wizard = in_wizard;
-    r.on_done = completion_pick_bios(m);
-}
-
-void request_bios_picker(LauncherModel* m, const char* title, bool in_wizard) {
-    if (!m) return;
-    FilePickerRequest r;
-    build_bios_picker_request(r, m, title, in_wizard);
-    run_file_picker(m, r);
 }
 
 void draw_system_controls(LauncherModel* m, const LauncherTheme& t) {

@@ -12,15 +12,14 @@
 
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
-#include "launcher/ui/dashboard/dashboard.h"
+#include "launcher/ui/kit/disc_checklist.h"
 #include "launcher/ui/pickers/content_pickers.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
-#include "launcher/ui/settings/settings_panels.h"
 #include "launcher/ui/setup/setup_wizard.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/gui_host.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/gui_host.h"
+#include "launcher/ui/kit/platform.h"
 #include "tests/launcher/support/png_probe.h"
 
 namespace lt {

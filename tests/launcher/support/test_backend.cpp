@@ -4,8 +4,8 @@
 #include <imgui.h>
 
 #include "launcher/core/debug_script.h"
-#include "launcher/ui/gui_host.h"
-#include "launcher/ui/launcher_run.h"
+#include "launcher/ui/kit/gui_host.h"
+#include "launcher/ui/shell/launcher_run.h"
 
 namespace lt {
 

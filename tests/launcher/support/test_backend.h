@@ -7,7 +7,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 namespace lt {
 

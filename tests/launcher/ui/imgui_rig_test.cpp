@@ -9,7 +9,7 @@
 #include <string>
 
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/imgui_rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_util.h"
 #include "launcher/core/selection.h"
-#include "launcher/ui/launcher_run.h"
+#include "launcher/ui/shell/launcher_run.h"
 #include "tests/launcher/support/fixtures.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"

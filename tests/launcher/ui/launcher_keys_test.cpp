@@ -16,7 +16,7 @@
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/support/x_server.h"

@@ -20,9 +20,10 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/emoji.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/shell/launcher_shell.h"
+#include "launcher/ui/kit/pending.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/ui/gl_table.h"
-#include "launcher/ui/textures.h"
+#include "launcher/ui/kit/gl_table.h"
+#include "launcher/ui/kit/textures.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
 

@@ -19,9 +19,9 @@
 
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
-#include "launcher/ui/textures.h"
+#include "launcher/ui/shell/launcher_shell.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/kit/textures.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"

@@ -20,7 +20,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/ui/mods/card_pane.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/imgui_rig.h"
 

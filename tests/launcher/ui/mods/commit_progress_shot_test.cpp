@@ -15,9 +15,9 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/kit/platform.h"
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/png_probe.h"
 

@@ -11,9 +11,9 @@
 
 #include "launcher/core/console_profiles.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/mods/saves_ui.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
@@ -82,8 +82,7 @@ Shot slot_shot(bool fill, int height) {
     rig.clear = t.bg;
     s.pic = rig.shot([&] {
         b = ImGui::GetStyle().Colors[ImGuiCol_Button];
-        section_fill_height = fill;
-        section_draw_save(&m, t);
+        section_draw_save_placed(&m, t, LauncherSectionLayout{fill});
     });
     // The button colour as drawn: blended over the backdrop by its alpha.
     auto over = [&](float c, float bg) { return c * b.w + bg * (1.0f - b.w); };

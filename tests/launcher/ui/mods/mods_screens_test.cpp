@@ -22,7 +22,7 @@
 #include "launcher/mods/mod_link.h"
 #include "launcher/mods/mod_values.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/gui_rig.h"

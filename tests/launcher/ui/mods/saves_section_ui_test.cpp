@@ -14,10 +14,9 @@
 #include "launcher/core/launcher_records.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_service.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/mods/mods_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/mods/saves_ui.h"
 #include "tests/launcher/support/gui_rig.h"
 
@@ -103,11 +102,7 @@ TEST(SavesSectionUi, QuickModsCellAndFillMode) {
         m.card_service = nullptr;
         m.quick_mods_offered = 1;
         for (int k = 0; k < 2; ++k)
-            rig.frame_text([&] {
-                section_fill_height = c.fill_asked;
-                section_draw_save(&m, t);
-            });
-        EXPECT_FALSE(section_fill_height) << "the request ends with the section";
+            rig.frame_text([&] { section_draw_save_placed(&m, t, LauncherSectionLayout{c.fill_asked}); });
         Cell a = cell("mcc0"), b = cell("mcc1"), q = cell("mcc2");
         ASSERT_TRUE(a.found && b.found && q.found);
         EXPECT_EQ(q.h, 250.0f);

@@ -17,9 +17,9 @@
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
@@ -251,24 +251,6 @@ TEST(NetplayScreens, BrowserFooterByWidth) {
     }
 }
 
-TEST(NetplayScreens, FooterOffersNetplayOnlyWithAService) {
-    LauncherTheme t = theme();
-    lt::GuiRig rig;
-    ASSERT_TRUE(rig.open(1000, 300));
-    LauncherModel& m = rig.model();
-    std::string text = logged(rig, [&] { draw_launcher_footer(&m, t); });
-    EXPECT_EQ(text.find("NETPLAY"), std::string::npos) << text;
-    ScriptedNetplay svc;
-    attach(m, svc);
-    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
-    EXPECT_NE(text.find("NETPLAY"), std::string::npos) << text;
-    zui_set_screen(&m, LAUNCHER_SCREEN_NETPLAY);
-    m.browse_tab = 2;
-    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
-    EXPECT_NE(text.find("Host Lobby"), std::string::npos) << "the browser's actions take the bar: " << text;
-    EXPECT_EQ(text.find("PLAY"), std::string::npos) << "no PLAY on the browser: " << text;
-}
-
 // ---- Lobby room -------------------------------------------------------------
 
 struct Room {
@@ -475,54 +457,6 @@ TEST(LobbyRoom, GameRomNeededNamesTheGameAndWaitsForTheBrowser) {
             EXPECT_EQ(text.find("is not a recognized copy"), std::string::npos) << text;
         }
     }
-}
-
-// The host's "Lobby Settings" reads the match settings from the service once
-// per stay in the room: coming back to the room (from another screen, or by
-// leaving and joining again) reads them afresh instead of showing the old
-// room's values.
-int g_service_delay = 5;
-
-TEST(LobbyRoom, EnteringTheRoomReadsTheMatchSettingsAgain) {
-    Room room;
-    room.svc.host_flag = 1;
-    room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1, 1));
-    room.svc.ops.input_delay = [](void*) -> int32_t { return g_service_delay; };
-    current_theme = &room.t;
-    const LauncherModel& m = *room.m;
-    lt::DrawFn window = [&] { draw_launcher_window(room.m, room.t, 1280); };
-    g_service_delay = 5;
-    room.m->screen = LAUNCHER_SCREEN_LOBBY;
-    room.m->room_info_open = 1;
-    room.rig.frame(window);
-    room.rig.frame(window);
-    ASSERT_EQ(m.input_delay, 5);
-    g_service_delay = 9;
-    room.rig.frame(window);
-    EXPECT_EQ(m.input_delay, 5) << "the host reads once per opening";
-
-    // Another screen while still in the lobby: the window switches back to
-    // the room in the same frame and the dialog reads the service again.
-    zui_set_screen(room.m, LAUNCHER_SCREEN_SETTINGS);
-    room.rig.frame(window);
-    room.rig.frame(window);
-    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
-    EXPECT_EQ(m.input_delay, 9);
-
-    // Leaving and joining another room.
-    room.svc.in_lobby_flag = 0;
-    room.rig.frame(window);
-    EXPECT_EQ(m.screen, LAUNCHER_SCREEN_NETPLAY);
-    EXPECT_EQ(m.room_info_open, 0);
-    g_service_delay = 12;
-    room.svc.in_lobby_flag = 1;
-    room.rig.frame(window);
-    ASSERT_EQ(m.screen, LAUNCHER_SCREEN_LOBBY);
-    room.m->room_info_open = 1;
-    room.rig.frame(window);
-    room.rig.frame(window);
-    EXPECT_EQ(m.input_delay, 12);
-    current_theme = nullptr;
 }
 
 // ---- Chat -------------------------------------------------------------------

@@ -18,9 +18,11 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/pickers/picker_requests.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/settings/settings_panels.h"
+#include "tests/launcher/ui/settings/buffer_provider.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
@@ -534,51 +536,6 @@ TEST(AudioBuffer, StepsRatingsAndReset) {
 
 // ---- audio panel ------------------------------------------------------------
 
-struct BufferProvider {
-    ZindelLauncherCModProvider table{};
-    int64_t min = 20, max = 180, step = 5;
-    int enabled = 1;
-    int options = 1;  // 2 adds the "diagnostics" switch after the target
-    std::string value = "70";
-    std::string diagnostics = "false";
-    std::string last_set;
-    BufferProvider() {
-        table.user = this;
-        table.feature_count = [](void*) { return 2; };
-        table.get_feature = [](void* u, int index, ZindelLauncherCModFeature* out) {
-            auto* self = static_cast<BufferProvider*>(u);
-            std::snprintf(out->id, sizeof out->id, "%s", index == 0 ? "other" : "low-latency-audio");
-            std::snprintf(out->package_id, sizeof out->package_id, "%s", "psx.audio.low-latency");
-            out->enabled = self->enabled;
-            out->option_count = self->options;
-            return 1;
-        };
-        table.get_feature_option = [](void* u, const char*, const char*, int index, ZindelLauncherCModOption* o) {
-            auto* self = static_cast<BufferProvider*>(u);
-            if (index == 1) {
-                std::snprintf(o->id, sizeof o->id, "%s", "diagnostics");
-                std::snprintf(o->label, sizeof o->label, "%s", "Log buffer underruns");
-                std::snprintf(o->value, sizeof o->value, "%s", self->diagnostics.c_str());
-                o->type = 0;
-                return 1;
-            }
-            std::snprintf(o->id, sizeof o->id, "%s", "target_ms");
-            std::snprintf(o->value, sizeof o->value, "%s", self->value.c_str());
-            o->min = self->min;
-            o->max = self->max;
-            o->step = self->step;
-            o->type = 2;
-            return 1;
-        };
-        table.set_feature_option = [](void* u, const char* pkg, const char* feat, const char* opt, const char* v) {
-            auto* self = static_cast<BufferProvider*>(u);
-            self->last_set = std::string(pkg) + "/" + feat + "/" + opt + "=" + v;
-            (std::strcmp(opt, "diagnostics") == 0 ? self->diagnostics : self->value) = v;
-            return 1;
-        };
-    }
-};
-
 TEST(AudioPanel, RowsPerProfileAndVolumeLimits) {
     LauncherTheme t = nes_theme();
     lt::GuiRig rig;
@@ -783,44 +740,6 @@ TEST(AudioPanel, Msu1NoteIsAHeadingColouredMarkWhoseTooltipWrapsAt360) {
     rig.frame(draw);
     m.msu1_note = nullptr;
     m.msu1_offered = 0;
-}
-
-TEST(AudioPanel, BufferBlockDrawsTheDiagnosticsSwitchWhichWritesThroughTheProvider) {
-    LauncherTheme t = nes_theme();
-    lt::GuiRig rig;
-    ASSERT_TRUE(rig.open(700, 600));
-    LauncherModel& m = rig.model();
-    m.profile = &launcher_profile_nes;
-    BufferProvider p;
-    p.options = 2;
-    m.mod_provider = &p.table;
-    std::string text = rig.frame_text([&] { draw_audio_controls(&m, t); });
-    EXPECT_TRUE(has(text, "Audio Buffer")) << text;
-    EXPECT_TRUE(has(text, "Log buffer underruns")) << text;
-    // The switch sits on the line above "Applies at next game start.".
-    ImRect applies;
-    auto draw = [&] {
-        in_window(700, 600, [&] {
-            draw_audio_controls(&m, t);
-            applies = GImGui->LastItemData.Rect;
-        });
-    };
-    struct Case {
-        int busy;
-        const char* want;
-    } cases[] = {{1, ""}, {0, "psx.audio.low-latency/low-latency-audio/diagnostics=true"}};
-    for (const Case& c : cases) {
-        m.busy = uint8_t(c.busy);  // a running job forbids mod changes
-        p.diagnostics = "false";
-        p.last_set.clear();
-        rig.frame(draw);
-        float fh = ImGui::GetFrameHeight();
-        ImVec2 box(applies.Min.x + fh * 0.5f, applies.Min.y - ImGui::GetStyle().ItemSpacing.y - fh * 0.5f);
-        click_run(rig, {box}, draw);
-        EXPECT_EQ(p.last_set, c.want) << "busy " << c.busy;
-    }
-    m.busy = 0;
-    m.mod_provider = nullptr;
 }
 
 // ---- system page ------------------------------------------------------------

@@ -13,8 +13,8 @@
 
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/settings/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"

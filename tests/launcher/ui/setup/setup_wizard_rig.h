@@ -19,7 +19,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/selection.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/setup/setup_wizard.h"
 #include "tests/launcher/stubs/job_callbacks_stub.h"
 #include "tests/launcher/support/gui_rig.h"

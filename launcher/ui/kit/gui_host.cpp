@@ -1,7 +1,7 @@
 // The launcher's Dear ImGui host. Mouse coordinates arrive in window units and
 // are divided down to logical units whenever the window is scaled, so every
 // screen lays itself out in logical units.
-#include "launcher/ui/gui_host.h"
+#include "launcher/ui/kit/gui_host.h"
 
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/ui/debug_script_ui.h"
-#include "launcher/ui/gl_table.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/debug_script_ui.h"
+#include "launcher/ui/kit/gl_table.h"
+#include "launcher/ui/kit/imgui_compat.h"
 
 namespace {
 

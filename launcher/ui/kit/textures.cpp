@@ -1,13 +1,13 @@
 // Loading images into GL textures. The header is read before the pixels so
 // that a small file declaring a huge picture is refused without decoding it.
-#include "launcher/ui/textures.h"
+#include "launcher/ui/kit/textures.h"
 
 #include <stb/stb_image.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "launcher/ui/gl_table.h"
+#include "launcher/ui/kit/gl_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The debug script's window commands. Releases of keys and pad buttons are
 // held back one tick so that the UI sees the press in a frame of its own.
-#include "launcher/ui/debug_script_ui.h"
+#include "launcher/ui/kit/debug_script_ui.h"
 
 #include <stb/stb_image_write.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "launcher/ui/gl_table.h"
+#include "launcher/ui/kit/gl_table.h"
 
 namespace {
 

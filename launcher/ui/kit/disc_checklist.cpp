@@ -1,6 +1,7 @@
-// The disc block of disc consoles: the verdict line with its icon, the disc
-// choice of a multi-disc set and the checklist of what was checked; and the
-// two plain text tests the setup wizard uses on console names and extensions.
+// The disc block of disc consoles, drawn by the game panel and the setup
+// wizard: the verdict line with its icon, the disc choice of a multi-disc set
+// and the checklist of what was checked; and the two plain text tests the
+// setup wizard uses on console names and extensions.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,8 +11,8 @@
 
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/disc_checklist.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 namespace {
 

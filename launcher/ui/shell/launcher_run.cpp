@@ -1,13 +1,14 @@
 // launcher_run for host games: the core's run with this platform window, the
 // binding files and the frame loop plugged in.
-#include "launcher/ui/launcher_run.h"
+#include "launcher/ui/shell/launcher_run.h"
 
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/shell/launcher_shell.h"
+#include "launcher/ui/kit/pending.h"
 
 namespace {
 

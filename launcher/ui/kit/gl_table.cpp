@@ -1,7 +1,7 @@
 // The launcher's own GL entry points. Looking them up at run time keeps the
 // program free of a link-time GL library; the table follows the context that
 // is current, since a second launcher run makes a new one.
-#include "launcher/ui/gl_table.h"
+#include "launcher/ui/kit/gl_table.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // The bar under every launcher screen: PLAY (or RESUME) with the reason it is
 // disabled, QUIT GAME and NETPLAY, the Dashboard's skip checkbox, Settings'
-// Restore Defaults; and the small mod-provider operations around play.
+// Restore Defaults.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,11 +15,12 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch.h"
 #include "launcher/mods/commit_job.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 
 namespace {
 
@@ -89,56 +90,6 @@ bool launcher_footer_pad_focus_pressed() {
     bool pressed = g_footer_pad_focus;
     g_footer_pad_focus = false;
     return pressed;
-}
-
-void set_mod_error_text(LauncherModel* m) {
-    ZindelLauncherCModProvider* p = m->mod_provider;
-    const char* e = p && p->last_error ? p->last_error(p->user) : nullptr;
-    std::snprintf(m->mods_status, sizeof m->mods_status, "%.255s",
-                  e && *e ? e : zui_text("The mod operation failed."));
-}
-
-bool play_preflight(LauncherModel* m) {
-    if (!m) return true;
-    ZindelLauncherCModProvider* p = m->mod_provider;
-    // Preparation answers 0 (nothing to do) and 1 (ready) both let play go on.
-    if (p && p->prepare) {
-        int r = p->prepare(p->user, zui_effective_rom_path(m));
-        if (r != 0 && r != 1) {
-            set_mod_error_text(m);
-            return false;
-        }
-    }
-    if (m->bios_required && m->verify_bios_ex) {
-        zui_refresh_bios_status(m);
-        if (!m->bios_usable) {
-            std::snprintf(m->mods_status, sizeof m->mods_status, "%s", m->bios_message);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool mod_feature_order_less(const ModFeatureListEntry& a, const ModFeatureListEntry& b) {
-    const ZindelLauncherCModFeature& x = a.feature;
-    const ZindelLauncherCModFeature& y = b.feature;
-    int c = std::strncmp(x.category, y.category, sizeof x.category);
-    if (c) return c < 0;
-    c = std::strncmp(x.name, y.name, sizeof x.name);
-    if (c) return c < 0;
-    c = std::strncmp(x.package_id, y.package_id, sizeof x.package_id);
-    if (c) return c < 0;
-    return std::strncmp(x.id, y.id, sizeof x.id) < 0;
-}
-
-bool commit_mods_now(LauncherModel* m) {
-    if (!m) return false;
-    ZindelLauncherCModProvider* p = m->mod_provider;
-    if (!p || !p->commit) return true;
-    if (p->commit(p->user, zui_effective_rom_path(m))) return true;
-    set_mod_error_text(m);
-    zui_set_screen(m, LAUNCHER_SCREEN_MODS);
-    return false;
 }
 
 void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {

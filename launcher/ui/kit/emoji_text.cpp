@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/core/emoji.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 namespace {
 

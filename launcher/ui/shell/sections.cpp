@@ -1,13 +1,16 @@
 // The sections a page can offer, one constant row each, and the lookups the
 // pages use: a section shows only when the console's profile lists it and its
-// availability test (if any) passes.
+// availability test (if any) passes. Beside them, the table of what one
+// family of screens draws from another.
 #include <cstring>
 
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
-#include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/controllers/pak_rows.h"
+#include "launcher/ui/shell/launcher_shell.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/mods/saves_ui.h"
 #include "launcher/ui/settings/settings_panels.h"
 
 namespace {
@@ -35,20 +38,22 @@ bool has_solar(LauncherModel* m) { return m && m->solar_offered; }
 }  // namespace
 
 const LauncherSection launcher_sections[13] = {
-    {"game", 0, 0, nullptr, section_draw_game},
-    {"controller", 0, 1, nullptr, section_draw_controller},
-    {"identity", 0, 1, has_identity, section_draw_identity},
-    {"save", 0, 2, has_save, section_draw_save},
-    {"tpak", 0, 1, has_tpak, section_draw_tpak},
-    {"video", 1, 0, nullptr, section_draw_video},
-    {"audio", 1, 1, nullptr, section_draw_audio},
-    {"input", 1, 1, has_input, section_draw_input},
-    {"system", 1, 1, has_system, section_draw_system},
-    {"solar", 1, 1, has_solar, section_draw_solar},
-    {"hotkeys", 1, 2, nullptr, section_draw_hotkeys},
-    {"controller_config", 2, 2, nullptr, section_draw_controller_config},
-    {nullptr, 0, 0, nullptr, nullptr},
+    {"game", 0, 0, nullptr, section_draw_game, nullptr},
+    {"controller", 0, 1, nullptr, section_draw_controller, nullptr},
+    {"identity", 0, 1, has_identity, section_draw_identity, nullptr},
+    {"save", 0, 2, has_save, section_draw_save, section_draw_save_placed},
+    {"tpak", 0, 1, has_tpak, section_draw_tpak, nullptr},
+    {"video", 1, 0, nullptr, section_draw_video, nullptr},
+    {"audio", 1, 1, nullptr, section_draw_audio, nullptr},
+    {"input", 1, 1, has_input, section_draw_input, nullptr},
+    {"system", 1, 1, has_system, section_draw_system, nullptr},
+    {"solar", 1, 1, has_solar, section_draw_solar, nullptr},
+    {"hotkeys", 1, 2, nullptr, section_draw_hotkeys, nullptr},
+    {"controller_config", 2, 2, nullptr, section_draw_controller_config, nullptr},
+    {nullptr, 0, 0, nullptr, nullptr, nullptr},
 };
+
+const LauncherFamilyOps launcher_shell_family_ops = {draw_mod_option};
 
 const char* launcher_ui_library_name() { return "Dear ImGui"; }
 

@@ -1,7 +1,7 @@
 // The launcher's one way out to the desktop for URLs and folders.
 #include <SDL.h>
 
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 
 namespace {
 int sdl_open_url(const char* url) { return url && *url ? SDL_OpenURL(url) : -1; }

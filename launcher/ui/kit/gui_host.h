@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 struct LauncherModel;
 

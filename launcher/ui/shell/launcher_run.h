@@ -6,7 +6,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_records.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
                  const char* unused, const char* content_path, char* content_out, int content_out_size);

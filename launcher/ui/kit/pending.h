@@ -7,10 +7,11 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/input/binds.h"
 #include "launcher/input/pad_frame.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 // The launcher's frame loop: runs until an action is set or the window closes.
 int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const LauncherTheme& theme);
+int32_t backend_run_frames_drawn();  // frames swapped by the last run
 
 // Pages and screens.
 void draw_main_page(LauncherModel* model, const LauncherTheme& theme, int32_t width);

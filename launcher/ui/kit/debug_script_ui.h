@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "launcher/core/debug_script.h"
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 struct LauncherModel;
 

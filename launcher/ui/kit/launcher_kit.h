@@ -1,7 +1,7 @@
-// The launcher shell: the frame loop's neighbours that every screen draws
-// with — the main window, footer and prompts, the section table, the shared
-// widgets, fonts and asset paths, emoji text and country flags, and the small
-// operations around the mod provider before play.
+// The launcher's kit: what every screen draws with — the host's description
+// of the run, the screens' shared state and textures, the shared widgets,
+// fonts and asset paths, emoji text and country flags, the section rows the
+// pages place, and the mod status line.
 #pragma once
 #include <imgui.h>
 
@@ -12,7 +12,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/api/mod_provider.h"
-#include "launcher/ui/textures.h"
+#include "launcher/ui/kit/textures.h"
 
 // What the host describes that the model does not carry: a running game behind
 // the launcher, its credits text and box art, and whether netplay is on. The
@@ -38,51 +38,49 @@ struct LauncherTextures {
 };
 extern LauncherTextures launcher_textures;
 
-// Frame loop.
-// Whether a mod commit job is running (none exists before the mods' commit job).
-bool current_commit_job_running();
-int32_t backend_run_frames_drawn();  // frames swapped by the last run
 // The font rebuilds since start (the loop rebuilds only on a new scale or glyph).
 int32_t launcher_font_builds();
 
-// Main window, footer, prompts.
-void draw_launcher_window(LauncherModel* model, const LauncherTheme& theme, int32_t width);
-void draw_launcher_footer(LauncherModel* model, const LauncherTheme& theme);
-void draw_main_window_prompts(LauncherModel* model, const LauncherTheme& theme);
-void draw_restore_defaults_prompt(LauncherModel* model, const LauncherTheme& theme);
-// The frame loop's pad buttons: the right face button and Start move the footer's focus.
-void launcher_footer_note_pad_button(int sdl_button);
-bool launcher_footer_pad_focus_pressed();
-// Commits the mods synchronously; true when play may go on (also without a provider).
-bool commit_mods_now(LauncherModel* model);
-// The hover tip of a disabled PLAY: the first reason that applies.
-void launcher_play_disabled_tip(const LauncherModel* model, char* buf, size_t size);
-
-// Play preflight and the mod status line.
-bool play_preflight(LauncherModel* model);
+// The mod status line: the provider's last error, or a plain failure.
 void set_mod_error_text(LauncherModel* model);
-struct ModFeatureListEntry {
-    int32_t index;
-    ZindelLauncherCModFeature feature;
-};
-bool mod_feature_order_less(const ModFeatureListEntry& a, const ModFeatureListEntry& b);
 
-// Section table.
+// How a page places a section: asked to fill what is left of its column.
+struct LauncherSectionLayout {
+    bool fill_height;
+};
+// A row of the section table (the shell's): the page and column it sits in,
+// whether the console's state offers it, and how it draws; a section whose
+// drawing follows the page's layout has draw_placed too, which a page that
+// places it calls instead of draw.
 using LauncherSectionAvailableFn = bool (*)(LauncherModel* model);
 using LauncherSectionDrawFn = void (*)(LauncherModel* model, const LauncherTheme& theme);
+using LauncherSectionPlacedFn = void (*)(LauncherModel* model, const LauncherTheme& theme,
+                                         const LauncherSectionLayout& layout);
 struct LauncherSection {
     const char* id;
     int32_t page;
     int32_t column;
     LauncherSectionAvailableFn available;
     LauncherSectionDrawFn draw;
+    LauncherSectionPlacedFn draw_placed;
 };
-extern const LauncherSection launcher_sections[13];
-const char* launcher_ui_library_name();
-const LauncherSection* launcher_section_table();
-const LauncherSection* launcher_find_section(const char* id);
-bool launcher_section_available(const LauncherSection* row, LauncherModel* model);
+// The row named id when the profile's list names it and it is available, else null.
 const LauncherSection* find_offered_section(const char* const* profile_list, const char* id, LauncherModel* model);
+
+// Child flags of begin_transparent_child (the installed ImGui predates them).
+enum : int32_t {
+    ZUI_CHILD_BORDER = 1,
+    ZUI_CHILD_AUTO_Y = 2,
+};
+// A child region without a background of its own; close it with
+// end_transparent_child whether or not it is visible.
+bool begin_transparent_child(const char* id, ImVec2 size, int32_t child_flags, ImGuiWindowFlags window_flags);
+void end_transparent_child();
+
+// The battery-save row (the game's password, the save file's Import and
+// Clear); true on the frame Import is pressed, for the caller to ask for the
+// file with request_save_import.
+bool draw_save_row(LauncherModel* model, const LauncherTheme& theme);
 
 // Widgets.
 void draw_backdrop(const LauncherTheme& theme);

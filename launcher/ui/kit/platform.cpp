@@ -1,7 +1,7 @@
 // Opening, sizing, scaling and closing the launcher window. The window opens
 // at a size that fits the usable desktop, then, once the context exists and
 // the scale is known, is sized again in logical units and centred.
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "launcher/core/boot_timing.h"
-#include "launcher/ui/gl_table.h"
-#include "launcher/ui/textures.h"
+#include "launcher/ui/kit/gl_table.h"
+#include "launcher/ui/kit/textures.h"
 
 namespace {
 

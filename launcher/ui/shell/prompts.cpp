@@ -8,8 +8,8 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/launcher_shell.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/shell/launcher_shell.h"
+#include "launcher/ui/kit/pending.h"
 
 namespace {
 

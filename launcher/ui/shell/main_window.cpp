@@ -9,11 +9,11 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/imgui_compat.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/core/netplay_ops.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/mods/mods_ui.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/settings/settings_panels.h"
 
 namespace {

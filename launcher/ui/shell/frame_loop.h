@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "launcher/ui/platform.h"
+#include "launcher/ui/kit/platform.h"
 
 struct LauncherModel;
 

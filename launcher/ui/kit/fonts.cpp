@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "launcher/core/emoji.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "launcher/core/emoji.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/imgui_compat.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/launcher_kit.h"
 
 namespace {
 

@@ -22,16 +22,14 @@
 #include "launcher/mods/commit_job.h"
 #include "launcher/mods/mod_values.h"
 #include "launcher/ui/mods/commit_progress.h"
-#include "launcher/ui/gui_host.h"
-#include "launcher/ui/launcher_shell.h"
+#include "launcher/ui/kit/gui_host.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/debug_script_ui.h"
-#include "launcher/ui/frame_loop.h"
-#include "launcher/ui/pending.h"
+#include "launcher/ui/kit/debug_script_ui.h"
+#include "launcher/ui/shell/frame_loop.h"
+#include "launcher/ui/kit/pending.h"
 
-const LauncherTheme* current_theme = nullptr;
-bool gamepad_nav_seen = false;
-LauncherTextures launcher_textures = {};
 
 namespace {
 
@@ -160,6 +158,7 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     const char* nav = SDL_getenv("TVQ_NAV_ALWAYS");
     bool nav_always = nav && nav[0] == '1';
     current_theme = &theme;
+    launcher_family_ops_install(&launcher_shell_family_ops);
     boot_mark("zui:imgui_gl_ready");
     load_textures(model);
     if (!flag_sheet_load(resolve_asset_path("assets/img/flags.png").c_str()))
@@ -307,9 +306,4 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     }
     if (model->action == LAUNCHER_ACTION_PLAY || model->action == LAUNCHER_ACTION_RESTART) zui_gamepads_commit(model);
     return model->action;
-}
-
-LauncherShellState& launcher_shell() {
-    static LauncherShellState state = {};
-    return state;
 }
