@@ -9,6 +9,7 @@
 
 #include "core/event_ring.h"
 #include "core/hw.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -295,8 +296,8 @@ TEST(RingEvent, DetailTexts) {
 // The handler runs as the process exits; a forked child records and exits, and
 // the parent reads what it left behind.
 TEST(RingEvent, DumpsAtExitWhenTheEnvironmentNamesAFile) {
-    const std::string path = ::testing::TempDir() + "ring_exit_dump.txt";
-    std::remove(path.c_str());
+    kt::ScratchDir dir;
+    const std::string path = dir.file("ring_exit_dump.txt");
     EXPECT_EXIT(
         {
             setenv("TARVIK_CYC_RING_DUMP", path.c_str(), 1);

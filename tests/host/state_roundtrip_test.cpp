@@ -16,6 +16,7 @@
 #include "host/state.h"
 #include "tests/host/state_rig.h"
 #include "tests/host/state_round_trip.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ TEST(StateRoundTrip, SaveIsDeterministicAndLoadOfItsOwnStateIsANoOp) {
 TEST(StateRoundTrip, FileRoundTripThroughTheAtomicWriter) {
     ASSERT_TRUE(state_rig::load_demo());
     state_round_trip::run_lines(10);
-    std::string path = ::testing::TempDir() + "state_roundtrip.cycstate";
+    kt::ScratchDir dir;
+    std::string path = dir.file("state_roundtrip.cycstate");
     char msg[200] = "";
     ASSERT_TRUE(cyc_state_save_file(path.c_str(), msg, sizeof msg)) << msg;
     auto before = state_rig::hash_line();
