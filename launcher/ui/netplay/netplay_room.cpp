@@ -7,6 +7,7 @@
 
 #include "launcher/core/console_profiles.h"
 #include "launcher/core/jobs.h"
+#include "launcher/core/jobs_shared.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/netplay_ops.h"
@@ -24,7 +25,6 @@ bool room_settings_synced = false;
 
 double ui_now() { return ImGui::GetTime(); }
 
-bool console_psx(const LauncherModel* m) { return m->profile && m->profile->id && !std::strcmp(m->profile->id, "psx"); }
 
 // The local slot-1 card as the service hears of it: 0 off, else formatted
 // when an inspected image says so, else 1.
@@ -393,7 +393,7 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     draw_netplay_display_combo(m);
     if (s->pump) s->pump(c);
     netplay_lobby_error_text(m, s);
-    if (console_psx(m) && s->set_memory_card) s->set_memory_card(c, local_card_state(m), -1);
+    if (job_disc_console(m) && s->set_memory_card) s->set_memory_card(c, local_card_state(m), -1);
     if (s->set_content_ready) s->set_content_ready(c, zui_play_ready(m) ? 1 : 0);
     if (s->match_ready && s->match_ready(c)) start_netplay_match(m);
     if (!netplay_in_lobby(m)) {
@@ -445,7 +445,7 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
         }
     }
     const NetplayMemberInfo& p2 = v.seats[1];
-    if (v.seat_taken[1] && s->set_memory_card && console_psx(m) && p2.card_capable && p2.card_present &&
+    if (v.seat_taken[1] && s->set_memory_card && job_disc_console(m) && p2.card_capable && p2.card_present &&
         p2.card_offered && (!s->memory_cards_allowed || s->memory_cards_allowed(c))) {
         char line[200];
         std::snprintf(line, sizeof line, "P2 (%s) brings their memory card — it is slot 2 for everyone this match.",
@@ -466,7 +466,7 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
                                              : "The host is spectating and still runs the match."),
                             0.0f);
     }
-    if (console_psx(m)) bios_note(t, v);
+    if (job_disc_console(m)) bios_note(t, v);
     int32_t swap = s->swap_state ? s->swap_state(c) : 0;
     if (swap == 1) {
         np_text(t, NP_DIM, zui_text("Waiting for the other player to accept the seat swap…"));
@@ -565,7 +565,7 @@ void draw_lobby_member_row(LauncherModel* m, const LauncherTheme& t, const Netpl
         emoji_text(r.name, name, sizeof name);
         ImGui::TextUnformatted(name);
         if (!r.is_you) draw_player_menu(m, t, r.account_id, r.name, nullptr);
-        if (seat == 1 && !table->spectator && s->set_memory_card && console_psx(m)) {
+        if (seat == 1 && !table->spectator && s->set_memory_card && job_disc_console(m)) {
             ImGui::SameLine();
             memory_card_toggle(m, t, s, r, is_host != 0);
         }
