@@ -5,8 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/testing.h"
-
 namespace kt {
 
 namespace {
@@ -98,7 +96,10 @@ KnownVerdict judge_verdict(const std::map<std::string, KnownFailure>& known, con
 
 std::string testrom_run_path(const std::string& path) {
     const std::string copy = "_nes20_prgram8k/" + path;
-    return std::ifstream(testrom_path(copy)).good() ? copy : path;
+    // The copy is there only for some ROMs: look without reporting it missing.
+    std::string full = KESTROVA_TESTROMS_DIR;
+    full.append("/").append(copy);
+    return std::ifstream(full).good() ? copy : path;
 }
 
 }  // namespace kt
