@@ -99,35 +99,36 @@ static const LauncherConsoleProfile profile_smsgg = {
     "smsgg", "MASTER SYSTEM", nullptr, "ROM", buttons_twelve, COUNT(buttons_twelve), {"pad.tga", nullptr, nullptr},
     2, 0, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, nullptr,
     F(1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0, 0, 0, 0, nullptr, 0x7FF,
-    {sec_game_controller, sec_va_hotkeys, sec_page2}, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr};
+    {sec_game_controller, sec_va_hotkeys, sec_page2}, nullptr, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
+    nullptr};
 
 static const LauncherConsoleProfile profile_vb = {
     "vb", "VIRTUAL BOY", nullptr, "ROM", buttons_vb, COUNT(buttons_vb), {"pad.tga", nullptr, nullptr},
     4, 0, 1, nullptr, 0, nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0, 0, 0, 0, nullptr, 0x7FF,
     {sec_game_controller, sec_va_hotkeys, sec_page2}, nullptr, 0, pat_vb, COUNT(pat_vb),
-    "Virtual Boy ROM (.vb .vboy .bin)", nullptr, 0, nullptr, nullptr};
+    "Virtual Boy ROM (.vb .vboy .bin)", nullptr, 0, nullptr, nullptr, nullptr};
 
 static const LauncherConsoleProfile profile_nds = {
     "nds", "NINTENDO DS", "nds", "ROM", buttons_twelve, COUNT(buttons_twelve), {"pad_nds.tga", nullptr, nullptr},
     1, 0, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, nullptr,
     F(1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0), 0, 0, 0, 0, nullptr, 0,
     {sec_nds0, sec_nds1, sec_page2}, nullptr, 0, pat_nds, COUNT(pat_nds), "Nintendo DS ROM (.nds .srl)", nullptr, 1,
-    "brand_nds.tga", nullptr};
+    "brand_nds.tga", nullptr, nullptr};
 
 static const LauncherConsoleProfile profile_gbc = {
     "gbc", "GAME BOY COLOR", "gbc", "ROM", buttons_eight, COUNT(buttons_eight), {"pad_gbc.tga", nullptr, nullptr},
     1, 0, 2, nullptr, 0, nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0), 0, 0, 0, 0, nullptr, 0,
     {sec_game_controller, sec_va_system, sec_page2}, models_gb, COUNT(models_gb), pat_gb, COUNT(pat_gb),
-    "Game Boy Color ROM (.gbc/.gb)", nullptr, 0, "brand_gbc.tga", nullptr};
+    "Game Boy Color ROM (.gbc/.gb)", nullptr, 0, "brand_gbc.tga", nullptr, nullptr};
 
 static const LauncherConsoleProfile profile_gb = {
     "gb", "GAME BOY", "gb", "ROM", buttons_eight, COUNT(buttons_eight), {"pad_gb.tga", nullptr, nullptr},
     1, 0, 2, nullptr, 0, nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0), 0, 0, 0, 0, nullptr, 0,
     {sec_game_controller, sec_va_system, sec_page2}, models_gb, COUNT(models_gb), pat_gb, COUNT(pat_gb),
-    "Game Boy ROM (.gb/.gbc)", nullptr, 0, "brand_gb.tga", nullptr};
+    "Game Boy ROM (.gb/.gbc)", nullptr, 0, "brand_gb.tga", nullptr, nullptr};
 
 static const LauncherConsoleProfile profile_genesis = {
     "genesis", "SEGA GENESIS", "genesis", "ROM", buttons_genesis, COUNT(buttons_genesis),
@@ -135,7 +136,7 @@ static const LauncherConsoleProfile profile_genesis = {
     4, 1, 1, types_genesis, COUNT(types_genesis), nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 1, 0, 0, 0, nullptr, 0,
     {sec_game_controller, sec_va, sec_page2}, nullptr, 0, pat_genesis, COUNT(pat_genesis),
-    "Sega Genesis ROM (.bin/.md/.gen/.smd)", nullptr, 0, "brand_genesis.tga", nullptr};
+    "Sega Genesis ROM (.bin/.md/.gen/.smd)", nullptr, 0, "brand_genesis.tga", nullptr, nullptr};
 
 const LauncherConsoleProfile launcher_profile_nes = {
     "nes", "NINTENDO ENTERTAINMENT SYSTEM", "nes", "ROM", buttons_eight, COUNT(buttons_eight),
@@ -143,21 +144,25 @@ const LauncherConsoleProfile launcher_profile_nes = {
     4, 0, 0, nullptr, 0, nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0, 0, 0, 0, nullptr, 0,
     {sec_game_controller, sec_va_system, sec_page2}, nullptr, 0, pat_nes, COUNT(pat_nes), "NES ROM (.nes)",
-    renderers_nes, 1, "brand_nes.tga", nullptr};
+    renderers_nes, 1, "brand_nes.tga", nullptr, nullptr};
 
 static const LauncherConsoleProfile profile_n64 = {
     "n64", "NINTENDO 64", "n64", "ROM", buttons_n64, COUNT(buttons_n64), {"pad_n64.tga", nullptr, nullptr},
     4, 0, 1, nullptr, 0, map_all_n64, 3, 6, 1, 1, 1, nullptr,
     F(0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0), 0, 0, 0, 0, nullptr, 0,
     {sec_n64_0, sec_va, sec_page2}, nullptr, 0, pat_n64, COUNT(pat_n64), "N64 ROM (.z64 .n64 .v64)", nullptr, 0, "",
-    "wordmark_n64.tga"};
+    "wordmark_n64.tga", nullptr};
+
+static const LauncherRetailBios retail_bios_gba = {
+    "Retail GBA BIOS required", "Select Game Boy Advance BIOS (gba_bios.bin)",
+    "Remove this selection. A retail GBA BIOS is required before the game can launch."};
 
 static const LauncherConsoleProfile profile_gba = {
     "gba", "GAME BOY ADVANCE", "gba", "ROM", buttons_gba, COUNT(buttons_gba), {"pad_gba.tga", nullptr, nullptr},
     1, 0, 1, nullptr, 0, nullptr, 0, 0, 0, 1, 1, nullptr,
     F(1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0), 0, 0, 0, 0, nullptr, 0x3F5,
     {sec_game_controller, sec_gba1, sec_page2}, models_gba, COUNT(models_gba), pat_gba, COUNT(pat_gba),
-    "Game Boy Advance ROM (.gba)", nullptr, 0, nullptr, nullptr};
+    "Game Boy Advance ROM (.gba)", nullptr, 0, nullptr, nullptr, &retail_bios_gba};
 
 const LauncherConsoleProfile launcher_profile_psx = {
     "psx", "PLAYSTATION", "psx", "Disc", buttons_psx, COUNT(buttons_psx),
@@ -165,14 +170,14 @@ const LauncherConsoleProfile launcher_profile_psx = {
     8, 1, 2, types_psx, COUNT(types_psx), nullptr, 0, 0, 0, 2, 2, nullptr,
     F(0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1), 0, 0, 1, 0, nullptr, 0xEC391,
     {sec_psx0, sec_psx1, sec_page2}, nullptr, 0, pat_psx, COUNT(pat_psx),
-    "PlayStation disc / SBI (.cue/.bin/.car/.sbi/.chd)", nullptr, 1, "brand_psx.tga", nullptr};
+    "PlayStation disc / SBI (.cue/.bin/.car/.sbi/.chd)", nullptr, 1, "brand_psx.tga", nullptr, nullptr};
 
 const LauncherConsoleProfile launcher_profile_snes = {
     "snes", "SUPER NINTENDO", nullptr, "ROM", buttons_twelve, COUNT(buttons_twelve), {"pad.tga", nullptr, nullptr},
     8, 0, 1, nullptr, 0, map_all_snes, 3, 4, 0, 1, 1, nullptr,
     F(1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0, 0, 0, 0, nullptr, 0xC7FF,
     {sec_game_controller, sec_va_hotkeys, sec_page2}, nullptr, 0, pat_snes, COUNT(pat_snes),
-    "SNES ROM (.sfc .smc .fig .swc)", nullptr, 0, nullptr, nullptr};
+    "SNES ROM (.sfc .smc .fig .swc)", nullptr, 0, nullptr, nullptr, nullptr};
 
 #undef F
 

@@ -19,6 +19,13 @@ struct LauncherControllerType {
     int32_t button_count;
 };
 
+// What the System page says of a console that runs only on its maker's BIOS.
+struct LauncherRetailBios {
+    const char* placeholder;   // the BIOS line while none is chosen
+    const char* picker_title;  // the title of the BIOS file picker
+    const char* clear_tip;     // the tooltip of Clear
+};
+
 typedef void (*LauncherMemcardHook)(const LauncherModel* m, int slot, uint16_t* mask);
 typedef int32_t (*LauncherDiscIdentifyHook)(LauncherModel* m);
 
@@ -59,6 +66,7 @@ struct LauncherConsoleProfile {
     int32_t audio_page_flag;
     const char* brand_image;
     const char* wordmark_image;
+    const LauncherRetailBios* retail_bios;  // null: the bundled BIOS will do
 };
 
 constexpr int LAUNCHER_PROFILE_COUNT = 11;

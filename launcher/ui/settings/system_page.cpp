@@ -21,10 +21,6 @@ namespace {
 
 ImVec4 v4(const LauncherColour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
-bool profile_is(const LauncherModel* m, const char* id) {
-    return m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
-}
-
 void coloured(const LauncherColour& c, const char* text, bool wrap) {
     ImGui::PushStyleColor(ImGuiCol_Text, v4(c));
     if (wrap) ImGui::PushTextWrapPos(0.0f);
@@ -105,13 +101,13 @@ void fmv_block(LauncherModel* m, const LauncherTheme& t) {
 }
 
 void unnamed_layout(LauncherModel* m, const LauncherTheme& t) {
-    bool gba = profile_is(m, "gba");
+    const LauncherRetailBios* retail = m->profile ? m->profile->retail_bios : nullptr;
     bool disc = m->profile && m->profile->disc_console;
     draw_row_label("BIOS", t);
-    bios_text(m, t, gba ? zui_text("Retail GBA BIOS required") : "OpenBIOS", 96.0f);
+    bios_text(m, t, retail ? zui_text(retail->placeholder) : "OpenBIOS", 96.0f);
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 96.0f);
     if (ImGui::Button(zui_text("Browse"), ImVec2(96.0f, 34.0f)))
-        request_bios_picker(m, gba ? "Select Game Boy Advance BIOS (gba_bios.bin)" : "Select BIOS file", false);
+        request_bios_picker(m, retail ? retail->picker_title : "Select BIOS file", false);
     bool set = m->settings.bios_path[0] != '\0';
     if (!disc && !set) return;
     float indent = ImGui::CalcTextSize(zui_text("BIOS")).x + t.space_sm;
@@ -127,8 +123,8 @@ void unnamed_layout(LauncherModel* m, const LauncherTheme& t) {
     }
     if (ImGui::Button(zui_text("Clear"), ImVec2(0.0f, 34.0f))) zui_pick_bios(m, "");
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", gba ? "Remove this selection. A retail GBA BIOS is required before the game can launch."
-                                    : "Stop using this BIOS and go back to the one included with this build.");
+        ImGui::SetTooltip("%s", retail ? retail->clear_tip
+                                       : "Stop using this BIOS and go back to the one included with this build.");
 }
 
 }  // namespace

@@ -790,8 +790,7 @@ TEST(SystemPage, TextsPerLayout) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 500));
     LauncherModel& m = rig.model();
-    LauncherConsoleProfile gba{};
-    gba.id = "gba";
+    const LauncherConsoleProfile& gba = *launcher_profile_by_id("gba");
     struct Case {
         const char* name;
         const LauncherConsoleProfile* profile;
