@@ -19,6 +19,7 @@
 
 namespace {
 
+// clang-format off
 enum OptionId {
     OPT_SPAM, OPT_SPAM_SEED, OPT_SPAM_NO_DPAD, OPT_INPUT, OPT_WINDOW_INPUT, OPT_DATACH_SAVE,
     OPT_BARCODE, OPT_BARCODE_FRAME, OPT_BARCODE_CYCLES, OPT_SAVE_FILE, OPT_ALIGN, OPT_RAM_INIT,
@@ -33,6 +34,7 @@ enum OptionId {
     OPT_MODS_ROOT, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG, OPT_CAPTURE_LOG,
     OPT_RAM_VIEW_LIST, OPT_HELP, OPT_VERSION,
 };
+// clang-format on
 
 struct OptionRow {
     const char* name;

@@ -53,6 +53,7 @@ void single_eeprom_step(u8 value) {
     eeprom_step(e, (value >> 5) & 1, (value & 0xC0) ? 1 : 0);
 }
 
+// clang-format off
 void fcg_register(u16 address, u8 value) {
     CartState& c = cyc_cart;
     const bool high = address >= 0x8000;
@@ -88,6 +89,7 @@ void fcg_register(u16 address, u8 value) {
         break;
     }
 }
+// clang-format on
 
 bool takes_register_write(u16 address) {
     const CartState& c = cyc_cart;
@@ -120,7 +122,9 @@ void oeka_kids_update_chr() {
 void bandai_reset() {
     CartState& c = cyc_cart;
     switch (c.board) {
+    // clang-format off
     case 70: case 152:
+    // clang-format on
         cart_map_uxrom_default();
         if (c.board == BOARD_BANDAI_74161_ONE_SCREEN) c.mirroring = MIRROR_ONE_LOWER;
         break;
@@ -139,7 +143,9 @@ void bandai_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     if (address < 0x6000) return;
     switch (c.board) {
+    // clang-format off
     case 70: case 152: {
+    // clang-format on
         if (address < 0x8000) return;
         const u8 u = cart_bus_conflict(address, value);
         c.latch = u;
@@ -173,7 +179,9 @@ bool bandai_read(u16 address, u8* value) {
     const u8 open = cyc_hw.data_bus;
     const bool enabled = (c.ctrl & 0x80) != 0;
     switch (c.board) {
+    // clang-format off
     case 16: case 159:
+    // clang-format on
         if (!enabled || (c.board == BOARD_BANDAI_FCG && c.header.submapper == 4)) return false;
         *value = static_cast<u8>((open & ~0x10) | (c.eeprom[0].out_low ? 0 : 0x10));
         return true;

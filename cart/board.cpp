@@ -210,11 +210,13 @@ void cart_wram_write(u16 address, u8 value) {
 
 static bool board_ticks_each_cycle() {
     switch (cyc_cart.board) {
+    // clang-format off
     case 5: case 16: case 18: case 19: case 21: case 24: case 26: case 40: case 48:
     case 64: case 65: case 67: case 69: case 73: case 85: case 153: case 157:
     case 158: case 159:
         return true;
     case 23: case 25:
+    // clang-format on
         // Submapper 3 is the VRC2 wiring, which has no IRQ counter.
         return cyc_cart.header.submapper != 3;
     default:
@@ -261,7 +263,9 @@ void cart_reset() {
     }
 
     switch (c.board) {
+    // clang-format off
     case 16: case 157: case 159:
+    // clang-format on
         // $6000-$7FFF is an EEPROM or barcode port on these boards.
         c.wram_present = c.wram_readable = c.wram_writable = 0;
         break;
@@ -439,8 +443,10 @@ bool cart_read(u16 address, u8* value) {
         return sunsoft_read(address, value);
     BOARD_CASES_BANDAI:
         return bandai_read(address, value);
+    // clang-format off
     case 80: case 82: case 207: case 552:
         return taito_x1_read(address, value);
+    // clang-format on
     default:
         if (address >= 0x6000 && address <= 0x7FFF) return cart_wram_read(address, value);
         return false;
@@ -483,7 +489,9 @@ static ChrReader chr_reader(u16 board) {
     case 5: return ChrReader::Mmc5;
     case 185: return ChrReader::Discrete;
     case 93: return ChrReader::Sunsoft;
+    // clang-format off
     case 9: case 10: return ChrReader::Latch;
+    // clang-format on
     default: return ChrReader::Slots;
     }
 }
@@ -495,8 +503,10 @@ enum class NtMemory : u8 { Ciram, Vrc6, Mmc5, Namco, Sunsoft4 };
 
 static NtArrangement nt_arrangement(u16 board) {
     switch (board) {
+    // clang-format off
     case 24: case 26: return NtArrangement::Vrc6;
     case 95: case 118: case 158: return NtArrangement::Mmc3Family;
+    // clang-format on
     case 19: return NtArrangement::Namco;
     case 207: return NtArrangement::TaitoX1005;
     default: return NtArrangement::Mirroring;
@@ -505,7 +515,9 @@ static NtArrangement nt_arrangement(u16 board) {
 
 static NtMemory nt_memory(u16 board) {
     switch (board) {
+    // clang-format off
     case 24: case 26: return NtMemory::Vrc6;
+    // clang-format on
     case 5: return NtMemory::Mmc5;
     case 19: return NtMemory::Namco;
     case 68: return NtMemory::Sunsoft4;
@@ -547,7 +559,9 @@ void cart_chr_latch_update(u8 rd) {
 // The boards other than the MMC1's (cart_ppu_addr_notify tests for those inline).
 void cart_ppu_addr_notify_board(u16 address) {
     switch (cyc_cart.board) {
+    // clang-format off
     case 96: case 153: case 157:
+    // clang-format on
         bandai_ppu_addr_notify(address);
         break;
     BOARD_CASES_MMC3:
@@ -587,7 +601,9 @@ void cart_disk_tick() {
 
 void cart_cycle_tick() {
     switch (cyc_cart.board) {
+    // clang-format off
     case 21: case 23: case 25:
+    // clang-format on
         vrc_irq_tick();
         break;
     BOARD_CASES_VRC6:
@@ -605,6 +621,7 @@ void cart_cycle_tick() {
     BOARD_CASES_RAMBO1:
         rambo1_cycle_tick();
         break;
+    // clang-format off
     case 40:
         ntdec2722_cycle_tick();
         break;
@@ -628,6 +645,7 @@ void cart_cycle_tick() {
         break;
     default:
         break;
+    // clang-format on
     }
 }
 
@@ -695,10 +713,12 @@ double cart_expansion_sample() {
 
 bool cart_default_famicom() {
     switch (cyc_cart.board) {
+    // clang-format off
     case 19: case 20: case 24: case 26: case 85:
         return true;
     default:
         return false;
+    // clang-format on
     }
 }
 
@@ -707,22 +727,26 @@ bool cart_default_famicom() {
 
 static bool board_has_vrc_block_in_hash(u16 b) {
     switch (b) {
+    // clang-format off
     case 16: case 21: case 22: case 23: case 24: case 25: case 26: case 40: case 65:
     case 67: case 73: case 80: case 82: case 85: case 153: case 157: case 159:
     case 207: case 552:
         return true;
     default:
         return false;
+    // clang-format on
     }
 }
 
 static bool board_has_vrc_block_in_dump(u16 b) {
     switch (b) {
+    // clang-format off
     case 16: case 21: case 22: case 23: case 24: case 25: case 26: case 40: case 65:
     case 67: case 73: case 85: case 153: case 157: case 159:
         return true;
     default:
         return false;
+    // clang-format on
     }
 }
 

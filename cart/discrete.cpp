@@ -47,9 +47,11 @@ static void quattro_update() {
 void discrete_reset() {
     CartState& c = cyc_cart;
     switch (c.board) {
+    // clang-format off
     case 2: case 71: case 94:
         cart_map_uxrom_default();
         break;
+    // clang-format on
     case 7:
         cart_map_identity_default();
         c.mirroring = MIRROR_ONE_LOWER;
@@ -119,7 +121,9 @@ static void discrete_expansion_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     if ((address & 0xE100) != 0x4100) return;
     switch (c.board) {
+    // clang-format off
     case 79: case 146:
+    // clang-format on
         c.latch = value;
         cart_set_prg_32k((value >> 3) & 1);
         cart_set_chr_8k(value & 7);
@@ -157,7 +161,9 @@ static void discrete_rom_write(u16 address, u8 value) {
         cart_set_prg_32k(value & 7);
         c.mirroring = (value & 0x10) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
         break;
+    // clang-format off
     case 11: case 144:
+    // clang-format on
         // The Death Race board leaves data bit 0 to the ROM alone.
         if (c.board == BOARD_COLOR_DREAMS_DEATH_RACE) value |= 1;
         c.latch = value = cart_bus_conflict(address, value);

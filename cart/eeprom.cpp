@@ -96,7 +96,9 @@ void eeprom_step(SerialEeprom& e, u8 scl, u8 sda) {
 
     if (scl && !e.prev_scl) {
         switch (e.state) {
+        // clang-format off
         case EE_CONTROL: case EE_WORD_ADDRESS: case EE_WRITE_DATA:
+        // clang-format on
             e.shift = static_cast<u8>(e.shift * 2 + sda);
             if (++e.bit_count == 8) byte_received(e);
             break;

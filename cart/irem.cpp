@@ -39,6 +39,7 @@ static void g101_update_banks() {
     else c.mirroring = (c.ctrl & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
 }
 
+// clang-format off
 static void g101_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     switch (address & 0xF000) {
@@ -49,6 +50,7 @@ static void g101_write(u16 address, u8 value) {
     default: break;
     }
 }
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // H3001 (65).
@@ -68,6 +70,7 @@ static void h3001_update_banks() {
     c.mirroring = kMirroring[(c.mirror_reg >> 6) & 3];
 }
 
+// clang-format off
 static void h3001_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     switch (address & 0xF000) {
@@ -94,6 +97,7 @@ static void h3001_write(u16 address, u8 value) {
     default: break;
     }
 }
+// clang-format on
 
 // The counter runs down once and then rests at zero until it is reloaded.
 void irem_h3001_cycle_tick() {

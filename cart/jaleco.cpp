@@ -106,12 +106,14 @@ static void jf17_write(u16 address, u8 value) {
 
 void jaleco_reset() {
     switch (cyc_cart.board) {
+    // clang-format off
     case 18:
         ss88006_update_banks();
         break;
     case 72: case 92:
         cart_map_uxrom_default();
         break;
+    // clang-format on
     default:  // 86, 101, 140: the first 32 KB and pattern banks 0-7
         cart_map_identity_default();
         break;

@@ -47,7 +47,9 @@ void latch_write(u16 address, u8 value) {
             cart_set_prg_16k_low(c.prg);
         }
         break;
+    // clang-format off
     case 0xB: case 0xC: case 0xD: case 0xE:
+    // clang-format on
         c.reg[(address >> 12) - 0xB] = value & 0x1F;
         latch_chr_refresh();
         break;

@@ -36,9 +36,11 @@ static void mmc1_update() {
     }
 
     switch ((c.ctrl >> 2) & 3) {
+    // clang-format off
     case 0: case 1:
         cart_set_prg_32k(p >> 1);
         break;
+    // clang-format on
     case 2:
         cart_set_prg_16k_low(low | outer);
         cart_set_prg_16k_high(p);

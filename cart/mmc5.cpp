@@ -287,8 +287,10 @@ void mmc5_write(u16 a, u8 v) {
     case 0x5105: M.nt_mapping = v; break;
     case 0x5106: M.fill_tile = v; break;
     case 0x5107: M.fill_colour = v & 3; break;
+    // clang-format off
     case 0x5113: M.prg_ram_reg = v; mmc5_update_prg(); break;
     case 0x5114: case 0x5115: case 0x5116: case 0x5117:
+    // clang-format on
         M.prg_regs[a - 0x5114] = v;
         mmc5_update_prg();
         break;

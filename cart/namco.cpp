@@ -200,7 +200,9 @@ double namco_sample() {
     static const double kGain165 = std::pow(10.0, 16.5 / 20.0) * 0.1488 / 225.0;
     static const double kGain1875 = std::pow(10.0, 18.75 / 20.0) * 0.1488 / 225.0;
     switch (cyc_cart.header.submapper) {
+    // clang-format off
     case 0: case 1: case 3: return n.output * kGain12;
+    // clang-format on
     case 4: return n.output * kGain165;
     case 5: return n.output * kGain1875;
     default: return 0.0;

@@ -47,12 +47,14 @@ void sunsoft2_write(u16 address, u8 value) {
 void sunsoft3_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     switch (address & 0xF800) {
+    // clang-format off
     case 0x8000:
         c.irq_out = 0;
         break;
     case 0x8800: case 0x9800: case 0xA800: case 0xB800:
         set_chr_2k((address >> 12) & 3, value);
         break;
+    // clang-format on
     case 0xC800:
         if (c.irq_mode == 0) c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0x00FF) | (value << 8));
         else c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0xFF00) | value);
@@ -90,7 +92,9 @@ void sunsoft4_update_banks() {
 void sunsoft4_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     switch ((address >> 12) & 7) {
+    // clang-format off
     case 0: case 1: case 2: case 3: c.reg[(address >> 12) & 3] = value; break;
+    // clang-format on
     case 4: c.reg[4] = value | 0x80; break;
     case 5: c.reg[5] = value | 0x80; break;
     case 6: c.ctrl = value; break;
@@ -150,7 +154,9 @@ void fme7_write(u16 address, u8 value) {
     case 0xA000:
         switch (f.command) {
         case 8: f.ram_bank = value; break;
+        // clang-format off
         case 9: case 10: case 11: f.prg[f.command - 9] = value; break;
+        // clang-format on
         case 12: f.mirror = value & 3; break;
         case 13:
             f.irq_ctrl = value;
@@ -259,9 +265,11 @@ void sunsoft_reset() {
         cart_set_chr_4k_low(0);
         cart_set_chr_4k_high(4);
         break;
+    // clang-format off
     case 89: case 67:
         cart_map_uxrom_default();
         break;
+    // clang-format on
     case 93:
         cart_map_uxrom_default();
         c.ctrl = 1;
@@ -292,7 +300,9 @@ void sunsoft_write(u16 address, u8 value) {
         return;
     }
     switch (c.board) {
+    // clang-format off
     case 89: case 93: sunsoft2_write(address, value); break;
+    // clang-format on
     case 67: sunsoft3_write(address, value); break;
     case 68: sunsoft4_write(address, value); break;
     default: break;

@@ -50,7 +50,9 @@ static void tc0190_write(u16 address, u8 value) {
     case 0x8001: c.reg[1] = value; break;
     case 0x8002: c.reg[2] = value; break;
     case 0x8003: c.reg[3] = value; break;
+    // clang-format off
     case 0xA000: case 0xA001: case 0xA002: case 0xA003: c.reg[4 + (reg & 3)] = value; break;
+    // clang-format on
     case 0xC000: c.irq_latch = static_cast<u8>(~value); return;
     case 0xC001:
         c.irq_counter = 0;
@@ -126,10 +128,12 @@ static void x1_register_write(u32 r, u8 value) {
         }
     } else {
         switch (r) {
+        // clang-format off
         case 8: case 9: c.vrc_chr[0] = value; break;
         case 0xA: case 0xB: c.reg[6] = value; break;
         case 0xC: case 0xD: c.reg[7] = value; break;
         case 0xE: case 0xF: c.chr0 = value; break;
+        // clang-format on
         default: break;
         }
     }
@@ -172,20 +176,24 @@ u16 taito_x1005_nametable_map(u16 address) {
 
 void taito_reset() {
     switch (cyc_cart.board) {
+    // clang-format off
     case 33: case 48:
         tc0190_update_banks();
         break;
     default:
         x1_update_banks();
         break;
+    // clang-format on
     }
 }
 
 void taito_write(u16 address, u8 value) {
     switch (cyc_cart.board) {
+    // clang-format off
     case 33: case 48:
         if (address >= 0x8000) tc0190_write(address, value);
         else if (address >= 0x6000) cart_wram_write(address, value);
+    // clang-format on
         break;
     default: {
         if (address >= 0x7EF0 && address <= 0x7EFF) {

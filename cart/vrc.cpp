@@ -194,7 +194,9 @@ void vrc24_write(u16 address, u8 value) {
         if (vrc2 || index == 0) c.mirror_reg = value;
         else if (index == 2) c.ctrl = value & 3;
         break;
+    // clang-format off
     case 0xB: case 0xC: case 0xD: case 0xE: {
+    // clang-format on
         u16& r = c.vrc_chr[2 * (top - 0xB) + index / 2];
         if (index & 1) {
             u16 high = vrc2 ? (value & 0xF) : (value & 0x1F);
@@ -230,7 +232,9 @@ void vrc3_write(u16 address, u8 value) {
     }
     const u32 top = address >> 12;
     switch (top) {
+    // clang-format off
     case 0x8: case 0x9: case 0xA: case 0xB: {
+    // clang-format on
         int shift = 4 * static_cast<int>(top - 8);
         c.irq_latch16 = static_cast<u16>((c.irq_latch16 & ~(0xFu << shift)) | ((value & 0xFu) << shift));
         break;

@@ -120,8 +120,10 @@ static u16 nametable_register(u32 n) {
     const u16* r = c.vrc_chr;
     u16 reg;
     switch (c.ctrl & 7) {
+    // clang-format off
     case 1: case 5: reg = r[4 + n]; break;
     case 2: case 3: case 4: reg = r[6 + (n & 1)]; break;
+    // clang-format on
     default: reg = r[6 + (n >> 1)]; break;
     }
     u32 layout = c.ctrl & 3;

@@ -120,7 +120,9 @@ void vrc7_write(u16 address, u8 value) {
         c.reg[index] = value & 0x3F;
         vrc7_update_banks();
         break;
+    // clang-format off
     case 0xA: case 0xB: case 0xC: case 0xD:
+    // clang-format on
         c.vrc_chr[2 * (top - 0xA) + index] = value;
         vrc7_update_banks();
         break;

@@ -19,7 +19,9 @@ u32 apu_defer_budget;
 u32 apu_defer_pending;
 u8 apu_exact_only;
 
+// clang-format off
 #define APU_FIELD(name) {#name, offsetof(ApuState, name), sizeof(ApuState::name)}
+// clang-format on
 const CycField apu_field_table[APU_FIELD_COUNT] = {
     APU_FIELD(put),
     APU_FIELD(five_step),

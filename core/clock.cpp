@@ -73,6 +73,7 @@ inline void run_tick(u8 t) {
 // Ticks 1..11 of an NTSC cycle as straight-line sequences per alignment; they are
 // exactly what running the ticks one by one gives.
 void clock_ntsc_ticks_from_1() {
+    // clang-format off
     switch (cyc_hw.align) {
         case 0:
             ppu_half_step_second(); nmi_sample(); cpu_update_irq_line(); ppu_half_step_first();
@@ -91,6 +92,7 @@ void clock_ntsc_ticks_from_1() {
             ppu_half_step_first(); ppu_half_step_second(); ppu_half_step_first(); ppu_half_step_second();
             break;
     }
+    // clang-format on
     disk_tick();
 }
 

@@ -131,8 +131,10 @@ inline void op_cmp(CpuState& c, u8 reg, u8 m) {
     c.n = static_cast<u8>(reg - m) >> 7;
 }
 
+// clang-format off
 inline u8 op_asl(CpuState& c, u8 m) { c.c = m >> 7; m = static_cast<u8>(m << 1); nz(c, m); return m; }
 inline u8 op_lsr(CpuState& c, u8 m) { c.c = m & 1; m = m >> 1; nz(c, m); return m; }
+// clang-format on
 inline u8 op_rol(CpuState& c, u8 m) {
     u8 r = static_cast<u8>(m << 1 | c.c);
     c.c = m >> 7;
@@ -270,6 +272,8 @@ void cpu_jam() {
 
 void cpu_idle_cycle() { rd(0xFFFF, F0); }
 
+// The opcode groups and the switch are laid out as tables, one opcode a line.
+// clang-format off
 // Groups of eight/seven opcodes that differ only in the addressing mode.
 #define READ_GROUP(B, OP)                                                         \
     case B + 0x01: { u8 m = load(pc, ea_izx(pc, c.x)); OP; npc = pc + 2; break; }  \
@@ -586,3 +590,4 @@ void cpu_step() {
     }
     c.pc = npc;
 }
+// clang-format on

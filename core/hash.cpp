@@ -61,6 +61,7 @@ u64 cyc_hash_memories(u64 seed, const u8* ram, const u8* ciram, u32 ciram_len, c
     return cyc_hash_combine(h, f);
 }
 
+// clang-format off
 void cyc_dump_memory_text(FILE* f, u64 cycles, const u8* ram, const u8* ciram, u32 ciram_len,
                           const u8* oam, const u8* palette, const u8* chr_ram, u32 chr_len,
                           const u8* prg_ram, u32 prg_len, const u16* frame) {
@@ -78,3 +79,4 @@ void cyc_dump_memory_text(FILE* f, u64 cycles, const u8* ram, const u8* ciram, u
         std::fputc('\n', f);
     }
 }
+// clang-format on

@@ -48,11 +48,13 @@ u32 nes2_ram_size(u8 shift) { return shift ? 64u << shift : 0; }
 u32 ines_default_prg_ram(u16 board, u8 chr_banks_8k, bool battery) {
     switch (board) {
     case 5: return 65536;
+    // clang-format off
     case 1: case 155: return 32768;
     case 10: case 21: case 73: case 85: case 118: return 8192;
     case 34: return chr_banks_8k > 1 ? 8192 : 0;   // only the variant with pattern ROM banks has it
     case 4: case 23: case 24: case 25: case 26: case 68: case 69: return 8192;
     case 18: case 19: case 206: case 210: return battery ? 8192 : 0;
+    // clang-format on
     default: return 0;
     }
 }
@@ -192,7 +194,9 @@ bool board_one_acceptable(const CartHeaderInfo& h, u64 ram, u64 chr) {
     if (h.prg_size > 262144 && chr > 8192) return false;
     if (h.nes2 && ram > 8192 && chr > 8192 && (ram != 16384 || chr > 65536)) return false;
     switch (h.submapper) {
+    // clang-format off
     case 0: case 3: case 7: return true;
+    // clang-format on
     case 1: return h.prg_size == 524288 && ram == 8192 && chr == 8192;
     case 2: return h.prg_size <= 262144 && ram == 16384 && chr == 8192;
     case 4: return ram == 32768 && chr == 8192;
@@ -284,10 +288,12 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
     const u64 chr = h.chr_size + chr_ram;
 
     switch (h.board) {
+    // clang-format off
     case 1: case 155:
         return board_one_acceptable(h, ram, chr);
     case 2: case 3: case 7: case 21: case 34: case 85:
         return sub <= 2;
+    // clang-format on
     case 5:
         if (sub != 0 || four || h.prg_size > 1048576 || h.chr_size > 1048576) return false;
         if (h.prg_ram != 0 && h.prg_nvram != 0)
@@ -296,6 +302,7 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
         return mmc5_ram_size_ok(ram);
     case 16:
         return (sub == 0 || sub == 4 || sub == 5) && h.prg_ram == 0 &&
+               // clang-format off
                (h.prg_nvram == 0 || (h.prg_nvram == 256 && sub != 4)) && h.prg_size <= 262144 &&
                h.chr_size <= 262144;
     case 18:
@@ -322,6 +329,7 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
         return sub == 0 && !chr_rom && h.chr_ram == 32768 && h.prg_size <= 131072;
     case 118:
         return sub == 0 && !four;
+               // clang-format on
     case 153:
         return sub == 0 && h.prg_ram == 0 && h.prg_nvram == 8192 && !chr_rom && h.chr_ram == 8192 &&
                h.chr_nvram == 0 && h.prg_size <= 524288;

@@ -589,6 +589,7 @@ namespace {
 
 // Six half-steps and the two interrupt samples in the order ticks 1-11 run them.
 template <typename First, typename Second>
+// clang-format off
 inline void cycle_in_tick_order(u8 align, First first, Second second) {
     auto nmi = [] { cpu_set_nmi_line(ppu_nmi_output()); };
     auto irq = [] { cpu_update_irq_line(); };
@@ -599,6 +600,7 @@ inline void cycle_in_tick_order(u8 align, First first, Second second) {
     default: first(); second(); nmi(); irq(); first(); second(); first(); second(); break;
     }
 }
+// clang-format on
 
 }  // namespace
 
@@ -660,6 +662,7 @@ void ppu_set_access_hook(PpuAccessHook hook) { ppu_access_hook = hook; }
 // ---------------------------------------------------------------------------
 // Field table, hash and text dump.
 
+// clang-format off
 #define PPU_FIELD(name) {#name, offsetof(PpuState, name), sizeof(PpuState::name)}
 const CycField ppu_field_table[PPU_FIELD_COUNT] = {
     PPU_FIELD(scanline), PPU_FIELD(dot), PPU_FIELD(odd_frame), PPU_FIELD(skipped_dot),
@@ -691,6 +694,7 @@ const CycField ppu_field_table[PPU_FIELD_COUNT] = {
     PPU_FIELD(oamc_index), PPU_FIELD(oamc_reenabled), PPU_FIELD(palc_disabled), PPU_FIELD(palc_v_left),
     PPU_FIELD(color),
 };
+// clang-format on
 #undef PPU_FIELD
 
 u64 ppu_state_hash(u64 seed) {

@@ -86,18 +86,22 @@ void line_cycle() {
     LineFacts f = line_facts();
     if (kOdd >= 0) f.zapper = 0;
     switch (kAlign) {
+    // clang-format off
     case 0:
         second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
         second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
+    // clang-format on
         break;
     case 1:
         second_line(true); first_line_with<A, true>(f, nullptr); interrupt_samples();
         second_line(true); first_line_with<B, true>(f, nullptr);
         second_line(true); first_line_with<A, true>(f, nullptr);
         break;
+    // clang-format off
     case 2:
         first_line_with<A, true>(f, nullptr); interrupt_samples(); second_line(true);
         first_line_with<B, true>(f, nullptr); second_line(true); first_line_with<A, true>(f, nullptr);
+    // clang-format on
         break;
     default:
         first_line_with<A, true>(f, nullptr); second_line(true); interrupt_samples();
@@ -198,18 +202,22 @@ void line_end_cycle() {
     constexpr int A = kStep, B = kStep < 0 ? kStep : (kStep + 1) & 7, C = kStep < 0 ? kStep : (kStep + 2) & 7;
     const bool w = cyc_cart.watches_ppu_bus != 0;
     switch (kAlign) {
+    // clang-format off
     case 0:
         line_end_second(); interrupt_samples(); line_end_first<A>(w);
         line_end_second(); line_end_first<B>(w); line_end_second();
+    // clang-format on
         break;
     case 1:
         line_end_second(); line_end_first<A>(w); interrupt_samples();
         line_end_second(); line_end_first<B>(w);
         line_end_second(); line_end_first<C>(w);
         break;
+    // clang-format off
     case 2:
         line_end_first<A>(w); interrupt_samples(); line_end_second();
         line_end_first<B>(w); line_end_second(); line_end_first<C>(w);
+    // clang-format on
         break;
     default:
         line_end_first<A>(w); line_end_second(); interrupt_samples();

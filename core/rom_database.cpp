@@ -2,6 +2,7 @@
 // group. Lookups scan from the top and stop at the first match.
 #include "core/rom_database.h"
 
+// clang-format off
 const RomDbRow rom_database[] = {
     // crc32       board alt  sub mir valid rsv prg_ram prg_nvram four       prg_size  chr_size
     {0x077A9F0Eu, 210, 19,  1, ROMDB_MIRROR_VERTICAL,   1, 0,    0,     0, 0, {0, 0, 0}, 131072, 131072},
@@ -11,6 +12,7 @@ const RomDbRow rom_database[] = {
     {0x2B85420Eu,   1,  1,  0, ROMDB_MIRROR_KEEP,       1, 0, 2048,     0, 1, {0, 0, 0},  65536,  32768},
     {0x629ACE81u,   1,  1,  0, ROMDB_MIRROR_HORIZONTAL, 1, 0,    0, 32768, 0, {0, 0, 0}, 524288,      0},
 };
+// clang-format on
 
 const size_t rom_database_rows = sizeof rom_database / sizeof rom_database[0];
 

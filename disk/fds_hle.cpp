@@ -12,10 +12,12 @@
 #include "core/machine.h"
 #include "disk/fds.h"
 
+// clang-format off
 FdsHleState fds_hle;
 // Every source unset until the start-up fills them, also for a cartridge program.
 HleSettings hle_settings = {{HLE_UNSET, HLE_UNSET}, {HLE_UNSET, HLE_UNSET}, {HLE_UNSET, HLE_UNSET},
                             {HLE_UNSET, HLE_UNSET}, {HLE_UNSET, HLE_UNSET}, 0, 0, 0, 0, {}, {}, {}, {}, "HLE OFF", 0};
+// clang-format on
 
 const HleOptionRow hle_option_rows[2] = {
     {"auto-swap", "AutoSwap", "Auto disk swap", "Put in the side the game asks for."},

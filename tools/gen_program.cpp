@@ -34,15 +34,18 @@ struct Op {
 
 int mode_length(Mode m) {
     switch (m) {
+        // clang-format off
         case IMP: case ACC: return 1;
         case ABS: case ABX: case ABY: case IND: return 3;
         default: return 2;
+        // clang-format on
     }
 }
 
 struct OpTable {
     Op ops[256];
     void set(int code, Kind k, Mode m, const char* name, const char* effect) { ops[code] = {k, m, name, effect}; }
+    // clang-format off
     OpTable() {
         // The eight-mode ALU group.
         struct { int base; Kind k; const char* name; const char* effect; } alu[] = {
@@ -127,6 +130,7 @@ struct OpTable {
         };
         for (const auto& b : branches) set(b.code, K_BRANCH, REL, b.name, b.cond);
     }
+    // clang-format on
 };
 
 const OpTable& op_table() {
@@ -138,10 +142,12 @@ const OpTable& op_table() {
 // bytes (operands and the dummy reads of code bytes).
 int known_span(const Op& op) {
     switch (op.kind) {
+        // clang-format off
         case K_BRK: return 1;
         case K_BRANCH: return 3;
         case K_IMPLIED: case K_PUSH: case K_PULL: case K_RTS: case K_RTI: return 2;
         default: return mode_length(op.mode);
+        // clang-format on
     }
 }
 
@@ -237,6 +243,7 @@ public:
         std::vector<u32> targets;
         u32 next = in.addr + mode_length(op.mode);
         switch (op.kind) {
+            // clang-format off
             case K_JMP:
                 if (op.mode == ABS) targets.push_back(in.bytes[1] | in.bytes[2] << 8);
                 break;
@@ -255,6 +262,7 @@ public:
                 break;
             default:
                 targets.push_back(next);
+            // clang-format on
         }
         std::vector<Key> out;
         for (u32 t : targets) {
@@ -350,6 +358,7 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
     // class says whether the data access is known to be internal RAM.
     auto address = [&](bool write_like) -> AddrClass {
         switch (op.mode) {
+            // clang-format off
             case ZP:
                 s << I << fetch(1, "0") << ";\n" << I << "const u16 ea = " << hex4(b1) << ";\n";
                 return AC_RAM;
@@ -397,6 +406,7 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
                 return AC_OTHER;
             default:
                 return AC_OTHER;
+            // clang-format on
         }
     };
     // A store in cartridge space may switch the bank the following bytes come

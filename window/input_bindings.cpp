@@ -77,6 +77,7 @@ bool pad_holds(const InputSnapshot* snap, int c, BindingCode code, int threshold
 
 }  // namespace
 
+// clang-format off
 void bindings_reset(InputBindings* b) {
     std::memset(b, 0, sizeof *b);
     b->source[0] = SOURCE_KEYBOARD;
@@ -104,6 +105,7 @@ void bindings_reset(InputBindings* b) {
                                          chord_code(back | 1u << SDL_CONTROLLER_BUTTON_LEFTSTICK)};
     b->shortcuts[SHORTCUT_REWIND] = {SDL_SCANCODE_F8, chord_code(back | 1u << SDL_CONTROLLER_BUTTON_RIGHTSTICK)};
 }
+// clang-format on
 
 const char* button_key_name(int i) { return i >= 0 && i < PLAYER_BUTTON_COUNT ? kButtonKeys[i] : ""; }
 const char* button_label(int i) { return i >= 0 && i < PLAYER_BUTTON_COUNT ? kButtonLabels[i] : ""; }

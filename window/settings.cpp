@@ -751,12 +751,14 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
         size_t n = std::strlen(buf);
         if (n > 0 && buf[n - 1] == '\n') {
             buf[--n] = '\0';
+        // clang-format off
         } else if (n > kLineMax) {
             // The rest of an over-long line is not a line of its own.
             int c;
             while ((c = std::fgetc(f)) != EOF && c != '\n') {
             }
             if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
+        // clang-format on
             continue;
         }
         char* line = trim(buf);

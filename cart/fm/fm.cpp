@@ -236,7 +236,9 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
     c->reg[address & 63] = v;
 
     switch (address) {
+    // clang-format off
     case 0x00: case 0x01: {
+    // clang-format on
         FmPatch& p = c->patch[address];
         p.AM = (v >> 7) & 1;
         p.PM = (v >> 6) & 1;
@@ -259,14 +261,18 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
         request_user(c, 0, FM_UPDATE_WAVE);
         request_user(c, 1, FM_UPDATE_WAVE | FM_UPDATE_TLL);
         return;
+    // clang-format off
     case 0x04: case 0x05: {
+    // clang-format on
         FmPatch& p = c->patch[address - 4];
         p.AR = (v >> 4) & 15;
         p.DR = v & 15;
         request_user(c, static_cast<int>(address - 4), FM_UPDATE_EG);
         return;
     }
+    // clang-format off
     case 0x06: case 0x07: {
+    // clang-format on
         FmPatch& p = c->patch[address - 6];
         p.SL = (v >> 4) & 15;
         p.RR = v & 15;

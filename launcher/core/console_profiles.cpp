@@ -6,6 +6,9 @@
 
 namespace {
 
+// The profiles are laid out as tables, one console a block.
+// clang-format off
+
 #define BTN(n, i) {n, i}
 
 const LauncherButtonDef buttons_twelve[] = {
@@ -185,6 +188,7 @@ const LauncherConsoleProfile* const launcher_profiles[LAUNCHER_PROFILE_COUNT] = 
     &profile_smsgg,       &profile_vb,  &profile_nds, &profile_gbc,          &profile_gb,           &profile_genesis,
     &launcher_profile_nes, &profile_n64, &profile_gba, &launcher_profile_psx, &launcher_profile_snes,
 };
+// clang-format on
 
 namespace {
 

@@ -282,6 +282,7 @@ void* zui_job_worker(void* arg) {
     j->ok = 0;
     const LauncherJobCallbacks& cb = j->callbacks;
     const char* missing = nullptr;
+    // clang-format off
     switch (j->kind) {
         case LAUNCHER_JOB_REBUILD:
         case LAUNCHER_JOB_FMV_OPTIMIZE:
@@ -328,6 +329,7 @@ void* zui_job_worker(void* arg) {
                 missing = "No prepare callback.";
             break;
     }
+    // clang-format on
     if (missing) {
         j->ok = 0;
         lc_copy(j->error, missing);

@@ -42,6 +42,7 @@ bool write_whole_file(const std::string& path, const std::string& text) {
 // One UTF-8 sequence at s (n bytes left): its length, or 0 when it is not a
 // well-formed sequence (overlong forms, surrogates and values past U+10FFFF
 // included).
+// clang-format off
 size_t utf8_sequence(const unsigned char* s, size_t n) {
     unsigned char c = s[0];
     if (c < 0x80) return 1;
@@ -61,6 +62,7 @@ size_t utf8_sequence(const unsigned char* s, size_t n) {
         if (s[i] < 0x80 || s[i] > 0xBF) return 0;
     return len;
 }
+// clang-format on
 
 bool value_ok(const char* text, int32_t* out) {
     errno = 0;

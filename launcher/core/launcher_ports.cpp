@@ -361,6 +361,7 @@ const char* zui_pad_button_name(int index) {
     return (index >= 0 && index < 12) ? names[index] : "?";
 }
 
+// clang-format off
 const char* zui_shortcut_name(int index) {
     static const char* const names[ZUI_HOTKEY_COUNT] = {
         "Fullscreen",   "Reset",          "Pause",          "Pause (dimmed)",    "Fast-forward",
@@ -369,6 +370,7 @@ const char* zui_shortcut_name(int index) {
         "Save states menu", "Open launcher", "Fast-forward toggle", "Quick save",   "Quick load"};
     return (index >= 0 && index < ZUI_HOTKEY_COUNT) ? names[index] : "?";
 }
+// clang-format on
 
 // ---- binding capture ----
 

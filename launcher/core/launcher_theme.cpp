@@ -14,6 +14,7 @@ struct FamilyRow {
     int32_t scanlines;
 };
 
+// clang-format off
 const FamilyRow kFamilies[T_FAMILIES] = {
     {{{0.051f, 0.055f, 0.063f}, {0.086f, 0.094f, 0.106f}, {0.098f, 0.106f, 0.118f}, {0.149f, 0.161f, 0.18f},
       {0.125f, 0.137f, 0.153f}, {0.173f, 0.188f, 0.212f}, {0.2f, 0.216f, 0.239f}, {0.898f, 0.196f, 0.153f},
@@ -58,6 +59,7 @@ const FamilyRow kFamilies[T_FAMILIES] = {
       {0.431f, 0.247f, 0.812f}, {1, 1, 1}, {0.604f, 0.361f, 1}, {0.925f, 0.933f, 0.965f}, {0.529f, 0.565f, 0.659f}},
      1},
 };
+// clang-format on
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -85,6 +87,7 @@ LauncherColour opaque(const float rgb[3]) { return {rgb[0], rgb[1], rgb[2], 1.0f
 
 }  // namespace
 
+// clang-format off
 LauncherTheme launcher_theme_for(const char* console_id) {
     const FamilyRow& f = kFamilies[family_of(console_id)];
     LauncherTheme t{};
@@ -107,6 +110,7 @@ LauncherTheme launcher_theme_for(const char* console_id) {
     t.scanlines = f.scanlines;
     return t;
 }
+// clang-format on
 
 namespace {
 constexpr LauncherColour LauncherTheme::* kColourOrder[LAUNCHER_THEME_COLOURS] = {

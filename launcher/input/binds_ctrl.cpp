@@ -94,12 +94,14 @@ void snes_source_chosen(LauncherModel* m, int player, int source) {
 }
 
 // Deleting clears the stored profile only; the map in use stays.
+// clang-format off
 const BindPadProfile snes_pad_profile = {
     .save = binds_snes_save_pad_profile, .save_notice = false, .rename = binds_snes_rename_pad,
     .remove = binds_snes_clear_pad_profile, .rename_label = "Rename", .remove_label = "Delete Profile",
     .rename_title = "Rename Controller", .rename_prompt = "Display name for this controller:",
     .remove_help = "Forget this controller's saved profile. The mapping in use is not changed.",
 };
+// clang-format on
 
 }  // namespace
 
@@ -107,6 +109,7 @@ const BindFamily binds_family_none = {
     .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load,
 };
 
+// clang-format off
 const BindFamily binds_family_ctrl = {
     .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load, .refresh = ctrl_refresh,
     .set_player_key = ctrl_set_player_key, .reset_player = reset_keys,
@@ -122,3 +125,4 @@ const BindFamily binds_family_snes = {
     .set_player_key = ctrl_set_player_key, .set_pad_source = snes_set_pad_source, .reset_player = snes_reset_player,
     .pad_profile = &snes_pad_profile, .source_chosen = snes_source_chosen,
 };
+// clang-format on

@@ -35,7 +35,9 @@ void reset_player(LauncherModel* m, int player) {
 
 }  // namespace
 
+// clang-format off
 const BindFamily binds_family_gb = {
     .keybinds_name = "runtime_prefs.ini", .key_slots = 2, .load = load, .refresh = refresh, .set_key = set_key,
     .set_player_key = set_player_key, .reset_player = reset_player, .capture_key = set_key,
 };
+// clang-format on

@@ -41,7 +41,9 @@ void reset_player(LauncherModel* m, int player) {
 
 }  // namespace
 
+// clang-format off
 const BindFamily binds_family_genesis = {
     .keybinds_name = "settings.ini", .key_slots = 1, .load = load, .refresh = refresh,
     .set_player_key = set_player_key, .set_pad_source = set_pad_source, .reset_player = reset_player,
 };
+// clang-format on

@@ -74,20 +74,24 @@ void source_chosen(LauncherModel* m, int, int source) {
     if (source == 2) binds_refresh_all_players(m);
 }
 
+// clang-format off
 const BindPadProfile pad_profile = {
     .save = binds_n64_store_pad_device, .save_notice = true, .rename = binds_n64_rename_pad,
     .remove = binds_n64_forget_pad, .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad",
     .rename_title = "Rename Gamepad", .rename_prompt = "Display name for this gamepad:",
     .remove_help = "Forget this controller's saved mapping, name and deadzone.",
 };
+// clang-format on
 
 }  // namespace
 
+// clang-format off
 const BindFamily binds_family_n64 = {
     .keybinds_name = "input.cfg", .key_slots = 2, .load = load, .refresh = refresh,
     .set_player_key = set_player_key, .set_pad_source = set_pad_source, .reset_player = reset_player,
     .capture_key = capture_key, .own_pad_only = true, .pad_profile = &pad_profile, .source_chosen = source_chosen,
 };
+// clang-format on
 
 void binds_n64_set_binding(LauncherModel* m, int player, int input, int entry, int kind, int code) {
     if (!binds_family_is(m, binds_family_n64) || !player_ok(player) || input < 0 || input >= N64_CFG_INPUTS) return;

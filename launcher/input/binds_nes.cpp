@@ -50,10 +50,12 @@ void reset_player(LauncherModel* m, int player) {
 
 }  // namespace
 
+// clang-format off
 const BindFamily binds_family_nes = {
     .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load, .start = start, .refresh = refresh,
     .set_player_key = set_player_key, .reset_player = reset_player, .lists_connected_pads_only = true,
 };
+// clang-format on
 
 void binds_nes_load_camera_labels(LauncherModel* m) {
     if (!m) return;

@@ -119,14 +119,17 @@ void source_chosen(LauncherModel* m, int player, int source) {
 }
 
 // The pad's record is written as it changes: no Save button.
+// clang-format off
 const BindPadProfile pad_profile = {
     .save = nullptr, .save_notice = false, .rename = binds_psx_rename_pad, .remove = binds_psx_forget_pad,
     .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad", .rename_title = "Rename Gamepad",
     .rename_prompt = "Display name for this gamepad:", .remove_help = nullptr,
 };
+// clang-format on
 
 }  // namespace
 
+// clang-format off
 const BindFamily binds_family_psx = {
     .keybinds_name = "keybinds.ini", .key_slots = 2, .load = load, .start = start, .keymap_entry = keymap_entry,
     .refresh = refresh, .set_key = set_key, .set_player_key = set_player_key, .set_pad_source = set_pad_source,
@@ -137,6 +140,7 @@ const BindFamily binds_family_psx = {
     .pad_name_is_custom = binds_psx_pad_name_is_custom, .source_chosen = source_chosen,
     .shortcut_pad_modifier = "select", .shortcuts_on_player1_pad = true,
 };
+// clang-format on
 
 void binds_psx_set_hotkey(LauncherModel* m, int index, int32_t scancode) {
     if (!binds_family_is(m, binds_family_psx) || index < 0 || index >= BINDS_PSX_SHORTCUTS ||

@@ -123,6 +123,7 @@ bool binds_snes_read_profile_value(const char* guid, const char* key, char* out,
     return out[0] != '\0';
 }
 
+// clang-format off
 void binds_snes_pad_name_label(const char* name, char* out, int size) {
     if (!out || size < 1) return;
     struct Form {
@@ -142,6 +143,7 @@ void binds_snes_pad_name_label(const char* name, char* out, int size) {
         }
     copy(out, static_cast<size_t>(size < LAUNCHER_LABEL_SIZE ? size : LAUNCHER_LABEL_SIZE), n.c_str());
 }
+// clang-format on
 
 namespace binds_detail {
 void snes_map_labels(LauncherModel* m, int player_index) {

@@ -252,6 +252,7 @@ TEST(HostCommandLine, HeadlessIsSelectedOnlyByItsOptions) {
         std::vector<std::string> args;
         bool headless;
     };
+    // clang-format off
     const Case cases[] = {
         {{"--headless"}, true},        {{"--frames", "3"}, true},         {{"--hash-out", "h"}, true},
         {{"--acccoin"}, true},         {{"--realtime"}, true},            {{"--replay-exact"}, true},
@@ -261,6 +262,7 @@ TEST(HostCommandLine, HeadlessIsSelectedOnlyByItsOptions) {
         {{"--region", "pal"}, false},  {{"--fds-hle", "all"}, false},     {{"--mods-root", "m"}, false},
         {{"--align", "1"}, false},     {{"--interp-only"}, false},        {{"--spam-no-dpad"}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<std::string> words = c.args;
         Parsed p = parse(words);

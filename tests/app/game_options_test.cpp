@@ -147,6 +147,7 @@ TEST_F(GameOptions, GetAndSet) {
         bool ok;
         i32 read;
     };
+    // clang-format off
     const Case cases[] = {
         {"kv1.rate", 120, true, 120},   {"kv1.rate", 5000, true, 0},   {"kv1.rate", -5, true, 0},
         {"kv1.rate", 240, true, 240},   {"kv1.ease", 7, true, 2},      {"kv1.ease", -1, true, 0},
@@ -156,6 +157,7 @@ TEST_F(GameOptions, GetAndSet) {
         {"kv1.crop", 2, true, 2},       {"kv1.crop", 3, false, 2},     {"kv1.crop", -1, false, 2},
         {"kv1.crop", 1, true, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(game_option_set(nullptr, row(c.key), c.set), c.ok) << c.key << " " << c.set;
         EXPECT_EQ(get(c.key), c.read) << c.key << " " << c.set;
@@ -320,6 +322,7 @@ TEST_F(GameOptions, CommandLineValues) {
         const char* value;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {"--overscan", "0,0,0,0", true},     {"--overscan", "8,8,64,0", true},    {"--overscan", "1,2,3", false},
         {"--overscan", "1,2,3,4a", false},   {"--overscan", "1,2,3,65", false},   {"--overscan", "-1,2,3,4", false},
@@ -334,6 +337,7 @@ TEST_F(GameOptions, CommandLineValues) {
         {"--plain", "1", true},              {"--plain", "2", false},             {"--plain", " 1", false},
         {"--nothing", "1", false},           {"--present-rate", "99999999999999999999", false},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(game_cli_option(nullptr, c.name, c.value), c.ok) << c.name << " " << (c.value ? c.value : "null");
 

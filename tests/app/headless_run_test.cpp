@@ -115,12 +115,14 @@ struct Unwritable {
 
 TEST_F(Headless, AnOutputThatCannotBeCreatedIsRefusedAtSetUp) {
     const std::string bad = dir_.file("no-such-folder/x");
+    // clang-format off
     const std::vector<std::vector<std::string>> cases = {
         {"--hash-out", bad},       {"--trace-frame", "1", "--trace-out", bad}, {"--frame-log", bad},
         {"--wav-out", bad},        {"--state-frame", "1", "--state-out", bad}, {"--mem-frame", "1", "--mem-out", bad},
         {"--screenshot", bad},     {"--ring-out", bad},                        {"--miss-log", bad},
         {"--present-out", bad},
     };
+    // clang-format on
     for (const auto& extra : cases) {
         std::vector<std::string> args = {rom_, "--frames", "3"};
         args.insert(args.end(), extra.begin(), extra.end());

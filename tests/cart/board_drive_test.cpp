@@ -137,7 +137,9 @@ u16 cpu_address(std::mt19937& rng) {
     // Mostly the register and RAM ranges; low bits random so every decode is hit.
     switch (rng() % 8) {
     case 0: return static_cast<u16>(0x4020 + rng() % 0x1FE0);
+    // clang-format off
     case 1: case 2: return static_cast<u16>(0x6000 + rng() % 0x2000);
+    // clang-format on
     default: return static_cast<u16>(0x8000 + rng() % 0x8000);
     }
 }

@@ -23,6 +23,7 @@ Image irem(int board, u8 submapper = 0) { return cart_rig::nes2_image(board, sub
 constexpr u8 H = MIRROR_HORIZONTAL, V = MIRROR_VERTICAL, L = MIRROR_ONE_LOWER, U = MIRROR_ONE_UPPER;
 constexpr std::array<int, 8> kChrZero{0, 0, 0, 0, 0, 0, 0, 0};
 
+// clang-format off
 const BankCase kBankCases[] = {
     {"g101_reset", irem(32), {}, {0, 1, 0, 1, 60, 61, 62, 63}, kChrZero, V},
     {"g101_banks_five_bits", irem(32), {{0x8000, 0x25}, {0xA000, 0x07}, {0xB003, 0x21}, {0x9000, 0x01}},
@@ -56,6 +57,7 @@ const BankCase kBankCases[] = {
     {"tams1_bank_horizontal", irem(97), {{0x8000, 0x25}, {0xC000, 0x81}}, {60, 61, 62, 63, 20, 21, 22, 23},
      {0, 1, 2, 3, 4, 5, 6, 7}, H},
 };
+// clang-format on
 
 TEST(IremBoards, BankingAndMirroring) {
     for (const BankCase& t : kBankCases) {

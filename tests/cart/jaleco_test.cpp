@@ -23,6 +23,7 @@ constexpr std::array<int, 8> kChrZero{0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::array<int, 8> kChrIdentity{0, 1, 2, 3, 4, 5, 6, 7};
 constexpr std::array<int, 8> kUxrom{0, 1, 2, 3, 60, 61, 62, 63};
 
+// clang-format off
 const BankCase kBankCases[] = {
     {"ss88006_reset", jaleco(18), {}, {0, 1, 0, 1, 0, 1, 62, 63}, kChrZero, H},
     // Each register is written a nibble at a time: A0 picks the nibble, A1 and
@@ -54,6 +55,7 @@ const BankCase kBankCases[] = {
     {"jf11_banks", jaleco(140), {{0x6000, 0x32}}, cart_rig::run8(24), cart_rig::run8(16), V},
     {"jf11_rom_writes_ignored", jaleco(140), {{0x8000, 0x32}, {0xFFFF, 0x11}}, cart_rig::run8(0), kChrIdentity, V},
 };
+// clang-format on
 
 TEST(JalecoBoards, BankingAndMirroring) {
     for (const BankCase& t : kBankCases) {

@@ -27,6 +27,7 @@ std::vector<Write> with(std::vector<Write> a, const std::vector<Write>& b) {
     return a;
 }
 
+// clang-format off
 const BankCase kBankCases[] = {
     {"mmc2_reset", img(9, 8, 16), {}, {0, 1, 26, 27, 28, 29, 30, 31}, pages(0, 0), V},
     {"mmc2_prg_8k", img(9, 8, 16), {{0xA000, 0x13}}, {6, 7, 26, 27, 28, 29, 30, 31}, pages(0, 0), V},
@@ -54,6 +55,7 @@ const BankCase kBankCases[] = {
     {"ntdec2722_bank", img(40, 4, 1), {{0xE000, 0x0D}, {0xC000, 3}, {0x6000, 2}}, {8, 9, 10, 11, 10, 11, 14, 15},
      {0, 1, 2, 3, 4, 5, 6, 7}, V},
 };
+// clang-format on
 
 class LatchBanks : public ::testing::TestWithParam<BankCase> {};
 

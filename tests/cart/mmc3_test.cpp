@@ -44,6 +44,7 @@ const Image kMmc3 = img(4, 16, 16);
 const Image kNamco = img(206, 8, 8);  // 128 KB PRG, 64 KB CHR
 const Image kRambo = img(64, 8, 16);  // 128 KB PRG, 128 KB CHR
 
+// clang-format off
 const BankCase kBankCases[] = {
     // MMC3: R6 and the second-last bank swap places with bit 6; the 2 KB pair swaps with bit 7.
     {"mmc3_reset_forces_vertical", horizontal(kMmc3), {}, {0, 1, 2, 3, 60, 61, 62, 63}, {0, 1, 0, 1, 0, 0, 0, 0}, V},
@@ -110,6 +111,7 @@ const BankCase kBankCases[] = {
     {"tengen158_mirror_register_ignored", horizontal(img(158, 8, 16)), {{0xA000, 0}},
      {0, 1, 0, 1, 0, 1, 30, 31}, {0, 1, 0, 1, 0, 0, 0, 0}, H},
 };
+// clang-format on
 
 class Mmc3Banks : public ::testing::TestWithParam<BankCase> {};
 
@@ -283,10 +285,12 @@ struct CounterCase {
 };
 
 const CounterCase kCounterCases[] = {
+    // clang-format off
     {"mmc3_counts_down_and_reloads",
      4,
      {{'L', 2, 0, 0}, {'E', 0, 0, 0}, {'C', 0, 2, 0}, {'C', 0, 1, 0}, {'C', 0, 0, 1}, {'D', 0, 0, 0},
       {'E', 0, 0, 0}, {'C', 0, 2, 0}}},
+    // clang-format on
     {"mmc3_latch0_asserts_every_clock",
      4,
      {{'L', 0, 0, 0}, {'E', 0, 0, 0}, {'C', 0, 0, 1}, {'D', 0, 0, 0}, {'E', 0, 0, 0}, {'C', 0, 0, 1}}},
@@ -302,6 +306,7 @@ const CounterCase kCounterCases[] = {
 
     // RAMBO-1: a reload forces bit 0 of a non-zero latch; the IRQ follows a clock
     // to zero after two cycles (A12) or one (CPU-cycle mode).
+    // clang-format off
     {"rambo1_a12_latch4",
      64,
      {{'L', 4, 0, 0}, {'E', 0, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 5, 0}, {'C', 0, 4, 0}, {'C', 0, 3, 0},
@@ -310,6 +315,7 @@ const CounterCase kCounterCases[] = {
      64,
      {{'L', 4, 0, 0}, {'E', 0, 0, 0}, {'R', 1, 0, 0}, {'T', 3, 0, 0}, {'T', 1, 5, 0}, {'T', 4, 4, 0},
       {'T', 4, 3, 0}, {'T', 4, 2, 0}, {'T', 4, 1, 0}, {'T', 3, 1, 0}, {'T', 1, 0, 0}, {'T', 1, 0, 1}}},
+    // clang-format on
     {"rambo1_zero_reloads_plain_latch",
      158,
      {{'L', 2, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 3, 0}, {'C', 0, 2, 0}, {'C', 0, 1, 0}, {'C', 0, 0, 0},

@@ -62,6 +62,7 @@ struct PrgCase {
     std::array<int, 8> pages;
 };
 
+// clang-format off
 const PrgCase kPrgCases[] = {
     {"reset_mode3", {}, {0, 1, 2, 3, 4, 5, 30, 31}},
     {"mode0_32k_ignores_rom_bit", {{0x5100, 0}, {0x5117, 0x05}}, {8, 9, 10, 11, 12, 13, 14, 15}},
@@ -74,6 +75,7 @@ const PrgCase kPrgCases[] = {
     {"mode3_ram_bank_4_unmapped_on_32k", {{0x5115, 0x04}}, {0, 1, -1, -1, 4, 5, 30, 31}},
     {"rom_bank_wraps", {{0x5114, 0x93}}, {6, 7, 2, 3, 4, 5, 30, 31}},
 };
+// clang-format on
 
 void PrintTo(const PrgCase& c, std::ostream* os) { *os << c.name; }
 

@@ -25,6 +25,7 @@ constexpr u8 H = MIRROR_HORIZONTAL, V = MIRROR_VERTICAL;
 constexpr std::array<int, 8> kTcReset{0, 1, 0, 1, 60, 61, 62, 63};
 constexpr std::array<int, 8> kX1Reset{0, 1, 0, 1, 0, 1, 62, 63};
 
+// clang-format off
 const BankCase kBankCases[] = {
     {"tc0190_reset", taito(33), {}, kTcReset, {0, 1, 0, 1, 0, 0, 0, 0}, V},
     // A14 is not decoded: $C001 reaches reg[1] and $E002 reg[6].
@@ -56,6 +57,7 @@ const BankCase kBankCases[] = {
     {"x1017_reversed_prg", taito(552, 32), {{0x7EFA, 0x01}, {0x7EFB, 0x02}, {0x7EFC, 0x30}},
      {64, 65, 32, 33, 6, 7, 126, 127}, {0, 1, 0, 1, 0, 0, 0, 0}, H},
 };
+// clang-format on
 
 TEST(TaitoBoards, BankingAndMirroring) {
     for (const BankCase& t : kBankCases) {

@@ -38,6 +38,7 @@ struct DecodeCase {
     int index;
 };
 
+// clang-format off
 const DecodeCase kDecodeCases[] = {
     // VRC4a: A1, A2.
     {21, 1, 0x002, 1}, {21, 1, 0x004, 2}, {21, 1, 0x006, 3}, {21, 1, 0x040, 0},
@@ -59,6 +60,7 @@ const DecodeCase kDecodeCases[] = {
     {25, 2, 0x008, 1}, {25, 2, 0x004, 2}, {25, 2, 0x002, 0},
     {25, 0, 0x002, 1}, {25, 0, 0x008, 1}, {25, 0, 0x001, 2}, {25, 0, 0x004, 2}, {25, 0, 0x00C, 3},
 };
+// clang-format on
 
 TEST(VrcBoards, EachBoardAndSubmapperDecodesItsAddressLines) {
     for (const DecodeCase& t : kDecodeCases) {
@@ -93,6 +95,7 @@ TEST(VrcBoards, OredDecodingReachesTheIrqRegisters) {
 
 constexpr u8 H = MIRROR_HORIZONTAL, V = MIRROR_VERTICAL, L = MIRROR_ONE_LOWER, U = MIRROR_ONE_UPPER;
 
+// clang-format off
 const BankCase kBankCases[] = {
     {"vrc4_reset", vrc(21, 1), {}, {0, 1, 2, 3, 60, 61, 62, 63}, {0, 0, 0, 0, 0, 0, 0, 0}, V},
     {"vrc4_prg", vrc(21, 1), {{0x8000, 0x05}, {0xA000, 0x27}}, {10, 11, 14, 15, 60, 61, 62, 63},
@@ -124,6 +127,7 @@ const BankCase kBankCases[] = {
     {"vrc3_reset", vrc(73), {}, {0, 1, 2, 3, 60, 61, 62, 63}, {0, 1, 2, 3, 4, 5, 6, 7}, V},
     {"vrc3_prg", vrc(73), {{0xF000, 0x0B}}, {12, 13, 14, 15, 60, 61, 62, 63}, {0, 1, 2, 3, 4, 5, 6, 7}, V},
 };
+// clang-format on
 
 TEST(VrcBoards, BankingFromEachRegister) {
     for (const BankCase& t : kBankCases) {

@@ -187,6 +187,7 @@ TEST_P(ApuLazyAgainstExact, SameEveryCycleAndFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ApuLazyAgainstExact,
+    // clang-format off
     ::testing::Values(
         // Four-step sequence with the frame interrupt on, acknowledged by the handler's read.
         Case{"four_step_irq", 0, with(kChannels, {{0x4017, 0x00}}), kReadStatus, true, true, true},
@@ -216,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"board_sound", 24,
              with(kChannels, {{0x4017, 0x40}, {0x9000, 0x3F}, {0x9001, 0x40}, {0x9002, 0x80}}), {}, false, true,
              false}),
+    // clang-format on
     [](const auto& i) { return std::string(i.param.name); });
 
 // A span asks how far it may run and hands its cycles back as one catch-up. With

@@ -20,6 +20,7 @@ void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
 ApuState& S() { return cyc_apu; }
 
+// clang-format off
 const QuietCase kQuietCases[] = {
     {"power_on", false, [] {}},
     {"just_before_first_quarter", false, [] { S().counter = 7450; }},
@@ -60,6 +61,7 @@ const QuietCase kQuietCases[] = {
          apu_write_register(0x400C, 0x20);
      }},
 };
+// clang-format on
 
 struct ApuQuietRun : ApuFixture, ::testing::WithParamInterface<QuietCase> {};
 

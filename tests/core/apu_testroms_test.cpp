@@ -39,6 +39,7 @@ constexpr const char* kNoVerdict = "prints its checksum without a verdict";
 #define APU2 "extra_collection/test_apu_2/"
 #define JOY "blargg_collection/read_joy3/"
 
+// clang-format off
 const RomCase kRoms[] = {
     {"apu_test", "blargg_collection/apu_test/apu_test.nes", Proto::P6000, 0, 3000, nullptr, nullptr},
     {"len_ctr", SINGLES "1-len_ctr.nes", Proto::P6000, 0, 1200, nullptr, nullptr},
@@ -89,6 +90,7 @@ const RomCase kRoms[] = {
     {"accuracy_apu_registers_and_dma", "AccuracyCoin/AccuracyCoin.nes", Proto::ACC, 0, 900, "13", nullptr},
     {"accuracy_apu_tests", "AccuracyCoin/AccuracyCoin.nes", Proto::ACC, 0, 900, "14", nullptr},
 };
+// clang-format on
 
 #undef SINGLES
 #undef RESET

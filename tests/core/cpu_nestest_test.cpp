@@ -24,6 +24,7 @@ bool parse_hex(const std::string& line, const char* key, unsigned* out) {
     return std::sscanf(line.c_str() + k + std::strlen(key), "%x", out) == 1;
 }
 
+// clang-format off
 bool parse_line(const std::string& line, LogLine* out) {
     unsigned pc, a, x, y, p, sp;
     unsigned long long cyc;
@@ -41,6 +42,7 @@ bool parse_line(const std::string& line, LogLine* out) {
             static_cast<u8>(p), static_cast<u8>(sp), cyc};
     return true;
 }
+// clang-format on
 
 }  // namespace
 

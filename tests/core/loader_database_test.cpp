@@ -108,6 +108,7 @@ void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
 
 // rows: {same_crc, board, alt, sub, mirroring, ram_sizes_valid, prg_ram, prg_nvram, four_screen}
 // then want: board sub vertical four prg_ram prg_nvram battery
+// clang-format off
 const CorrectionCase correction_cases[] = {
     {"board16_header_becomes_159", {.board = 16, .prg_16k = 8, .chr_8k = 16},
      {{true, 159, 16, 0, 0, 1, 0, 128, 0}}, 159, 0, 0, 0, 0, 128, 1},
@@ -152,6 +153,7 @@ const CorrectionCase correction_cases[] = {
     {"board80_row_replaces_onchip_ram_rule", {.board = 80, .prg_16k = 8, .chr_8k = 16, .nes2 = false},
      {{true, 80, 80, 0, 0, 1, 0, 0, 0}}, 80, 0, 0, 0, 0, 0, 0},
 };
+// clang-format on
 
 class LoaderCorrection : public ::testing::TestWithParam<CorrectionCase> {};
 

@@ -46,6 +46,7 @@ struct BufferCase {
 void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.name; }
 
 // Exponent forms: byte 4 or 5 = E << 2 | M gives (2M + 1) << E.
+// clang-format off
 const BufferCase buffer_cases[] = {
     {"prg_24k_in_32k", {.board = 0, .chr_8k = 1, .nes2 = true}, {{4, 13 << 2 | 1}, {9, 0x0F}}, 24576 + 8192,
      24576, 32768, 16384, 8192, 8192, 0, 0, 0},
@@ -67,6 +68,7 @@ const BufferCase buffer_cases[] = {
     {"board77_ram_after_32k_rom", {.board = 77, .prg_16k = 8, .chr_8k = 4}, {}, -1,
      131072, 131072, 0, 32768, 32768, 0, 32768, 8192},
 };
+// clang-format on
 
 class LoaderBuffers : public ::testing::TestWithParam<BufferCase> {};
 

@@ -230,6 +230,7 @@ const AcceptCase accept_cases[] = {
     {"rom_and_ram_pattern", {.board = 0, .nes2 = true, .byte11 = 0x07}, {}, -1, false},
     {"no_pattern_memory", {.board = 0, .chr_8k = 0, .nes2 = true}, {}, -1, false},
 
+    // clang-format off
     {"mmc1_ines_plain", {.board = 1, .prg_16k = 8, .chr_8k = 0}, {}, -1, true},
     {"mmc1_four_screen", {.board = 1, .prg_16k = 8, .chr_8k = 0, .flags6_low = FOUR}, {}, -1, false},
     {"mmc1_prg_1m", {.board = 1, .prg_16k = 64, .chr_8k = 0}, {}, -1, false},
@@ -246,12 +247,14 @@ const AcceptCase accept_cases[] = {
     {"mmc1_sub2_8k_ram", {.board = 1, .prg_16k = 16, .chr_8k = 0, .nes2 = true, .submapper = 2, .byte10 = 0x07, .byte11 = 0x07}, {}, -1, false},
     {"mmc1_sub4", {.board = 155, .prg_16k = 16, .chr_8k = 0, .nes2 = true, .submapper = 4, .byte10 = 0x09, .byte11 = 0x07}, {}, -1, true},
     {"mmc1_sub4_8k_ram", {.board = 155, .prg_16k = 16, .chr_8k = 0, .nes2 = true, .submapper = 4, .byte10 = 0x07, .byte11 = 0x07}, {}, -1, false},
+    // clang-format on
     {"mmc1_sub5", {.board = 1, .prg_16k = 2, .chr_8k = 1, .nes2 = true, .submapper = 5}, {}, -1, true},
     {"mmc1_sub5_big_prg", {.board = 1, .prg_16k = 4, .chr_8k = 1, .nes2 = true, .submapper = 5}, {}, -1, false},
     {"mmc1_sub3", {.board = 1, .prg_16k = 4, .chr_8k = 1, .nes2 = true, .submapper = 3}, {}, -1, true},
     {"mmc1_sub6", {.board = 1, .prg_16k = 4, .chr_8k = 1, .nes2 = true, .submapper = 6}, {}, -1, false},
     {"mmc1_sub8", {.board = 1, .prg_16k = 4, .chr_8k = 1, .nes2 = true, .submapper = 8}, {}, -1, false},
 
+    // clang-format off
     {"uxrom_sub2", {.board = 2, .nes2 = true, .submapper = 2}, {}, -1, true},
     {"uxrom_sub3", {.board = 2, .nes2 = true, .submapper = 3}, {}, -1, false},
     {"mmc5_two_rams", {.board = 5, .nes2 = true, .byte10 = 0x97}, {}, -1, true},
@@ -302,6 +305,7 @@ const AcceptCase accept_cases[] = {
     {"board77_prg_1m", {.board = 77, .prg_16k = 64, .chr_8k = 4}, {}, -1, false},
     {"board77_nes2_no_four_screen", {.board = 77, .prg_16k = 8, .chr_8k = 4, .nes2 = true, .byte11 = 0x07}, {}, -1, false},
     {"board77_nes2_four_screen", {.board = 77, .prg_16k = 8, .chr_8k = 4, .flags6_low = FOUR, .nes2 = true, .byte11 = 0x07}, {}, -1, true},
+    // clang-format on
     {"board153_ines", {.board = 153, .prg_16k = 32, .chr_8k = 0}, {}, -1, true},
     {"board153_nes2_with_ram", {.board = 153, .prg_16k = 32, .chr_8k = 0, .nes2 = true, .byte10 = 0x77, .byte11 = 0x07}, {}, -1, false},
     {"board157_ines", {.board = 157, .prg_16k = 16, .chr_8k = 0}, {}, -1, true},

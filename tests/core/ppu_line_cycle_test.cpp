@@ -277,6 +277,7 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, LineCycleAgainstExact,
+    // clang-format off
     ::testing::Values(
         CycleRun{"nrom_hit_a0", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0, Tweak::None,
                  true, 249},
@@ -350,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0, true},
         CycleRun{"turn_pal", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", 0, Tweak::None, true,
                  340, 0, 1, true}),
+    // clang-format on
     [](const ::testing::TestParamInfo<CycleRun>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -199,11 +199,13 @@ TEST_P(PpuBackdrop, RenderingOffShowsTheEntryUnderV) {
         for (int x : {0, 128, 255}) EXPECT_EQ(f[y * 256 + x], GetParam().entry + 1) << x << "," << y;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Addresses, PpuBackdrop,
                          ::testing::Values(BackdropCase{0x2000, 0}, BackdropCase{0x3F05, 5},
                                            BackdropCase{0x3F14, 4}, BackdropCase{0x3F1B, 0x1B},
                                            BackdropCase{0x3FE2, 2}, BackdropCase{0x3EFF, 0}),
                          [](const ::testing::TestParamInfo<BackdropCase>& i) { return case_name(i.param); });
+// clang-format on
 
 TEST(PpuRender, GreyscaleAndEmphasisReachTheFrameBuffer) {
     render(3, {}, 0x0A | 0xA0);   // bg with left column, red and blue emphasis

@@ -130,6 +130,7 @@ TEST_P(SpriteSideRuns, EverySpanOfTheLineMatchesTheHalfSteps) {
     EXPECT_GT(to_the_edge, 50);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sprites, SpriteSideRuns,
     ::testing::Values(SpriteCase{"none_a0", 0, 0, Layout::Spread, false, 0},
@@ -150,5 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpriteCase{"tall_edges_three_a0", 0, 3, Layout::Edges, true, 0},
                       SpriteCase{"edges_address_unaligned_a3", 3, 2, Layout::Edges, false, 0x43}),
     [](const ::testing::TestParamInfo<SpriteCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST_P(PpuFrameLength, CountsDots) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Regions, PpuFrameLength,
     ::testing::Values(LengthCase{"ntsc_blank", 0, 0x00, 0, 89342, 89342},
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"ntsc_extra_20", 0, 0x00, 20, 89342 + 20 * 341, 89342 + 20 * 341},
                       LengthCase{"ntsc_extra_rendering", 0, 0x18, 7, 89342 + 7 * 341, 89341 + 7 * 341}),
     [](const ::testing::TestParamInfo<LengthCase>& i) { return std::string(i.param.name); });
+// clang-format on
 
 TEST(PpuTiming, ExtraScanlinesRaiseTheFrameEventOncePerFrame) {
     ppurig::power();

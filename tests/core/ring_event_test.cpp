@@ -152,6 +152,7 @@ TEST(RingEvent, FoldStopsAtTheLimitOfTheRepeatWord) {
                                                         "1 0 0 fds.read 4031 00"}));
 }
 
+// clang-format off
 TEST(RingEvent, ValueKindsCarryTheirValueAndNoRepeatSuffix) {
     fresh_ring();
     cyc_event_record_value(CYC_EV_STATE, 1, 40, 1234);
@@ -161,6 +162,7 @@ TEST(RingEvent, ValueKindsCarryTheirValueAndNoRepeatSuffix) {
                                                         "1 0 0 state load frame=40 bytes=1234",
                                                         "2 0 0 mod.call routine=C000 calls=3 instructions=0"}));
 }
+// clang-format on
 
 TEST(RingEvent, IgnoresUnknownKindsAndSuspendedRecording) {
     fresh_ring();

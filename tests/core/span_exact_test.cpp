@@ -240,6 +240,7 @@ GeneratedProgram program = {&info, rows, code_bitmap, cross, "span-exact-test", 
 // over opaque background, so the hit falls inside batches), a pulse tone and a
 // triangle, the frame IRQ inhibited, rendering on; then into the block. With
 // `dmc_rate` set, a looping sample plays at that rate index as well.
+// clang-format off
 std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = false, bool crowded = false) {
     kt::InesSpec s;
     s.board = board;
@@ -292,6 +293,7 @@ std::vector<u8> image(u16 board, u8 mmc3_bg_high, u8 dmc_rate = 0, bool regs = f
     for (u32 i = 0; i < 8192; ++i) img.push_back(static_cast<u8>((i * 37u) ^ (i >> 4)));
     return img;
 }
+// clang-format on
 
 struct Frame {
     u64 state, hw;
@@ -521,6 +523,7 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
     hw = cyc_hw;
     cpu = cyc_cpu;
     apu = cyc_apu;
+    // clang-format off
     const Case cases[] = {
         {"mid-cycle", [] { cyc_hw.tick = 5; }},
         {"PAL", [] { cyc_region.pal = 1; }},
@@ -596,6 +599,7 @@ TEST_F(SpanRefusal, EachConditionDeniesTheBudget) {
              cyc_ppu.scanline = 100;
          }},
     };
+    // clang-format on
     const u8 mode = ppu_run_mode;
     const PpuState ppu = cyc_ppu;
     for (const Case& c : cases) {

@@ -159,6 +159,7 @@ void run_case(const Case& k) {
 }  // namespace
 
 TEST(CpuPattern, AddressingAndInstructionClasses) {
+    // clang-format off
     const Case cases[] = {
         // Reads.
         {"LDA #", 0, 0, 0, 0, {}, {0xA9, 0x12}, "O8000 R8001/5"},
@@ -265,6 +266,7 @@ TEST(CpuPattern, AddressingAndInstructionClasses) {
         // JAM.
         {"JAM", 0, 0, 0, 0, {}, {0x02}, "O8000 R8001/0 RFFFF/0 RFFFE/0 RFFFE/0"},
     };
+    // clang-format on
     for (const Case& k : cases) run_case(k);
 }
 

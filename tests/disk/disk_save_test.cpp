@@ -82,6 +82,7 @@ TEST(DiskSaveFile, RefusalsInTheOrderTheyAreChecked) {
         bool other_image;
         i32 verdict;
     };
+    // clang-format off
     const Case cases[] = {
         {"as written", [](Bytes&) {}, false, DISK_SAVE_ACCEPTED},
         {"another image", [](Bytes&) {}, true, DISK_SAVE_OTHER_IMAGE},
@@ -104,6 +105,7 @@ TEST(DiskSaveFile, RefusalsInTheOrderTheyAreChecked) {
         // Bytes 32-34 are information only.
         {"option bytes", [](Bytes& b) { b[32] = 7; b[34] = 9; reseal(b); }, false, DISK_SAVE_ACCEPTED},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Bytes f = good;
         c.mutate(f);

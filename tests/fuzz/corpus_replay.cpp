@@ -30,7 +30,9 @@ struct FuzzTarget {
 };
 
 const FuzzTarget kTargets[] = {
+// clang-format off
 #define KESTROVA_FUZZ_TARGET(suite, name) {#suite, #name, kestrova_fuzz_entry_##name, kestrova_fuzz_init_##name},
+// clang-format on
 #include "fuzz_targets.inc"
 #undef KESTROVA_FUZZ_TARGET
 };

@@ -48,6 +48,7 @@ TEST_P(CheatParseAccepted, GivesTheRecord) {
     EXPECT_EQ(c.if_value, a.if_value);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, CheatParseAccepted,
     ::testing::Values(Accepted{"hold $10 5", 1, 0x10, 0x10, 5, 0, 0, 0, 0},
@@ -71,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"unhold all", 5, 0, 0xFFFF, 0, 0, 0, 0, 0},
                       Accepted{"UNHOLD ALL # everything", 5, 0, 0xFFFF, 0, 0, 0, 0, 0}),
     row_name<Accepted>);
+// clang-format on
 
 struct Refused {
     const char* line;

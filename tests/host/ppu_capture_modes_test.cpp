@@ -108,6 +108,7 @@ TEST_P(BackgroundCaptureAgainstExact, EveryFrameMatches) {
     EXPECT_EQ(complete, r.frames) << "every frame completes the plane";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, BackgroundCaptureAgainstExact,
     ::testing::Values(
@@ -121,5 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureRun{"demo_a2", nullptr, 2, 0, 240}, CaptureRun{"demo_a3", nullptr, 3, 0, 240},
         CaptureRun{"demo_pal", nullptr, 0, 1, 120}),
     [](const ::testing::TestParamInfo<CaptureRun>& i) { return std::string(i.param.name); });
+// clang-format on
 
 }  // namespace

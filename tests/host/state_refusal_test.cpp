@@ -293,6 +293,7 @@ TEST(StateVersions, LightGunMakesVersion3AndItsSectionIsRequired) {
         const char* name;
         std::function<void(std::vector<u8>&)> edit;
     };
+    // clang-format off
     const ZCase cases[] = {
         {"port 3", [](auto& z) { z[20] = 3; }},
         {"port 0", [](auto& z) { z[20] = 0; }},
@@ -304,6 +305,7 @@ TEST(StateVersions, LightGunMakesVersion3AndItsSectionIsRequired) {
         {"light too far ahead", [](auto& z) { put<u64>(z, 0, 10); put<u64>(z, 8, 10 + 6821); }},
         {"short", [](auto& z) { z.pop_back(); }},
     };
+    // clang-format on
     for (const ZCase& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed p = gun;

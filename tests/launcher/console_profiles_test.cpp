@@ -81,6 +81,7 @@ TEST(ConsoleProfiles, RowsInTableOrderWithTheirColumns) {
         std::vector<std::string> page0, page1;
         int patterns;
         int audio_flag;
+    // clang-format off
     } rows[] = {
         {"smsgg", "MASTER SYSTEM", false, "ROM", 12, "pad.tga", 2, 0, 0, 0, "1,3", 0x7FF,
          {"game", "controller"}, {"video", "audio", "hotkeys"}, 0, 0},
@@ -107,6 +108,7 @@ TEST(ConsoleProfiles, RowsInTableOrderWithTheirColumns) {
          {"game", "controller", "save"}, {"video", "audio", "input", "system", "hotkeys"}, 5, 1},
         {"snes", "SUPER NINTENDO", false, "ROM", 12, "pad.tga", 8, 0, 1, 1, "1,2,3,4", 0x7FF | (1 << 14) | (1 << 15),
          {"game", "controller"}, {"video", "audio", "hotkeys"}, 4, 0},
+    // clang-format on
     };
     for (int i = 0; i < LAUNCHER_PROFILE_COUNT; ++i) {
         const LauncherConsoleProfile* p = launcher_profiles[i];

@@ -78,6 +78,7 @@ TEST_F(BiosStatus, PickingAFile) {
         bool rejected_prompt, retail_prompt;
         std::string pending, previous;
     };
+    // clang-format off
     const Case cases[] = {
         {"the stored path again", stored, [](BiosVerifierStub& v) { v.answer(1, 1, 0, "OK"); }, false, 1, stored,
          "OK", false, false, "", ""},
@@ -95,6 +96,7 @@ TEST_F(BiosStatus, PickingAFile) {
          "This retail BIOS is not compiled into the current build. Generate & rebuild to add it (or Use OpenBIOS).",
          false, false, chosen, stored},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BiosVerifierStub verifier;

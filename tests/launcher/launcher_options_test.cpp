@@ -40,6 +40,7 @@ void set_all_offers(LauncherModel& m, bool on) {
 
 TEST(LauncherOptions, AdvanceAndLabelTable) {
     using S = LauncherSettings;
+    // clang-format off
     const OptionCase cases[] = {
         {"window size", zui_window_width_cycle, zui_window_size_label, &S::window_width, 1000, true,
          "1000 \xC3\x97 750", 1280},
@@ -93,6 +94,7 @@ TEST(LauncherOptions, AdvanceAndLabelTable) {
         {"deadzone", zui_deadzone_step, zui_deadzone_label, nullptr, 47, true, "47%", 50},
         {"deadzone", zui_deadzone_step, zui_deadzone_label, nullptr, 50, true, "50%", 0},
     };
+    // clang-format on
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " from " + std::to_string(c.start));
         auto m = fresh();

@@ -16,6 +16,7 @@ std::unique_ptr<LauncherModel> build(const ZindelLauncherCGameDesc& d) {
     return m;
 }
 
+// clang-format off
 TEST(LauncherRecords, AllZeroDescriptionOffersNothing) {
     ZindelLauncherCGameDesc d{};
     auto m = build(d);
@@ -44,6 +45,7 @@ TEST(LauncherRecords, AllZeroDescriptionOffersNothing) {
     EXPECT_STREQ(m->title, "Unknown Game");
     EXPECT_STREQ(m->content_noun, "ROM");
 }
+// clang-format on
 
 TEST(LauncherRecords, ListNeedsPointerAndCount) {
     static const char* const names[] = {"A", "B"};

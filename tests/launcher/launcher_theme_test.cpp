@@ -50,6 +50,7 @@ TEST(LauncherTheme, ConsoleIdChoosesTheFamily) {
     expect_rgb(none.bg, 0.039f, 0.051f, 0.086f, 1, "null id");
 }
 
+// clang-format off
 TEST(LauncherTheme, ColoursAndSpacingsByIndex) {
     LauncherTheme t = launcher_theme_for("gb");
     const LauncherColour* order[] = {&t.bg,     &t.bg_alt,      &t.panel,      &t.card,       &t.control,
@@ -65,5 +66,6 @@ TEST(LauncherTheme, ColoursAndSpacingsByIndex) {
     // The handheld theme writes dark text on its green accent.
     expect_rgb(t.on_accent, 0.043f, 0.055f, 0.031f, 1, "gb on_accent");
 }
+// clang-format on
 
 }  // namespace

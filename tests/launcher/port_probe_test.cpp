@@ -85,11 +85,13 @@ TEST(PortProbe, EndpointPorts) {
         const char* text;
         int port;
     };
+    // clang-format off
     const Read reads[] = {
         {nullptr, 7777},        {"", 7777},          {"host", 7777},      {"host:", 7777},
         {"host:80000", 7777},   {"host:0", 7777},    {"host:abc", 7777},  {"host:7780", 7780},
         {":9000", 9000},        {"[::1]:4000", 4000}, {"a:b:65535", 65535},
     };
+    // clang-format on
     for (const Read& r : reads) EXPECT_EQ(netplay_endpoint_port(r.text), r.port) << (r.text ? r.text : "(null)");
 
     struct Write {

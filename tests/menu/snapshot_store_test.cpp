@@ -36,6 +36,7 @@ struct Case {
 };
 
 TEST(SnapshotStore, OperationsByTable) {
+    // clang-format off
     const Case cases[] = {
         {"capacity 0 becomes 40", 0, {}, 40, {}, 0, 0, {}},
         {"capacity 1000 becomes 512", 1000, {}, 512, {}, 0, 0, {}},
@@ -53,6 +54,7 @@ TEST(SnapshotStore, OperationsByTable) {
          {{'p', 0xFFFFFFF0u, 1}, {'p', 3, 1}, {'d', 3, 1}}, 4, {3}, 3, 3, {}},
         {"clear empties everything", 3, {{'p', 1, 1}, {'p', 2, 1}, {'c', 0, 0}}, 3, {}, 0, 0, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnapshotStore* s = snapshot_store_create(c.capacity);

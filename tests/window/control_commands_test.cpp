@@ -203,12 +203,14 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
         bool disk;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {"0", 0x11, false, true},       {"\"0x1FFF\"", 0x22, false, true}, {"\"0x6000\"", 0x5A, false, true},
         {"\"0x7FFF\"", 0x33, false, true}, {"\"0x2000\"", 1, false, false}, {"\"0x8000\"", 1, false, false},
         {"\"0xDFFF\"", 1, false, false}, {"\"0x6000\"", 256, false, false}, {"\"0x6000\"", -1, false, false},
         {"-1", 1, false, false},        {"\"0xE000\"", 1, true, false},    {"65536", 1, true, false},
     };
+    // clang-format on
     for (const Case& k : cases) {
         game_window.is_disk = k.disk;
         const std::string line =

@@ -91,9 +91,11 @@ TEST(ControlPort, RequestNamesAndIds) {
         else EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
     // Ids past 32 bits are refused under id 0, never run under a wrapped one.
+    // clang-format off
     for (const char* bad : {R"({"cmd":"quit","id":4294967297})", R"({"cmd":"quit","id":1e400})",
                             R"({"cmd":"quit","id":2147483648})", R"({"cmd":"quit","id":-2147483649})",
                             R"({"cmd":"quit","id":"4294967297"})", R"({"cmd":"quit","id":2.5})"}) {
+    // clang-format on
         const json r = c.ask(bad);
         EXPECT_EQ(r["id"], 0) << bad;
         EXPECT_EQ(r["err"], "id: a whole number from -2147483648 to 2147483647") << bad;

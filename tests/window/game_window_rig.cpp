@@ -65,9 +65,11 @@ std::string read_text(const std::string& path) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// clang-format off
 Game::Game(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Env env)
     : args_(std::move(args)), env_(std::move(env)), folder_(scratch.path()), out_(scratch.file(name + ".out")),
       err_(scratch.file(name + ".err")), pid_(-1) {}
+// clang-format on
 
 void Game::start() {
     std::vector<std::string> words = {KESTROVA_GAME_EXE};

@@ -77,12 +77,14 @@ TEST(InputBindings, KeyNamesParseAndPrint) {
         bool ok;
         i32 code;
     };
+    // clang-format off
     const std::vector<P> parses = {
         {"Z", true, SDL_SCANCODE_Z}, {"z", true, SDL_SCANCODE_Z},   {"  Return", true, SDL_SCANCODE_RETURN},
         {"enter", true, 40},         {"ESC", true, 41},             {"lshift", true, 225},
         {"RCtrl", true, 228},        {"none", true, 0},             {"", true, 0},
         {"\\", true, SDL_SCANCODE_BACKSLASH}, {"Keypad 6", true, SDL_SCANCODE_KP_6}, {"bogus", false, 0},
     };
+    // clang-format on
     for (const P& p : parses) {
         i32 code = -7;
         EXPECT_EQ(key_parse(p.text, &code), p.ok) << p.text;

@@ -70,6 +70,7 @@ TEST_F(LauncherBridge, SettingsComeBackClamped) {
         void (*set)(LauncherSettings*);
         bool (*check)(const RuntimeSettings&);
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {[](LauncherSettings* l) { l->vsync = 3; }, [](const RuntimeSettings& s) { return s.VSync == 1; }},
         {[](LauncherSettings* l) { l->vsync = 1; }, [](const RuntimeSettings& s) { return s.VSync == 1; }},
@@ -98,6 +99,7 @@ TEST_F(LauncherBridge, SettingsComeBackClamped) {
         {[](LauncherSettings* l) { std::strcpy(l->player_name, "a\nb"); std::memset(l->hd_pack_dir, 'h', sizeof l->hd_pack_dir); },
          [](const RuntimeSettings& s) { return std::string(s.PlayerName) == "old" && std::string(s.HdPackDir) == "/hd"; }},
     };
+    // clang-format on
     for (size_t i = 0; i < cases.size(); ++i) {
         RuntimeSettings s;
         runtime_settings_reset(&s);

@@ -91,6 +91,7 @@ TEST(Pacing, WholePasses) {
     PassScript absent_vsync = absent;
     absent_vsync.vsync = true;
 
+    // clang-format off
     const Case cases[] = {
         {"rate 0: one present per pass, paced to P, no thread", 0, true, repeat(PassScript{}, 5),
          [](const Fake& f, const Passes& r) {
@@ -205,6 +206,7 @@ TEST(Pacing, WholePasses) {
              EXPECT_EQ(emu_handoff.thread, nullptr);
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake f;

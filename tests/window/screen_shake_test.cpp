@@ -37,12 +37,14 @@ std::vector<long> changes_per_frame(const Scratch& s, const std::string& stem) {
 TEST(ScreenShake, OffHoldsTheSceneryStillInTheEarthquake) {
     Scratch s;
     write_text(s.file("quake.txt"), "30 SELECT\n34 -\n");
+    // clang-format off
     for (const char* shake : {"0", "1"}) {
         GameRun r = run_game(s, {"--frames", "80", "--input", s.file("quake.txt"), "--present-out",
                                  s.file(std::string("shake") + shake + ".png"), "--present-every", "1",
                                  "--screen-shake", shake});
         ASSERT_EQ(r.code, 0) << shake << r.err;
     }
+    // clang-format on
     const std::vector<long> off = changes_per_frame(s, "shake0"), on = changes_per_frame(s, "shake1");
     ASSERT_EQ(off.size(), 12u);
     ASSERT_EQ(on.size(), 12u);

@@ -102,6 +102,7 @@ TEST(ThreadPin, Plans) {
         std::vector<int> emulation, main;  // empty: not pinned
         std::string message;
     };
+    // clang-format off
     const Case cases[] = {
         {"one L3 group, one core with two threads", "one_core_two_threads", {0, 1}, nullptr, false, {}, {},
          "[cyc threads] fewer than 2 cores available: threads not pinned\n"},
@@ -123,6 +124,7 @@ TEST(ThreadPin, Plans) {
         {"CYC_PIN=1", "two_l3_groups", range(0, 15), "1", false, {1}, {0, 2, 3, 8, 10, 11}, kPinnedTwoGroups},
         {"the affinity cannot be read: silently nothing", "two_l3_groups", range(0, 15), nullptr, true, {}, {}, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Topology t;

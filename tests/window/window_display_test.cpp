@@ -128,11 +128,13 @@ TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
         bool from_presenter;
         int w, h;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 0, false, 240, 224},  {2, 0, false, 480, 448},  {3, 0, false, 720, 672}, {4, 0, false, 960, 896},
         {5, 0, false, 960, 896},  // 1200x1120 is taller than the screen
         {2, 3, false, 720, 672},  {1, 0, true, 960, 896},   // the presenter's picture is not enlarged
     };
+    // clang-format on
     game_window.picture_width = 960;
     game_window.picture_height = 896;
     game_window.game = &game;
@@ -209,6 +211,7 @@ TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
 TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // clang-format off
     for (int scale : {1, 2, 3}) {
         Scratch s;
         std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
@@ -230,6 +233,7 @@ TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
         EXPECT_NE(text.find("HEIGHT=" + std::to_string(224 * scale) + "\n"), std::string::npos) << scale << text;
         EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos) << scale;
     }
+    // clang-format on
 }
 
 TEST(WindowDisplay, IntegerScaleFollowsTheWindowAndFullscreenLeavesToTheFit) {

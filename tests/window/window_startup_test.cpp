@@ -228,12 +228,14 @@ TEST_F(WindowStartup, WindowOptionsAreChecked) {
         std::string value;
         int result;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"--exit-after", "120", 0}, {"--exit-after", "-1", 0},  {"--exit-after", "12x", -1}, {"--exit-after", "", -1},
         {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", -1},     {"--tcp", "-1", -1},
         {"--tcp", "80a", -1},       {"--config", std::string(1023, 'c'), 0}, {"--config", std::string(1024, 'c'), -1},
         {"--hidden", "", 0},        {"--no-such", "", -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         window_options_reset();
         EXPECT_EQ(window_parse_option(c.option, c.value.c_str()), c.result) << c.option << " " << c.value;

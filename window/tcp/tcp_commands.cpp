@@ -764,6 +764,7 @@ void cmd_video(void*, i32 id, const char* line) {
     const int given = opt_text(line, "mode", mode, sizeof mode);
     if (given != 0) {
         int chosen = -1;
+        // clang-format off
         if (given > 0) {
             for (char* p = mode; *p; ++p) {
                 if (*p == 'X' || *p == '-' || *p == 'x' || *p == '_') *p = ':';
@@ -779,6 +780,7 @@ void cmd_video(void*, i32 id, const char* line) {
             for (const auto& w : words)
                 if (std::strcmp(mode, w.word) == 0) chosen = w.mode;
         }
+        // clang-format on
         if (chosen < 0) {
             tcp_reply_error(id, "video: mode is stock, 16:9, 21:9, 32:9 or fit");
             return;

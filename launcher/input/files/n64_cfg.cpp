@@ -25,6 +25,7 @@ constexpr N64CfgBinding btn(int c) { return {N64_KIND_BUTTON, c}; }
 constexpr N64CfgBinding pos(int c) { return {N64_KIND_AXIS_POS, c}; }
 constexpr N64CfgBinding neg(int c) { return {N64_KIND_AXIS_NEG, c}; }
 
+// clang-format off
 const N64CfgBinding defaults[N64_CFG_DEVICES][N64_CFG_INPUTS][N64_CFG_SLOTS] = {
     {{key(27), NONE}, {key(29), NONE}, {key(225), key(44)}, {key(40), key(88)}, {key(82), NONE}, {key(81), NONE},
      {key(80), NONE}, {key(79), NONE}, {key(20), NONE}, {key(8), NONE}, {key(12), NONE}, {key(14), NONE},
@@ -33,6 +34,7 @@ const N64CfgBinding defaults[N64_CFG_DEVICES][N64_CFG_INPUTS][N64_CFG_SLOTS] = {
      {btn(13), NONE}, {btn(14), NONE}, {btn(9), NONE}, {btn(10), NONE}, {neg(3), NONE}, {pos(3), NONE},
      {neg(2), NONE}, {pos(2), NONE}, {neg(1), NONE}, {pos(1), NONE}, {neg(0), NONE}, {pos(0), NONE}},
 };
+// clang-format on
 
 N64CfgBinding table[N64_CFG_DEVICES][N64_CFG_INPUTS][N64_CFG_SLOTS];
 bool loaded = false;
@@ -180,6 +182,7 @@ void n64_cfg_reset_device(const char* path, int device) {
     n64_cfg_write(path);
 }
 
+// clang-format off
 void n64_cfg_source_name(int kind, int code, char* out, size_t size) {
     if (!out || size == 0) return;
     static const char* const buttons[] = {"A",  "B",  "X",        "Y",          "Back",       "Guide",
@@ -209,3 +212,4 @@ void n64_cfg_source_name(int kind, int code, char* out, size_t size) {
     default: std::snprintf(out, size, "%s", "\xE2\x80\x94"); break;
     }
 }
+// clang-format on

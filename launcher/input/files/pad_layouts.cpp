@@ -12,10 +12,12 @@ const char* const gba_keys[] = {"up", "down", "left", "right", "a", "b", "l", "r
 const char* const gba_defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "a", "b",
                                     "leftshoulder", "rightshoulder", "start", "back"};
 
+// clang-format off
 const char* const psx_keys[] = {"up",    "down",    "left",    "right",    "triangle", "circle",
                                 "cross", "square",  "l1",      "l2",       "r1",       "r2",
                                 "l3",    "r3",      "start",   "select",   "ls_up",    "ls_down",
                                 "ls_left", "ls_right", "rs_up", "rs_down", "rs_left",  "rs_right"};
+// clang-format on
 const char* const psx_defaults[] = {"dpup",         "dpdown",       "dpleft",    "dpright",    "y",       "b",
                                     "a",            "x",            "leftshoulder", "lefttrigger", "rightshoulder",
                                     "righttrigger", "leftstick",    "rightstick", "start",     "back",
@@ -27,12 +29,14 @@ const char* const snes_keys[] = {"up", "down", "left", "right", "select", "start
 const char* const snes_defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "back", "start",
                                      "b",    "a",      "y",      "x",       "leftshoulder", "rightshoulder"};
 
+// clang-format off
 const char* const n64_keys[] = {"a",        "b",        "z",       "start",    "dpad_up",  "dpad_down",
                                 "dpad_left", "dpad_right", "l",     "r",        "c_up",     "c_down",
                                 "c_left",   "c_right",  "stick_up", "stick_down", "stick_left", "stick_right"};
 const char* const n64_defaults[] = {"a",       "b",       "lefttrigger+", "start",  "dpup",    "dpdown",
                                     "dpleft",  "dpright", "leftshoulder", "rightshoulder", "righty-", "righty+",
                                     "rightx-", "rightx+", "lefty-",  "lefty+",  "leftx-",  "leftx+"};
+// clang-format on
 
 const char disc_header[] =
     "; Morvane input mapping. PSX buttons are active when any listed\n"
@@ -64,6 +68,7 @@ struct Alias {
     const char* alias;
     const char* sdl;
 };
+// clang-format off
 const Alias pad_aliases[] = {
     {"dpadup", "dpup"},   {"dpaddown", "dpdown"},   {"dpadleft", "dpleft"},     {"dpadright", "dpright"},
     {"a", "a"},           {"b", "b"},               {"x", "x"},                 {"y", "y"},
@@ -71,6 +76,7 @@ const Alias pad_aliases[] = {
     {"lb", "leftshoulder"}, {"r1", "rightshoulder"}, {"rb", "rightshoulder"},   {"l2", "lefttrigger"},
     {"r2", "righttrigger"}, {"l3", "leftstick"},     {"r3", "rightstick"},
 };
+// clang-format on
 
 const int remap[12] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 5, 4};
 

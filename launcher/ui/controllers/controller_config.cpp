@@ -265,12 +265,14 @@ bool camera_mod_enabled(const LauncherModel* m) {
 }
 
 void camera_region(LauncherModel* m, const LauncherTheme& t) {
+    // clang-format off
     static const char* const actions[LAUNCHER_CAMERA_KEYS] = {
         "Look up",   "Look down", "Look left",       "Look right",     "Roll left",  "Roll right",
         "Zoom in",   "Zoom out",  "Sprites smaller", "Sprites larger", "Reset view", "Toggle Voxel 3D"};
     static const char* const pad_defaults[LAUNCHER_CAMERA_KEYS] = {
         "Right stick up", "Right stick down", "Right stick left", "Right stick right", "-", "-", "-", "-", "-", "-",
         "-",              "-"};
+    // clang-format on
     binds_nes_refresh_camera_labels(m);
     Region r("cfg_camera");
     draw_section_header("3D CAMERA");

@@ -16,11 +16,13 @@
 #include "launcher/ui/kit/pending.h"
 #include "launcher/core/launcher_options.h"
 
+// clang-format off
 const NetplayReportReason report_reasons[7] = {
     {"harassment", "Harassment"}, {"hate_speech", "Hate speech"},     {"threats", "Threats"},
     {"sexual_content", "Sexual content"}, {"spam", "Spam"}, {"cheating_claim", "Cheating claim"},
     {"other", "Something else"},
 };
+// clang-format on
 
 void np_open_modal(const char* title, bool wanted, float width) {
     if (!wanted || ImGui::IsPopupOpen(title)) return;

@@ -80,11 +80,13 @@ TEST_F(Presenter, FitWidthFollowsTheDrawablesAspect) {
     struct Case {
         int w, h, width;
     };
+    // clang-format off
     const Case cases[] = {
         {1920, 1080, 426}, {2560, 1080, 568}, {1280, 1024, 300}, {3840, 1080, 854}, {4000, 1000, 854},
         {1000, 1000, 256}, {0, 1080, 256},    {1024, 768, 320},  {800, 700, 274},   {3500, 1000, 840},
         {1000, 940, 256},  {1920, 0, 256},
     };
+    // clang-format on
     for (const Case& c : cases) {
         present_reset();
         present_set_window_size(c.w, c.h);

@@ -37,6 +37,7 @@ void pad_player(LauncherModel* m, int32_t instance) { zui_assign_input(m, 0, 2, 
 std::string psx_pad_line(Model& rig) { return read_all(rig.path("input.ini")); }
 
 TEST(BindCapture, EventsToStoredBindings) {
+    // clang-format off
     const Case cases[] = {
         {"nes live: a key into the settings", "nes", true, [](LauncherModel* m) { zui_begin_key_capture(m, 2); },
          {bindrig::key_down(SDL_SCANCODE_K)},
@@ -119,6 +120,7 @@ TEST(BindCapture, EventsToStoredBindings) {
         {"a key during a pad capture is swallowed", "nes", true,
          [](LauncherModel* m) { zui_begin_pad_capture(m, 0); }, {bindrig::key_down(SDL_SCANCODE_K)}, nullptr, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model rig(c.id, c.host);

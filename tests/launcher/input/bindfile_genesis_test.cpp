@@ -36,6 +36,7 @@ TEST_F(BindFileGenesis, SectionAppendedAtTheEnd) {
     EXPECT_EQ(read_all(path), "[video]\nscale = 3\n\n[input.p2]\n" + player_lines(p2));
 }
 
+// clang-format off
 TEST_F(BindFileGenesis, SectionRewrittenInPlace) {
     write_all(path,
               "[input.p1]\r\n"
@@ -65,6 +66,7 @@ TEST_F(BindFileGenesis, SectionRewrittenInPlace) {
     want += "\n[input.P1]\nkey.Down = 9\n";
     EXPECT_EQ(text, want);
 }
+// clang-format on
 
 TEST_F(BindFileGenesis, PadValuesAndKeys) {
     const struct {

@@ -31,6 +31,7 @@ TEST_F(BindFileNesKeybinds, FirstRunWritesTemplate) {
     EXPECT_EQ(nes_keybinds_get_key(path.c_str(), 2, 0), 0);
 }
 
+// clang-format off
 TEST_F(BindFileNesKeybinds, OldFileGainsCameraKeys) {
     const std::string old = "; mine\n[player1]\na = Q\n";
     write_all(path, old);
@@ -48,6 +49,7 @@ TEST_F(BindFileNesKeybinds, OldFileGainsCameraKeys) {
     nes_keybinds_load(path.c_str());
     EXPECT_EQ(read_all(path), want);
 }
+// clang-format on
 
 TEST_F(BindFileNesKeybinds, SectionsAndZapper) {
     write_all(path, "[Player1]\na = Q\n[player2]\nB = enter\n[zapper]\nmouse = Yes\ncrosshair = off\n"

@@ -202,11 +202,13 @@ TEST_F(BindFilePadBinds, PathsAliasesAndRemap) {
     n64_pads_input_ini_path("/cfg/input.cfg", out, sizeof out);
     EXPECT_STREQ(out, "/cfg/input.ini");
 
+    // clang-format off
     const struct {
         const char* alias;
         const char* sdl;
     } aliases[] = {{"LB", "leftshoulder"}, {"dpadUp", "dpup"}, {"r3", "rightstick"}, {"dpad_up", nullptr},
                    {"", nullptr},          {nullptr, nullptr}, {"aaaaaaaaaaaaaaaaaaaaaaaa", nullptr}};
+    // clang-format on
     for (const auto& a : aliases) {
         const char* got = psx_pad_alias(a.alias);
         EXPECT_STREQ(got, a.sdl) << (a.alias ? a.alias : "(null)");

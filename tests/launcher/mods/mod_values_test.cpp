@@ -148,6 +148,7 @@ TEST(ModOptionWidgetsBinding, SplitLabelsAndJoin) {
     };
     for (const Row& r : rows) EXPECT_EQ(mod_binding_join(mod_binding_split(r.value)), r.joined) << r.value;
 
+    // clang-format off
     struct Label {
         const char* slot;
         const char* text;
@@ -156,6 +157,7 @@ TEST(ModOptionWidgetsBinding, SplitLabelsAndJoin) {
                   {"mouse:5", "Mouse X2"},    {"mouse:6", "mouse:6"},        {"key:0", "key:0"},
                   {"key:512", "key:512"},     {"key:41", "Escape"},          {"key:4x", "key:4x"},
                   {"%s%n", "%s%n"}};
+    // clang-format on
     for (const Label& l : labels) EXPECT_EQ(mod_binding_label(l.slot), l.text) << l.slot;
 }
 

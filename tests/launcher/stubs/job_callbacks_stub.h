@@ -88,6 +88,7 @@ struct JobCallbackStub {
         return result;
     }
 
+    // clang-format off
     static int32_t disc_prepare(const char* input, char* out, int32_t out_size, char* err, int32_t err_size) {
         return finish(std::string("disc:") + input, out, out_size, err, err_size,
                       [](void*, const char*, float) {}, nullptr);
@@ -124,6 +125,7 @@ struct JobCallbackStub {
         return finish(std::string("import:") + package + "/" + feature + "/" + resource + ":" + path + ":" + content,
                       nullptr, 0, err, err_size, progress, cookie);
     }
+    // clang-format on
 
     // A description offering every job.
     static ZindelLauncherCGameDesc description() {

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     std::string config, fixture = "nes", content;
     bool have_content = false, embedded = false;
     int out_size = 1024;
+    // clang-format off
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool more = i + 1 < argc;
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // clang-format on
     std::string folder = ".";
     if (size_t slash = config.rfind('/'); slash != std::string::npos) folder = config.substr(0, slash);
     bool found = false;

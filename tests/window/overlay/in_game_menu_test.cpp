@@ -364,6 +364,7 @@ TEST_F(InGameMenu, ShortcutLabelsFollowTheBindings) {
     EXPECT_STREQ(row("cyc.shortcut.3")->label, "Screenshot: F12");
 }
 
+// clang-format off
 TEST_F(InGameMenu, KeyTests) {
     struct Case {
         const char* key;
@@ -378,6 +379,7 @@ TEST_F(InGameMenu, KeyTests) {
         EXPECT_EQ(cyc_ui_is_game_key(c.key), c.game) << (c.key ? c.key : "(null)");
     }
 }
+// clang-format on
 
 TEST_F(InGameMenu, ModRowsThroughAProvider) {
     using mod_stub::Feature;

@@ -332,6 +332,7 @@ std::vector<std::pair<long, fs::path>> shots(const fs::path& folder) {
     return out;
 }
 
+// clang-format off
 TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
     Scratch s;
     ASSERT_FALSE(s.path().empty());
@@ -368,5 +369,6 @@ TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
     EXPECT_FALSE(sdl_ui_rig::find_colour(menu, accent).empty());
     EXPECT_GT(menu_dark_pixels(menu), static_cast<long>(menu.rgb.size()) / 2);
 }
+// clang-format on
 
 }  // namespace

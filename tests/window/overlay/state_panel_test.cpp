@@ -182,6 +182,7 @@ TEST(StatePanel, OpeningClosingAndTheStatusFragment) {
         std::string status;
     };
     static bool opened;
+    // clang-format off
     const Step steps[] = {
         {"closed", [] { opened = true; }, true, "", fragment("closed", 1, 0, -1, true)},
         {"rewind, empty", [] { opened = state_panel_open(1); }, true, "Rewind opened",
@@ -223,6 +224,7 @@ TEST(StatePanel, OpeningClosingAndTheStatusFragment) {
         {"rewind off", [] { rewind_configure(0, 100, 10); opened = true; }, true, "Closed without loading a state",
          fragment("closed", 1, 0, -1, false)},
     };
+    // clang-format on
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         s.act();
