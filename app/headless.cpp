@@ -26,6 +26,11 @@
 #include "core/ram_views.h"
 #include "core/run_loop.h"
 #include "core/trace.h"
+#include "disk/fds.h"
+#include "disk/fds_commands.h"
+#include "disk/fds_hle.h"
+#include "disk/fds_save.h"
+#include "disk/fds_swap.h"
 #include "host/acccoin.h"
 #include "host/capture_log.h"
 #include "host/cheats.h"
@@ -35,13 +40,8 @@
 #include "host/isolated_call.h"
 #include "host/screenshot.h"
 #include "host/state.h"
-#include "window/window_entry.h"
 #include "host/writers.h"
-#include "disk/fds.h"
-#include "disk/fds_commands.h"
-#include "disk/fds_hle.h"
-#include "disk/fds_save.h"
-#include "disk/fds_swap.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -104,12 +104,12 @@ double share(u64 part, u64 all) { return all ? static_cast<double>(part) * 100.0
 
 const char* present_mode_name(int mode) {
     switch (mode) {
-        case PRESENT_STOCK: return "stock";
-        case PRESENT_16_9: return "16:9";
-        case PRESENT_21_9: return "21:9";
-        case PRESENT_32_9: return "32:9";
-        case PRESENT_FIT: return "fit";
-        default: return "?";
+    case PRESENT_STOCK: return "stock";
+    case PRESENT_16_9: return "16:9";
+    case PRESENT_21_9: return "21:9";
+    case PRESENT_32_9: return "32:9";
+    case PRESENT_FIT: return "fit";
+    default: return "?";
     }
 }
 
@@ -120,7 +120,7 @@ void drain_audio() {
     for (;;) {
         i32 n = audio_read(block, kAudioBlock);
         if (n <= 0) break;
-        if (hl.wav_full) continue;   // keep the ring drained; nothing more fits the file
+        if (hl.wav_full) continue;  // keep the ring drained; nothing more fits the file
         game_module_audio_filter(block, static_cast<size_t>(n));
         u32 room = wav_room(hl.wav_samples);
         u32 take = static_cast<u32>(n) < room ? static_cast<u32>(n) : room;
@@ -132,8 +132,9 @@ void drain_audio() {
         hl.wav_samples += take;
         if (take < static_cast<u32>(n)) {
             hl.wav_full = true;
-            std::fprintf(stderr, "audio: the WAV file is full at %u samples (its size fields are 32-bit); "
-                                 "later samples are not written\n",
+            std::fprintf(stderr,
+                         "audio: the WAV file is full at %u samples (its size fields are 32-bit); "
+                         "later samples are not written\n",
                          hl.wav_samples);
         }
     }
@@ -221,7 +222,8 @@ void miss_log_finish(const char* path) {
             i32 page = 0;
             u16 address = 0;
             cyc_prg_key_split(static_cast<u32>(k), &page, &address);
-            std::fprintf(f, "4k:%02X:%04X %u\n", page, static_cast<unsigned>(0x8000u | (k & 0x7FFF)), st.bank_counts[k]);
+            std::fprintf(f, "4k:%02X:%04X %u\n", page, static_cast<unsigned>(0x8000u | (k & 0x7FFF)),
+                         st.bank_counts[k]);
         }
         u32 ram = 0, one = 0, several = 0;
         for (u32 a = 0; a < 65536; ++a)
@@ -236,16 +238,17 @@ void miss_log_finish(const char* path) {
                 if (!st.addr_counts[a]) continue;
                 u32 ops = 0;
                 for (int b = 0; b < 32; ++b) ops += static_cast<u32>(__builtin_popcount(st.opcode_sets[a * 32 + b]));
-                if (ops <= 1) ++one;
-                else ++several;
+                if (ops <= 1)
+                    ++one;
+                else
+                    ++several;
                 std::fprintf(f, "# %04X %u %u\n", a, st.addr_counts[a], ops);
             }
             std::fprintf(f, "# %u addresses with one opcode, %u with several\n", one, several);
         }
         std::fclose(f);
     }
-    std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted,
-                path);
+    std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted, path);
 }
 
 void miss_tables_free() {
@@ -277,13 +280,14 @@ void print_report(const RunOptions& o, bool timed_out) {
         if (cyc_program->info->view_count || st.view_cycles)
             std::printf("  native: ROM %llu (%.1f%%)  RAM views %llu (%.1f%%)\n",
                         static_cast<unsigned long long>(st.native_cycles - st.view_cycles),
-                        share(st.native_cycles - st.view_cycles, all),
-                        static_cast<unsigned long long>(st.view_cycles), share(st.view_cycles, all));
+                        share(st.native_cycles - st.view_cycles, all), static_cast<unsigned long long>(st.view_cycles),
+                        share(st.view_cycles, all));
         if (native && st.native_cycles != all) {
-            std::printf("  interpreted: ROM %llu (%.1f%%, add to cycle_seed_file)  RAM %llu (%.1f%%, CPU RAM code no "
-                        "view covers: --capture-log)",
-                        static_cast<unsigned long long>(st.interp_rom_cycles), share(st.interp_rom_cycles, all),
-                        static_cast<unsigned long long>(st.interp_ram_cycles), share(st.interp_ram_cycles, all));
+            std::printf(
+                "  interpreted: ROM %llu (%.1f%%, add to cycle_seed_file)  RAM %llu (%.1f%%, CPU RAM code no "
+                "view covers: --capture-log)",
+                static_cast<unsigned long long>(st.interp_rom_cycles), share(st.interp_rom_cycles, all),
+                static_cast<unsigned long long>(st.interp_ram_cycles), share(st.interp_ram_cycles, all));
             if (st.interp_wram_cycles)
                 std::printf("  $6000+ %llu (%.1f%%, cartridge RAM, or ROM below $8000)",
                             static_cast<unsigned long long>(st.interp_wram_cycles), share(st.interp_wram_cycles, all));
@@ -295,24 +299,26 @@ void print_report(const RunOptions& o, bool timed_out) {
     }
     if (cyc_program->info->view_count) {
         const RamViewStats& v = cyc_view_stats;
-        std::printf("  ram views: %u compiled (%u usable here), %llu entries, %llu validated, %llu rejected, %llu "
-                    "invalidated by stores, %llu block exits after code stores, %llu RAM instructions interpreted\n",
-                    cyc_program->info->view_count, cyc_view_count(), static_cast<unsigned long long>(v.entries),
-                    static_cast<unsigned long long>(v.validated), static_cast<unsigned long long>(v.rejected),
-                    static_cast<unsigned long long>(v.invalidated), static_cast<unsigned long long>(v.block_exits),
-                    static_cast<unsigned long long>(v.ram_interpreted));
+        std::printf(
+            "  ram views: %u compiled (%u usable here), %llu entries, %llu validated, %llu rejected, %llu "
+            "invalidated by stores, %llu block exits after code stores, %llu RAM instructions interpreted\n",
+            cyc_program->info->view_count, cyc_view_count(), static_cast<unsigned long long>(v.entries),
+            static_cast<unsigned long long>(v.validated), static_cast<unsigned long long>(v.rejected),
+            static_cast<unsigned long long>(v.invalidated), static_cast<unsigned long long>(v.block_exits),
+            static_cast<unsigned long long>(v.ram_interpreted));
     }
     if (hook_site_count()) {
         CycModHookStats h;
         cyc_mod_hook_stats(-1, &h);
         CycModCallStats c;
         cyc_mod_call_stats(&c);
-        std::printf("mod hooks: %u sites, %llu callbacks run, %llu handled, %llu content mismatches; isolated calls: "
-                    "%llu in %llu scopes, %llu cycles, %llu failed\n",
-                    hook_site_count(), static_cast<unsigned long long>(h.callbacks),
-                    static_cast<unsigned long long>(h.handled), static_cast<unsigned long long>(h.mismatches),
-                    static_cast<unsigned long long>(c.calls), static_cast<unsigned long long>(c.scopes),
-                    static_cast<unsigned long long>(c.cycles), static_cast<unsigned long long>(c.failed));
+        std::printf(
+            "mod hooks: %u sites, %llu callbacks run, %llu handled, %llu content mismatches; isolated calls: "
+            "%llu in %llu scopes, %llu cycles, %llu failed\n",
+            hook_site_count(), static_cast<unsigned long long>(h.callbacks), static_cast<unsigned long long>(h.handled),
+            static_cast<unsigned long long>(h.mismatches), static_cast<unsigned long long>(c.calls),
+            static_cast<unsigned long long>(c.scopes), static_cast<unsigned long long>(c.cycles),
+            static_cast<unsigned long long>(c.failed));
     }
     if (o.present_out) {
         PresentStats ps;
@@ -514,7 +520,8 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
                 if (remaining <= 0) break;
                 if (remaining > 0.002) {
                     double sleep = remaining - 0.001;
-                    timespec ts{static_cast<time_t>(sleep), static_cast<long>((sleep - static_cast<time_t>(sleep)) * 1e9)};
+                    timespec ts{static_cast<time_t>(sleep),
+                                static_cast<long>((sleep - static_cast<time_t>(sleep)) * 1e9)};
                     nanosleep(&ts, nullptr);
                 }
             }
@@ -531,8 +538,10 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             presentation_screenshot_write(o.present_out, k, static_cast<u32>((k + 1) * 1000 / 60.0988), true);
         if (o.screenshot && o.shot_every > 0 && k % o.shot_every == 0) {
             char name[SCREENSHOT_NAME_CAP];
-            if (screenshot_numbered_name(o.screenshot, k, name, sizeof name)) write_screenshot(name);
-            else std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.screenshot);
+            if (screenshot_numbered_name(o.screenshot, k, name, sizeof name))
+                write_screenshot(name);
+            else
+                std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.screenshot);
         }
         if (o.mem_out && k == o.mem_frame) dump_to(o.mem_out, cyc_dump_memories);
         hl.frame = k + 1;
@@ -591,8 +600,9 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             std::fprintf(stderr, "cannot write %s\n", o.capture_log);
             end->outputs_ok = false;
         } else {
-            std::printf("capture-log: %llu RAM instructions ran with no view this run; %ld instruction variants -> %s\n",
-                        static_cast<unsigned long long>(cyc_view_stats.ram_interpreted), variants, o.capture_log);
+            std::printf(
+                "capture-log: %llu RAM instructions ran with no view this run; %ld instruction variants -> %s\n",
+                static_cast<unsigned long long>(cyc_view_stats.ram_interpreted), variants, o.capture_log);
         }
     }
     if (o.ram_view_list) {
@@ -627,20 +637,22 @@ void headless_disk_report(const RunOptions& o, const HeadlessEnd& end) {
     if (!fds_is_active()) return;
     const char* path = disk_save_ctx.save_path;
     const i32 saves = disk_save_ctx.saves_written;
-    std::printf("fds: side %d in the drive at exit, %u disk bytes written, %u disk save%s written%s%s, %llu FDS events "
-                "recorded\n",
-                fds_current_side(), fds_write_count(), static_cast<unsigned>(saves), saves == 1 ? "" : "s",
-                path ? " to " : " (no --save-file: in memory only)", path ? path : "",
-                static_cast<unsigned long long>(cyc_event_count()));
+    std::printf(
+        "fds: side %d in the drive at exit, %u disk bytes written, %u disk save%s written%s%s, %llu FDS events "
+        "recorded\n",
+        fds_current_side(), fds_write_count(), static_cast<unsigned>(saves), saves == 1 ? "" : "s",
+        path ? " to " : " (no --save-file: in memory only)", path ? path : "",
+        static_cast<unsigned long long>(cyc_event_count()));
     HleStatus h;
     fds_hle_status(&h);
     auto plural = [](u32 n) { return n == 1 ? "" : "s"; };
-    std::printf("fds hle: %s; %u disk-ID request%s seen, %u auto swap%s, %u disk bump%s, %u load span%s, %ld load frames "
-                "(%.2f s at 60 fps) took %.2f s%s; run %.2f s\n",
-                fds_hle_status_text(), h.id_requests, plural(h.id_requests), h.swaps, plural(h.swaps), h.reinserts,
-                plural(h.reinserts), h.spans, plural(h.spans), static_cast<long>(end.load_frames),
-                static_cast<double>(end.load_frames) * cyc_frame_period(), end.load_seconds,
-                o.realtime ? " (paced)" : " (unpaced)", end.run_seconds);
+    std::printf(
+        "fds hle: %s; %u disk-ID request%s seen, %u auto swap%s, %u disk bump%s, %u load span%s, %ld load frames "
+        "(%.2f s at 60 fps) took %.2f s%s; run %.2f s\n",
+        fds_hle_status_text(), h.id_requests, plural(h.id_requests), h.swaps, plural(h.swaps), h.reinserts,
+        plural(h.reinserts), h.spans, plural(h.spans), static_cast<long>(end.load_frames),
+        static_cast<double>(end.load_frames) * cyc_frame_period(), end.load_seconds,
+        o.realtime ? " (paced)" : " (unpaced)", end.run_seconds);
     std::fflush(stdout);
 }
 

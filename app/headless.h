@@ -4,8 +4,8 @@
 #include "app/options.h"
 
 struct HeadlessEnd {
-    bool outputs_ok;     // false: an output that must be written failed (exit 2)
-    bool acccoin;        // the AccuracyCoin driver ran
+    bool outputs_ok;  // false: an output that must be written failed (exit 2)
+    bool acccoin;     // the AccuracyCoin driver ran
     bool acccoin_timed_out;
     // Disk programs: frames spent loading and the time they took, and the run's length.
     i64 load_frames;

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/runtime.h"
 #include "core/bounded.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "disk/fds_commands.h"
 #include "host/game_module.h"
-#include "app/runtime.h"
 #include "window/window_entry.h"
 
 namespace {
@@ -38,8 +38,8 @@ enum OptionId {
 
 struct OptionRow {
     const char* name;
-    u8 values;     // words taken after the option
-    u8 headless;   // giving the option makes the run headless
+    u8 values;    // words taken after the option
+    u8 headless;  // giving the option makes the run headless
     OptionId id;
 };
 
@@ -193,8 +193,7 @@ bool add_save_state(RunOptions* o, i64 frame, const char* file) {
 }
 
 // Applies one matched option; false with the message on a refused value.
-bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOptions* o, char* message,
-                  size_t size) {
+bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOptions* o, char* message, size_t size) {
     switch (row.id) {
     case OPT_SPAM:
         if (!whole_number(v, &o->spam_page) || !whole_number(v2, &o->spam_row))
@@ -257,7 +256,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     }
     case OPT_EXTRA_SCANLINES: {
         i64 n;
-        if (!all_digits(v, v + std::strlen(v), &n) || n > 262) return fail(message, size, "--extra-scanlines: 0..262\n");
+        if (!all_digits(v, v + std::strlen(v), &n) || n > 262)
+            return fail(message, size, "--extra-scanlines: 0..262\n");
         o->extra_scanlines = static_cast<i32>(n);
         break;
     }
@@ -301,8 +301,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_RANGE: {
         const char* colon = std::strchr(v, ':');
         i64 first, last;
-        if (!colon || !all_digits(v, colon, &first) || !all_digits(colon + 1, colon + 1 + std::strlen(colon + 1), &last) ||
-            last < first) {
+        if (!colon || !all_digits(v, colon, &first) ||
+            !all_digits(colon + 1, colon + 1 + std::strlen(colon + 1), &last) || last < first) {
             std::snprintf(message, size, "%s: expected FIRST:LAST\n", row.name);
             return false;
         }
@@ -363,7 +363,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     case OPT_PRESENT_SIZE: {
         int w, h;
-        if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return fail(message, size, "--present-size: WxH\n");
+        if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+            return fail(message, size, "--present-size: WxH\n");
         o->present_width = w;
         o->present_height = h;
         break;
@@ -382,7 +383,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_REPLAY_VIEW: {
         int n;
         char tail;
-        if (std::sscanf(v, "%d%c", &n, &tail) != 1 || n < 0) return fail(message, size, "--replay-view: nonnegative view mode\n");
+        if (std::sscanf(v, "%d%c", &n, &tail) != 1 || n < 0)
+            return fail(message, size, "--replay-view: nonnegative view mode\n");
         o->replay_view = n;
         break;
     }
@@ -399,8 +401,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_WINDOW_VALUE: {
         // The window's numbers are held to the same rule before it sees them.
         i64 n;
-        if ((std::strcmp(row.name, "--exit-after") == 0 || std::strcmp(row.name, "--tcp") == 0) &&
-            !whole_number(v, &n))
+        if ((std::strcmp(row.name, "--exit-after") == 0 || std::strcmp(row.name, "--tcp") == 0) && !whole_number(v, &n))
             return number_refused(row.name, message, size);
         // The window refuses what it cannot keep whole (a --tcp port out of
         // range, a --config path too long for its buffer).
@@ -447,7 +448,7 @@ void run_options_free(RunOptions* o) {
 }
 
 bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size_t size) {
-    bool words_only = false;   // after "--" no word is an option
+    bool words_only = false;  // after "--" no word is an option
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         if (words_only) {
@@ -539,8 +540,9 @@ void run_options_usage(FILE* out, const char* program) {
     };
     // The game build runs its own cartridge when no content path is given.
     if (runtime_default_content)
-        std::fprintf(out, "usage: %s [rom.nes] [--interp-only] [--align N] [--scale N]\n"
-                          "       (without a content path: the game's own cartridge)\n",
+        std::fprintf(out,
+                     "usage: %s [rom.nes] [--interp-only] [--align N] [--scale N]\n"
+                     "       (without a content path: the game's own cartridge)\n",
                      program);
     else
         std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);

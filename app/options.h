@@ -9,7 +9,7 @@
 
 struct ScheduledSaveState {
     i64 frame;
-    const char* file;   // points into the argument vector
+    const char* file;  // points into the argument vector
 };
 
 struct RunOptions {
@@ -18,15 +18,15 @@ struct RunOptions {
     bool frames_given;
     bool console_given;
     bool needs_value;
-    bool help;                    // --help or -h: the usage text on stdout, nothing run
-    bool version;                 // --version: the program's name and version on stdout, nothing run
+    bool help;     // --help or -h: the usage text on stdout, nothing run
+    bool version;  // --version: the program's name and version on stdout, nothing run
 
-    i64 spam_page;                // -1: the random-input runner is off
+    i64 spam_page;  // -1: the random-input runner is off
     i64 spam_row;
     u64 spam_seed;
     bool spam_no_dpad;
-    const char* input_path;       // --input or --window-input
-    bool input_from_window;       // the script came from --window-input
+    const char* input_path;  // --input or --window-input
+    bool input_from_window;  // the script came from --window-input
     const char* datach_save_path;
     const char* barcode;
     i64 barcode_frame;
@@ -35,10 +35,10 @@ struct RunOptions {
     i64 align;
     i64 scale;
     i64 frames;
-    i32 zapper_port;              // -1: not set
+    i32 zapper_port;  // -1: not set
     const char* zapper_input;
-    i32 region;                   // -1: not set, 0 NTSC, 1 PAL
-    i32 extra_scanlines;          // -1: not set
+    i32 region;           // -1: not set, 0 NTSC, 1 PAL
+    i32 extra_scanlines;  // -1: not set
     bool acccoin;
     const char* hash_out;
     i64 trace_frame;
@@ -48,7 +48,7 @@ struct RunOptions {
     i64 state_frame;
     const char* state_out;
     const char* wav_out;
-    i32 console_type;             // 0 default, 1 nes, 2 famicom (with console_given)
+    i32 console_type;  // 0 default, 1 nes, 2 famicom (with console_given)
     i64 mem_frame;
     const char* mem_out;
     const char* ring_out;
@@ -57,7 +57,7 @@ struct RunOptions {
     i64 ring_first, ring_last;
     i64 frame_log_first, frame_log_last;
     const char* fds_bios;
-    i32 fds_boot_disk;            // -1: no disk at power-on
+    i32 fds_boot_disk;  // -1: no disk at power-on
     i32 fds_profile;
     i32 fds_crc;
     bool fds_crc_check;
@@ -70,10 +70,10 @@ struct RunOptions {
     bool realtime;
     const char* present_out;
     i64 present_every;
-    i32 present_width, present_height;   // 0: not set
-    i32 replay_video_mode;               // -1: not set
+    i32 present_width, present_height;  // 0: not set
+    i32 replay_video_mode;              // -1: not set
     i32 replay_video_width, replay_video_dw, replay_video_dh;
-    i32 replay_view;                     // -1: not set
+    i32 replay_view;  // -1: not set
     ScheduledSaveState* save_states;
     size_t save_state_count;
     const char* load_state;

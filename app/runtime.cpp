@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/headless.h"
+#include "app/options.h"
 #include "cart/cart.h"
 #include "core/audio_out.h"
 #include "core/event_ring.h"
@@ -20,14 +22,12 @@
 #include "disk/fds.h"
 #include "disk/fds_commands.h"
 #include "game/game_module.h"
-#include "host/disk_startup.h"
 #include "host/diag.h"
+#include "host/disk_startup.h"
 #include "host/game_module.h"
-#include "app/headless.h"
 #include "host/identity.h"
 #include "host/input_script.h"
 #include "host/mods.h"
-#include "app/options.h"
 #include "host/save_files.h"
 #include "window/window_entry.h"
 
@@ -43,7 +43,7 @@ struct Run {
     char default_save[BATTERY_PATH_CAP];
     const char* save_path;
     const char* datach_path;
-    i32 settings_hle[2];   // the window settings' load-acceleration pair, -1 unset
+    i32 settings_hle[2];  // the window settings' load-acceleration pair, -1 unset
 };
 
 bool has_qd_extension(const char* path) {
@@ -76,9 +76,10 @@ int identity_refusal(const Run& run, IdentityVerdict verdict, u32 actual, u32 ex
                              "The ROM cartridge metadata differs from this build. Select the matching original "
                              "ROM in the launcher.");
     }
-    diag_warn("PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
-              "(hash %08X, expected %08X)\n",
-              cyc_program->program_name, actual, expected);
+    diag_warn(
+        "PRG ROM does not match the ROM '%s': this is not the ROM the program was generated from "
+        "(hash %08X, expected %08X)\n",
+        cyc_program->program_name, actual, expected);
     return content_error(run,
                          "The selected ROM's program data differs from this build. Select the matching "
                          "original ROM in the launcher.");
@@ -105,7 +106,7 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
     FdsBiosSources sources{};
     sources.cli_path = o.fds_bios;
     sources.config_path = run.window ? settings_bios : nullptr;
-    sources.build_path = nullptr;   // no game.toml in this build
+    sources.build_path = nullptr;  // no game.toml in this build
     sources.expected_crc_override = cyc_program->info ? cyc_program->info->disk_bios_crc : 0;
     FdsBiosCheck check;
     if (fds_bios_select(&sources, true, &check) != FDS_BIOS_OK) {
@@ -121,8 +122,8 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
             std::snprintf(text, sizeof text,
                           "%s (%s) is not the FDS BIOS: %zu bytes, CRC32 %08X; expected %u bytes, CRC32 %08X.\n"
                           "To use the right file, %s.",
-                          check.path, check.source ? check.source : "", static_cast<size_t>(check.size),
-                          check.crc32, check.expected_size, check.expected_crc32, hint);
+                          check.path, check.source ? check.source : "", static_cast<size_t>(check.size), check.crc32,
+                          check.expected_size, check.expected_crc32, hint);
         } else if (check.path[0]) {
             std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios).", check.path);
         } else {
@@ -156,8 +157,8 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
     startup.settings_hle[1] = run.settings_hle[1];
     if (disk_startup_saves(&startup) != 0 || disk_startup_hle(&startup) != 0) return RUNTIME_EXIT_ERROR;
     const u32 sides = fds_side_count();
-    std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", o.content_path, sides,
-                sides == 1 ? "" : "s", check.path, check.crc32, fds_current_side() >= 0 ? "loaded" : "empty");
+    std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", o.content_path, sides, sides == 1 ? "" : "s",
+                check.path, check.crc32, fds_current_side() >= 0 ? "loaded" : "empty");
     std::fflush(stdout);
     // The identity checks see the disk add-on's fixed header.
     std::memset(header, 0, sizeof *header);
@@ -195,8 +196,7 @@ void no_display_hint(const char* program, const char* content) {
     CartHeaderInfo header;
     DiskImageProbe probe;
     const u32 kind = has_qd_extension(content) ? static_cast<u32>(DISK_KIND_QD) : 0u;
-    const bool runnable =
-        cyc_probe_cart_image(image, size, &header) || cyc_probe_disk_image(image, size, kind, &probe);
+    const bool runnable = cyc_probe_cart_image(image, size, &header) || cyc_probe_disk_image(image, size, kind, &probe);
     std::free(image);
     if (!runnable) {
         std::fprintf(stderr, "no display, and %s is not a cartridge or disk image this program runs\n", content);
@@ -208,7 +208,8 @@ void no_display_hint(const char* program, const char* content) {
     std::fprintf(stderr,
                  "no display to open a window in; to run %s headless, add --frames N (for example: %s%s%s "
                  "--frames 600 --screenshot last.png%s%s)\n",
-                 content, program, dashed ? "" : " ", dashed ? "" : content, dashed ? " -- " : "", dashed ? content : "");
+                 content, program, dashed ? "" : " ", dashed ? "" : content, dashed ? " -- " : "",
+                 dashed ? content : "");
 }
 
 // The window's start-up (with the launcher), then the content read, loaded
@@ -412,8 +413,8 @@ int start_and_run(Run& run, int argc, char** argv) {
         }
     }
     if (o.replay_video_mode >= 0 &&
-        (!o.replay_exact || !present_set_replay_video(o.replay_video_mode, o.replay_video_width,
-                                                      o.replay_video_dw, o.replay_video_dh))) {
+        (!o.replay_exact ||
+         !present_set_replay_video(o.replay_video_mode, o.replay_video_width, o.replay_video_dw, o.replay_video_dh))) {
         std::fputs("--replay-video: invalid geometry\n", stderr);
         return RUNTIME_EXIT_ERROR;
     }

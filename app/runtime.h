@@ -6,8 +6,8 @@
 
 enum RuntimeExitCode {
     RUNTIME_EXIT_OK = 0,
-    RUNTIME_EXIT_TEST_FAILED = 1,   // an AccuracyCoin test failed or did not run
-    RUNTIME_EXIT_ERROR = 2,         // usage, content, check, output or save failure
+    RUNTIME_EXIT_TEST_FAILED = 1,  // an AccuracyCoin test failed or did not run
+    RUNTIME_EXIT_ERROR = 2,        // usage, content, check, output or save failure
 };
 
 // The launcher's argument filter, installed by the program's entry: it takes

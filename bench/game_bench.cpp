@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/dma.h"
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/run_loop.h"
 #include "host/services.h"
-#include "bench/bench_support.h"
 
 extern const GeneratedProgram kestrova_game_program;
 
@@ -61,7 +61,7 @@ double run_frames(benchmark::State& state, const std::string& path, const Genera
         cyc_run_frame();
         ++frame;
     };
-    for (int i = 0; i < 60; ++i) step();   // past the start-up
+    for (int i = 0; i < 60; ++i) step();  // past the start-up
     const u64 native_before = cyc_exec_stats.native_cycles, cycles_before = cyc_cpu_cycles();
     const double start = thread_seconds();
     for (auto _ : state) {

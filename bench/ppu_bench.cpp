@@ -39,7 +39,7 @@ void run_frames(benchmark::State& state, const char* rom, bool exact) {
         state.SkipWithError("test ROM missing");
         return;
     }
-    for (int i = 0; i < 30; ++i) cyc_run_frame();   // past the ROM's start-up
+    for (int i = 0; i < 30; ++i) cyc_run_frame();  // past the ROM's start-up
     ppu_exact_only = exact ? 1 : 0;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) cyc_run_frame();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/dma.h"
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/replay.h"
-#include "bench/bench_support.h"
 
 namespace {
 

@@ -124,7 +124,7 @@ void bandai_reset() {
     switch (c.board) {
     // clang-format off
     case 70: case 152:
-    // clang-format on
+        // clang-format on
         cart_map_uxrom_default();
         if (c.board == BOARD_BANDAI_74161_ONE_SCREEN) c.mirroring = MIRROR_ONE_LOWER;
         break;
@@ -133,9 +133,7 @@ void bandai_reset() {
         c.pattern_addr = 0;
         oeka_kids_update_chr();
         break;
-    default:
-        bandai_update_banks();
-        break;
+    default: bandai_update_banks(); break;
     }
 }
 
@@ -145,7 +143,7 @@ void bandai_write(u16 address, u8 value) {
     switch (c.board) {
     // clang-format off
     case 70: case 152: {
-    // clang-format on
+        // clang-format on
         if (address < 0x8000) return;
         const u8 u = cart_bus_conflict(address, value);
         c.latch = u;
@@ -163,8 +161,7 @@ void bandai_write(u16 address, u8 value) {
         oeka_kids_update_chr();
         return;
     }
-    default:
-        break;
+    default: break;
     }
     if (takes_register_write(address)) {
         fcg_register(address, value);
@@ -181,7 +178,7 @@ bool bandai_read(u16 address, u8* value) {
     switch (c.board) {
     // clang-format off
     case 16: case 159:
-    // clang-format on
+        // clang-format on
         if (!enabled || (c.board == BOARD_BANDAI_FCG && c.header.submapper == 4)) return false;
         *value = static_cast<u8>((open & ~0x10) | (c.eeprom[0].out_low ? 0 : 0x10));
         return true;
@@ -201,8 +198,7 @@ bool bandai_read(u16 address, u8* value) {
         *value = static_cast<u8>(open & ~0x10);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -230,8 +226,10 @@ void bandai_ppu_addr_notify(u16 address) {
     const u8 window = (address >> 10) & 3;
     if (window == c.bank_select) return;
     c.bank_select = window;
-    if (c.board == BOARD_BANDAI_BA_JUMP2) bandai_update_banks();
-    else datach_eeprom_eval();
+    if (c.board == BOARD_BANDAI_BA_JUMP2)
+        bandai_update_banks();
+    else
+        datach_eeprom_eval();
 }
 
 void bandai_chips_reset() {

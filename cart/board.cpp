@@ -199,8 +199,7 @@ void cart_wram_write(u16 address, u8 value) {
     // Only the first 32 KB has watch flags; the RAM views see a store before it lands.
     if (off < 32768 && cyc_write_watch_cb) {
         u32 index = 2048 + off;
-        if (cyc_write_watch[index] && cyc_cart.prg_ram[off] != value)
-            cyc_write_watch_cb(index, value, cyc_write_watch);
+        if (cyc_write_watch[index] && cyc_cart.prg_ram[off] != value) cyc_write_watch_cb(index, value, cyc_write_watch);
     }
     cyc_cart.prg_ram[off] = value;
 }
@@ -216,11 +215,10 @@ static bool board_ticks_each_cycle() {
     case 158: case 159:
         return true;
     case 23: case 25:
-    // clang-format on
+        // clang-format on
         // Submapper 3 is the VRC2 wiring, which has no IRQ counter.
         return cyc_cart.header.submapper != 3;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -265,12 +263,11 @@ void cart_reset() {
     switch (c.board) {
     // clang-format off
     case 16: case 157: case 159:
-    // clang-format on
+        // clang-format on
         // $6000-$7FFF is an EEPROM or barcode port on these boards.
         c.wram_present = c.wram_readable = c.wram_writable = 0;
         break;
-    default:
-        break;
+    default: break;
     }
 
     // Serial EEPROMs (their contents stay), the barcode reader and the
@@ -287,9 +284,7 @@ void cart_reset() {
     BOARD_CASES_VRC2_VRC4:
         vrc24_reset();
         break;
-    case 75:
-        vrc1_reset();
-        break;
+    case 75: vrc1_reset(); break;
     case 73:
         vrc3_reset();
         break;
@@ -329,12 +324,8 @@ void cart_reset() {
     BOARD_CASES_MMC2_MMC4:
         latch_reset();
         break;
-    case 31:
-        nsf_reset();
-        break;
-    case 40:
-        ntdec2722_reset();
-        break;
+    case 31: nsf_reset(); break;
+    case 40: ntdec2722_reset(); break;
     case 20:
         fds_reset();
         break;
@@ -347,9 +338,7 @@ void cart_reset() {
     BOARD_CASES_TAITO:
         taito_reset();
         break;
-    default:
-        cart_map_identity_default();
-        break;
+    default: cart_map_identity_default(); break;
     }
 }
 
@@ -361,18 +350,14 @@ void cart_write(u16 address, u8 value) {
     BOARD_CASES_VRC2_VRC4:
         vrc24_write(address, value);
         break;
-    case 75:
-        vrc1_write(address, value);
-        break;
+    case 75: vrc1_write(address, value); break;
     case 73:
         vrc3_write(address, value);
         break;
     BOARD_CASES_VRC6:
         vrc6_write(address, value);
         break;
-    case 85:
-        vrc7_write(address, value);
-        break;
+    case 85: vrc7_write(address, value); break;
     case 5:
         mmc5_write(address, value);
         break;
@@ -403,12 +388,8 @@ void cart_write(u16 address, u8 value) {
     BOARD_CASES_MMC2_MMC4:
         latch_write(address, value);
         break;
-    case 31:
-        nsf_write(address, value);
-        break;
-    case 40:
-        ntdec2722_write(address, value);
-        break;
+    case 31: nsf_write(address, value); break;
+    case 40: ntdec2722_write(address, value); break;
     case 20:
         fds_write(address, value);
         break;
@@ -431,10 +412,8 @@ bool cart_read(u16 address, u8* value) {
     switch (cyc_cart.board) {
     BOARD_CASES_VRC2_VRC4:
         return vrc24_read(address, value);
-    case 5:
-        return mmc5_read(address, value);
-    case 40:
-        return ntdec2722_read(address, value);
+    case 5: return mmc5_read(address, value);
+    case 40: return ntdec2722_read(address, value);
     case 20:
         return fds_read(address, value);
     BOARD_CASES_NAMCO_163_175:
@@ -455,24 +434,16 @@ bool cart_read(u16 address, u8* value) {
 
 void cart_read_notify(u16 address, u8 value) {
     switch (cyc_cart.board) {
-    case 20:
-        fds_hle_read_notify(address);
-        break;
-    case 5:
-        mmc5_read_notify(address, value);
-        break;
-    default:
-        break;
+    case 20: fds_hle_read_notify(address); break;
+    case 5: mmc5_read_notify(address, value); break;
+    default: break;
     }
 }
 
 void cart_ppudata_notify() {
     switch (cyc_cart.board) {
-    case 185:
-        discrete_ppudata_notify();
-        break;
-    default:
-        break;
+    case 185: discrete_ppudata_notify(); break;
+    default: break;
     }
 }
 
@@ -551,8 +522,7 @@ void cart_chr_latch_update(u8 rd) {
     BOARD_CASES_MMC2_MMC4:
         latch_chr_latch_update(rd);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -561,7 +531,7 @@ void cart_ppu_addr_notify_board(u16 address) {
     switch (cyc_cart.board) {
     // clang-format off
     case 96: case 153: case 157:
-    // clang-format on
+        // clang-format on
         bandai_ppu_addr_notify(address);
         break;
     BOARD_CASES_MMC3:
@@ -570,32 +540,23 @@ void cart_ppu_addr_notify_board(u16 address) {
     BOARD_CASES_RAMBO1:
         rambo1_ppu_addr_notify(address);
         break;
-    case 48:
-        mmc3_ppu_addr_notify(address);
-        break;
-    default:
-        break;
+    case 48: mmc3_ppu_addr_notify(address); break;
+    default: break;
     }
 }
 
 bool cart_irq_line_board() {
     switch (cyc_cart.board) {
-    case 5:
-        return mmc5_irq_line();
-    case 20:
-        return fds_irq_line();
-    default:
-        return cyc_cart.irq_out != 0;
+    case 5: return mmc5_irq_line();
+    case 20: return fds_irq_line();
+    default: return cyc_cart.irq_out != 0;
     }
 }
 
 void cart_disk_tick() {
     switch (cyc_cart.board) {
-    case 20:
-        fds_tick();
-        break;
-    default:
-        break;
+    case 20: fds_tick(); break;
+    default: break;
     }
 }
 
@@ -603,18 +564,14 @@ void cart_cycle_tick() {
     switch (cyc_cart.board) {
     // clang-format off
     case 21: case 23: case 25:
-    // clang-format on
+        // clang-format on
         vrc_irq_tick();
         break;
     BOARD_CASES_VRC6:
         vrc6_cycle_tick();
         break;
-    case 85:
-        vrc7_cycle_tick();
-        break;
-    case 73:
-        vrc3_cycle_tick();
-        break;
+    case 85: vrc7_cycle_tick(); break;
+    case 73: vrc3_cycle_tick(); break;
     case 5:
         mmc5_cycle_tick();
         break;
@@ -645,7 +602,7 @@ void cart_cycle_tick() {
         break;
     default:
         break;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -696,18 +653,12 @@ double cart_expansion_sample() {
     switch (cyc_cart.board) {
     BOARD_CASES_VRC6:
         return vrc6_sample();
-    case 85:
-        return vrc7_sample();
-    case 5:
-        return mmc5_expansion_sample();
-    case 19:
-        return namco_sample();
-    case 69:
-        return s5b_sample();
-    case 20:
-        return fds_audio_sample();
-    default:
-        return 0.0;
+    case 85: return vrc7_sample();
+    case 5: return mmc5_expansion_sample();
+    case 19: return namco_sample();
+    case 69: return s5b_sample();
+    case 20: return fds_audio_sample();
+    default: return 0.0;
     }
 }
 
@@ -718,7 +669,7 @@ bool cart_default_famicom() {
         return true;
     default:
         return false;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -734,7 +685,7 @@ static bool board_has_vrc_block_in_hash(u16 b) {
         return true;
     default:
         return false;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -746,7 +697,7 @@ static bool board_has_vrc_block_in_dump(u16 b) {
         return true;
     default:
         return false;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -839,15 +790,16 @@ void cart_dump_state(FILE* f) {
     for (int i = 0; i < 8; ++i) std::fprintf(f, "cart.chr_off[%d] %06X\n", i, c.chr_off[i]);
     std::fprintf(f, "cart.mirroring %02X\ncart.wram_readable %02X\ncart.wram_writable %02X\n", c.mirroring,
                  c.wram_readable, c.wram_writable);
-    std::fprintf(f, "cart.shift %02X\ncart.shift_count %02X\ncart.ctrl %02X\ncart.chr0 %02X\ncart.chr1 %02X\ncart.prg %02X\n",
-                 c.shift, c.shift_count, c.ctrl, c.chr0, c.chr1, c.prg);
+    std::fprintf(
+        f, "cart.shift %02X\ncart.shift_count %02X\ncart.ctrl %02X\ncart.chr0 %02X\ncart.chr1 %02X\ncart.prg %02X\n",
+        c.shift, c.shift_count, c.ctrl, c.chr0, c.chr1, c.prg);
     std::fprintf(f, "cart.bank_select %02X\n", c.bank_select);
     for (int i = 0; i < 8; ++i) std::fprintf(f, "cart.reg[%d] %02X\n", i, c.reg[i]);
     std::fprintf(f,
                  "cart.mirror_reg %02X\ncart.ram_protect %02X\ncart.irq_latch %02X\ncart.irq_counter %02X\n"
                  "cart.irq_reload %02X\ncart.irq_enable %02X\ncart.irq_out %02X\ncart.a12 %02X\ncart.latch %02X\n",
-                 c.mirror_reg, c.ram_protect, c.irq_latch, c.irq_counter, c.irq_reload, c.irq_enable, c.irq_out,
-                 c.a12, c.latch);
+                 c.mirror_reg, c.ram_protect, c.irq_latch, c.irq_counter, c.irq_reload, c.irq_enable, c.irq_out, c.a12,
+                 c.latch);
 }
 
 // ---------------------------------------------------------------------------
@@ -866,8 +818,7 @@ bool cart_prg_outer_bank_stable_board() {
         u8 bit = c.reg[0] & 1;
         return (c.reg[1] & 1) == bit && (c.reg[2] & 1) == bit && (c.reg[3] & 1) == bit;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -885,4 +836,3 @@ bool mmc1_wram_view_ok() {
     if ((c.ctrl & 0x10) && (c.chr1 & 0x10)) return false;
     return true;
 }
-

@@ -63,32 +63,103 @@ constexpr u16 BOARD_TAITO_X1017_NES2 = 552;
 // The members of each board family, for the dispatch switches that send a
 // whole family to its file: `BOARD_CASES_MMC3:` stands for their case labels.
 // The discrete-logic boards (cart/discrete.cpp)
-#define BOARD_CASES_DISCRETE                                                                            \
-    case 0: case 2: case 3: case 7: case 11: case 13: case 34: case 41: case 66: case 71: case 79: case 87: \
-    case 94: case 113: case 144: case 146: case 148: case 180: case 185: case 228: case 232
+#define BOARD_CASES_DISCRETE \
+    case 0:                  \
+    case 2:                  \
+    case 3:                  \
+    case 7:                  \
+    case 11:                 \
+    case 13:                 \
+    case 34:                 \
+    case 41:                 \
+    case 66:                 \
+    case 71:                 \
+    case 79:                 \
+    case 87:                 \
+    case 94:                 \
+    case 113:                \
+    case 144:                \
+    case 146:                \
+    case 148:                \
+    case 180:                \
+    case 185:                \
+    case 228:                \
+    case 232
 // MMC1 and MMC1A
-#define BOARD_CASES_MMC1 case 1: case 155
+#define BOARD_CASES_MMC1 \
+    case 1:              \
+    case 155
 // MMC3 and its pattern-mapped variants
-#define BOARD_CASES_MMC3 case 4: case 118: case 119
+#define BOARD_CASES_MMC3 \
+    case 4:              \
+    case 118:            \
+    case 119
 // MMC2 and MMC4
-#define BOARD_CASES_MMC2_MMC4 case 9: case 10
+#define BOARD_CASES_MMC2_MMC4 \
+    case 9:                   \
+    case 10
 // The Bandai boards
-#define BOARD_CASES_BANDAI case 16: case 70: case 96: case 152: case 153: case 157: case 159
+#define BOARD_CASES_BANDAI \
+    case 16:               \
+    case 70:               \
+    case 96:               \
+    case 152:              \
+    case 153:              \
+    case 157:              \
+    case 159
 // The Jaleco boards
-#define BOARD_CASES_JALECO case 18: case 72: case 86: case 92: case 101: case 140
+#define BOARD_CASES_JALECO \
+    case 18:               \
+    case 72:               \
+    case 86:               \
+    case 92:               \
+    case 101:              \
+    case 140
 // Namco 163 and 175/340
-#define BOARD_CASES_NAMCO_163_175 case 19: case 210
+#define BOARD_CASES_NAMCO_163_175 \
+    case 19:                      \
+    case 210
 // VRC2 and VRC4
-#define BOARD_CASES_VRC2_VRC4 case 21: case 22: case 23: case 25
+#define BOARD_CASES_VRC2_VRC4 \
+    case 21:                  \
+    case 22:                  \
+    case 23:                  \
+    case 25
 // VRC6
-#define BOARD_CASES_VRC6 case 24: case 26
+#define BOARD_CASES_VRC6 \
+    case 24:             \
+    case 26
 // The Irem boards
-#define BOARD_CASES_IREM case 32: case 65: case 77: case 78: case 97
+#define BOARD_CASES_IREM \
+    case 32:             \
+    case 65:             \
+    case 77:             \
+    case 78:             \
+    case 97
 // The Taito boards
-#define BOARD_CASES_TAITO case 33: case 48: case 80: case 82: case 207: case 552
+#define BOARD_CASES_TAITO \
+    case 33:              \
+    case 48:              \
+    case 80:              \
+    case 82:              \
+    case 207:             \
+    case 552
 // RAMBO-1
-#define BOARD_CASES_RAMBO1 case 64: case 158
+#define BOARD_CASES_RAMBO1 \
+    case 64:               \
+    case 158
 // The Sunsoft boards
-#define BOARD_CASES_SUNSOFT case 67: case 68: case 69: case 89: case 93: case 184
+#define BOARD_CASES_SUNSOFT \
+    case 67:                \
+    case 68:                \
+    case 69:                \
+    case 89:                \
+    case 93:                \
+    case 184
 // The Namco 108 family
-#define BOARD_CASES_NAMCO_108 case 76: case 88: case 95: case 154: case 206
+#define BOARD_CASES_NAMCO_108 \
+    case 76:                  \
+    case 88:                  \
+    case 95:                  \
+    case 154:                 \
+    case 206

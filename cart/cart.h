@@ -10,8 +10,8 @@
 #include "core/types.h"
 
 // PRG slot encoding (prg_off[i], i = (A >> 12) & 7 for A in $8000-$FFFF).
-constexpr i32 CART_SLOT_UNMAPPED = 0x40000000;                  // bit 30: open bus
-constexpr i32 CART_SLOT_RAM = static_cast<i32>(0x80000000u);    // bit 31: PRG RAM
+constexpr i32 CART_SLOT_UNMAPPED = 0x40000000;                // bit 30: open bus
+constexpr i32 CART_SLOT_RAM = static_cast<i32>(0x80000000u);  // bit 31: PRG RAM
 
 enum CartMirroring : u8 {
     MIRROR_HORIZONTAL = 0,  // page = PPU A11

@@ -79,9 +79,7 @@ void discrete_reset() {
         cart_map_identity_default();
         quattro_update();
         break;
-    default:
-        cart_map_identity_default();
-        break;
+    default: cart_map_identity_default(); break;
     }
 }
 
@@ -91,9 +89,12 @@ static void discrete_wram_write(u16 address, u8 value) {
     switch (c.board) {
     case 34:
         if (board34_is_nina()) {
-            if (address == 0x7FFD) cart_set_prg_32k(value & 1);
-            else if (address == 0x7FFE) cart_set_chr_4k_low(value & 0xF);
-            else if (address == 0x7FFF) cart_set_chr_4k_high(value & 0xF);
+            if (address == 0x7FFD)
+                cart_set_prg_32k(value & 1);
+            else if (address == 0x7FFE)
+                cart_set_chr_4k_low(value & 0xF);
+            else if (address == 0x7FFF)
+                cart_set_chr_4k_high(value & 0xF);
         }
         cart_wram_write(address, value);
         break;
@@ -110,9 +111,7 @@ static void discrete_wram_write(u16 address, u8 value) {
         // The two data bits reach the pattern ROM crossed.
         cart_set_chr_8k(((value & 1) << 1) | ((value >> 1) & 1));
         break;
-    default:
-        cart_wram_write(address, value);
-        break;
+    default: cart_wram_write(address, value); break;
     }
 }
 
@@ -123,7 +122,7 @@ static void discrete_expansion_write(u16 address, u8 value) {
     switch (c.board) {
     // clang-format off
     case 79: case 146:
-    // clang-format on
+        // clang-format on
         c.latch = value;
         cart_set_prg_32k((value >> 3) & 1);
         cart_set_chr_8k(value & 7);
@@ -134,8 +133,7 @@ static void discrete_expansion_write(u16 address, u8 value) {
         cart_set_prg_32k((value >> 3) & 7);
         cart_set_chr_8k((value & 7) | ((value >> 3) & 8));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -163,7 +161,7 @@ static void discrete_rom_write(u16 address, u8 value) {
         break;
     // clang-format off
     case 11: case 144:
-    // clang-format on
+        // clang-format on
         // The Death Race board leaves data bit 0 to the ROM alone.
         if (c.board == BOARD_COLOR_DREAMS_DEATH_RACE) value |= 1;
         c.latch = value = cart_bus_conflict(address, value);
@@ -214,9 +212,7 @@ static void discrete_rom_write(u16 address, u8 value) {
         c.latch = value = cart_bus_conflict(address, value);
         cart_set_prg_16k_high(value & 7);
         break;
-    case 185:
-        c.latch = cart_bus_conflict(address, value);
-        break;
+    case 185: c.latch = cart_bus_conflict(address, value); break;
     case 228:
         // Most of the data travels on the address lines.
         c.latch = address & 0xFF;
@@ -233,15 +229,17 @@ static void discrete_rom_write(u16 address, u8 value) {
         }
         quattro_update();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void discrete_write(u16 address, u8 value) {
-    if (address >= 0x8000) discrete_rom_write(address, value);
-    else if (address >= 0x6000) discrete_wram_write(address, value);
-    else discrete_expansion_write(address, value);
+    if (address >= 0x8000)
+        discrete_rom_write(address, value);
+    else if (address >= 0x6000)
+        discrete_wram_write(address, value);
+    else
+        discrete_expansion_write(address, value);
 }
 
 // Board 185: the pattern ROM answers only once the game has unlocked it; until

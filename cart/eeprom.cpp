@@ -98,13 +98,11 @@ void eeprom_step(SerialEeprom& e, u8 scl, u8 sda) {
         switch (e.state) {
         // clang-format off
         case EE_CONTROL: case EE_WORD_ADDRESS: case EE_WRITE_DATA:
-        // clang-format on
+            // clang-format on
             e.shift = static_cast<u8>(e.shift * 2 + sda);
             if (++e.bit_count == 8) byte_received(e);
             break;
-        case EE_READ:
-            ++e.bit_count;
-            break;
+        case EE_READ: ++e.bit_count; break;
         case EE_MASTER_ACK:
             e.ack_phase = 1;
             e.next_state = sda ? EE_IDLE : EE_READ;
@@ -112,8 +110,7 @@ void eeprom_step(SerialEeprom& e, u8 scl, u8 sda) {
         case EE_ACK:
             if (e.ack_phase == 1) e.ack_phase = 2;
             break;
-        default:
-            break;
+        default: break;
         }
     } else if (scl && e.prev_scl && sda != e.prev_sda && !e.out_low) {
         if (!sda) {
@@ -155,8 +152,7 @@ void eeprom_step(SerialEeprom& e, u8 scl, u8 sda) {
                 e.out_low = e.state == EE_READ ? drive_bit(e, 7) : 0;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     e.prev_scl = scl;

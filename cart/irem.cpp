@@ -35,8 +35,10 @@ static void g101_update_banks() {
         set_prg_8k_from_end(2, 1);
     }
     set_prg_8k_from_end(3, 0);
-    if (one_screen) c.mirroring = MIRROR_ONE_UPPER;
-    else c.mirroring = (c.ctrl & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
+    if (one_screen)
+        c.mirroring = MIRROR_ONE_UPPER;
+    else
+        c.mirroring = (c.ctrl & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
 }
 
 // clang-format off
@@ -116,8 +118,10 @@ static void board78_write(u16 address, u8 value) {
     cart_set_prg_16k_low(u & 7u);
     cart_set_chr_8k(u >> 4);
     // Submapper 3 is the wiring with a hard vertical/horizontal switch.
-    if (c.header.submapper == 3) c.mirroring = (u & 8) ? MIRROR_VERTICAL : MIRROR_HORIZONTAL;
-    else c.mirroring = (u & 8) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
+    if (c.header.submapper == 3)
+        c.mirroring = (u & 8) ? MIRROR_VERTICAL : MIRROR_HORIZONTAL;
+    else
+        c.mirroring = (u & 8) ? MIRROR_ONE_UPPER : MIRROR_ONE_LOWER;
 }
 
 static void tams1_write(u16 address, u8 value) {
@@ -162,16 +166,12 @@ static void lrog017_write(u16 address, u8 value) {
 void irem_reset() {
     CartState& c = cyc_cart;
     switch (c.board) {
-    case 32:
-        g101_update_banks();
-        break;
+    case 32: g101_update_banks(); break;
     case 65:
         c.reg[1] = 1;
         h3001_update_banks();
         break;
-    case 78:
-        cart_map_uxrom_default();
-        break;
+    case 78: cart_map_uxrom_default(); break;
     case 97:
         cart_map_identity_default();
         set_prg_16k_last_low();
@@ -181,8 +181,7 @@ void irem_reset() {
         cart_set_prg_32k(0);
         lrog017_set_chr(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

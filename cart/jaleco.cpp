@@ -94,8 +94,10 @@ static void jf17_write(u16 address, u8 value) {
     CartState& c = cyc_cart;
     const u8 u = cart_bus_conflict(address, value);
     if ((u & 0x80) && !(c.latch & 0x80)) {
-        if (c.board == BOARD_JALECO_JF17) cart_set_prg_16k_low(u & 0xFu);
-        else cart_set_prg_16k_high(u & 0xFu);
+        if (c.board == BOARD_JALECO_JF17)
+            cart_set_prg_16k_low(u & 0xFu);
+        else
+            cart_set_prg_16k_high(u & 0xFu);
     }
     if ((u & 0x40) && !(c.latch & 0x40)) cart_set_chr_8k(u & 0xFu);
     c.latch = u;
@@ -123,8 +125,10 @@ void jaleco_reset() {
 void jaleco_write(u16 address, u8 value) {
     const u16 board = cyc_cart.board;
     if (address >= 0x8000) {
-        if (board == BOARD_JALECO_SS88006) ss88006_write(address, value);
-        else if (board == BOARD_JALECO_JF17 || board == BOARD_JALECO_JF19) jf17_write(address, value);
+        if (board == BOARD_JALECO_SS88006)
+            ss88006_write(address, value);
+        else if (board == BOARD_JALECO_JF17 || board == BOARD_JALECO_JF19)
+            jf17_write(address, value);
         return;
     }
     if (address < 0x6000) return;
@@ -135,15 +139,11 @@ void jaleco_write(u16 address, u8 value) {
             cart_set_chr_8k((value & 3u) | ((value >> 4) & 4u));
         }
         break;
-    case 101:
-        cart_set_chr_8k(value);
-        break;
+    case 101: cart_set_chr_8k(value); break;
     case 140:
         cart_set_prg_32k((value >> 4) & 3u);
         cart_set_chr_8k(value & 0xFu);
         break;
-    default:
-        cart_wram_write(address, value);
-        break;
+    default: cart_wram_write(address, value); break;
     }
 }

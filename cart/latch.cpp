@@ -49,13 +49,11 @@ void latch_write(u16 address, u8 value) {
         break;
     // clang-format off
     case 0xB: case 0xC: case 0xD: case 0xE:
-    // clang-format on
+        // clang-format on
         c.reg[(address >> 12) - 0xB] = value & 0x1F;
         latch_chr_refresh();
         break;
-    case 0xF:
-        c.mirroring = (value & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL;
-        break;
+    case 0xF: c.mirroring = (value & 1) ? MIRROR_HORIZONTAL : MIRROR_VERTICAL; break;
     default:  // $8000-$9FFF
         break;
     }
@@ -150,8 +148,7 @@ void ntdec2722_write(u16 address, u8 value) {
         if (!c.irq_enable) c.cycle_stamp = cyc_hw.cycles + 1;
         c.irq_enable = 1;
         break;
-    case 0xC000:
-        break;
+    case 0xC000: break;
     default:  // $E000
         c.prg = value & 7;
         c.prg_off[4] = cart_prg_bank(c.prg * 2u);

@@ -76,8 +76,10 @@ static void mmc1_update() {
     const bool chr_bit_enables = m <= 8 && n <= 64 && r == 8192;
     const bool chr_off = chr_bit_enables && (o & 0x10);
     u8 enable;
-    if (mmc1a_style()) enable = !chr_off;
-    else enable = !(chr_off || (c.prg & 0x10));
+    if (mmc1a_style())
+        enable = !chr_off;
+    else
+        enable = !(chr_off || (c.prg & 0x10));
     c.wram_readable = enable;
     c.wram_writable = enable;
 }

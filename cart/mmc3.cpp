@@ -115,9 +115,7 @@ void mmc3_write(u16 address, u8 value) {
         c.wram_readable = (value >> 7) & 1;
         c.wram_writable = ((value >> 7) & 1) && !(value & 0x40);
         break;
-    case 0xC000:
-        c.irq_latch = value;
-        break;
+    case 0xC000: c.irq_latch = value; break;
     case 0xC001:
         c.irq_counter = 0;
         c.irq_reload = 1;
@@ -159,8 +157,10 @@ void mmc3_ppu_addr_notify(u16 address) {
     CartState& c = cyc_cart;
     if (!a12_filtered_rise(address)) return;
 
-    if (c.irq_counter == 0 || c.irq_reload) c.irq_counter = c.irq_latch;
-    else --c.irq_counter;
+    if (c.irq_counter == 0 || c.irq_reload)
+        c.irq_counter = c.irq_latch;
+    else
+        --c.irq_counter;
     if (c.irq_counter == 0 && c.irq_enable) {
         if (c.board == BOARD_TAITO_TC0690) {
             // The TC0690 raises its line a fixed delay after the count runs out.
@@ -227,8 +227,10 @@ void namco108_write(u16 address, u8 value) {
     } else {
         c.reg[c.bank_select] = value & (c.bank_select >= 6 ? 0x0F : 0x3F);
     }
-    if (c.board == BOARD_NAMCO_109) namco109_update();
-    else mmc3_update_banks();
+    if (c.board == BOARD_NAMCO_109)
+        namco109_update();
+    else
+        mmc3_update_banks();
 }
 
 // Board 95 routes CHR A15 of the 2 KB registers to the nametable page.
@@ -294,11 +296,8 @@ void rambo1_write(u16 address, u8 value) {
         c.mirror_reg = value;
         rambo1_update_banks();
         break;
-    case 0xA001:
-        break;
-    case 0xC000:
-        c.irq_latch = value;
-        break;
+    case 0xA001: break;
+    case 0xC000: c.irq_latch = value; break;
     case 0xC001:
         c.irq_reload = 1;
         r.cycle_mode = value & 1;

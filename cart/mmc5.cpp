@@ -134,8 +134,10 @@ background:
     }
 
     u32 row;
-    if (f >= 160 || (third_repeat && M.in_frame)) row = M.split_y == 239 ? 0 : (M.split_y + 1u) / 8u;
-    else row = M.split_y / 8u;
+    if (f >= 160 || (third_repeat && M.in_frame))
+        row = M.split_y == 239 ? 0 : (M.split_y + 1u) / 8u;
+    else
+        row = M.split_y / 8u;
     M.split_nt = static_cast<u16>((row * 32 + t) & 0x3FF);
     M.split_tile = cyc_cart.extra_ram[M.split_nt];
 }
@@ -232,16 +234,20 @@ void mmc5_write(u16 a, u8 v) {
     }
     if (a >= 0x6000) {
         i32 slot;
-        if (a < 0x8000) slot = mmc5_prg_ram_slot(M.prg_ram_reg) | (a & 0x1FFF);
-        else slot = c.prg_off[(a >> 12) & 7] | (a & 0xFFF);
+        if (a < 0x8000)
+            slot = mmc5_prg_ram_slot(M.prg_ram_reg) | (a & 0x1FFF);
+        else
+            slot = c.prg_off[(a >> 12) & 7] | (a & 0xFFF);
         if ((slot & CART_SLOT_UNMAPPED) || !(slot & CART_SLOT_RAM)) return;
         if (M.ram_protect[0] == 2 && M.ram_protect[1] == 1) c.prg_ram[static_cast<u32>(slot) & 0x1FFFFu] = v;
         return;
     }
     if (a >= 0x5C00) {
         if (M.exram_mode == 3) return;
-        if (M.exram_mode == 2) c.extra_ram[a & 0x3FF] = v;
-        else c.extra_ram[a & 0x3FF] = M.in_frame ? v : 0;
+        if (M.exram_mode == 2)
+            c.extra_ram[a & 0x3FF] = v;
+        else
+            c.extra_ram[a & 0x3FF] = M.in_frame ? v : 0;
         return;
     }
     if (a >= 0x5000 && a <= 0x5007) {
@@ -279,7 +285,10 @@ void mmc5_write(u16 a, u8 v) {
         for (u32 ch = 0; ch < 2; ++ch)
             if (!(M.status & (1u << ch))) M.pulse[ch].length = 0;
         break;
-    case 0x5100: M.prg_mode = v & 3; mmc5_update_prg(); break;
+    case 0x5100:
+        M.prg_mode = v & 3;
+        mmc5_update_prg();
+        break;
     case 0x5101: M.chr_mode = v & 3; break;
     case 0x5102: M.ram_protect[0] = v & 3; break;
     case 0x5103: M.ram_protect[1] = v & 3; break;
@@ -290,7 +299,7 @@ void mmc5_write(u16 a, u8 v) {
     // clang-format off
     case 0x5113: M.prg_ram_reg = v; mmc5_update_prg(); break;
     case 0x5114: case 0x5115: case 0x5116: case 0x5117:
-    // clang-format on
+        // clang-format on
         M.prg_regs[a - 0x5114] = v;
         mmc5_update_prg();
         break;
@@ -316,8 +325,7 @@ void mmc5_write(u16 a, u8 v) {
         M.timer = static_cast<u16>((M.timer & 0x00FF) | (v << 8));
         M.timer_stamp = cyc_hw.cycles + 1;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -340,28 +348,19 @@ bool mmc5_read(u16 a, u8* value) {
         *value = static_cast<u8>(1 | ((M.pcm_irq && (M.pcm_ctrl & 0x80)) ? 0x80 : 0));
         M.pcm_irq = 0;
         return true;
-    case 0x5015:
-        *value = static_cast<u8>((M.pulse[0].length ? 1 : 0) | (M.pulse[1].length ? 2 : 0));
-        return true;
+    case 0x5015: *value = static_cast<u8>((M.pulse[0].length ? 1 : 0) | (M.pulse[1].length ? 2 : 0)); return true;
     case 0x5204:
         *value = static_cast<u8>((M.irq_pending ? 0x80 : 0) | (M.in_frame ? 0x40 : 0));
         M.irq_pending = 0;
         return true;
-    case 0x5205:
-        *value = static_cast<u8>(M.mul_a * M.mul_b);
-        return true;
-    case 0x5206:
-        *value = static_cast<u8>((M.mul_a * M.mul_b) >> 8);
-        return true;
-    case 0x5208:
-        *value = static_cast<u8>((~M.io_dir & M.io_data & 0xC0) | (*value & 0x3F));
-        return true;
+    case 0x5205: *value = static_cast<u8>(M.mul_a * M.mul_b); return true;
+    case 0x5206: *value = static_cast<u8>((M.mul_a * M.mul_b) >> 8); return true;
+    case 0x5208: *value = static_cast<u8>((~M.io_dir & M.io_data & 0xC0) | (*value & 0x3F)); return true;
     case 0x5209:
         *value = M.timer_irq ? 0x80 : 0;
         M.timer_irq = 0;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -450,9 +449,7 @@ bool mmc5_nametable_write(u16 a, u8 v) {
     return true;
 }
 
-bool mmc5_irq_line() {
-    return (M.irq_enable && M.irq_pending) || M.timer_irq || (M.pcm_irq && (M.pcm_ctrl & 0x80));
-}
+bool mmc5_irq_line() { return (M.irq_enable && M.irq_pending) || M.timer_irq || (M.pcm_irq && (M.pcm_ctrl & 0x80)); }
 
 void mmc5_cycle_tick() {
     // Three cycles without a picture processor read mean it is not drawing.
@@ -493,8 +490,10 @@ void mmc5_cycle_tick() {
             --p.env_divider;
         } else {
             p.env_divider = p.reg0 & 0xF;
-            if (p.env_decay) --p.env_decay;
-            else if (p.reg0 & 0x20) p.env_decay = 15;
+            if (p.env_decay)
+                --p.env_decay;
+            else if (p.reg0 & 0x20)
+                p.env_decay = 15;
         }
     }
 }

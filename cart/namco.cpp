@@ -121,8 +121,10 @@ void namco_write(u16 address, u8 value) {
     if (r < 8) {
         n.regs[r] = value;
     } else if (r < 12) {
-        if (n163) n.nt[r - 8] = value;
-        else if (c.header.submapper == 1 && r == 8) n.ram_enable = value;
+        if (n163)
+            n.nt[r - 8] = value;
+        else if (c.header.submapper == 1 && r == 8)
+            n.ram_enable = value;
     } else if (r == 12) {
         n.prg_e000 = value;
     } else if (r == 13) {
@@ -169,9 +171,7 @@ void namco_cycle_tick() {
     sound_update_channel();
 }
 
-u16 namco_nametable_map(u16 address) {
-    return (cyc_cart.namco.nt[(address >> 10) & 3] & 1) ? 0x400 : 0;
-}
+u16 namco_nametable_map(u16 address) { return (cyc_cart.namco.nt[(address >> 10) & 3] & 1) ? 0x400 : 0; }
 
 // A quarter whose register is below $E0 shows pattern memory and ignores writes.
 bool namco_nametable_read(u16 address, bool perform, u8* value) {

@@ -56,22 +56,19 @@ void sunsoft3_write(u16 address, u8 value) {
         break;
     // clang-format on
     case 0xC800:
-        if (c.irq_mode == 0) c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0x00FF) | (value << 8));
-        else c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0xFF00) | value);
+        if (c.irq_mode == 0)
+            c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0x00FF) | (value << 8));
+        else
+            c.irq_counter16 = static_cast<u16>((c.irq_counter16 & 0xFF00) | value);
         c.irq_mode ^= 1;
         break;
     case 0xD800:
         c.irq_mode = 0;
         c.irq_enable = (value >> 4) & 1;
         break;
-    case 0xE800:
-        c.mirroring = kVrcMirroring[value & 3];
-        break;
-    case 0xF800:
-        cart_set_prg_16k_low(value);
-        break;
-    default:
-        break;
+    case 0xE800: c.mirroring = kVrcMirroring[value & 3]; break;
+    case 0xF800: cart_set_prg_16k_low(value); break;
+    default: break;
     }
 }
 
@@ -148,9 +145,7 @@ void fme7_write(u16 address, u8 value) {
         return;
     }
     switch (address & 0xE000) {
-    case 0x8000:
-        f.command = value & 0xF;
-        break;
+    case 0x8000: f.command = value & 0xF; break;
     case 0xA000:
         switch (f.command) {
         case 8: f.ram_bank = value; break;
@@ -162,19 +157,13 @@ void fme7_write(u16 address, u8 value) {
             f.irq_ctrl = value;
             c.irq_out = 0;
             return;
-        case 14:
-            f.counter = static_cast<u16>((f.counter & 0xFF00) | value);
-            return;
-        case 15:
-            f.counter = static_cast<u16>((f.counter & 0x00FF) | (value << 8));
-            return;
+        case 14: f.counter = static_cast<u16>((f.counter & 0xFF00) | value); return;
+        case 15: f.counter = static_cast<u16>((f.counter & 0x00FF) | (value << 8)); return;
         default: f.chr[f.command] = value; break;
         }
         fme7_update_banks();
         break;
-    case 0xC000:
-        s.address = value;
-        break;
+    case 0xC000: s.address = value; break;
     default:
         if (s.address > 15) break;
         s.reg[s.address] = value;
@@ -274,12 +263,8 @@ void sunsoft_reset() {
         cart_map_uxrom_default();
         c.ctrl = 1;
         break;
-    case 68:
-        sunsoft4_update_banks();
-        break;
-    default:
-        fme7_update_banks();
-        break;
+    case 68: sunsoft4_update_banks(); break;
+    default: fme7_update_banks(); break;
     }
 }
 

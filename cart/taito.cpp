@@ -147,10 +147,14 @@ static bool x1_ram_offset(u16 address, u32* offset) {
     if (!c.wram_present || c.prg_ram_size == 0) return false;
     u32 off;
     if (is_x1017()) {
-        if (address >= 0x6000 && address <= 0x67FF && c.vrc_chr[0] == 0xCA) off = address - 0x6000u;
-        else if (address >= 0x6800 && address <= 0x6FFF && c.vrc_chr[1] == 0x69) off = address - 0x6000u;
-        else if (address >= 0x7000 && address <= 0x73FF && c.vrc_chr[2] == 0x84) off = address - 0x6000u;
-        else return false;
+        if (address >= 0x6000 && address <= 0x67FF && c.vrc_chr[0] == 0xCA)
+            off = address - 0x6000u;
+        else if (address >= 0x6800 && address <= 0x6FFF && c.vrc_chr[1] == 0x69)
+            off = address - 0x6000u;
+        else if (address >= 0x7000 && address <= 0x73FF && c.vrc_chr[2] == 0x84)
+            off = address - 0x6000u;
+        else
+            return false;
     } else {
         if (address < 0x7F00 || c.vrc_chr[0] != 0xA3) return false;
         off = address & 0x7Fu;
@@ -183,7 +187,7 @@ void taito_reset() {
     default:
         x1_update_banks();
         break;
-    // clang-format on
+        // clang-format on
     }
 }
 
@@ -193,7 +197,7 @@ void taito_write(u16 address, u8 value) {
     case 33: case 48:
         if (address >= 0x8000) tc0190_write(address, value);
         else if (address >= 0x6000) cart_wram_write(address, value);
-    // clang-format on
+        // clang-format on
         break;
     default: {
         if (address >= 0x7EF0 && address <= 0x7EFF) {

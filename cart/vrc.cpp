@@ -115,8 +115,7 @@ static u32 vrc24_index(u16 a) {
         if (sub == 1) return line(a, 1) | line(a, 2) << 1;
         if (sub == 2) return line(a, 6) | line(a, 7) << 1;
         return (line(a, 1) | line(a, 6)) | (line(a, 2) | line(a, 7)) << 1;
-    case 22:
-        return line(a, 1) | line(a, 0) << 1;
+    case 22: return line(a, 1) | line(a, 0) << 1;
     case 23:
         if (sub == 1 || sub == 3) return line(a, 0) | line(a, 1) << 1;
         if (sub == 2) return line(a, 2) | line(a, 3) << 1;
@@ -191,12 +190,14 @@ void vrc24_write(u16 address, u8 value) {
     case 0x8: c.reg[0] = value & 0x1F; break;
     case 0xA: c.reg[1] = value & 0x1F; break;
     case 0x9:
-        if (vrc2 || index == 0) c.mirror_reg = value;
-        else if (index == 2) c.ctrl = value & 3;
+        if (vrc2 || index == 0)
+            c.mirror_reg = value;
+        else if (index == 2)
+            c.ctrl = value & 3;
         break;
     // clang-format off
     case 0xB: case 0xC: case 0xD: case 0xE: {
-    // clang-format on
+        // clang-format on
         u16& r = c.vrc_chr[2 * (top - 0xB) + index / 2];
         if (index & 1) {
             u16 high = vrc2 ? (value & 0xF) : (value & 0x1F);
@@ -234,7 +235,7 @@ void vrc3_write(u16 address, u8 value) {
     switch (top) {
     // clang-format off
     case 0x8: case 0x9: case 0xA: case 0xB: {
-    // clang-format on
+        // clang-format on
         int shift = 4 * static_cast<int>(top - 8);
         c.irq_latch16 = static_cast<u16>((c.irq_latch16 & ~(0xFu << shift)) | ((value & 0xFu) << shift));
         break;
@@ -256,8 +257,7 @@ void vrc3_write(u16 address, u8 value) {
         c.prg = value & 7;
         cart_set_prg_16k_low(c.prg);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

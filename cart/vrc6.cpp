@@ -75,12 +75,12 @@ void vrc6_write(u16 address, u8 value) {
         vrc6_update_banks();
         break;
     case 0x9:
-        if (index == 3) s.control = value & 7;
-        else channel_write(0);
+        if (index == 3)
+            s.control = value & 7;
+        else
+            channel_write(0);
         break;
-    case 0xA:
-        channel_write(1);
-        break;
+    case 0xA: channel_write(1); break;
     case 0xB:
         if (index == 3) {
             c.ctrl = value;
@@ -153,9 +153,7 @@ static u32 nametable_chr_index(u16 address) {
 
 static bool nametable_from_chr() { return (cyc_cart.ctrl & 0x10) && cyc_cart.chr_banks_1k != 0; }
 
-u16 vrc6_nametable_map(u16 address) {
-    return (nametable_register((address >> 10) & 3) & 1) ? 0x400 : 0;
-}
+u16 vrc6_nametable_map(u16 address) { return (nametable_register((address >> 10) & 3) & 1) ? 0x400 : 0; }
 
 bool vrc6_nametable_read(u16 address, bool perform, u8* value) {
     if (!nametable_from_chr()) return false;

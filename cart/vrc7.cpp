@@ -109,8 +109,7 @@ void vrc7_write(u16 address, u8 value) {
         case 3:
             if (!(c.ctrl & 0x40)) fm_data_write(value);
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }
@@ -122,7 +121,7 @@ void vrc7_write(u16 address, u8 value) {
         break;
     // clang-format off
     case 0xA: case 0xB: case 0xC: case 0xD:
-    // clang-format on
+        // clang-format on
         c.vrc_chr[2 * (top - 0xA) + index] = value;
         vrc7_update_banks();
         break;
@@ -137,8 +136,10 @@ void vrc7_write(u16 address, u8 value) {
         }
         break;
     default:  // $F000
-        if (index == 0) vrc_irq_control(value);
-        else vrc_irq_acknowledge();
+        if (index == 0)
+            vrc_irq_control(value);
+        else
+            vrc_irq_acknowledge();
         break;
     }
 }

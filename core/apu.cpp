@@ -109,7 +109,7 @@ u8 defer_on;
 // The budget was set where a span is allowed: apu_span_limit is then the budget
 // plus the step that ends it, without running the counted steps.
 u8 defer_span_ok;
-u8 defer_span_held;   // granted with the frame flag held on the line
+u8 defer_span_held;  // granted with the frame flag held on the line
 
 inline void mark_dirty() {
     cyc_audio.mix_dirty = 1;
@@ -145,8 +145,10 @@ void envelope_clock(u8 ctrl, u8& start, u8& divider, u8& decay) {
         --divider;
     } else {
         divider = ctrl & 0x0F;
-        if (decay) --decay;
-        else if (ctrl & 0x20) decay = 15;
+        if (decay)
+            --decay;
+        else if (ctrl & 0x20)
+            decay = 15;
     }
 }
 
@@ -157,8 +159,10 @@ void quarter_clock() {
         envelope_clock(s.reg[4 * i], s.pulse[i].env_start, s.pulse[i].env_divider, s.pulse[i].env_decay);
     envelope_clock(s.reg[0xC], s.noise.env_start, s.noise.env_divider, s.noise.env_decay);
     ApuTriangle& t = s.triangle;
-    if (t.linear_reload) t.linear = s.reg[8] & 0x7F;
-    else if (t.linear) --t.linear;
+    if (t.linear_reload)
+        t.linear = s.reg[8] & 0x7F;
+    else if (t.linear)
+        --t.linear;
     if (!(s.reg[8] & 0x80)) t.linear_reload = 0;
     mark_dirty();
 }
@@ -172,15 +176,19 @@ void half_clock() {
             i32 target = sweep_target(i);
             if (p.period >= 8 && p.sweep_divider == 0 && (r & 7) != 0 && (r & 0x80) && target < 2048)
                 p.period = static_cast<u16>(target);
-            if (p.sweep_divider != 0 && !p.sweep_reload) --p.sweep_divider;
-            else p.sweep_divider = (r >> 4) & 7;
+            if (p.sweep_divider != 0 && !p.sweep_reload)
+                --p.sweep_divider;
+            else
+                p.sweep_divider = (r >> 4) & 7;
             p.sweep_reload = 0;
         }
     }
     for (ApuLength& l : s.len) {
         // A reload written in the step of the clock survives only onto a zero counter.
-        if (l.reload_pending && l.counter == 0) l.counter = l.reload_value;
-        else l.reload_pending = 0;
+        if (l.reload_pending && l.counter == 0)
+            l.counter = l.reload_value;
+        else
+            l.reload_pending = 0;
         if (l.enabled) {
             if (l.counter && !l.halt && !l.reload_pending) --l.counter;
         } else {
@@ -281,8 +289,8 @@ void frame_counter() {
         }
     }
     // Reloads are rare: one test of all four before the loop.
-    if (!half_ran && (s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending |
-                      s.len[3].reload_pending)) {
+    if (!half_ran &&
+        (s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending | s.len[3].reload_pending)) {
         for (ApuLength& l : s.len) {
             if (l.reload_pending) {
                 l.counter = l.reload_value;
@@ -445,8 +453,8 @@ u32 bulk_length(u32 remaining) {
     const ApuState& s = cyc_apu;
     const AudioOutState& a = cyc_audio;
     if (a.mix_dirty || s.dmc_level != a.last_mix_level) return 0;
-    if (s.reset_delay >= 0 || s.w4017_pending || s.shift_delay[0] || s.shift_delay[1] || s.quarter || s.half || s.strobed ||
-        s.frame_irq_clear || s.dmc_dma_cooldown)
+    if (s.reset_delay >= 0 || s.w4017_pending || s.shift_delay[0] || s.shift_delay[1] || s.quarter || s.half ||
+        s.strobed || s.frame_irq_clear || s.dmc_dma_cooldown)
         return 0;
     // Span callers guarantee these; the check keeps a direct caller exact as well.
     if (s.strobe || s.dmc_start_delay || s.dmc_enable_delay) return 0;
@@ -562,8 +570,10 @@ void write_status(u8 value) {
         }
         if ((s.put == 0 && s.dmc_timer == 10) || (s.put == 1 && s.dmc_timer == 8)) s.implicit_abort_armed = 1;
     } else {
-        if (s.dmc_timer == 2 && s.put == 0) s.dmc_enable_delay = 6;
-        else if (s.dmc_timer == s.dmc_rate && s.put == 1) s.dmc_enable_delay = 5;
+        if (s.dmc_timer == 2 && s.put == 0)
+            s.dmc_enable_delay = 6;
+        else if (s.dmc_timer == s.dmc_rate && s.put == 1)
+            s.dmc_enable_delay = 5;
     }
 }
 
@@ -602,7 +612,7 @@ namespace {
 // Frame-sequencer counter values of both regions and both modes; between two of
 // them the sequencer only counts. [quiet_lo, quiet_lo + quiet_span) is the gap
 // between events that held the last counter looked at.
-constexpr u16 kAllEvents[] = {kSeqNtsc.quarter1,  kSeqNtsc.quarter_half, kSeqNtsc.quarter3, kSeqNtsc.four_flag,
+constexpr u16 kAllEvents[] = {kSeqNtsc.quarter1,  kSeqNtsc.quarter_half, kSeqNtsc.quarter3,  kSeqNtsc.four_flag,
                               kSeqNtsc.four_last, kSeqNtsc.four_wrap,    kSeqNtsc.five_last, kSeqNtsc.five_wrap,
                               kSeqPal.quarter1,   kSeqPal.quarter_half,  kSeqPal.quarter3,   kSeqPal.four_flag,
                               kSeqPal.four_last,  kSeqPal.four_wrap,     kSeqPal.five_last,  kSeqPal.five_wrap};
@@ -642,8 +652,7 @@ inline bool work_pending(const ApuState& s) {
     u32 pending = field_bits<u16>(s, offsetof(ApuState, quarter)) | field_bits<u16>(s, offsetof(ApuState, strobe)) |
                   field_bits<u16>(s, offsetof(ApuState, shift_delay)) |
                   (field_bits<u32>(s, offsetof(ApuState, dmc_enable_delay)) & 0xFFFFFFu) | s.frame_irq_clear |
-                  s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending |
-                  s.len[3].reload_pending;
+                  s.len[0].reload_pending | s.len[1].reload_pending | s.len[2].reload_pending | s.len[3].reload_pending;
     return pending || s.w4017_pending || s.reset_delay >= 0;
 }
 
@@ -714,8 +723,7 @@ u32 quiet_run(u32 n) {
         }
     } else {
         for (int i = 0; i < 2; ++i) {
-            if (s.shift_delay[i] && --s.shift_delay[i] == 0)
-                s.shift[i] = static_cast<u8>((s.shift[i] << 1) | 1);
+            if (s.shift_delay[i] && --s.shift_delay[i] == 0) s.shift[i] = static_cast<u8>((s.shift[i] << 1) | 1);
         }
         if (get) s.strobed = 0;
     }
@@ -867,8 +875,8 @@ void apu_catch_up(u32 n) {
 
 void apu_defer_begin() {
     const u16 b = cyc_cart.board;
-    defer_on = !apu_exact_only && !cyc_region.pal && !cyc_timing.extra_scanlines &&
-               (b == 0 || b == 1 || b == 4 || b == 66);
+    defer_on =
+        !apu_exact_only && !cyc_region.pal && !cyc_timing.extra_scanlines && (b == 0 || b == 1 || b == 4 || b == 66);
 }
 
 void apu_defer_end() {
@@ -908,66 +916,62 @@ void apu_write_register(u16 address, u8 value) {
     u16 r = address & 0x1F;
     if (r < 0x10) s.reg[r] = value;
     switch (r) {
-        case 0x01: s.pulse[0].sweep_reload = 1; break;
-        case 0x05: s.pulse[1].sweep_reload = 1; break;
-        case 0x02:
-        case 0x06: {
-            ApuPulse& p = s.pulse[r >> 2];
-            p.period = static_cast<u16>((p.period & 0x700) | value);
-            break;
-        }
-        case 0x03:
-        case 0x07: {
-            int i = r >> 2;
-            ApuPulse& p = s.pulse[i];
-            length_reload(i, value);
-            p.period = static_cast<u16>((p.period & 0xFF) | ((value & 7) << 8));
-            p.duty_pos = 0;
-            p.env_start = 1;
-            break;
-        }
-        case 0x0A:
-            s.triangle.period = static_cast<u16>((s.triangle.period & 0x700) | value);
-            break;
-        case 0x0B:
-            length_reload(2, value);
-            s.triangle.linear_reload = 1;
-            s.triangle.period = static_cast<u16>((s.triangle.period & 0xFF) | ((value & 7) << 8));
-            break;
-        case 0x0E:
-            s.noise.period = (cyc_region.pal ? kNoisePal : kNoiseNtsc)[value & 0xF];
-            break;
-        case 0x0F:
-            length_reload(3, value);
-            s.noise.env_start = 1;
-            break;
-        case 0x10:
-            s.dmc_irq_enable = (value >> 7) & 1;
-            s.dmc_loop = (value >> 6) & 1;
-            s.dmc_rate = (cyc_region.pal ? kDmcPal : kDmcNtsc)[value & 0xF];
-            if (!(value & 0x80)) s.dmc_irq = 0;
-            break;
-        case 0x11: s.dmc_level = value & 0x7F; break;
-        case 0x12: s.dmc_sample_addr = static_cast<u16>(0xC000 | (value << 6)); break;
-        case 0x13: s.dmc_sample_len = static_cast<u16>(value * 16 + 1); break;
-        case 0x14:
-            s.oam_dma_index = 0;
-            s.oam_dma = 1;
-            s.oam_dma_first = 1;
-            s.oam_dma_page = value;
-            break;
-        case 0x15: write_status(value); break;
-        case 0x16:
-            s.strobe = value & 1;
-            if (!s.strobe) s.strobed = 0;
-            break;
-        case 0x17:
-            s.w4017_pending = static_cast<u8>(kWriteStep | ((value & 0x80) ? kWriteFiveStep | kWriteClock : 0));
-            s.irq_inhibit = (value >> 6) & 1;
-            if (value & 0x40) s.frame_irq = s.frame_irq_out = 0;
-            s.reset_delay = s.put ? 3 : 4;
-            break;
-        default: break;
+    case 0x01: s.pulse[0].sweep_reload = 1; break;
+    case 0x05: s.pulse[1].sweep_reload = 1; break;
+    case 0x02:
+    case 0x06: {
+        ApuPulse& p = s.pulse[r >> 2];
+        p.period = static_cast<u16>((p.period & 0x700) | value);
+        break;
+    }
+    case 0x03:
+    case 0x07: {
+        int i = r >> 2;
+        ApuPulse& p = s.pulse[i];
+        length_reload(i, value);
+        p.period = static_cast<u16>((p.period & 0xFF) | ((value & 7) << 8));
+        p.duty_pos = 0;
+        p.env_start = 1;
+        break;
+    }
+    case 0x0A: s.triangle.period = static_cast<u16>((s.triangle.period & 0x700) | value); break;
+    case 0x0B:
+        length_reload(2, value);
+        s.triangle.linear_reload = 1;
+        s.triangle.period = static_cast<u16>((s.triangle.period & 0xFF) | ((value & 7) << 8));
+        break;
+    case 0x0E: s.noise.period = (cyc_region.pal ? kNoisePal : kNoiseNtsc)[value & 0xF]; break;
+    case 0x0F:
+        length_reload(3, value);
+        s.noise.env_start = 1;
+        break;
+    case 0x10:
+        s.dmc_irq_enable = (value >> 7) & 1;
+        s.dmc_loop = (value >> 6) & 1;
+        s.dmc_rate = (cyc_region.pal ? kDmcPal : kDmcNtsc)[value & 0xF];
+        if (!(value & 0x80)) s.dmc_irq = 0;
+        break;
+    case 0x11: s.dmc_level = value & 0x7F; break;
+    case 0x12: s.dmc_sample_addr = static_cast<u16>(0xC000 | (value << 6)); break;
+    case 0x13: s.dmc_sample_len = static_cast<u16>(value * 16 + 1); break;
+    case 0x14:
+        s.oam_dma_index = 0;
+        s.oam_dma = 1;
+        s.oam_dma_first = 1;
+        s.oam_dma_page = value;
+        break;
+    case 0x15: write_status(value); break;
+    case 0x16:
+        s.strobe = value & 1;
+        if (!s.strobe) s.strobed = 0;
+        break;
+    case 0x17:
+        s.w4017_pending = static_cast<u8>(kWriteStep | ((value & 0x80) ? kWriteFiveStep | kWriteClock : 0));
+        s.irq_inhibit = (value >> 6) & 1;
+        if (value & 0x40) s.frame_irq = s.frame_irq_out = 0;
+        s.reset_delay = s.put ? 3 : 4;
+        break;
+    default: break;
     }
 }
 

@@ -32,45 +32,45 @@ static_assert(sizeof(ApuPulse) == 10);
 struct ApuTriangle {
     u16 period;
     u16 timer;
-    u8 step;           // 0..31
+    u8 step;  // 0..31
     u8 linear;
     u8 linear_reload;
-    u8 output;         // the last level produced
+    u8 output;  // the last level produced
 };
 static_assert(sizeof(ApuTriangle) == 8);
 
 struct ApuNoise {
-    u16 period;        // in processor cycles
+    u16 period;  // in processor cycles
     u16 timer;
     u16 lfsr;
     u8 env_start;
     u8 env_divider;
     u8 env_decay;
-    u8 reserved;       // byte 131 of the record
+    u8 reserved;  // byte 131 of the record
 };
 static_assert(sizeof(ApuNoise) == 10);
 
 // Saved as it lies in memory (section "APU "): the offsets are part of the file format.
 struct ApuState {
-    u8 put;                  // toggles every step; steps that begin with put = 0 are "get" steps
+    u8 put;  // toggles every step; steps that begin with put = 0 are "get" steps
     u8 five_step;
     u8 irq_inhibit;
-    i8 reset_delay;          // steps until the frame counter restarts; negative = none pending
-    u16 counter;             // processor cycles since the frame sequence started
+    i8 reset_delay;  // steps until the frame counter restarts; negative = none pending
+    u16 counter;     // processor cycles since the frame sequence started
     u8 quarter;
     u8 half;
     u8 frame_irq;
     u8 frame_irq_clear;
     u8 frame_irq_out;
-    ApuLength len[4];        // pulse 1, pulse 2, triangle, noise
-    u8 reg[16];              // last value written to each of $4000-$400F
+    ApuLength len[4];  // pulse 1, pulse 2, triangle, noise
+    u8 reg[16];        // last value written to each of $4000-$400F
     u8 dmc_irq_enable;
     u8 dmc_loop;
     u8 dmc_irq;
     u16 dmc_rate;
     u16 dmc_timer;
     u8 dmc_level;
-    u8 w4017_pending;        // a $4017 write the frame counter has yet to finish (bits in apu.cpp)
+    u8 w4017_pending;  // a $4017 write the frame counter has yet to finish (bits in apu.cpp)
     u16 dmc_sample_addr;
     u16 dmc_sample_len;
     u16 dmc_bytes;

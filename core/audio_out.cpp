@@ -28,8 +28,8 @@ void build_kernel() {
             if (std::fabs(u) < 32.0) {
                 double sinc = std::fabs(u) < 1e-12 ? 1.0 : std::sin(kPi * u) / (kPi * u);
                 double a = kPi * u / 32.0;
-                double window = 0.35875 + 0.48829 * std::cos(a) + 0.14128 * std::cos(2.0 * a) +
-                                0.01168 * std::cos(3.0 * a);
+                double window =
+                    0.35875 + 0.48829 * std::cos(a) + 0.14128 * std::cos(2.0 * a) + 0.01168 * std::cos(3.0 * a);
                 v = sinc * window;
             }
             kernel[p][j] = v;
@@ -89,8 +89,7 @@ inline void push_band_limited(double x) {
         for (i64 i = i0 - 32; i <= i0 + 32; ++i) {
             if (i < 0) continue;
             int j = static_cast<int>(i - i0 + 32);
-            a.accumulator[static_cast<u64>(i) & (AUDIO_ACCUMULATOR - 1)] +=
-                d * (k0[j] + w * (k1[j] - k0[j]));
+            a.accumulator[static_cast<u64>(i) & (AUDIO_ACCUMULATOR - 1)] += d * (k0[j] + w * (k1[j] - k0[j]));
         }
     }
     a.previous = x;
@@ -126,10 +125,10 @@ bool audio_start(i32 rate) {
     a.type = a.chosen_type ? a.chosen_type : board_default_type();
 
     double dt = 1.0 / static_cast<double>(rate);
-    const double rc1 = 0.0017683882565766166;   // 90 Hz high-pass
-    const double rc2 = 0.0003617157797543079;   // 440 Hz high-pass
-    const double rc3 = 0.000011368210220849678; // 14 kHz low-pass
-    const double rc4 = 0.004301484948429608;    // 37 Hz high-pass
+    const double rc1 = 0.0017683882565766166;    // 90 Hz high-pass
+    const double rc2 = 0.0003617157797543079;    // 440 Hz high-pass
+    const double rc3 = 0.000011368210220849678;  // 14 kHz low-pass
+    const double rc4 = 0.004301484948429608;     // 37 Hz high-pass
     a.k1 = rc1 / (rc1 + dt);
     a.k2 = rc2 / (rc2 + dt);
     a.k3 = dt / (rc3 + dt);
@@ -170,8 +169,10 @@ const char* cyc_console_type_name(i32 type) {
 }
 
 void audio_push(double x) {
-    if (cyc_audio.mode == 1) push_band_limited(x);
-    else push_averaging(x);
+    if (cyc_audio.mode == 1)
+        push_band_limited(x);
+    else
+        push_averaging(x);
 }
 
 void audio_push_if_running(double x) {
@@ -208,10 +209,14 @@ void audio_output_sample(double y) {
 
     double v = (a.type == 2 ? fh : lp) * 30000.0;
     i16 s;
-    if (v > 32767.0) s = 32767;
-    else if (v < -32768.0) s = -32768;
-    else if (v != v) s = 0;  // a NaN input has no integer value
-    else s = static_cast<i16>(v);  // truncates toward zero
+    if (v > 32767.0)
+        s = 32767;
+    else if (v < -32768.0)
+        s = -32768;
+    else if (v != v)
+        s = 0;  // a NaN input has no integer value
+    else
+        s = static_cast<i16>(v);  // truncates toward zero
 
     AudioRing& r = cyc_audio_ring;
     r.samples[r.write] = s;

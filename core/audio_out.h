@@ -18,12 +18,12 @@ constexpr int AUDIO_ACCUMULATOR = 256;
 
 // Process-wide settings and the state of the running output (not saved).
 struct AudioOutState {
-    i32 chosen_type;      // 0 the board's default, 1 "nes", 2 "famicom"
-    i32 chosen_mode;      // 1 band-limited, 0 averaging; takes effect at the next start
+    i32 chosen_type;  // 0 the board's default, 1 "nes", 2 "famicom"
+    i32 chosen_mode;  // 1 band-limited, 0 averaging; takes effect at the next start
     u8 running;
-    i32 type;             // console type in effect: 1 or 2
-    i32 mode;             // mode in effect
-    double step;          // input samples per output sample
+    i32 type;     // console type in effect: 1 or 2
+    i32 mode;     // mode in effect
+    double step;  // input samples per output sample
 
     // Averaging down-sampler.
     double avg_phase;

@@ -89,9 +89,9 @@ inline void apply_pending(i32 n) {
         ++cyc_hw.cycles;
         cyc_hw.tick = 1;
         switch (cyc_hw.align & 3) {
-            case 0: ppu_half_step_first(); break;
-            case 2: ppu_half_step_second(); break;
-            default: break;
+        case 0: ppu_half_step_first(); break;
+        case 2: ppu_half_step_second(); break;
+        default: break;
         }
         ppu_catch_up(static_cast<u32>(n - 1), cyc_hw.align);
         --cyc_hw.cycles;
@@ -431,8 +431,7 @@ i32 cyc_span_next_budget() {
 void cyc_span_update_allowed() {
     cyc_span_ram = cyc_hw.ram;
     u16 b = cyc_cart.board;
-    cyc_span_allowed = !cyc_isolated_mode && !cyc_trace.enabled && !cyc_region.pal &&
-                       !cyc_timing.extra_scanlines && (b == 0 || b == 1 || b == 4 || b == 66) &&
-                       !cyc_prg_modified && !cyc_rom_patches &&
+    cyc_span_allowed = !cyc_isolated_mode && !cyc_trace.enabled && !cyc_region.pal && !cyc_timing.extra_scanlines &&
+                       (b == 0 || b == 1 || b == 4 || b == 66) && !cyc_prg_modified && !cyc_rom_patches &&
                        (!cyc_rts_hook || cyc_rts_hook == cyc_rts_trampoline);
 }

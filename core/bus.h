@@ -6,10 +6,10 @@
 
 // Access flags of cpu_read / cpu_write.
 enum : u8 {
-    CPU_POLL = 1,       // poll interrupts (IRQ pending set anew)
-    CPU_POLL_SET = 2,   // reads only: poll that can set but not clear the pending IRQ
-    CPU_LAST = 4,       // last cycle of the instruction
-    CPU_POLL_NMI = 8,   // poll only the NMI edge (the interrupt sequence's third stack access)
+    CPU_POLL = 1,      // poll interrupts (IRQ pending set anew)
+    CPU_POLL_SET = 2,  // reads only: poll that can set but not clear the pending IRQ
+    CPU_LAST = 4,      // last cycle of the instruction
+    CPU_POLL_NMI = 8,  // poll only the NMI edge (the interrupt sequence's third stack access)
 };
 
 u8 bus_read(u16 address);
@@ -36,7 +36,7 @@ void cyc_write_watch_default(u32 index, u8 value, u8* flags);
 struct CycLastAccess {
     u16 address;
     u8 value;
-    u8 kind;    // CycBusKind
+    u8 kind;  // CycBusKind
     u8 driven;
 };
 extern u8 cyc_span_allowed;
@@ -46,25 +46,25 @@ extern i32 cyc_span_pending;
 extern CycLastAccess cyc_last_access;
 extern u64 cyc_span_count;
 extern u64 cyc_span_cycles;
-extern u64 cyc_span_leads;         // spans begun right after a register access
+extern u64 cyc_span_leads;  // spans begun right after a register access
 // Set while the interpreter runs spans: a span may then start with the IRQ line
 // up while the I flag masks it, and an access whose poll would see the line (the
 // flag cleared) leaves the span.
 extern u8 cyc_span_irq_masked;
 
-extern u8 cyc_prg_modified;        // PRG ROM bytes were patched
-extern u64 cyc_isolated_stores;    // device-register stores in isolated-call mode
+extern u8 cyc_prg_modified;      // PRG ROM bytes were patched
+extern u64 cyc_isolated_stores;  // device-register stores in isolated-call mode
 
 // ROM read patches (filled by the runtime services).
 struct CycRomPatch {
-    u8 by_offset;   // 1: match on PRG offset and compare byte; 0: match on address
+    u8 by_offset;  // 1: match on PRG offset and compare byte; 0: match on address
     u8 compare;
     u8 value;
     u8 reserved;
-    u32 target;     // PRG offset or CPU address
+    u32 target;  // PRG offset or CPU address
 };
 constexpr int CYC_ROM_PATCH_MAX = 64;
-extern CycRomPatch* cyc_rom_patches;   // null when no table exists
+extern CycRomPatch* cyc_rom_patches;  // null when no table exists
 extern int cyc_rom_patch_count;
 
 // Set while the runtime's own RTS trampoline is installed as cyc_rts_hook.

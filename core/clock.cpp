@@ -40,9 +40,9 @@ inline void run_tick_ntsc(u8 t) {
         cpu_update_irq_line();
     }
     switch ((t + cyc_hw.align) & 3) {
-        case 0: ppu_half_step_first(); break;
-        case 2: ppu_half_step_second(); break;
-        default: break;
+    case 0: ppu_half_step_first(); break;
+    case 2: ppu_half_step_second(); break;
+    default: break;
     }
     if (t == 0) {
         if (!cyc_timing.extra_active) apu_tick();
@@ -54,8 +54,10 @@ inline void run_tick_ntsc(u8 t) {
 inline void run_tick_pal(u8 t) {
     cyc_hw.tick = static_cast<u8>(t + 1);
     if (t == 0 && cyc_cart.cycle_tick) cart_cycle_tick();
-    if (t == 6) nmi_sample();
-    else if (t == 9) cpu_update_irq_line();
+    if (t == 6)
+        nmi_sample();
+    else if (t == 9)
+        cpu_update_irq_line();
     u32 h = (2u * (t + cyc_region.phase)) % 10u;
     if (h == 0) ppu_half_step_first();
     if (t == 0 && !cyc_timing.extra_active) apu_step();
@@ -64,8 +66,10 @@ inline void run_tick_pal(u8 t) {
 }
 
 inline void run_tick(u8 t) {
-    if (cyc_region.pal) run_tick_pal(t);
-    else run_tick_ntsc(t);
+    if (cyc_region.pal)
+        run_tick_pal(t);
+    else
+        run_tick_ntsc(t);
 }
 
 }  // namespace
@@ -102,9 +106,9 @@ namespace {
 inline void ntsc_half_step(u8 t, u8 align) {
     cyc_hw.tick = static_cast<u8>(t + 1);
     switch ((t + align) & 3) {
-        case 0: ppu_half_step_first(); break;
-        case 2: ppu_half_step_second(); break;
-        default: break;
+    case 0: ppu_half_step_first(); break;
+    case 2: ppu_half_step_second(); break;
+    default: break;
     }
 }
 

@@ -35,9 +35,9 @@ inline void clock_disk_tick() {
     cyc_hw.tick = 1;
     if (cyc_cart.cycle_tick) cart_cycle_tick();
     switch (cyc_hw.align & 3) {
-        case 0: ppu_half_step_first(); break;
-        case 2: ppu_half_step_second(); break;
-        default: break;
+    case 0: ppu_half_step_first(); break;
+    case 2: ppu_half_step_second(); break;
+    default: break;
     }
     if (!cyc_timing.extra_active) apu_tick();
 }
@@ -45,8 +45,10 @@ inline void clock_disk_tick() {
 // Runs whatever is left of the current cycle and leaves `tick` at 0.
 [[gnu::always_inline]] inline void clock_finish_cycle() {
     if (!cyc_region.pal && cyc_hw.tick == 1) {
-        if (ppu_fast_cycle(cyc_hw.align)) clock_disk_tick();
-        else clock_ntsc_ticks_from_1();
+        if (ppu_fast_cycle(cyc_hw.align))
+            clock_disk_tick();
+        else
+            clock_ntsc_ticks_from_1();
         cyc_hw.tick = 0;
         return;
     }
@@ -54,8 +56,10 @@ inline void clock_disk_tick() {
 }
 
 [[gnu::always_inline]] inline void clock_cycle_begin(u16 address, CycBusKind kind) {
-    if (cyc_span_pending) cyc_span_flush();
-    else cyc_span_budget = 0;
+    if (cyc_span_pending)
+        cyc_span_flush();
+    else
+        cyc_span_budget = 0;
     cyc_hw.cpu_addr = address;
     cyc_dma_stall = 0;
     cyc_hw.cpu_reading = kind & 1;  // reads and opcode fetches
@@ -118,6 +122,8 @@ inline void clock_disk_tick() {
     if (cyc_trace.enabled) trace_cycle(last ? 1 : 0, cyc_hw.data_bus);
     ++cyc_hw.cycles;
     u8 t = cyc_hw.tick;
-    if (t == 0 && !cyc_region.pal) clock_tick0_ntsc();
-    else if (t <= (cyc_region.pal ? 15 : 11)) clock_run_tick(t);
+    if (t == 0 && !cyc_region.pal)
+        clock_tick0_ntsc();
+    else if (t <= (cyc_region.pal ? 15 : 11))
+        clock_run_tick(t);
 }

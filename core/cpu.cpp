@@ -19,10 +19,10 @@ namespace {
 
 // Flag sets of the access patterns ([0], [1], [4], [5], [6]).
 constexpr u8 F0 = 0;
-constexpr u8 F_POLL_LAST = CPU_POLL | CPU_LAST;        // [5]
-constexpr u8 F_BRANCH_OPERAND = CPU_POLL;              // [1]
-constexpr u8 F_LAST = CPU_LAST;                        // [4]
-constexpr u8 F_BRANCH_CROSS = CPU_POLL_SET | CPU_LAST; // [6]
+constexpr u8 F_POLL_LAST = CPU_POLL | CPU_LAST;         // [5]
+constexpr u8 F_BRANCH_OPERAND = CPU_POLL;               // [1]
+constexpr u8 F_LAST = CPU_LAST;                         // [4]
+constexpr u8 F_BRANCH_CROSS = CPU_POLL_SET | CPU_LAST;  // [6]
 
 inline u8 rd(u16 a, u8 f) { return cpu_read(a, f); }
 inline void wr(u16 a, u8 v, u8 f) { cpu_write(a, v, f); }

@@ -17,9 +17,7 @@ namespace {
 inline u32 rotl(u32 x, int n) { return (x << n) | (x >> (32 - n)); }
 inline u32 rotr(u32 x, int n) { return (x >> n) | (x << (32 - n)); }
 
-inline u32 load_be32(const u8* p) {
-    return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]);
-}
+inline u32 load_be32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
 
 inline void store_be32(u8* p, u32 v) {
     p[0] = u8(v >> 24);

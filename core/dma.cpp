@@ -55,8 +55,10 @@ void dma_cycle() {
 
     if (!s.oam_dma) {
         if (get) {
-            if (s.dmc_dma_halt) halt_read();
-            else apu_dmc_fetch();
+            if (s.dmc_dma_halt)
+                halt_read();
+            else
+                apu_dmc_fetch();
             s.dmc_dma_halt = s.oam_dma_halt = 0;
         } else {
             halt_read();

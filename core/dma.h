@@ -7,6 +7,6 @@
 bool dma_wants_bus();
 void dma_cycle();
 void dma_cycle_end();
-bool dma_read_pending();   // a sprite DMA is in progress
+bool dma_read_pending();  // a sprite DMA is in progress
 u8 input_read_port(int port);
 void input_set_port(int port, u8 buttons);

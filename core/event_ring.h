@@ -48,12 +48,12 @@ constexpr u16 CYC_EV_KIND_COUNT = 35;
 
 // One record, also the element of the ring buffer.
 struct CycEvent {
-    u64 cycle;   // processor cycles at recording
-    u32 frame;   // the ring's frame number at recording
-    u16 kind;    // CycEventKind
-    u16 a;       // first detail word
-    u32 b;       // second detail word
-    u32 extra;   // folded repeats, or the recorded value for kinds that carry one
+    u64 cycle;  // processor cycles at recording
+    u32 frame;  // the ring's frame number at recording
+    u16 kind;   // CycEventKind
+    u16 a;      // first detail word
+    u32 b;      // second detail word
+    u32 extra;  // folded repeats, or the recorded value for kinds that carry one
 };
 static_assert(sizeof(CycEvent) == 24);
 static_assert(offsetof(CycEvent, frame) == 8);
@@ -76,7 +76,7 @@ struct CycEventRing {
 extern CycEventRing cyc_event_ring;
 
 struct CycEventWindow {
-    u64 oldest;    // oldest held index
+    u64 oldest;  // oldest held index
     u64 capacity;
 };
 

@@ -5,16 +5,16 @@
 // the next one.
 #include "core/file_io.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -172,15 +172,15 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
             return true;
         }
         struct stat folder_st;
-        const bool trusted = st.st_uid == geteuid() ||
-                             (fstat(dir, &folder_st) == 0 && st.st_uid == folder_st.st_uid &&
-                              !(folder_st.st_mode & S_IWOTH));
+        const bool trusted = st.st_uid == geteuid() || (fstat(dir, &folder_st) == 0 && st.st_uid == folder_st.st_uid &&
+                                                        !(folder_st.st_mode & S_IWOTH));
         char link[PATH_MAX];
         const ssize_t n = trusted ? readlinkat(dir, name.c_str(), link, sizeof link - 1) : 0;
         close(dir);
         if (!trusted) {
             if (why && why_size)
-                std::snprintf(why, why_size, "%s is a link of another user (user %lu) in a folder others may write to; not followed",
+                std::snprintf(why, why_size,
+                              "%s is a link of another user (user %lu) in a folder others may write to; not followed",
                               at.c_str(), static_cast<unsigned long>(st.st_uid));
             out->link_refused = true;
             errno = EACCES;
@@ -232,8 +232,10 @@ bool file_link_target(const char* path, std::string* out) {
         ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
         if (n <= 0) return false;
         link[n] = '\0';
-        if (link[0] == '/') at = link;
-        else at = folder_of(at) + "/" + link;
+        if (link[0] == '/')
+            at = link;
+        else
+            at = folder_of(at) + "/" + link;
     }
     errno = ELOOP;
     return false;
@@ -250,8 +252,8 @@ int stale_temporaries_remove(const char* folder, const char* name) {
         // The last ".tmp-" of the name starts the suffix.
         for (const char* next = at; next; next = std::strstr(next + 1, ".tmp-")) at = next;
         if (!at || at == e->d_name) continue;
-        if (name && (static_cast<size_t>(at - e->d_name) != name_length ||
-                     std::strncmp(e->d_name, name, name_length) != 0))
+        if (name &&
+            (static_cast<size_t>(at - e->d_name) != name_length || std::strncmp(e->d_name, name, name_length) != 0))
             continue;
         long pid = 0;
         if (!temporary_suffix(at + 5, &pid) || pid == static_cast<long>(getpid())) continue;
@@ -271,8 +273,8 @@ int stale_temporaries_remove_for(const char* path) {
     std::string target;
     const std::string given = path;
     const size_t slash = given.rfind('/');
-    int removed = stale_temporaries_remove(folder_of(given).c_str(),
-                                           slash == std::string::npos ? path : path + slash + 1);
+    int removed =
+        stale_temporaries_remove(folder_of(given).c_str(), slash == std::string::npos ? path : path + slash + 1);
     // A link's writes go beside its target.
     if (file_link_target(path, &target) && target != given) {
         const size_t cut = target.rfind('/');

@@ -22,8 +22,8 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length);
 // the old one's permission bits and, where this process may give it, its owner
 // and group (`new_mode` for a file that did not exist). A refusal is written to
 // `why` (a link not followed names the link).
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why = nullptr,
-                            size_t why_size = 0, unsigned new_mode = 0600);
+bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0,
+                            unsigned new_mode = 0600);
 
 // Where a path really leads, one trusted link at a time. A link is followed only
 // when it belongs to this process's user, or to the owner of its folder while

@@ -33,8 +33,7 @@ u64 cyc_fields_hash(u64 seed, const CycField* table, size_t rows, const void* re
     return cyc_hash_combine(seed, cyc_fields_fold(table, rows, record));
 }
 
-void cyc_fields_dump(FILE* f, const char* prefix, const CycField* table, size_t rows,
-                     const void* record) {
+void cyc_fields_dump(FILE* f, const char* prefix, const CycField* table, size_t rows, const void* record) {
     const u8* base = static_cast<const u8*>(record);
     for (size_t r = 0; r < rows; ++r) {
         std::fprintf(f, "%s%s", prefix, table[r].name);
@@ -44,9 +43,8 @@ void cyc_fields_dump(FILE* f, const char* prefix, const CycField* table, size_t 
     }
 }
 
-u64 cyc_hash_memories(u64 seed, const u8* ram, const u8* ciram, u32 ciram_len, const u8* oam,
-                      const u8* palette, const u8* chr_ram, u32 chr_len, const u8* prg_ram,
-                      u32 prg_len, const u16* frame) {
+u64 cyc_hash_memories(u64 seed, const u8* ram, const u8* ciram, u32 ciram_len, const u8* oam, const u8* palette,
+                      const u8* chr_ram, u32 chr_len, const u8* prg_ram, u32 prg_len, const u16* frame) {
     u64 h = seed;
     h = cyc_hash_combine(h, cyc_fold_bytes(0, ram, 2048));
     h = cyc_hash_combine(h, cyc_fold_bytes(0, ciram, ciram_len));

@@ -8,8 +8,8 @@
 
 // Saved as it lies in memory (section "HW  "): the offsets are part of the file format.
 struct HwState {
-    u8 tick;          // master tick of the current cycle that runs next
-    u8 align;         // CPU/PPU clock alignment 0..3 (NTSC)
+    u8 tick;   // master tick of the current cycle that runs next
+    u8 align;  // CPU/PPU clock alignment 0..3 (NTSC)
     u8 reserved0[6];
     u64 cycles;       // processor cycles completed, DMA stalls included
     u16 cpu_addr;     // address of the current processor bus cycle
@@ -36,8 +36,8 @@ static_assert(offsetof(HwState, reserved1) == 2071);
 
 // Section "REGN" (saved only for PAL).
 struct RegionState {
-    u8 pal;       // 0 NTSC, 1 PAL
-    u8 phase;     // PPU phase within its 5-tick dot at tick 0 (PAL), 0..4
+    u8 pal;    // 0 NTSC, 1 PAL
+    u8 phase;  // PPU phase within its 5-tick dot at tick 0 (PAL), 0..4
     u8 reserved[6];
 };
 static_assert(sizeof(RegionState) == 8);
@@ -65,12 +65,12 @@ extern HwState cyc_hw;
 extern RegionState cyc_region;
 extern TimingState cyc_timing;
 
-extern u32 cyc_dma_stall;         // DMA stall cycles before the current access
-extern u8 cyc_opcode_cycle;       // the current cycle is an opcode fetch
-extern u8 cyc_isolated_mode;      // cycles are counted, devices are not stepped
+extern u32 cyc_dma_stall;     // DMA stall cycles before the current access
+extern u8 cyc_opcode_cycle;   // the current cycle is an opcode fetch
+extern u8 cyc_isolated_mode;  // cycles are counted, devices are not stepped
 extern u64 cyc_isolated_budget;
 extern u64 cyc_isolated_cycles;
-extern u8 cyc_stop;               // read by the run loops and generated code
+extern u8 cyc_stop;  // read by the run loops and generated code
 
 void bus_cycle_begin(u16 address, CycBusKind kind);
 void bus_cycle_end(bool last);

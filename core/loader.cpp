@@ -13,12 +13,11 @@
 #include "core/rom_database.h"
 #include "disk/fds.h"
 
-
 namespace {
 
 constexpr u64 HEADER_SIZE = 16;
 constexpr u64 TRAINER_SIZE = 512;
-constexpr u64 ROM_SIZE_LIMIT = 67108864;   // largest exponent-form size accepted
+constexpr u64 ROM_SIZE_LIMIT = 67108864;  // largest exponent-form size accepted
 static_assert(CYC_CONTENT_FILE_LIMIT == HEADER_SIZE + TRAINER_SIZE + 2 * ROM_SIZE_LIMIT);
 
 // The buffers of the loaded cartridge. Kept here rather than trusted from
@@ -89,7 +88,10 @@ bool header_decode(const u8* d, size_t size, CartHeaderInfo* h) {
         const u16 board = h->board;
         const bool battery = h->battery;
         u32 ram = d[8] ? d[8] * 8192u : ines_default_prg_ram(board, d[5], battery);
-        if (battery) h->prg_nvram = ram; else h->prg_ram = ram;
+        if (battery)
+            h->prg_nvram = ram;
+        else
+            h->prg_ram = ram;
 
         // Boards whose "RAM" is a serial EEPROM or a small on-chip array.
         if (board == BOARD_BANDAI_DATACH) {
@@ -140,8 +142,7 @@ void size_repair(const u8* d, size_t size, CartHeaderInfo* h, const RomDbRow* db
     }
 }
 
-void database_corrections(const u8* d, CartHeaderInfo* h, u8 byte8, const RomDbRow* db,
-                          size_t db_rows) {
+void database_corrections(const u8* d, CartHeaderInfo* h, u8 byte8, const RomDbRow* db, size_t db_rows) {
     const u16 header_board = h->board;
     const u32 header_prg_ram = h->prg_ram, header_prg_nvram = h->prg_nvram;
 
@@ -206,8 +207,7 @@ bool board_one_acceptable(const CartHeaderInfo& h, u64 ram, u64 chr) {
 }
 
 bool mmc5_ram_size_ok(u64 size) {
-    return size == 0 || size == 8192 || size == 16384 || size == 32768 || size == 65536 ||
-           size == 131072;
+    return size == 0 || size == 8192 || size == 16384 || size == 32768 || size == 65536 || size == 131072;
 }
 
 u64 pow2_at_least(u64 n) {
@@ -247,8 +247,7 @@ void take_buffers(u8* prg, u8* chr) {
 
 }  // namespace
 
-bool cart_decode_image(const u8* data, size_t size, CartHeaderInfo* info, const RomDbRow* db,
-                       size_t db_rows) {
+bool cart_decode_image(const u8* data, size_t size, CartHeaderInfo* info, const RomDbRow* db, size_t db_rows) {
     if (!info) return false;
     std::memset(info, 0, sizeof *info);
     CartHeaderInfo h{};
@@ -277,11 +276,10 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
     const bool four = h.four_screen != 0;
     // Pattern ROM with a bank of pattern RAM after it.
     if (h.board == BOARD_TQROM)
-        return sub == 0 && !four && h.chr_size >= 1 && h.chr_size <= 65536 && h.chr_ram == 8192 &&
-               h.chr_nvram == 0;
+        return sub == 0 && !four && h.chr_size >= 1 && h.chr_size <= 65536 && h.chr_ram == 8192 && h.chr_nvram == 0;
     if (h.board == BOARD_IREM_LROG017)
-        return sub == 0 && four && h.chr_size >= 1 && h.chr_size <= 32768 && h.chr_ram == 8192 &&
-               h.chr_nvram == 0 && h.prg_size <= 524288;
+        return sub == 0 && four && h.chr_size >= 1 && h.chr_size <= 32768 && h.chr_ram == 8192 && h.chr_nvram == 0 &&
+               h.prg_size <= 524288;
 
     const bool chr_rom = h.chr_size != 0;
     if (chr_rom ? chr_ram != 0 : chr_ram == 0) return false;
@@ -297,8 +295,7 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
     case 5:
         if (sub != 0 || four || h.prg_size > 1048576 || h.chr_size > 1048576) return false;
         if (h.prg_ram != 0 && h.prg_nvram != 0)
-            return (h.prg_ram == 8192 || h.prg_ram == 32768) &&
-                   (h.prg_nvram == 8192 || h.prg_nvram == 32768);
+            return (h.prg_ram == 8192 || h.prg_ram == 32768) && (h.prg_nvram == 8192 || h.prg_nvram == 32768);
         return mmc5_ram_size_ok(ram);
     case 16:
         return (sub == 0 || sub == 4 || sub == 5) && h.prg_ram == 0 &&
@@ -329,23 +326,17 @@ bool cart_header_acceptable(const CartHeaderInfo* info) {
         return sub == 0 && !chr_rom && h.chr_ram == 32768 && h.prg_size <= 131072;
     case 118:
         return sub == 0 && !four;
-               // clang-format on
+        // clang-format on
     case 153:
-        return sub == 0 && h.prg_ram == 0 && h.prg_nvram == 8192 && !chr_rom && h.chr_ram == 8192 &&
-               h.chr_nvram == 0 && h.prg_size <= 524288;
+        return sub == 0 && h.prg_ram == 0 && h.prg_nvram == 8192 && !chr_rom && h.chr_ram == 8192 && h.chr_nvram == 0 &&
+               h.prg_size <= 524288;
     case 157:
         return sub == 0 && h.prg_ram == 0 && (h.prg_nvram == 0 || h.prg_nvram == 128) && !chr_rom &&
                h.chr_ram == 8192 && h.chr_nvram == 0 && h.prg_size <= 262144;
-    case 159:
-        return sub == 0 && h.prg_ram == 0 && h.prg_nvram == 128 && h.prg_size <= 262144 &&
-               h.chr_size <= 262144;
-    case 185:
-        return (sub == 0 || (sub >= 4 && sub <= 7)) && h.chr_size == 8192 && h.prg_size <= 32768 &&
-               ram == 0;
-    case 210:
-        return (sub == 1 || sub == 2) && chr_rom && !four && (sub == 1 ? ram <= 8192 : ram == 0);
-    default:
-        return sub == 0;
+    case 159: return sub == 0 && h.prg_ram == 0 && h.prg_nvram == 128 && h.prg_size <= 262144 && h.chr_size <= 262144;
+    case 185: return (sub == 0 || (sub >= 4 && sub <= 7)) && h.chr_size == 8192 && h.prg_size <= 32768 && ram == 0;
+    case 210: return (sub == 1 || sub == 2) && chr_rom && !four && (sub == 1 ? ram <= 8192 : ram == 0);
+    default: return sub == 0;
     }
 }
 
@@ -369,8 +360,7 @@ bool cart_load_image_with(const u8* data, size_t size, const RomDbRow* db, size_
         return false;
     }
     std::memcpy(prg, data + h.data_offset, h.prg_size);
-    for (u64 o = h.prg_size; o < prg_buffer_size && h.prg_size; ++o)
-        prg[o] = prg[mirrored_offset(o, h.prg_size)];
+    for (u64 o = h.prg_size; o < prg_buffer_size && h.prg_size; ++o) prg[o] = prg[mirrored_offset(o, h.prg_size)];
     if (h.chr_size) std::memcpy(chr, data + h.data_offset + h.prg_size, h.chr_size);
 
     // Nothing can fail from here on: only now is the old cartridge let go.

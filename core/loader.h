@@ -30,31 +30,31 @@ bool cart_load_disk(const u8* bios, size_t bios_size, const u8* image, size_t im
                     const DiskLoadOptions* options);
 
 enum : u32 {
-    DISK_PROBE_SHORT = 1,      // flags: the data is shorter than the sides it announces
-    DISK_PROBE_TRAILING = 2,   // flags: bytes are left over after the last whole side
+    DISK_PROBE_SHORT = 1,     // flags: the data is shorter than the sides it announces
+    DISK_PROBE_TRAILING = 2,  // flags: bytes are left over after the last whole side
 };
 
 enum : u32 {
-    DISK_KIND_HEADERED = 1,   // 16-byte "FDS" header, then sides of 65,500 bytes
-    DISK_KIND_RAW = 2,        // bare sides of 65,500 bytes
-    DISK_KIND_QD = 3,         // sides of 65,536 bytes with block checksums
+    DISK_KIND_HEADERED = 1,  // 16-byte "FDS" header, then sides of 65,500 bytes
+    DISK_KIND_RAW = 2,       // bare sides of 65,500 bytes
+    DISK_KIND_QD = 3,        // sides of 65,536 bytes with block checksums
 };
 
 enum : u32 {
     DISK_PROBE_OK = 0,
-    DISK_PROBE_UNKNOWN = 1,   // not recognised as a disk image
-    DISK_PROBE_NO_SIDE = 2,   // recognised, but without one whole side
+    DISK_PROBE_UNKNOWN = 1,  // not recognised as a disk image
+    DISK_PROBE_NO_SIDE = 2,  // recognised, but without one whole side
 };
 
 struct DiskImageProbe {
     const u8* data;
     u64 size;
-    u64 header_size;   // 16 with the "FDS" header, else 0
-    u32 side_size;     // 65,500 or 65,536
+    u64 header_size;  // 16 with the "FDS" header, else 0
+    u32 side_size;    // 65,500 or 65,536
     u32 side_count;
-    u32 flags;         // DISK_PROBE_SHORT | DISK_PROBE_TRAILING
-    u32 kind;          // DISK_KIND_*
-    u32 status;        // DISK_PROBE_*
+    u32 flags;   // DISK_PROBE_SHORT | DISK_PROBE_TRAILING
+    u32 kind;    // DISK_KIND_*
+    u32 status;  // DISK_PROBE_*
 };
 
 // Tells what layout of disk image the data is. `kind` 0 detects it, DISK_KIND_QD
@@ -64,8 +64,7 @@ bool cyc_probe_disk_image(const u8* data, size_t size, u32 kind, DiskImageProbe*
 
 // The probe and the load against a given database table; the two entries above
 // use the built-in one.
-bool cart_decode_image(const u8* data, size_t size, CartHeaderInfo* info,
-                       const RomDbRow* db, size_t db_rows);
+bool cart_decode_image(const u8* data, size_t size, CartHeaderInfo* info, const RomDbRow* db, size_t db_rows);
 bool cart_load_image_with(const u8* data, size_t size, const RomDbRow* db, size_t db_rows);
 
 // The acceptance rules after the board-table check: console type, timing, RAM

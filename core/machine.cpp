@@ -48,9 +48,12 @@ void cyc_power_on(u32 alignment) {
 
     for (u32 j = 0; j < sizeof cyc_hw.ram; ++j) {
         u8 v;
-        if (cyc_ram_fill_mode == 1) v = 0x00;
-        else if (cyc_ram_fill_mode == 2) v = 0xFF;
-        else v = ((j >> 1) & 1) == ((j >> 4) & 1) ? 0xF0 : 0x0F;
+        if (cyc_ram_fill_mode == 1)
+            v = 0x00;
+        else if (cyc_ram_fill_mode == 2)
+            v = 0xFF;
+        else
+            v = ((j >> 1) & 1) == ((j >> 4) & 1) ? 0xF0 : 0x0F;
         cyc_hw.ram[j] = v;
     }
 

@@ -5,8 +5,8 @@
 
 #include "core/types.h"
 
-extern u8 cyc_pending_region;   // region the next power-on takes (0 NTSC, 1 PAL)
-extern u8 cyc_ram_fill_mode;    // 1 zeros, 2 all $FF, else the stripe pattern
+extern u8 cyc_pending_region;  // region the next power-on takes (0 NTSC, 1 PAL)
+extern u8 cyc_ram_fill_mode;   // 1 zeros, 2 all $FF, else the stripe pattern
 
 struct ZapperInfo {
     u32 port;

@@ -62,8 +62,8 @@ u32 extra_ram_len() {
 
 u64 cyc_state_hash() {
     Memories m = memories();
-    u64 h = cyc_hash_memories(cyc_hw.cycles, cyc_hw.ram, m.ciram, m.ciram_len, cyc_ppu.oam, cyc_ppu.palette,
-                              m.chr, m.chr_len, m.prg, m.prg_len, cyc_frame);
+    u64 h = cyc_hash_memories(cyc_hw.cycles, cyc_hw.ram, m.ciram, m.ciram_len, cyc_ppu.oam, cyc_ppu.palette, m.chr,
+                              m.chr_len, m.prg, m.prg_len, cyc_frame);
     for (const SerialEeprom& e : cyc_cart.eeprom)
         for (u32 i = 0; i < e.size && i < sizeof e.data; ++i) h = cyc_hash_combine(h, e.data[i]);
     for (u32 i = 0, n = extra_ram_len(); i < n; ++i) h = cyc_hash_combine(h, cyc_cart.extra_ram[i]);
@@ -103,12 +103,14 @@ u64 cyc_hw_hash() {
 
 void cyc_dump_memories(FILE* file) {
     Memories m = memories();
-    cyc_dump_memory_text(file, cyc_hw.cycles, cyc_hw.ram, m.ciram, m.ciram_len, cyc_ppu.oam, cyc_ppu.palette,
-                         m.chr, m.chr_len, m.prg, m.prg_len, cyc_frame);
+    cyc_dump_memory_text(file, cyc_hw.cycles, cyc_hw.ram, m.ciram, m.ciram_len, cyc_ppu.oam, cyc_ppu.palette, m.chr,
+                         m.chr_len, m.prg, m.prg_len, cyc_frame);
     u32 n = extra_ram_len();
     for (u32 i = 0; i < n; ++i) {
-        if (i % 32 == 0) std::fputs(i ? "\nexram " : "exram ", file);
-        else std::fputc(' ', file);
+        if (i % 32 == 0)
+            std::fputs(i ? "\nexram " : "exram ", file);
+        else
+            std::fputc(' ', file);
         std::fprintf(file, "%02X", cyc_cart.extra_ram[i]);
     }
     if (n) std::fputc('\n', file);
@@ -116,7 +118,8 @@ void cyc_dump_memories(FILE* file) {
 
 void cyc_dump_state(FILE* file) {
     std::fprintf(file,
-                 "hw.tick %02X\nhw.align %02X\nhw.cycles %" PRIu64 "\nhw.cpu_addr %04X\nhw.cpu_reading %02X\n"
+                 "hw.tick %02X\nhw.align %02X\nhw.cycles %" PRIu64
+                 "\nhw.cpu_addr %04X\nhw.cpu_reading %02X\n"
                  "hw.data_bus %02X\nhw.internal_bus %02X\nhw.data_driven %02X\nhw.irq_line %02X\n",
                  cyc_hw.tick, cyc_hw.align, cyc_hw.cycles, cyc_hw.cpu_addr, cyc_hw.cpu_reading, cyc_hw.data_bus,
                  cyc_hw.internal_bus, cyc_hw.data_driven, cyc_hw.irq_line);

@@ -22,13 +22,9 @@ const GeneratedProgram* cyc_program = &cyc_no_program;
 
 void native_install(const GeneratedProgram* program) { cyc_program = program ? program : &cyc_no_program; }
 
-u32 cart_prg_bank_4k(u16 address) {
-    return static_cast<u32>(cyc_cart.prg_off[(address >> 12) & 7]) >> 12;
-}
+u32 cart_prg_bank_4k(u16 address) { return static_cast<u32>(cyc_cart.prg_off[(address >> 12) & 7]) >> 12; }
 
-u32 cart_prg_bank_8k(u16 address) {
-    return static_cast<u32>(cyc_cart.prg_off[(address >> 12) & 7]) >> 13;
-}
+u32 cart_prg_bank_8k(u16 address) { return static_cast<u32>(cyc_cart.prg_off[(address >> 12) & 7]) >> 13; }
 
 const NativeRow* native_row_for(u16 address, u32* offset) {
     u32 page = cart_prg_bank_4k(address);
@@ -38,8 +34,7 @@ const NativeRow* native_row_for(u16 address, u32* offset) {
     *offset = off;
     if (off >= 0xFFE) {
         const NativePageCross& pc = cyc_program->native_page_cross[page * 16 + cpu_page * 2 + (off - 0xFFE)];
-        if (pc.valid && pc.crosses && cart_prg_bank_4k(static_cast<u16>(address + 0x1000)) != page + 1)
-            return nullptr;
+        if (pc.valid && pc.crosses && cart_prg_bank_4k(static_cast<u16>(address + 0x1000)) != page + 1) return nullptr;
     }
     const NativeRow* row = &cyc_program->native_table[page * 8 + cpu_page];
     return row->entry_bitmap ? row : nullptr;

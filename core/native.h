@@ -5,10 +5,10 @@
 #include "core/types.h"
 
 struct HookSiteRow {
-    const char* name;   // may be null
+    const char* name;  // may be null
     u16 pc;
-    u8 code_length;     // 0..16
-    u32 crc32;          // CRC-32 of the code bytes at the site
+    u8 code_length;  // 0..16
+    u32 crc32;       // CRC-32 of the code bytes at the site
 };
 
 struct HookSiteDecl {
@@ -19,11 +19,11 @@ struct HookSiteDecl {
 struct GeneratedProgramInfo {
     HookSiteDecl hook_sites;
     u32 view_count;
-    const void* views;          // compiled RAM view table, null when none
-    u32 native_prg_hash;        // program-ROM hash of the image the code was made from
-    u8 default_console_type;    // 0 the board's default, 1 "nes", 2 "famicom"
-    u32 disk_bios_crc;          // 0 for a cartridge program
-    u32 cart_constant;          // expected hash of the cartridge metadata
+    const void* views;        // compiled RAM view table, null when none
+    u32 native_prg_hash;      // program-ROM hash of the image the code was made from
+    u8 default_console_type;  // 0 the board's default, 1 "nes", 2 "famicom"
+    u32 disk_bios_crc;        // 0 for a cartridge program
+    u32 cart_constant;        // expected hash of the cartridge metadata
 };
 
 using NativeBlock = void (*)();
@@ -34,9 +34,9 @@ struct NativeRow {
 };
 
 struct NativePageCross {
-    u32 offset_next;   // PRG offset of the following 4 KB page
-    u8 valid;          // describes a translated instruction
-    u8 crosses;        // its operand bytes lie in the next CPU page
+    u32 offset_next;  // PRG offset of the following 4 KB page
+    u8 valid;         // describes a translated instruction
+    u8 crosses;       // its operand bytes lie in the next CPU page
     u8 generator[2];
 };
 
@@ -49,14 +49,14 @@ constexpr u32 NATIVE_CODE_BITMAP_BYTES = 16384;
 // is null and every instruction runs on the interpreter.
 struct GeneratedProgram {
     const GeneratedProgramInfo* info;
-    const NativeRow* native_table;              // NATIVE_TABLE_ROWS rows
-    const u8* native_code_bitmap;               // NATIVE_CODE_BITMAP_BYTES
-    const NativePageCross* native_page_cross;   // NATIVE_PAGE_CROSS_ROWS rows
-    const char* program_name;                   // null without a native program
+    const NativeRow* native_table;             // NATIVE_TABLE_ROWS rows
+    const u8* native_code_bitmap;              // NATIVE_CODE_BITMAP_BYTES
+    const NativePageCross* native_page_cross;  // NATIVE_PAGE_CROSS_ROWS rows
+    const char* program_name;                  // null without a native program
     const char* game_title;
 };
 
-extern const GeneratedProgram* cyc_program;     // never null
+extern const GeneratedProgram* cyc_program;  // never null
 extern const GeneratedProgram cyc_no_program;
 
 void native_install(const GeneratedProgram* program);

@@ -20,8 +20,10 @@ namespace {
 [[maybe_unused]] inline void gen_poll(u8 flags) {
     if (cyc_cpu.nmi_edge) cyc_cpu.nmi_pending = 1;
     bool irq = cyc_hw.irq_line && !cyc_cpu.i;
-    if (flags & CPU_POLL) cyc_cpu.irq_pending = irq ? 1 : 0;
-    else if ((flags & CPU_POLL_SET) && !cyc_cpu.irq_pending) cyc_cpu.irq_pending = irq ? 1 : 0;
+    if (flags & CPU_POLL)
+        cyc_cpu.irq_pending = irq ? 1 : 0;
+    else if ((flags & CPU_POLL_SET) && !cyc_cpu.irq_pending)
+        cyc_cpu.irq_pending = irq ? 1 : 0;
 }
 
 // Opcode fetch of a known opcode; true when an interrupt is pending instead.
@@ -272,6 +274,8 @@ namespace {
 
 [[maybe_unused]] inline u16 gen_stack(u8 s) { return static_cast<u16>(0x100 | s); }
 
-[[maybe_unused]] inline u8 gen_ram_hook(u16 pc, u16 address, u8 value) { return cpu_apply_ram_hook(pc, address, value); }
+[[maybe_unused]] inline u8 gen_ram_hook(u16 pc, u16 address, u8 value) {
+    return cpu_apply_ram_hook(pc, address, value);
+}
 
 }  // namespace

@@ -32,8 +32,10 @@ void ppu_build_palette() {
         } else {
             in_phase = high[l];
             out_phase = low[l];
-            if (h == 0) out_phase = high[l];
-            else if (h == 13) in_phase = low[l];
+            if (h == 0)
+                out_phase = high[l];
+            else if (h == 13)
+                in_phase = low[l];
         }
         double y = 0.0, u = 0.0, v = 0.0;
         for (u32 k = 0; k < 12; ++k) {

@@ -82,8 +82,8 @@ inline bool chains_at_rest() {
 }
 
 inline bool no_register_effect_pending() {
-    return !(P.skipped_dot | P.w2001_delay | P.w2001_emph_delay | P.w2001_oam_delay | P.w2005_delay |
-             P.w2006_delay | P.oamc_disabled | P.oamc_disabled_now | P.palc_disabled | P.palc_v_left);
+    return !(P.skipped_dot | P.w2001_delay | P.w2001_emph_delay | P.w2001_oam_delay | P.w2005_delay | P.w2006_delay |
+             P.oamc_disabled | P.oamc_disabled_now | P.palc_disabled | P.palc_v_left);
 }
 
 // A $2004 write now bumps the address instead of writing.
@@ -136,8 +136,10 @@ void ppu_pipeline_first() {
 
 void ppu_pipeline_second() {
     if (P.pd_rb || P.tstep_latch) {
-        if (!P.blnk_latch) ppu_increment_y();
-        else P.v = static_cast<u16>((P.v + (P.inc32 ? 32 : 1)) & 0x7FFF);
+        if (!P.blnk_latch)
+            ppu_increment_y();
+        else
+            P.v = static_cast<u16>((P.v + (P.inc32 ? 32 : 1)) & 0x7FFF);
     }
     P.ale = P.rd_ale || P.wr_ale;
     if (P.pd_rb) {
@@ -268,9 +270,7 @@ u8 ppu_read_register(u16 address) {
     ppu_run_mode = PPU_MODE_UNDECIDED;
     u8 value;
     switch (address & 7) {
-    case 2:
-        value = read_status(true);
-        break;
+    case 2: value = read_status(true); break;
     case 4: {
         hw_run_ticks(7);
         bool rendering_now = (rendering_on() && P.scanline < 240) || refresh_line();
@@ -293,9 +293,7 @@ u8 ppu_read_register(u16 address) {
         ppu_bus_quiet = 0;
         break;
     }
-    default:
-        value = P.io_bus;
-        break;
+    default: value = P.io_bus; break;
     }
     ppu_run_mode = PPU_MODE_UNDECIDED;
     return value;
@@ -355,11 +353,8 @@ void ppu_write_register(u16 address, u8 value) {
         P.w2001_value = value;
         break;
     }
-    case 2:
-        break;
-    case 3:
-        P.oam_addr = value;
-        break;
+    case 2: break;
+    case 3: P.oam_addr = value; break;
     case 4:
         if (oam_port_busy()) {
             P.oam_addr = static_cast<u8>((P.oam_addr + 4) & 0xFC);
@@ -414,9 +409,7 @@ constexpr u32 NEXT_LINE_BATCH_END = 341 + 249;
 
 // Mode 3 may run on into the next line when that is a visible one and no frame
 // event waits at its start: the dots in between hold no event the outside sees.
-inline bool line_crossing_ok() {
-    return P.scanline < 239 && cyc_frame_event_line != static_cast<i32>(P.scanline) + 1;
-}
+inline bool line_crossing_ok() { return P.scanline < 239 && cyc_frame_event_line != static_cast<i32>(P.scanline) + 1; }
 
 // A span that ended in the first eight dots of a visible line leaves the full
 // sequence there (mode 3 starts at dot 8), and the full sequence then did every
@@ -464,7 +457,7 @@ i32 exact_budget() {
     if (P.scanline <= 240) {
         end = 241 * LINE_DOTS;
     } else {
-        if (P.vblank_pending | P.vset) return 0;   // the flag's rise is on its way
+        if (P.vblank_pending | P.vset) return 0;  // the flag's rise is on its way
         end = (pre_line() + 1u) * LINE_DOTS;
     }
     const i32 event = cyc_frame_event_line;
@@ -544,8 +537,10 @@ void ppu_catch_up(u32 cycles, u8 align) {
         return;
     }
     if (ppu_run_mode == PPU_MODE_LINE && P.dot + dots <= 249) {
-        if (cycles > 7) ppu_run_batch(cycles, align);
-        else ppu_run_cycles_line(cycles, align);
+        if (cycles > 7)
+            ppu_run_batch(cycles, align);
+        else
+            ppu_run_cycles_line(cycles, align);
         return;
     }
     if (ppu_run_mode == PPU_MODE_LINE &&
@@ -555,8 +550,10 @@ void ppu_catch_up(u32 cycles, u8 align) {
         // reaches dot 8 of the next line, where mode 3 holds again, and the rest of
         // the span batched there.
         const u32 head = P.dot <= 249 ? (249 - P.dot) / 3 : 0;
-        if (head > 7) ppu_run_batch(head, align);
-        else if (head) ppu_run_cycles_line(head, align);
+        if (head > 7)
+            ppu_run_batch(head, align);
+        else if (head)
+            ppu_run_cycles_line(head, align);
         u32 rest = cycles - head;
         const u32 to_next = (341 + 8 - P.dot + 2) / 3;
         const u32 end = rest < to_next ? rest : to_next;
@@ -564,9 +561,12 @@ void ppu_catch_up(u32 cycles, u8 align) {
         rest -= end;
         ++ppu_tail_calls;
         if (rest == 0) return;
-        if (ppu_run_mode != PPU_MODE_LINE) ppu_run_cycles_exact(rest, align);
-        else if (rest > 7) ppu_run_batch(rest, align);
-        else ppu_run_cycles_line(rest, align);
+        if (ppu_run_mode != PPU_MODE_LINE)
+            ppu_run_cycles_exact(rest, align);
+        else if (rest > 7)
+            ppu_run_batch(rest, align);
+        else
+            ppu_run_cycles_line(rest, align);
         return;
     }
     // Whatever else asks for cycles gets them exactly. With rendering off on NTSC
@@ -578,8 +578,10 @@ void ppu_catch_up(u32 cycles, u8 align) {
             ppu_run_cycles_exact(1, align);
             if (--cycles == 0) return;
         }
-        if (ppu_run_mode == PPU_MODE_IDLE) ppu_run_cycles_idle(cycles, align);
-        else ppu_run_cycles_exact(cycles, align);
+        if (ppu_run_mode == PPU_MODE_IDLE)
+            ppu_run_cycles_idle(cycles, align);
+        else
+            ppu_run_cycles_exact(cycles, align);
         return;
     }
     ppu_run_cycles_exact(cycles, align);
@@ -611,19 +613,19 @@ bool ppu_fast_cycle(u8 align) {
     if (ppu_exact_only) return false;
     switch (ppu_run_mode) {
     case PPU_MODE_LINE:
-        if (P.dot <= 249) ppu_line_cycle(align);
-        else if (P.dot <= 337) ppu_line_end_cycle(align);
-        else return false;
+        if (P.dot <= 249)
+            ppu_line_cycle(align);
+        else if (P.dot <= 337)
+            ppu_line_end_cycle(align);
+        else
+            return false;
         return true;
-    case PPU_MODE_IDLE:
-        cycle_in_tick_order(align, ppu_half_step_first_idle, ppu_half_step_second_idle);
-        return true;
+    case PPU_MODE_IDLE: cycle_in_tick_order(align, ppu_half_step_first_idle, ppu_half_step_second_idle); return true;
     case PPU_MODE_VBLANK:
         if (P.dot > 333 || cyc_cart.pattern_pending || cyc_cart.board == BOARD_MMC5) return false;
         cycle_in_tick_order(align, ppu_half_step_first_vblank, ppu_half_step_second_vblank);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -13,9 +13,9 @@
 #include "core/cpu.h"
 #include "core/hw.h"
 #include "core/interrupt_lines.h"
+#include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
-#include "core/machine.h"
 #include "core/zapper.h"
 
 PpuState cyc_ppu;
@@ -27,10 +27,10 @@ u64 ppu_run_dots;
 
 namespace {
 
-#include "core/ppu_render_shared.inc"
-#include "core/ppu_render_reference.inc"
-#include "core/ppu_render_modes.inc"
 #include "core/ppu_render_line_run.inc"
+#include "core/ppu_render_modes.inc"
+#include "core/ppu_render_reference.inc"
+#include "core/ppu_render_shared.inc"
 #include "core/ppu_render_spans.inc"
 
 }  // namespace
@@ -55,8 +55,7 @@ void ppu_bus_write_data() {
     if (a >= 0x3F00) {
         P.palette[(P.vbus & 3) ? (P.vbus & 0x1F) : (P.vbus & 0x0F)] = data & 0x3F;
     } else if (a & 0x2000) {
-        if (!cart_nametable_write(a, data))
-            P.ciram[nametable_page(P.vbus) | (P.vbus & 0x300) | P.octal_latch] = data;
+        if (!cart_nametable_write(a, data)) P.ciram[nametable_page(P.vbus) | (P.vbus & 0x300) | P.octal_latch] = data;
     } else if (!P.pal_enable) {
         const u32 slot = a >> 10;
         if (cyc_cart.chr_ciram_mask & (1u << slot)) {
@@ -90,23 +89,31 @@ void line_cycle() {
     case 0:
         second_line(true); interrupt_samples(); first_line_with<A, true>(f, nullptr);
         second_line(true); first_line_with<B, true>(f, nullptr); second_line(true);
-    // clang-format on
+        // clang-format on
         break;
     case 1:
-        second_line(true); first_line_with<A, true>(f, nullptr); interrupt_samples();
-        second_line(true); first_line_with<B, true>(f, nullptr);
-        second_line(true); first_line_with<A, true>(f, nullptr);
+        second_line(true);
+        first_line_with<A, true>(f, nullptr);
+        interrupt_samples();
+        second_line(true);
+        first_line_with<B, true>(f, nullptr);
+        second_line(true);
+        first_line_with<A, true>(f, nullptr);
         break;
     // clang-format off
     case 2:
         first_line_with<A, true>(f, nullptr); interrupt_samples(); second_line(true);
         first_line_with<B, true>(f, nullptr); second_line(true); first_line_with<A, true>(f, nullptr);
-    // clang-format on
+        // clang-format on
         break;
     default:
-        first_line_with<A, true>(f, nullptr); second_line(true); interrupt_samples();
-        first_line_with<B, true>(f, nullptr); second_line(true);
-        first_line_with<A, true>(f, nullptr); second_line(true);
+        first_line_with<A, true>(f, nullptr);
+        second_line(true);
+        interrupt_samples();
+        first_line_with<B, true>(f, nullptr);
+        second_line(true);
+        first_line_with<A, true>(f, nullptr);
+        second_line(true);
         break;
     }
     // Alignment 0 runs two first halves in ticks 1-11, the others three.
@@ -129,10 +136,14 @@ void line_cycle_align0() {
 
 template <u8 kAlign>
 inline void line_cycle_at() {
-    if (cyc_zapper.port) line_cycle<kAlign, -1>();
-    else if (kAlign == 0) line_cycle_align0();
-    else if ((P.dot + 1) & 1) line_cycle<kAlign, 1>();
-    else line_cycle<kAlign, 0>();
+    if (cyc_zapper.port)
+        line_cycle<kAlign, -1>();
+    else if (kAlign == 0)
+        line_cycle_align0();
+    else if ((P.dot + 1) & 1)
+        line_cycle<kAlign, 1>();
+    else
+        line_cycle<kAlign, 0>();
 }
 
 // line_cycle<0> and then the first half that tick 0 of the next cycle runs, with
@@ -161,14 +172,18 @@ template <int kStep>
 [[gnu::always_inline]] inline void fetch_line_first(bool watches) {
     constexpr bool kOdd = !(kStep & 1);
     const u16 left = P.dot;
-    if (kStep == 0 && left == 256) ppu_increment_y();
-    else if (kStep == 1 && left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    if (kStep == 0 && left == 256)
+        ppu_increment_y();
+    else if (kStep == 1 && left == 257)
+        P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
     const u16 dot = static_cast<u16>(left + 1);
     P.dot = dot;
     P.overflow_late = P.overflow;
     first_half_latches(false, kOdd ? 0 : 1);
-    if (dot <= 320) sprite_fetch_line<kStep>(dot);
-    else sprite_tail();
+    if (dot <= 320)
+        sprite_fetch_line<kStep>(dot);
+    else
+        sprite_tail();
     shift_colors();
     if (dot >= 321) bg_fetch_line<kStep>(dot);
     if (kStep <= 2 && dot <= 259) output_pixel();
@@ -189,9 +204,7 @@ template <int kStep>
     ppu_half_step_first_line_end();
 }
 
-[[gnu::always_inline]] inline void line_end_second() {
-    second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336));
-}
+[[gnu::always_inline]] inline void line_end_second() { second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336)); }
 
 // Ticks 1-11 of an NTSC cycle in mode 3 from dot 250 to 337: the half-steps of
 // ppu_half_step_first_line_end/second_line_end and the two interrupt samples in
@@ -206,23 +219,31 @@ void line_end_cycle() {
     case 0:
         line_end_second(); interrupt_samples(); line_end_first<A>(w);
         line_end_second(); line_end_first<B>(w); line_end_second();
-    // clang-format on
+        // clang-format on
         break;
     case 1:
-        line_end_second(); line_end_first<A>(w); interrupt_samples();
-        line_end_second(); line_end_first<B>(w);
-        line_end_second(); line_end_first<C>(w);
+        line_end_second();
+        line_end_first<A>(w);
+        interrupt_samples();
+        line_end_second();
+        line_end_first<B>(w);
+        line_end_second();
+        line_end_first<C>(w);
         break;
     // clang-format off
     case 2:
         line_end_first<A>(w); interrupt_samples(); line_end_second();
         line_end_first<B>(w); line_end_second(); line_end_first<C>(w);
-    // clang-format on
+        // clang-format on
         break;
     default:
-        line_end_first<A>(w); line_end_second(); interrupt_samples();
-        line_end_first<B>(w); line_end_second();
-        line_end_first<C>(w); line_end_second();
+        line_end_first<A>(w);
+        line_end_second();
+        interrupt_samples();
+        line_end_first<B>(w);
+        line_end_second();
+        line_end_first<C>(w);
+        line_end_second();
         break;
     }
 }
@@ -254,15 +275,19 @@ inline void line_end_cycle_at() {
 // fetch_line_first with the step in the fetch pattern read from the dot.
 [[gnu::always_inline]] inline void fetch_line_first_any(bool watches) {
     const u16 left = P.dot;
-    if (left == 256) ppu_increment_y();
-    else if (left == 257) P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
+    if (left == 256)
+        ppu_increment_y();
+    else if (left == 257)
+        P.v = static_cast<u16>((P.v & 0x7BE0) | (P.t & 0x041F));
     const u16 dot = static_cast<u16>(left + 1);
     const bool odd = dot & 1;
     P.dot = dot;
     P.overflow_late = P.overflow;
     first_half_latches(false, odd ? 0 : 1);
-    if (dot <= 320) sprite_fetch_line(dot);
-    else sprite_tail();
+    if (dot <= 320)
+        sprite_fetch_line(dot);
+    else
+        sprite_tail();
     shift_colors();
     if (dot >= 321) bg_fetch_line(dot);
     if (dot <= 259) output_pixel();
@@ -272,8 +297,10 @@ inline void line_end_cycle_at() {
 
 // line_end_first for any dot without a light gun.
 [[gnu::always_inline]] inline void line_end_first_any(bool watches) {
-    if (P.dot >= 256 && P.dot <= 335) fetch_line_first_any(watches);
-    else ppu_half_step_first_line_end();
+    if (P.dot >= 256 && P.dot <= 335)
+        fetch_line_first_any(watches);
+    else
+        ppu_half_step_first_line_end();
 }
 
 // line_end_cycle<0> without a light gun in one copy, as line_cycle_align0.
@@ -332,8 +359,10 @@ void ppu_line_end_cycle(u8 align) {
 
 void ppu_half_step_second_fast() { second_line(true); }
 void ppu_half_step_first_line_end() {
-    if (P.dot <= 252) first_line(nullptr);
-    else first_line_tail();
+    if (P.dot <= 252)
+        first_line(nullptr);
+    else
+        first_line_tail();
 }
 void ppu_half_step_second_line_end() { second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336)); }
 void ppu_half_step_first_idle() { first_idle(); }
@@ -352,21 +381,28 @@ void ppu_half_step_first() {
         first_idle();
         return;
     case PPU_MODE_LINE:
-        if (P.dot <= 252) first_line_alone();
-        else if (P.dot < 340) first_line_tail();
-        else if (P.scanline < 239 && ppu_line_turn_ok()) first_turn();
-        else first_full();
+        if (P.dot <= 252)
+            first_line_alone();
+        else if (P.dot < 340)
+            first_line_tail();
+        else if (P.scanline < 239 && ppu_line_turn_ok())
+            first_turn();
+        else
+            first_full();
         return;
     case PPU_MODE_VBLANK:
-        if (P.dot < 336 && !cyc_cart.pattern_pending) first_vblank();
-        else first_full();
+        if (P.dot < 336 && !cyc_cart.pattern_pending)
+            first_vblank();
+        else
+            first_full();
         return;
     case PPU_MODE_FULL:
-        if (P.dot < 8 && ppu_line_turn_ok()) first_turn();
-        else first_full();
+        if (P.dot < 8 && ppu_line_turn_ok())
+            first_turn();
+        else
+            first_full();
         return;
-    default:
-        break;
+    default: break;
     }
     if (ppu_is_idle()) {
         ppu_run_mode = PPU_MODE_IDLE;
@@ -386,12 +422,16 @@ void ppu_half_step_second() {
     case PPU_MODE_IDLE: second_idle(); return;
     case PPU_MODE_LINE: second_line(P.dot <= 257 || (P.dot >= 321 && P.dot <= 336)); return;
     case PPU_MODE_VBLANK:
-        if (P.dot <= 336 && !cyc_cart.pattern_pending) second_vblank();
-        else second_full();
+        if (P.dot <= 336 && !cyc_cart.pattern_pending)
+            second_vblank();
+        else
+            second_full();
         return;
     case PPU_MODE_FULL:
-        if (P.dot < 8 && ppu_line_turn_ok()) second_turn();
-        else second_full();
+        if (P.dot < 8 && ppu_line_turn_ok())
+            second_turn();
+        else
+            second_full();
         return;
     default: break;
     }
@@ -415,21 +455,39 @@ template <typename First, typename Second>
 inline void run_cycle_halves(u8 align, bool stamp, First first, Second second) {
     switch (align) {
     case 0:
-        second(); first(); second(); first(); second();
+        second();
+        first();
+        second();
+        first();
+        second();
         if (stamp) ++cyc_hw.cycles;
         first();
         break;
     case 1:
-        second(); first(); second(); first(); second(); first();
+        second();
+        first();
+        second();
+        first();
+        second();
+        first();
         if (stamp) ++cyc_hw.cycles;
         break;
     case 2:
-        first(); second(); first(); second(); first();
+        first();
+        second();
+        first();
+        second();
+        first();
         if (stamp) ++cyc_hw.cycles;
         second();
         break;
     default:
-        first(); second(); first(); second(); first(); second();
+        first();
+        second();
+        first();
+        second();
+        first();
+        second();
         if (stamp) ++cyc_hw.cycles;
         break;
     }

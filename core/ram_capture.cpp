@@ -30,12 +30,12 @@ struct VariantList {
 
 constexpr u32 kChunkBytes = 1024;
 constexpr u32 kSnapshotBytes = kChunkBytes + 2;
-constexpr u32 kChunks = VIEW_RAM_INDEXES / kChunkBytes;   // 2 for $0000-$07FF, 32 for $6000-$DFFF
+constexpr u32 kChunks = VIEW_RAM_INDEXES / kChunkBytes;  // 2 for $0000-$07FF, 32 for $6000-$DFFF
 constexpr u32 kMaxVariants = 32768;
 constexpr u32 kMaxSnapshots = 256;
 
 struct Snapshot {
-    u8 data[kSnapshotBytes];   // the chunk's bytes from its first address
+    u8 data[kSnapshotBytes];  // the chunk's bytes from its first address
     u8 starts[kChunkBytes / 8];
     u32 count;
 };
@@ -54,7 +54,7 @@ struct VolatileStore {
 };
 
 struct Capture {
-    VariantList* variants;   // VIEW_RAM_INDEXES lists
+    VariantList* variants;  // VIEW_RAM_INDEXES lists
     SnapshotList chunks[kChunks];
     VolatileStore* stores;
     u32 store_cap;
@@ -71,19 +71,19 @@ u8 insn_length(u8 op) {
     const u8 group = op & 3, mode = (op >> 2) & 7;
     if (group == 1 || group == 3) return (mode == 3 || mode == 6 || mode == 7) ? 3 : 2;
     if (group == 2) {
-        if (mode == 0) return (op & 0x80) ? 2 : 1;   // LDX/NOP immediate; the rest jam
+        if (mode == 0) return (op & 0x80) ? 2 : 1;  // LDX/NOP immediate; the rest jam
         if (mode == 2 || mode == 4 || mode == 6) return 1;
         return (mode == 3 || mode == 7) ? 3 : 2;
     }
     switch (mode) {
-        case 0:
-            if (op == 0x20) return 3;
-            return (op & 0x80) ? 2 : 1;               // BRK, RTI, RTS; the immediates
-        case 2:
-        case 6: return 1;
-        case 3:
-        case 7: return 3;
-        default: return 2;
+    case 0:
+        if (op == 0x20) return 3;
+        return (op & 0x80) ? 2 : 1;  // BRK, RTI, RTS; the immediates
+    case 2:
+    case 6: return 1;
+    case 3:
+    case 7: return 3;
+    default: return 2;
     }
 }
 
@@ -330,18 +330,20 @@ void merge_code(const char* line, const char* data_line, u32 number, CaptureLogS
             bad_start = true;
         }
         p = end;
-        if (*p == ',') ++p;
+        if (*p == ',')
+            ++p;
         else if (*p) {
             bad_start = true;
             break;
         }
     }
-    if (first && !bad_start) skipped(ctx, number, "code record without start addresses");
-    else if (bad_start) skipped(ctx, number, "start addresses outside the chunk or not hex; the rest of the record merged");
+    if (first && !bad_start)
+        skipped(ctx, number, "code record without start addresses");
+    else if (bad_start)
+        skipped(ctx, number, "start addresses outside the chunk or not hex; the rest of the record merged");
 }
 
-void merge_line(const char* line, const char* next, u32 number, bool* used_next, CaptureLogSkipped skipped,
-                void* ctx) {
+void merge_line(const char* line, const char* next, u32 number, bool* used_next, CaptureLogSkipped skipped, void* ctx) {
     *used_next = false;
     if (line[0] == '\0' || line[0] == '#') return;
     if (starts_with(line, "insn ")) {
@@ -443,7 +445,7 @@ void cyc_capture_log_merge(const char* text, size_t length, CaptureLogSkipped sk
     size_t count = 0;
     for (size_t i = 0, begin = 0; i <= length; ++i) {
         if (i < length && copy[i] != '\n' && copy[i] != '\r') continue;
-        if (i == length && begin == length) break;   // nothing after the last line end
+        if (i == length && begin == length) break;  // nothing after the last line end
         const bool crlf = i + 1 < length && copy[i] == '\r' && copy[i + 1] == '\n';
         copy[i] = '\0';
         lines[count++] = copy + begin;
@@ -452,8 +454,7 @@ void cyc_capture_log_merge(const char* text, size_t length, CaptureLogSkipped sk
     }
     for (size_t i = 0; i < count; ++i) {
         bool used_next = false;
-        merge_line(lines[i], i + 1 < count ? lines[i + 1] : nullptr, static_cast<u32>(i + 1), &used_next, skipped,
-                   ctx);
+        merge_line(lines[i], i + 1 < count ? lines[i + 1] : nullptr, static_cast<u32>(i + 1), &used_next, skipped, ctx);
         if (used_next) ++i;
     }
     std::free(lines);
@@ -469,8 +470,9 @@ long cyc_capture_log_format(const char* program_name, char** out, size_t* length
     putf(t, "# RAM code that ran on the interpreter with no compiled view (cycle backend).\n");
     putf(t, "# Written by %s --capture-log (merged across runs); game.toml [game] cycle_capture_file.\n",
          program_name ? program_name : "cyc_interp");
-    putf(t, "# insn ADDR BYTES COUNT | code ADDR HASH COUNT PCS + data HEX (1026 bytes) | volatile ADDR VALUE IMAGE "
-            "COUNT\n");
+    putf(t,
+         "# insn ADDR BYTES COUNT | code ADDR HASH COUNT PCS + data HEX (1026 bytes) | volatile ADDR VALUE IMAGE "
+         "COUNT\n");
     for (u32 index = 0; index < VIEW_RAM_INDEXES; ++index) {
         const VariantList& l = C.variants[index];
         for (u32 i = 0; i < l.count; ++i) {

@@ -25,17 +25,17 @@ namespace {
 
 struct Views {
     const RamView* table;
-    u32 count;          // the generated program's view count
+    u32 count;  // the generated program's view count
     u32 usable;
-    u8* states;         // one per view; null when the program has none
-    u32* entry_off;     // VIEW_RAM_INDEXES + 1 offsets into entry_list
+    u8* states;      // one per view; null when the program has none
+    u32* entry_off;  // VIEW_RAM_INDEXES + 1 offsets into entry_list
     u32* entry_list;
-    u32* check_off;     // VIEW_RAM_INDEXES + 1 offsets into check_list / check_expected
+    u32* check_off;  // VIEW_RAM_INDEXES + 1 offsets into check_list / check_expected
     u32* check_list;
     u8* check_expected;
-    u8 wram_views;      // $6000-$7FFF viewable (plain 8 KB work RAM)
-    u8 disk_views;      // $6000-$DFFF viewable (disk RAM)
-    u8 store_flag;      // a store made a valid view unknown during the current run
+    u8 wram_views;  // $6000-$7FFF viewable (plain 8 KB work RAM)
+    u8 disk_views;  // $6000-$DFFF viewable (disk RAM)
+    u8 store_flag;  // a store made a valid view unknown during the current run
 };
 Views V;
 
@@ -47,8 +47,8 @@ bool static_index(u32 address, u32* index) {
         *index = address;
         return true;
     }
-    if (address >= 0x6000 && ((address <= 0x7FFF && (V.wram_views || V.disk_views)) ||
-                              (address <= 0xDFFF && V.disk_views))) {
+    if (address >= 0x6000 &&
+        ((address <= 0x7FFF && (V.wram_views || V.disk_views)) || (address <= 0xDFFF && V.disk_views))) {
         *index = address - 0x5800;
         return true;
     }
@@ -93,8 +93,10 @@ bool view_usable(const RamView& v) {
             const u32 a = first + k;
             if (a >= 0x100 && a <= 0x1FF) return false;
             if (!static_index(a, &index)) return false;
-            if (k == 0) first_index = index;
-            else if (index != first_index + k) return false;
+            if (k == 0)
+                first_index = index;
+            else if (index != first_index + k)
+                return false;
         }
     }
     return true;
@@ -256,8 +258,8 @@ void cyc_view_run(i32 view) {
 int cyc_views_frame_end() {
     RamViewStats& s = cyc_view_stats;
     if (s.frame_validations || s.frame_runs)
-        cyc_event_record(CYC_EV_VIEW_FRAME, static_cast<u16>(s.frame_validations > 0xFFFF ? 0xFFFF : s.frame_validations),
-                         s.frame_runs);
+        cyc_event_record(CYC_EV_VIEW_FRAME,
+                         static_cast<u16>(s.frame_validations > 0xFFFF ? 0xFFFF : s.frame_validations), s.frame_runs);
     s.frame_validations = 0;
     s.frame_runs = 0;
     return 0;
@@ -279,18 +281,19 @@ void view_store_watch(u32 index, u8 value, u8*) {
             V.states[v] = VIEW_UNKNOWN;
         }
     }
-    if (first != last && !expected) cyc_capture_store(index_address(index), value, V.table[V.check_list[first]].image_hash);
+    if (first != last && !expected)
+        cyc_capture_store(index_address(index), value, V.table[V.check_list[first]].image_hash);
 }
 
 u32 cyc_view_count() { return V.states ? V.usable : 0; }
 
 const char* cyc_view_state_name(u8 state) {
     switch (state) {
-        case VIEW_UNKNOWN: return "unknown";
-        case VIEW_VALID: return "valid";
-        case VIEW_INVALID: return "invalid";
-        case VIEW_UNUSABLE: return "unusable";
-        default: return "?";
+    case VIEW_UNKNOWN: return "unknown";
+    case VIEW_VALID: return "valid";
+    case VIEW_INVALID: return "invalid";
+    case VIEW_UNUSABLE: return "unusable";
+    default: return "?";
     }
 }
 

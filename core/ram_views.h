@@ -14,14 +14,14 @@ struct RamViewCheck {
 
 // One view as the generated program supplies it.
 struct RamView {
-    void (*entry)();              // runs from the current PC, returns when execution leaves the view
-    const u16* entries;           // entry addresses
-    const RamViewCheck* checks;   // byte ranges that must match
-    const u8* expected;           // the expected bytes of all ranges, back to back in range order
+    void (*entry)();             // runs from the current PC, returns when execution leaves the view
+    const u16* entries;          // entry addresses
+    const RamViewCheck* checks;  // byte ranges that must match
+    const u8* expected;          // the expected bytes of all ranges, back to back in range order
     u16 entry_count;
     u16 check_count;
-    u32 hash;                     // identifier of the view
-    u32 image_hash;               // identifier of the RAM image it was compiled from
+    u32 hash;        // identifier of the view
+    u32 image_hash;  // identifier of the RAM image it was compiled from
 };
 
 enum RamViewState : u8 { VIEW_UNKNOWN = 0, VIEW_VALID = 1, VIEW_INVALID = 2, VIEW_UNUSABLE = 3 };
@@ -30,12 +30,12 @@ enum RamViewState : u8 { VIEW_UNKNOWN = 0, VIEW_VALID = 1, VIEW_INVALID = 2, VIE
 constexpr u32 VIEW_RAM_INDEXES = 34816;
 
 struct RamViewStats {
-    u64 entries;            // views run
+    u64 entries;  // views run
     u64 validated;
     u64 rejected;
-    u64 invalidated;        // valid views made unknown by a store
-    u64 block_exits;        // runs during which a store changed a checked byte of a valid view
-    u64 ram_interpreted;    // RAM instructions interpreted
+    u64 invalidated;      // valid views made unknown by a store
+    u64 block_exits;      // runs during which a store changed a checked byte of a valid view
+    u64 ram_interpreted;  // RAM instructions interpreted
     u32 frame_validations;
     u32 frame_runs;
 };

@@ -7,25 +7,25 @@
 #include "core/types.h"
 
 enum RomDbMirroring : u8 {
-    ROMDB_MIRROR_KEEP = 0,        // the header's mirroring stands
+    ROMDB_MIRROR_KEEP = 0,  // the header's mirroring stands
     ROMDB_MIRROR_HORIZONTAL = 1,
     ROMDB_MIRROR_VERTICAL = 2,
 };
 
 struct RomDbRow {
-    u32 crc32;            // CRC-32 of exactly prg_size + chr_size bytes
-    u16 board;            // board the cartridge really uses
-    u16 alt_board;        // board headers commonly carry for it
+    u32 crc32;      // CRC-32 of exactly prg_size + chr_size bytes
+    u16 board;      // board the cartridge really uses
+    u16 alt_board;  // board headers commonly carry for it
     u8 submapper;
-    u8 mirroring;         // RomDbMirroring
-    u8 ram_sizes_valid;   // 1: the two RAM sizes below are authoritative
+    u8 mirroring;        // RomDbMirroring
+    u8 ram_sizes_valid;  // 1: the two RAM sizes below are authoritative
     u8 reserved0;
-    u16 prg_ram_size;     // volatile program RAM bytes
-    u16 prg_nvram_size;   // battery-backed program RAM bytes (0 = no battery)
+    u16 prg_ram_size;    // volatile program RAM bytes
+    u16 prg_nvram_size;  // battery-backed program RAM bytes (0 = no battery)
     u8 four_screen;
     u8 reserved1[3];
     u32 prg_size;
-    u32 chr_size;         // 0 = pattern RAM
+    u32 chr_size;  // 0 = pattern RAM
 };
 static_assert(sizeof(RomDbRow) == 28);
 static_assert(offsetof(RomDbRow, board) == 4);

@@ -5,12 +5,12 @@
 
 #include "cart/cart.h"
 #include "core/apu.h"
+#include "core/bus.h"
 #include "core/cpu.h"
 #include "core/event_ring.h"
 #include "core/hw.h"
 #include "core/machine.h"
 #include "core/native.h"
-#include "core/bus.h"
 #include "core/ppu.h"
 #include "core/ram_views.h"
 
@@ -73,10 +73,14 @@ inline bool native_may_run(u16 pc) { return pc >= 0x8000 && cyc_program != &cyc_
     u64 start = cycles_now();
     cpu_step();
     u64 spent = cycles_now() - start;
-    if (pc <= 0x1FFF) st.interp_ram_cycles += spent;
-    else if (rom) st.interp_rom_cycles += spent;
-    else if (pc <= 0x5FFF) st.interp_io_cycles += spent;
-    else st.interp_wram_cycles += spent;
+    if (pc <= 0x1FFF)
+        st.interp_ram_cycles += spent;
+    else if (rom)
+        st.interp_rom_cycles += spent;
+    else if (pc <= 0x5FFF)
+        st.interp_io_cycles += spent;
+    else
+        st.interp_wram_cycles += spent;
 }
 
 // Generated code from the PC, when there is a block for it; false otherwise.
@@ -169,8 +173,10 @@ void cyc_run_frame() {
     apu_defer_begin();
     for (;;) {
         while (!cyc_stop) {
-            if (interpret_run_ok()) interpret_run();
-            else step_or_hook();
+            if (interpret_run_ok())
+                interpret_run();
+            else
+                step_or_hook();
         }
         if (!cyc_frame_event) break;
         cyc_frame_event = 0;

@@ -4,14 +4,14 @@
 #pragma once
 #include "core/types.h"
 
-extern u8 cyc_native_enabled;     // 0: everything on the interpreter
-extern u8 cyc_native_disabled;    // generated code must not run for this cartridge state
+extern u8 cyc_native_enabled;   // 0: everything on the interpreter
+extern u8 cyc_native_disabled;  // generated code must not run for this cartridge state
 extern u8 cyc_native_break;
 // 1 (the default): the interpreter opens spans over program ROM as generated code
 // does. Tests that take the interpreter as the cycle-by-cycle reference clear it.
 extern u8 cyc_interp_spans;
-extern u8 cyc_frame_complete;     // set with cyc_stop when the picture processor ends a frame
-extern u8 cyc_frame_event;        // set with cyc_stop at the frame-event line
+extern u8 cyc_frame_complete;  // set with cyc_stop when the picture processor ends a frame
+extern u8 cyc_frame_event;     // set with cyc_stop at the frame-event line
 // A host's call at the frame-event line `line` of every frame; one at a time.
 // Uninstalling returns whether `hook` was the installed one, and only then
 // takes it and its line (back to -1) away.
@@ -38,16 +38,16 @@ struct ExecStats {
     u64 interp_io_cycles;
     u64 interp_wram_cycles;
     u64 interp_rom_cycles;
-    u32* bank_counts;   // miss log per PRG bank key, null when not kept
-    u32* addr_counts;   // 65,536 entries, null when not kept
-    u8* opcode_sets;    // 32 bytes per CPU address, null when not kept
+    u32* bank_counts;  // miss log per PRG bank key, null when not kept
+    u32* addr_counts;  // 65,536 entries, null when not kept
+    u8* opcode_sets;   // 32 bytes per CPU address, null when not kept
 };
 extern ExecStats cyc_exec_stats;
 
 struct CpuSnapshot {
     u16 pc;
     u8 a, x, y, s;
-    u16 status;     // (P & $CF) | nmi_pending << 8
+    u16 status;  // (P & $CF) | nmi_pending << 8
     u8 irq_pending;
 };
 

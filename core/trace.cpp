@@ -13,8 +13,7 @@ void trace_insn(u16 pc, u8 a, u8 x, u8 y, u8 s, u8 p) {
     t.digest = cyc_hash_combine(t.digest, r);
     t.digest = cyc_hash_combine(t.digest, p);
     if (t.file)
-        std::fprintf(t.file, "%u INSN PC=%04X A=%02X X=%02X Y=%02X S=%02X P=%02X\n", t.cycle_number,
-                     pc, a, x, y, s, p);
+        std::fprintf(t.file, "%u INSN PC=%04X A=%02X X=%02X Y=%02X S=%02X P=%02X\n", t.cycle_number, pc, a, x, y, s, p);
 }
 
 void trace_access(u16 address, u8 value, u8 write) {
@@ -48,13 +47,12 @@ void trace_cycle(u8 last, u8 db) {
     } else if (t.dma) {
         const char k = t.noted ? (t.write ? 'w' : 'r') : 'M';
         t.digest = cyc_hash_combine(t.digest, u64(u8(k)) << 40 | access);
-        if (t.file)
-            std::fprintf(t.file, "%u %c %04X %02X db=%02X\n", t.cycle_number, k, t.address, t.value, db);
+        if (t.file) std::fprintf(t.file, "%u %c %04X %02X db=%02X\n", t.cycle_number, k, t.address, t.value, db);
     } else {
         t.digest = cyc_hash_combine(t.digest, u64{last} << 48 | u64(u8(kind)) << 40 | access);
         if (t.file)
-            std::fprintf(t.file, "%u %c %04X %02X db=%02X%s\n", t.cycle_number, kind, t.address, t.value,
-                         db, last ? " done" : "");
+            std::fprintf(t.file, "%u %c %04X %02X db=%02X%s\n", t.cycle_number, kind, t.address, t.value, db,
+                         last ? " done" : "");
     }
 
     t.cycle_number += 1;

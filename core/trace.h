@@ -9,14 +9,14 @@
 
 // One closed cycle, as handed to a cycle hook.
 struct TraceCycleRecord {
-    u32 cycle;     // cycle number
+    u32 cycle;  // cycle number
     u16 address;
     u8 value;
     u8 data_bus;
-    char kind;     // '-', 'R' or 'W'
-    u8 dma;        // a DMA cycle
-    u8 dma_kind;   // 0 transfer, 1 repeat of the halted processor's read
-    u8 last;       // an instruction's final cycle
+    char kind;    // '-', 'R' or 'W'
+    u8 dma;       // a DMA cycle
+    u8 dma_kind;  // 0 transfer, 1 repeat of the halted processor's read
+    u8 last;      // an instruction's final cycle
 };
 static_assert(sizeof(TraceCycleRecord) == 12);
 
@@ -31,10 +31,10 @@ struct TraceState {
     u8 dma;
     u8 write;
     u8 noted;
-    u32 cycle_number;         // number of the next traced cycle
-    u64 digest;               // running hash of every traced event
+    u32 cycle_number;  // number of the next traced cycle
+    u64 digest;        // running hash of every traced event
     TraceCycleHook cycle_hook;
-    FILE* file;               // lines are written only while this is open
+    FILE* file;  // lines are written only while this is open
 };
 static_assert(offsetof(TraceState, enabled) == 0);
 extern TraceState cyc_trace;

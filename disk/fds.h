@@ -13,21 +13,21 @@
 // Images and media.
 
 struct DiskLoadOptions {
-    i32 profile;       // 0 compat, 1 compat2, 2 hardware
-    i32 crc_mode;      // 0 computed, 1 compat ("Mb" in place of each block CRC)
-    i32 write_at;      // 0 head, 1 compat (two bytes behind the head)
+    i32 profile;   // 0 compat, 1 compat2, 2 hardware
+    i32 crc_mode;  // 0 computed, 1 compat ("Mb" in place of each block CRC)
+    i32 write_at;  // 0 head, 1 compat (two bytes behind the head)
     u8 crc_check;
     u8 write_protect;
     u8 qd;
     u8 zero15;
-    i32 boot_side;     // -1: no disk at power-on
+    i32 boot_side;  // -1: no disk at power-on
 };
 static_assert(sizeof(DiskLoadOptions) == 20);
 
 struct DiskSide {
-    u8* data;      // the current drive stream; the drive writes into it
+    u8* data;  // the current drive stream; the drive writes into it
     u32 size;
-    u8* loaded;    // the stream as built at load time, never changed
+    u8* loaded;  // the stream as built at load time, never changed
     u32 loaded_size;
 };
 
@@ -53,8 +53,7 @@ bool fds_load_image(const u8* image, size_t length, const DiskLoadOptions* optio
 // false when it would refuse the image.
 bool fds_image_layout(const u8* image, size_t length, const DiskLoadOptions* options, DiskImageProbe* probe);
 u32 fds_side_build(const DiskImageProbe* probe, u32 side, int not_compat, int compat_crc, u8* buffer, u32 capacity);
-u32 fds_side_build_ips(const DiskImageProbe* probe, u32 side, int not_compat, int compat_crc, u8* buffer,
-                       u32 capacity);
+u32 fds_side_build_ips(const DiskImageProbe* probe, u32 side, int not_compat, int compat_crc, u8* buffer, u32 capacity);
 bool fds_side_replace(u32 side, const u8* bytes, u32 length);
 size_t fds_media_save(u8* buffer, size_t capacity);
 bool fds_media_load(const u8* bytes, size_t length, bool apply);
@@ -173,10 +172,10 @@ struct FdsBiosCheck {
 };
 
 struct FdsBiosSources {
-    const char* cli_path;        // --fds-bios
-    const char* config_path;     // config.ini [FDS] Bios (window only)
-    const char* build_path;      // game.toml [fds] bios (none in this build)
-    u32 expected_crc_override;   // 0: sidecar or built-in
+    const char* cli_path;       // --fds-bios
+    const char* config_path;    // config.ini [FDS] Bios (window only)
+    const char* build_path;     // game.toml [fds] bios (none in this build)
+    u32 expected_crc_override;  // 0: sidecar or built-in
 };
 
 u32 fds_bios_sidecar_read(const char* bios_path, u32* expected_size);

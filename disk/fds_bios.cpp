@@ -104,8 +104,7 @@ bool fds_sidecar_next_line(FILE* f, char* line, size_t capacity) {
         const size_t n = std::strlen(line);
         if (n == capacity - 1 && line[n - 1] != '\n') {
             int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
             continue;
         }
         return true;
@@ -123,8 +122,10 @@ u32 fds_bios_sidecar_read(const char* bios_path, u32* expected_size) {
     while (fds_sidecar_next_line(f, line, sizeof line)) {
         u32 v;
         unsigned size;
-        if (parse_hex_key(line, " crc32 = \"0x%x\"", " crc32 = 0x%x", &v)) crc = v;
-        else if (std::sscanf(line, " size = %u", &size) == 1 && expected_size) *expected_size = size;
+        if (parse_hex_key(line, " crc32 = \"0x%x\"", " crc32 = 0x%x", &v))
+            crc = v;
+        else if (std::sscanf(line, " size = %u", &size) == 1 && expected_size)
+            *expected_size = size;
     }
     std::fclose(f);
     return crc;
@@ -175,8 +176,10 @@ i32 fds_bios_check_file(const char* path, u32 override_crc, bool keep_data, FdsB
     if (total == FDS_BIOS_SIZE && r->expected_size == FDS_BIOS_SIZE && crc == r->expected_crc32) {
         r->verdict = FDS_BIOS_OK;
         std::snprintf(r->message, sizeof r->message, "FDS BIOS OK (CRC %08X)", crc);
-        if (keep_data) r->data = kept;
-        else std::free(kept);
+        if (keep_data)
+            r->data = kept;
+        else
+            std::free(kept);
         return r->verdict;
     }
     std::free(kept);
@@ -253,14 +256,16 @@ bool fds_image_needs_bios(const char* path) {
         } else if (std::memcmp(data, "FDS\x1A", 4) == 0) {
             needs = data[4] != 0;
         } else if (std::memcmp(data, signature, 15) == 0) {
-            const bool qd = size > 58 && data[58] == 2 &&
-                            disk_crc16(data, 56) == static_cast<u16>(data[56] | data[57] << 8);
+            const bool qd =
+                size > 58 && data[58] == 2 && disk_crc16(data, 56) == static_cast<u16>(data[56] | data[57] << 8);
             needs = size >= (qd ? 65536u : 65500u);
         }
     } else {
         CartHeaderInfo info;
-        if (nes && cyc_probe_cart_image(data, size, &info)) needs = false;
-        else needs = size >= 65536;
+        if (nes && cyc_probe_cart_image(data, size, &info))
+            needs = false;
+        else
+            needs = size >= 65536;
     }
     std::free(data);
     return needs;

@@ -46,18 +46,23 @@ bool disk_event_add(i64 frame, const char* word, const char* arg) {
     const bool has_arg = arg && arg[0];
     u8 kind = 0;
     i32 side = -1;
-    if (!std::strcmp(word, "eject") || !std::strcmp(word, "DISK_EJECT")) kind = 'E';
-    else if (!std::strcmp(word, "insert") || !std::strcmp(word, "DISK_INSERT")) kind = 'I';
-    else if (!std::strcmp(word, "select") || !std::strcmp(word, "DISK_SELECT")) kind = 'S';
-    else if (!std::strcmp(word, "action") || !std::strcmp(word, "DISK_ACTION")) kind = 'A';
-    else return false;
+    if (!std::strcmp(word, "eject") || !std::strcmp(word, "DISK_EJECT"))
+        kind = 'E';
+    else if (!std::strcmp(word, "insert") || !std::strcmp(word, "DISK_INSERT"))
+        kind = 'I';
+    else if (!std::strcmp(word, "select") || !std::strcmp(word, "DISK_SELECT"))
+        kind = 'S';
+    else if (!std::strcmp(word, "action") || !std::strcmp(word, "DISK_ACTION"))
+        kind = 'A';
+    else
+        return false;
     if (kind == 'A' && has_arg) return false;
     if (has_arg) {
         side = disk_side_parse(arg);
         if (side < 0) return false;
     }
     if (kind == 'S' && side < 0) return false;
-    if (kind == 'E') side = -1;   // checked, not used
+    if (kind == 'E') side = -1;  // checked, not used
     if (event_count == event_capacity) {
         const u32 cap = event_capacity ? event_capacity * 2 : 16;
         auto* grown = static_cast<DiskEvent*>(std::realloc(events, cap * sizeof(DiskEvent)));

@@ -111,8 +111,8 @@ void store_byte(u32 p, u8 v, u32* status) {
         side.data[p] = v;
         d.write_count++;
         d.change_count++;
-        d.write_digest = (d.write_digest ^ (static_cast<u64>(s) << 32 | static_cast<u64>(p) << 8 | v)) *
-                         0x100000001B3ull;
+        d.write_digest =
+            (d.write_digest ^ (static_cast<u64>(s) << 32 | static_cast<u64>(p) << 8 | v)) * 0x100000001B3ull;
     }
     *status |= 0x20;
     if (!d.wrun_open) {
@@ -349,12 +349,8 @@ void fds_write(u16 a, u8 v) {
     if (!r.disk_regs && a >= 0x4024 && a <= 0x4026) return;
     if (!r.sound_regs && a > 0x403F) return;
     switch (a) {
-    case 0x4020:
-        r.irq_reload = static_cast<u16>((r.irq_reload & 0xFF00) | v);
-        break;
-    case 0x4021:
-        r.irq_reload = static_cast<u16>((r.irq_reload & 0x00FF) | v << 8);
-        break;
+    case 0x4020: r.irq_reload = static_cast<u16>((r.irq_reload & 0xFF00) | v); break;
+    case 0x4021: r.irq_reload = static_cast<u16>((r.irq_reload & 0x00FF) | v << 8); break;
     case 0x4022:
         r.irq_repeat = v & 1;
         if ((v & 2) && r.disk_regs) {
@@ -396,9 +392,7 @@ void fds_write(u16 a, u8 v) {
         if (r.motor_on != old_motor) ev(CYC_EV_FDS_MOTOR, 0, r.motor_on);
         break;
     }
-    case 0x4026:
-        r.ext_out = v;
-        break;
+    case 0x4026: r.ext_out = v; break;
     default:
         if (a >= 0x4040) fds_audio_write(a, v);
         break;
@@ -506,8 +500,10 @@ void fds_tick() {
     const DiskSide& side = d.sides[d.current_side];
     u8 b;
     u32 s;
-    if (r.read_mode) read_step(side, &b, &s);
-    else write_step(&b, &s);
+    if (r.read_mode)
+        read_step(side, &b, &s);
+    else
+        write_step(&b, &s);
     if (r.crc_control) s |= 0x10;
     ev(CYC_EV_FDS_BYTE, static_cast<u16>(s), static_cast<u32>(b) << 24 | (r.position & 0xFFFFFF));
     r.prev_crc_control = r.crc_control;

@@ -79,8 +79,7 @@ void fds_hle_configure(const u8 config[6]) {
         if (H.swap_state == 2 && fds_current_side() < 0) fds_drive_insert(H.swap_target, 2);
         H.swap_state = 0;
     }
-    if (old_swap != H.auto_swap || old_fast != H.fast_load)
-        hle_event(1, H.fast_load * 2u + H.auto_swap, H.id_check_pc);
+    if (old_swap != H.auto_swap || old_fast != H.fast_load) hle_event(1, H.fast_load * 2u + H.auto_swap, H.id_check_pc);
 }
 
 void fds_hle_reset() {
@@ -212,8 +211,10 @@ void fds_hle_swap_step(u8 busy, u32 reads) {
         if (--H.swap_delay != 0) return;
         H.swap_state = 0;
         if (fds_current_side() >= 0 || !fds_drive_insert(H.swap_target, 2)) return;
-        if (H.swap_target == H.previous_side) H.reinserts++;
-        else H.swaps++;
+        if (H.swap_target == H.previous_side)
+            H.reinserts++;
+        else
+            H.swaps++;
         hle_event(8, H.swap_target, H.bump_round);
         return;
     default: break;
@@ -320,12 +321,18 @@ bool hle_words_parse(const char* text, u8 pair[2], const char** bad_word) {
         const char* w = p;
         while (*p && !separator(*p)) ++p;
         const size_t n = static_cast<size_t>(p - w);
-        if (option_word_match(w, n, "off") || option_word_match(w, n, "none")) pair[0] = pair[1] = 0;
-        else if (option_word_match(w, n, "on") || option_word_match(w, n, "all")) pair[0] = pair[1] = 1;
-        else if (option_word_match(w, n, "auto-swap")) pair[0] = 1;
-        else if (option_word_match(w, n, "no-auto-swap")) pair[0] = 0;
-        else if (option_word_match(w, n, "fast-load")) pair[1] = 1;
-        else if (option_word_match(w, n, "no-fast-load")) pair[1] = 0;
+        if (option_word_match(w, n, "off") || option_word_match(w, n, "none"))
+            pair[0] = pair[1] = 0;
+        else if (option_word_match(w, n, "on") || option_word_match(w, n, "all"))
+            pair[0] = pair[1] = 1;
+        else if (option_word_match(w, n, "auto-swap"))
+            pair[0] = 1;
+        else if (option_word_match(w, n, "no-auto-swap"))
+            pair[0] = 0;
+        else if (option_word_match(w, n, "fast-load"))
+            pair[1] = 1;
+        else if (option_word_match(w, n, "no-fast-load"))
+            pair[1] = 0;
         else {
             if (bad_word) *bad_word = w;
             return false;
@@ -353,15 +360,22 @@ void fds_hle_settings_update() {
     std::memset(s.effective, 0, sizeof s.effective);
     const char* not_disk = "not a Famicom Disk System program";
     if (asked[1]) {
-        if (s.is_disk_program) s.effective[1] = 1;
-        else s.reason[1] = not_disk;
+        if (s.is_disk_program)
+            s.effective[1] = 1;
+        else
+            s.reason[1] = not_disk;
     }
     if (asked[0]) {
-        if (!s.is_disk_program) s.reason[0] = not_disk;
-        else if (!s.anchor_known) s.reason[0] = "no disk-ID check anchor is known for this BIOS";
-        else if (s.side_count < 2) s.reason[0] = "the image has one side";
-        else if (s.readable_headers < s.side_count) s.reason[0] = "a side has no readable disk header";
-        else s.effective[0] = 1;
+        if (!s.is_disk_program)
+            s.reason[0] = not_disk;
+        else if (!s.anchor_known)
+            s.reason[0] = "no disk-ID check anchor is known for this BIOS";
+        else if (s.side_count < 2)
+            s.reason[0] = "the image has one side";
+        else if (s.readable_headers < s.side_count)
+            s.reason[0] = "a side has no readable disk header";
+        else
+            s.effective[0] = 1;
     }
     s.effective[2] = s.reason[0] != nullptr;
     s.effective[3] = s.reason[1] != nullptr;

@@ -187,8 +187,7 @@ bool fds_image_layout(const u8* image, size_t length, const DiskLoadOptions* o, 
     return true;
 }
 
-u32 fds_side_build(const DiskImageProbe* probe, u32 side, int not_compat, int compat_crc, u8* buffer,
-                   u32 capacity) {
+u32 fds_side_build(const DiskImageProbe* probe, u32 side, int not_compat, int compat_crc, u8* buffer, u32 capacity) {
     const u64 n = build(probe, side, not_compat, compat_crc, buffer, capacity);
     return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(n);
 }
@@ -200,8 +199,10 @@ u32 fds_side_build_ips(const DiskImageProbe* probe, u32 side, int not_compat, in
 
 bool fds_load_image(const u8* image, size_t length, const DiskLoadOptions* options) {
     DiskLoadOptions o;
-    if (options) o = *options;
-    else fds_load_options_init(&o);
+    if (options)
+        o = *options;
+    else
+        fds_load_options_init(&o);
     DiskImageProbe probe;
     if (!fds_image_layout(image, length, &o, &probe)) return false;
 
@@ -270,8 +271,8 @@ bool fds_side_replace(u32 s, const u8* bytes, u32 n) {
         std::memcpy(side.data, bytes, n);
         d.change_count++;
     }
-    d.write_digest = (d.write_digest ^ (static_cast<u64>(crc32_bytes(bytes, n)) | static_cast<u64>(s) << 40)) *
-                     0x100000001B3ull;
+    d.write_digest =
+        (d.write_digest ^ (static_cast<u64>(crc32_bytes(bytes, n)) | static_cast<u64>(s) << 40)) * 0x100000001B3ull;
     if (static_cast<i32>(s) == d.current_side && r.position >= n) r.position = n - 1;
     return true;
 }

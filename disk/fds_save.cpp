@@ -231,15 +231,21 @@ bool rebuild_side(const u8* s, u32 n, u8* out) {
         const u32 code_at = pos + 1;
         const u8 code = s[code_at];
         u32 len = 1;
-        if (code == 1) len = 56;
-        else if (code == 2) len = 2;
-        else if (code == 3) len = 16;
-        else if (code == 4) len = file_size + 1;
+        if (code == 1)
+            len = 56;
+        else if (code == 2)
+            len = 2;
+        else if (code == 3)
+            len = 16;
+        else if (code == 4)
+            len = file_size + 1;
         if (static_cast<u64>(code_at) + len > n) break;
         if (code == 3) file_size = s[code_at + 13] | s[code_at + 14] << 8;
         for (u32 i = 0; i < len; ++i, ++next) {
-            if (next >= kIpsSide) cut = true;
-            else out[next] = s[code_at + i];
+            if (next >= kIpsSide)
+                cut = true;
+            else
+                out[next] = s[code_at + i];
         }
         pos = code_at + len + 2;
     }
@@ -263,7 +269,7 @@ void disk_ips_diff(const u8* a, const u8* b, size_t size, std::vector<u8>* patch
         const size_t start = i;
         size_t len = 1;
         bool same = true;
-        size_t tail = 1;   // trailing bytes of one value
+        size_t tail = 1;  // trailing bytes of one value
         bool rle = false;
         while (start + len < size && len < 65535 && a[start + len] != b[start + len]) {
             const u8 x = b[start + len];
@@ -299,7 +305,7 @@ bool disk_ips_export_build(const u8* original, size_t original_size, bool fwnes,
     const u32 sides = fds_side_count();
     const size_t header = fwnes ? 16 : 0;
     const size_t total = header + static_cast<size_t>(sides) * kIpsSide;
-    if (total > 0xFFFFFF) return false;   // beyond what a record offset can name
+    if (total > 0xFFFFFF) return false;  // beyond what a record offset can name
     std::vector<u8> image(total, 0);
     if (fwnes) {
         std::memcpy(image.data(), "FDS\x1A", 4);
@@ -367,8 +373,10 @@ bool disk_ips_apply(const u8* P, size_t n, const u8* S, size_t s, u8* D, size_t 
             if (pass == 0 && off + count > size) size = off + count;
             if (pass == 1 && off < final_size) {
                 const size_t m = off + count <= final_size ? count : final_size - off;
-                if (len == 0) std::memset(D + off, data[2], m);
-                else std::memcpy(D + off, data, m);
+                if (len == 0)
+                    std::memset(D + off, data[2], m);
+                else
+                    std::memcpy(D + off, data, m);
             }
             if (n - at < 3) return false;
         }

@@ -12,10 +12,10 @@
 
 struct DiskSaveContext {
     u8 enabled;
-    const char* save_path;        // null: saving is off
+    const char* save_path;  // null: saving is off
     char default_path[1024];
-    const char* export_path;      // --fds-export-ips, null none
-    const u8* image;              // the image file's bytes as read at start-up
+    const char* export_path;  // --fds-export-ips, null none
+    const u8* image;          // the image file's bytes as read at start-up
     u64 image_size;
     DiskImageProbe probe;
     DiskImageIdentity identity;
@@ -50,10 +50,10 @@ bool disk_save_build(std::vector<u8>* out, u32* changed_sides);
 
 enum : i32 {
     DISK_SAVE_ACCEPTED = 0,
-    DISK_SAVE_NEWER = 1,        // "written by a newer version"
-    DISK_SAVE_OTHER_IMAGE = 2,  // "made for a different disk image"
-    DISK_SAVE_CORRUPT = 3,      // "corrupt or truncated"
-    DISK_SAVE_NOT_PUT_BACK = 4, // a side could not be put back (bad_side names it)
+    DISK_SAVE_NEWER = 1,         // "written by a newer version"
+    DISK_SAVE_OTHER_IMAGE = 2,   // "made for a different disk image"
+    DISK_SAVE_CORRUPT = 3,       // "corrupt or truncated"
+    DISK_SAVE_NOT_PUT_BACK = 4,  // a side could not be put back (bad_side names it)
 };
 const char* disk_save_verdict_text(i32 verdict);
 // Checks a disk save against the image; with apply, puts its sides back and

@@ -32,8 +32,10 @@ i32 pitch_offset() {
     const i32 temp = n * static_cast<i32>(s.mod_gain);
     i32 t = temp >> 4;
     if ((temp & 15) != 0 && (t & 0x80) == 0) t += n < 0 ? -1 : 2;
-    if (t > 191) t -= 256;
-    else if (t < -64) t += 256;
+    if (t > 191)
+        t -= 256;
+    else if (t < -64)
+        t += 256;
     const i32 p = t * static_cast<i32>(s.wave_freq);
     return (p >> 6) + ((p >> 5) & 1);
 }
@@ -167,9 +169,7 @@ void fds_audio_write(u16 a, u8 v) {
         s.mod_counter = static_cast<i8>(static_cast<u8>((v & 0x7F) | ((v & 0x40) ? 0x80 : 0)));
         s.mod_out = pitch_offset();
         break;
-    case 0x4086:
-        s.mod_freq = static_cast<u16>((s.mod_freq & 0xF00) | v);
-        break;
+    case 0x4086: s.mod_freq = static_cast<u16>((s.mod_freq & 0xF00) | v); break;
     case 0x4087:
         s.mod_freq = static_cast<u16>((s.mod_freq & 0xFF) | (v & 15) << 8);
         s.mod_disabled = v >> 7;
@@ -186,11 +186,8 @@ void fds_audio_write(u16 a, u8 v) {
         s.wave_write = v >> 7;
         s.master_vol = v & 3;
         break;
-    case 0x408A:
-        s.master_speed = v;
-        break;
-    default:
-        break;
+    case 0x408A: s.master_speed = v; break;
+    default: break;
     }
 }
 
@@ -224,8 +221,7 @@ double fds_audio_sample() {
 
 void fds_audio_flush_events() {
     if (out.wave_steps == 0 && out.mod_steps == 0) return;
-    cyc_event_record(CYC_EV_FDS_AUDIO, static_cast<u16>(out.mod_steps > 65535 ? 65535 : out.mod_steps),
-                     out.wave_steps);
+    cyc_event_record(CYC_EV_FDS_AUDIO, static_cast<u16>(out.mod_steps > 65535 ? 65535 : out.mod_steps), out.wave_steps);
     out.wave_steps = 0;
     out.mod_steps = 0;
 }
@@ -281,8 +277,8 @@ void fds_audio_dump(FILE* f) {
                  "out=%u\n",
                  s.vol_speed, s.vol_gain, s.vol_off, s.vol_inc, s.wave_freq, s.vol_timer, s.mod_speed, s.mod_gain,
                  s.mod_off, s.mod_inc, s.mod_freq, s.mod_timer, s.mod_counter, s.mod_disabled, s.mod_pos, s.mod_acc,
-                 s.mod_out, s.master_speed, s.env_disabled, s.halt, s.master_vol, s.wave_write, s.wave_pos,
-                 s.wave_acc, s.level);
+                 s.mod_out, s.master_speed, s.env_disabled, s.halt, s.master_vol, s.wave_write, s.wave_pos, s.wave_acc,
+                 s.level);
     std::fputs("fds.wave", f);
     for (u8 w : s.wave) std::fprintf(f, " %02X", w);
     std::fputs("\nfds.mod_table ", f);

@@ -43,8 +43,10 @@ DiskAction begin_swap(DiskAssistant* a, i32 cur) {
     if (cur < 0) return DISK_ACTION_INSERT;
     a->swaps++;
     a->last_side = cur;
-    if (transfer_open(a)) a->waiting_for_write = 1;
-    else eject(a);
+    if (transfer_open(a))
+        a->waiting_for_write = 1;
+    else
+        eject(a);
     return DISK_ACTION_SWAP;
 }
 
@@ -166,16 +168,20 @@ bool disk_assistant_status(const DiskAssistant* a, u64 now, DiskAssistantStatus*
         const char* t = a->callbacks.save_text(a->callbacks.context);
         out->save_text = t && t[0] ? t : nullptr;
     }
-    if (a->target_side >= 0) out->next_side = next_after(a->target_side, out->side_count);
-    else out->next_side = next_after(out->side >= 0 ? out->side : a->last_side, out->side_count);
+    if (a->target_side >= 0)
+        out->next_side = next_after(a->target_side, out->side_count);
+    else
+        out->next_side = next_after(out->side >= 0 ? out->side : a->last_side, out->side_count);
     out->again_armed =
         out->side_count > 0 && a->shown && (now < a->shown_until_ms || a->target_side >= 0 || a->waiting_for_write);
     return out->again_armed;
 }
 
 void disk_side_label(char* buffer, size_t size, i32 side) {
-    if (side < 0) std::snprintf(buffer, size, "NO DISK");
-    else std::snprintf(buffer, size, "DISK %d SIDE %c", side / 2 + 1, 'A' + side % 2);
+    if (side < 0)
+        std::snprintf(buffer, size, "NO DISK");
+    else
+        std::snprintf(buffer, size, "DISK %d SIDE %c", side / 2 + 1, 'A' + side % 2);
 }
 
 void disk_assistant_status_text(const DiskAssistantStatus* st, const char* key, char* title, size_t title_size,
@@ -185,25 +191,34 @@ void disk_assistant_status_text(const DiskAssistantStatus* st, const char* key, 
     disk_side_label(tgt, sizeof tgt, st->target);
     disk_side_label(nxt, sizeof nxt, st->next_side);
     if (title && title_size) {
-        if (st->waiting_for_write) std::snprintf(title, title_size, "%s", cur);
-        else if (st->swap_pending) std::snprintf(title, title_size, "SWAPPING TO %s", tgt);
-        else if (st->side < 0) std::snprintf(title, title_size, "DRIVE EMPTY");
-        else std::snprintf(title, title_size, "%s", cur);
+        if (st->waiting_for_write)
+            std::snprintf(title, title_size, "%s", cur);
+        else if (st->swap_pending)
+            std::snprintf(title, title_size, "SWAPPING TO %s", tgt);
+        else if (st->side < 0)
+            std::snprintf(title, title_size, "DRIVE EMPTY");
+        else
+            std::snprintf(title, title_size, "%s", cur);
     }
     if (!body || body_size == 0) return;
     if (st->waiting_for_write)
         std::snprintf(body, body_size, "WAITING FOR THE DISK WRITE\nTHEN SWAPPING TO %s", tgt);
-    else if (st->swap_pending) std::snprintf(body, body_size, "DRIVE EMPTY");
-    else if (st->side < 0) std::snprintf(body, body_size, "NO DISK IN THE DRIVE");
-    else std::snprintf(body, body_size, "MOTOR %s", st->motor_on ? "ON" : "OFF");
+    else if (st->swap_pending)
+        std::snprintf(body, body_size, "DRIVE EMPTY");
+    else if (st->side < 0)
+        std::snprintf(body, body_size, "NO DISK IN THE DRIVE");
+    else
+        std::snprintf(body, body_size, "MOTOR %s", st->motor_on ? "ON" : "OFF");
     auto append = [&](const char* fmt, const char* x, const char* y) {
         const size_t used = std::strlen(body);
         if (used + 1 < body_size) std::snprintf(body + used, body_size - used, fmt, x, y);
     };
     if (st->save_text) append("\nSAVE: %s%s", st->save_text, "");
     const char* k = key && key[0] ? key : "DISK";
-    if (st->side_count <= 1 && st->side >= 0 && !st->swap_pending) append("\n%s AGAIN: REINSERT %s", k, nxt);
-    else append("\n%s AGAIN: %s", k, nxt);
+    if (st->side_count <= 1 && st->side >= 0 && !st->swap_pending)
+        append("\n%s AGAIN: REINSERT %s", k, nxt);
+    else
+        append("\n%s AGAIN: %s", k, nxt);
 }
 
 // ---------------------------------------------------------------------------

@@ -168,8 +168,7 @@ int predecessor(int first) {
 int visible_line(int y) { return y + 1 > 239 ? 239 : y + 1; }
 
 u16 sprite_row_address(u8 tile, bool tall, u16 table, int row) {
-    if (tall)
-        return static_cast<u16>(((tile & 1) ? 0x1000 : 0) + ((tile & 0xFE) + (row >> 3)) * 16 + (row & 7));
+    if (tall) return static_cast<u16>(((tile & 1) ? 0x1000 : 0) + ((tile & 0xFE) + (row >> 3)) * 16 + (row & 7));
     return static_cast<u16>(table + tile * 16 + row);
 }
 
@@ -179,7 +178,8 @@ int opaque_pixels(u8 tile, int first_line) {
     int count = 0;
     for (int row = 0; row < (tall ? 16 : 8); ++row) {
         const u16 at = sprite_row_address(tile, tall, table, row);
-        count += __builtin_popcount(static_cast<unsigned>(ppu_pattern_read(at) | ppu_pattern_read(static_cast<u16>(at + 8))));
+        count += __builtin_popcount(
+            static_cast<unsigned>(ppu_pattern_read(at) | ppu_pattern_read(static_cast<u16>(at + 8))));
     }
     return count;
 }
@@ -243,13 +243,18 @@ void vote_and_glide(u8 tile, u8 attr, int dx, int dy, bool class_now, const Trac
     if (c.votes_may_change && rec->valid) {
         const int d_scenery = std::abs(scenery - rec->scenery_dx);
         const int d_screen = std::abs(dx - rec->screen_dx);
-        if (d_scenery < d_screen && vote < 6) ++vote;
-        else if (d_screen < d_scenery && vote > -6) --vote;
+        if (d_scenery < d_screen && vote < 6)
+            ++vote;
+        else if (d_screen < d_scenery && vote > -6)
+            --vote;
     }
     bool with = class_now;
-    if (vote > 2) with = true;
-    else if (vote < -2) with = false;
-    else if (rec->valid) with = rec->with_scenery != 0;
+    if (vote > 2)
+        with = true;
+    else if (vote < -2)
+        with = false;
+    else if (rec->valid)
+        with = rec->with_scenery != 0;
     g->with_scenery = with;
     g->glide_x = with ? scenery : dx;
     g->glide_y = dy;
@@ -500,8 +505,10 @@ void camera_ease_step(CameraEase* f, bool reset, double x, int level) {
     const double lo = lag < 0.0 ? lag : 0.0, hi = lag > 0.0 ? lag : 0.0;
     if (step < lo) step = lo;
     if (step > hi) step = hi;
-    if (lag - step > 8.0) step = lag - 8.0;
-    else if (lag - step < -8.0) step = lag + 8.0;
+    if (lag - step > 8.0)
+        step = lag - 8.0;
+    else if (lag - step < -8.0)
+        step = lag + 8.0;
     f->step = step;
 }
 
@@ -633,8 +640,10 @@ void track_sprites(bool bands, int cx, int cy) {
             a.tracks[t].used = 1;
         }
         g.big = opaque_pixels(tile, visible_line(s[0])) > 19;
-        if (g.matched && a.tracks[t].motion.valid) cls[e] = a.tracks[t].motion.with_scenery != 0;
-        else cls[e] = a.votes[tile][s[2] & 3] > 2;
+        if (g.matched && a.tracks[t].motion.valid)
+            cls[e] = a.tracks[t].motion.with_scenery != 0;
+        else
+            cls[e] = a.votes[tile][s[2] & 3] > 2;
     }
 
     // Objects: big sprites side by side of one kind move together.

@@ -18,20 +18,20 @@ struct CameraEase {
     double step;        // the eased step of the last frame
     double history[8];  // the last input steps, oldest first
     u8 started;
-    double speed;       // the steady speed seen last, 0 = none
+    double speed;  // the steady speed seen last, 0 = none
 };
 
 enum CameraEaseLevel : int { EASE_QUICK = 0, EASE_GENTLE = 1, EASE_SOFTEST = 2 };
 
 struct LineShake {
-    i32 held_x;       // the steady scroll X shown while a shake is taken out
+    i32 held_x;  // the steady scroll X shown while a shake is taken out
     i32 prev_x;
     i32 prev_step;
     u8 shaking;
     i32 hold_count;
     i32 anchor_x;
-    i32 held_prev;    // held X of the previous frame
-    u8 started;       // shaking started this frame
+    i32 held_prev;  // held X of the previous frame
+    u8 started;     // shaking started this frame
     // The jitter kind of shake (the scroll swings to and fro around a course
     // that may itself move): the last nine scroll X, oldest first.
     i32 recent[9];
@@ -43,7 +43,7 @@ struct LineShake {
 struct ScrollBand {
     i32 first;  // first line
     i32 scroll_x;
-    u8 bg;      // the first line shows background
+    u8 bg;  // the first line shows background
     i32 held_x;
     u8 shake_started;
     i32 scroll_y;
@@ -64,16 +64,16 @@ struct SpriteTrack {
     u8 missing;  // frames missing, 0..2
     u8 small;
     u8 blinking;
-    u8 used;     // a sprite of this frame took it
+    u8 used;  // a sprite of this frame took it
     CameraEase fx, fy;
     SpriteMotion motion;
 };
 
 // What the analysis found for one sprite-memory entry of this frame.
 struct SpriteGlide {
-    u8 visible;       // Y at most 238
+    u8 visible;  // Y at most 238
     u8 matched;
-    u8 tracked;       // carries filters stepped this frame
+    u8 tracked;  // carries filters stepped this frame
     u8 big;
     u8 with_scenery;  // the camera jitter is added when it is drawn
     i32 dx, dy;

@@ -11,10 +11,10 @@
 
 #include "core/bounded.h"
 #include "core/ppu.h"
-#include "host/game_module.h"
 #include "game/analysis.h"
 #include "game/game_module.h"
 #include "game/options.h"
+#include "host/game_module.h"
 #include "host/present/present.h"
 #include "host/services.h"
 
@@ -196,8 +196,7 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
 
 // One sprite from the snapshot, each pixel a k x k block, over what is not yet
 // covered; behind the background it colours only transparent background.
-void glide_sprite(int y, u8 tile, u8 attr, int x, double h, double o, int top, int left, int k, int width,
-                  int height) {
+void glide_sprite(int y, u8 tile, u8 attr, int x, double h, double o, int top, int left, int k, int width, int height) {
     const GameFrameCopy& c = game_frame;
     const int first = y + 1 > H - 1 ? H - 1 : y + 1;
     const bool tall = c.line_tall[first] != 0;
@@ -259,8 +258,10 @@ void glide_sprites(const GlideView& v, int top, int left, int k, int width, int 
             const u8 b = a.line_band[below];
             const bool anchored = a.votes[s[1]][s[2] & 3] >= 3;
             if (b == ANALYSIS_NO_BAND) {
-                if (g.tracked) tracked_offsets(v, g, &h, &o);
-                else h = anchored ? a.jitter : 0;
+                if (g.tracked)
+                    tracked_offsets(v, g, &h, &o);
+                else
+                    h = anchored ? a.jitter : 0;
             } else if (static_cast<int>(b) == v.main) {
                 if (g.tracked) {
                     tracked_offsets(v, g, &h, &o);
@@ -545,8 +546,7 @@ void scroll_log_write(i64 frame) {
     } else {
         size_t at = 0;
         for (int b = 0; b < a.band_count; ++b)
-            at += static_cast<size_t>(
-                std::snprintf(steps + at, sizeof steps - at, b ? ",%d" : "%d", a.band_step_x[b]));
+            at += static_cast<size_t>(std::snprintf(steps + at, sizeof steps - at, b ? ",%d" : "%d", a.band_step_x[b]));
     }
     int lines = 0;
     const int differing = sprite_redraw_check(&lines);

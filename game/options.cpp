@@ -174,10 +174,12 @@ const RuntimeMenuItem GameOptionTable[GAME_OPTION_ROWS] = {
      "Draws every sprite every frame instead of the NES's 8 per line, so Orik, the enemies and the bosses stop "
      "flickering.",
      RUNTIME_MENU_TOGGLE, 0, 1, 1, nullptr, 0, nullptr},
-    {"kv1.order", kPicture, "Overlapping sprites", "Which sprite is in front where two overlap (with No sprite flicker on).",
-     RUNTIME_MENU_CHOICE, 0, 1, 1, kOrderChoices, 2, nullptr},
-    {"kv1.crop", kPicture, "Edge crop", "Hides the screen edges where the NES draws scrolling garbage. Standard: 8 pixels.",
-     RUNTIME_MENU_CHOICE, 0, 3, 1, kCropChoices, 4, nullptr},
+    {"kv1.order", kPicture, "Overlapping sprites",
+     "Which sprite is in front where two overlap (with No sprite flicker on).", RUNTIME_MENU_CHOICE, 0, 1, 1,
+     kOrderChoices, 2, nullptr},
+    {"kv1.crop", kPicture, "Edge crop",
+     "Hides the screen edges where the NES draws scrolling garbage. Standard: 8 pixels.", RUNTIME_MENU_CHOICE, 0, 3, 1,
+     kCropChoices, 4, nullptr},
 };
 
 const GameOptionOps game_option_ops = {nullptr, game_option_get, game_option_set, nullptr, game_option_enabled};

@@ -9,16 +9,16 @@
 
 struct GameOptionValues {
     i32 OverscanTop, OverscanBottom, OverscanLeft, OverscanRight;  // 0..64 each
-    i32 NoSpriteLimit;  // 0..1
-    i32 SpriteOrder;    // 0 game's order, 1 lower on screen in front
-    i32 PresentScale;   // 1..6
-    i32 PresentRate;    // 0..1000, 0 = one picture per machine frame
-    i32 CharGlide;      // 0..1
-    i32 SteadyShots;    // 0..1
-    i32 EmuThread;      // 0..1
-    i32 ScreenShake;    // 0..1
-    i32 CameraEasing;   // 0 quick, 1 gentle, 2 softest
-    i32 Plain;          // 0..1, command line only
+    i32 NoSpriteLimit;                                             // 0..1
+    i32 SpriteOrder;                                               // 0 game's order, 1 lower on screen in front
+    i32 PresentScale;                                              // 1..6
+    i32 PresentRate;                                               // 0..1000, 0 = one picture per machine frame
+    i32 CharGlide;                                                 // 0..1
+    i32 SteadyShots;                                               // 0..1
+    i32 EmuThread;                                                 // 0..1
+    i32 ScreenShake;                                               // 0..1
+    i32 CameraEasing;                                              // 0 quick, 1 gentle, 2 softest
+    i32 Plain;                                                     // 0..1, command line only
 };
 
 struct GameOptions {

@@ -69,43 +69,47 @@ u8 acccoin_driver_step(AccuracyCoinDriver* d, const u8* ram) {
         d->frames_in_state = 0;
     };
     switch (d->state) {
-        case 0:
-            if (ram[0xEC] > 9 && n > 30) go(1);
-            else if (ram[0xEC] <= 9 && n > 3600) {
-                d->done = 1;
-                d->timed_out = 1;
-                go(5);
-            }
-            return 0;
-        case 1:
-            if (n > 3) go(2);
-            return PAD_START;
-        case 2:
-            if (ram[0x35] == 1) go(3);
-            else if (n > 120) go(1);
-            return 0;
-        case 3:
-            if (ram[0x35] == 0 && ram[0xEC] > 9) ++d->quiet_frames;
-            else d->quiet_frames = 0;
-            if (d->quiet_frames >= 60) go(4);
-            else if (n > 72000) {
-                d->timed_out = 1;
-                go(4);
-            }
-            return 0;
-        case 4:
-            if (n > 120) {
-                d->done = 1;
-                go(5);
-            }
-            return 0;
-        default:
-            return 0;
+    case 0:
+        if (ram[0xEC] > 9 && n > 30)
+            go(1);
+        else if (ram[0xEC] <= 9 && n > 3600) {
+            d->done = 1;
+            d->timed_out = 1;
+            go(5);
+        }
+        return 0;
+    case 1:
+        if (n > 3) go(2);
+        return PAD_START;
+    case 2:
+        if (ram[0x35] == 1)
+            go(3);
+        else if (n > 120)
+            go(1);
+        return 0;
+    case 3:
+        if (ram[0x35] == 0 && ram[0xEC] > 9)
+            ++d->quiet_frames;
+        else
+            d->quiet_frames = 0;
+        if (d->quiet_frames >= 60)
+            go(4);
+        else if (n > 72000) {
+            d->timed_out = 1;
+            go(4);
+        }
+        return 0;
+    case 4:
+        if (n > 120) {
+            d->done = 1;
+            go(5);
+        }
+        return 0;
+    default: return 0;
     }
 }
 
-void acccoin_report(AccuracyCoinResult* out, const u8* prg, u32 prg_size, const u8* ram, FILE* stream,
-                    bool verbose) {
+void acccoin_report(AccuracyCoinResult* out, const u8* prg, u32 prg_size, const u8* ram, FILE* stream, bool verbose) {
     std::memset(out, 0, sizeof *out);
     Table t{prg, prg_size};
     int pages = t.page_count();
@@ -197,44 +201,44 @@ u8 spam_runner_step(SpamRunner* r, const u8* ram, FILE* stream) {
     };
     u8 pad = 0;
     switch (r->state) {
-        case 0:
-            if (ram[0xEC] > 9 && n > 30) go(1);
+    case 0:
+        if (ram[0xEC] > 9 && n > 30) go(1);
+        return 0;
+    case 1:
+        if (ram[0x14] == static_cast<u8>(r->page)) {
+            go(2);
             return 0;
-        case 1:
-            if (ram[0x14] == static_cast<u8>(r->page)) {
-                go(2);
-                return 0;
-            }
-            return coin(r) ? PAD_RIGHT : 0;
-        case 2:
-            if (ram[0x16] == 0xFF) return coin(r) ? PAD_DOWN : 0;
-            go(3);
-            return 0;
-        case 3:
-            if (ram[0x16] < static_cast<u8>(r->row)) return coin(r) ? PAD_DOWN : 0;
-            go(4);
-            std::fprintf(stream, "spam: page %d row %d, results $%03X and $%03X\n", r->page + 1, r->row, r->address_a,
-                         r->address_b);
-            return 0;
-        default: {
-            for (int k = 0; k < 2; ++k) {
-                u16 address = k ? r->address_b : r->address_a;
-                u8& last = k ? r->last_b : r->last_a;
-                u8 v = ram[address & 0x7FF];
-                if (last == 3 && v != 0 && v != 3) {
-                    ++r->results;
-                    if (v & 1) {
-                        ++r->passed;
-                    } else {
-                        std::fprintf(stream, "frame %ld: row %d FAIL error %u ($%03X=%02X) after %d results\n",
-                                     static_cast<long>(r->frame), r->row + k, (v >> 2) & 63u, address, v, r->results);
-                    }
-                }
-                last = v;
-            }
-            if (coin(r)) pad |= PAD_A;
-            if (r->dpad && coin(r)) pad |= ram[0x16] != static_cast<u8>(r->row) ? PAD_UP : PAD_DOWN;
-            return pad;
         }
+        return coin(r) ? PAD_RIGHT : 0;
+    case 2:
+        if (ram[0x16] == 0xFF) return coin(r) ? PAD_DOWN : 0;
+        go(3);
+        return 0;
+    case 3:
+        if (ram[0x16] < static_cast<u8>(r->row)) return coin(r) ? PAD_DOWN : 0;
+        go(4);
+        std::fprintf(stream, "spam: page %d row %d, results $%03X and $%03X\n", r->page + 1, r->row, r->address_a,
+                     r->address_b);
+        return 0;
+    default: {
+        for (int k = 0; k < 2; ++k) {
+            u16 address = k ? r->address_b : r->address_a;
+            u8& last = k ? r->last_b : r->last_a;
+            u8 v = ram[address & 0x7FF];
+            if (last == 3 && v != 0 && v != 3) {
+                ++r->results;
+                if (v & 1) {
+                    ++r->passed;
+                } else {
+                    std::fprintf(stream, "frame %ld: row %d FAIL error %u ($%03X=%02X) after %d results\n",
+                                 static_cast<long>(r->frame), r->row + k, (v >> 2) & 63u, address, v, r->results);
+                }
+            }
+            last = v;
+        }
+        if (coin(r)) pad |= PAD_A;
+        if (r->dpad && coin(r)) pad |= ram[0x16] != static_cast<u8>(r->row) ? PAD_UP : PAD_DOWN;
+        return pad;
+    }
     }
 }

@@ -7,7 +7,7 @@
 #include "core/types.h"
 
 struct AccuracyCoinDriver {
-    i32 state;           // 0 boot, 1 start, 2 wait for the run, 3 running, 4 settle, 5 finished
+    i32 state;  // 0 boot, 1 start, 2 wait for the run, 3 running, 4 settle, 5 finished
     i32 frames_in_state;
     i32 quiet_frames;
     u8 done;
@@ -45,8 +45,7 @@ static_assert(sizeof(SpamRunner) == 56);
 
 void acccoin_driver_init(AccuracyCoinDriver* d);
 u8 acccoin_driver_step(AccuracyCoinDriver* d, const u8* ram);
-void acccoin_report(AccuracyCoinResult* out, const u8* prg, u32 prg_size, const u8* ram, FILE* stream,
-                    bool verbose);
+void acccoin_report(AccuracyCoinResult* out, const u8* prg, u32 prg_size, const u8* ram, FILE* stream, bool verbose);
 u16 acccoin_row_result_address(const u8* prg, u32 prg_size, int page, int row);
 
 void spam_runner_init(SpamRunner* r, const u8* prg, u32 prg_size, int page, int row, u32 seed, bool dpad);

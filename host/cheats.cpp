@@ -3,10 +3,10 @@
 // application. Writes go through the runtime's poke, so only RAM is reached.
 #include "host/cheats.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/bounded.h"
 #include "core/event_ring.h"
@@ -28,9 +28,7 @@ size_t schedule_cursor;
 // Parsing.
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -52,8 +50,10 @@ bool word_is(const char* p, const char* word) {
 // A hexadecimal number with an optional "$" or "0x" prefix; false when no digit follows.
 bool read_number(const char*& p, u64* out) {
     const char* q = p;
-    if (*q == '$') ++q;
-    else if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) q += 2;
+    if (*q == '$')
+        ++q;
+    else if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X'))
+        q += 2;
     if (hex_digit(*q) < 0) return false;
     u64 v = 0;
     for (int d; (d = hex_digit(*q)) >= 0; ++q)
@@ -103,8 +103,7 @@ void apply_range(const CheatCommand& c) {
         default: write = false; break;
         }
         if (!write || !cyc_poke(address, c.value)) continue;
-        cyc_event_record(CYC_EV_CHEAT, address,
-                         static_cast<u32>(c.kind) << 16 | static_cast<u32>(old) << 8 | c.value);
+        cyc_event_record(CYC_EV_CHEAT, address, static_cast<u32>(c.kind) << 16 | static_cast<u32>(old) << 8 | c.value);
         if (cheat_write_observer) cheat_write_observer(address, c.value);
     }
 }
@@ -173,8 +172,11 @@ bool cheat_parse(const char* text, CheatCommand* out, char* message, size_t mess
     static const struct {
         const char* word;
         i32 kind;
-    } words[] = {{"POKE", CHEAT_POKE}, {"HOLD_MAX", CHEAT_HOLD_MAX}, {"HOLD_MIN", CHEAT_HOLD_MIN},
-                 {"HOLD", CHEAT_HOLD}, {"UNHOLD", CHEAT_UNHOLD}};
+    } words[] = {{"POKE", CHEAT_POKE},
+                 {"HOLD_MAX", CHEAT_HOLD_MAX},
+                 {"HOLD_MIN", CHEAT_HOLD_MIN},
+                 {"HOLD", CHEAT_HOLD},
+                 {"UNHOLD", CHEAT_UNHOLD}};
     bool known = false;
     for (const auto& w : words) {
         if (word_is(p, w.word)) {
@@ -310,8 +312,8 @@ void cheat_list_text(char* buffer, size_t size) {
         if (size - used < 48) break;
         const CheatCommand& h = holds[i];
         const char* name = h.kind >= 1 && h.kind <= 3 ? names[h.kind] : "hold";
-        int n = std::snprintf(buffer + used, size - used, "%s%s %04X-%04X %02X", i ? ", " : "", name, h.first,
-                              h.last, h.value);
+        int n = std::snprintf(buffer + used, size - used, "%s%s %04X-%04X %02X", i ? ", " : "", name, h.first, h.last,
+                              h.value);
         if (n < 0) break;
         used += static_cast<size_t>(n);
         if (h.has_if && size - used > 24) {

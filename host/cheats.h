@@ -23,15 +23,15 @@ enum CheatOp : i32 {
     CHEAT_IF_LE = 3,
     CHEAT_IF_GT = 4,
     CHEAT_IF_GE = 5,
-    CHEAT_IF_AND = 6,    // the masked bits are not all zero
-    CHEAT_IF_NAND = 7,   // the masked bits are all zero
+    CHEAT_IF_AND = 6,   // the masked bits are not all zero
+    CHEAT_IF_NAND = 7,  // the masked bits are all zero
 };
 
 // One command; also the record of an active hold.
 struct CheatCommand {
     i32 kind;
     u16 first;
-    u16 last;       // inclusive; 0xFFFF for UNHOLD ALL
+    u16 last;  // inclusive; 0xFFFF for UNHOLD ALL
     u8 value;
     u8 has_if;
     i32 if_op;

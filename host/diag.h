@@ -11,11 +11,11 @@
 constexpr int DIAG_PROVIDER_SLOTS = 36;
 
 struct DiagSession {
-    FILE* log;                   // unbuffered, null while closed
-    volatile int crash_fd;       // the log's descriptor while open, else -1 (read by the abort handler)
-    int saved_stdout;            // the descriptors as they were while redirected into the log, else -1
+    FILE* log;              // unbuffered, null while closed
+    volatile int crash_fd;  // the log's descriptor while open, else -1 (read by the abort handler)
+    int saved_stdout;       // the descriptors as they were while redirected into the log, else -1
     int saved_stderr;
-    u32 session_counter;         // incremented before every attempt to open a log
+    u32 session_counter;  // incremented before every attempt to open a log
     u8 enabled;
     u8 exit_code_recorded;
     u8 exit_handler_registered;

@@ -11,17 +11,17 @@ struct DiskStartup {
     const char* content_path;
     bool window;
     bool saves_enabled;
-    const char* save_file;      // --save-file
-    const char* export_ips;     // --fds-export-ips
-    const char* import_ips;     // --fds-import-ips
-    const u8* image;            // lives for the whole run
+    const char* save_file;   // --save-file
+    const char* export_ips;  // --fds-export-ips
+    const char* import_ips;  // --fds-import-ips
+    const u8* image;         // lives for the whole run
     size_t image_size;
     const DiskLoadOptions* options;
     const char* bios_path;
     u32 bios_crc32;
-    const char* build_hle;      // the build's HLE words, null none
-    const char* cli_hle;        // --fds-hle
-    i32 settings_hle[2];        // the settings' pair: -1 unset, 0 off, 1 on
+    const char* build_hle;  // the build's HLE words, null none
+    const char* cli_hle;    // --fds-hle
+    i32 settings_hle[2];    // the settings' pair: -1 unset, 0 off, 1 on
 };
 
 // After the image is loaded: the disk save and IPS steps, then the HLE sources.

@@ -130,9 +130,10 @@ void game_options_usage(FILE* out) {
 
 bool game_module_start() {
     if (!hook_sites_bind()) {
-        std::fputs("[cyc hooks] a mod plugin is registered for a hook site this program does not declare; fix "
-                   "game.toml [[mod_function_hook]] or the plugin\n",
-                   stderr);
+        std::fputs(
+            "[cyc hooks] a mod plugin is registered for a hook site this program does not declare; fix "
+            "game.toml [[mod_function_hook]] or the plugin\n",
+            stderr);
         return false;
     }
     const GameModuleInterface* m = game_module_get();

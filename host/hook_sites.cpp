@@ -232,8 +232,10 @@ bool hook_sites_bind() {
             } else if (row.pc != plugin.pc) {
                 continue;
             }
-            if (attach(s, p)) attached = true;
-            else ok = false;
+            if (attach(s, p))
+                attached = true;
+            else
+                ok = false;
         }
         if (!attached) {
             std::fprintf(stderr,

@@ -74,8 +74,7 @@ bool identity_metadata_matches(const CartHeaderInfo* header, bool pal, u32 expec
     return false;
 }
 
-IdentityVerdict identity_check(const CartHeaderInfo* header, bool pal, u32 prg_hash,
-                               const GeneratedProgramInfo* info) {
+IdentityVerdict identity_check(const CartHeaderInfo* header, bool pal, u32 prg_hash, const GeneratedProgramInfo* info) {
     if (!identity_region_gate(header, pal)) return IDENTITY_METADATA;
     if (!identity_metadata_matches(header, pal, info->cart_constant)) return IDENTITY_METADATA;
     if (prg_hash != info->native_prg_hash) return IDENTITY_PRG;

@@ -33,7 +33,7 @@ struct Playback {
     u8 latched[4];
     u32 ext[4];
     u8 ext_set[4];
-    int cheat_commands;   // cheat lines loaded so far
+    int cheat_commands;  // cheat lines loaded so far
     bool window_active;
 };
 Playback play = {};
@@ -99,24 +99,24 @@ bool parse_buttons(const char* s, u8* buttons_out, u32* ext_out, const char** ba
 
 void apply_step(const InputScriptStep& s, bool latches) {
     switch (s.kind) {
-        case STEP_PAD: play.pad[s.port] = s.buttons; break;
-        case STEP_LATCH_ON:
-            if (latches) {
-                play.latch_on[s.port] = 1;
-                play.latched[s.port] = s.buttons;
-            }
-            break;
-        case STEP_LATCH_OFF:
-            if (latches) {
-                play.latch_on[s.port] = 0;
-                play.latched[s.port] = 0;
-            }
-            break;
-        case STEP_EXT:
-            play.ext[s.port] = s.ext;
-            play.ext_set[s.port] = 1;
-            break;
-        default: break;
+    case STEP_PAD: play.pad[s.port] = s.buttons; break;
+    case STEP_LATCH_ON:
+        if (latches) {
+            play.latch_on[s.port] = 1;
+            play.latched[s.port] = s.buttons;
+        }
+        break;
+    case STEP_LATCH_OFF:
+        if (latches) {
+            play.latch_on[s.port] = 0;
+            play.latched[s.port] = 0;
+        }
+        break;
+    case STEP_EXT:
+        play.ext[s.port] = s.ext;
+        play.ext_set[s.port] = 1;
+        break;
+    default: break;
     }
 }
 
@@ -200,7 +200,7 @@ bool input_script_load(const char* path) {
             step.port = static_cast<u8>(command[1] - '1');
             step.kind = command[2] == ':' ? STEP_LATCH_ON : STEP_LATCH_OFF;
             rest = command + 3;
-            if (step.kind == STEP_LATCH_ON && *rest == '=') {   // "L1:=" releases the latch
+            if (step.kind == STEP_LATCH_ON && *rest == '=') {  // "L1:=" releases the latch
                 step.kind = STEP_LATCH_OFF;
                 ++rest;
             }
@@ -233,8 +233,8 @@ bool input_script_load(const char* path) {
     }
     std::fclose(f);
     if (!ok) return false;
-    std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n",
-                static_cast<int>(play.count - before), loaded_disk_events, loaded_cheats, path);
+    std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n", static_cast<int>(play.count - before),
+                loaded_disk_events, loaded_cheats, path);
     return true;
 }
 

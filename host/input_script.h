@@ -8,11 +8,11 @@
 
 struct InputScriptStep {
     i64 frame;
-    u8 port;       // 0..3
-    u8 buttons;    // A 0x80, B 0x40, SELECT 0x20, START 0x10, UP 0x08, DOWN 0x04, LEFT 0x02, RIGHT 0x01
-    u8 kind;       // 0 pad byte, 1 latch on, 2 latch off, 3 extended word
+    u8 port;     // 0..3
+    u8 buttons;  // A 0x80, B 0x40, SELECT 0x20, START 0x10, UP 0x08, DOWN 0x04, LEFT 0x02, RIGHT 0x01
+    u8 kind;     // 0 pad byte, 1 latch on, 2 latch off, 3 extended word
     u8 reserved;
-    u32 ext;       // bit 0 L, bit 1 R
+    u32 ext;  // bit 0 L, bit 1 R
 };
 static_assert(sizeof(InputScriptStep) == 16);
 

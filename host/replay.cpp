@@ -30,9 +30,9 @@
 #include "host/diag.h"
 #include "host/game_module.h"
 #include "host/mods.h"
+#include "host/present/present.h"
 #include "host/save_files.h"
 #include "host/state.h"
-#include "host/present/present.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ bool ring_fwrite(const ReplayWriterQueue* q, u32 at, size_t size, FILE* f) {
 struct Writer {
     ReplayWriterQueue* q;
     FILE* file;
-    char* buffer;   // the segment stream's buffer
+    char* buffer;  // the segment stream's buffer
     u64 last_flush;
     u8 open_payload[REPLAY_OPEN_PAYLOAD];
     char path[REPLAY_DELETE_PATH_MAX + 32];
@@ -184,8 +184,7 @@ bool writer_delete(Writer* w, u32 at, u32 length) {
 void* writer_main(void* arg) {
     Writer* w = static_cast<Writer*>(arg);
     ReplayWriterQueue* q = w->q;
-    for (u32 waited = 0; waited < q->stall_ms && !q->stop.load(std::memory_order_acquire); waited += 10)
-        sleep_ms(10);
+    for (u32 waited = 0; waited < q->stall_ms && !q->stop.load(std::memory_order_acquire); waited += 10) sleep_ms(10);
 
     u32 at = q->consumer.load(std::memory_order_relaxed);
     for (;;) {
@@ -211,18 +210,18 @@ void* writer_main(void* arg) {
         bool wrote_segment = false;
         if (ok) {
             switch (type) {
-                case REPLAY_RECORD_OPEN_SEGMENT:
-                    ok = writer_open_segment(w, payload, length);
-                    wrote_segment = true;
-                    break;
-                case REPLAY_RECORD_CHECKPOINT: ok = writer_checkpoint(w, payload, length); break;
-                case REPLAY_RECORD_APPEND:
-                    ok = w->file && ring_fwrite(q, payload, length, w->file);
-                    wrote_segment = true;
-                    break;
-                case REPLAY_RECORD_DELETE: ok = writer_delete(w, payload, length); break;
-                case REPLAY_RECORD_CLOSE: ok = close_segment_file(w); break;
-                default: ok = false; break;
+            case REPLAY_RECORD_OPEN_SEGMENT:
+                ok = writer_open_segment(w, payload, length);
+                wrote_segment = true;
+                break;
+            case REPLAY_RECORD_CHECKPOINT: ok = writer_checkpoint(w, payload, length); break;
+            case REPLAY_RECORD_APPEND:
+                ok = w->file && ring_fwrite(q, payload, length, w->file);
+                wrote_segment = true;
+                break;
+            case REPLAY_RECORD_DELETE: ok = writer_delete(w, payload, length); break;
+            case REPLAY_RECORD_CLOSE: ok = close_segment_file(w); break;
+            default: ok = false; break;
             }
         }
         if (ok && wrote_segment && w->file) {
@@ -306,10 +305,10 @@ bool replay_queue_push(ReplayWriterQueue* q, u32 type, const void* first, size_t
 
 const char* replay_queue_error_text(i32 error) {
     switch (error) {
-        case REPLAY_QUEUE_FULL: return "the replay disk writer fell behind (bounded queue full)";
-        case REPLAY_QUEUE_INVALID: return "an invalid or oversized replay write";
-        case REPLAY_QUEUE_FILE: return "a replay file write failed";
-        default: return nullptr;
+    case REPLAY_QUEUE_FULL: return "the replay disk writer fell behind (bounded queue full)";
+    case REPLAY_QUEUE_INVALID: return "an invalid or oversized replay write";
+    case REPLAY_QUEUE_FILE: return "a replay file write failed";
+    default: return nullptr;
     }
 }
 
@@ -391,7 +390,7 @@ struct Recorder {
     u32 expected_frame;
     u64 expected_cycles;
     u32 policy;
-    u32 frame;   // N of the open frame
+    u32 frame;  // N of the open frame
     struct {
         i32 x, y;
         u8 trigger;
@@ -697,7 +696,8 @@ bool open_segment(int why, u32 first_frame) {
         for (const char* suffix : suffixes) {
             char path[REPLAY_DELETE_PATH_MAX];
             int len = std::snprintf(path, sizeof path, "%s-%06u.cycreplay%s", rec.base, rec.oldest, suffix);
-            if (len > 0 && static_cast<size_t>(len) < sizeof path && !push(REPLAY_RECORD_DELETE, path, static_cast<size_t>(len))) {
+            if (len > 0 && static_cast<size_t>(len) < sizeof path &&
+                !push(REPLAY_RECORD_DELETE, path, static_cast<size_t>(len))) {
                 std::free(checkpoint);
                 return false;
             }
@@ -756,9 +756,9 @@ bool settings_changed() {
     int dw = 0, dh = 0;
     present_window_size(&dw, &dh);
     // This build has no disk add-on, so no load-acceleration settings can change.
-    return mods_selection_change_count() != rec.mod_changes || rec.policy != rec.segment_policy || present_mode() != rec.segment_present_mode ||
-           present_width() != rec.segment_present_width || dw != rec.segment_drawable_width ||
-           dh != rec.segment_drawable_height;
+    return mods_selection_change_count() != rec.mod_changes || rec.policy != rec.segment_policy ||
+           present_mode() != rec.segment_present_mode || present_width() != rec.segment_present_width ||
+           dw != rec.segment_drawable_width || dh != rec.segment_drawable_height;
 }
 
 void pending_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -813,13 +813,13 @@ void frame_begin(const u8 pads_before[2], const u8 input[4], const u8 pads_after
     cyc_zapper_state(&gun);
     if (gun.port != 0 &&
         (!rec.gun.known || gun.x != rec.gun.x || gun.y != rec.gun.y || gun.trigger != rec.gun.trigger)) {
-        length += static_cast<size_t>(std::snprintf(lines + length, sizeof lines - length, "Z %u %d %d %d\n", n,
-                                                    gun.x, gun.y, gun.trigger));
+        length += static_cast<size_t>(
+            std::snprintf(lines + length, sizeof lines - length, "Z %u %d %d %d\n", n, gun.x, gun.y, gun.trigger));
         rec.gun = {gun.x, gun.y, gun.trigger, true};
     }
-    length += static_cast<size_t>(std::snprintf(lines + length, sizeof lines - length,
-                                                "E %u %08X %08X %08X %08X\n", n, ext_input_get(1), ext_input_get(2),
-                                                ext_input_get(3), ext_input_get(4)));
+    length +=
+        static_cast<size_t>(std::snprintf(lines + length, sizeof lines - length, "E %u %08X %08X %08X %08X\n", n,
+                                          ext_input_get(1), ext_input_get(2), ext_input_get(3), ext_input_get(4)));
     length += static_cast<size_t>(std::snprintf(
         lines + length, sizeof lines - length, "I %u %02X %02X %02X %02X %02X %02X %02X %02X\n", n, pads_before[0],
         pads_before[1], input[0], input[1], input[2], input[3], pads_after[0], pads_after[1]));
@@ -832,13 +832,13 @@ void frame_begin(const u8 pads_before[2], const u8 input[4], const u8 pads_after
 
 const char* replay_why_text(int why) {
     switch (why) {
-        case REPLAY_WHY_START: return "start";
-        case REPLAY_WHY_SEGMENT_LENGTH: return "segment length";
-        case REPLAY_WHY_DISCONTINUITY: return "frames skipped or machine replaced";
-        case REPLAY_WHY_STATE_LOADED: return "save state loaded";
-        case REPLAY_WHY_SETTINGS: return "settings changed";
-        case REPLAY_WHY_RESUMED: return "recording resumed";
-        default: return "";
+    case REPLAY_WHY_START: return "start";
+    case REPLAY_WHY_SEGMENT_LENGTH: return "segment length";
+    case REPLAY_WHY_DISCONTINUITY: return "frames skipped or machine replaced";
+    case REPLAY_WHY_STATE_LOADED: return "save state loaded";
+    case REPLAY_WHY_SETTINGS: return "settings changed";
+    case REPLAY_WHY_RESUMED: return "recording resumed";
+    default: return "";
     }
 }
 
@@ -897,7 +897,8 @@ int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes) {
         const std::string path = std::string(folder) + "/" + e->d_name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        auto it = std::find_if(recordings.begin(), recordings.end(), [&](const Recording& r) { return r.base == base; });
+        auto it =
+            std::find_if(recordings.begin(), recordings.end(), [&](const Recording& r) { return r.base == base; });
         if (it == recordings.end()) {
             recordings.emplace_back();
             it = recordings.end() - 1;
@@ -978,10 +979,10 @@ void replay_frame_end() {
         cyc_cpu_snapshot(&s);
         const u64 cycles = cyc_cpu_cycles();
         char line[160];
-        int n = std::snprintf(line, sizeof line, "H %u %016llX %016llX %04X %02X %02X %02X %02X %02X %llu\n",
-                              rec.frame, static_cast<unsigned long long>(cyc_state_hash()),
-                              static_cast<unsigned long long>(cyc_hw_hash()), s.pc, s.a, s.x, s.y, s.s,
-                              s.status & 0xFF, static_cast<unsigned long long>(cycles));
+        int n = std::snprintf(line, sizeof line, "H %u %016llX %016llX %04X %02X %02X %02X %02X %02X %llu\n", rec.frame,
+                              static_cast<unsigned long long>(cyc_state_hash()),
+                              static_cast<unsigned long long>(cyc_hw_hash()), s.pc, s.a, s.x, s.y, s.s, s.status & 0xFF,
+                              static_cast<unsigned long long>(cycles));
         if (push(REPLAY_RECORD_APPEND, line, static_cast<size_t>(n))) {
             ++rec.frames_in_segment;
             rec.expected_frame = rec.frame + 1;
@@ -1013,8 +1014,10 @@ void replay_cheat_write(u16 address, u8 value) {
 }
 
 void replay_disk_change(char kind, u32 side) {
-    if (kind == 'E') pending_line("D %u E\n", cyc_event_ring.frame);
-    else if (kind == 'I') pending_line("D %u I %u\n", cyc_event_ring.frame, side);
+    if (kind == 'E')
+        pending_line("D %u E\n", cyc_event_ring.frame);
+    else if (kind == 'I')
+        pending_line("D %u I %u\n", cyc_event_ring.frame, side);
 }
 
 void replay_shutdown() {
@@ -1032,8 +1035,7 @@ void replay_shutdown() {
             static_cast<unsigned long long>(rec.frames), static_cast<unsigned long long>(rec.checkpoints),
             static_cast<double>(rec.begin_ns + rec.end_ns) / 1000.0 / frames,
             static_cast<double>(rec.begin_ns) / 1000.0 / frames, static_cast<double>(rec.end_ns) / 1000.0 / frames,
-            static_cast<double>(rec.checkpoint_ns) / 1000.0 / frames,
-            static_cast<unsigned long long>(rec.checkpoints),
+            static_cast<double>(rec.checkpoint_ns) / 1000.0 / frames, static_cast<unsigned long long>(rec.checkpoints),
             static_cast<double>(rec.checkpoint_ns) / 1e6 / checkpoints,
             static_cast<double>(rec.worst_checkpoint_ns) / 1e6, rec.q->peak / 1024);
         const char* text = replay_queue_error_text(rec.q->error.load(std::memory_order_acquire));

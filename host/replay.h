@@ -36,7 +36,7 @@ enum ReplayQueueError : i32 {
 };
 
 constexpr u32 REPLAY_QUEUE_BYTES = 1u << 24;
-constexpr u32 REPLAY_RECORD_MAX = 8388607;   // head and payload of one record
+constexpr u32 REPLAY_RECORD_MAX = 8388607;  // head and payload of one record
 constexpr size_t REPLAY_PATH_FIELD = 1280;
 constexpr size_t REPLAY_HEADER_FIELD = 6144;
 // Record 0: segment path, config source, mods source, header text.
@@ -52,13 +52,13 @@ struct ReplayWriterQueue {
     u8 thread_started;
     std::atomic<i32> stop;
     std::atomic<i32> error;
-    std::atomic<u32> consumer;    // published by the writer after a record is done
-    std::atomic<u32> published;   // producer position, published by the producer
-    std::atomic<u32> wake;        // bumped with every publish and the stop: the idle writer waits on it
-    u32 producer;                 // the producer's own copy
-    u32 peak;                     // most bytes ever waiting
-    u32 stall_ms;                 // the writer waits this long before draining
-    void* writer;                 // the writer thread's own record
+    std::atomic<u32> consumer;   // published by the writer after a record is done
+    std::atomic<u32> published;  // producer position, published by the producer
+    std::atomic<u32> wake;       // bumped with every publish and the stop: the idle writer waits on it
+    u32 producer;                // the producer's own copy
+    u32 peak;                    // most bytes ever waiting
+    u32 stall_ms;                // the writer waits this long before draining
+    void* writer;                // the writer thread's own record
     u8 ring[REPLAY_QUEUE_BYTES];
 };
 

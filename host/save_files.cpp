@@ -4,16 +4,16 @@
 // of a run that was killed part way are removed by the next one.
 #include "host/save_files.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -40,7 +40,9 @@ bool battery_save_load(const char* path, u32 region) {
         const bool folder = S_ISDIR(st.st_mode);
         close(fd);
         std::fprintf(stderr, "cannot read save %s: %s\n", path,
-                     folder ? std::strerror(EISDIR) : error ? std::strerror(error) : "not a regular file");
+                     folder  ? std::strerror(EISDIR)
+                     : error ? std::strerror(error)
+                             : "not a regular file");
         return false;
     }
     FILE* f = fdopen(fd, "rb");
@@ -59,8 +61,10 @@ bool battery_save_load(const char* path, u32 region) {
     std::fclose(f);
     std::free(bytes);
     if (!ok) {
-        if (read_failed) std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(error ? error : EIO));
-        else std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
+        if (read_failed)
+            std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(error ? error : EIO));
+        else
+            std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
     }
     return ok;
 }

@@ -15,11 +15,10 @@ namespace {
 const char kFontChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-.:/()=+!?,'";
 // Five octal rows per character, top first.
 const char* const kFontRows[48] = {
-    "75557", "26227", "71747", "71717", "55711", "74717", "74757", "71111", "75757", "75717",
-    "25755", "65656", "34443", "65556", "74647", "74644", "34553", "55755", "72227", "11152",
-    "55655", "44447", "57755", "65555", "25552", "65644", "25563", "65655", "34216", "72222",
-    "55557", "55552", "55775", "55255", "55222", "71247", "00700", "00002", "02020", "11244",
-    "12221", "42224", "07070", "02720", "22202", "71302", "00024", "22000"};
+    "75557", "26227", "71747", "71717", "55711", "74717", "74757", "71111", "75757", "75717", "25755", "65656",
+    "34443", "65556", "74647", "74644", "34553", "55755", "72227", "11152", "55655", "44447", "57755", "65555",
+    "25552", "65644", "25563", "65655", "34216", "72222", "55557", "55552", "55775", "55255", "55222", "71247",
+    "00700", "00002", "02020", "11244", "12221", "42224", "07070", "02720", "22202", "71302", "00024", "22000"};
 
 u8 font[48][5];
 bool font_ready = false;
@@ -151,7 +150,7 @@ void banner_draw(u32* pixels, int width, int height, const char* title, const ch
 }
 
 bool presentation_screenshot_write(const char* path, i64 frame, u32 ms, bool numbered) {
-    (void)ms;   // the disk swap assistant's banner times itself by it; no disk add-on here
+    (void)ms;  // the disk swap assistant's banner times itself by it; no disk add-on here
     int w = 0, h = 0;
     const u32* picture = nullptr;
     const GameModuleInterface* m = game_module_get();

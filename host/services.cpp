@@ -28,9 +28,7 @@ namespace {
 CycRomPatch patch_table[CYC_ROM_PATCH_MAX];
 CycUserRtsHook user_rts_hook;
 
-void publish_patches() {
-    cyc_rom_patches = cyc_rom_patch_count ? patch_table : nullptr;
-}
+void publish_patches() { cyc_rom_patches = cyc_rom_patch_count ? patch_table : nullptr; }
 
 bool is_disk() { return cyc_cart.board == BOARD_FDS; }
 
@@ -122,8 +120,7 @@ bool bg_section_load(const u8* data, u32 length) {
     }
     if (!bg_section_valid(data, length)) return false;
     std::memcpy(b.pipeline, data + 4, 4);
-    for (u32 i = 0; i < BG_PLANE_ENTRIES; ++i)
-        b.entries[i] = static_cast<u16>(data[8 + 2 * i] | data[9 + 2 * i] << 8);
+    for (u32 i = 0; i < BG_PLANE_ENTRIES; ++i) b.entries[i] = static_cast<u16>(data[8 + 2 * i] | data[9 + 2 * i] << 8);
     b.complete = 1;
     return true;
 }
@@ -146,7 +143,7 @@ u8 cyc_peek(u16 address) {
 bool cyc_poke(u16 address, u8 value) {
     if (cyc_isolated_scope) return false;
     u8* byte = nullptr;
-    u32 watch = CYC_WRITE_WATCH_SIZE;   // none
+    u32 watch = CYC_WRITE_WATCH_SIZE;  // none
     if (address < 0x2000) {
         watch = address & 0x7FFu;
         byte = &cyc_hw.ram[watch];
@@ -270,7 +267,7 @@ bool cyc_image_patch_data(const u8* bytes, size_t length) {
     bool differs = false;
     for (u32 i = 0; i < cyc_cart.prg_size; ++i) {
         if (cyc_cart.prg_rom[i] == bytes[i]) continue;
-        if (native_prg_is_code(i)) return false;   // nothing changed yet
+        if (native_prg_is_code(i)) return false;  // nothing changed yet
         differs = true;
     }
     if (differs) {
@@ -286,7 +283,8 @@ size_t cyc_image_read(u8* buffer, size_t capacity) {
     size_t total = static_cast<size_t>(cyc_cart.prg_size) + pattern_rom_size();
     if (buffer && capacity >= total) {
         std::memcpy(buffer, cyc_cart.prg_rom, cyc_cart.prg_size);
-        if (pattern_rom_size() && cyc_cart.chr) std::memcpy(buffer + cyc_cart.prg_size, cyc_cart.chr, pattern_rom_size());
+        if (pattern_rom_size() && cyc_cart.chr)
+            std::memcpy(buffer + cyc_cart.prg_size, cyc_cart.chr, pattern_rom_size());
     }
     return total;
 }
@@ -329,8 +327,8 @@ void cyc_cpu_regs_get(IsolatedCallRegs* out) {
     out->x = cyc_cpu.x;
     out->y = cyc_cpu.y;
     out->s = cyc_cpu.s;
-    out->p = static_cast<u8>(cyc_cpu.c | cyc_cpu.z << 1 | cyc_cpu.i << 2 | cyc_cpu.d << 3 | 0x20 |
-                             cyc_cpu.v << 6 | cyc_cpu.n << 7);
+    out->p = static_cast<u8>(cyc_cpu.c | cyc_cpu.z << 1 | cyc_cpu.i << 2 | cyc_cpu.d << 3 | 0x20 | cyc_cpu.v << 6 |
+                             cyc_cpu.n << 7);
     out->pc = cyc_cpu.pc;
 }
 

@@ -14,15 +14,15 @@ extern u8 cyc_isolated_scope_hooks;
 
 // Background plane: the picture without sprites, in the frame buffer's format.
 constexpr u32 BG_PLANE_ENTRIES = 256 * 240;
-constexpr u32 BG_SECTION_SIZE = 4 + 4 + BG_PLANE_ENTRIES * 2;   // "BG01", pipeline, entries
+constexpr u32 BG_SECTION_SIZE = 4 + 4 + BG_PLANE_ENTRIES * 2;  // "BG01", pipeline, entries
 static_assert(BG_SECTION_SIZE == 122888);
 
 struct BackgroundPlane {
     u16 entries[BG_PLANE_ENTRIES];
-    u8 pipeline[4];    // pending background colours, [3] the oldest
+    u8 pipeline[4];  // pending background colours, [3] the oldest
     u8 capture_on;
-    u8 complete;       // the last entry of a frame was written
-    u8 registered;     // the "cyc.background" section is registered
+    u8 complete;    // the last entry of a frame was written
+    u8 registered;  // the "cyc.background" section is registered
 };
 extern BackgroundPlane cyc_background;
 

@@ -104,8 +104,7 @@ constexpr i32 setting_take(SettingId id, i32 v) {
 // The row of a section and key (any case), a plain one or a per-player one.
 inline const SettingRow* setting_by_key(const char* section, const char* key, bool per_player) {
     for (const SettingRow& r : SETTING_ROWS)
-        if (r.per_player == per_player && strcasecmp(r.section, section) == 0 && strcasecmp(r.key, key) == 0)
-            return &r;
+        if (r.per_player == per_player && strcasecmp(r.section, section) == 0 && strcasecmp(r.key, key) == 0) return &r;
     return nullptr;
 }
 

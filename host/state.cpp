@@ -350,9 +350,7 @@ struct Loaded {
 };
 
 // The processor record holds flags and interrupt latches that are 0 or 1.
-bool cpu_record_ok(const CpuState& c) {
-    return flags_01(&c.c, 6) && flags_01(&c.nmi_line, 7);
-}
+bool cpu_record_ok(const CpuState& c) { return flags_01(&c.c, 6) && flags_01(&c.nmi_line, 7); }
 
 // The size of the pattern buffer the loader allocated for this cartridge.
 u64 chr_buffer_size() {
@@ -395,8 +393,8 @@ bool cart_record_ok(const CartState& s) {
     if (c.chr && c.chr_size) {
         const u64 chr_buffer = chr_buffer_size();
         for (int i = 0; i < 8; ++i) {
-            if (s.chr_ciram_mask & (1u << i)) continue;   // nametable RAM, reached masked
-            if (s.chr_is_ram) continue;                   // reduced modulo the RAM size
+            if (s.chr_ciram_mask & (1u << i)) continue;  // nametable RAM, reached masked
+            if (s.chr_is_ram) continue;                  // reduced modulo the RAM size
             if (static_cast<u64>(s.chr_off[i] | 0x3FFu) >= chr_buffer) return false;
         }
     }
@@ -481,12 +479,13 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
     P.picb = find(P.ix, TAG_PICB);
     P.apu = find(P.ix, TAG_APU);
     P.trac = find(P.ix, TAG_TRAC);
-    bool sizes = exact(P.cpu, sizeof(CpuState)) && exact(P.hw, sizeof(HwState)) &&
-                 exact(P.cart, sizeof(CartState)) && exact(P.ppu, sizeof(PpuState)) && exact(P.pici, PICI_SIZE) &&
-                 exact(P.picl, PICL_SIZE) && exact(P.picb, PICB_SIZE) && exact(P.apu, sizeof(ApuState)) &&
-                 exact(P.trac, TRAC_SIZE);
-    if (has_chr_ram()) sizes = sizes && exact(P.chrr, cyc_cart.chr_ram_size);
-    else sizes = sizes && !P.chrr;
+    bool sizes = exact(P.cpu, sizeof(CpuState)) && exact(P.hw, sizeof(HwState)) && exact(P.cart, sizeof(CartState)) &&
+                 exact(P.ppu, sizeof(PpuState)) && exact(P.pici, PICI_SIZE) && exact(P.picl, PICL_SIZE) &&
+                 exact(P.picb, PICB_SIZE) && exact(P.apu, sizeof(ApuState)) && exact(P.trac, TRAC_SIZE);
+    if (has_chr_ram())
+        sizes = sizes && exact(P.chrr, cyc_cart.chr_ram_size);
+    else
+        sizes = sizes && !P.chrr;
     if (!sizes) {
         return "save state sections do not match this machine";
     }
@@ -540,9 +539,8 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
     std::memcpy(&scanline, P.ppu->data + offsetof(PpuState, scanline), 2);
     std::memcpy(&dot, P.ppu->data + offsetof(PpuState, dot), 2);
     region_ok = region_ok && r.pal == cyc_region.pal && (r.pal ? r.phase <= 4 : r.phase == 0) &&
-                zeros(r.reserved, sizeof r.reserved) && (P.h.version == 4) == (r.pal == 1) &&
-                hw_rec.align <= 3 && hw_rec.tick <= (r.pal ? 16 : 12) &&
-                scanline <= (r.pal ? 311 : 261) && dot <= 340;
+                zeros(r.reserved, sizeof r.reserved) && (P.h.version == 4) == (r.pal == 1) && hw_rec.align <= 3 &&
+                hw_rec.tick <= (r.pal ? 16 : 12) && scanline <= (r.pal ? 311 : 261) && dot <= 340;
     if (!region_ok) {
         return "save state has incompatible region or invalid clock phase";
     }
@@ -550,8 +548,7 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
     // The records themselves: every field that indexes a table or a buffer.
     CpuState cpu_rec;
     read_record(&cpu_rec, P.cpu);
-    if (!cpu_record_ok(cpu_rec) || !flags_01(&hw_rec.cpu_reading, 1) || hw_rec.data_driven > 1 ||
-        hw_rec.irq_line > 1) {
+    if (!cpu_record_ok(cpu_rec) || !flags_01(&hw_rec.cpu_reading, 1) || hw_rec.data_driven > 1 || hw_rec.irq_line > 1) {
         return "invalid processor state";
     }
     // The cartridge record is large; check it in place through a heap copy.
@@ -598,8 +595,7 @@ const char* check_state(const u8* data, size_t length, Plan& P, char* mod_messag
         const Entry* m = find_mod(P.ix, name);
         bool ok = m ? check(m->data + MOD_NAME, m->length - static_cast<u32>(MOD_NAME)) : check(nullptr, 0);
         if (!ok) {
-            std::snprintf(mod_message, mod_size, "mod state '%s' is incompatible; nothing loaded",
-                          name);
+            std::snprintf(mod_message, mod_size, "mod state '%s' is incompatible; nothing loaded", name);
             return mod_message;
         }
     }
@@ -755,7 +751,7 @@ struct MachineSnapshot {
     TimingState timing;
     CartState* cart;
     u8* chr_ram;
-    u32 chr_ram_size;     // the cartridge's CHR RAM size the snapshot was made for
+    u32 chr_ram_size;  // the cartridge's CHR RAM size the snapshot was made for
     PpuState ppu;
     ApuState apu;
     u8* vrc7;
@@ -897,8 +893,10 @@ const u8* machine_snapshot_ram(const MachineSnapshot* s) { return s ? s->hw.ram 
 const u8* machine_snapshot_prg_ram(const MachineSnapshot* s, u32* size) {
     u32 n = 0;
     if (s) {
-        if (s->cart->board == BOARD_FDS) n = 32768;
-        else if (s->cart->wram_present) n = s->cart->prg_ram_size;
+        if (s->cart->board == BOARD_FDS)
+            n = 32768;
+        else if (s->cart->wram_present)
+            n = s->cart->prg_ram_size;
         if (n > s->prg_ram_captured) n = s->prg_ram_captured;
     }
     if (size) *size = n;

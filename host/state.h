@@ -8,8 +8,8 @@
 #include "core/types.h"
 
 struct CycStateHeader {
-    char magic[8];      // "CYCSTATE"
-    u32 version;        // 2 NTSC, 3 NTSC with a light gun, 4 PAL; 1 an older layout without TIME
+    char magic[8];  // "CYCSTATE"
+    u32 version;    // 2 NTSC, 3 NTSC with a light gun, 4 PAL; 1 an older layout without TIME
     u32 prg_hash;
     u32 build_constant;
     u32 layout_check;
@@ -21,8 +21,8 @@ static_assert(offsetof(CycStateHeader, version) == 8);
 static_assert(offsetof(CycStateHeader, frame) == 28);
 
 struct CycStateSection {
-    u32 tag;      // four characters, the first in the lowest byte
-    u32 length;   // bytes that follow
+    u32 tag;     // four characters, the first in the lowest byte
+    u32 length;  // bytes that follow
 };
 static_assert(sizeof(CycStateSection) == 8);
 

@@ -47,9 +47,7 @@ bool cyc_state_section_set_check(const char* name, CycStateCheckFn check) {
 
 int cyc_state_section_count() { return row_count; }
 
-const char* cyc_state_section_name(int index) {
-    return index >= 0 && index < row_count ? rows[index].name : nullptr;
-}
+const char* cyc_state_section_name(int index) { return index >= 0 && index < row_count ? rows[index].name : nullptr; }
 
 CycStateSaveFn cyc_state_section_save_fn(int index) {
     return index >= 0 && index < row_count ? rows[index].save : nullptr;

@@ -9,7 +9,7 @@ using CycStateLoadFn = bool (*)(const u8* data, u32 length);
 using CycStateCheckFn = bool (*)(const u8* data, u32 length);
 
 constexpr int CYC_STATE_SECTION_MAX = 32;
-constexpr int CYC_STATE_SECTION_NAME = 64;   // name field, NUL included
+constexpr int CYC_STATE_SECTION_NAME = 64;  // name field, NUL included
 constexpr u32 CYC_STATE_SECTION_CAPACITY = 1048576;
 
 struct CycStateSectionDef {

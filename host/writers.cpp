@@ -55,7 +55,7 @@ u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size) {
     const size_t raw_size = row * static_cast<size_t>(height);
     const size_t blocks = raw_size / STORED_BLOCK_MAX + 1;
     const size_t z_size = 2 + raw_size + 5 * blocks + 4;
-    if (z_size > 0xFFFFFFFFu) return nullptr;   // one IDAT chunk holds it all
+    if (z_size > 0xFFFFFFFFu) return nullptr;  // one IDAT chunk holds it all
     // Signature, IHDR (25 bytes), the IDAT chunk around the stream, IEND (12 bytes).
     const size_t file_size = 8 + 25 + 12 + z_size + 12;
     u8* file = static_cast<u8*>(std::malloc(file_size));

@@ -27,7 +27,7 @@ struct StandardRow {
     const char* help;
     RowShape shape;
     i32 min, max, step;  // a row of the settings table takes its row's instead
-    RangeMax limit;  // a range whose maximum comes from the config
+    RangeMax limit;      // a range whose maximum comes from the config
     const char* const* choices;
     u64 choice_count;
     const char* confirm;  // second-press text of an action
@@ -64,8 +64,8 @@ const StandardRow STANDARD_ROWS[] = {
      FIXED, nullptr, 0, nullptr},
     {10, "audio.enabled", "Audio", "Audio", "Enable or mute game audio output.", TOGGLE, 0, 0, 0, FIXED, nullptr, 0,
      nullptr, SETTING_AUDIO_ENABLED},
-    {11, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", RANGE, 0, 0, 0, FIXED, nullptr, 0,
-     nullptr, SETTING_VOLUME},
+    {11, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", RANGE, 0, 0, 0, FIXED, nullptr, 0, nullptr,
+     SETTING_VOLUME},
     {12, "system.resume", "System", "Resume game", "Close settings and return to the game.", ACTION, 0, 0, 0, FIXED,
      nullptr, 0, nullptr},
     {21, "system.state_slot", "System", "State slot", "The slot Save state and Load state use.", RANGE, 1, 10, 1,
@@ -86,10 +86,10 @@ const StandardRow STANDARD_ROWS[] = {
 
 i32 configured_max(const RuntimeMenuConfig* c, RangeMax limit, i32 fixed) {
     switch (limit) {
-        case WINDOW_SCALE: return c->window_scale_max < 1 ? fixed : c->window_scale_max;
-        case RESOLUTION_SCALE: return c->resolution_scale_max < 1 ? fixed : c->resolution_scale_max;
-        case STATE_SLOT: return c->state_slot_max < 1 ? fixed : c->state_slot_max;
-        default: return fixed;
+    case WINDOW_SCALE: return c->window_scale_max < 1 ? fixed : c->window_scale_max;
+    case RESOLUTION_SCALE: return c->resolution_scale_max < 1 ? fixed : c->resolution_scale_max;
+    case STATE_SLOT: return c->state_slot_max < 1 ? fixed : c->state_slot_max;
+    default: return fixed;
     }
 }
 
@@ -150,20 +150,20 @@ RuntimeMenu* runtime_menu_create_standard(const RuntimeMenuConfig* config) {
         row.max = configured_max(config, s.limit, setting ? setting_row(s.setting).max : s.max);
         row.step = setting ? setting_row(s.setting).step : s.step;
         switch (s.shape) {
-            case TOGGLE: row.kind = RUNTIME_MENU_TOGGLE; break;
-            case ACTION: row.kind = RUNTIME_MENU_ACTION; break;
-            case RANGE: row.kind = RUNTIME_MENU_RANGE; break;
-            case CHOICE:
-                row.kind = RUNTIME_MENU_CHOICE;
-                row.choices = s.choices;
-                row.choice_count = s.choice_count;
-                break;
-            case VIEW_MODE:
-                row.kind = RUNTIME_MENU_CHOICE;
-                row.choices = view_labels;
-                row.choice_count = view_count;
-                row.choice_values = view_values;
-                break;
+        case TOGGLE: row.kind = RUNTIME_MENU_TOGGLE; break;
+        case ACTION: row.kind = RUNTIME_MENU_ACTION; break;
+        case RANGE: row.kind = RUNTIME_MENU_RANGE; break;
+        case CHOICE:
+            row.kind = RUNTIME_MENU_CHOICE;
+            row.choices = s.choices;
+            row.choice_count = s.choice_count;
+            break;
+        case VIEW_MODE:
+            row.kind = RUNTIME_MENU_CHOICE;
+            row.choices = view_labels;
+            row.choice_count = view_count;
+            row.choice_values = view_values;
+            break;
         }
         if (s.confirm && confirms) confirms[count] = s.confirm;
         count++;

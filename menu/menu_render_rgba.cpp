@@ -159,14 +159,13 @@ void draw_notice(const RuntimeMenu* m, const Canvas& c, i64 k, const RgbaMenuPal
 RgbaMenuPalette runtime_menu_rgba_palette(const char* console) {
     RgbaMenuPalette pal{0x2B3550, 0x242F46, 0x9A5CFF, 0x131A28, 0x8690A8, 0xEBEDF6};
     switch (runtime_menu_console_family(console)) {
-        case RUNTIME_MENU_CONSOLE_NES:
-            return RgbaMenuPalette{0x33373C, 0x2C2F36, 0xE43127, 0x181B1E, 0x898E95, 0xEBEBED};
-        case RUNTIME_MENU_CONSOLE_PSX: pal.accent = 0x2E7DFF; break;
-        case RUNTIME_MENU_CONSOLE_GBA: pal.accent = 0x766DF1; break;
-        case RUNTIME_MENU_CONSOLE_GENESIS: pal.accent = 0x17A2E6; break;
-        case RUNTIME_MENU_CONSOLE_N64: pal.accent = 0x3473E0; break;
-        case RUNTIME_MENU_CONSOLE_NDS: pal.accent = 0x5492ED; break;
-        default: break;
+    case RUNTIME_MENU_CONSOLE_NES: return RgbaMenuPalette{0x33373C, 0x2C2F36, 0xE43127, 0x181B1E, 0x898E95, 0xEBEBED};
+    case RUNTIME_MENU_CONSOLE_PSX: pal.accent = 0x2E7DFF; break;
+    case RUNTIME_MENU_CONSOLE_GBA: pal.accent = 0x766DF1; break;
+    case RUNTIME_MENU_CONSOLE_GENESIS: pal.accent = 0x17A2E6; break;
+    case RUNTIME_MENU_CONSOLE_N64: pal.accent = 0x3473E0; break;
+    case RUNTIME_MENU_CONSOLE_NDS: pal.accent = 0x5492ED; break;
+    default: break;
     }
     return pal;
 }

@@ -17,14 +17,14 @@ constexpr u64 REWIND_TOTAL_LIMIT = 134217728;  // 128 MiB of snapshots in all
 
 struct RewindSettings {
     u8 enabled;
-    i32 depth;     // entries kept
-    i32 interval;  // frames between snapshots
+    i32 depth;               // entries kept
+    i32 interval;            // frames between snapshots
     i64 last_capture_frame;  // -1 none
 };
 extern RewindSettings rewind_settings;
 
 struct RewindEntry {
-    u32 key;    // the frame truncated to 32 bits: the snapshot's key in the store
+    u32 key;  // the frame truncated to 32 bits: the snapshot's key in the store
     i64 frame;
     u64 size;
     StateThumbnail thumb;

@@ -231,29 +231,29 @@ i64 choice_span(const RuntimeMenuItem* item) {
 
 i32 stepped_value(const RuntimeMenuItem* item, i32 v, bool left) {
     switch (item->kind) {
-        case RUNTIME_MENU_TOGGLE: return v == 0 ? 1 : 0;
-        case RUNTIME_MENU_CHOICE: {
-            u64 n = static_cast<u64>(choice_span(item));
-            if (item->choice_values) {
-                u64 i = 0;
-                for (u64 k = 0; k < n; k++) {
-                    if (item->choice_values[k] == v) {
-                        i = k;
-                        break;
-                    }
+    case RUNTIME_MENU_TOGGLE: return v == 0 ? 1 : 0;
+    case RUNTIME_MENU_CHOICE: {
+        u64 n = static_cast<u64>(choice_span(item));
+        if (item->choice_values) {
+            u64 i = 0;
+            for (u64 k = 0; k < n; k++) {
+                if (item->choice_values[k] == v) {
+                    i = k;
+                    break;
                 }
-                return item->choice_values[left ? (i + n - 1) % n : (i + 1) % n];
             }
-            i64 offset = static_cast<i64>(v) - item->min + (left ? -1 : 1);
-            return clamp_i32(item->min + positive_mod(offset, n));
+            return item->choice_values[left ? (i + n - 1) % n : (i + 1) % n];
         }
-        default: {
-            i64 s = item->step < 1 ? 1 : item->step;
-            i64 next = left ? static_cast<i64>(v) - s : static_cast<i64>(v) + s;
-            if (next < item->min) next = item->min;
-            if (next > item->max) next = item->max;
-            return clamp_i32(next);
-        }
+        i64 offset = static_cast<i64>(v) - item->min + (left ? -1 : 1);
+        return clamp_i32(item->min + positive_mod(offset, n));
+    }
+    default: {
+        i64 s = item->step < 1 ? 1 : item->step;
+        i64 next = left ? static_cast<i64>(v) - s : static_cast<i64>(v) + s;
+        if (next < item->min) next = item->min;
+        if (next > item->max) next = item->max;
+        return clamp_i32(next);
+    }
     }
 }
 
@@ -267,24 +267,24 @@ void adjust_setting(RuntimeMenu* m, const RuntimeMenuItem* item, bool left, int 
     const RuntimeMenuDesc& d = m->desc;
     if (!item_enabled(m, item)) return;
     switch (item->kind) {
-        case RUNTIME_MENU_ACTION: {
-            if (!accept || repeat || !d.activate) return;
-            const char* confirm = confirm_text_for(m, item);
-            if (confirm && !runtime_menu_confirm(m, item, confirm)) return;
-            if (d.activate(d.user, item)) set_toast(m, "Done", RUNTIME_MENU_DONE_FRAMES);
-            return;
+    case RUNTIME_MENU_ACTION: {
+        if (!accept || repeat || !d.activate) return;
+        const char* confirm = confirm_text_for(m, item);
+        if (confirm && !runtime_menu_confirm(m, item, confirm)) return;
+        if (d.activate(d.user, item)) set_toast(m, "Done", RUNTIME_MENU_DONE_FRAMES);
+        return;
+    }
+    case RUNTIME_MENU_TEXT:
+        if (!accept || repeat) return;
+        m->edit[0] = 0;
+        if (d.text_get) {
+            if (!d.text_get(d.user, item, m->edit, sizeof m->edit)) m->edit[0] = 0;
+            m->edit[sizeof m->edit - 1] = 0;
+            menu_trim_partial_utf8(m->edit);
         }
-        case RUNTIME_MENU_TEXT:
-            if (!accept || repeat) return;
-            m->edit[0] = 0;
-            if (d.text_get) {
-                if (!d.text_get(d.user, item, m->edit, sizeof m->edit)) m->edit[0] = 0;
-                m->edit[sizeof m->edit - 1] = 0;
-                menu_trim_partial_utf8(m->edit);
-            }
-            m->editing = 1;
-            return;
-        default: break;
+        m->editing = 1;
+        return;
+    default: break;
     }
     i32 v = 0;
     if (!d.set || !d.get || !d.get(d.user, item, &v)) return;
@@ -401,44 +401,44 @@ int runtime_menu_input(RuntimeMenu* menu, i32 code, int pressed, int repeat) {
     if (!pressed || code < 0 || code > RUNTIME_MENU_NAV_ACCEPT) return 1;
     menu->follow_selection = 1;
     switch (code) {
-        case RUNTIME_MENU_NAV_MENU:
-            if (!repeat) runtime_menu_close(menu);
-            break;
-        case RUNTIME_MENU_NAV_BACK:
-            if (repeat) break;
-            if (!menu->in_page) {
-                runtime_menu_close(menu);
-            } else if (menu->subpage[0]) {
-                leave_level(menu);
-            } else {
-                focus_page_list(menu);
-            }
-            break;
-        case RUNTIME_MENU_NAV_UP:
-        case RUNTIME_MENU_NAV_DOWN: {
-            bool down = code == RUNTIME_MENU_NAV_DOWN;
-            if (menu->in_page) {
-                move_selection(menu, down);
-            } else if (menu->page_count == 0) {
-                menu->page = 0;
-            } else {
-                u64 n = menu->page_count;
-                u64 at = menu->page < n ? menu->page : 0;
-                menu->page = down ? (at + 1) % n : (at + n - 1) % n;
-            }
-            break;
+    case RUNTIME_MENU_NAV_MENU:
+        if (!repeat) runtime_menu_close(menu);
+        break;
+    case RUNTIME_MENU_NAV_BACK:
+        if (repeat) break;
+        if (!menu->in_page) {
+            runtime_menu_close(menu);
+        } else if (menu->subpage[0]) {
+            leave_level(menu);
+        } else {
+            focus_page_list(menu);
         }
-        case RUNTIME_MENU_NAV_LEFT:
-        case RUNTIME_MENU_NAV_RIGHT:
-            if (menu->in_page) runtime_menu_adjust(menu, code == RUNTIME_MENU_NAV_LEFT ? -1 : 1, 0, repeat);
-            break;
-        case RUNTIME_MENU_NAV_ACCEPT:
-            if (menu->in_page) {
-                runtime_menu_adjust(menu, 1, 1, repeat);
-            } else if (!repeat && location_valid(menu)) {
-                focus_page_top(menu);
-            }
-            break;
+        break;
+    case RUNTIME_MENU_NAV_UP:
+    case RUNTIME_MENU_NAV_DOWN: {
+        bool down = code == RUNTIME_MENU_NAV_DOWN;
+        if (menu->in_page) {
+            move_selection(menu, down);
+        } else if (menu->page_count == 0) {
+            menu->page = 0;
+        } else {
+            u64 n = menu->page_count;
+            u64 at = menu->page < n ? menu->page : 0;
+            menu->page = down ? (at + 1) % n : (at + n - 1) % n;
+        }
+        break;
+    }
+    case RUNTIME_MENU_NAV_LEFT:
+    case RUNTIME_MENU_NAV_RIGHT:
+        if (menu->in_page) runtime_menu_adjust(menu, code == RUNTIME_MENU_NAV_LEFT ? -1 : 1, 0, repeat);
+        break;
+    case RUNTIME_MENU_NAV_ACCEPT:
+        if (menu->in_page) {
+            runtime_menu_adjust(menu, 1, 1, repeat);
+        } else if (!repeat && location_valid(menu)) {
+            focus_page_top(menu);
+        }
+        break;
     }
     return 1;
 }

@@ -11,7 +11,7 @@
 enum StatePanelMode : i32 { STATE_PANEL_CLOSED = 0, STATE_PANEL_BROWSER = 1, STATE_PANEL_REWIND = 2 };
 
 struct StatePanel {
-    i32 panel;  // StatePanelMode
+    i32 panel;             // StatePanelMode
     i32 selected_slot;     // 0..11
     i32 rewind_selection;  // position in the history
     u8 scroll_to_selection;

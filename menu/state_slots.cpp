@@ -13,18 +13,18 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
+#include "core/digest.h"
 #include "core/file_io.h"
 #include "host/save_files.h"
 #include "host/state.h"
-#include "core/digest.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 
@@ -87,9 +87,9 @@ struct SlotReader {
     std::thread* worker = nullptr;
     bool stopping = false;
     std::string paths[STATE_SLOT_COUNT];  // of the slots asked for
-    u32 asked = 0;    // slots asked for and not yet taken by the worker
-    u32 reading = 0;  // the slot the worker reads now
-    u32 ready = 0;    // slots read and not yet collected
+    u32 asked = 0;                        // slots asked for and not yet taken by the worker
+    u32 reading = 0;                      // the slot the worker reads now
+    u32 ready = 0;                        // slots read and not yet collected
     SlotRead results[STATE_SLOT_COUNT];
 };
 // Never destroyed: a worker waiting at exit must not meet a destroyed condition.
@@ -182,7 +182,9 @@ void state_module_start(const StateServices* given) {
     // state and the slots (and beside the quick state's link target).
     if (!base_path.empty()) {
         const size_t slash = base_path.rfind('/');
-        stale_temporaries_remove(slash == std::string::npos ? "." : slash == 0 ? "/" : base_path.substr(0, slash).c_str(),
+        stale_temporaries_remove(slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                                            : base_path.substr(0, slash).c_str(),
                                  nullptr);
         stale_temporaries_remove_for(base_path.c_str());
     }
@@ -222,8 +224,8 @@ void state_thumbnail_from_frame(const u32* pixels, int width, int height) {
     if (!pixels || width < 1 || height < 1) return;
     StateThumbnail& t = state_current_thumbnail;
     for (u32& p : t.pixels) p = STATE_THUMB_BACKGROUND;
-    const double scale = std::min(static_cast<double>(STATE_THUMB_HEIGHT) / height,
-                                  static_cast<double>(STATE_THUMB_WIDTH) / width);
+    const double scale =
+        std::min(static_cast<double>(STATE_THUMB_HEIGHT) / height, static_cast<double>(STATE_THUMB_WIDTH) / width);
     int dw = static_cast<int>(width * scale), dh = static_cast<int>(height * scale);
     if (dw < 1) dw = 1;
     if (dh < 1) dh = 1;
@@ -285,8 +287,7 @@ bool state_read_file(const char* path, std::vector<u8>& bytes, u64 limit) {
     return ok;
 }
 
-bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message,
-                           size_t message_size) {
+bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message, size_t message_size) {
     bytes.clear();
     auto refuse = [&](const char* why) {
         if (message && message_size) std::snprintf(message, message_size, "%s", why);
@@ -356,8 +357,10 @@ void state_slots_collect() {
         state_thumbnail_release(&slot.thumb);
         slot.exists = r.exists;
         std::memcpy(slot.time_text, r.time_text, sizeof slot.time_text);
-        if (r.valid) std::memcpy(slot.thumb.pixels, r.pixels, sizeof slot.thumb.pixels);
-        else std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
+        if (r.valid)
+            std::memcpy(slot.thumb.pixels, r.pixels, sizeof slot.thumb.pixels);
+        else
+            std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
         slot.thumb.valid = r.valid;
     }
 }

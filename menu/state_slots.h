@@ -15,7 +15,7 @@ constexpr int STATE_SLOT_COUNT = 12;
 constexpr int STATE_THUMB_WIDTH = 192;
 constexpr int STATE_THUMB_HEIGHT = 108;
 constexpr int STATE_THUMB_PIXELS = STATE_THUMB_WIDTH * STATE_THUMB_HEIGHT;  // 20,736
-constexpr size_t STATE_THUMB_PIXEL_BYTES = STATE_THUMB_PIXELS * 4;           // 82,944
+constexpr size_t STATE_THUMB_PIXEL_BYTES = STATE_THUMB_PIXELS * 4;          // 82,944
 constexpr size_t STATE_THUMB_DIGEST_SIZE = 20;
 constexpr size_t STATE_THUMB_FILE_SIZE = STATE_THUMB_DIGEST_SIZE + STATE_THUMB_PIXEL_BYTES;  // 82,964
 constexpr u64 STATE_FILE_LIMIT = 67108864;  // 64 MiB: one slot file, one rewind snapshot
@@ -73,8 +73,7 @@ std::string state_slot_path(int index);
 bool state_read_file(const char* path, std::vector<u8>& bytes, u64 limit);
 // A save state read header first: a file whose first bytes cannot begin a
 // save state is refused (the reason in message) before the rest is read.
-bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message,
-                           size_t message_size);
+bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message, size_t message_size);
 // Bytes the readers above and the slot refresh took from files since start:
 // in every thread, or in the calling thread only (the frame loop asks for its own).
 u64 state_bytes_read();

@@ -29,12 +29,12 @@ struct Op {
     Kind kind = K_NONE;
     Mode mode = IMP;
     const char* name = "";
-    const char* effect = "";   // reads: uses m; implied: whole statement; stores: the value; rmw: the helper
+    const char* effect = "";  // reads: uses m; implied: whole statement; stores: the value; rmw: the helper
 };
 
 int mode_length(Mode m) {
     switch (m) {
-        // clang-format off
+    // clang-format off
         case IMP: case ACC: return 1;
         case ABS: case ABX: case ABY: case IND: return 3;
         default: return 2;
@@ -142,7 +142,7 @@ const OpTable& op_table() {
 // bytes (operands and the dummy reads of code bytes).
 int known_span(const Op& op) {
     switch (op.kind) {
-        // clang-format off
+    // clang-format off
         case K_BRK: return 1;
         case K_BRANCH: return 3;
         case K_IMPLIED: case K_PUSH: case K_PULL: case K_RTS: case K_RTI: return 2;
@@ -156,10 +156,10 @@ struct Insn {
     u16 addr;
     u8 bytes[3];
     u8 opcode;
-    bool crosses;   // fetches known bytes from the next CPU page
+    bool crosses;  // fetches known bytes from the next CPU page
 };
 
-using Key = std::pair<u32, u16>;   // (PRG page, address)
+using Key = std::pair<u32, u16>;  // (PRG page, address)
 
 std::string hex4(u32 v) {
     char b[16];
@@ -229,7 +229,8 @@ public:
         u32 cpu = (target >> 12) & 7, own = (in.addr >> 12) & 7;
         if (cpu == own) {
             *out = {in.page, static_cast<u16>(target)};
-        } else if (cpu == own + 1 && target == static_cast<u32>(in.addr + mode_length(op_table().ops[in.opcode].mode))) {
+        } else if (cpu == own + 1 &&
+                   target == static_cast<u32>(in.addr + mode_length(op_table().ops[in.opcode].mode))) {
             *out = {in.page + 1, static_cast<u16>(target)};
         } else {
             i32 slot = cyc_cart.prg_off[cpu];
@@ -243,7 +244,7 @@ public:
         std::vector<u32> targets;
         u32 next = in.addr + mode_length(op.mode);
         switch (op.kind) {
-            // clang-format off
+        // clang-format off
             case K_JMP:
                 if (op.mode == ABS) targets.push_back(in.bytes[1] | in.bytes[2] << 8);
                 break;
@@ -282,7 +283,7 @@ private:
         u32 page;
         u32 cpu;
         u32 window;
-        std::vector<const Insn*> insns;   // address order
+        std::vector<const Insn*> insns;  // address order
         std::set<u16> gotos;
     };
 
@@ -358,7 +359,7 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
     // class says whether the data access is known to be internal RAM.
     auto address = [&](bool write_like) -> AddrClass {
         switch (op.mode) {
-            // clang-format off
+        // clang-format off
             case ZP:
                 s << I << fetch(1, "0") << ";\n" << I << "const u16 ea = " << hex4(b1) << ";\n";
                 return AC_RAM;
@@ -412,8 +413,7 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
     // A store in cartridge space may switch the bank the following bytes come
     // from, so control goes back to native_run, which checks the mapping again.
     auto after_store = [&]() {
-        bool never = op.mode == ZP || op.mode == ZPX || op.mode == ZPY ||
-                     (op.mode == ABS && abs < 0x4020) ||
+        bool never = op.mode == ZP || op.mode == ZPX || op.mode == ZPY || (op.mode == ABS && abs < 0x4020) ||
                      ((op.mode == ABX || op.mode == ABY) && abs + 0xFF < 0x4020);
         bool always = (op.mode == ABS && abs >= 0x4020) ||
                       ((op.mode == ABX || op.mode == ABY) && abs >= 0x4020 && abs + 0xFF <= 0xFFFF);
@@ -421,139 +421,139 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
             s << I << "c.pc = " << hex4(next) << ";\n" << I << "return;\n";
             return;
         }
-        if (!never) s << I << "if (ea >= 0x4020) {\n" << I << "    c.pc = " << hex4(next) << ";\n"
-                      << I << "    return;\n" << I << "}\n";
+        if (!never)
+            s << I << "if (ea >= 0x4020) {\n"
+              << I << "    c.pc = " << hex4(next) << ";\n"
+              << I << "    return;\n"
+              << I << "}\n";
         emit_continue(s, b, index, next, I, &fell);
     };
-    const bool runtime_ea = op.mode == IZX || op.mode == IZY ||
-                            ((op.mode == ABX || op.mode == ABY) && !(abs + 0xFF <= 0x1FFF) &&
-                             !(abs >= 0x2000 && abs + 0xFF <= 0xFFFF));
+    const bool runtime_ea =
+        op.mode == IZX || op.mode == IZY ||
+        ((op.mode == ABX || op.mode == ABY) && !(abs + 0xFF <= 0x1FFF) && !(abs >= 0x2000 && abs + 0xFF <= 0xFFFF));
 
     switch (op.kind) {
-        case K_READ: {
-            if (op.mode == IMM) {
-                s << I << "const u8 m = " << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
-            } else {
-                AddrClass ac = address(false);
-                s << I << "u8 m = " << (ac == AC_RAM ? "gen_ram_read" : "gen_read_cycle")
-                  << "(ea, CPU_POLL | CPU_LAST);\n";
-                if (ac == AC_RAM)
-                    s << I << "if (cyc_ram_read_hook) m = gen_ram_hook(" << a << ", ea, m);\n";
-                else if (runtime_ea)
-                    s << I << "if (cyc_ram_read_hook && ea <= 0x1FFF) m = gen_ram_hook(" << a << ", ea, m);\n";
-            }
-            s << I << op.effect << "\n";
-            emit_continue(s, b, index, next, I, &fell);
-            break;
+    case K_READ: {
+        if (op.mode == IMM) {
+            s << I << "const u8 m = " << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
+        } else {
+            AddrClass ac = address(false);
+            s << I << "u8 m = " << (ac == AC_RAM ? "gen_ram_read" : "gen_read_cycle") << "(ea, CPU_POLL | CPU_LAST);\n";
+            if (ac == AC_RAM)
+                s << I << "if (cyc_ram_read_hook) m = gen_ram_hook(" << a << ", ea, m);\n";
+            else if (runtime_ea)
+                s << I << "if (cyc_ram_read_hook && ea <= 0x1FFF) m = gen_ram_hook(" << a << ", ea, m);\n";
         }
-        case K_STORE: {
-            AddrClass ac = address(true);
-            s << I << (ac == AC_RAM ? "gen_ram_write" : "gen_write_cycle") << "(ea, " << op.effect
-              << ", CPU_POLL | CPU_LAST);\n";
-            after_store();
-            break;
-        }
-        case K_RMW: {
-            AddrClass ac = address(true);
-            const char* rd = ac == AC_RAM ? "gen_ram_read" : "gen_read_cycle";
-            const char* wr = ac == AC_RAM ? "gen_ram_write" : "gen_write_cycle";
-            s << I << "const u8 m = " << rd << "(ea, 0);\n"
-              << I << wr << "(ea, m, 0);\n"
-              << I << "const u8 r = " << op.effect << "(m);\n"
-              << I << wr << "(ea, r, CPU_POLL | CPU_LAST);\n";
-            after_store();
-            break;
-        }
-        case K_IMPLIED:
-            s << I << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
-            if (*op.effect) s << I << op.effect << "\n";
-            emit_continue(s, b, index, next, I, &fell);
-            break;
-        case K_PUSH:
-            s << I << fetch(1, "0") << ";\n"
-              << I << "gen_ram_write(gen_stack(c.s), " << op.effect << ", CPU_POLL | CPU_LAST);\n"
-              << I << "--c.s;\n";
-            emit_continue(s, b, index, next, I, &fell);
-            break;
-        case K_PULL:
-            s << I << fetch(1, "0") << ";\n"
-              << I << "gen_ram_read(gen_stack(c.s), 0);\n"
-              << I << "++c.s;\n"
-              << I << "const u8 v = gen_ram_read(gen_stack(c.s), CPU_POLL | CPU_LAST);\n"
-              << I << op.effect << "\n";
-            emit_continue(s, b, index, next, I, &fell);
-            break;
-        case K_JSR:
-            s << I << fetch(1, "0") << ";\n"
-              << I << "gen_ram_read(gen_stack(c.s), 0);\n"
-              << I << "gen_ram_write(gen_stack(c.s), " << hex2((A + 2) >> 8 & 0xFF) << ", 0);\n"
-              << I << "--c.s;\n"
-              << I << "gen_ram_write(gen_stack(c.s), " << hex2((A + 2) & 0xFF) << ", 0);\n"
-              << I << "--c.s;\n"
-              << I << fetch(2, "CPU_POLL | CPU_LAST") << ";\n";
+        s << I << op.effect << "\n";
+        emit_continue(s, b, index, next, I, &fell);
+        break;
+    }
+    case K_STORE: {
+        AddrClass ac = address(true);
+        s << I << (ac == AC_RAM ? "gen_ram_write" : "gen_write_cycle") << "(ea, " << op.effect
+          << ", CPU_POLL | CPU_LAST);\n";
+        after_store();
+        break;
+    }
+    case K_RMW: {
+        AddrClass ac = address(true);
+        const char* rd = ac == AC_RAM ? "gen_ram_read" : "gen_read_cycle";
+        const char* wr = ac == AC_RAM ? "gen_ram_write" : "gen_write_cycle";
+        s << I << "const u8 m = " << rd << "(ea, 0);\n"
+          << I << wr << "(ea, m, 0);\n"
+          << I << "const u8 r = " << op.effect << "(m);\n"
+          << I << wr << "(ea, r, CPU_POLL | CPU_LAST);\n";
+        after_store();
+        break;
+    }
+    case K_IMPLIED:
+        s << I << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
+        if (*op.effect) s << I << op.effect << "\n";
+        emit_continue(s, b, index, next, I, &fell);
+        break;
+    case K_PUSH:
+        s << I << fetch(1, "0") << ";\n"
+          << I << "gen_ram_write(gen_stack(c.s), " << op.effect << ", CPU_POLL | CPU_LAST);\n"
+          << I << "--c.s;\n";
+        emit_continue(s, b, index, next, I, &fell);
+        break;
+    case K_PULL:
+        s << I << fetch(1, "0") << ";\n"
+          << I << "gen_ram_read(gen_stack(c.s), 0);\n"
+          << I << "++c.s;\n"
+          << I << "const u8 v = gen_ram_read(gen_stack(c.s), CPU_POLL | CPU_LAST);\n"
+          << I << op.effect << "\n";
+        emit_continue(s, b, index, next, I, &fell);
+        break;
+    case K_JSR:
+        s << I << fetch(1, "0") << ";\n"
+          << I << "gen_ram_read(gen_stack(c.s), 0);\n"
+          << I << "gen_ram_write(gen_stack(c.s), " << hex2((A + 2) >> 8 & 0xFF) << ", 0);\n"
+          << I << "--c.s;\n"
+          << I << "gen_ram_write(gen_stack(c.s), " << hex2((A + 2) & 0xFF) << ", 0);\n"
+          << I << "--c.s;\n"
+          << I << fetch(2, "CPU_POLL | CPU_LAST") << ";\n";
+        emit_continue(s, b, index, abs, I, nullptr);
+        break;
+    case K_RTS:
+        s << I << fetch(1, "0") << ";\n"
+          << I << "gen_ram_read(gen_stack(c.s), 0);\n"
+          << I << "const u8 lo = gen_ram_read(gen_stack(static_cast<u8>(c.s + 1)), 0);\n"
+          << I << "const u8 hi = gen_ram_read(gen_stack(static_cast<u8>(c.s + 2)), 0);\n"
+          << I << "const u16 pulled = static_cast<u16>(lo | hi << 8);\n"
+          << I << "gen_read_cycle(pulled, CPU_POLL | CPU_LAST);\n"
+          << I << "c.s = static_cast<u8>(c.s + 2);\n"
+          << I << "c.pc = static_cast<u16>(pulled + 1);\n"
+          << I << "if (cyc_rts_hook) cyc_rts_hook();\n"
+          << I << "return;\n";
+        break;
+    case K_RTI:
+        s << I << fetch(1, "0") << ";\n"
+          << I << "gen_ram_read(gen_stack(c.s), 0);\n"
+          << I << "gen_unpack_p(gen_ram_read(gen_stack(static_cast<u8>(c.s + 1)), 0));\n"
+          << I << "const u8 lo = gen_ram_read(gen_stack(static_cast<u8>(c.s + 2)), 0);\n"
+          << I << "const u8 hi = gen_ram_read(gen_stack(static_cast<u8>(c.s + 3)), CPU_POLL | CPU_LAST);\n"
+          << I << "c.s = static_cast<u8>(c.s + 3);\n"
+          << I << "c.pc = static_cast<u16>(lo | hi << 8);\n"
+          << I << "return;\n";
+        break;
+    case K_JMP:
+        if (op.mode == ABS) {
+            s << I << fetch(1, "0") << ";\n" << I << fetch(2, "CPU_POLL | CPU_LAST") << ";\n";
             emit_continue(s, b, index, abs, I, nullptr);
-            break;
-        case K_RTS:
+        } else {
+            const u16 ptr2 = static_cast<u16>((abs & 0xFF00) | ((abs + 1) & 0xFF));
+            const char* rd1 = abs <= 0x1FFF ? "gen_ram_read" : "gen_read_cycle";
+            const char* rd2 = ptr2 <= 0x1FFF ? "gen_ram_read" : "gen_read_cycle";
             s << I << fetch(1, "0") << ";\n"
-              << I << "gen_ram_read(gen_stack(c.s), 0);\n"
-              << I << "const u8 lo = gen_ram_read(gen_stack(static_cast<u8>(c.s + 1)), 0);\n"
-              << I << "const u8 hi = gen_ram_read(gen_stack(static_cast<u8>(c.s + 2)), 0);\n"
-              << I << "const u16 pulled = static_cast<u16>(lo | hi << 8);\n"
-              << I << "gen_read_cycle(pulled, CPU_POLL | CPU_LAST);\n"
-              << I << "c.s = static_cast<u8>(c.s + 2);\n"
-              << I << "c.pc = static_cast<u16>(pulled + 1);\n"
-              << I << "if (cyc_rts_hook) cyc_rts_hook();\n"
-              << I << "return;\n";
-            break;
-        case K_RTI:
-            s << I << fetch(1, "0") << ";\n"
-              << I << "gen_ram_read(gen_stack(c.s), 0);\n"
-              << I << "gen_unpack_p(gen_ram_read(gen_stack(static_cast<u8>(c.s + 1)), 0));\n"
-              << I << "const u8 lo = gen_ram_read(gen_stack(static_cast<u8>(c.s + 2)), 0);\n"
-              << I << "const u8 hi = gen_ram_read(gen_stack(static_cast<u8>(c.s + 3)), CPU_POLL | CPU_LAST);\n"
-              << I << "c.s = static_cast<u8>(c.s + 3);\n"
+              << I << fetch(2, "0") << ";\n"
+              << I << "const u8 lo = " << rd1 << "(" << hex4(abs) << ", 0);\n"
+              << I << "const u8 hi = " << rd2 << "(" << hex4(ptr2) << ", CPU_POLL | CPU_LAST);\n"
               << I << "c.pc = static_cast<u16>(lo | hi << 8);\n"
               << I << "return;\n";
-            break;
-        case K_JMP:
-            if (op.mode == ABS) {
-                s << I << fetch(1, "0") << ";\n" << I << fetch(2, "CPU_POLL | CPU_LAST") << ";\n";
-                emit_continue(s, b, index, abs, I, nullptr);
-            } else {
-                const u16 ptr2 = static_cast<u16>((abs & 0xFF00) | ((abs + 1) & 0xFF));
-                const char* rd1 = abs <= 0x1FFF ? "gen_ram_read" : "gen_read_cycle";
-                const char* rd2 = ptr2 <= 0x1FFF ? "gen_ram_read" : "gen_read_cycle";
-                s << I << fetch(1, "0") << ";\n" << I << fetch(2, "0") << ";\n"
-                  << I << "const u8 lo = " << rd1 << "(" << hex4(abs) << ", 0);\n"
-                  << I << "const u8 hi = " << rd2 << "(" << hex4(ptr2) << ", CPU_POLL | CPU_LAST);\n"
-                  << I << "c.pc = static_cast<u16>(lo | hi << 8);\n"
-                  << I << "return;\n";
-            }
-            break;
-        case K_BRK:
-            s << I << "c.pc = " << a << ";\n" << I << "cpu_interrupt(1);\n" << I << "return;\n";
-            break;
-        case K_BRANCH: {
-            s << I << "if (" << op.effect << ") {\n";
-            s << I << "    " << fetch(1, "CPU_POLL") << ";\n";
-            if (((nx ^ target) & 0xFF00) == 0) {
-                s << I << "    " << fetch(2, "CPU_LAST") << ";\n";
-            } else {
-                const u16 fix = static_cast<u16>((nx & 0xFF00) | (target & 0xFF));
-                s << I << "    " << fetch(2, "0") << ";\n"
-                  << I << "    gen_operand_fetch(" << hex4(fix) << ", " << hex2(byte_at(in, fix))
-                  << ", CPU_POLL_SET | CPU_LAST);\n";
-            }
-            std::string inner = std::string(I) + "    ";
-            emit_continue(s, b, index, target, inner.c_str(), nullptr);
-            s << I << "}\n";
-            s << I << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
-            if (span_branch) s << I << "}\n";
-            emit_continue(s, b, index, next, I, &fell);
-            break;
         }
-        case K_NONE:
-            break;
+        break;
+    case K_BRK: s << I << "c.pc = " << a << ";\n" << I << "cpu_interrupt(1);\n" << I << "return;\n"; break;
+    case K_BRANCH: {
+        s << I << "if (" << op.effect << ") {\n";
+        s << I << "    " << fetch(1, "CPU_POLL") << ";\n";
+        if (((nx ^ target) & 0xFF00) == 0) {
+            s << I << "    " << fetch(2, "CPU_LAST") << ";\n";
+        } else {
+            const u16 fix = static_cast<u16>((nx & 0xFF00) | (target & 0xFF));
+            s << I << "    " << fetch(2, "0") << ";\n"
+              << I << "    gen_operand_fetch(" << hex4(fix) << ", " << hex2(byte_at(in, fix))
+              << ", CPU_POLL_SET | CPU_LAST);\n";
+        }
+        std::string inner = std::string(I) + "    ";
+        emit_continue(s, b, index, target, inner.c_str(), nullptr);
+        s << I << "}\n";
+        s << I << fetch(1, "CPU_POLL | CPU_LAST") << ";\n";
+        if (span_branch) s << I << "}\n";
+        emit_continue(s, b, index, next, I, &fell);
+        break;
+    }
+    case K_NONE: break;
     }
     return fell;
 }
@@ -588,7 +588,8 @@ std::string Generator::emit(const GenOptions& opt, u32 prg_hash, u32 cart_consta
             const Insn& in = *b.insns[i];
             const Op& op = op_table().ops[in.opcode];
             body << "        case " << hex4(in.addr) << ":";
-            if (b.gotos.count(in.addr)) body << "\n        L" << std::hex << std::uppercase << in.addr << std::dec << ":";
+            if (b.gotos.count(in.addr))
+                body << "\n        L" << std::hex << std::uppercase << in.addr << std::dec << ":";
             body << " {  // " << op.name << "\n";
             bool fell = emit_insn(body, b, i);
             body << "        }\n";
@@ -606,7 +607,7 @@ std::string Generator::emit(const GenOptions& opt, u32 prg_hash, u32 cart_consta
     s << blocks_text;
 
     // Rows.
-    std::map<u32, std::vector<const Block*>> rows;   // page * 8 + cpu
+    std::map<u32, std::vector<const Block*>> rows;  // page * 8 + cpu
     for (const Block& b : blocks_) rows[b.page * 8 + b.cpu].push_back(&b);
     for (const auto& [row, list] : rows) {
         u8 bitmap[512] = {};
@@ -693,7 +694,7 @@ bool gen_parse_entries(const std::string& text, std::vector<GenEntry>* out, std:
         if (std::sscanf(line.c_str(), "4k:%x:%x", &page, &address) == 2) {
             e.page = page;
         } else if (std::sscanf(line.c_str(), "%x", &address) == 1) {
-            e.page = UINT32_MAX;   // the page mapped there at power-on
+            e.page = UINT32_MAX;  // the page mapped there at power-on
         } else {
             *error = "entry line " + std::to_string(number) + " is not an entry: " + line;
             return false;

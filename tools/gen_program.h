@@ -8,15 +8,15 @@
 #include "core/types.h"
 
 struct GenEntry {
-    u32 page;      // 4 KB PRG page
-    u16 address;   // CPU address $8000-$FFFF
+    u32 page;     // 4 KB PRG page
+    u16 address;  // CPU address $8000-$FFFF
 };
 
 struct GenOptions {
     std::string program_name = "game";
     std::string game_title = "Kestrova";
     std::string symbol = "kestrova_game_program";
-    std::string source_note;   // one line naming the inputs, written into the header comment
+    std::string source_note;  // one line naming the inputs, written into the header comment
 };
 
 // Reads entry lines in the miss-log form ("4k:PAGE:ADDR count", or a bare

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/content.h"
 #include "core/digest.h"
+#include "launcher/core/content.h"
 
 namespace {
 
@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
         std::snprintf(two, sizeof two, "%02x", b);
         hex += two;
     }
-    std::string text = "// Written by the build from the demo cartridge image; do not edit.\n"
-                       "extern const char* const kestrova_supported_image_sha256;\n"
-                       "const char* const kestrova_supported_image_sha256 = \"" + hex + "\";\n";
+    std::string text =
+        "// Written by the build from the demo cartridge image; do not edit.\n"
+        "extern const char* const kestrova_supported_image_sha256;\n"
+        "const char* const kestrova_supported_image_sha256 = \"" +
+        hex + "\";\n";
     std::vector<u8> old;
     if (read_all(argv[2], old) && std::string(old.begin(), old.end()) == text) return 0;
     std::string tmp = std::string(argv[2]) + ".tmp";

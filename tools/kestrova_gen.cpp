@@ -27,9 +27,10 @@ std::string base_name(const std::string& path) {
 }
 
 int usage() {
-    std::fputs("usage: kestrova-gen IMAGE --out FILE.cpp [--entries FILE]... [--name NAME] [--title TITLE] "
-               "[--symbol SYMBOL]\n",
-               stderr);
+    std::fputs(
+        "usage: kestrova-gen IMAGE --out FILE.cpp [--entries FILE]... [--name NAME] [--title TITLE] "
+        "[--symbol SYMBOL]\n",
+        stderr);
     return 2;
 }
 

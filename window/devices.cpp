@@ -63,8 +63,7 @@ void input_snapshot_take(InputSnapshot* out) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (int i = 0; i < INPUT_KEY_COUNT; ++i) {
-        snapshot_keys[i] =
-            static_cast<u8>((state && i < count && state[i]) || g.held_keys[i] > 0 || g.key_presses[i]);
+        snapshot_keys[i] = static_cast<u8>((state && i < count && state[i]) || g.held_keys[i] > 0 || g.key_presses[i]);
         g.key_presses[i] = 0;
     }
     u8* k = snapshot_keys;
@@ -72,8 +71,10 @@ void input_snapshot_take(InputSnapshot* out) {
     if (k[SDL_SCANCODE_LALT]) {
         window_options.alt_enter_latch = enter ? 1 : 0;
     } else {
-        if (!enter) window_options.alt_enter_latch = 0;
-        else if (k[SDL_SCANCODE_RALT]) window_options.alt_enter_latch = 1;
+        if (!enter)
+            window_options.alt_enter_latch = 0;
+        else if (k[SDL_SCANCODE_RALT])
+            window_options.alt_enter_latch = 1;
         // Enter stays withheld from the game until it is let go.
         if (window_options.alt_enter_latch) k[SDL_SCANCODE_RETURN] = k[SDL_SCANCODE_KP_ENTER] = 0;
     }
@@ -200,7 +201,8 @@ bool virtual_pad_attach() {
         return false;
     }
     g.virtual_joystick = joystick;
-    for (int a = 0; a < INPUT_AXIS_COUNT; ++a) SDL_JoystickSetVirtualAxis(joystick, a, joystick_axis_value(a, kAxisRest));
+    for (int a = 0; a < INPUT_AXIS_COUNT; ++a)
+        SDL_JoystickSetVirtualAxis(joystick, a, joystick_axis_value(a, kAxisRest));
     std::printf("[cyc input] virtual controller attached (%d steps)\n", static_cast<int>(g.step_count));
     std::fflush(stdout);
     return true;

@@ -19,12 +19,12 @@
 #include "host/game_module.h"
 #include "host/screenshot.h"
 #include "host/state.h"
-#include "window/window_entry.h"
 #include "host/writers.h"
 #include "window/overlay.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/window.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void window_fit_size(int display, int* width, int* height) {
     // --scale holds for its run until the setting itself is changed.
     const WindowOptions& o = window_options;
     int scale = o.scale_override > 0 && runtime_settings.WindowScale == o.scale_setting ? o.scale_override
-                                                                                          : runtime_settings.WindowScale;
+                                                                                        : runtime_settings.WindowScale;
     if (scale < 1) scale = 1;
     // The scale counts console pixels: the game's picture is already enlarged.
     int enlarged = 1;

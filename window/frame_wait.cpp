@@ -34,8 +34,7 @@ void frame_wait_until(const FrameClock* clock, u64 target) {
         const u64 ms = (target - now) * 1000 / frequency;
         if (ms > 1) clock->sleep_ms(clock->ctx, static_cast<u32>(ms - 1));
     }
-    while (clock->counter(clock->ctx) < target) {
-    }
+    while (clock->counter(clock->ctx) < target) {}
 }
 
 void frame_pacer_end_pass(FramePacer* p, bool free_running) {

@@ -18,8 +18,8 @@ const char* const kButtonKeys[PLAYER_BUTTON_COUNT] = {"a", "b", "select", "start
 const char* const kButtonLabels[PLAYER_BUTTON_COUNT] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
 const char* const kShortcutKeys[SHORTCUT_COUNT] = {"disk",       "menu",       "fast_forward", "screenshot",
                                                    "fullscreen", "state_menu", "rewind"};
-const char* const kShortcutLabels[SHORTCUT_COUNT] = {"Disk (show / swap side)", "Menu", "Fast-forward (hold)",
-                                                     "Screenshot", "Fullscreen", "Save-state menu", "Rewind"};
+const char* const kShortcutLabels[SHORTCUT_COUNT] = {
+    "Disk (show / swap side)", "Menu", "Fast-forward (hold)", "Screenshot", "Fullscreen", "Save-state menu", "Rewind"};
 const char* const kGameButtonKeys[GAME_BUTTON_COUNT] = {"l", "r"};
 const char* const kGameButtonLabels[GAME_BUTTON_COUNT] = {"Game L", "Game R"};
 
@@ -232,9 +232,12 @@ void binding_describe(KeyPadBinding binding, char* buffer, size_t size) {
             BindingCode code;
             const char* text;
         } shorts[] = {
-            {SDL_CONTROLLER_BUTTON_BACK + 1, "BACK"},        {SDL_CONTROLLER_BUTTON_GUIDE + 1, "GUIDE"},
-            {SDL_CONTROLLER_BUTTON_START + 1, "START"},      {SDL_CONTROLLER_BUTTON_LEFTSTICK + 1, "L3"},
-            {SDL_CONTROLLER_BUTTON_RIGHTSTICK + 1, "R3"},    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER + 1, "LB"},
+            {SDL_CONTROLLER_BUTTON_BACK + 1, "BACK"},
+            {SDL_CONTROLLER_BUTTON_GUIDE + 1, "GUIDE"},
+            {SDL_CONTROLLER_BUTTON_START + 1, "START"},
+            {SDL_CONTROLLER_BUTTON_LEFTSTICK + 1, "L3"},
+            {SDL_CONTROLLER_BUTTON_RIGHTSTICK + 1, "R3"},
+            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER + 1, "LB"},
             {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER + 1, "RB"},
             {BINDING_AXIS_BASE + SDL_CONTROLLER_AXIS_TRIGGERLEFT * 2 + 1, "LT"},
             {BINDING_AXIS_BASE + SDL_CONTROLLER_AXIS_TRIGGERRIGHT * 2 + 1, "RT"},

@@ -84,7 +84,7 @@ struct InputSnapshot {
 struct PadFrame {
     u8 pad[BINDING_PLAYERS];  // bit 7 A, 6 B, 5 Select, 4 Start, 3 Up, 2 Down, 1 Left, 0 Right
     u8 shortcut_down[SHORTCUT_COUNT];
-    i32 controller[BINDING_PLAYERS];  // -1 none
+    i32 controller[BINDING_PLAYERS];    // -1 none
     u32 game_buttons[BINDING_PLAYERS];  // bit 0 first, bit 1 second
 };
 

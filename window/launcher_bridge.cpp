@@ -198,8 +198,7 @@ int32_t refuse_content(void*, const uint8_t* data, size_t size, char* out, int32
     CartHeaderInfo header;
     if (cyc_probe_cart_image(data, size, &header)) {
         if (board_supported(static_cast<i32>(header.board)) && cart_header_acceptable(&header)) return 0;
-        std::snprintf(out, cap,
-                      "This cartridge uses a board (mapper %u) or a memory layout this program does not run.",
+        std::snprintf(out, cap, "This cartridge uses a board (mapper %u) or a memory layout this program does not run.",
                       header.board);
         return 1;
     }
@@ -236,10 +235,15 @@ bool sha256_from_hex(const char* hex, u8 out[32]) {
     u8 bytes[32];
     for (int i = 0; i < 64; ++i) {
         char c = hex[i];
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (v < 0) return false;
-        if (i % 2 == 0) bytes[i / 2] = static_cast<u8>(v << 4);
-        else bytes[i / 2] |= static_cast<u8>(v);
+        if (i % 2 == 0)
+            bytes[i / 2] = static_cast<u8>(v << 4);
+        else
+            bytes[i / 2] |= static_cast<u8>(v);
     }
     std::memcpy(out, bytes, sizeof bytes);
     return true;
@@ -247,8 +251,7 @@ bool sha256_from_hex(const char* hex, u8 out[32]) {
 
 bool console_id_is_nes(const char* text) { return text && strcasecmp(text, "nes") == 0; }
 
-void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts,
-                                    int count) {
+void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts, int count) {
     for (const auto& shared : kSharedSettings) {
         for (int p = 0; p < players_of(setting_row(shared.id).per_player); ++p)
             *launcher_field(out, shared.offset + p * shared.stride) =
@@ -349,10 +352,11 @@ int32_t launch_bios_check(void* cookie, const char* bios_path, const char* conte
 int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, const GameModuleInterface* game,
                            const char** content_path, bool is_disk, const FdsBiosSources* bios,
                            const void* mod_provider) {
-    static const int kCartList[] = {SHORTCUT_MENU, SHORTCUT_FAST_FORWARD, SHORTCUT_SCREENSHOT, SHORTCUT_FULLSCREEN,
-                                    SHORTCUT_STATE_MENU, SHORTCUT_REWIND};
-    static const int kDiskList[] = {SHORTCUT_DISK,       SHORTCUT_MENU,       SHORTCUT_FAST_FORWARD, SHORTCUT_SCREENSHOT,
-                                    SHORTCUT_FULLSCREEN, SHORTCUT_STATE_MENU, SHORTCUT_REWIND};
+    static const int kCartList[] = {SHORTCUT_MENU,       SHORTCUT_FAST_FORWARD, SHORTCUT_SCREENSHOT,
+                                    SHORTCUT_FULLSCREEN, SHORTCUT_STATE_MENU,   SHORTCUT_REWIND};
+    static const int kDiskList[] = {SHORTCUT_DISK,       SHORTCUT_MENU,       SHORTCUT_FAST_FORWARD,
+                                    SHORTCUT_SCREENSHOT, SHORTCUT_FULLSCREEN, SHORTCUT_STATE_MENU,
+                                    SHORTCUT_REWIND};
     const int* list = is_disk ? kDiskList : kCartList;
     const int count = is_disk ? 7 : 6;
     const GameBindingProfile* profile = game ? game->default_bindings : nullptr;
@@ -426,8 +430,10 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     d.bios_patterns = kBiosPatterns;
     d.bios_pattern_count = 3;
     d.bios_filter_label = "Famicom Disk System BIOS";
-    if (bios) g_bios_cookie = *bios;
-    else std::memset(&g_bios_cookie, 0, sizeof g_bios_cookie);
+    if (bios)
+        g_bios_cookie = *bios;
+    else
+        std::memset(&g_bios_cookie, 0, sizeof g_bios_cookie);
     g_bios_cookie.config_path = nullptr;
     d.verify_bios_ex = launch_bios_check;
     d.verify_bios_cookie = &g_bios_cookie;
@@ -446,8 +452,8 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     if (g_entry && g_entry->run) {
         if (g_entry->set_embedded) g_entry->set_embedded(g_entry->ctx, 1);
         diag_log("entering launcher");
-        result = g_entry->run(g_entry->ctx, g_window_title, &g_live, &g_desc, ".", content, g_content_out,
-                              kContentOutSize);
+        result =
+            g_entry->run(g_entry->ctx, g_window_title, &g_live, &g_desc, ".", content, g_content_out, kContentOutSize);
     } else {
         std::fputs("[launcher] none in this program: starting the game\n", stdout);
         std::fflush(stdout);

@@ -34,8 +34,7 @@ void launcher_bridge_start_error(const char* title, const char* text);
 
 // The settings as the launcher sees them; `shortcuts` lists the shortcut
 // indexes in the launcher's host-shortcut slots, the first game buttons follow.
-void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts,
-                                    int count);
+void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts, int count);
 // The way back: out-of-range values are clamped, texts holding control bytes
 // or not ending inside their field keep the old value.
 void runtime_settings_from_launcher(const LauncherSettings* in, RuntimeSettings* s, const int* shortcuts, int count);

@@ -61,8 +61,8 @@ void log_entry(const char* format, ...) {
 
 bool aligned(const PacingPass& pass) {
     const GameModuleInterface* g = window_pacing.game;
-    return g && g->emu_thread_ok && g->present_rate != 0 && !pass.vsync_active && !pass.paused &&
-           !pass.fast_forward && !pass.uncapped;
+    return g && g->emu_thread_ok && g->present_rate != 0 && !pass.vsync_active && !pass.paused && !pass.fast_forward &&
+           !pass.uncapped;
 }
 
 // The window's hooks.
@@ -233,8 +233,7 @@ void inbetween_present(u64 limit) {
         if (t < due) frame_wait_until(s.pacer.clock, due);
         const u64 shown_at = now();
         const GameModuleInterface* g = s.game;
-        if (g && g->set_phase)
-            g->set_phase(g->ctx, static_cast<double>(offset) / static_cast<double>(ib.frame_period));
+        if (g && g->set_phase) g->set_phase(g->ctx, static_cast<double>(offset) / static_cast<double>(ib.frame_period));
         draw();
         present();
         const u64 end = now();

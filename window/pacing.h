@@ -44,12 +44,12 @@ extern PacingState window_pacing;
 
 // What the pass tells the pacing about itself.
 struct PacingPass {
-    i64 frame;           // window frame counter (the log's)
+    i64 frame;  // window frame counter (the log's)
     u8 vsync_active;
     u8 paused;
     u8 fast_forward;
     u8 uncapped;
-    u8 fast_load;        // limited by the disk's fast load
+    u8 fast_load;  // limited by the disk's fast load
 };
 
 // Start of the frame loop: P from the seconds per frame, the first deadline now,

@@ -118,9 +118,9 @@ bool ieq(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 const struct {
     const char* name;
     Section sec;
-} kPlainSections[] = {{"Display", SEC_DISPLAY}, {"Audio", SEC_AUDIO},     {"Input", SEC_INPUT},
+} kPlainSections[] = {{"Display", SEC_DISPLAY},   {"Audio", SEC_AUDIO},   {"Input", SEC_INPUT},
                       {"Launcher", SEC_LAUNCHER}, {"Rewind", SEC_REWIND}, {"Netplay", SEC_NETPLAY},
-                      {"Zapper", SEC_ZAPPER},   {"FDS", SEC_FDS},         {"Game", SEC_GAME}};
+                      {"Zapper", SEC_ZAPPER},     {"FDS", SEC_FDS},       {"Game", SEC_GAME}};
 
 // The settings table's name of a plain section; empty for the others.
 const char* section_name(Section sec) {
@@ -318,8 +318,7 @@ KeyResult read_key(RuntimeSettings* s, Section sec, const char* key, const char*
         if (i >= 0) return read_binding(&b.shortcuts[i], sec == SEC_KEYS_SHORTCUTS, value);
         return KEY_UNKNOWN;
     }
-    case SEC_NONE:
-        break;
+    case SEC_NONE: break;
     }
     return KEY_UNKNOWN;
 }
@@ -342,8 +341,10 @@ void put_text_line(FILE* f, const char* key, const char* text, size_t max_chars)
 void put_row(FILE* f, const RuntimeSettings* s, const SettingRow& row, int player) {
     const i32 v = runtime_setting_value(s, row.id, player);
     if (row.per_player) std::fprintf(f, "Player%d", player + 1);
-    if (row.kind == SETTING_WORDS) std::fprintf(f, "%s = %s\n", row.key, setting_word(row.id, v));
-    else std::fprintf(f, "%s = %d\n", row.key, v);
+    if (row.kind == SETTING_WORDS)
+        std::fprintf(f, "%s = %s\n", row.key, setting_word(row.id, v));
+    else
+        std::fprintf(f, "%s = %d\n", row.key, v);
 }
 
 void put_text_row(FILE* f, const RuntimeSettings* s, const SettingTextRow& row, int player) {
@@ -681,7 +682,8 @@ std::string merge_file(const std::string& old, const std::string& fresh, const R
     for (size_t i = 0; i < inserts.size(); ++i)
         for (size_t j = i + 1; j < inserts.size(); ++j)
             if (inserts[j].first > inserts[i].first) std::swap(inserts[i], inserts[j]);
-    for (const auto& insert : inserts) out.insert(out.begin() + static_cast<long>(insert.first), insert.second.begin(), insert.second.end());
+    for (const auto& insert : inserts)
+        out.insert(out.begin() + static_cast<long>(insert.first), insert.second.begin(), insert.second.end());
     std::string text;
     for (const std::string& line : out) text += line + "\n";
     for (const OwnedSection& o : sections)
@@ -751,14 +753,14 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
         size_t n = std::strlen(buf);
         if (n > 0 && buf[n - 1] == '\n') {
             buf[--n] = '\0';
-        // clang-format off
+            // clang-format off
         } else if (n > kLineMax) {
             // The rest of an over-long line is not a line of its own.
             int c;
             while ((c = std::fgetc(f)) != EOF && c != '\n') {
             }
             if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
-        // clang-format on
+            // clang-format on
             continue;
         }
         char* line = trim(buf);
@@ -867,4 +869,3 @@ bool runtime_settings_save() {
     std::fprintf(stderr, "cannot write the settings file %s\n", path);
     return false;
 }
-

@@ -18,9 +18,9 @@ struct Writer {
     std::thread* worker = nullptr;
     bool stopping = false;
     std::string path, text;  // the newest settings handed over
-    u64 asked = 0;    // the newest ticket handed over
-    u64 taken = 0;    // the newest ticket the worker took
-    u64 written = 0;  // the newest ticket whose write ended
+    u64 asked = 0;           // the newest ticket handed over
+    u64 taken = 0;           // the newest ticket the worker took
+    u64 written = 0;         // the newest ticket whose write ended
     bool last_ok = true;
     SettingsFileWrite write = nullptr;
 };

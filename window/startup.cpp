@@ -15,9 +15,9 @@
 #include "host/game_module.h"
 #include "host/mods.h"
 #include "host/save_files.h"
-#include "window/window_entry.h"
 #include "window/launcher_bridge.h"
 #include "window/settings.h"
+#include "window/window_entry.h"
 
 WindowOptions window_options;
 
@@ -213,8 +213,8 @@ int window_load_error(const char* title, const char* text) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Open launcher"},
     };
-    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, title ? title : "", text ? text : "", 2,
-                                    buttons, nullptr};
+    const SDL_MessageBoxData box = {
+        SDL_MESSAGEBOX_ERROR, nullptr, title ? title : "", text ? text : "", 2, buttons, nullptr};
     int chosen = 0;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         launcher_bridge_start_error(title, text);
@@ -233,7 +233,8 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
 
     if (!w.config[0]) {
         std::snprintf(w.config, sizeof w.config, "%s", config_ini_path());
-        if (!w.config[0]) std::fputs("the settings file's path beside the executable is too long; settings are not saved\n", stderr);
+        if (!w.config[0])
+            std::fputs("the settings file's path beside the executable is too long; settings are not saved\n", stderr);
     }
 
     remove_stale_temporaries(w.config);
@@ -269,8 +270,7 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         FdsBiosSources bios = {};
         bios.cli_path = fds_bios;
         bios.expected_crc_override = cyc_program && cyc_program->info ? cyc_program->info->disk_bios_crc : 0;
-        int result = run_launcher_from_game(&s, w.config, game, content_path, w.is_disk != 0, &bios,
-                                            mod_host_get());
+        int result = run_launcher_from_game(&s, w.config, game, content_path, w.is_disk != 0, &bios, mod_host_get());
         diag_log("launcher handoff result=%d", result);
         runtime_settings_save();
         if (result != 0) return result;
@@ -282,7 +282,8 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     // fit would name another game's file.
     if (content && std::strlen(content) >= sizeof w.rom_path) {
         char text[160];
-        std::snprintf(text, sizeof text, "The content path is longer than %zu characters; move the game to a shorter path.",
+        std::snprintf(text, sizeof text,
+                      "The content path is longer than %zu characters; move the game to a shorter path.",
                       sizeof w.rom_path - 1);
         std::fprintf(stderr, "%s\n", text);
         window_error_box("Cannot start game", text);
@@ -297,10 +298,11 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
 
     SDL_version v;
     SDL_GetVersion(&v);
-    diag_log("settings scale=%d fullscreen=%d integer=%d linear=%d audio=%d volume=%d skip_launcher=%d view=%d "
-             "SDL=%u.%u.%u platform=%s",
-             s.WindowScale, s.Fullscreen, s.IntegerScale, s.LinearFilter, s.AudioEnabled, s.Volume, s.SkipLauncher,
-             s.ViewMode, v.major, v.minor, v.patch, SDL_GetPlatform());
+    diag_log(
+        "settings scale=%d fullscreen=%d integer=%d linear=%d audio=%d volume=%d skip_launcher=%d view=%d "
+        "SDL=%u.%u.%u platform=%s",
+        s.WindowScale, s.Fullscreen, s.IntegerScale, s.LinearFilter, s.AudioEnabled, s.Volume, s.SkipLauncher,
+        s.ViewMode, v.major, v.minor, v.patch, SDL_GetPlatform());
     if (game && game->set_view_mode && s.ViewMode != 0) game->set_view_mode(game->ctx, s.ViewMode);
 
     if (hle_out) *hle_out = {s.AutoSwap, s.FastLoad};

@@ -125,29 +125,29 @@ void menu_navigation(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN) {
         repeat = e.key.repeat;
         switch (e.key.keysym.scancode) {
-            case SDL_SCANCODE_RETURN:
-            case SDL_SCANCODE_SPACE:
-            case SDL_SCANCODE_KP_ENTER: nav = 6; break;
-            case SDL_SCANCODE_BACKSPACE: nav = 1; break;
-            case SDL_SCANCODE_ESCAPE:
-                if (menu.key != SDL_SCANCODE_ESCAPE) nav = 1;
-                break;
-            case SDL_SCANCODE_UP: nav = 2; break;
-            case SDL_SCANCODE_DOWN: nav = 3; break;
-            case SDL_SCANCODE_LEFT: nav = 4; break;
-            case SDL_SCANCODE_RIGHT: nav = 5; break;
-            default: break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_SPACE:
+        case SDL_SCANCODE_KP_ENTER: nav = 6; break;
+        case SDL_SCANCODE_BACKSPACE: nav = 1; break;
+        case SDL_SCANCODE_ESCAPE:
+            if (menu.key != SDL_SCANCODE_ESCAPE) nav = 1;
+            break;
+        case SDL_SCANCODE_UP: nav = 2; break;
+        case SDL_SCANCODE_DOWN: nav = 3; break;
+        case SDL_SCANCODE_LEFT: nav = 4; break;
+        case SDL_SCANCODE_RIGHT: nav = 5; break;
+        default: break;
         }
     } else if (e.type == SDL_CONTROLLERBUTTONDOWN) {
         if (menu.pad == e.cbutton.button + 1) return;
         switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_A: nav = 6; break;
-            case SDL_CONTROLLER_BUTTON_B: nav = 1; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: nav = 2; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: nav = 3; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: nav = 4; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: nav = 5; break;
-            default: break;
+        case SDL_CONTROLLER_BUTTON_A: nav = 6; break;
+        case SDL_CONTROLLER_BUTTON_B: nav = 1; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: nav = 2; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: nav = 3; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: nav = 4; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: nav = 5; break;
+        default: break;
         }
     }
     if (nav >= 0) cyc_ui_nav_input(nav, repeat);
@@ -285,13 +285,14 @@ void end_of_loop_report(u64 start_counter, i64 start_frame) {
     const u64 elapsed = pacer.clock->counter(pacer.clock->ctx) - start_counter;
     const double seconds = static_cast<double>(elapsed) / static_cast<double>(pacer.frequency);
     const long frames = static_cast<long>(g.frame - start_frame);
-    std::printf("window benchmark: ppu=%s frames=%ld seconds=%.6f fps=%.3f cycles=%llu native_cycles=%llu "
-                "audio_device=%u audio_enabled=%u produced_samples=%llu queued_samples=%llu\n",
-                ppu_mode_name(), frames, seconds, seconds > 0 ? frames / seconds : 0.0,
-                static_cast<unsigned long long>(cyc_cpu_cycles()),
-                static_cast<unsigned long long>(cyc_exec_stats.native_cycles), g.audio_device != 0 ? 1u : 0u,
-                runtime_settings.AudioEnabled ? 1u : 0u, static_cast<unsigned long long>(g.produced_samples),
-                static_cast<unsigned long long>(g.queued_samples));
+    std::printf(
+        "window benchmark: ppu=%s frames=%ld seconds=%.6f fps=%.3f cycles=%llu native_cycles=%llu "
+        "audio_device=%u audio_enabled=%u produced_samples=%llu queued_samples=%llu\n",
+        ppu_mode_name(), frames, seconds, seconds > 0 ? frames / seconds : 0.0,
+        static_cast<unsigned long long>(cyc_cpu_cycles()),
+        static_cast<unsigned long long>(cyc_exec_stats.native_cycles), g.audio_device != 0 ? 1u : 0u,
+        runtime_settings.AudioEnabled ? 1u : 0u, static_cast<unsigned long long>(g.produced_samples),
+        static_cast<unsigned long long>(g.queued_samples));
     std::printf("native_intervals: cycles=%llu spans=%llu\n", static_cast<unsigned long long>(cyc_span_cycles),
                 static_cast<unsigned long long>(cyc_span_count));
     std::fflush(stdout);
@@ -408,7 +409,8 @@ i32 window_controller_event_player(const SDL_Event& e) {
     const GameWindow& g = game_window;
     int index = -1;
     for (int c = 0; c < g.controller_count && index < 0; ++c)
-        if (g.controllers[c] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controllers[c])) == e.caxis.which)
+        if (g.controllers[c] &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controllers[c])) == e.caxis.which)
             index = c;
     if (index < 0) return -1;
     // The players' controllers as the binding map gives them for the open
@@ -444,18 +446,18 @@ bool window_handle_events(bool overlay_active) {
         else if (!overlay_active && !window_focus_paused())
             game_module_controller_event(&e, sizeof e, window_controller_event_player(e));
         switch (e.type) {
-            case SDL_QUIT: g.running = 0; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.renderer) {
-                    int w = 0, h = 0;
-                    SDL_GetRendererOutputSize(g.renderer, &w, &h);
-                    window_update_integer_scale();
-                    present_set_window_size(w, h);
-                }
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-            case SDL_CONTROLLERDEVICEREMOVED: window_open_controllers(); break;
-            default: break;
+        case SDL_QUIT: g.running = 0; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.renderer) {
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(g.renderer, &w, &h);
+                window_update_integer_scale();
+                present_set_window_size(w, h);
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED: window_open_controllers(); break;
+        default: break;
         }
         if (overlay_active) menu_navigation(e);
     }
@@ -578,8 +580,7 @@ int window_run(const char* title, int scale) {
     SDL_SetWindowTitle(g.window, g.title);
 
     while (g.running) {
-        rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth,
-                         runtime_settings.RewindInterval);
+        rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth, runtime_settings.RewindInterval);
         virtual_pad_apply_due();
         tcp_poll();
         window_count_down_holds();
@@ -592,8 +593,7 @@ int window_run(const char* title, int scale) {
         const u64 now = SDL_GetTicks64();
         if (g.shortcut_pressed[SHORTCUT_MENU] && g.overlay && (!overlay_active || cyc_ui_is_active())) {
             cyc_ui_toggle_menu();
-            std::printf("[cyc ui] f=%ld menu %s\n", static_cast<long>(g.frame),
-                        cyc_ui_is_active() ? "open" : "closed");
+            std::printf("[cyc ui] f=%ld menu %s\n", static_cast<long>(g.frame), cyc_ui_is_active() ? "open" : "closed");
             std::fflush(stdout);
         }
         if (g.shortcut_pressed[SHORTCUT_DISK] && g.is_disk) disk_action(now, g.frame);
@@ -617,8 +617,9 @@ int window_run(const char* title, int scale) {
         if (!paused) fast = run_machine_frame(input, now);
         window_sound_drain(!paused && !fast);
         // A periodic shot, and a port's shot of the drawn window, need this pass's picture drawn.
-        const bool shot_due = (o.shot_path && o.shot_interval > 0 && g.passes % static_cast<u64>(o.shot_interval) == 0) ||
-                              g.ui_shot_id >= 0;
+        const bool shot_due =
+            (o.shot_path && o.shot_interval > 0 && g.passes % static_cast<u64>(o.shot_interval) == 0) ||
+            g.ui_shot_id >= 0;
         const bool draw_now = decide_present(fast, paused) && (!paused || paused_redraw_due(events) || shot_due);
         const PacingPass pace = {g.frame, g.vsync_active, paused, fast, o.uncapped, fast && fast_load_limited()};
         if (draw_now) {

@@ -8,9 +8,9 @@
 
 #include "core/types.h"
 #include "host/game_module.h"
-#include "window/window_entry.h"
 #include "window/input_bindings.h"
 #include "window/settings.h"
+#include "window/window_entry.h"
 
 struct ZindelLauncherCModProvider;
 
@@ -57,14 +57,14 @@ struct GameWindow {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    int picture_width, picture_height;      // texture size
+    int picture_width, picture_height;        // texture size
     int remembered_width, remembered_height;  // the last size the window set itself
-    i64 frame;                              // window frame counter
-    u64 passes;                             // passes since the loop began
-    u64 presents;                           // passes that drew and presented
-    u64 view_stamp;                         // the overlay's view when the last paused pass looked
-    u8 was_paused;                          // the last pass was paused
-    u8 redraw_passes;                       // paused passes still to draw after a change
+    i64 frame;                                // window frame counter
+    u64 passes;                               // passes since the loop began
+    u64 presents;                             // passes that drew and presented
+    u64 view_stamp;                           // the overlay's view when the last paused pass looked
+    u8 was_paused;                            // the last pass was paused
+    u8 redraw_passes;                         // paused passes still to draw after a change
     u8 running;
     const GameModuleInterface* game;
     u8 is_disk;

@@ -43,10 +43,10 @@ struct WindowOptions {
     u8 pause_unfocused;
     u8 alt_enter_latch;
     u8 is_disk;
-    i32 launcher_switch;      // from the command line: 0 none, 1 --launcher, 2 --skip-launcher
-    u8 launcher_shown;        // the launcher ran in this start-up
-    i32 scale_override;       // --scale for this run, 0: none
-    i32 scale_setting;        // WindowScale when the run began: changing it ends the override
+    i32 launcher_switch;  // from the command line: 0 none, 1 --launcher, 2 --skip-launcher
+    u8 launcher_shown;    // the launcher ran in this start-up
+    i32 scale_override;   // --scale for this run, 0: none
+    i32 scale_setting;    // WindowScale when the run began: changing it ends the override
     const char* shot_path;
     i64 shot_interval;
     char rom_path[1024];

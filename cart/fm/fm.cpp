@@ -11,9 +11,7 @@ namespace {
 FmAllocFn g_alloc = nullptr;
 }  // namespace
 
-void* fm_alloc_shared(size_t count, size_t size) {
-    return g_alloc ? g_alloc(count, size) : std::calloc(count, size);
-}
+void* fm_alloc_shared(size_t count, size_t size) { return g_alloc ? g_alloc(count, size) : std::calloc(count, size); }
 
 namespace {
 
@@ -57,8 +55,8 @@ const u8 kToneSets[3][19][8] = {
     },
 };
 
-const double kKeyScaleLevel[16] = {0,     18,    24,    27.75, 30, 32.25, 33.75, 35.25,
-                                   36,    37.5,  38.25, 39,    39.75, 40.5, 41.25, 42};
+const double kKeyScaleLevel[16] = {0,  18,   24,    27.75, 30,    32.25, 33.75, 35.25,
+                                   36, 37.5, 38.25, 39,    39.75, 40.5,  41.25, 42};
 const u8 kMultiplier[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 const u8 kEnvelopeStep[4][8] = {
     {0, 1, 0, 1, 0, 1, 0, 1},
@@ -67,9 +65,8 @@ const u8 kEnvelopeStep[4][8] = {
     {0, 1, 1, 1, 1, 1, 1, 1},
 };
 const i8 kVibrato[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 1, 0, 0, 0, -1, 0},   {0, 1, 2, 1, 0, -1, -2, -1},
-    {0, 1, 3, 1, 0, -1, -3, -1}, {0, 2, 4, 2, 0, -2, -4, -2}, {0, 2, 5, 2, 0, -2, -5, -2},
-    {0, 3, 6, 3, 0, -3, -6, -3}, {0, 3, 7, 3, 0, -3, -7, -3},
+    {0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 1, 0, 0, 0, -1, 0},   {0, 1, 2, 1, 0, -1, -2, -1}, {0, 1, 3, 1, 0, -1, -3, -1},
+    {0, 2, 4, 2, 0, -2, -4, -2}, {0, 2, 5, 2, 0, -2, -5, -2}, {0, 3, 6, 3, 0, -3, -6, -3}, {0, 3, 7, 3, 0, -3, -7, -3},
 };
 
 constexpr int kTremoloSteps = 210;
@@ -238,7 +235,7 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
     switch (address) {
     // clang-format off
     case 0x00: case 0x01: {
-    // clang-format on
+        // clang-format on
         FmPatch& p = c->patch[address];
         p.AM = (v >> 7) & 1;
         p.PM = (v >> 6) & 1;
@@ -263,7 +260,7 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
         return;
     // clang-format off
     case 0x04: case 0x05: {
-    // clang-format on
+        // clang-format on
         FmPatch& p = c->patch[address - 4];
         p.AR = (v >> 4) & 15;
         p.DR = v & 15;
@@ -272,7 +269,7 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
     }
     // clang-format off
     case 0x06: case 0x07: {
-    // clang-format on
+        // clang-format on
         FmPatch& p = c->patch[address - 6];
         p.SL = (v >> 4) & 15;
         p.RR = v & 15;
@@ -283,11 +280,8 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
         if (c->chip_type == FM_CHIP_VRC7) return;
         update_rhythm_mode(c, v);
         return;
-    case 0x0F:
-        c->test_flag = v;
-        return;
-    default:
-        break;
+    case 0x0F: c->test_flag = v; return;
+    default: break;
     }
 
     int ch = static_cast<int>(address & 0x0F);
@@ -318,8 +312,7 @@ void write_reg_internal(FmCore* c, u32 address, u8 v) {
             set_instrument(c, ch, v >> 4);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -358,8 +351,10 @@ void commit_rates(FmSlot& s, const FmPatch& p) {
     if (h > 15) h = 15;
     s.eg_rate_h = static_cast<u8>(h);
     s.eg_rate_l = s.rks & 3;
-    if (s.eg_state == FM_ATTACK) s.eg_shift = (h >= 1 && h <= 11) ? static_cast<u32>(13 - h) : 0;
-    else s.eg_shift = h > 12 ? 0 : static_cast<u32>(13 - h);
+    if (s.eg_state == FM_ATTACK)
+        s.eg_shift = (h >= 1 && h <= 11) ? static_cast<u32>(13 - h) : 0;
+    else
+        s.eg_shift = h > 12 ? 0 : static_cast<u32>(13 - h);
 }
 
 void commit_updates(FmCore* c, FmSlot& s) {
@@ -539,7 +534,8 @@ void fm_step(FmCore* c) {
         c->ch_out[11] = static_cast<i16>(rhythm_slot(c, 15, idx));
     }
     noise_step(c, 2);
-    if (!(c->mask & FM_MASK_TOM)) c->ch_out[12] = static_cast<i16>(rhythm_slot(c, 16, static_cast<i32>(c->slot[16].pg_out)));
+    if (!(c->mask & FM_MASK_TOM))
+        c->ch_out[12] = static_cast<i16>(rhythm_slot(c, 16, static_cast<i32>(c->slot[16].pg_out)));
     if (!(c->mask & FM_MASK_CYM)) c->ch_out[13] = static_cast<i16>(rhythm_slot(c, 17, c->short_cut ? 0x300 : 0x100));
     noise_step(c, 2);
 }

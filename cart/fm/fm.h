@@ -49,18 +49,18 @@ static_assert(sizeof(FmPatch) == 52);
 // the whole core stays valid in another core of the same build.
 struct FmSlot {
     u8 number;
-    u8 type;               // 0 modulator, 1 carrier, 3 single rhythm operator
-    u64 patch;             // index into FmCore::patch
-    i32 output[2];         // newest first
-    u64 wave;              // 0 full sine, 1 half sine
-    u32 phase;             // 19-bit accumulator
-    u32 pg_out;            // top 10 bits of the phase
+    u8 type;        // 0 modulator, 1 carrier, 3 single rhythm operator
+    u64 patch;      // index into FmCore::patch
+    i32 output[2];  // newest first
+    u64 wave;       // 0 full sine, 1 half sine
+    u32 phase;      // 19-bit accumulator
+    u32 pg_out;     // top 10 bits of the phase
     u8 keep_phase;
-    u16 blk_fnum;          // block << 9 | F-number
+    u16 blk_fnum;  // block << 9 | F-number
     u16 fnum;
     u8 blk;
     u8 eg_state;
-    i32 volume;            // channel volume x 4
+    i32 volume;  // channel volume x 4
     u8 key_flag;
     u8 sus_flag;
     u16 tll;
@@ -68,7 +68,7 @@ struct FmSlot {
     u8 eg_rate_h;
     u8 eg_rate_l;
     u32 eg_shift;
-    u32 eg_out;            // 0 loudest, 127 silent
+    u32 eg_out;  // 0 loudest, 127 silent
     u32 update_requests;
 };
 static_assert(sizeof(FmSlot) == 72);
@@ -77,8 +77,8 @@ struct FmResampler {
     i32 channels;
     double position;
     double step;
-    i16* table;            // 2,048 coefficients
-    i16 (*history)[16];    // one window per channel, oldest first
+    i16* table;          // 2,048 coefficients
+    i16 (*history)[16];  // one window per channel, oldest first
 };
 
 struct FmCore {

@@ -17,8 +17,11 @@ u16 machine_nametable_map(u16 address) { return cart_nametable_map(address); }
 bool machine_background_argb(u32* out);
 
 const PpuViewSource machine_source = {
-    &cyc_scanline_regs[0][0], cyc_ppu.oam,      cyc_ppu.palette,        cyc_ppu.ciram,  cyc_palette_argb,
-    &cyc_cart,                mmc5_chr_address, machine_nametable_map, cyc_frame_argb, machine_background_argb,
+    &cyc_scanline_regs[0][0], cyc_ppu.oam,
+    cyc_ppu.palette,          cyc_ppu.ciram,
+    cyc_palette_argb,         &cyc_cart,
+    mmc5_chr_address,         machine_nametable_map,
+    cyc_frame_argb,           machine_background_argb,
     cyc_pixel_plane,
 };
 
@@ -130,10 +133,10 @@ u8 ppu_nametable_read(u16 address) {
         offset = a;
     } else {
         switch (c ? c->mirroring : 0) {
-            case 1: offset = a & 0x7FFu; break;
-            case 2: offset = low; break;
-            case 3: offset = 0x400u | low; break;
-            default: offset = ((a >> 1) & 0x400u) | low; break;
+        case 1: offset = a & 0x7FFu; break;
+        case 2: offset = low; break;
+        case 3: offset = 0x400u | low; break;
+        default: offset = ((a >> 1) & 0x400u) | low; break;
         }
     }
     return memory[offset & 0xFFFu];

@@ -94,11 +94,11 @@ i32 fit_width(i32 w, i32 h) {
 
 i32 mode_width(int mode) {
     switch (mode) {
-        case PRESENT_16_9: return 426;
-        case PRESENT_21_9: return 560;
-        case PRESENT_32_9: return 854;
-        case PRESENT_FIT: return fit_width(ps.drawable_width, ps.drawable_height);
-        default: return PRESENT_NATIVE_WIDTH;
+    case PRESENT_16_9: return 426;
+    case PRESENT_21_9: return 560;
+    case PRESENT_32_9: return 854;
+    case PRESENT_FIT: return fit_width(ps.drawable_width, ps.drawable_height);
+    default: return PRESENT_NATIVE_WIDTH;
     }
 }
 
@@ -106,8 +106,10 @@ i32 mode_width(int mode) {
 const u32* machine_frame() {
     const PpuViewSource* src = ppu_view_source();
     if (!ps.machine_valid || ps.machine_at != ps.changes || ps.machine_source != src) {
-        if (src->frame_argb) src->frame_argb(ps.machine);
-        else std::memset(ps.machine, 0, sizeof ps.machine);
+        if (src->frame_argb)
+            src->frame_argb(ps.machine);
+        else
+            std::memset(ps.machine, 0, sizeof ps.machine);
         ps.machine_at = ps.changes;
         ps.machine_source = src;
         ps.machine_valid = 1;

@@ -53,7 +53,7 @@ typedef struct ZindelLauncherCModFeature {
     int32_t note_is_warning;
     int32_t camera_controls;
     int32_t lockable;
-    int32_t stability;  /* 0 regular, 1 experimental, 2 developer build only */
+    int32_t stability; /* 0 regular, 1 experimental, 2 developer build only */
     int32_t show_in_quick_mods;
     int32_t reserved;
 } ZindelLauncherCModFeature;
@@ -65,7 +65,7 @@ typedef struct ZindelLauncherCModOption {
     char group[96];
     char value[128];
     char default_value[128];
-    int32_t type;  /* 0 boolean, 1 choice, 2 number, 3 text, 4 binding */
+    int32_t type; /* 0 boolean, 1 choice, 2 number, 3 text, 4 binding */
     int64_t min;
     int64_t max;
     int64_t step;
@@ -91,7 +91,7 @@ typedef struct ZindelLauncherCModResource {
 } ZindelLauncherCModResource;
 
 typedef struct ZindelLauncherCModIssue {
-    int32_t severity;  /* 2 error, else a warning */
+    int32_t severity; /* 2 error, else a warning */
     char subject[192];
     char message[512];
     char related_package[96];
@@ -133,8 +133,8 @@ typedef struct ZindelLauncherCModProvider {
     int (*get_feature)(void* user, int index, ZindelLauncherCModFeature* out);
     int (*get_feature_option)(void* user, const char* package_id, const char* feature_id, int index,
                               ZindelLauncherCModOption* out);
-    int (*get_feature_option_choice)(void* user, const char* package_id, const char* feature_id,
-                                     const char* option_id, int index, ZindelLauncherCModChoice* out);
+    int (*get_feature_option_choice)(void* user, const char* package_id, const char* feature_id, const char* option_id,
+                                     int index, ZindelLauncherCModChoice* out);
     int (*set_feature_enabled)(void* user, const char* package_id, const char* feature_id, int enabled);
     int (*set_feature_option)(void* user, const char* package_id, const char* feature_id, const char* option_id,
                               const char* value);

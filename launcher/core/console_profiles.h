@@ -55,7 +55,7 @@ struct LauncherConsoleProfile {
     int32_t disc_console;
     int32_t reserved_b;
     LauncherDiscIdentifyHook disc_identify_hook;
-    int32_t shortcut_mask;  // bit k: host shortcut k is offered
+    int32_t shortcut_mask;           // bit k: host shortcut k is offered
     const char* const* sections[3];  // null-terminated section ids of pages 0, 1, 2
     const char* const* screen_models;
     int32_t screen_model_count;

@@ -3,16 +3,16 @@
 // it; and the small file and text helpers the launcher core shares.
 #include "launcher/core/content.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "host/save_files.h"
 #include "core/digest.h"
+#include "host/save_files.h"
 #include "launcher/core/launcher_model.h"
 
 // ---- shared helpers ----
@@ -192,7 +192,9 @@ int zui_fold_stem(const char* path, char* buf) {
 
 namespace {
 
-const char* noun_of(const LauncherModel* m) { return m && m->content_noun && *m->content_noun ? m->content_noun : "ROM"; }
+const char* noun_of(const LauncherModel* m) {
+    return m && m->content_noun && *m->content_noun ? m->content_noun : "ROM";
+}
 
 bool nonempty(const char* s) { return s && *s; }
 
@@ -314,7 +316,8 @@ void judge(LauncherModel* m, const u8* data, size_t size) {
         }
     } else if (const char* kind = archive_kind(data, size)) {
         m->verdict = CONTENT_ARCHIVE;
-        std::snprintf(msg, cap, "This is a %s archive, not a %s. Extract it first, then select the %s file that was inside.",
+        std::snprintf(msg, cap,
+                      "This is a %s archive, not a %s. Extract it first, then select the %s file that was inside.",
                       kind, noun, noun);
     } else if (m->content_refusal &&
                m->content_refusal(m->content_refusal_cookie, data, size, refused, sizeof refused) &&
@@ -424,8 +427,7 @@ void zui_identify_content(LauncherModel* m, const char* path) {
         char resolved[512] = {0};
         char content[sizeof m->content_path];
         zui_copy_text(content, sizeof content, m->content_path);
-        if (!m->resolve_sbi(content, path, resolved, sizeof resolved, m->disc_message, sizeof m->disc_message))
-            return;
+        if (!m->resolve_sbi(content, path, resolved, sizeof resolved, m->disc_message, sizeof m->disc_message)) return;
         resolved[sizeof resolved - 1] = '\0';
         m->disc_message[sizeof m->disc_message - 1] = '\0';
         if (ends_with_sbi(resolved)) return;  // a resolver that answers with another ".sbi" would loop
@@ -502,8 +504,8 @@ void zui_identify_content(LauncherModel* m, const char* path) {
 
     place_in_disc_set(m);
     if (is_disc_console(m)) identify_disc(m);
-    m->msu1_offer_visible = m->msu1_offered && nonempty(m->msu1_patch) && m->content_selected && m->crc_matches &&
-                            !m->msu1_offer_skipped;
+    m->msu1_offer_visible =
+        m->msu1_offered && nonempty(m->msu1_patch) && m->content_selected && m->crc_matches && !m->msu1_offer_skipped;
     if (m->bios_required && m->verify_bios_ex) zui_refresh_bios_status(m);
 }
 
@@ -511,14 +513,14 @@ int zui_verdict_label(const LauncherModel* m, char* buf, size_t size) {
     const char* noun = noun_of(m);
     const char* fmt;
     switch (m ? m->verdict : 0) {
-        case CONTENT_VERIFIED: fmt = "%s verified"; break;
-        case CONTENT_UNVERIFIED: fmt = "%s not verified"; break;
-        case CONTENT_WRONG: fmt = "Wrong %s"; break;
-        case CONTENT_UNKNOWN: fmt = "%s not recognized"; break;
-        case CONTENT_ARCHIVE: fmt = "Archive, not a %s"; break;
-        case CONTENT_UNREADABLE: fmt = "%s unreadable"; break;
-        case CONTENT_REFUSED: fmt = "Not a %s"; break;
-        default: fmt = m && m->content_selected ? "%s not recognized" : "No %s loaded"; break;
+    case CONTENT_VERIFIED: fmt = "%s verified"; break;
+    case CONTENT_UNVERIFIED: fmt = "%s not verified"; break;
+    case CONTENT_WRONG: fmt = "Wrong %s"; break;
+    case CONTENT_UNKNOWN: fmt = "%s not recognized"; break;
+    case CONTENT_ARCHIVE: fmt = "Archive, not a %s"; break;
+    case CONTENT_UNREADABLE: fmt = "%s unreadable"; break;
+    case CONTENT_REFUSED: fmt = "Not a %s"; break;
+    default: fmt = m && m->content_selected ? "%s not recognized" : "No %s loaded"; break;
     }
     if (!buf || size == 0) return std::snprintf(nullptr, 0, fmt, noun);
     return std::snprintf(buf, size, fmt, noun);

@@ -100,8 +100,7 @@ void zui_set_disc_path(LauncherModel* m, int slot, const char* path) {
         }
         m->disc_message[0] = '\0';
         char resolved[512] = {0};
-        if (!m->resolve_sbi(disc, chosen, resolved, sizeof resolved, m->disc_message, sizeof m->disc_message))
-            return;
+        if (!m->resolve_sbi(disc, chosen, resolved, sizeof resolved, m->disc_message, sizeof m->disc_message)) return;
         m->disc_message[sizeof m->disc_message - 1] = '\0';
         resolved[sizeof resolved - 1] = '\0';
         zui_copy_text(chosen, sizeof chosen, resolved);

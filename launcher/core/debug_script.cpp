@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_util.h"
-#include "launcher/api/mod_provider.h"
 
 DbgArmImportFn dbg_script_arm_import = zui_arm_content_import;
 
@@ -67,10 +67,14 @@ struct ViewName {
     int32_t screen;
 };
 
-const ViewName kViews[] = {{"dashboard", LAUNCHER_SCREEN_DASHBOARD}, {"settings", LAUNCHER_SCREEN_SETTINGS},
-                           {"controller", LAUNCHER_SCREEN_CONTROLLER}, {"netplay", LAUNCHER_SCREEN_NETPLAY},
-                           {"mods", LAUNCHER_SCREEN_MODS},           {"assist_tools", LAUNCHER_SCREEN_ASSIST},
-                           {"credits", LAUNCHER_SCREEN_CREDITS},     {"lobby", LAUNCHER_SCREEN_LOBBY},
+const ViewName kViews[] = {{"dashboard", LAUNCHER_SCREEN_DASHBOARD},
+                           {"settings", LAUNCHER_SCREEN_SETTINGS},
+                           {"controller", LAUNCHER_SCREEN_CONTROLLER},
+                           {"netplay", LAUNCHER_SCREEN_NETPLAY},
+                           {"mods", LAUNCHER_SCREEN_MODS},
+                           {"assist_tools", LAUNCHER_SCREEN_ASSIST},
+                           {"credits", LAUNCHER_SCREEN_CREDITS},
+                           {"lobby", LAUNCHER_SCREEN_LOBBY},
                            {"netplay_mode", LAUNCHER_SCREEN_PLAY_MODE}};
 
 void resource_import(LauncherModel* m, const char* arg) {

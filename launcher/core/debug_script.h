@@ -28,7 +28,7 @@ struct DbgScriptHost {
     void* ctx;
     void (*resize)(void* ctx, int32_t width, int32_t height);
     void (*click)(void* ctx, float x, float y);
-    bool (*key)(void* ctx, const char* name);  // false: no such key
+    bool (*key)(void* ctx, const char* name);   // false: no such key
     void (*text)(void* ctx, const char* text);  // at most 31 characters
     void (*shot)(void* ctx, const char* path);
     void (*pad_button)(void* ctx, int32_t button);

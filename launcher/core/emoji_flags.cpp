@@ -101,7 +101,8 @@ bool flag_render(char a, char b, int32_t height, EmojiBitmap* out) {
     if (!rgba) return false;
     const float ry = float(ch) / float(height);
     const float rx = float(cw) / float(width);
-    const unsigned char* cell = sheet.pixels + (size_t(row) * size_t(ch) * size_t(sheet.width) + size_t(col) * size_t(cw)) * 4;
+    const unsigned char* cell =
+        sheet.pixels + (size_t(row) * size_t(ch) * size_t(sheet.width) + size_t(col) * size_t(cw)) * 4;
     for (int y = 0; y < height; ++y) {
         int r0 = int(float(y) * ry);
         int r1 = int(float(y + 1) * ry);

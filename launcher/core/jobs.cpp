@@ -232,13 +232,13 @@ void apply_result(LauncherModel* m, const JobResult& r) {
     m->busy = 0;
     m->job_progress = -1.0f;
     switch (r.kind) {
-        case LAUNCHER_JOB_REBUILD:
-        case LAUNCHER_JOB_FMV_OPTIMIZE:
-        case LAUNCHER_JOB_FMV_TIMING: finish_build(m, r); break;
-        case LAUNCHER_JOB_TOOLCHAIN: finish_toolchain(m, r); break;
-        case LAUNCHER_JOB_BIOS_PREPARE: finish_bios_prepare(m, r); break;
-        case LAUNCHER_JOB_CONTENT_IMPORT: finish_content_import(m, r); break;
-        default: finish_disc_prepare(m, r); break;
+    case LAUNCHER_JOB_REBUILD:
+    case LAUNCHER_JOB_FMV_OPTIMIZE:
+    case LAUNCHER_JOB_FMV_TIMING: finish_build(m, r); break;
+    case LAUNCHER_JOB_TOOLCHAIN: finish_toolchain(m, r); break;
+    case LAUNCHER_JOB_BIOS_PREPARE: finish_bios_prepare(m, r); break;
+    case LAUNCHER_JOB_CONTENT_IMPORT: finish_content_import(m, r); break;
+    default: finish_disc_prepare(m, r); break;
     }
 }
 

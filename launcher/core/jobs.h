@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "launcher/core/launcher_records.h"
 #include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_records.h"
 
 struct LauncherModel;
 
@@ -42,11 +42,11 @@ struct LauncherJob {
     char import_id2[LAUNCHER_JOB_IMPORT_ID_SIZE];
     char import_id3[LAUNCHER_JOB_IMPORT_ID_SIZE];
     char import_path[LAUNCHER_JOB_IMPORT_PATH_SIZE];
-    float progress;  // -1 unknown
-    int32_t kind;    // LauncherJobKind
+    float progress;          // -1 unknown
+    int32_t kind;            // LauncherJobKind
     int32_t toolchain_mode;  // 0 from a zip (the only mode this build starts)
     int32_t ok;
-    int32_t armed;   // a content import waiting for its thread
+    int32_t armed;  // a content import waiting for its thread
     int32_t done;
     int32_t status_updated;
     LauncherJobCallbacks callbacks;

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/content.h"
-#include "launcher/api/mod_provider.h"
 #include "launcher/core/netplay_service.h"
 #include "launcher/core/snes_config.h"
 
@@ -24,7 +24,8 @@ constexpr int32_t kIniMin = 200;
 constexpr int32_t kIniMax = 16384;
 constexpr size_t kIniFolderMax = 1004;
 constexpr const char* kIniName = "launcher-window.ini";
-constexpr const char* kNoService = "this build of the game cannot start a match it did not negotiate itself; update the game";
+constexpr const char* kNoService =
+    "this build of the game cannot start a match it did not negotiate itself; update the game";
 
 // Writes the whole text to a temporary name beside the path and moves it over
 // the path, so a reader never sees half a file. False when nothing was moved.
@@ -228,8 +229,7 @@ void launcher_window_ini_read(const ZindelLauncherCGameDesc* desc, LauncherWindo
         // The rest of an over-long line is skipped, never read as a line of its own.
         if (n == sizeof line - 1 && line[n - 1] != '\n') {
             int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
         }
         static const char kW[] = "logical_width=";
         static const char kH[] = "logical_height=";
@@ -250,8 +250,8 @@ void launcher_window_ini_write(const LauncherWindowIni* ini, int32_t width, int3
     if (!ini || !ini->path[0]) return;
     if (width < kIniMin || width > kIniMax || height < kIniMin || height > kIniMax) return;
     char text[128];
-    std::snprintf(text, sizeof text, "# Launcher dimensions in logical UI units.\nlogical_width=%d\nlogical_height=%d\n",
-                  width, height);
+    std::snprintf(text, sizeof text,
+                  "# Launcher dimensions in logical UI units.\nlogical_width=%d\nlogical_height=%d\n", width, height);
     write_whole_file(ini->path, text);
 }
 

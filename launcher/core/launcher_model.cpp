@@ -489,8 +489,8 @@ void zui_model_init(LauncherModel* m, const LauncherSettings* settings, const Zi
 }
 
 const char* zui_screen_name(int32_t screen) {
-    static const char* const names[] = {"Dashboard", "Settings", "Controller", "Netplay",
-                                        "Mods",      "Assist Tools", "Credits", "Lobby"};
+    static const char* const names[] = {"Dashboard", "Settings",     "Controller", "Netplay",
+                                        "Mods",      "Assist Tools", "Credits",    "Lobby"};
     return (screen >= 0 && screen < 8) ? names[screen] : "?";
 }
 

@@ -30,7 +30,7 @@ enum ContentVerdict : int32_t {
     CONTENT_UNKNOWN = 4,
     CONTENT_ARCHIVE = 5,
     CONTENT_UNREADABLE = 6,
-    CONTENT_REFUSED = 7,     // no content of this console at all
+    CONTENT_REFUSED = 7,  // no content of this console at all
 };
 
 // The model's `action`: anything but none ends the launcher's frame loop.
@@ -57,14 +57,14 @@ struct BindingCapture {
     uint8_t capture_from_pad;
     uint8_t map_all;
     uint8_t map_all_pad;
-    int32_t map_all_step;   // 0..23
-    uint8_t wait_release;   // take the next input only once everything is released
-    uint8_t armed;          // a player-button capture: mouse buttons are taken
+    int32_t map_all_step;  // 0..23
+    uint8_t wait_release;  // take the next input only once everything is released
+    uint8_t armed;         // a player-button capture: mouse buttons are taken
     uint8_t camera_capture;
-    int32_t camera_index;   // 0..11
+    int32_t camera_index;  // 0..11
     uint8_t shortcut_capture;
     uint8_t hotkey_capture;
-    int32_t hotkey_index;   // 0..19
+    int32_t hotkey_index;  // 0..19
 };
 
 struct LauncherModel {
@@ -87,7 +87,7 @@ struct LauncherModel {
     uint8_t integer_scale_offered;
     uint8_t hd_textures_offered;
     const char* password_text_file;
-    const char* password_label;           // shown before the password; the description's aux text
+    const char* password_label;  // shown before the password; the description's aux text
     const char* password_save_file;
     const char* password_label_fallback;  // used when the label is empty
     int32_t password_save_size;
@@ -150,7 +150,7 @@ struct LauncherModel {
     int32_t lobby_kind_count;  // 0..16
     uint8_t jobs_offered;
     NetplayServiceOps* netplay;
-    uint8_t netplay_seat;  // player 1's slot is titled with the local seat
+    uint8_t netplay_seat;                      // player 1's slot is titled with the local seat
     ZindelLauncherCModProvider* mod_provider;  // stays null: nothing here stores one
     // Mod state.
     char mods_status[256];

@@ -39,10 +39,10 @@ enum CycleShape : uint8_t {
 // How its label shows the value (a model-less label shows `unset`).
 enum LabelShape : uint8_t {
     LABEL_NONE,
-    LABEL_NAMES,       // the name of the value (of `values`, else of lo..hi); another value shows
-                       // `fallback`, or without one the name of the nearer end
-    LABEL_NUMBER,      // `format` with the value as it is
-    LABEL_NUMBER_SET,  // ... a value outside `values` shows as `unset`
+    LABEL_NAMES,         // the name of the value (of `values`, else of lo..hi); another value shows
+                         // `fallback`, or without one the name of the nearer end
+    LABEL_NUMBER,        // `format` with the value as it is
+    LABEL_NUMBER_SET,    // ... a value outside `values` shows as `unset`
     LABEL_NUMBER_CLAMP,  // ... clamped to lo..hi
 };
 
@@ -120,8 +120,7 @@ const OptionRow option_rows[OPT_COUNT] = {
     wrap_row(&S::vsync, &M::vsync_offered, 1, 4, 2, 2, LABEL_NAMES, 1, vsync_names, "On", nullptr),
     wrap_row(&S::supersampling, nullptr, 1, 4, 2, 1, LABEL_NUMBER_CLAMP, 1, nullptr, nullptr, "%dx"),
     order_row(&S::antialiasing, nullptr, antialiasing_levels, 0, LABEL_NAMES, 0, antialiasing_names, "On", nullptr),
-    wrap_row(&S::fmv_filter, &M::fmv_filter_offered, 1, 4, 1, 1, LABEL_NAMES, 4, fmv_filter_names, "Bicubic",
-             nullptr),
+    wrap_row(&S::fmv_filter, &M::fmv_filter_offered, 1, 4, 1, 1, LABEL_NAMES, 4, fmv_filter_names, "Bicubic", nullptr),
     order_row(&S::present_target, nullptr, present_targets, 90, LABEL_NONE, 0, nullptr, nullptr, nullptr),
     order_row(&S::rewind_depth, &M::rewind_offered, rewind_depths, 100, LABEL_NUMBER_SET, 50, nullptr, nullptr, "%d"),
     order_row(&S::rewind_interval, &M::rewind_offered, rewind_intervals, 30, LABEL_NUMBER_SET, 15, nullptr, nullptr,
@@ -578,8 +577,8 @@ void zui_texture_filter_cycle(LauncherModel* m) {
 const char* zui_texture_filter_label(const LauncherModel* m) {
     if (!m) return "Nearest";
     if (m->texture_filter_labels && m->texture_filter_count > 0) {
-        int i = m->texture_filter_keys ? texture_key_index(m) : lc_clamp(m->settings.texture_filter, 0,
-                                                                           m->texture_filter_count - 1);
+        int i = m->texture_filter_keys ? texture_key_index(m)
+                                       : lc_clamp(m->settings.texture_filter, 0, m->texture_filter_count - 1);
         const char* s = m->texture_filter_labels[i < 0 ? 0 : i];
         return s ? s : "";
     }

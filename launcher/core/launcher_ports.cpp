@@ -348,7 +348,7 @@ const char* zui_input_source_label(const LauncherModel* m, int player) {
     if (source <= 0) return "None";
     if (source == 1)
         return (player == 0 && m->keyboard_mouse_offered && m->settings.mouse_enabled) ? "Keyboard + Mouse"
-                                                                                          : "Keyboard";
+                                                                                       : "Keyboard";
     const char* name = m->pad_name[player];
     if (name[0] && std::strcmp(name, "Gamepad")) return name;
     if (m->settings.pad_guid[player][0]) return m->settings.pad_guid[player];
@@ -356,8 +356,7 @@ const char* zui_input_source_label(const LauncherModel* m, int player) {
 }
 
 const char* zui_pad_button_name(int index) {
-    static const char* const names[] = {"Up", "Down", "Left", "Right", "A",     "B",
-                                        "X",  "Y",    "L",    "R",     "Start", "Select"};
+    static const char* const names[] = {"Up", "Down", "Left", "Right", "A", "B", "X", "Y", "L", "R", "Start", "Select"};
     return (index >= 0 && index < 12) ? names[index] : "?";
 }
 
@@ -419,8 +418,8 @@ void zui_map_all_next(LauncherModel* m) {
         c.capture_from_pad = 0;
         return;
     }
-    const int32_t* order = (m->profile && m->profile->map_all_order) ? m->profile->map_all_order
-                                                                      : launcher_map_all_order;
+    const int32_t* order =
+        (m->profile && m->profile->map_all_order) ? m->profile->map_all_order : launcher_map_all_order;
     int button = order[c.map_all_step];
     if (player_uses_pad(m)) {
         c.map_all_pad = 1;

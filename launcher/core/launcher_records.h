@@ -20,14 +20,14 @@ struct ZindelLauncherCGameDesc;
 /* ---- rows of the description's lists ---- */
 
 typedef struct ZindelLauncherCDisc {
-    int32_t number;             /* below 1: index + 1 */
-    const char* label;          /* null or empty: "Disc %d" */
+    int32_t number;    /* below 1: index + 1 */
+    const char* label; /* null or empty: "Disc %d" */
     const char* default_path;
 } ZindelLauncherCDisc;
 
 typedef struct ZindelLauncherCKnownDump {
     const char* name;
-    const char* sha256_hex;     /* each digest text may be null or empty */
+    const char* sha256_hex; /* each digest text may be null or empty */
     const char* sha1_hex;
     const char* crc32_hex;
     int32_t supported;
@@ -40,8 +40,8 @@ typedef struct ZindelLauncherCBiosStatus {
     int32_t usable;
     int32_t retail;
     char message[160];
-    int32_t needs_build;   /* a retail BIOS that works only once a build compiles it in */
-    int32_t not_required;  /* the current content needs no BIOS */
+    int32_t needs_build;  /* a retail BIOS that works only once a build compiles it in */
+    int32_t not_required; /* the current content needs no BIOS */
 } ZindelLauncherCBiosStatus;
 
 /* Filled by the pak callback; the launcher core only copies it, the controller
@@ -50,12 +50,12 @@ typedef struct ZindelLauncherCPakInfo {
     char title[64];
     char detail[128];
     char id[32];
-    int32_t picture;       /* cartridge picture 1..4 */
+    int32_t picture; /* cartridge picture 1..4 */
 } ZindelLauncherCPakInfo;
 
 typedef struct ZindelLauncherCCardInfo {
     int32_t formatted;
-    uint8_t blocks[15];    /* byte k nonzero: block k + 1 holds data */
+    uint8_t blocks[15]; /* byte k nonzero: block k + 1 holds data */
     uint8_t reserved;
 } ZindelLauncherCCardInfo;
 
@@ -63,13 +63,13 @@ typedef struct ZindelLauncherCDiscIdentity {
     char serial[16];
     char code[8];
     int32_t recognised;
-    int32_t acceptance;    /* 1 accepted; 0 and 3 hold the disc back */
+    int32_t acceptance; /* 1 accepted; 0 and 3 hold the disc back */
     int32_t second_state;
     int32_t netplay_check;
     char title[65];
     char note[160];
     int32_t extra;
-    int32_t quit_request;  /* nonzero: the host wants the launcher closed */
+    int32_t quit_request; /* nonzero: the host wants the launcher closed */
 } ZindelLauncherCDiscIdentity;
 
 /* ---- host callbacks ---- */
@@ -81,7 +81,8 @@ typedef int32_t (*ZindelLauncherCInspectCardFn)(const char* card_path, ZindelLau
 typedef int32_t (*ZindelLauncherCVerifyBiosFn)(const char* bios_path, ZindelLauncherCBiosStatus* out);
 typedef int32_t (*ZindelLauncherCVerifyBiosExFn)(void* cookie, const char* bios_path, const char* content_path,
                                                  ZindelLauncherCBiosStatus* out);
-typedef int32_t (*ZindelLauncherCInspectPakFn)(const char* cart_path, const char* save_path, ZindelLauncherCPakInfo* out);
+typedef int32_t (*ZindelLauncherCInspectPakFn)(const char* cart_path, const char* save_path,
+                                               ZindelLauncherCPakInfo* out);
 typedef int32_t (*ZindelLauncherCDescribeUnknownFn)(void* cookie, const uint8_t* data, size_t size, char* out,
                                                     int32_t out_size);
 typedef void (*ZindelLauncherCNetplayActivateFn)(int32_t active);
@@ -106,30 +107,30 @@ typedef int32_t (*LauncherToolchainEnsureFn)(int32_t mode, const char* zip_path,
 /* ---- the settings record ---- */
 
 typedef struct LauncherSettings {
-    int32_t output_method;        /* 0..2; 2 = OpenGL */
-    int32_t window_scale;         /* 1..8 */
-    int32_t fullscreen;           /* 0 off, 1 borderless, 2 exclusive */
+    int32_t output_method; /* 0..2; 2 = OpenGL */
+    int32_t window_scale;  /* 1..8 */
+    int32_t fullscreen;    /* 0 off, 1 borderless, 2 exclusive */
     int32_t ignore_aspect;
     int32_t linear_filtering;
     int32_t fixed_widescreen;
     int32_t enable_audio;
-    int32_t audio_freq;           /* Hz, 8000..96000 */
-    int32_t volume;               /* 0..100 */
-    int32_t input_source[8];      /* 0 none, 1 keyboard, 2 gamepad */
-    int32_t deadzone[8];          /* percent 0..100 */
+    int32_t audio_freq;      /* Hz, 8000..96000 */
+    int32_t volume;          /* 0..100 */
+    int32_t input_source[8]; /* 0 none, 1 keyboard, 2 gamepad */
+    int32_t deadzone[8];     /* percent 0..100 */
     int32_t skip_launcher;
     int32_t msu1_enabled;
     char msu1_dir[512];
     int32_t controller_type[8];
     int32_t aspect;
-    int32_t window_width;         /* 960, 1280, 1600 or 1920 */
+    int32_t window_width; /* 960, 1280, 1600 or 1920 */
     int32_t renderer_index;
-    int32_t supersampling;        /* 1..4 */
-    int32_t antialiasing;         /* 0, 2, 4 or 8 */
+    int32_t supersampling; /* 1..4 */
+    int32_t antialiasing;  /* 0, 2, 4 or 8 */
     int32_t texture_filter;
     int32_t screen_model;
     int32_t frame_interpolation;
-    int32_t present_target;       /* 0 = display refresh, else frames per second */
+    int32_t present_target; /* 0 = display refresh, else frames per second */
     int32_t spu_high_quality;
     int32_t skip_fmvs;
     int32_t toggle_a;
@@ -137,31 +138,31 @@ typedef struct LauncherSettings {
     char bios_path[512];
     char memory_card_path[2][512];
     int32_t memory_card_enabled[2];
-    char audio_device[128];       /* empty = system default */
+    char audio_device[128]; /* empty = system default */
     char tpak_rom[4][512];
     char tpak_save[4][512];
-    int32_t pak_mode[4];          /* -1 none, 0 automatic, 1 inserted */
+    int32_t pak_mode[4]; /* -1 none, 0 automatic, 1 inserted */
     int32_t mouse_enabled;
-    float mouse_sensitivity;      /* 0.01..0.5 */
+    float mouse_sensitivity; /* 0.01..0.5 */
     int32_t invert_x;
     int32_t invert_y;
-    int32_t mouse_buttons[3];     /* pad button per mouse button, -1 none */
+    int32_t mouse_buttons[3]; /* pad button per mouse button, -1 none */
     int32_t integer_scaling;
     int32_t hd_textures;
     char hd_pack_dir[512];
-    int32_t cells;                /* 1..16, 0 reads as 8 */
+    int32_t cells; /* 1..16, 0 reads as 8 */
     int32_t adaptive_aspect;
     char player_name[64];
     uint8_t netplay_session[248]; /* the service's session record, copied whole */
     char pad_guid[8][40];
-    float gyro_sensitivity;       /* 0.25..4 */
+    float gyro_sensitivity; /* 0.25..4 */
     int32_t sharp_filtering;
     int32_t affine_smoothing;
     char solar_postal_code[16];
     char solar_country[8];
     int32_t solar_live;
-    int32_t solar_level;          /* 0..8 */
-    int32_t solar_full_sun;       /* W/m2 300..1200 */
+    int32_t solar_level;    /* 0..8 */
+    int32_t solar_full_sun; /* W/m2 300..1200 */
     int32_t screen_layout;
     int32_t multitap;
     int32_t multitap_analog;
@@ -172,12 +173,12 @@ typedef struct LauncherSettings {
     int32_t shortcut_pads[16];
     int32_t rewind_depth;
     int32_t rewind_interval;
-    char identity_name[64];       /* online nickname; empty = console default */
+    char identity_name[64]; /* online nickname; empty = console default */
     int32_t assist_enabled;
     int32_t fast_forward_speed;
     char shader_path[512];
-    int32_t fmv_filter;           /* 1..4 */
-    int32_t vsync;                /* 1 on, 2 off, 3 adaptive, 4 VRR */
+    int32_t fmv_filter; /* 1..4 */
+    int32_t vsync;      /* 1 on, 2 off, 3 adaptive, 4 VRR */
     int32_t patch_enabled;
     char patch_path[512];
     char patch_source_path[512];
@@ -185,13 +186,13 @@ typedef struct LauncherSettings {
     char patched_crc32_text[9];
     int32_t rewind_enabled;
     int32_t disc_number;
-    int32_t virtual_stylus;       /* -1 off, 0 and 1 on */
+    int32_t virtual_stylus; /* -1 off, 0 and 1 on */
     int32_t frame_blend;
-    int32_t run_ahead;            /* 0..4 */
+    int32_t run_ahead; /* 0..4 */
     char renderer_key[64];
-    int32_t pad_attach[8];        /* last attached pad instance id + 1; 0 none */
+    int32_t pad_attach[8]; /* last attached pad instance id + 1; 0 none */
     int32_t scanlines;
-    int32_t scanline_strength;    /* 1..100 */
+    int32_t scanline_strength; /* 1..100 */
     int32_t lobby_mode;
     int32_t internal_resolution;
     int32_t zapper_mouse_setting;     /* -1 off, 1 on */
@@ -209,12 +210,12 @@ typedef struct ZindelLauncherCGameDesc {
     const char* subtitle;
     uint32_t expected_crc32;
     int32_t has_expected_crc32;
-    const uint8_t* expected_sha256;      /* expected_sha256_count raw 32-byte digests */
+    const uint8_t* expected_sha256; /* expected_sha256_count raw 32-byte digests */
     int64_t expected_sha256_count;
-    const char* const* expected_sha1;    /* hex texts */
+    const char* const* expected_sha1; /* hex texts */
     int64_t expected_sha1_count;
     int32_t fixed_widescreen_option;
-    int32_t max_players;                 /* 0 means 2 */
+    int32_t max_players; /* 0 means 2 */
     int32_t msu1_option;
     const char* msu1_title;
     const char* msu1_patch;
@@ -226,7 +227,7 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t analog_option;
     int32_t analog_mode;
     int32_t transfer_pak_option;
-    int32_t aspect_mask;                 /* bit 1 16:9, bit 2 21:9 */
+    int32_t aspect_mask; /* bit 1 16:9, bit 2 21:9 */
     int32_t window_size_option;
     int32_t renderer_option;
     int32_t internal_resolution_option;
@@ -254,16 +255,16 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t renderer_count;
     const char* const* renderer_keys;
     const char* renderer_note;
-    int32_t pak_ports;                   /* clamped to 0..4 */
+    int32_t pak_ports; /* clamped to 0..4 */
     ZindelLauncherCInspectPakFn inspect_pak;
     int32_t controller_page_option;
     int32_t keyboard_mouse_option;
     int32_t integer_scale_option;
     int32_t hd_textures_option;
     const char* password_text_file;
-    const void* password_aux;            /* the password's label (text) */
+    const void* password_aux; /* the password's label (text) */
     const char* password_save_file;
-    const void* password_aux2;           /* the label used when the first is empty (text) */
+    const void* password_aux2; /* the label used when the first is empty (text) */
     int32_t password_save_size;
     int32_t password_offset;
     int32_t zapper_option;
@@ -319,7 +320,7 @@ typedef struct ZindelLauncherCGameDesc {
     const char* shortcut_hint;
     int32_t bindings_in_settings;
     const void* shortcut_aux;
-    int32_t shortcut_count;              /* clamped to 0..16 */
+    int32_t shortcut_count; /* clamped to 0..16 */
     int32_t identity_option;
     const char* identity_text;
     int32_t custom_shader_option;
@@ -329,9 +330,9 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t count_floor;
     int32_t count_cap;
     int32_t patch_option;
-    const void* patch_lists;             /* the host's patch note (text); its cache folder follows */
-    const char* patch_cache_dir;         /* second pointer of the patch lists */
-    const char* patch_aux;               /* hex SHA-1 of the patched result */
+    const void* patch_lists;     /* the host's patch note (text); its cache folder follows */
+    const char* patch_cache_dir; /* second pointer of the patch lists */
+    const char* patch_aux;       /* hex SHA-1 of the patched result */
     const ZindelLauncherCDisc* discs;
     int32_t disc_count;
     void* selection_cookie;
@@ -344,7 +345,7 @@ typedef struct ZindelLauncherCGameDesc {
     int32_t spare_flag;
     int32_t scanlines_option;
     const char* const* lobby_kinds;
-    int32_t lobby_kind_count;            /* clamped to 0..16 */
+    int32_t lobby_kind_count; /* clamped to 0..16 */
     const char* const* content_patterns;
     int32_t content_pattern_count;
     const char* content_filter_label;
@@ -368,7 +369,7 @@ typedef struct ZindelLauncherCGameDesc {
     const char* disc_prepare_help;
     const void* job_aux_a;
     const void* job_aux_b;
-    int32_t bitmask_player_default;      /* 1-based; outside 1..shortcut_count: none */
+    int32_t bitmask_player_default; /* 1-based; outside 1..shortcut_count: none */
     const char* const* texture_filter_labels;
     const int32_t* texture_filter_keys;
     int32_t texture_filter_count;
@@ -385,14 +386,14 @@ typedef struct ZindelLauncherCGameDesc {
     struct CardServiceOps* card_service;
     int32_t vrr_option;
     int32_t display_flag2;
-    int32_t card_slot_limit;             /* below 1: no limit */
+    int32_t card_slot_limit; /* below 1: no limit */
     /* Read by the launcher entry and the cover gallery; kept after the
      * other fields so that their offsets stay as they were. */
-    int32_t skip_config_load;            /* nonzero: config.ini is not read */
-    int32_t quick_mods_option;           /* the SAVES section offers Quick Mods */
-    const char* icon_path;               /* window icon picture, null: none */
-    const char* keybinds_path;           /* binding file, null: the console's default */
-    const char* artwork_dir;             /* cover pictures by serial, null: artwork/ beside the program */
+    int32_t skip_config_load;  /* nonzero: config.ini is not read */
+    int32_t quick_mods_option; /* the SAVES section offers Quick Mods */
+    const char* icon_path;     /* window icon picture, null: none */
+    const char* keybinds_path; /* binding file, null: the console's default */
+    const char* artwork_dir;   /* cover pictures by serial, null: artwork/ beside the program */
     /* Nonzero, with the reason in out, for a file that is no content of this
      * console at all (it is given the whole file); PLAY then stays off. */
     ZindelLauncherCDescribeUnknownFn content_refusal;

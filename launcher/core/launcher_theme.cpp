@@ -2,7 +2,6 @@
 // first letters of the id are looked at, so "psx" and "ps2" share a theme.
 #include "launcher/core/launcher_theme.h"
 
-
 namespace {
 
 enum ThemeFamily { T_NES, T_PS, T_GBA, T_GBC, T_GB, T_GE, T_N64, T_NDS, T_OTHER, T_FAMILIES };
@@ -113,13 +112,14 @@ LauncherTheme launcher_theme_for(const char* console_id) {
 // clang-format on
 
 namespace {
-constexpr LauncherColour LauncherTheme::* kColourOrder[LAUNCHER_THEME_COLOURS] = {
-    &LauncherTheme::bg,         &LauncherTheme::bg_alt,     &LauncherTheme::panel,       &LauncherTheme::card,
-    &LauncherTheme::control,    &LauncherTheme::control_hover, &LauncherTheme::border,   &LauncherTheme::accent,
-    &LauncherTheme::accent_dark, &LauncherTheme::on_accent, &LauncherTheme::accent_alt,  &LauncherTheme::text,
-    &LauncherTheme::text_muted, &LauncherTheme::ok,         &LauncherTheme::warn,        &LauncherTheme::focus,
-    &LauncherTheme::shadow};
-constexpr float LauncherTheme::* kSpacingOrder[LAUNCHER_THEME_SPACINGS] = {
+constexpr LauncherColour LauncherTheme::*kColourOrder[LAUNCHER_THEME_COLOURS] = {
+    &LauncherTheme::bg,         &LauncherTheme::bg_alt,     &LauncherTheme::panel,
+    &LauncherTheme::card,       &LauncherTheme::control,    &LauncherTheme::control_hover,
+    &LauncherTheme::border,     &LauncherTheme::accent,     &LauncherTheme::accent_dark,
+    &LauncherTheme::on_accent,  &LauncherTheme::accent_alt, &LauncherTheme::text,
+    &LauncherTheme::text_muted, &LauncherTheme::ok,         &LauncherTheme::warn,
+    &LauncherTheme::focus,      &LauncherTheme::shadow};
+constexpr float LauncherTheme::*kSpacingOrder[LAUNCHER_THEME_SPACINGS] = {
     &LauncherTheme::space_xs,  &LauncherTheme::space_sm,  &LauncherTheme::space_md,  &LauncherTheme::space_lg,
     &LauncherTheme::radius_sm, &LauncherTheme::radius_lg, &LauncherTheme::font_size, &LauncherTheme::focus_width};
 }  // namespace

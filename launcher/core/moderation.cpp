@@ -77,8 +77,7 @@ bool read_line(FILE* f, char* line, size_t size) {
     if (n == size - 1 && line[n - 1] != '\n') {
         // Longer than a line may be: the rest is dropped, not read as a line of its own.
         int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
+        while ((c = std::fgetc(f)) != EOF && c != '\n') {}
     }
     return true;
 }

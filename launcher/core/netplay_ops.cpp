@@ -144,8 +144,8 @@ void join_automatch_queue(LauncherModel* m, const char* queue_id) {
     }
 }
 
-const char* netplay_error_code_text(const char* code, const char* last_error, int32_t wording, char* buf,
-                                    size_t size, int32_t* target) {
+const char* netplay_error_code_text(const char* code, const char* last_error, int32_t wording, char* buf, size_t size,
+                                    int32_t* target) {
     static const struct {
         const char* code;
         const char* text;
@@ -156,7 +156,8 @@ const char* netplay_error_code_text(const char* code, const char* last_error, in
         {"host_slot_fixed", "Host stays in seat 1. Rearrange guests among the other seats."},
         {"not_host", "Only the host can start the match."},
         {"not_all_ready", "Lobby server is outdated (ready gate). Retry Play, or redeploy zindel-net-server main."},
-        {"connect_timeout_ice", "Online connection timed out. Allow the game through your firewall, then rejoin and retry."},
+        {"connect_timeout_ice",
+         "Online connection timed out. Allow the game through your firewall, then rejoin and retry."},
         {"connect_timeout_lan",
          "LAN connection timed out. Check the address, firewall, and that both players are still in the lobby."},
         {"peer_disconnected", "The other player stopped responding. Rejoin to retry."},
@@ -355,8 +356,7 @@ void read_network_settings(LauncherModel* m) {
         if (!whole) {
             // The rest of an overlong line is not a line of its own.
             int ch;
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
+            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {}
         }
         char* eq = std::strchr(line, '=');
         if (!eq) continue;
@@ -389,8 +389,8 @@ int32_t write_network_settings(LauncherModel* m) {
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
-    std::string text = std::string("lobby_url=") + values[0] + "\npreferred_ip=" + values[1] +
-                       "\npreferred_port=" + values[2] + "\n";
+    std::string text =
+        std::string("lobby_url=") + values[0] + "\npreferred_ip=" + values[1] + "\npreferred_port=" + values[2] + "\n";
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
@@ -542,8 +542,9 @@ NetplayHostDialog netplay_host = {};
 void open_host_lobby(LauncherModel* m) {
     if (!netplay_service(m)) return;
     if (!zui_netplay_content_ok(m)) {
-        netplay_copy_text(m->lobby_status, sizeof m->lobby_status,
-                          m->identity_message[0] ? m->identity_message : "Mount the supported .cue dump before hosting.");
+        netplay_copy_text(
+            m->lobby_status, sizeof m->lobby_status,
+            m->identity_message[0] ? m->identity_message : "Mount the supported .cue dump before hosting.");
         return;
     }
     const char* name = online_display_name(m);
@@ -886,8 +887,8 @@ void lobby_drop_member(LauncherModel* m, const NetplayServiceOps* s, const Lobby
             return;
         }
         if (!s->request_seat || s->request_seat(c, seat) != 0)
-            std::snprintf(m->lobby_status, sizeof m->lobby_status,
-                          "Could not move to %s%d (seat refused by the host).", target->prefix, index + 1);
+            std::snprintf(m->lobby_status, sizeof m->lobby_status, "Could not move to %s%d (seat refused by the host).",
+                          target->prefix, index + 1);
     };
     if (!mover.is_you) {
         if (is_host) move();

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/launcher_model.h"
-#include "launcher/api/mod_provider.h"
-#include "launcher/core/netplay_records.h"
 #include "core/bounded.h"
+#include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/netplay_records.h"
 #include "launcher/core/netplay_service.h"
 
 // The service when the model enables netplay and carries one, else null.
@@ -43,8 +43,8 @@ void netplay_connect_and_refresh(LauncherModel* m);
 void join_automatch_queue(LauncherModel* m, const char* queue_id);
 // The text of a lobby error code, and where it goes.
 enum NetplayErrorTarget : int32_t { NETPLAY_ERROR_STATUS = 0, NETPLAY_ERROR_NAME = 1, NETPLAY_ERROR_LOBBY_NAME = 2 };
-const char* netplay_error_code_text(const char* code, const char* last_error, int32_t wording, char* buf,
-                                    size_t size, int32_t* target);
+const char* netplay_error_code_text(const char* code, const char* last_error, int32_t wording, char* buf, size_t size,
+                                    int32_t* target);
 void netplay_lobby_error_text(LauncherModel* m, const NetplayServiceOps* s);
 // The commit of the player's mods every match makes before it starts (false:
 // the match does not start). The launcher's screens install theirs when the

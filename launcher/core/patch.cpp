@@ -109,9 +109,7 @@ namespace {
 
 constexpr size_t BPS_FOOTER = 12;
 
-inline u32 load_le32(const u8* p) {
-    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
+inline u32 load_le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 // One variable-length number from at most 10 bytes before `end`; false when it
 // runs into `end`, is longer, or does not fit in 64 bits.
@@ -180,31 +178,31 @@ bool bps_apply(const u8* src, size_t src_size, const u8* patch, size_t patch_siz
         u64 length = (command >> 2) + 1;
         if (length > target_size - output) goto fail;
         switch (command & 3) {
-            case 0:  // source read
-                if (output + length > src_size) goto fail;
-                std::memcpy(target + output, src + output, static_cast<size_t>(length));
-                break;
-            case 1:  // target read
-                if (length > footer - pos) goto fail;
-                std::memcpy(target + output, patch + pos, static_cast<size_t>(length));
-                pos += static_cast<size_t>(length);
-                break;
-            case 2: {  // source copy
-                u64 d;
-                if (!bps_number(patch, &pos, footer, &d) || !move_relative(&source_rel, d)) goto fail;
-                if (source_rel < 0 || u64(source_rel) > src_size || length > src_size - u64(source_rel)) goto fail;
-                std::memcpy(target + output, src + source_rel, static_cast<size_t>(length));
-                source_rel += static_cast<i64>(length);
-                break;
-            }
-            default: {  // target copy: may overlap what it writes, so byte by byte
-                u64 d;
-                if (!bps_number(patch, &pos, footer, &d) || !move_relative(&target_rel, d)) goto fail;
-                if (target_rel < 0 || u64(target_rel) >= output) goto fail;
-                for (u64 i = 0; i < length; ++i) target[output + i] = target[target_rel + i];
-                target_rel += static_cast<i64>(length);
-                break;
-            }
+        case 0:  // source read
+            if (output + length > src_size) goto fail;
+            std::memcpy(target + output, src + output, static_cast<size_t>(length));
+            break;
+        case 1:  // target read
+            if (length > footer - pos) goto fail;
+            std::memcpy(target + output, patch + pos, static_cast<size_t>(length));
+            pos += static_cast<size_t>(length);
+            break;
+        case 2: {  // source copy
+            u64 d;
+            if (!bps_number(patch, &pos, footer, &d) || !move_relative(&source_rel, d)) goto fail;
+            if (source_rel < 0 || u64(source_rel) > src_size || length > src_size - u64(source_rel)) goto fail;
+            std::memcpy(target + output, src + source_rel, static_cast<size_t>(length));
+            source_rel += static_cast<i64>(length);
+            break;
+        }
+        default: {  // target copy: may overlap what it writes, so byte by byte
+            u64 d;
+            if (!bps_number(patch, &pos, footer, &d) || !move_relative(&target_rel, d)) goto fail;
+            if (target_rel < 0 || u64(target_rel) >= output) goto fail;
+            for (u64 i = 0; i < length; ++i) target[output + i] = target[target_rel + i];
+            target_rel += static_cast<i64>(length);
+            break;
+        }
         }
         output += length;
     }
@@ -218,8 +216,8 @@ fail:
     return false;
 }
 
-bool bps_apply_checked(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out,
-                       size_t* out_size, u64 cap) {
+bool bps_apply_checked(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out, size_t* out_size,
+                       u64 cap) {
     if (!out || !out_size) return false;
     if (!src && src_size > 0) return false;
     if (!patch || patch_size <= 18 || std::memcmp(patch, "BPS1", 4) != 0) return false;

@@ -22,8 +22,8 @@ bool ips_apply(const u8* src, size_t src_size, const u8* patch, size_t patch_siz
                u64 cap = PATCH_OUTPUT_CAP);
 bool bps_apply(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out, size_t* out_size,
                u64 cap = PATCH_OUTPUT_CAP);
-bool bps_apply_checked(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out,
-                       size_t* out_size, u64 cap = PATCH_OUTPUT_CAP);
+bool bps_apply_checked(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out, size_t* out_size,
+                       u64 cap = PATCH_OUTPUT_CAP);
 // By header: IPS and IPS32 through ips_apply, BPS through bps_apply_checked.
 bool patch_apply(const u8* src, size_t src_size, const u8* patch, size_t patch_size, u8** out, size_t* out_size,
                  u64 cap = PATCH_OUTPUT_CAP);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/digest.h"
 #include "host/save_files.h"
 #include "launcher/core/content.h"
-#include "core/digest.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/patch.h"
 

@@ -89,8 +89,8 @@ void zui_read_game_password(LauncherModel* m) {
         if (d < 1 || d > 8) return;
     if (rec.check != game_password_check(rec.digits)) return;
     const u8* d = rec.digits;
-    std::snprintf(m->password_text, sizeof m->password_text, "%u%u%u%u-%u%u%u%u-%u%u%u%u", d[0], d[1], d[2], d[3],
-                  d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11]);
+    std::snprintf(m->password_text, sizeof m->password_text, "%u%u%u%u-%u%u%u%u-%u%u%u%u", d[0], d[1], d[2], d[3], d[4],
+                  d[5], d[6], d[7], d[8], d[9], d[10], d[11]);
 }
 
 bool zui_write_game_password(LauncherModel* m, const char* text) {

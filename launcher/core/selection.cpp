@@ -3,11 +3,11 @@
 // the next start (or the rebuilt game) finds the same content without asking.
 #include "launcher/core/selection.h"
 
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"

@@ -13,8 +13,9 @@
 #include "launcher/input/ini_file.h"
 
 #define SETTINGS_FIELD(f) offsetof(LauncherSettings, f), sizeof(((LauncherSettings*)nullptr)->f)
-#define SETTINGS_ELEM(f, i) offsetof(LauncherSettings, f) + (i) * sizeof(((LauncherSettings*)nullptr)->f[0]), \
-                            sizeof(((LauncherSettings*)nullptr)->f[0])
+#define SETTINGS_ELEM(f, i)                                                           \
+    offsetof(LauncherSettings, f) + (i) * sizeof(((LauncherSettings*)nullptr)->f[0]), \
+        sizeof(((LauncherSettings*)nullptr)->f[0])
 #define OPTION(f) int32_t(offsetof(ZindelLauncherCGameDesc, f))
 
 const SnesConfigField snes_config_fields[SNES_CONFIG_FIELD_COUNT] = {
@@ -88,29 +89,27 @@ bool parse_decimal(const char* s, int32_t min, int32_t max, int32_t* out) {
 
 bool convert(const SnesConfigField& f, const char* value, int32_t* out) {
     switch (f.kind) {
-        case SNES_KIND_INT: return parse_decimal(value, f.min, f.max, out);
-        case SNES_KIND_BOOL:
-            if (lc_iequal(value, "true")) return *out = 1, true;
-            if (lc_iequal(value, "false")) return *out = 0, true;
-            return parse_decimal(value, f.min, f.max, out);
-        case SNES_KIND_OUTPUT_METHOD:
-            if (lc_iequal(value, "SDL")) return *out = 0, true;
-            if (lc_iequal(value, "SDL-Software")) return *out = 1, true;
-            if (lc_iequal(value, "OpenGL")) return *out = 2, true;
-            return false;
-        case SNES_KIND_VSYNC:
-            if (lc_iequal(value, "adaptive")) return *out = 3, true;
-            if (lc_iequal(value, "0") || lc_iequal(value, "false")) return *out = 2, true;
-            if (lc_iequal(value, "1") || lc_iequal(value, "true")) return *out = 1, true;
-            return false;
-        case SNES_KIND_ASPECT:
-            if (lc_iequal(value, "4:3") || lc_iequal(value, "CRT") || lc_iequal(value, "0")) return *out = 0, true;
-            if (lc_iequal(value, "8:7") || lc_iequal(value, "SquarePixels") || lc_iequal(value, "1"))
-                return *out = 1, true;
-            if (lc_iequal(value, "1:1") || lc_iequal(value, "SquareFrame") || lc_iequal(value, "2"))
-                return *out = 2, true;
-            return false;
-        case SNES_KIND_TEXT: return false;
+    case SNES_KIND_INT: return parse_decimal(value, f.min, f.max, out);
+    case SNES_KIND_BOOL:
+        if (lc_iequal(value, "true")) return *out = 1, true;
+        if (lc_iequal(value, "false")) return *out = 0, true;
+        return parse_decimal(value, f.min, f.max, out);
+    case SNES_KIND_OUTPUT_METHOD:
+        if (lc_iequal(value, "SDL")) return *out = 0, true;
+        if (lc_iequal(value, "SDL-Software")) return *out = 1, true;
+        if (lc_iequal(value, "OpenGL")) return *out = 2, true;
+        return false;
+    case SNES_KIND_VSYNC:
+        if (lc_iequal(value, "adaptive")) return *out = 3, true;
+        if (lc_iequal(value, "0") || lc_iequal(value, "false")) return *out = 2, true;
+        if (lc_iequal(value, "1") || lc_iequal(value, "true")) return *out = 1, true;
+        return false;
+    case SNES_KIND_ASPECT:
+        if (lc_iequal(value, "4:3") || lc_iequal(value, "CRT") || lc_iequal(value, "0")) return *out = 0, true;
+        if (lc_iequal(value, "8:7") || lc_iequal(value, "SquarePixels") || lc_iequal(value, "1")) return *out = 1, true;
+        if (lc_iequal(value, "1:1") || lc_iequal(value, "SquareFrame") || lc_iequal(value, "2")) return *out = 2, true;
+        return false;
+    case SNES_KIND_TEXT: return false;
     }
     return false;
 }
@@ -130,10 +129,10 @@ void apply_value(LauncherSettings* s, const SnesConfigField& f, char* value) {
 
 const char* value_word(const SnesConfigField& f, int32_t v, char* buf, size_t size) {
     switch (f.kind) {
-        case SNES_KIND_OUTPUT_METHOD: return v == 0 ? "SDL" : (v == 1 ? "SDL-Software" : "OpenGL");
-        case SNES_KIND_VSYNC: return v == 2 ? "0" : (v == 3 ? "adaptive" : "1");
-        case SNES_KIND_ASPECT: return v == 0 ? "4:3" : (v == 1 ? "8:7" : "1:1");
-        default: std::snprintf(buf, size, "%d", v); return buf;
+    case SNES_KIND_OUTPUT_METHOD: return v == 0 ? "SDL" : (v == 1 ? "SDL-Software" : "OpenGL");
+    case SNES_KIND_VSYNC: return v == 2 ? "0" : (v == 3 ? "adaptive" : "1");
+    case SNES_KIND_ASPECT: return v == 0 ? "4:3" : (v == 1 ? "8:7" : "1:1");
+    default: std::snprintf(buf, size, "%d", v); return buf;
     }
 }
 

@@ -21,9 +21,9 @@ constexpr int32_t SNES_NO_OPTION = -1;
 struct SnesConfigField {
     const char* section;
     const char* key;
-    size_t offset;         // of the field in LauncherSettings
-    size_t size;           // of the field in bytes
-    int32_t option_offset; // of the description's int32 option flag, or SNES_NO_OPTION
+    size_t offset;          // of the field in LauncherSettings
+    size_t size;            // of the field in bytes
+    int32_t option_offset;  // of the description's int32 option flag, or SNES_NO_OPTION
     SnesConfigKind kind;
     int32_t min;
     int32_t max;

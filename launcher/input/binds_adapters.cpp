@@ -133,9 +133,7 @@ void set_key_label(LauncherModel* m, int p, int button, int code) {
 const char* binds_config_path() { return config_path[0] ? config_path : "config.ini"; }
 const char* binds_bound_keybinds_path() { return keybinds_path[0] ? keybinds_path : "keybinds.ini"; }
 
-const char* binds_hotkey_key(int index) {
-    return index >= 0 && index < BINDS_HOTKEY_COUNT ? hotkeys[index].key : "";
-}
+const char* binds_hotkey_key(int index) { return index >= 0 && index < BINDS_HOTKEY_COUNT ? hotkeys[index].key : ""; }
 const char* binds_hotkey_default(int index) {
     return index >= 0 && index < BINDS_HOTKEY_COUNT ? hotkeys[index].text : "";
 }
@@ -149,9 +147,7 @@ void binds_detail_set_hotkey_label(int index, const char* text) {
     if (index >= 0 && index < BINDS_HOTKEY_COUNT) copy(hotkey_labels[index], text);
 }
 
-int binds_key_slots(const LauncherModel* m) {
-    return binds_family(m)->key_slots;
-}
+int binds_key_slots(const LauncherModel* m) { return binds_family(m)->key_slots; }
 
 void binds_key_label(int code, char* out, int size) {
     if (!out || size < 1) return;
@@ -159,8 +155,8 @@ void binds_key_label(int code, char* out, int size) {
         std::snprintf(out, static_cast<size_t>(size), "Mouse%d", code - 512);
         return;
     }
-    const char* name = (code > 0 && code < SDL_NUM_SCANCODES) ? SDL_GetScancodeName(static_cast<SDL_Scancode>(code))
-                                                               : nullptr;
+    const char* name =
+        (code > 0 && code < SDL_NUM_SCANCODES) ? SDL_GetScancodeName(static_cast<SDL_Scancode>(code)) : nullptr;
     copy(out, static_cast<size_t>(size < LAUNCHER_LABEL_SIZE ? size : LAUNCHER_LABEL_SIZE),
          (name && name[0]) ? name : "(unbound)");
 }

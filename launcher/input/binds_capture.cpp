@@ -243,8 +243,8 @@ void binds_set_hotkey(LauncherModel* m, int index, int32_t keycode, uint16_t mod
     char label[LAUNCHER_LABEL_SIZE] = "(unbound)";
     const char* name = keycode ? SDL_GetKeyName(keycode) : "";
     if (keycode && name && name[0]) {
-        std::snprintf(text, 64, "%s%s%s%s", (modifiers & KMOD_CTRL) ? "Ctrl+" : "", (modifiers & KMOD_ALT) ? "Alt+" : "",
-                      (modifiers & KMOD_SHIFT) ? "Shift+" : "", name);
+        std::snprintf(text, 64, "%s%s%s%s", (modifiers & KMOD_CTRL) ? "Ctrl+" : "",
+                      (modifiers & KMOD_ALT) ? "Alt+" : "", (modifiers & KMOD_SHIFT) ? "Shift+" : "", name);
         copy(label, text);
     }
     binds_detail_set_hotkey_label(index, label);

@@ -106,7 +106,9 @@ const BindPadProfile snes_pad_profile = {
 }  // namespace
 
 const BindFamily binds_family_none = {
-    .keybinds_name = "keybinds.ini", .key_slots = 1, .load = load,
+    .keybinds_name = "keybinds.ini",
+    .key_slots = 1,
+    .load = load,
 };
 
 // clang-format off

@@ -13,8 +13,8 @@ struct FamilyOf {
 };
 
 const FamilyOf families[] = {
-    {"psx", &binds_family_psx},         {"n64", &binds_family_n64}, {"nes", &binds_family_nes},
-    {"genesis", &binds_family_genesis}, {"gb", &binds_family_gb},   {"gbc", &binds_family_gb},
+    {"psx", &binds_family_psx},         {"n64", &binds_family_n64},   {"nes", &binds_family_nes},
+    {"genesis", &binds_family_genesis}, {"gb", &binds_family_gb},     {"gbc", &binds_family_gb},
     {"gba", &binds_family_gba},         {"snes", &binds_family_snes},
 };
 

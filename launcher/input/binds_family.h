@@ -11,19 +11,19 @@
 // family's own words. Players are 1..8.
 struct BindPadProfile {
     void (*save)(LauncherModel* m, int player);  // null: no Save button
-    bool save_notice;                             // a save shows "Input Profile Saved!"
+    bool save_notice;                            // a save shows "Input Profile Saved!"
     void (*rename)(LauncherModel* m, int player, const char* name);
     void (*remove)(LauncherModel* m, int player);  // forgets the pad or clears its profile
     const char* rename_label;                      // the buttons
     const char* remove_label;
-    const char* rename_title;   // the rename popup's title and prompt
+    const char* rename_title;  // the rename popup's title and prompt
     const char* rename_prompt;
-    const char* remove_help;    // null: none
+    const char* remove_help;  // null: none
 };
 
 struct BindFamily {
     const char* keybinds_name = "keybinds.ini";  // the keybinds file beside the executable
-    int key_slots = 1;                            // keys per button (primary, alternate)
+    int key_slots = 1;                           // keys per button (primary, alternate)
     // The family's files loaded at start-up (the model is null without one).
     void (*load)(LauncherModel* m) = nullptr;
     // After every player's labels: the family's own labels and defaults. Null: none.
@@ -98,6 +98,4 @@ extern const BindFamily binds_family_n64;
 extern const BindFamily binds_family_psx;
 
 // For the operations only one family has (its pads, its camera keys).
-inline bool binds_family_is(const LauncherModel* m, const BindFamily& family) {
-    return binds_family(m) == &family;
-}
+inline bool binds_family_is(const LauncherModel* m, const BindFamily& family) { return binds_family(m) == &family; }

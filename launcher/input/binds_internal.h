@@ -27,10 +27,10 @@ bool name_ok(const char* name);
 // control character (it would break a line of a binding file).
 void listed_pad_name(const char* sdl_name, const char* guid, char (&out)[64]);
 
-const char* keybinds();       // the keybinds path bound by binds_init
-const char* psx_store();      // input.ini beside it
-const char* n64_store();      // input.ini beside input.cfg
-const char* gba_store();      // input.ini beside the keybinds path
+const char* keybinds();   // the keybinds path bound by binds_init
+const char* psx_store();  // input.ini beside it
+const char* n64_store();  // input.ini beside input.cfg
+const char* gba_store();  // input.ini beside the keybinds path
 void set_key_label(LauncherModel* m, int p, int button, int code);
 // The 16-bit console's pad labels of player index `p` from its gamepad map.
 void snes_map_labels(LauncherModel* m, int p);

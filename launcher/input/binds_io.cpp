@@ -6,14 +6,14 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/save_files.h"
 
@@ -45,8 +45,8 @@ struct Alias {
 };
 
 const Alias common_aliases[] = {
-    {"enter", 40}, {"return", 40}, {"tab", 43},       {"space", 44},  {"lshift", 225},   {"rshift", 229},
-    {"lctrl", 224}, {"rctrl", 228}, {"backslash", 49}, {"escape", 41}, {"esc", 41},       {"backspace", 42},
+    {"enter", 40},  {"return", 40}, {"tab", 43},       {"space", 44},  {"lshift", 225}, {"rshift", 229},
+    {"lctrl", 224}, {"rctrl", 228}, {"backslash", 49}, {"escape", 41}, {"esc", 41},     {"backspace", 42},
 };
 const Alias disc_aliases[] = {
     {"lalt", 226}, {"ralt", 230}, {"lmb", 513}, {"mmb", 514}, {"rmb", 515},
@@ -204,7 +204,8 @@ bool binds_key_code_ok(int code, bool mice) {
 }
 
 const char* binds_key_name(int code, bool mice) {
-    if (mice && code >= BINDS_MOUSE_FIRST && code <= BINDS_MOUSE_LAST) return disc_mouse_names[code - BINDS_MOUSE_FIRST];
+    if (mice && code >= BINDS_MOUSE_FIRST && code <= BINDS_MOUSE_LAST)
+        return disc_mouse_names[code - BINDS_MOUSE_FIRST];
     if (code <= 0 || code >= BINDS_SCANCODE_COUNT) return "None";
     const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
     return name && *name ? name : "None";

@@ -69,8 +69,8 @@ int binds_atoi_sat(const char* text);
 
 // Key names as the binding files write them.
 enum BindsAliasSet {
-    BINDS_ALIASES_COMMON = 0,   // enter, tab, space, shifts, ctrls, backslash, escape, backspace
-    BINDS_ALIASES_DISC = 1,     // the common ones, alts, none, mouse1..5, lmb/mmb/rmb
+    BINDS_ALIASES_COMMON = 0,  // enter, tab, space, shifts, ctrls, backslash, escape, backspace
+    BINDS_ALIASES_DISC = 1,    // the common ones, alts, none, mouse1..5, lmb/mmb/rmb
 };
 // SDL's name of a scancode, "Mouse1".."Mouse5" for 513..517 when mice are
 // allowed, "None" for 0 or a code without a name.

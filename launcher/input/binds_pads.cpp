@@ -20,9 +20,7 @@ bool on_n64(const LauncherModel* m) { return binds_family_is(m, binds_family_n64
 
 int clamp_dz(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
-void store_name(const char* guid, char* out, int size) {
-    psx_pads_device_name(psx_store(), guid, out, size);
-}
+void store_name(const char* guid, char* out, int size) { psx_pads_device_name(psx_store(), guid, out, size); }
 
 // The name to show for a pad: the one given when set, else the default.
 void name_or_default(const char* name, const char* guid, char (&out)[64]) {

@@ -21,7 +21,7 @@ namespace {
 
 const char* const shortcut_names[BINDS_PSX_SHORTCUTS] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
 const int32_t shortcut_keys[BINDS_PSX_SHORTCUTS] = {65, 64, 43, 66};  // F8, F7, Tab, F9
-constexpr int DPAD_UP = 11;  // SDL's D-pad buttons: up, down, left, right
+constexpr int DPAD_UP = 11;                                           // SDL's D-pad buttons: up, down, left, right
 
 int shortcut_count(const LauncherModel* m) {
     int n = m->shortcut_count < BINDS_PSX_SHORTCUTS ? m->shortcut_count : BINDS_PSX_SHORTCUTS;

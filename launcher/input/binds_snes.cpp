@@ -78,7 +78,8 @@ void binds_snes_read_map(int player_index, char out[BINDS_SNES_MAP][BINDS_SNES_N
         size_t at = 0;
         for (int i = 0; i < BINDS_SNES_MAP; ++i) {
             size_t comma = value.find(',', at);
-            std::string piece = binds_trim(value.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            std::string piece =
+                binds_trim(value.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
             copy(out[i], BINDS_SNES_NAME, piece.c_str());
             if (comma == std::string::npos) break;
             at = comma + 1;

@@ -79,7 +79,8 @@ bool ini_set_value(const char* path, const char* section, const char* key, const
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!header_name(views[i], &name)) continue;
             if (header_at == lines.size()) {
-                if (name.size() == section_length && binds_iequal_n(name.c_str(), section, section_length)) header_at = i;
+                if (name.size() == section_length && binds_iequal_n(name.c_str(), section, section_length))
+                    header_at = i;
             } else {
                 body_end = i;
                 break;

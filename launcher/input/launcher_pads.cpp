@@ -134,8 +134,7 @@ uint32_t zui_gamepad_button_mask(int32_t instance_id) {
     if (!slot) return 0;
     uint32_t mask = 0;
     for (int b = 0; b < LAUNCHER_PAD_BUTTONS; ++b)
-        if (SDL_GameControllerGetButton(slot->controller, static_cast<SDL_GameControllerButton>(b)))
-            mask |= 1u << b;
+        if (SDL_GameControllerGetButton(slot->controller, static_cast<SDL_GameControllerButton>(b))) mask |= 1u << b;
     return mask;
 }
 

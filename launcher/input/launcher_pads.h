@@ -7,7 +7,7 @@
 struct _SDL_GameController;
 
 constexpr int LAUNCHER_GAMEPAD_SLOTS = 8;
-constexpr int LAUNCHER_PAD_BUTTONS = 21;   // SDL controller buttons 0..20
+constexpr int LAUNCHER_PAD_BUTTONS = 21;  // SDL controller buttons 0..20
 constexpr int LAUNCHER_PAD_IDLE_LIMIT = 7999;
 
 struct LauncherGamepadSlot {
@@ -40,7 +40,7 @@ void zui_gamepads_close_all();
 // member restores SDL's own.
 struct LauncherGyroOps {
     int (*has_gyro)(_SDL_GameController* pad);
-    int (*set_enabled)(_SDL_GameController* pad, int on);  // 0 on success
+    int (*set_enabled)(_SDL_GameController* pad, int on);           // 0 on success
     int (*read)(_SDL_GameController* pad, float* data, int count);  // 0 on success
 };
 void launcher_pads_set_gyro_ops(const LauncherGyroOps* ops);

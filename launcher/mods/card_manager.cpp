@@ -115,8 +115,7 @@ void card_manager_resume_pending() {
         if (then) then();
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -176,12 +175,10 @@ void card_manager_ui::request_save(int slot, bool as) {
 void card_manager_ui::request_import(int slot) {
     if (slot != 0 && slot != 1) return;
     into_status([&] {
-        card_manager_begin_selection(2, panes[slot].path.parent_path(),
-                                     [slot](const std::filesystem::path& chosen) {
-                                         card_service_call(CARD_OP_IMPORT, slot, 0, 0, chosen, false);
-                                         card_manager().status =
-                                             "Save imported into the draft. Use Save Card to write changes.";
-                                     });
+        card_manager_begin_selection(2, panes[slot].path.parent_path(), [slot](const std::filesystem::path& chosen) {
+            card_service_call(CARD_OP_IMPORT, slot, 0, 0, chosen, false);
+            card_manager().status = "Save imported into the draft. Use Save Card to write changes.";
+        });
     });
 }
 
@@ -207,12 +204,10 @@ void card_manager_ui::request_export(int slot) {
     if (!valid_selection(copy)) return;
     int64_t entry = copy.selected;
     uint64_t generation = copy.generation;
-    std::filesystem::path suggested =
-        copy.path.parent_path() / card_export_file_name(copy.entries[entry].file_name);
+    std::filesystem::path suggested = copy.path.parent_path() / card_export_file_name(copy.entries[entry].file_name);
     into_status([&] {
         card_manager_begin_selection(3, suggested, [slot, entry, generation](const std::filesystem::path& chosen) {
-            card_service_call(CARD_OP_EXPORT, slot, entry, 0, chosen, false,
-                              static_cast<int64_t>(generation));
+            card_service_call(CARD_OP_EXPORT, slot, entry, 0, chosen, false, static_cast<int64_t>(generation));
             card_manager().status = "MCS exported. No card changed and no backup created.";
         });
     });

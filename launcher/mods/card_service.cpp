@@ -57,11 +57,9 @@ void card_pane_refresh(CardPane* pane, const CardRecord& r) {
     if (pane->selected >= static_cast<int32_t>(pane->entries.size())) pane->selected = -1;
 }
 
-void card_service_call(CardServiceState& st, int32_t op, int32_t slot, int64_t entry,
-                       int32_t target_slot, const std::filesystem::path& path, bool confirmed,
-                       int64_t generation) {
-    if (!st.handle || !card_service_usable(st.ops) || !st.ops->execute)
-        throw std::runtime_error("No card service");
+void card_service_call(CardServiceState& st, int32_t op, int32_t slot, int64_t entry, int32_t target_slot,
+                       const std::filesystem::path& path, bool confirmed, int64_t generation) {
+    if (!st.handle || !card_service_usable(st.ops) || !st.ops->execute) throw std::runtime_error("No card service");
     std::string text = path.string();
     CardRequest req{};
     req.op = op;
@@ -89,8 +87,7 @@ void card_service_call(CardServiceState& st, int32_t op, int32_t slot, int64_t e
     }
 }
 
-void card_service_call(int32_t op, int32_t slot, int64_t entry, int32_t target_slot,
-                       const std::filesystem::path& path, bool confirmed, int64_t generation) {
-    card_service_call(card_service_state(), op, slot, entry, target_slot, path, confirmed,
-                      generation);
+void card_service_call(int32_t op, int32_t slot, int64_t entry, int32_t target_slot, const std::filesystem::path& path,
+                       bool confirmed, int64_t generation) {
+    card_service_call(card_service_state(), op, slot, entry, target_slot, path, confirmed, generation);
 }

@@ -136,9 +136,8 @@ void card_pane_refresh(CardPane* pane, const CardRecord& record);
 
 // Performs one request on `state` and refreshes both panes; throws
 // std::runtime_error with the service's text on any failure (panes unchanged).
-void card_service_call(CardServiceState& state, int32_t op, int32_t slot, int64_t entry,
-                       int32_t target_slot, const std::filesystem::path& path, bool confirmed,
-                       int64_t generation = -1);
-// The same on the manager's own state.
-void card_service_call(int32_t op, int32_t slot, int64_t entry, int32_t target_slot,
+void card_service_call(CardServiceState& state, int32_t op, int32_t slot, int64_t entry, int32_t target_slot,
                        const std::filesystem::path& path, bool confirmed, int64_t generation = -1);
+// The same on the manager's own state.
+void card_service_call(int32_t op, int32_t slot, int64_t entry, int32_t target_slot, const std::filesystem::path& path,
+                       bool confirmed, int64_t generation = -1);

@@ -57,10 +57,8 @@ bool background_allowed(const LauncherModCommitJob* job, const LauncherModel* m,
     case LAUNCHER_SCREEN_NETPLAY:
     case LAUNCHER_SCREEN_LOBBY:
     case LAUNCHER_SCREEN_PLAY_MODE:
-    case LAUNCHER_SCREEN_SIGN_IN:
-        return false;
-    default:
-        break;
+    case LAUNCHER_SCREEN_SIGN_IN: return false;
+    default: break;
     }
     if (!path || !*path) return false;
     const ZindelLauncherCModProvider* p = m->mod_provider;
@@ -158,7 +156,9 @@ bool LauncherModCommitJob::set_pending(const ZindelLauncherCModProvider* provide
     return true;
 }
 
-void LauncherModCommitJob::set_prepare_error(const char* text) { copy_text_or(prepare_message, text, kOperationFailed); }
+void LauncherModCommitJob::set_prepare_error(const char* text) {
+    copy_text_or(prepare_message, text, kOperationFailed);
+}
 
 void LauncherModCommitJob::run_worker() {
     try {

@@ -8,12 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "launcher/core/launcher_model.h"
 #include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_model.h"
 
 using ModCommitFn = int (*)(void* user, const char* path);
-using ModCommitProgressFn = int (*)(void* user, const char* path, ZindelLauncherCModProgressFn progress,
-                                    void* cookie);
+using ModCommitProgressFn = int (*)(void* user, const char* path, ZindelLauncherCModProgressFn progress, void* cookie);
 using ModErrorTextFn = const char* (*)(void* user);
 
 // Results of LauncherModCommitJob::prepare.

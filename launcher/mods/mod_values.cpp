@@ -184,8 +184,7 @@ bool mod_bind_capture_event(const SDL_Event& e) {
     // else sees half of a press.
     case SDL_KEYUP:
     case SDL_MOUSEBUTTONUP:
-    case SDL_TEXTINPUT:
-        return true;
+    case SDL_TEXTINPUT: return true;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button >= 1 && e.button.button <= 5) {
             if (c.captured.empty()) c.captured = "mouse:" + std::to_string(int(e.button.button));
@@ -200,8 +199,7 @@ bool mod_bind_capture_event(const SDL_Event& e) {
         if (c.captured.empty()) c.captured = y > 0 ? "wheel:up" : "wheel:down";
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

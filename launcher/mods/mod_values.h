@@ -4,8 +4,8 @@
 // and file URIs for opening a folder.
 #pragma once
 // path_to_file_uri lives with the launcher's text helpers.
-#include "launcher/core/launcher_text.h"
 #include <SDL.h>
+#include "launcher/core/launcher_text.h"
 
 #include <cstdint>
 #include <filesystem>

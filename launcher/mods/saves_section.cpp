@@ -74,8 +74,7 @@ std::string save_row_fit_name(const std::string& name, float width,
                               const std::function<float(const std::string&)>& measure) {
     static const std::string ellipsis = "\xE2\x80\xA6";
     if (measure(name) <= width) return name;
-    for (size_t cut = boundary_at_most(name, name.size() - 1); cut > 0;
-         cut = boundary_at_most(name, cut - 1)) {
+    for (size_t cut = boundary_at_most(name, name.size() - 1); cut > 0; cut = boundary_at_most(name, cut - 1)) {
         std::string candidate = name.substr(0, cut) + ellipsis;
         if (measure(candidate) <= width) return candidate;
     }

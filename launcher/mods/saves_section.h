@@ -11,8 +11,8 @@
 struct LauncherModel;
 
 struct SaveGridLayout {
-    int32_t slots;     // memory-card slot cells
-    int32_t cells;     // slots plus the Quick Mods cell
+    int32_t slots;  // memory-card slot cells
+    int32_t cells;  // slots plus the Quick Mods cell
     int32_t columns;
     float cell_width;
 };
@@ -22,7 +22,7 @@ SaveGridLayout save_grid_layout(const LauncherModel* m, bool quick_mods_offered,
 // The battery-save row's line.
 struct SaveRowState {
     bool has_file = false;
-    std::string name;     // the save file's name, at most 127 bytes, whole characters
+    std::string name;  // the save file's name, at most 127 bytes, whole characters
     int64_t size = 0;
     bool import_enabled = false;
     bool clear_enabled = false;
@@ -45,7 +45,7 @@ bool save_row_clear(LauncherModel* m, bool game_running);
 
 // A memory-card slot cell's figures.
 struct MemcardSlotLayout {
-    int32_t used;         // blocks in use, 0..15 (bit 15 of the mask never counts)
+    int32_t used;  // blocks in use, 0..15 (bit 15 of the mask never counts)
     float picture_height;
     float picture_width;  // for the picture's aspect ratio (texture or the card's own 37:41)
     float block_side;     // side of one block square, at most 18

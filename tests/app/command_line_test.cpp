@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/options.h"
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/game_module.h"
-#include "app/options.h"
-#include "window/window_entry.h"
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -155,17 +155,24 @@ struct Acceptance {
 
 TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
     const std::vector<Acceptance> cases = {
-        {{"--frames", "10"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 10); EXPECT_TRUE(o.frames_given); }},
+        {{"--frames", "10"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.frames, 10);
+             EXPECT_TRUE(o.frames_given);
+         }},
         {{"--frames", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
         {{"--align", "-3"}, [](const RunOptions& o) { EXPECT_EQ(o.align, -3); }},
         {{"--trace-frame", "+7"}, [](const RunOptions& o) { EXPECT_EQ(o.trace_frame, 7); }},
-        {{"--spam", "4", "7"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_page, 4); EXPECT_EQ(o.spam_row, 7); }},
+        {{"--spam", "4", "7"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.spam_page, 4);
+             EXPECT_EQ(o.spam_row, 7);
+         }},
         {{"--spam-seed", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 1u); }},
         {{"--spam-seed", "99"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 99u); }},
         {{"--spam-seed", "18446744073709551615"},
          [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 18446744073709551615u); }},
-        {{"--barcode-module-cycles", "250"},
-         [](const RunOptions& o) { EXPECT_EQ(o.barcode_module_cycles, 250u); }},
+        {{"--barcode-module-cycles", "250"}, [](const RunOptions& o) { EXPECT_EQ(o.barcode_module_cycles, 250u); }},
         {{"--extra-scanlines", "262"}, [](const RunOptions& o) { EXPECT_EQ(o.extra_scanlines, 262); }},
         {{"--extra-scanlines", "0"}, [](const RunOptions& o) { EXPECT_EQ(o.extra_scanlines, 0); }},
         {{"--zapper-port", "2"}, [](const RunOptions& o) { EXPECT_EQ(o.zapper_port, 2); }},
@@ -173,22 +180,38 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
         {{"--region", "pal"}, [](const RunOptions& o) { EXPECT_EQ(o.region, 1); }},
         {{"--region", "ntsc"}, [](const RunOptions& o) { EXPECT_EQ(o.region, 0); }},
         {{"--console", "famicom"},
-         [](const RunOptions& o) { EXPECT_EQ(o.console_type, 2); EXPECT_TRUE(o.console_given); }},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.console_type, 2);
+             EXPECT_TRUE(o.console_given);
+         }},
         {{"--console", "default"},
-         [](const RunOptions& o) { EXPECT_EQ(o.console_type, 0); EXPECT_TRUE(o.console_given); }},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.console_type, 0);
+             EXPECT_TRUE(o.console_given);
+         }},
         {{"--frame-log-at", "compat"}, [](const RunOptions& o) { EXPECT_TRUE(o.frame_log_compat); }},
         {{"--frame-log-at", "vblank"}, [](const RunOptions& o) { EXPECT_FALSE(o.frame_log_compat); }},
         {{"--ring-frames", "0:5"},
-         [](const RunOptions& o) { EXPECT_EQ(o.ring_first, 0); EXPECT_EQ(o.ring_last, 5); EXPECT_EQ(o.frame_log_last, -1); }},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.ring_first, 0);
+             EXPECT_EQ(o.ring_last, 5);
+             EXPECT_EQ(o.frame_log_last, -1);
+         }},
         {{"--frame-log-frames", "7:7"},
-         [](const RunOptions& o) { EXPECT_EQ(o.frame_log_first, 7); EXPECT_EQ(o.frame_log_last, 7); }},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.frame_log_first, 7);
+             EXPECT_EQ(o.frame_log_last, 7);
+         }},
         {{"--fds-boot-disk", "none"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_boot_disk, -1); }},
         {{"--fds-boot-disk", "2B"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_boot_disk, 3); }},
         {{"--fds-profile", "hardware"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_profile, 2); }},
         {{"--fds-crc", "compat"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_crc, 1); }},
         {{"--fds-write-at", "compat"}, [](const RunOptions& o) { EXPECT_EQ(o.fds_write_at, 1); }},
         {{"--present-size", "640x480"},
-         [](const RunOptions& o) { EXPECT_EQ(o.present_width, 640); EXPECT_EQ(o.present_height, 480); }},
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.present_width, 640);
+             EXPECT_EQ(o.present_height, 480);
+         }},
         {{"--replay-video", "1,426,1280,720"},
          [](const RunOptions& o) {
              EXPECT_EQ(o.replay_video_mode, 1);
@@ -206,7 +229,10 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
              EXPECT_STREQ(o.save_states[1].file, "b:c.state");
          }},
         {{"--window-input", "s.txt"},
-         [](const RunOptions& o) { EXPECT_STREQ(o.input_path, "s.txt"); EXPECT_FALSE(o.headless); }},
+         [](const RunOptions& o) {
+             EXPECT_STREQ(o.input_path, "s.txt");
+             EXPECT_FALSE(o.headless);
+         }},
         {{"--input", "s.txt"}, [](const RunOptions& o) { EXPECT_TRUE(o.headless); }},
         {{"game.nes", "--overscan", "1,2,3,4", "--present-rate", "120"},
          [](const RunOptions& o) {
@@ -217,7 +243,10 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
          }},
         // A runtime option's value is never taken for the content path.
         {{"--save-file", "x.sav", "game.nes"},
-         [](const RunOptions& o) { EXPECT_STREQ(o.content_path, "game.nes"); EXPECT_STREQ(o.save_path, "x.sav"); }},
+         [](const RunOptions& o) {
+             EXPECT_STREQ(o.content_path, "game.nes");
+             EXPECT_STREQ(o.save_path, "x.sav");
+         }},
         {{"--mods-root", "mods"}, [](const RunOptions& o) { EXPECT_STREQ(o.mods_root, "mods"); }},
     };
     for (const Acceptance& c : cases) {
@@ -230,8 +259,8 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
 }
 
 TEST(HostCommandLine, FlagsGoStraightToTheMachineAndTheWindow) {
-    std::vector<std::string> words = {"--ram-init", "ones", "--interp-only", "--hidden", "--exit-after", "30",
-                                      "--config", "my.ini", "--tcp", "4000"};
+    std::vector<std::string> words = {"--ram-init", "ones",     "--interp-only", "--hidden", "--exit-after",
+                                      "30",         "--config", "my.ini",        "--tcp",    "4000"};
     cyc_native_enabled = 1;
     Parsed p = parse(words);
     ASSERT_TRUE(p.ok) << p.message;
@@ -452,7 +481,7 @@ TEST(HostCommandLine, LauncherSwitchesAreTakenOffTheCommandLine) {
     struct Case {
         std::vector<std::string> args;
         int code;
-        std::string err;   // the whole of stderr, or its start with a trailing '*'
+        std::string err;  // the whole of stderr, or its start with a trailing '*'
     };
     const Case cases[] = {
         {{"--launcher", "--help"}, 0, ""},
@@ -532,8 +561,10 @@ TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
             }
             int status = 0, code = -1;
             for (int polls = 0; polls < 3000 && code == -1; ++polls) {
-                if (waitpid(pid, &status, WNOHANG) == pid) code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-                else usleep(20000);
+                if (waitpid(pid, &status, WNOHANG) == pid)
+                    code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+                else
+                    usleep(20000);
             }
             if (code == -1) {
                 kill(pid, SIGKILL);
@@ -572,8 +603,8 @@ TEST(HostCommandLine, NoDisplayHintNamesACommandThatRuns) {
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     host_rig::RunResult hint = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--", "-weird.nes"});
-    const std::string example = std::string("(for example: ") + KESTROVA_INTERP_EXE +
-                                " --frames 600 --screenshot last.png -- -weird.nes)";
+    const std::string example =
+        std::string("(for example: ") + KESTROVA_INTERP_EXE + " --frames 600 --screenshot last.png -- -weird.nes)";
     host_rig::RunResult ran = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--frames", "6", "--", "-weird.nes"});
     EXPECT_EQ(chdir(here), 0);
     for (const Saved& s : saved)

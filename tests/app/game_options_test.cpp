@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "host/game_module.h"
 #include "app/runtime.h"
 #include "game/game_module.h"
 #include "game/options.h"
-#include "window/settings.h"
+#include "host/game_module.h"
 #include "tests/support/scratch_dir.h"
+#include "window/settings.h"
 
 namespace {
 
@@ -196,8 +196,8 @@ TEST_F(GameOptions, CropsReadBackAsPresetOrCustom) {
         const char* r;
         i32 read;
     };
-    const Case cases[] = {{"0", "0", "0", "0", 0},     {"8", "8", "8", "8", 1},   {"12", "12", "12", "12", 2},
-                          {"8", "8", "8", "12", 3},    {"4", "4", "4", "4", 3},   {"99", "64", "64", "64", 3}};
+    const Case cases[] = {{"0", "0", "0", "0", 0},  {"8", "8", "8", "8", 1}, {"12", "12", "12", "12", 2},
+                          {"8", "8", "8", "12", 3}, {"4", "4", "4", "4", 3}, {"99", "64", "64", "64", 3}};
     for (const Case& c : cases) {
         game_config_read(nullptr, "OverscanTop", c.t);
         game_config_read(nullptr, "OverscanBottom", c.b);
@@ -217,8 +217,10 @@ TEST_F(GameOptions, GreyedRows) {
         bool order, glide_row, thread, ease, shots;
     };
     const Case cases[] = {
-        {0, 1, 1, true, false, false, false, false},  {60, 1, 1, true, false, false, false, false},
-        {61, 1, 0, false, true, true, true, true},    {120, 0, 1, true, true, true, true, false},
+        {0, 1, 1, true, false, false, false, false},
+        {60, 1, 1, true, false, false, false, false},
+        {61, 1, 0, false, true, true, true, true},
+        {120, 0, 1, true, true, true, true, false},
     };
     for (const Case& c : cases) {
         game_option_set(nullptr, row("kv1.glide"), c.glide);
@@ -240,8 +242,8 @@ TEST_F(GameOptions, PictureOptionsInvalidateTheFrameCopy) {
         const char* key;
         bool invalidates;
     };
-    const Case cases[] = {{"kv1.rate", true},    {"kv1.unlimit", true}, {"kv1.shake", true}, {"kv1.order", true},
-                          {"kv1.glide", false},  {"kv1.ease", false},   {"kv1.thread", false}};
+    const Case cases[] = {{"kv1.rate", true},   {"kv1.unlimit", true}, {"kv1.shake", true},  {"kv1.order", true},
+                          {"kv1.glide", false}, {"kv1.ease", false},   {"kv1.thread", false}};
     for (const Case& c : cases) {
         game_layer.copy_frame = 7;
         game_option_set(nullptr, row(c.key), 1);
@@ -304,8 +306,9 @@ TEST_F(GameOptions, ConfigReadTakesWholeNumbersOnly) {
         i32 stored;  // CameraEasing afterwards (starts at 1)
     };
     const Case cases[] = {
-        {"CameraEasing", "2", true, 2},  {"CameraEasing", "", false, 1},  {"CameraEasing", "x", false, 1},
-        {"CameraEasing", "2 ", false, 1}, {"cameraeasing", "0", true, 0}, {"CameraEasing", "99999999999999999999", true, 2},
+        {"CameraEasing", "2", true, 2},  {"CameraEasing", "", false, 1},
+        {"CameraEasing", "x", false, 1}, {"CameraEasing", "2 ", false, 1},
+        {"cameraeasing", "0", true, 0},  {"CameraEasing", "99999999999999999999", true, 2},
         {"Unknown", "x", true, 1},       {"CameraEasing", nullptr, false, 1},
     };
     for (const Case& c : cases) {
@@ -389,8 +392,8 @@ TEST_F(GameOptions, TheRuntimeExitsTwoOnARefusedValue) {
     };
     const Case cases[] = {{"--present-rate", "1001", 2}, {"--sprite-order", "x", 2}, {"--present-rate", "120", 0}};
     for (const Case& c : cases) {
-        std::vector<std::string> words = {"kestrova-interp", KESTROVA_DEMO_CART, "--frames", "1", "--no-save",
-                                          c.option, c.value};
+        std::vector<std::string> words = {"kestrova-interp", KESTROVA_DEMO_CART, "--frames", "1",
+                                          "--no-save",       c.option,           c.value};
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using host_rig::RunResult;
 using host_rig::run_main;
+using host_rig::RunResult;
 
 class Headless : public host_rig::LoopingCartridge {};
 
@@ -35,8 +35,7 @@ TEST(HeadlessAccuracyCoin, TheTestCartridgeScoresEveryTest) {
     ASSERT_FALSE(rom.empty());
     RunResult r = host_rig::run_exe({rom, "--acccoin"});
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("AccuracyCoin: 141/141 passed, 0 failed, 0 skipped, 0 not run\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("AccuracyCoin: 141/141 passed, 0 failed, 0 skipped, 0 not run\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(" TIMEOUT"), std::string::npos);
 }
 

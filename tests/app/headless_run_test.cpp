@@ -15,8 +15,8 @@
 
 namespace {
 
-using host_rig::RunResult;
 using host_rig::run_main;
+using host_rig::RunResult;
 
 class Headless : public host_rig::LoopingCartridge {};
 
@@ -104,7 +104,7 @@ TEST_F(Headless, DumpsAtTheirFrame) {
                             "--mem-out", mem, "--ring-out", ring});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_GT(host_rig::read_bytes(state).size(), 0u);
-    EXPECT_FALSE(host_rig::exists(mem));   // frame 9 never ran
+    EXPECT_FALSE(host_rig::exists(mem));  // frame 9 never ran
     EXPECT_TRUE(host_rig::exists(ring));
 }
 

@@ -58,9 +58,7 @@ protected:
         native_install(nullptr);
         hook_sites_bind();
     }
-    static HookSiteRow site(const char* name, u16 pc = kRoutine) {
-        return {name, pc, 3, mod_rig::routine_crc(pc, 3)};
-    }
+    static HookSiteRow site(const char* name, u16 pc = kRoutine) { return {name, pc, 3, mod_rig::routine_crc(pc, 3)}; }
 };
 
 struct BindCase {
@@ -75,8 +73,9 @@ TEST_F(HookSites, BindingRefusesPluginsThatLandNowhere) {
     static const char* nine[] = {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
     std::vector<std::pair<const char*, u16>> nine_at_routine;
     for (const char* n : nine) nine_at_routine.push_back({n, kRoutine});
-    const std::string nowhere = "[cyc hooks] plugin stray registered at $8200: this program declares no such "
-                                "[[mod_function_hook]] site (game.toml)\n";
+    const std::string nowhere =
+        "[cyc hooks] plugin stray registered at $8200: this program declares no such "
+        "[[mod_function_hook]] site (game.toml)\n";
     const BindCase cases[] = {
         {"unnamed site takes any plugin at its pc", {site(nullptr)}, {{"a", kRoutine}, {"b", kRoutine}}, true, ""},
         {"named site takes its namesake", {site("inc")}, {{"inc", kRoutine}}, true, ""},

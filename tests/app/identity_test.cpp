@@ -118,9 +118,8 @@ TEST(HostIdentityRules, RegionGate) {
         bool pal, passes;
     };
     const Case cases[] = {
-        {0, 0, false, true}, {0, 0, true, true},  {1, 0, false, true}, {1, 0, true, false},
-        {1, 1, false, false}, {1, 1, true, true}, {1, 2, false, true}, {1, 2, true, true},
-        {1, 3, false, false}, {1, 3, true, false},
+        {0, 0, false, true}, {0, 0, true, true},  {1, 0, false, true}, {1, 0, true, false},  {1, 1, false, false},
+        {1, 1, true, true},  {1, 2, false, true}, {1, 2, true, true},  {1, 3, false, false}, {1, 3, true, false},
     };
     for (const Case& c : cases) {
         CartHeaderInfo h{};

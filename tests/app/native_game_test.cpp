@@ -96,8 +96,8 @@ TEST(NativeGame, CommittedUnitIsTheTranslatorsOutputForTheDemo) {
     host_rig::ScratchDir dir;
     const std::string unit = dir.file("kestrova_demo_program.cpp");
     const std::string src = KESTROVA_SOURCE_DIR "/generated/";
-    host_rig::RunResult r = finish(start(dir, "gen", KESTROVA_GEN_EXE,
-                                         {KESTROVA_DEMO_CART, "--entries", src + "kestrova-demo.entries", "--out", unit}));
+    host_rig::RunResult r = finish(start(
+        dir, "gen", KESTROVA_GEN_EXE, {KESTROVA_DEMO_CART, "--entries", src + "kestrova-demo.entries", "--out", unit}));
     ASSERT_EQ(r.code, 0) << r.err;
     // A difference means the demo or the translator changed without
     // `cmake --build <build> --target regenerate-demo-program`.

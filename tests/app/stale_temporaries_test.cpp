@@ -17,8 +17,8 @@
 
 namespace {
 
-using host_rig::ScratchDir;
 using host_rig::dead_pid;
+using host_rig::ScratchDir;
 
 struct Leftover {
     std::string name;

@@ -15,8 +15,8 @@
 
 namespace {
 
-using host_rig::RunResult;
 using host_rig::run_main;
+using host_rig::RunResult;
 
 class HostStartup : public testing::Test {
 protected:
@@ -112,9 +112,10 @@ TEST_F(HostStartup, DiskImagesNeedABios) {
     host_rig::write_bytes(path, disk);
     RunResult r = run_main({path, "--frames", "1"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, path + " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, give "
-                            "--fds-bios FILE, or build with game.toml [fds] bios (the window reads [FDS] Bios in "
-                            "its config.ini; headless runs do not).\n");
+    EXPECT_EQ(r.err, path +
+                         " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, give "
+                         "--fds-bios FILE, or build with game.toml [fds] bios (the window reads [FDS] Bios in "
+                         "its config.ini; headless runs do not).\n");
 }
 
 TEST_F(HostStartup, AlignmentLimitFollowsTheRegion) {
@@ -198,7 +199,8 @@ TEST_F(HostStartup, BarcodeNeedsTheDatachBoard) {
         args.insert(args.end(), extra.begin(), extra.end());
         RunResult r = run_main(args);
         EXPECT_EQ(r.code, 2) << extra.size();
-        EXPECT_EQ(r.err, "barcode requires Datach, 8/12/13 digits with valid checksum, and a positive module duration\n");
+        EXPECT_EQ(r.err,
+                  "barcode requires Datach, 8/12/13 digits with valid checksum, and a positive module duration\n");
     }
     EXPECT_FALSE(host_rig::exists(save_));
 }

@@ -38,8 +38,8 @@ TEST_P(WavHeader, SizeFieldsFollowTheSampleCount) {
     EXPECT_EQ(le32(b, 4), 36 + 2 * n);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(le32(b, 16), 16u);
-    EXPECT_EQ(b[20] | b[21] << 8, 1);        // PCM
-    EXPECT_EQ(b[22] | b[23] << 8, 1);        // mono
+    EXPECT_EQ(b[20] | b[21] << 8, 1);  // PCM
+    EXPECT_EQ(b[22] | b[23] << 8, 1);  // mono
     EXPECT_EQ(le32(b, 24), 44100u);
     EXPECT_EQ(le32(b, 28), 88200u);
     EXPECT_EQ(b[32] | b[33] << 8, 2);
@@ -73,8 +73,8 @@ std::string case_name(const FrameLogCase& c) {
     return (c.range ? "Frames_" + kt::case_name(c.range) : std::string("AllFrames")) + (c.compat ? "_Compat" : "");
 }
 void PrintTo(const FrameLogCase& c, std::ostream* os) {
-    *os << (c.range ? c.range : "all frames") << (c.compat ? " compatible" : "") << ", "
-        << c.frames.size() << " frames";
+    *os << (c.range ? c.range : "all frames") << (c.compat ? " compatible" : "") << ", " << c.frames.size()
+        << " frames";
 }
 
 class FrameLogRun : public testing::TestWithParam<FrameLogCase> {};
@@ -105,22 +105,23 @@ TEST_P(FrameLogRun, RecordsCoverTheRange) {
         frames.push_back(le32(b, at));
         EXPECT_EQ(le32(b, at + 12), 2048u);
         EXPECT_EQ(le32(b, at + 16), 2048u);
-        EXPECT_EQ(le32(b, at + 20), 8192u);   // the MMC1 board's program RAM
-        EXPECT_EQ(le32(b, at + 24), 8192u);   // CHR RAM (no CHR ROM)
+        EXPECT_EQ(le32(b, at + 20), 8192u);  // the MMC1 board's program RAM
+        EXPECT_EQ(le32(b, at + 24), 8192u);  // CHR RAM (no CHR ROM)
         EXPECT_EQ(le32(b, at + 28), 122880u);
         EXPECT_EQ(le32(b, at + 32), 0u);
-        size_t size = 36 + 32 + 256 + 2048 + le32(b, at + 16) + le32(b, at + 20) + le32(b, at + 24) +
-                      le32(b, at + 28) + le32(b, at + 32);
+        size_t size = 36 + 32 + 256 + 2048 + le32(b, at + 16) + le32(b, at + 20) + le32(b, at + 24) + le32(b, at + 28) +
+                      le32(b, at + 32);
         at += size;
     }
     EXPECT_EQ(at, b.size());
     EXPECT_EQ(frames, c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, FrameLogRun,
-    testing::Values(FrameLogCase{"10:12", false, {10, 11, 12}}, FrameLogCase{nullptr, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-                    FrameLogCase{"10:12", true, {10, 11, 12}}, FrameLogCase{"20:30", false, {}}),
-    [](const testing::TestParamInfo<FrameLogCase>& i) { return case_name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Ranges, FrameLogRun,
+                         testing::Values(FrameLogCase{"10:12", false, {10, 11, 12}},
+                                         FrameLogCase{
+                                             nullptr, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+                                         FrameLogCase{"10:12", true, {10, 11, 12}}, FrameLogCase{"20:30", false, {}}),
+                         [](const testing::TestParamInfo<FrameLogCase>& i) { return case_name(i.param); });
 
 }  // namespace

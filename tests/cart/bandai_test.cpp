@@ -97,7 +97,7 @@ TEST(BandaiFcg, RegisterWindowsByBoardAndSubmapper) {
         bool at_8000;
     };
     const Case cases[] = {
-        {16, 0, true, true}, {16, 4, true, false}, {16, 5, false, true},
+        {16, 0, true, true},   {16, 4, true, false},  {16, 5, false, true},
         {159, 0, false, true}, {157, 0, false, true}, {153, 0, false, true},
     };
     for (const Case& t : cases) {
@@ -275,17 +275,12 @@ TEST(Datach, BarcodeAcceptance) {
         u32 modules;
     };
     const Case cases[] = {
-        {157, "4901234567894", 1000, true, 160},
-        {157, "4901234567895", 1000, false, 0},  // check digit off by one
-        {157, "96385074", 1000, true, 132},
-        {157, "96385075", 1000, false, 0},
-        {157, "49012345678", 1000, false, 0},    // 11 digits
-        {157, "490123456789a", 1000, false, 0},
-        {157, "4901234567894", 0, false, 0},
-        {157, "4901234567894", 1000001, false, 0},
-        {157, "4901234567894", 1000000, true, 160},
-        {16, "4901234567894", 1000, false, 0},
-        {157, nullptr, 1000, false, 0},
+        {157, "4901234567894", 1000, true, 160},   {157, "4901234567895", 1000, false, 0},  // check digit off by one
+        {157, "96385074", 1000, true, 132},        {157, "96385075", 1000, false, 0},
+        {157, "49012345678", 1000, false, 0},  // 11 digits
+        {157, "490123456789a", 1000, false, 0},    {157, "4901234567894", 0, false, 0},
+        {157, "4901234567894", 1000001, false, 0}, {157, "4901234567894", 1000000, true, 160},
+        {16, "4901234567894", 1000, false, 0},     {157, nullptr, 1000, false, 0},
     };
     for (const Case& t : cases) {
         load_with_eeprom(t.board, 256, 128);

@@ -98,8 +98,8 @@ std::string slot_fault() {
         }
     }
     for (int i = 0; i < 8; ++i) {
-        if (c.chr_ciram_mask & (1u << i)) continue;  // an offset into nametable RAM, masked by the reader
-        if (c.chr_is_ram && c.chr_size != 0) continue;   // reduced modulo the RAM size
+        if (c.chr_ciram_mask & (1u << i)) continue;     // an offset into nametable RAM, masked by the reader
+        if (c.chr_is_ram && c.chr_size != 0) continue;  // reduced modulo the RAM size
         const u64 end = static_cast<u64>(c.chr_off[i]) + 1024;
         if (end > chr_buf.size()) {
             std::snprintf(msg, sizeof msg, "chr_off[%d] = %06X past %zu bytes of pattern memory", i, c.chr_off[i],
@@ -170,8 +170,10 @@ TEST_P(BoardDrive, RandomOperationsKeepEverySlotInsideTheImage) {
                 what = "read";
                 u8 v = cyc_hw.data_bus;
                 const u16 a = cpu_address(rng);
-                if (a < 0x8000) cart_read(a, &v);
-                else cart_read_notify(a, cart_prg_peek(a));
+                if (a < 0x8000)
+                    cart_read(a, &v);
+                else
+                    cart_read_notify(a, cart_prg_peek(a));
             } else if (kind < 65) {
                 what = "ticks";
                 const int n = 1 + static_cast<int>(rng() % 64);
@@ -194,8 +196,10 @@ TEST_P(BoardDrive, RandomOperationsKeepEverySlotInsideTheImage) {
                         ADD_FAILURE() << "board " << board << " nametable page " << page;
                         break;
                     }
-                    if (rng() & 1) cart_nametable_read(a, rng() & 1, &v);
-                    else cart_nametable_write(a, value);
+                    if (rng() & 1)
+                        cart_nametable_read(a, rng() & 1, &v);
+                    else
+                        cart_nametable_write(a, value);
                 }
                 if (cyc_cart.board == 5 || cyc_cart.pattern_pending) cart_chr_latch_update(rng() & 1);
                 if (rng() % 8 == 0) cart_ppudata_notify();

@@ -39,7 +39,12 @@ TEST(BoardTable, EightyDistinctBoardsWithTheirNames) {
     for (const BoardInfo& row : board_table) numbers.insert(row.number);
     EXPECT_EQ(numbers.size(), static_cast<size_t>(BOARD_TABLE_ROWS));
 
-    struct { i32 number; const char* name; u8 watches; u8 ram; } rows[] = {
+    struct {
+        i32 number;
+        const char* name;
+        u8 watches;
+        u8 ram;
+    } rows[] = {
         {20, "FDS RAM Adapter", 0, 1},
         {158, "Tengen 800037 (RAMBO-1, CHR A17 mirroring)", 1, 0},
         {552, "Taito X1-017 (NES 2.0)", 0, 0},
@@ -147,7 +152,11 @@ TEST(CartReset, PrgRamPresenceFromImage) {
 }
 
 TEST(CartReset, PrgRamPresenceWithoutImageFromTable) {
-    struct { int board; u32 chr_banks_1k; u8 present; } cases[] = {
+    struct {
+        int board;
+        u32 chr_banks_1k;
+        u8 present;
+    } cases[] = {
         {5, 0, 1}, {1, 8, 1}, {0, 8, 0}, {34, 8, 0}, {34, 16, 1}, {999, 0, 0},
     };
     for (auto& c : cases) {
@@ -399,7 +408,10 @@ TEST(CartDefaults, SoundAndOuterBank) {
 
     cyc_cart.board = 153;
     cyc_cart.prg_banks_4k = 128;
-    cyc_cart.reg[0] = 1; cyc_cart.reg[1] = 3; cyc_cart.reg[2] = 1; cyc_cart.reg[3] = 5;
+    cyc_cart.reg[0] = 1;
+    cyc_cart.reg[1] = 3;
+    cyc_cart.reg[2] = 1;
+    cyc_cart.reg[3] = 5;
     EXPECT_TRUE(cart_prg_outer_bank_stable());
     cyc_cart.reg[2] = 2;
     EXPECT_FALSE(cart_prg_outer_bank_stable());

@@ -17,13 +17,13 @@ namespace cart_rig {
 struct Image {
     int board = 0;
     int prg_16k = 2;
-    int chr_8k = 1;            // 0: pattern RAM of chr_ram_bytes instead
+    int chr_8k = 1;  // 0: pattern RAM of chr_ram_bytes instead
     u32 chr_ram_bytes = 8192;
     u8 submapper = 0;
     bool nes2 = false;
     bool vertical = true;
-    u32 prg_ram = 0;           // volatile PRG RAM bytes
-    u32 prg_nvram = 0;         // battery-backed PRG RAM bytes
+    u32 prg_ram = 0;    // volatile PRG RAM bytes
+    u32 prg_nvram = 0;  // battery-backed PRG RAM bytes
     bool battery = false;
 };
 
@@ -109,9 +109,12 @@ inline std::array<int, 8> prg_pages() {
     std::array<int, 8> out{};
     for (int i = 0; i < 8; ++i) {
         i32 slot = cyc_cart.prg_off[i];
-        if (slot & CART_SLOT_UNMAPPED) out[i] = UNMAPPED;
-        else if (slot & CART_SLOT_RAM) out[i] = RAM;
-        else out[i] = cart_prg_peek(static_cast<u16>(0x8000 + i * 0x1000));
+        if (slot & CART_SLOT_UNMAPPED)
+            out[i] = UNMAPPED;
+        else if (slot & CART_SLOT_RAM)
+            out[i] = RAM;
+        else
+            out[i] = cart_prg_peek(static_cast<u16>(0x8000 + i * 0x1000));
     }
     return out;
 }
@@ -195,7 +198,8 @@ void expect_banks(const Image& image, Act act, const std::array<int, 8>& prg_wan
 
 inline void expect_banks(const BankCase& c, void (*write)(u16, u8) = cart_write) {
     expect_banks(
-        c.image, [&] {
+        c.image,
+        [&] {
             for (const Write& w : c.writes) write(w.address, w.value);
         },
         c.prg, c.chr, c.mirroring);

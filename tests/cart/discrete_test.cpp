@@ -178,7 +178,10 @@ TEST(DiscretePrgRam, Nina001RegisterWritesAlsoLandInRam) {
 }
 
 TEST(DiscretePrgRam, RegisterRangesNeverStoreIntoRam) {
-    struct { int board; u16 address; } cases[] = {{41, 0x6010}, {41, 0x6900}, {87, 0x6000}};
+    struct {
+        int board;
+        u16 address;
+    } cases[] = {{41, 0x6010}, {41, 0x6900}, {87, 0x6000}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.board);
         Image im = img(c.board, 16, 16);
@@ -219,7 +222,7 @@ TEST(DiscreteOpenBus, ActiveEnterprisesMissingChipReadsOpenBus) {
 
 struct ProtectionCase {
     u8 submapper;
-    u8 latch_value;   // written at $8F00 (no conflict) before the fetch
+    u8 latch_value;  // written at $8F00 (no conflict) before the fetch
     int ppudata_reads;
     bool enabled;
 };

@@ -30,8 +30,8 @@ Program vrc6_program() {
     p.store(0xB001, 0xFF);
     p.store(0xB002, 0x80);
     u16 loop = p.here();
-    p.op({0xE6, 0x00, 0xA5, 0x00});  // INC $00 / LDA $00
-    p.op({0x8D, 0x01, 0xA0});        // STA $A001
+    p.op({0xE6, 0x00, 0xA5, 0x00});        // INC $00 / LDA $00
+    p.op({0x8D, 0x01, 0xA0});              // STA $A001
     p.op({0xA0, 0x00, 0x88, 0xD0, 0xFD});  // a short pause
     p.jmp(loop);
     return p;
@@ -60,15 +60,15 @@ Program vrc7_program() {
     fm(0x22, 0x17);
     u16 loop = p.here();
     p.wait();
-    p.op({0xE6, 0x00, 0xA5, 0x00});       // INC $00 / LDA $00
-    p.op({0x0A, 0x0A, 0x0A, 0x0A});       // ASL x4
-    p.op({0x09, 0x80});                   // ORA #$80
-    p.op({0x48});                         // PHA
+    p.op({0xE6, 0x00, 0xA5, 0x00});  // INC $00 / LDA $00
+    p.op({0x0A, 0x0A, 0x0A, 0x0A});  // ASL x4
+    p.op({0x09, 0x80});              // ORA #$80
+    p.op({0x48});                    // PHA
     p.store(0x9010, 0x10);
-    p.op({0x68, 0x8D, 0x30, 0x90});       // PLA / STA $9030: new F-number
+    p.op({0x68, 0x8D, 0x30, 0x90});  // PLA / STA $9030: new F-number
     p.store(0x9010, 0x20);
-    p.store(0x9030, 0x08);                // key off
-    p.store(0x9030, 0x18);                // key on again
+    p.store(0x9030, 0x08);  // key off
+    p.store(0x9030, 0x18);  // key on again
     p.jmp(loop);
     return p;
 }
@@ -78,8 +78,6 @@ const SoundCase kSounds[] = {
     {"vrc7", 85, vrc7_program, 40, 0x8F1E9B87u},
 };
 
-TEST(ExpansionSound, RecordingsMatchTheReviewedOnes) {
-    sound_rig::check_recordings(kSounds, std::size(kSounds));
-}
+TEST(ExpansionSound, RecordingsMatchTheReviewedOnes) { sound_rig::check_recordings(kSounds, std::size(kSounds)); }
 
 }  // namespace

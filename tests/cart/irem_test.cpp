@@ -11,8 +11,8 @@
 #include "tests/cart/cart_rig.h"
 #include "tests/support/testing.h"
 
-using cart_rig::Image;
 using cart_rig::BankCase;
+using cart_rig::Image;
 using cart_rig::Write;
 using cart_rig::write_over_ff;
 

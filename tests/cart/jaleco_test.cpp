@@ -9,8 +9,8 @@
 #include "cart/cart.h"
 #include "tests/cart/cart_rig.h"
 
-using cart_rig::Image;
 using cart_rig::BankCase;
+using cart_rig::Image;
 using cart_rig::Write;
 using cart_rig::write_over_ff;
 
@@ -105,21 +105,18 @@ TEST(JalecoBoards, Ss88006CounterWidths) {
         u16 after;
     };
     const Case cases[] = {
-        {0x09, 0x1230, true, 0x123F},   // 4 bits: the upper twelve hold still
-        {0x09, 0x1231, false, 0x1230},
-        {0x0F, 0x1230, true, 0x123F},   // bit 3 wins over bits 1-2
-        {0x05, 0x1200, true, 0x12FF},   // 8 bits
-        {0x05, 0x1210, false, 0x120F},
-        {0x03, 0x1000, true, 0x1FFF},   // 12 bits
-        {0x03, 0x1001, false, 0x1000},
-        {0x01, 0x0000, true, 0xFFFF},   // 16 bits
-        {0x01, 0x1000, false, 0x0FFF},
-        {0x08, 0x1230, false, 0x1230},  // not counting
+        {0x09, 0x1230, true, 0x123F},                                  // 4 bits: the upper twelve hold still
+        {0x09, 0x1231, false, 0x1230}, {0x0F, 0x1230, true, 0x123F},   // bit 3 wins over bits 1-2
+        {0x05, 0x1200, true, 0x12FF},                                  // 8 bits
+        {0x05, 0x1210, false, 0x120F}, {0x03, 0x1000, true, 0x1FFF},   // 12 bits
+        {0x03, 0x1001, false, 0x1000}, {0x01, 0x0000, true, 0xFFFF},   // 16 bits
+        {0x01, 0x1000, false, 0x0FFF}, {0x08, 0x1230, false, 0x1230},  // not counting
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(::testing::Message() << "ctrl " << int(t.irq_ctrl) << " start " << t.start);
         cart_rig::load(jaleco(18));
-        for (int i = 0; i < 4; ++i) cart_write(static_cast<u16>(0xE000 + i), static_cast<u8>(0xF0 | (t.start >> (4 * i))));
+        for (int i = 0; i < 4; ++i)
+            cart_write(static_cast<u16>(0xE000 + i), static_cast<u8>(0xF0 | (t.start >> (4 * i))));
         cart_write(0xF000, 0x00);
         ASSERT_EQ(cyc_cart.ss88006.counter, t.start);
         cart_write(0xF001, t.irq_ctrl);
@@ -147,7 +144,7 @@ TEST(JalecoBoards, Ss88006BlockIsHashed) {
     cart_rig::load(jaleco(18));
     const u64 base = cart_state_hash(0);
     u8* bytes[] = {&cyc_cart.ss88006.bank[10], &cyc_cart.ss88006.ram_ctrl, &cyc_cart.ss88006.latch[3],
-                   &cyc_cart.ss88006.irq_ctrl, &cyc_cart.ss88006.mirror, &cyc_cart.ss88006.spare};
+                   &cyc_cart.ss88006.irq_ctrl, &cyc_cart.ss88006.mirror,   &cyc_cart.ss88006.spare};
     for (u8* b : bytes) {
         *b ^= 1;
         EXPECT_NE(cart_state_hash(0), base) << "field at block offset " << (b - &cyc_cart.ss88006.bank[0]);

@@ -11,8 +11,8 @@
 using cart_rig::BankCase;
 using cart_rig::Image;
 using cart_rig::img;
-using cart_rig::Write;
 using cart_rig::pages;
+using cart_rig::Write;
 
 namespace {
 
@@ -59,9 +59,7 @@ const BankCase kBankCases[] = {
 
 class LatchBanks : public ::testing::TestWithParam<BankCase> {};
 
-TEST_P(LatchBanks, WritesLeaveSlotsAndMirroring) {
-    cart_rig::expect_banks(GetParam());
-}
+TEST_P(LatchBanks, WritesLeaveSlotsAndMirroring) { cart_rig::expect_banks(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Boards, LatchBanks, ::testing::ValuesIn(kBankCases),
                          [](const ::testing::TestParamInfo<BankCase>& info) { return std::string(info.param.name); });
@@ -158,8 +156,8 @@ TEST(Ntdec2722, SixThousandReadsFixedBankSix) {
 }
 
 struct IrqStep {
-    char op;       // 'A' $A000 write, 'K' $8000 write, 'T' ticks
-    int cycles;    // for 'T'
+    char op;     // 'A' $A000 write, 'K' $8000 write, 'T' ticks
+    int cycles;  // for 'T'
     u16 counter;
     u8 irq;
 };

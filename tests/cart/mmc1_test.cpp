@@ -97,7 +97,8 @@ class Mmc1Banks : public ::testing::TestWithParam<BankCase> {};
 
 TEST_P(Mmc1Banks, LoadsLeaveSlotsAndMirroring) {
     const BankCase& c = GetParam();
-    cart_rig::expect_banks(c.image, [&] { apply(c.loads); }, c.prg, c.chr, c.mirroring);
+    cart_rig::expect_banks(
+        c.image, [&] { apply(c.loads); }, c.prg, c.chr, c.mirroring);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, Mmc1Banks, ::testing::ValuesIn(kBankCases),
@@ -169,11 +170,11 @@ TEST_F(Mmc1Serial, PrgRamWritesDoNotTouchTheSerialPort) {
 // new one on the next cycle; the board keeps only the first.
 TEST(Mmc1Bus, ReadModifyWriteShiftsOnlyItsFirstWrite) {
     cart_rig::load(mmc1());
-    ASSERT_EQ(cart_prg_peek(0x8000), 0);  // INC writes 0, then 1
-    const u8 code[] = {0xEE, 0x00, 0x80,         // INC $8000
-                       0xA9, 0x01,               // LDA #1
-                       0x8D, 0x00, 0x80,         // STA $8000
-                       0x8D, 0x00, 0x80};        // STA $8000
+    ASSERT_EQ(cart_prg_peek(0x8000), 0);   // INC writes 0, then 1
+    const u8 code[] = {0xEE, 0x00, 0x80,   // INC $8000
+                       0xA9, 0x01,         // LDA #1
+                       0x8D, 0x00, 0x80,   // STA $8000
+                       0x8D, 0x00, 0x80};  // STA $8000
     for (size_t i = 0; i < sizeof code; ++i) cyc_hw.ram[0x200 + i] = code[i];
     cyc_cpu.reset_pending = 0;
     cyc_cpu.power_flag = 0;
@@ -232,7 +233,7 @@ struct RamCase {
     const char* name;
     Image image;
     std::vector<Load> loads;
-    u16 ppu_address;       // A12 level through the address watch
+    u16 ppu_address;  // A12 level through the address watch
     u8 enabled;
     u32 bank_offset;
 };
@@ -252,7 +253,11 @@ const RamCase kRamCases[] = {
     {"sxrom_bank3", with_ram(mmc1(16, 0), 32768), {{CHR0, 0x0C}}, 0, 1, 0x6000},
     {"sxrom_bank1_bit4_ignored", with_ram(mmc1(16, 0), 32768), {{CHR0, 0x14}}, 0, 1, 0x2000},
     {"sxrom_prg_bit4", with_ram(mmc1(16, 0), 32768), {{CHR0, 0x08}, {PRG, 0x10}}, 0, 0, 0x4000},
-    {"sxrom_4k_follows_a12", with_ram(mmc1(16, 0), 32768), {{CTRL, 0x1C}, {CHR0, 0x04}, {CHR1, 0x08}}, 0x1000, 1,
+    {"sxrom_4k_follows_a12",
+     with_ram(mmc1(16, 0), 32768),
+     {{CTRL, 0x1C}, {CHR0, 0x04}, {CHR1, 0x08}},
+     0x1000,
+     1,
      0x4000},
     {"sorom_bank1", with_ram(mmc1(16, 0), 16384), {{CHR0, 0x08}}, 0, 1, 0x2000},
     {"sorom_bank0", with_ram(mmc1(16, 0), 16384), {{CHR0, 0x04}}, 0, 1, 0},

@@ -24,8 +24,7 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 const ScreenCase kCases[] = {
     // NES 2.0 header asking for 32 KB of CHR RAM on an MMC3; the ROM writes and
     // reads back every 8 KB quarter through the CHR registers.
-    {"mmc3bigchrram", "extra_collection/mmc3bigcharram/mmc3bigchrram.nes", 60, 240,
-     "This system supports 32 KiB"},
+    {"mmc3bigchrram", "extra_collection/mmc3bigcharram/mmc3bigchrram.nes", 60, 240, "This system supports 32 KiB"},
 };
 
 std::string screen_text() {

@@ -117,7 +117,8 @@ class Mmc3Banks : public ::testing::TestWithParam<BankCase> {};
 
 TEST_P(Mmc3Banks, WritesLeaveSlotsAndMirroring) {
     const BankCase& c = GetParam();
-    cart_rig::expect_banks(c.image, [&] { apply(c.writes); }, c.prg, c.chr, c.mirroring);
+    cart_rig::expect_banks(
+        c.image, [&] { apply(c.writes); }, c.prg, c.chr, c.mirroring);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, Mmc3Banks, ::testing::ValuesIn(kBankCases),
@@ -157,13 +158,17 @@ struct NametableCase {
 const NametableCase kNametableCases[] = {
     {"txsrom_2k_registers", img(118, 16, 16), chr_regs(0x80, 0x00, 0x80, 0x80, 0x80, 0x80), {0x400, 0x400, 0, 0}},
     {"txsrom_2k_registers_r1", img(118, 16, 16), chr_regs(0x7F, 0x81, 0, 0, 0, 0), {0, 0, 0x400, 0x400}},
-    {"txsrom_inverted_uses_1k_registers", img(118, 16, 16),
-     chr_regs(0x80, 0x80, 0x00, 0x80, 0x80, 0x00) + std::vector<Write>{{0x8000, 0x80}}, {0, 0x400, 0x400, 0}},
+    {"txsrom_inverted_uses_1k_registers",
+     img(118, 16, 16),
+     chr_regs(0x80, 0x80, 0x00, 0x80, 0x80, 0x00) + std::vector<Write>{{0x8000, 0x80}},
+     {0, 0x400, 0x400, 0}},
     {"namco95_r0_bit5", img(95, 8, 8), chr_regs(0x20, 0x1F, 0x3F, 0x3F, 0x3F, 0x3F), {0x400, 0x400, 0, 0}},
     {"namco95_r1_bit5", img(95, 8, 8), chr_regs(0x1F, 0x20, 0, 0, 0, 0), {0, 0, 0x400, 0x400}},
     {"tengen158_chr_a17", img(158, 8, 16), chr_regs(0x80, 0x01, 0, 0, 0, 0), {0x400, 0x400, 0, 0}},
-    {"tengen158_chr_a17_inverted", img(158, 8, 16),
-     chr_regs(0x80, 0x80, 0x00, 0x80, 0x00, 0x80) + std::vector<Write>{{0x8000, 0x80}}, {0, 0x400, 0, 0x400}},
+    {"tengen158_chr_a17_inverted",
+     img(158, 8, 16),
+     chr_regs(0x80, 0x80, 0x00, 0x80, 0x00, 0x80) + std::vector<Write>{{0x8000, 0x80}},
+     {0, 0x400, 0, 0x400}},
 };
 
 void PrintTo(const NametableCase& c, std::ostream* os) { *os << c.name; }
@@ -230,7 +235,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 }
 
 const FilterCase kFilterCases[] = {
-    {4, 1, 5}, {4, 2, 5}, {4, 3, 4}, {4, 80, 4}, {118, 2, 5}, {119, 3, 4},
+    {4, 1, 5},  {4, 2, 5},  {4, 3, 4},  {4, 80, 4},  {118, 2, 5}, {119, 3, 4},
     {64, 1, 5}, {64, 2, 5}, {64, 3, 4}, {158, 2, 5}, {158, 3, 4},
 };
 
@@ -318,11 +323,8 @@ const CounterCase kCounterCases[] = {
     // clang-format on
     {"rambo1_zero_reloads_plain_latch",
      158,
-     {{'L', 2, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 3, 0}, {'C', 0, 2, 0}, {'C', 0, 1, 0}, {'C', 0, 0, 0},
-      {'C', 0, 2, 0}}},
-    {"rambo1_latch0_reload",
-     64,
-     {{'L', 0, 0, 0}, {'E', 0, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 0, 0}, {'T', 2, 0, 1}}},
+     {{'L', 2, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 3, 0}, {'C', 0, 2, 0}, {'C', 0, 1, 0}, {'C', 0, 0, 0}, {'C', 0, 2, 0}}},
+    {"rambo1_latch0_reload", 64, {{'L', 0, 0, 0}, {'E', 0, 0, 0}, {'R', 0, 0, 0}, {'C', 0, 0, 0}, {'T', 2, 0, 1}}},
     {"rambo1_acknowledge_cancels_delay",
      64,
      {{'L', 0, 0, 0}, {'E', 0, 0, 0}, {'C', 0, 0, 0}, {'T', 1, 0, 0}, {'D', 0, 0, 0}, {'T', 4, 0, 0}}},

@@ -49,9 +49,12 @@ std::array<int, 8> prg_view() {
     std::array<int, 8> out{};
     for (int i = 0; i < 8; ++i) {
         const i32 slot = cyc_cart.prg_off[i];
-        if (slot & CART_SLOT_UNMAPPED) out[i] = -1;
-        else if (slot & CART_SLOT_RAM) out[i] = R + static_cast<int>((static_cast<u32>(slot) & 0x1FFFFu) >> 12);
-        else out[i] = cart_prg_peek(static_cast<u16>(0x8000 + i * 0x1000));
+        if (slot & CART_SLOT_UNMAPPED)
+            out[i] = -1;
+        else if (slot & CART_SLOT_RAM)
+            out[i] = R + static_cast<int>((static_cast<u32>(slot) & 0x1FFFFu) >> 12);
+        else
+            out[i] = cart_prg_peek(static_cast<u16>(0x8000 + i * 0x1000));
     }
     return out;
 }
@@ -201,7 +204,9 @@ const ChrCase kChrCases[] = {
     {"1k_set_a_last_written", plus(kAll1k, {{0x5127, 17}}), SPRITE16_IDLE, {10, 11, 12, 13, 14, 15, 16, 17}},
     {"1k_rendering_bg_uses_b", kAll1k, BG16_RENDERING, {20, 21, 22, 23, 20, 21, 22, 23}},
     {"1k_rendering_sprites_use_a", plus(kAll1k, {{0x5128, 20}}), SPRITE16_RENDERING, {10, 11, 12, 13, 14, 15, 16, 17}},
-    {"2k", {{0x5101, 2}, {0x5121, 5}, {0x5123, 6}, {0x5125, 7}, {0x5127, 8}}, SPRITE8,
+    {"2k",
+     {{0x5101, 2}, {0x5121, 5}, {0x5123, 6}, {0x5125, 7}, {0x5127, 8}},
+     SPRITE8,
      {10, 11, 12, 13, 14, 15, 16, 17}},
     {"2k_set_b", {{0x5101, 2}, {0x5129, 9}, {0x512B, 3}}, SPRITE16_IDLE, {18, 19, 6, 7, 18, 19, 6, 7}},
     {"4k", {{0x5101, 1}, {0x5123, 2}, {0x5127, 3}}, SPRITE8, {8, 9, 10, 11, 12, 13, 14, 15}},
@@ -507,8 +512,8 @@ TEST_F(Detector, CompareRaisesIrqAtItsLine) {
         u8 compare;
         int last_line;
         bool pending;
-    } cases[] = {{5, 4, false}, {5, 5, true}, {5, 6, true}, {1, 1, true}, {239, 239, true}, {0, 239, false},
-                 {240, 239, false}};
+    } cases[] = {{5, 4, false},    {5, 5, true},    {5, 6, true},     {1, 1, true},
+                 {239, 239, true}, {0, 239, false}, {240, 239, false}};
     for (const auto& c : cases) {
         SetUp();
         cart_write(0x5203, c.compare);

@@ -31,7 +31,7 @@ Program namco163_program() {
     for (u8 b : {0x6A, 0x00, 0x3C, 0x00, 0xE0, 0x00, 0x00, 0x1F}) p.store(0x4800, b);
     u16 loop = p.here();
     p.pause();
-    p.store(0xF800, 0x7A);  // channel 7 frequency middle byte
+    p.store(0xF800, 0x7A);           // channel 7 frequency middle byte
     p.op({0xE6, 0x00, 0xA5, 0x00});  // INC $00 / LDA $00
     p.op({0x4A, 0x4A, 0x4A, 0x4A});  // LSR x4
     p.op({0x18, 0x69, 0x3C});        // CLC / ADC #$3C
@@ -47,11 +47,11 @@ Program sunsoft5b_program() {
         p.store(0xC000, r);
         p.store(0xE000, v);
     };
-    reg(0, 127);   // A: about 440 Hz
+    reg(0, 127);  // A: about 440 Hz
     reg(1, 0);
-    reg(2, 101);   // B: about 554 Hz
+    reg(2, 101);  // B: about 554 Hz
     reg(3, 0);
-    reg(4, 200);   // C
+    reg(4, 200);  // C
     reg(5, 0);
     reg(6, 0x1F);  // slowest noise
     reg(7, 0x18);  // all tones; noise only on C
@@ -71,8 +71,6 @@ const SoundCase kSounds[] = {
     {"5b", 69, sunsoft5b_program, 30, 0x12184E71u},
 };
 
-TEST(NamcoSunsoftSound, RecordingsMatchTheReviewedOnes) {
-    sound_rig::check_recordings(kSounds, std::size(kSounds));
-}
+TEST(NamcoSunsoftSound, RecordingsMatchTheReviewedOnes) { sound_rig::check_recordings(kSounds, std::size(kSounds)); }
 
 }  // namespace

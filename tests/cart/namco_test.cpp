@@ -29,11 +29,8 @@ TEST(Namco163, PrgRamWriteProtectPerTwoKilobytes) {
         std::array<bool, 4> writable;  // $6000, $6800, $7000, $7800
     };
     const Case cases[] = {
-        {0x40, {true, true, true, true}},
-        {0x41, {false, true, true, true}},
-        {0x4A, {true, false, true, false}},
-        {0x50, {false, false, false, false}},
-        {0x00, {false, false, false, false}},
+        {0x40, {true, true, true, true}},     {0x41, {false, true, true, true}},    {0x4A, {true, false, true, false}},
+        {0x50, {false, false, false, false}}, {0x00, {false, false, false, false}},
     };
     for (const Case& t : cases) {
         cart_rig::load(namco());
@@ -99,7 +96,7 @@ TEST(Namco163, NametableQuartersFromRamOrPatternMemory) {
     u8 v = 0;
     EXPECT_FALSE(cart_nametable_read(0x2010, true, &v));
     ASSERT_TRUE(cart_nametable_read(0x2813, true, &v));
-    EXPECT_EQ(v, 5);  // pattern page 5 holds 5
+    EXPECT_EQ(v, 5);                                  // pattern page 5 holds 5
     EXPECT_TRUE(cart_nametable_write(0x2813, 0x77));  // swallowed
     EXPECT_FALSE(cart_nametable_write(0x2413, 0x77));
 }
@@ -131,9 +128,9 @@ TEST(Namco163, ChannelRotaByActiveCount) {
         std::array<int, 8> phase;
     };
     const Case cases[] = {
-        {0x70, 240, {2, 2, 2, 2, 2, 2, 2, 2}},   // eight channels: each every 120 cycles
-        {0x00, 45, {0, 0, 0, 0, 0, 0, 0, 3}},    // channel 7 alone: every 15 cycles
-        {0x10, 60, {0, 0, 0, 0, 0, 0, 2, 2}},    // channels 7 and 6
+        {0x70, 240, {2, 2, 2, 2, 2, 2, 2, 2}},  // eight channels: each every 120 cycles
+        {0x00, 45, {0, 0, 0, 0, 0, 0, 0, 3}},   // channel 7 alone: every 15 cycles
+        {0x10, 60, {0, 0, 0, 0, 0, 0, 2, 2}},   // channels 7 and 6
     };
     for (const Case& t : cases) {
         cart_rig::load(namco());

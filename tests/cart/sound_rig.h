@@ -92,8 +92,7 @@ inline std::vector<i16> record(int frames) {
     filters_at_rest();
     audio_start(44100);
     i16 drain[4096];
-    while (audio_read(drain, 4096) > 0) {
-    }
+    while (audio_read(drain, 4096) > 0) {}
     std::vector<i16> samples;
     for (int f = 0; f < frames; ++f) {
         cyc_run_frame();

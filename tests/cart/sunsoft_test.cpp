@@ -134,8 +134,7 @@ TEST(Sunsoft4, NametablesFromPatternRomByMirroring) {
     const Case cases[] = {
         {0x10, false, {0x81, 0x82, 0x81, 0x82}},  // vertical: A10
         {0x11, false, {0x81, 0x81, 0x82, 0x82}},  // horizontal: A11
-        {0x12, false, {0x81, 0x81, 0x81, 0x81}},
-        {0x13, false, {0x82, 0x82, 0x82, 0x82}},
+        {0x12, false, {0x81, 0x81, 0x81, 0x81}}, {0x13, false, {0x82, 0x82, 0x82, 0x82}},
         {0x11, true, {0x81, 0x82, 0x82, 0x82}},
     };
     for (const Case& t : cases) {
@@ -190,10 +189,10 @@ TEST(Fme7, LowWindowRomOrRam) {
         int value;  // -1: the RAM byte written before
     };
     const Case cases[] = {
-        {0x00, true, 0},     // ROM bank 0
-        {0x80, true, 0},     // bit 7 alone still means ROM
-        {0x83, true, 6},     // ROM 8 KB bank 3 = 4 KB page 6
-        {0x40, false, 0},    // RAM chosen but not enabled
+        {0x00, true, 0},   // ROM bank 0
+        {0x80, true, 0},   // bit 7 alone still means ROM
+        {0x83, true, 6},   // ROM 8 KB bank 3 = 4 KB page 6
+        {0x40, false, 0},  // RAM chosen but not enabled
         {0xC0, true, -1},
     };
     for (const Case& t : cases) {
@@ -294,8 +293,8 @@ TEST(Sunsoft5b, EnvelopeShapes) {
         for (const auto& [steps, level] : t.levels) {
             run_ticks(steps - done);
             done = steps;
-            EXPECT_EQ(cyc_cart.s5b.env_level, level) << "shape $" << std::hex << int(t.shape) << std::dec << " step "
-                                                     << steps;
+            EXPECT_EQ(cyc_cart.s5b.env_level, level)
+                << "shape $" << std::hex << int(t.shape) << std::dec << " step " << steps;
         }
     }
     // The period counts ticks: period 3 steps once every three.
@@ -335,10 +334,10 @@ TEST(Sunsoft5b, MixOfOpenGates) {
     const Case cases[] = {
         {0x3F, {0x0F, 0x00, 0x00}, 0, t * 1.0},
         {0x3F, {0x0F, 0x01, 0x00}, 0, t * (1.0 + std::pow(10.0, -28 * 1.5 / 20))},
-        {0x38, {0x0F, 0x0F, 0x0F}, 0, 0.0},          // tones on, all low
-        {0x38, {0x0F, 0x0F, 0x0F}, 5, t * 2.0},      // A and C high
-        {0x07, {0x0F, 0x0F, 0x0F}, 0, 3 * t},        // noise bit 0 is 1 at reset
-        {0x3F, {0x10, 0x00, 0x00}, 0, 0.0},          // envelope level 0 after reset
+        {0x38, {0x0F, 0x0F, 0x0F}, 0, 0.0},      // tones on, all low
+        {0x38, {0x0F, 0x0F, 0x0F}, 5, t * 2.0},  // A and C high
+        {0x07, {0x0F, 0x0F, 0x0F}, 0, 3 * t},    // noise bit 0 is 1 at reset
+        {0x3F, {0x10, 0x00, 0x00}, 0, 0.0},      // envelope level 0 after reset
     };
     for (const Case& c : cases) {
         cart_rig::load(sunsoft(69, 8192));
@@ -363,16 +362,11 @@ TEST(ChipBlocks, ReachTheMachineHashOfTheirBoards) {
         bool counted;
     };
     const Case cases[] = {
-        {69, [] { cyc_cart.s5b.env_level = 9; }, true},
-        {69, [] { cyc_cart.fme7.spare = 1; }, true},
-        {19, [] { cyc_cart.namco.sound_channel = 3; }, true},
-        {210, [] { cyc_cart.chr_ciram_mask = 4; }, true},
-        {159, [] { cyc_cart.eeprom[1].address = 7; }, true},
-        {153, [] { cyc_cart.eeprom[0].state = 2; }, true},
-        {157, [] { cyc_cart.datach.start_cycle = 5; }, true},
-        {16, [] { cyc_cart.datach.start_cycle = 5; }, false},
-        {68, [] { cyc_cart.s5b.env_level = 9; }, false},
-        {4, [] { cyc_cart.namco.sound_channel = 3; }, false},
+        {69, [] { cyc_cart.s5b.env_level = 9; }, true},       {69, [] { cyc_cart.fme7.spare = 1; }, true},
+        {19, [] { cyc_cart.namco.sound_channel = 3; }, true}, {210, [] { cyc_cart.chr_ciram_mask = 4; }, true},
+        {159, [] { cyc_cart.eeprom[1].address = 7; }, true},  {153, [] { cyc_cart.eeprom[0].state = 2; }, true},
+        {157, [] { cyc_cart.datach.start_cycle = 5; }, true}, {16, [] { cyc_cart.datach.start_cycle = 5; }, false},
+        {68, [] { cyc_cart.s5b.env_level = 9; }, false},      {4, [] { cyc_cart.namco.sound_channel = 3; }, false},
     };
     for (const Case& t : cases) {
         cart_rig::load(sunsoft(t.board, 8192));
@@ -396,7 +390,8 @@ TEST(Fme7, DumpShowsTheCommandPortAndTheSoundChip) {
     const std::string dump(text, size);
     std::free(text);
     EXPECT_EQ(dump.rfind("cart.fme7.command B\ncart.fme7.prg C1 00 00 2A\n", 0), 0u) << dump.substr(0, 80);
-    EXPECT_NE(dump.find("cart.5b.address 0D\ncart.5b.env 0 up=1 hold=0 count=0\ncart.5b.lfsr 00001\n"), std::string::npos);
+    EXPECT_NE(dump.find("cart.5b.address 0D\ncart.5b.env 0 up=1 hold=0 count=0\ncart.5b.lfsr 00001\n"),
+              std::string::npos);
     EXPECT_NE(dump.find("cart.5b.regD 0E\n"), std::string::npos);
     EXPECT_NE(dump.find("cart.prg_off[0] "), std::string::npos);
 }

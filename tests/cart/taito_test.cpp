@@ -11,15 +11,13 @@
 #include "core/hw.h"
 #include "tests/cart/cart_rig.h"
 
-using cart_rig::Image;
 using cart_rig::BankCase;
+using cart_rig::Image;
 using cart_rig::Write;
 
 namespace {
 
-Image taito(int board, int prg_16k = 16, u32 prg_ram = 0) {
-    return cart_rig::nes2_image(board, 0, prg_ram, prg_16k);
-}
+Image taito(int board, int prg_16k = 16, u32 prg_ram = 0) { return cart_rig::nes2_image(board, 0, prg_ram, prg_16k); }
 
 constexpr u8 H = MIRROR_HORIZONTAL, V = MIRROR_VERTICAL;
 constexpr std::array<int, 8> kTcReset{0, 1, 0, 1, 60, 61, 62, 63};
@@ -91,7 +89,7 @@ TEST(TaitoBoards, X1RamEnables) {
         int board;
         std::vector<Write> keys;
         u16 address;
-        int offset;  // -1: closed
+        int offset;   // -1: closed
         u32 ram = 0;  // PRG RAM bytes; 0: the chip's own size
     };
     const Write a3{0x7EF8, 0xA3}, ca{0x7EF7, 0xCA}, k69{0x7EF8, 0x69}, k84{0x7EF9, 0x84};
@@ -99,7 +97,7 @@ TEST(TaitoBoards, X1RamEnables) {
         {80, {}, 0x7F00, -1},
         {80, {a3}, 0x7F00, 0x00},
         {80, {{0x7EF9, 0xA3}}, 0x7F45, 0x45},
-        {80, {a3}, 0x7FC5, 0x45},  // 128 bytes seen twice
+        {80, {a3}, 0x7FC5, 0x45},        // 128 bytes seen twice
         {80, {a3}, 0x7FC5, 0x45, 8192},  // whatever RAM the header declares
         {80, {{0x7EF8, 0xA2}}, 0x7F00, -1},
         {80, {a3, {0x7EF9, 0x00}}, 0x7F00, -1},

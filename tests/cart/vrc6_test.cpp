@@ -104,12 +104,12 @@ TEST(Vrc6Board, NametablePagesFromTheRegisters) {
     };
     // Registers 4..7 = 0, 1, 0, 1 (odd on 5 and 7).
     const Case cases[] = {
-        {0x00, {0, 0, 0x400, 0x400}},      // 0: register 6 + (n >> 1): vertical-looking
-        {0x02, {0, 0x400, 0, 0x400}},      // 2: register 6 + (n & 1)
-        {0x01, {0, 0x400, 0, 0x400}},      // 1: register 4 + n
-        {0x20, {0, 0x400, 0, 0x400}},      // substitution f = 0: low bit = n & 1
-        {0x24, {0, 0, 0x400, 0x400}},      // f = 1: low bit = n >> 1
-        {0x28, {0, 0, 0, 0}},              // f = 2: low bit 0
+        {0x00, {0, 0, 0x400, 0x400}},          // 0: register 6 + (n >> 1): vertical-looking
+        {0x02, {0, 0x400, 0, 0x400}},          // 2: register 6 + (n & 1)
+        {0x01, {0, 0x400, 0, 0x400}},          // 1: register 4 + n
+        {0x20, {0, 0x400, 0, 0x400}},          // substitution f = 0: low bit = n & 1
+        {0x24, {0, 0, 0x400, 0x400}},          // f = 1: low bit = n >> 1
+        {0x28, {0, 0, 0, 0}},                  // f = 2: low bit 0
         {0x2C, {0x400, 0x400, 0x400, 0x400}},  // f = 3: low bit 1
     };
     for (const Case& t : cases) {
@@ -165,7 +165,7 @@ TEST(Vrc6Sound, PulseWithPeriodZeroStepsEveryCycle) {
 
 TEST(Vrc6Sound, SawtoothAccumulatesSixTimesPerFourteenSteps) {
     cart_rig::load(vrc6());
-    cart_write(0xB000, 8);     // rate 8
+    cart_write(0xB000, 8);  // rate 8
     cart_write(0xB001, 0x00);
     cart_write(0xB002, 0x80);  // period 0: one step per cycle
     std::vector<int> acc;

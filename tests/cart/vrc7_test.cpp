@@ -56,8 +56,8 @@ TEST(Vrc7Board, RegisterLinesPerSubmapper) {
         Effect effect;
     };
     const Case cases[] = {
-        {0, 0x8000, PRG0}, {1, 0x8008, PRG1}, {2, 0x8010, PRG1}, {2, 0x8008, PRG0}, {1, 0x8010, PRG0},
-        {0, 0x8018, PRG1}, {0, 0x8020, NONE}, {2, 0x9008, PRG2},  {1, 0x9008, LATCH}, {0, 0x9008, LATCH},
+        {0, 0x8000, PRG0}, {1, 0x8008, PRG1},  {2, 0x8010, PRG1},  {2, 0x8008, PRG0},  {1, 0x8010, PRG0},
+        {0, 0x8018, PRG1}, {0, 0x8020, NONE},  {2, 0x9008, PRG2},  {1, 0x9008, LATCH}, {0, 0x9008, LATCH},
         {1, 0x9010, PRG2}, {2, 0x9010, LATCH}, {0, 0x9010, LATCH}, {0, 0x9020, NONE},
     };
     for (const Case& t : cases) {
@@ -84,8 +84,10 @@ TEST(Vrc7Board, Banking) {
     cart_write(0xD010, 200);
     EXPECT_EQ(cart_rig::prg_pages(), (std::array<int, 8>{14, 15, 4, 5, 60, 61, 62, 63}));
     EXPECT_EQ(cart_rig::chr_pages(), (std::array<int, 8>{9, 10, 0, 0, 0, 0, 0, 200}));
-    for (auto [ctrl, mirroring] : {std::pair<u8, u8>{0, MIRROR_VERTICAL}, {1, MIRROR_HORIZONTAL},
-                                   {2, MIRROR_ONE_LOWER}, {3, MIRROR_ONE_UPPER}}) {
+    for (auto [ctrl, mirroring] : {std::pair<u8, u8>{0, MIRROR_VERTICAL},
+                                   {1, MIRROR_HORIZONTAL},
+                                   {2, MIRROR_ONE_LOWER},
+                                   {3, MIRROR_ONE_UPPER}}) {
         cart_write(0xE000, ctrl);
         EXPECT_EQ(cyc_cart.mirroring, mirroring);
     }
@@ -208,8 +210,8 @@ TEST(Vrc7Board, StateFileLoadReplaysTheRegisterFile) {
     EXPECT_EQ(cyc_cart.vrc7.output, saved.vrc7.output);
     EXPECT_EQ(std::memcmp(cyc_cart.vrc7.reg, saved.vrc7.reg, 64), 0);
     for (int r = 0; r < 64; ++r) {
-        bool decoded = r <= 7 || r == 0x0F || (r >= 0x10 && r <= 0x15) || (r >= 0x20 && r <= 0x25) ||
-                       (r >= 0x30 && r <= 0x35);
+        bool decoded =
+            r <= 7 || r == 0x0F || (r >= 0x10 && r <= 0x15) || (r >= 0x20 && r <= 0x25) || (r >= 0x30 && r <= 0x35);
         EXPECT_EQ(core->reg[r], decoded ? saved.vrc7.reg[r] : 0) << r;
     }
     EXPECT_EQ(core->slot[1].key_flag, 1);

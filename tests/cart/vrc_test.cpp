@@ -10,9 +10,9 @@
 #include "core/hw.h"
 #include "tests/cart/cart_rig.h"
 
+using cart_rig::BankCase;
 using cart_rig::Image;
 using cart_rig::run_cycles;
-using cart_rig::BankCase;
 using cart_rig::Write;
 
 namespace {

@@ -95,7 +95,10 @@ void one_cycle(CycBusKind kind = CYC_BUS_READ) {
 TEST(Clock, NtscTickOrderPerAlignment) {
     // Ticks 1..11 of the previous cycle, then tick 0 of the access (half-step, then
     // sound). Both interrupt inputs are sampled at tick 4, before its half-step.
-    struct Case { u8 align; const char* expected; };
+    struct Case {
+        u8 align;
+        const char* expected;
+    };
     const Case cases[] = {
         {0, "2nd nmi irq 1st 2nd 1st 2nd 1st apu"},
         {1, "2nd 1st nmi irq 2nd 1st 2nd 1st apu"},
@@ -224,7 +227,11 @@ TEST(Clock, IsolatedModeCountsOnlyItsBudget) {
 }
 
 TEST(Clock, RunTicksAhead) {
-    struct Case { bool pal; int n; u8 tick_after; };
+    struct Case {
+        bool pal;
+        int n;
+        u8 tick_after;
+    };
     const Case cases[] = {{false, 7, 7}, {false, 2, 2}, {true, 7, 9}, {true, 2, 2}};
     for (const Case& c : cases) {
         reset(0, c.pal);

@@ -13,8 +13,8 @@ struct IrqCase {
     const char* name;
     u8 pal;
     u8 put_at_write;
-    int first_flag;   // steps after the $4017 write until the flag is up
-    int period;       // steps between two flags
+    int first_flag;  // steps after the $4017 write until the flag is up
+    int period;      // steps between two flags
 };
 
 void PrintTo(const IrqCase& c, std::ostream* os) { *os << c.name; }
@@ -40,7 +40,7 @@ TEST_P(ApuFrameIrqTiming, FlagRisesAtTheEndOfTheFourStepSequence) {
     cpu_update_irq_line();
     EXPECT_EQ(cyc_hw.irq_line, 1);
 
-    step(2);            // the last step raises the flag again and the wrap keeps it
+    step(2);  // the last step raises the flag again and the wrap keeps it
     EXPECT_EQ(cyc_apu.counter, 0);
     apu_read_status();  // acknowledge; the flag clears at the next put step
     step(2);
@@ -74,18 +74,15 @@ struct HalfClockCase {
     u8 pal;
     u8 value;
     u8 put_at_write;
-    std::vector<int> steps;   // steps after the write at which a length counter is clocked
+    std::vector<int> steps;  // steps after the write at which a length counter is clocked
 };
 
 void PrintTo(const HalfClockCase& c, std::ostream* os) { *os << c.name; }
 
 const HalfClockCase kHalfClockCases[] = {
-    {"ntsc_four_put", 0, 0x00, 1, {14916, 29832}},
-    {"ntsc_four_get", 0, 0x00, 0, {14917, 29833}},
-    {"ntsc_five_put", 0, 0x80, 1, {1, 14916, 37284}},
-    {"ntsc_five_get", 0, 0x80, 0, {1, 14917, 37285}},
-    {"pal_four_put", 1, 0x00, 1, {16630, 33256}},
-    {"pal_five_get", 1, 0x80, 0, {1, 16631, 41569}},
+    {"ntsc_four_put", 0, 0x00, 1, {14916, 29832}},    {"ntsc_four_get", 0, 0x00, 0, {14917, 29833}},
+    {"ntsc_five_put", 0, 0x80, 1, {1, 14916, 37284}}, {"ntsc_five_get", 0, 0x80, 0, {1, 14917, 37285}},
+    {"pal_four_put", 1, 0x00, 1, {16630, 33256}},     {"pal_five_get", 1, 0x80, 0, {1, 16631, 41569}},
 };
 
 struct ApuHalfClocks : ApuFixture, ::testing::WithParamInterface<HalfClockCase> {};
@@ -115,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ApuHalfClocks, ::testing::ValuesIn(kHalfCloc
 
 struct RestartCase {
     u8 put_at_write;
-    int restart_step;   // the step after which the counter reads 1
+    int restart_step;  // the step after which the counter reads 1
 };
 
 TEST_F(ApuFixture, RestartDelayDependsOnParity) {
@@ -178,8 +175,8 @@ namespace {
 // until the restart, a write without it silences nothing.
 struct WriteBesideClockCase {
     const char* name;
-    u8 five_step;   // mode before the write
-    u16 reaching;   // the counter value the write's own step reaches
+    u8 five_step;  // mode before the write
+    u16 reaching;  // the counter value the write's own step reaches
     u8 value;
     u8 length_after;
 };

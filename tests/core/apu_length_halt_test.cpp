@@ -38,7 +38,7 @@ struct ApuLengthHalt : ApuFixture, ::testing::WithParamInterface<HaltCase> {};
 
 TEST_P(ApuLengthHalt, FollowsTheRegisterWriteOnTheNextStep) {
     const HaltCase& c = GetParam();
-    step(1000);   // well inside the first quarter of the sequence
+    step(1000);  // well inside the first quarter of the sequence
     apu_write_register(c.address, c.bit);
     EXPECT_EQ(cyc_apu.len[c.channel].halt, 0);
     step();

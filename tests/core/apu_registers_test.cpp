@@ -51,7 +51,7 @@ TEST_F(ApuFixture, StatusReadClearsTheFrameFlagAtTheNextPutStep) {
 struct DisableCase {
     const char* name;
     u8 put;
-    i32 timer;   // -1: the rate
+    i32 timer;  // -1: the rate
     int steps;
 };
 

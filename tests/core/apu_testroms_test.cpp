@@ -19,10 +19,10 @@ struct RomCase {
     const char* name;
     const char* path;
     Proto proto;
-    u8 region;                   // 0 NTSC, 1 PAL
-    int frames;                  // upper bound of frames to run
-    const char* pass_text;       // TEXT: the verdict that means a pass; ACC: the page number
-    const char* known_failure;   // null when the ROM passes
+    u8 region;                  // 0 NTSC, 1 PAL
+    int frames;                 // upper bound of frames to run
+    const char* pass_text;      // TEXT: the verdict that means a pass; ACC: the page number
+    const char* known_failure;  // null when the ROM passes
 };
 
 void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
@@ -30,7 +30,6 @@ void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
 constexpr const char* kNoApuReset = "the reset button leaves the sound processor's record as it is";
 // These print the bytes read and a checksum to compare by eye, but no verdict.
 constexpr const char* kNoVerdict = "prints its checksum without a verdict";
-
 
 #define SINGLES "_nes20_prgram8k/blargg_collection/apu_test/rom_singles/"
 #define RESET "_nes20_prgram8k/blargg_collection/apu_reset/"
@@ -177,18 +176,18 @@ int run_accuracy_page(const RomCase& c, std::string* text) {
 int run_rom(const RomCase& c, std::string* text) {
     if (!kt::rom_load(c.path, 0, c.region)) return -1;
     switch (c.proto) {
-        case Proto::P6000: {
-            kt::P6000Result r = kt::rom_run_p6000(c.frames);
-            *text = r.text;
-            return r.status;
-        }
-        case Proto::ZPF8: {
-            kt::rom_run_frames(c.frames);
-            u8 r = kt::rom_zp(0xF8);
-            return r == 1 ? 0 : r >= 2 ? r : -1;
-        }
-        case Proto::TEXT: return run_text(c, text);
-        case Proto::ACC: return run_accuracy_page(c, text);
+    case Proto::P6000: {
+        kt::P6000Result r = kt::rom_run_p6000(c.frames);
+        *text = r.text;
+        return r.status;
+    }
+    case Proto::ZPF8: {
+        kt::rom_run_frames(c.frames);
+        u8 r = kt::rom_zp(0xF8);
+        return r == 1 ? 0 : r >= 2 ? r : -1;
+    }
+    case Proto::TEXT: return run_text(c, text);
+    case Proto::ACC: return run_accuracy_page(c, text);
     }
     return -1;
 }
@@ -200,8 +199,10 @@ TEST_P(ApuTestRom, Reports) {
     std::string text;
     int result = run_rom(c, &text);
     if (c.known_failure) {
-        if (result == 0) ADD_FAILURE() << c.name << " passes now: take it off the known failures";
-        else GTEST_SKIP() << "known failure (" << c.known_failure << "), result " << result << ": " << text;
+        if (result == 0)
+            ADD_FAILURE() << c.name << " passes now: take it off the known failures";
+        else
+            GTEST_SKIP() << "known failure (" << c.known_failure << "), result " << result << ": " << text;
         return;
     }
     EXPECT_EQ(result, 0) << text;

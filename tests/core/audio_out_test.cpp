@@ -26,8 +26,7 @@ struct AudioFixture : ::testing::Test {
     }
     static void drain() {
         static i16 sink[AUDIO_RING_SIZE];
-        while (audio_read(sink, AUDIO_RING_SIZE) > 0) {
-        }
+        while (audio_read(sink, AUDIO_RING_SIZE) > 0) {}
     }
     // All stages pass their input through unchanged, so a sample is y × 30,000.
     static void identity_filters() {
@@ -67,8 +66,8 @@ TEST_F(AudioFixture, ScalingClampsAndTruncatesTowardZero) {
         i16 sample;
     };
     const Case cases[] = {
-        {0.5, 15000},           {-0.5, -15000},         {1.5 / 30000, 1},       {-1.5 / 30000, -1},
-        {2.0, 32767},           {-2.0, -32768},         {32767.9 / 30000, 32767}, {-32768.5 / 30000, -32768},
+        {0.5, 15000}, {-0.5, -15000}, {1.5 / 30000, 1},         {-1.5 / 30000, -1},
+        {2.0, 32767}, {-2.0, -32768}, {32767.9 / 30000, 32767}, {-32768.5 / 30000, -32768},
     };
     audio_start(48000);
     for (const Case& c : cases) {
@@ -157,8 +156,8 @@ TEST_F(AudioFixture, ConsoleTypeFollowsTheBoardUnlessChosen) {
         i32 chosen;
         i32 in_effect;
     };
-    for (Case c : {Case{0, 0, 1}, Case{4, 0, 1}, Case{19, 0, 2}, Case{24, 0, 2}, Case{85, 0, 2},
-                   Case{19, 1, 1}, Case{0, 2, 2}}) {
+    for (Case c : {Case{0, 0, 1}, Case{4, 0, 1}, Case{19, 0, 2}, Case{24, 0, 2}, Case{85, 0, 2}, Case{19, 1, 1},
+                   Case{0, 2, 2}}) {
         SCOPED_TRACE(c.board);
         cyc_cart.board = c.board;
         cyc_set_console_type(c.chosen);

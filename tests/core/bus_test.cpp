@@ -104,9 +104,13 @@ TEST_F(BusFixture, WriteWatchOnlyOnChange) {
 }
 
 TEST_F(BusFixture, IsolatedModeCountsDeviceStores) {
-    struct Case { u16 board; u16 address; u64 counted; };
-    const Case cases[] = {{0, 0x6000, 0}, {0, 0x2000, 1}, {0, 0x0200, 0}, {0, 0x8000, 1},
-                          {20, 0xC000, 0}, {20, 0xE000, 1}};
+    struct Case {
+        u16 board;
+        u16 address;
+        u64 counted;
+    };
+    const Case cases[] = {{0, 0x6000, 0}, {0, 0x2000, 1},  {0, 0x0200, 0},
+                          {0, 0x8000, 1}, {20, 0xC000, 0}, {20, 0xE000, 1}};
     for (const Case& c : cases) {
         cyc_cart.board = c.board;
         cyc_isolated_stores = 0;
@@ -160,7 +164,11 @@ TEST_F(BusFixture, SpanBudgetZeroForUnsupportedSituations) {
 }
 
 TEST_F(BusFixture, SpanAllowedOnlyOnPlainBoardsAndNtsc) {
-    struct Case { u16 board; u8 pal; u8 allowed; };
+    struct Case {
+        u16 board;
+        u8 pal;
+        u8 allowed;
+    };
     const Case cases[] = {{0, 0, 1}, {1, 0, 1}, {4, 0, 1}, {66, 0, 1}, {2, 0, 0}, {0, 1, 0}};
     for (const Case& c : cases) {
         cyc_cart.board = c.board;

@@ -29,9 +29,8 @@ constexpr u8 kBase[256] = {
 
 // Read instructions whose indexed modes take one more cycle on a page cross.
 constexpr u8 kPageCrossPenalty[] = {
-    0x11, 0x19, 0x1D, 0x31, 0x39, 0x3D, 0x51, 0x59, 0x5D, 0x71, 0x79, 0x7D,
-    0xB1, 0xB3, 0xB9, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xD1, 0xD9, 0xDD, 0xF1,
-    0xF9, 0xFD, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC,
+    0x11, 0x19, 0x1D, 0x31, 0x39, 0x3D, 0x51, 0x59, 0x5D, 0x71, 0x79, 0x7D, 0xB1, 0xB3, 0xB9, 0xBB,
+    0xBC, 0xBD, 0xBE, 0xBF, 0xD1, 0xD9, 0xDD, 0xF1, 0xF9, 0xFD, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC,
 };
 
 bool is_branch(u8 op) { return (op & 0x1F) == 0x10; }
@@ -44,8 +43,7 @@ u64 run_one(u8 op, u16 abs, u8 index) {
     cpu_rig::place(0x8000, {op, static_cast<u8>(abs), static_cast<u8>(abs >> 8)});
     // (zp) modes read their operand as $xx = low byte of abs: put the pointer there too.
     cpu_rig::place(static_cast<u8>(abs), {static_cast<u8>(abs), static_cast<u8>(abs >> 8)});
-    cpu_rig::place(static_cast<u8>(static_cast<u8>(abs) + index),
-                   {static_cast<u8>(abs), static_cast<u8>(abs >> 8)});
+    cpu_rig::place(static_cast<u8>(static_cast<u8>(abs) + index), {static_cast<u8>(abs), static_cast<u8>(abs >> 8)});
     cpu_rig::set_vector(0xFFFE, 0x9000);
     cyc_cpu.x = cyc_cpu.y = index;
     cpu_unpack_p(cyc_cpu, 0x00);
@@ -58,8 +56,7 @@ TEST(CpuCycles, EveryOpcodeBaseCount) {
     for (int op = 0; op < 256; ++op) {
         if (is_jam(static_cast<u8>(op)) || is_branch(static_cast<u8>(op))) continue;
         // abs $0240 with index 0: no page is crossed anywhere.
-        EXPECT_EQ(run_one(static_cast<u8>(op), 0x0240, 0), kBase[op])
-            << "opcode " << std::hex << op;
+        EXPECT_EQ(run_one(static_cast<u8>(op), 0x0240, 0), kBase[op]) << "opcode " << std::hex << op;
     }
 }
 
@@ -75,19 +72,26 @@ TEST(CpuCycles, IndexedPageCross) {
 }
 
 TEST(CpuCycles, Branches) {
-    struct Flag { u8 op; u8 p_taken; u8 p_not_taken; };
+    struct Flag {
+        u8 op;
+        u8 p_taken;
+        u8 p_not_taken;
+    };
     const Flag flags[] = {
         {0x10, 0x00, 0x80}, {0x30, 0x80, 0x00}, {0x50, 0x00, 0x40}, {0x70, 0x40, 0x00},
         {0x90, 0x00, 0x01}, {0xB0, 0x01, 0x00}, {0xD0, 0x00, 0x02}, {0xF0, 0x02, 0x00},
     };
     for (const Flag& f : flags) {
-        struct Shape { u16 at; u8 offset; bool taken; u64 cycles; u16 next; };
+        struct Shape {
+            u16 at;
+            u8 offset;
+            bool taken;
+            u64 cycles;
+            u16 next;
+        };
         const Shape shapes[] = {
-            {0x8040, 0x10, false, 2, 0x8042},
-            {0x8040, 0x10, true, 3, 0x8052},
-            {0x8050, 0xE0, true, 3, 0x8032},
-            {0x80F0, 0x20, true, 4, 0x8112},
-            {0x8100, 0xF0, true, 4, 0x80F2},
+            {0x8040, 0x10, false, 2, 0x8042}, {0x8040, 0x10, true, 3, 0x8052}, {0x8050, 0xE0, true, 3, 0x8032},
+            {0x80F0, 0x20, true, 4, 0x8112},  {0x8100, 0xF0, true, 4, 0x80F2},
         };
         for (const Shape& s : shapes) {
             cpu_rig::setup(s.at);

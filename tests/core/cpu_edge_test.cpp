@@ -21,8 +21,8 @@ void vectors() {
 
 u16 pushed_return() {
     u8 s = cyc_cpu.s;
-    return static_cast<u16>(cyc_hw.ram[0x100 + static_cast<u8>(s + 2)] |
-                            cyc_hw.ram[0x100 + static_cast<u8>(s + 3)] << 8);
+    return static_cast<u16>(cyc_hw.ram[0x100 + static_cast<u8>(s + 2)] | cyc_hw.ram[0x100 + static_cast<u8>(s + 3)]
+                                                                             << 8);
 }
 u8 pushed_p() { return cyc_hw.ram[0x100 + static_cast<u8>(cyc_cpu.s + 1)]; }
 
@@ -95,7 +95,7 @@ void raise_nmi_on_write(u32 index, u8, u8*) {
 TEST(CpuEdge, BrkHijackedByNmi) {
     struct Case {
         const char* name;
-        u16 watch;      // stack byte whose push raises the NMI line
+        u16 watch;  // stack byte whose push raises the NMI line
         u16 vector_pc;
         u8 edge_after;  // nmi_edge after the sequence
     };
@@ -170,13 +170,19 @@ TEST(CpuEdge, ResetAfterPowerOn) {
 }
 
 TEST(CpuEdge, DecimalFlagDoesNotChangeArithmetic) {
-    struct Case { u8 op; u8 a; u8 m; u8 p; u8 want_a; u8 want_p; };
+    struct Case {
+        u8 op;
+        u8 a;
+        u8 m;
+        u8 p;
+        u8 want_a;
+        u8 want_p;
+    };
     const Case cases[] = {
-        {0x69, 0x09, 0x01, 0x08, 0x0A, 0x28},  // ADC: binary $0A, not BCD $10
-        {0x69, 0x99, 0x01, 0x08, 0x9A, 0xA8},
-        {0x69, 0x7F, 0x01, 0x08, 0x80, 0xE8},  // overflow
-        {0xE9, 0x10, 0x01, 0x09, 0x0F, 0x29},  // SBC: binary $0F, not BCD $09
-        {0x69, 0xFF, 0x01, 0x00, 0x00, 0x23},  // carry out, zero
+        {0x69, 0x09, 0x01, 0x08, 0x0A, 0x28},                                        // ADC: binary $0A, not BCD $10
+        {0x69, 0x99, 0x01, 0x08, 0x9A, 0xA8}, {0x69, 0x7F, 0x01, 0x08, 0x80, 0xE8},  // overflow
+        {0xE9, 0x10, 0x01, 0x09, 0x0F, 0x29},                                        // SBC: binary $0F, not BCD $09
+        {0x69, 0xFF, 0x01, 0x00, 0x00, 0x23},                                        // carry out, zero
     };
     for (const Case& k : cases) {
         cpu_rig::setup(0x8000);

@@ -83,8 +83,8 @@ TEST(CpuNestest, MatchesGoldenLog) {
                     (p & 0xCF) == (want.p & 0xCF) && c.s == want.sp && cyc_hw.cycles == want.cyc;
         if (!same) {
             char got[128];
-            std::snprintf(got, sizeof got, "%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", c.pc, c.a,
-                          c.x, c.y, p & 0xCF, c.s, static_cast<unsigned long long>(cyc_hw.cycles));
+            std::snprintf(got, sizeof got, "%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", c.pc, c.a, c.x, c.y,
+                          p & 0xCF, c.s, static_cast<unsigned long long>(cyc_hw.cycles));
             FAIL() << "log line " << line_no << " differs\n  want: " << text << "\n  got:  " << got
                    << "\n  after: " << prev_text;
         }

@@ -35,8 +35,10 @@ inline void setup(u16 pc = 0x8000) {
 
 // Writes bytes at a CPU address: internal RAM below $2000, the test PRG at $8000 and up.
 inline void poke(u16 address, u8 value) {
-    if (address < 0x2000) cyc_hw.ram[address & 0x7FF] = value;
-    else if (address >= 0x8000) prg[address - 0x8000] = value;
+    if (address < 0x2000)
+        cyc_hw.ram[address & 0x7FF] = value;
+    else if (address >= 0x8000)
+        prg[address - 0x8000] = value;
 }
 inline void place(u16 address, std::initializer_list<u8> bytes) {
     for (u8 b : bytes) poke(address++, b);

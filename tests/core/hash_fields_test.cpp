@@ -59,8 +59,10 @@ TEST(HashFields, DumpPrintsEveryFieldLowByteFirst) {
     EXPECT_EQ(dump(s, "ppu."),
               "ppu.word 0201\n"
               "ppu.flag 00\n"
-              "ppu.big" + big + "\n"
-              "ppu.tail D4C3B2A1\n");
+              "ppu.big" +
+                  big +
+                  "\n"
+                  "ppu.tail D4C3B2A1\n");
     EXPECT_EQ(dump(s, "apu.").substr(0, 14), "apu.word 0201\n");
 }
 

@@ -35,8 +35,10 @@ struct Memories {
         std::rewind(f);
         std::vector<std::string> lines(1);
         for (int ch; (ch = std::fgetc(f)) != EOF;) {
-            if (ch == '\n') lines.emplace_back();
-            else lines.back().push_back(static_cast<char>(ch));
+            if (ch == '\n')
+                lines.emplace_back();
+            else
+                lines.back().push_back(static_cast<char>(ch));
         }
         std::fclose(f);
         lines.pop_back();
@@ -77,12 +79,12 @@ TEST(HashMemory, EachMemoryCounts) {
 TEST(HashMemory, FoldsInOrderWithPaletteInTheObjectFold) {
     Memories m;
     m.oam[255] = 2;
-    m.palette[31] = 0xC5;   // folds as 5
-    m.frame[61439] = 0x1FF; // one 16-bit value, not two bytes
+    m.palette[31] = 0xC5;    // folds as 5
+    m.frame[61439] = 0x1FF;  // one 16-bit value, not two bytes
     u64 h = 9;
-    h = cyc_hash_combine(h, 0);                 // RAM
-    h = cyc_hash_combine(h, 0);                 // nametables
-    u64 objects = 2;                            // OAM's last byte, then 32 palette entries
+    h = cyc_hash_combine(h, 0);  // RAM
+    h = cyc_hash_combine(h, 0);  // nametables
+    u64 objects = 2;             // OAM's last byte, then 32 palette entries
     for (int i = 0; i < 32; ++i) objects *= 131;
     h = cyc_hash_combine(h, objects + 5);
     h = cyc_hash_combine(h, 0x1FF);

@@ -16,7 +16,7 @@
 namespace {
 
 struct Outcome {
-    std::vector<std::pair<u64, u64>> frames;   // state hash, hw hash
+    std::vector<std::pair<u64, u64>> frames;  // state hash, hw hash
     u64 spans;
 };
 

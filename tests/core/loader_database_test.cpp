@@ -19,8 +19,8 @@ using loader_test::build_image;
 
 constexpr u8 VERT = 1, BATT = 2, TRAIN = 4, FOUR = 8;
 
-RomDbRow make_row(u32 crc, u16 board, u16 alt, u8 sub, u8 mir, u8 valid, u16 ram, u16 nvram, u8 four,
-                  u32 prg, u32 chr) {
+RomDbRow make_row(u32 crc, u16 board, u16 alt, u8 sub, u8 mir, u8 valid, u16 ram, u16 nvram, u8 four, u32 prg,
+                  u32 chr) {
     RomDbRow r{};
     r.crc32 = crc;
     r.board = board;
@@ -62,7 +62,7 @@ TEST(LoaderRomDb, LookupIsFirstMatchOnCrcAndEitherBoard) {
     EXPECT_EQ(rom_db_find(rows, 4, 0x2222, 4), &rows[3]);
     EXPECT_EQ(rom_db_find(rows, 4, 0x1111, 4), nullptr);
     EXPECT_EQ(rom_db_find(rows, 4, 0x3333, 48), nullptr);
-    EXPECT_EQ(rom_db_find(rows, 1, 0x2222, 48), nullptr);   // the count bounds the scan
+    EXPECT_EQ(rom_db_find(rows, 1, 0x2222, 48), nullptr);  // the count bounds the scan
     EXPECT_EQ(rom_db_find(nullptr, 4, 0x2222, 48), nullptr);
 }
 
@@ -165,8 +165,8 @@ TEST_P(LoaderCorrection, RowAppliedByTheRules) {
     const u32 crc = crc32_bytes(img.data() + 16, prg + chr);
     std::vector<RomDbRow> rows;
     for (const RowSpec& r : c.rows)
-        rows.push_back(make_row(r.same_crc ? crc : crc ^ 1, r.board, r.alt, r.sub, r.mir, r.valid, r.ram,
-                                r.nvram, r.four, static_cast<u32>(prg), static_cast<u32>(chr)));
+        rows.push_back(make_row(r.same_crc ? crc : crc ^ 1, r.board, r.alt, r.sub, r.mir, r.valid, r.ram, r.nvram,
+                                r.four, static_cast<u32>(prg), static_cast<u32>(chr)));
     CartHeaderInfo h;
     ASSERT_TRUE(cart_decode_image(img.data(), img.size(), &h, rows.data(), rows.size()));
     EXPECT_EQ(h.board, c.board);
@@ -187,12 +187,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoaderCorrection, ::testing::ValuesIn(correction_
 struct RepairCase {
     const char* name;
     kt::InesSpec spec;
-    size_t body;            // bytes actually after the header (and trainer)
+    size_t body;  // bytes actually after the header (and trainer)
     bool same_crc;
     u16 row_board, row_alt;
     u32 row_prg, row_chr;
     bool ok;
-    u32 chr;                // pattern size after the repair
+    u32 chr;  // pattern size after the repair
 };
 
 void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
@@ -201,7 +201,16 @@ const RepairCase repair_cases[] = {
     {"one_bank_too_many", {.board = 4, .prg_16k = 2, .chr_8k = 2}, 40960, true, 4, 4, 32768, 8192, true, 8192},
     {"one_bank_too_few", {.board = 4, .prg_16k = 2, .chr_8k = 1}, 49152, true, 4, 4, 32768, 16384, true, 16384},
     {"by_alt_board", {.board = 4, .prg_16k = 2, .chr_8k = 2}, 40960, true, 159, 4, 32768, 8192, true, 8192},
-    {"not_with_trainer", {.board = 4, .prg_16k = 2, .chr_8k = 2, .flags6_low = TRAIN}, 40960, true, 4, 4, 32768, 8192, false, 0},
+    {"not_with_trainer",
+     {.board = 4, .prg_16k = 2, .chr_8k = 2, .flags6_low = TRAIN},
+     40960,
+     true,
+     4,
+     4,
+     32768,
+     8192,
+     false,
+     0},
     {"not_for_nes2", {.board = 4, .prg_16k = 2, .chr_8k = 2, .nes2 = true}, 40960, true, 4, 4, 32768, 8192, false, 0},
     {"no_row", {.board = 4, .prg_16k = 2, .chr_8k = 2}, 40960, false, 4, 4, 32768, 8192, false, 0},
     {"board_differs", {.board = 4, .prg_16k = 2, .chr_8k = 2}, 40960, true, 159, 16, 32768, 8192, false, 0},

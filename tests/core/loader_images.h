@@ -21,8 +21,8 @@ inline size_t announced_body(const kt::InesSpec& s) {
 }
 
 // body < 0 means the announced size.
-inline std::vector<u8> build_image(const kt::InesSpec& s, const std::vector<Patch>& patches = {},
-                                   long long body = -1, u8 seed = 1) {
+inline std::vector<u8> build_image(const kt::InesSpec& s, const std::vector<Patch>& patches = {}, long long body = -1,
+                                   u8 seed = 1) {
     std::vector<u8> img = kt::ines_header(s);
     for (const Patch& p : patches) img[p.offset] = p.value;
     if (img[6] & 4) img.insert(img.end(), 512, 0xEE);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +14,8 @@
 #include "core/bus.h"
 #include "core/crc32.h"
 #include "core/loader.h"
-#include "core/run_loop.h"
 #include "core/rom_database.h"
+#include "core/run_loop.h"
 #include "tests/core/loader_images.h"
 
 namespace {
@@ -37,8 +37,8 @@ struct BufferCase {
     std::vector<Patch> patches;
     long long body;
     u32 prg_size, prg_buffer;
-    u32 prg_tail_from;   // past the image the buffer repeats image[prg_tail_from, prg_size)
-    u32 chr_size, chr_buffer;   // pattern size as recorded, power-of-two buffer
+    u32 prg_tail_from;         // past the image the buffer repeats image[prg_tail_from, prg_size)
+    u32 chr_size, chr_buffer;  // pattern size as recorded, power-of-two buffer
     u8 chr_is_ram;
     u32 chr_ram_offset, chr_ram_size;
 };
@@ -251,7 +251,7 @@ std::vector<ManifestRom> manifest_roms() {
     if (manifest.empty()) return roms;
     std::ifstream in(manifest);
     std::string line;
-    std::getline(in, line);   // column names
+    std::getline(in, line);  // column names
     while (std::getline(in, line)) {
         std::vector<std::string> col;
         std::stringstream ss(line);

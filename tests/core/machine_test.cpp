@@ -17,10 +17,14 @@
 
 TEST(Machine, PowerOnRamPatterns) {
     ASSERT_TRUE(kt::rom_load("nestest/nestest.nes"));
-    struct Case { u8 mode; u16 index; u8 value; };
+    struct Case {
+        u8 mode;
+        u16 index;
+        u8 value;
+    };
     const Case cases[] = {
-        {0, 0x00, 0xF0}, {0, 0x02, 0x0F}, {0, 0x10, 0x0F}, {0, 0x12, 0xF0}, {0, 0x7FF, 0xF0}, {0, 0x7EE, 0x0F},
-        {1, 0x10, 0x00}, {2, 0x10, 0xFF}, {7, 0x12, 0xF0},
+        {0, 0x00, 0xF0},  {0, 0x02, 0x0F}, {0, 0x10, 0x0F}, {0, 0x12, 0xF0}, {0, 0x7FF, 0xF0},
+        {0, 0x7EE, 0x0F}, {1, 0x10, 0x00}, {2, 0x10, 0xFF}, {7, 0x12, 0xF0},
     };
     for (const Case& c : cases) {
         cyc_ram_fill_mode = c.mode;
@@ -134,11 +138,15 @@ TEST(Machine, ZapperSensesBrightPixelsInItsBox) {
     ASSERT_TRUE(cyc_zapper_set_port(2));
     cyc_zapper_aim(100, 50, 0);
     cyc_zapper.dot_counter = 1000;
-    struct Case { i32 x, y; u16 pixel; u64 light_until; };
+    struct Case {
+        i32 x, y;
+        u16 pixel;
+        u64 light_until;
+    };
     const Case cases[] = {
-        {100, 50, 0x0F, 0},      // black: no light
-        {105, 50, 0x30, 0},      // white, but outside the 9 x 9 box
-        {104, 46, 0x30, 7820},   // white at the box's corner: 6,820 dots of light
+        {100, 50, 0x0F, 0},     // black: no light
+        {105, 50, 0x30, 0},     // white, but outside the 9 x 9 box
+        {104, 46, 0x30, 7820},  // white at the box's corner: 6,820 dots of light
     };
     for (const Case& c : cases) {
         cyc_zapper.light_until = 0;

@@ -41,7 +41,7 @@ std::vector<std::pair<u64, u64>> run(bool native, int frames, u16 watch = 0) {
     std::vector<u8> img = hand_block::nrom_image(Loop::bytes, kSetup);
     EXPECT_TRUE(cart_load_image(img.data(), img.size()));
     native_install(native ? &program : nullptr);
-    cyc_interp_spans = native ? 1 : 0;   // the interpreter as the reference: no spans
+    cyc_interp_spans = native ? 1 : 0;  // the interpreter as the reference: no spans
     cyc_power_on(0);
     cyc_exec_power_on();
     watched_writes.clear();

@@ -41,7 +41,7 @@ u8 ram_hook(u16 pc, u16 address, u8 value) {
 void rts_hook() { ++rts_hook_calls; }
 
 struct Outcome {
-    std::vector<std::tuple<u64, u64, u64>> frames;   // state hash, hw hash, trace digest
+    std::vector<std::tuple<u64, u64, u64>> frames;  // state hash, hw hash, trace digest
     u64 native_cycles;
     u64 spans;
     u64 ram_hooks;
@@ -53,7 +53,7 @@ Outcome run(const char* cart, const GeneratedProgram* program, bool native, bool
     std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(cart_load_image(image.data(), image.size()));
     native_install(native ? program : nullptr);
-    cyc_interp_spans = native ? 1 : 0;   // the interpreter as the reference: no spans
+    cyc_interp_spans = native ? 1 : 0;  // the interpreter as the reference: no spans
     cyc_power_on(0);
     cyc_exec_power_on();
     cyc_trace.enabled = traced;

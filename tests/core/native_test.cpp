@@ -85,8 +85,8 @@ TEST_F(NativeFixture, EntryBitsDecide) {
     mark_entry(1, 1, 0x234, leave_block);
     EXPECT_TRUE(native_available(0x9234));
     EXPECT_FALSE(native_available(0x9235));
-    EXPECT_FALSE(native_available(0xA234));   // another CPU page, no row
-    EXPECT_FALSE(native_available(0x0234));   // RAM
+    EXPECT_FALSE(native_available(0xA234));  // another CPU page, no row
+    EXPECT_FALSE(native_available(0x0234));  // RAM
 }
 
 TEST_F(NativeFixture, PrgRamMappedAtTheAddressNeverRunsNatively) {
@@ -130,18 +130,18 @@ TEST_F(NativeFixture, RunChainsBlocksAndStops) {
     cyc_cpu.pc = 0x8100;
     cyc_stop = 0;
     native_run();
-    EXPECT_EQ(block_calls, 1);     // $9000 has no translated code: back to the run loop
+    EXPECT_EQ(block_calls, 1);  // $9000 has no translated code: back to the run loop
     EXPECT_EQ(cyc_cpu.pc, 0x9000);
 
     block_calls = 0;
     mark_entry(0, 0, 0x200, loop_block);
     cyc_cpu.pc = 0x8200;
     native_run();
-    EXPECT_EQ(block_calls, 3);     // chained until the stop flag
+    EXPECT_EQ(block_calls, 3);  // chained until the stop flag
     cyc_stop = 1;
     block_calls = 0;
     native_run();
-    EXPECT_EQ(block_calls, 0);     // nothing runs once stopped
+    EXPECT_EQ(block_calls, 0);  // nothing runs once stopped
     cyc_stop = 0;
 }
 

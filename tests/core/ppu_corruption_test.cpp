@@ -26,9 +26,7 @@ struct CutCase {
 std::string case_name(const CutCase& c) {
     return "Align" + std::to_string(c.align) + "_Dot" + std::to_string(c.cut_dot);
 }
-void PrintTo(const CutCase& c, std::ostream* os) {
-    *os << case_name(c) << (c.corrupts ? " corrupts" : " keeps");
-}
+void PrintTo(const CutCase& c, std::ostream* os) { *os << case_name(c) << (c.corrupts ? " corrupts" : " keeps"); }
 
 class PpuOamCorruption : public ::testing::TestWithParam<CutCase> {};
 
@@ -41,7 +39,7 @@ TEST_P(PpuOamCorruption, ReenablingAfterACutDuringEvaluation) {
     std::memcpy(before.data(), cyc_ppu.oam, 256);
     wr(0x2001, 0x18);
     ppurig::finish_frame();
-    seek(100, GetParam().cut_dot);   // mid-way through sprite evaluation
+    seek(100, GetParam().cut_dot);  // mid-way through sprite evaluation
     wr(0x2001, 0x00);
     seek(103, 20);
     wr(0x2001, 0x18);
@@ -67,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Alignments, PpuOamCorruption,
                          [](const ::testing::TestParamInfo<CutCase>& i) { return case_name(i.param); });
 
 struct CopyCase {
-    u16 write_dot;   // dot at which the second $2006 write happens (alignment 0, delay 4)
-    bool anded;      // the copy lands just before the vertical increment
+    u16 write_dot;  // dot at which the second $2006 write happens (alignment 0, delay 4)
+    bool anded;     // the copy lands just before the vertical increment
 };
 
 std::string case_name(const CopyCase& c) { return "Dot" + std::to_string(c.write_dot); }
@@ -94,7 +92,7 @@ TEST_P(PpuLateAddressCopy, MeetsTheVerticalIncrement) {
     if (GetParam().anded)
         EXPECT_EQ(cyc_ppu.v, (old_v & 0x2BCD) & 0x7FFF) << std::hex << old_v;
     else
-        EXPECT_EQ(cyc_ppu.v & 0x7BE0, 0x3BCD & 0x7BE0);   // the new t, one fine-Y step down
+        EXPECT_EQ(cyc_ppu.v & 0x7BE0, 0x3BCD & 0x7BE0);  // the new t, one fine-Y step down
 }
 
 INSTANTIATE_TEST_SUITE_P(Dots, PpuLateAddressCopy,

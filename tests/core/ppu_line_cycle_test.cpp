@@ -41,8 +41,10 @@ void ticks(u8 align, bool exact) {
             cpu_update_irq_line();
         }
         const u32 phase = (t + align) & 3;
-        if (phase == 0) ppu_half_step_first();
-        else if (phase == 2) ppu_half_step_second();
+        if (phase == 0)
+            ppu_half_step_first();
+        else if (phase == 2)
+            ppu_half_step_second();
     }
     ppu_exact_only = 0;
 }
@@ -52,8 +54,10 @@ void ticks(u8 align, bool exact) {
 void ticks_pal(bool exact) {
     ppu_exact_only = exact ? 1 : 0;
     for (u32 t = 1; t <= 15; ++t) {
-        if (t == 6) cpu_set_nmi_line(ppu_nmi_output());
-        else if (t == 9) cpu_update_irq_line();
+        if (t == 6)
+            cpu_set_nmi_line(ppu_nmi_output());
+        else if (t == 9)
+            cpu_update_irq_line();
         const u32 h = (2u * (t + cyc_region.phase)) % 10u;
         if (h == 0) ppu_half_step_first();
         if (h == 4) ppu_half_step_second();
@@ -74,18 +78,18 @@ void ticks_and_next_tick0(bool exact) {
 
 enum class Tweak {
     None,
-    BgHigh,     // background patterns at $1000: A12 rises on every tile
-    ClipLeft,   // both left-column switches off
-    LightGun,   // a light gun on port 2 aimed just ahead of the beam
-    Crowd,      // all 64 sprites on the next line, all eight units loaded, sprite 0 live
-    Tall,       // the crowd in 8x16 sprites
-    Eight,      // exactly eight sprites on the next line, flipped both ways
-    None8,      // the units loaded, but no sprite on the next line
-    One,        // a single sprite on the next line
-    SprHigh,    // eight sprites fetched from $1000, the background from $0000:
-                // A12 rises in the sprite fetches only, and the MMC3's counter
-                // runs out there, so that the IRQ line moves within the cycle
-    Scroll,     // in full stepping at a line's start, a $2005 write about to land
+    BgHigh,    // background patterns at $1000: A12 rises on every tile
+    ClipLeft,  // both left-column switches off
+    LightGun,  // a light gun on port 2 aimed just ahead of the beam
+    Crowd,     // all 64 sprites on the next line, all eight units loaded, sprite 0 live
+    Tall,      // the crowd in 8x16 sprites
+    Eight,     // exactly eight sprites on the next line, flipped both ways
+    None8,     // the units loaded, but no sprite on the next line
+    One,       // a single sprite on the next line
+    SprHigh,   // eight sprites fetched from $1000, the background from $0000:
+               // A12 rises in the sprite fetches only, and the MMC3's counter
+               // runs out there, so that the IRQ line moves within the cycle
+    Scroll,    // in full stepping at a line's start, a $2005 write about to land
 };
 
 // Sprites the ROM may not show: eight units with patterns and counters close to
@@ -120,11 +124,11 @@ struct CycleRun {
     const char* path;
     u32 align;
     Tweak tweak;
-    bool sprites;   // some cycles must meet pattern bits in the sprite shifters
-    u16 last_dot;   // the last dot a chosen cycle may start from
+    bool sprites;  // some cycles must meet pattern bits in the sprite shifters
+    u16 last_dot;  // the last dot a chosen cycle may start from
     u16 first_dot = 0;
     u8 pal = 0;
-    bool turn = false;   // the turn into the next line instead: dots 338-340 and 0-7, half-steps only
+    bool turn = false;  // the turn into the next line instead: dots 338-340 and 0-7, half-steps only
 };
 
 void PrintTo(const CycleRun& c, std::ostream* os) { *os << c.name; }
@@ -140,7 +144,7 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
         ASSERT_TRUE(cyc_zapper_set_port(2));
     }
     int runs = 0, with_sprites = 0, chances = 0, aheads = 0, skips = 0;
-    u32 ahead_steps = 0;   // the fetch steps (dot & 7) that ahead cycles before dot 250 started from
+    u32 ahead_steps = 0;  // the fetch steps (dot & 7) that ahead cycles before dot 250 started from
     // Every 29th chance spreads the runs over the dots, the lines and the frames;
     // the first cycle of a line, whose first dot lies next to the left column, is
     // always taken.
@@ -152,9 +156,9 @@ TEST_P(LineCycleAgainstExact, EachCycleMatchesTheTicks) {
         // the post-render line.
         const u16 pre = r.pal ? 311 : 261;
         const bool full = ppu_run_mode == PPU_MODE_FULL;
-        const bool first_turn = (full && ((cyc_ppu.scanline == pre && cyc_ppu.dot >= 338) ||
-                                          (cyc_ppu.scanline == 0 && cyc_ppu.dot < 8))) ||
-                                (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.scanline == 239 && cyc_ppu.dot >= 338);
+        const bool first_turn =
+            (full && ((cyc_ppu.scanline == pre && cyc_ppu.dot >= 338) || (cyc_ppu.scanline == 0 && cyc_ppu.dot < 8))) ||
+            (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.scanline == 239 && cyc_ppu.dot >= 338);
         const bool turning = (ppu_run_mode == PPU_MODE_LINE && cyc_ppu.dot >= 338) ||
                              (full && cyc_ppu.dot < 8 && cyc_ppu.scanline < 240);
         const bool chosen = r.turn ? (turning && ++chances % 16 == 0) || first_turn

@@ -35,8 +35,10 @@ void exact_cycles(u32 n, u8 align) {
         for (u32 k = 1; k <= 12; ++k) {
             if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
             const u32 phase = ((k % 12) + align) & 3;
-            if (phase == 0) ppu_half_step_first();
-            else if (phase == 2) ppu_half_step_second();
+            if (phase == 0)
+                ppu_half_step_first();
+            else if (phase == 2)
+                ppu_half_step_second();
         }
     }
     cyc_hw.cycles = saved;
@@ -51,8 +53,10 @@ void mode_cycles(u32 n, u8 align) {
         for (u32 k = 1; k <= 12; ++k) {
             if (k == 12 && cyc_cart.board == 4) ++cyc_hw.cycles;
             const u32 phase = ((k % 12) + align) & 3;
-            if (phase == 0) ppu_half_step_first();
-            else if (phase == 2) ppu_half_step_second();
+            if (phase == 0)
+                ppu_half_step_first();
+            else if (phase == 2)
+                ppu_half_step_second();
         }
     }
     cyc_hw.cycles = saved;
@@ -65,7 +69,7 @@ struct PieceRun {
     const char* path;
     u32 align;
     Piece piece;
-    bool bg_high;   // background patterns moved to $1000, so A12 rises every tile
+    bool bg_high;  // background patterns moved to $1000, so A12 rises every tile
 };
 
 void PrintTo(const PieceRun& c, std::ostream* os) { *os << c.name; }
@@ -90,16 +94,17 @@ TEST_P(LineRunPieces, EachRunMatchesTheHalfSteps) {
                 if (r.bg_high) cyc_ppu.bg_table = 1;
                 const Picture before = Picture::take();
                 const u64 dots = ppu_run_dots;
-                if (r.piece == Piece::Batch) ppu_run_batch(n, cyc_hw.align);
-                else ppu_run_cycles_line(n, cyc_hw.align);
+                if (r.piece == Piece::Batch)
+                    ppu_run_batch(n, cyc_hw.align);
+                else
+                    ppu_run_cycles_line(n, cyc_hw.align);
                 ASSERT_GT(ppu_run_dots, dots);
                 const Picture fast = Picture::take();
                 before.restore();
                 exact_cycles(n, cyc_hw.align);
                 const Picture slow = Picture::take();
-                ASSERT_EQ(difference(slow, fast), "")
-                    << "step " << step << " cycles " << n << " line " << before.ppu.scanline << " dot "
-                    << before.ppu.dot;
+                ASSERT_EQ(difference(slow, fast), "") << "step " << step << " cycles " << n << " line "
+                                                      << before.ppu.scanline << " dot " << before.ppu.dot;
                 before.restore();
                 ++runs;
             }
@@ -120,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         PieceRun{"mmc3_a12_batch_a0", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 0, Piece::Batch, true},
         PieceRun{"mmc3_a12_short_a1", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 1, Piece::Short, true},
         PieceRun{"mmc3_a12_batch_a2", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 2, Piece::Batch, true},
-        PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch, true}),
+        PieceRun{"mmc3_a12_batch_a3", "blargg_collection/mmc3_test_2/rom_singles/2-details.nes", 3, Piece::Batch,
+                 true}),
     [](const ::testing::TestParamInfo<PieceRun>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -137,15 +143,15 @@ struct LineEndCase {
     const char* name;
     const char* path;
     u32 align;
-    int sprites;        // in range on the next line; slots past 8 set the overflow
-    bool tall;          // 8x16 sprites
-    u8 sprite_table;    // for 8x8 sprites
+    int sprites;      // in range on the next line; slots past 8 set the overflow
+    bool tall;        // 8x16 sprites
+    u8 sprite_table;  // for 8x8 sprites
     u8 bg_table;
-    u8 row;             // the row of the sprites the next line shows
-    bool board_reads = false;   // every fetch through the board's own path
-    u8 unused_y = 0xFF;         // the Y of every sprite out of range
-    u8 first_x = 16;            // sprite k at first_x + 24k
-    bool hide_left = false;     // the background's left column hidden
+    u8 row;                    // the row of the sprites the next line shows
+    bool board_reads = false;  // every fetch through the board's own path
+    u8 unused_y = 0xFF;        // the Y of every sprite out of range
+    u8 first_x = 16;           // sprite k at first_x + 24k
+    bool hide_left = false;    // the background's left column hidden
 };
 
 void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
@@ -168,8 +174,8 @@ void lay_out_sprites(const LineEndCase& c, u16 line) {
     for (int i = 0; i < c.sprites && i < 64; ++i) {
         u8* s = cyc_ppu.oam + 4 * i;
         s[0] = static_cast<u8>(line - c.row);
-        s[1] = static_cast<u8>(0xF0 + (i & 3));            // in 8x16 the odd tiles use $1000
-        s[2] = static_cast<u8>((i * 0x40 + i) & 0xE3);     // both flips, priority and palette vary
+        s[1] = static_cast<u8>(0xF0 + (i & 3));         // in 8x16 the odd tiles use $1000
+        s[2] = static_cast<u8>((i * 0x40 + i) & 0xE3);  // both flips, priority and palette vary
         s[3] = static_cast<u8>(c.first_x + 24 * i);
     }
 }
@@ -224,8 +230,10 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
                 const u32 to_end = (340 - dot) / 3;
                 const u32 into_next = (341 + n % 11 - dot + 2) / 3;
                 u32 cycles = static_cast<u32>(budget);
-                if (n % 3 == 1 && to_end > 0) cycles = to_end;
-                else if (n % 3 == 2 && into_next < cycles) cycles = into_next;
+                if (n % 3 == 1 && to_end > 0)
+                    cycles = to_end;
+                else if (n % 3 == 2 && into_next < cycles)
+                    cycles = into_next;
                 check(cycles, line);
                 if (HasFatalFailure()) return;
                 if (dot + 3 * cycles > 320) ++past_fetches;
@@ -273,45 +281,43 @@ TEST_P(LineEndRuns, EverySpanThroughTheLineEndMatchesTheHalfSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sprites, LineEndRuns,
-    ::testing::Values(LineEndCase{"none_a0", kUxrom, 0, 0, false, 0, 0, 2},
-                      LineEndCase{"one_seven_empty_slots_a1", kUxrom, 1, 1, false, 0, 0, 3},
-                      LineEndCase{"eight_a2", kUxrom, 2, 8, false, 0, 0, 5},
-                      LineEndCase{"eight_a3", kUxrom, 3, 8, false, 0, 0, 6},
-                      LineEndCase{"nine_a0", kUxrom, 0, 9, false, 0, 0, 1},
-                      LineEndCase{"twelve_a3", kUxrom, 3, 12, false, 0, 0, 7},
-                      LineEndCase{"sprites_at_1000_a1", kUxrom, 1, 8, false, 1, 0, 4},
-                      LineEndCase{"background_at_1000_a2", kUxrom, 2, 8, false, 0, 1, 0},
-                      LineEndCase{"tall_top_half_a0", kUxrom, 0, 8, true, 0, 0, 3},
-                      LineEndCase{"tall_bottom_half_a1", kUxrom, 1, 8, true, 0, 0, 12},
-                      LineEndCase{"tall_nine_a2", kUxrom, 2, 10, true, 0, 1, 9},
-                      LineEndCase{"tall_one_a3", kUxrom, 3, 1, true, 1, 0, 14},
-                      LineEndCase{"pattern_rom_eight_a1", kNrom, 1, 8, false, 0, 0, 6},
-                      LineEndCase{"pattern_rom_tall_a2", kNrom, 2, 9, true, 1, 0, 13},
-                      LineEndCase{"bus_watcher_eight_a0", kMmc1, 0, 8, false, 0, 0, 2},
-                      LineEndCase{"bus_watcher_tall_a3", kMmc1, 3, 9, true, 0, 1, 11},
-                      LineEndCase{"board_reads_eight_a0", kUxrom, 0, 8, false, 1, 0, 2, true},
-                      LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true},
-                      // Out-of-range slots in a row from every slot on, with Y=$EF
-                      // or $FF left in the first of them.
-                      LineEndCase{"none_y_ef_a3", kUxrom, 3, 0, false, 0, 0, 2, false, 0xEF},
-                      LineEndCase{"two_a3", kUxrom, 3, 2, false, 0, 0, 1},
-                      LineEndCase{"three_y_ef_a0", kUxrom, 0, 3, false, 1, 0, 6, false, 0xEF},
-                      LineEndCase{"four_a1", kUxrom, 1, 4, false, 0, 1, 0},
-                      LineEndCase{"five_a2", kNrom, 2, 5, false, 0, 0, 7},
-                      LineEndCase{"six_y_ef_a3", kUxrom, 3, 6, false, 0, 0, 4, false, 0xEF},
-                      LineEndCase{"seven_a0", kUxrom, 0, 7, false, 1, 1, 2},
-                      LineEndCase{"tall_seven_a1", kUxrom, 1, 7, true, 0, 0, 15},
-                      LineEndCase{"tall_one_y_ef_a2", kUxrom, 2, 1, true, 0, 1, 0, false, 0xEF},
-                      // Sprites that show at the line's last dots and the next line's
-                      // first keep those dots one at a time.
-                      LineEndCase{"right_edge_a0", kUxrom, 0, 2, false, 0, 0, 3, false, 0xFF, 250},
-                      LineEndCase{"left_edge_a2", kUxrom, 2, 2, false, 0, 0, 5, false, 0xFF, 3},
-                      // The left column hidden: the next line's first tile is backdrop.
-                      LineEndCase{"hidden_left_none_a1", kUxrom, 1, 0, false, 0, 0, 2, false, 0xFF, 16, true},
-                      LineEndCase{"hidden_left_eight_a3", kUxrom, 3, 8, true, 0, 0, 8, false, 0xFF, 16, true},
-                      LineEndCase{"hidden_left_sprite_a0", kUxrom, 0, 3, false, 0, 1, 6, false, 0xFF, 4, true},
-                      LineEndCase{"hidden_left_board_reads_a2", kUxrom, 2, 3, false, 1, 0, 1, true, 0xFF, 16, true},
-                      LineEndCase{"hidden_left_bus_watcher_a1", kMmc1, 1, 2, false, 0, 0, 5, false, 0xEF, 16, true}),
+    ::testing::Values(
+        LineEndCase{"none_a0", kUxrom, 0, 0, false, 0, 0, 2},
+        LineEndCase{"one_seven_empty_slots_a1", kUxrom, 1, 1, false, 0, 0, 3},
+        LineEndCase{"eight_a2", kUxrom, 2, 8, false, 0, 0, 5}, LineEndCase{"eight_a3", kUxrom, 3, 8, false, 0, 0, 6},
+        LineEndCase{"nine_a0", kUxrom, 0, 9, false, 0, 0, 1}, LineEndCase{"twelve_a3", kUxrom, 3, 12, false, 0, 0, 7},
+        LineEndCase{"sprites_at_1000_a1", kUxrom, 1, 8, false, 1, 0, 4},
+        LineEndCase{"background_at_1000_a2", kUxrom, 2, 8, false, 0, 1, 0},
+        LineEndCase{"tall_top_half_a0", kUxrom, 0, 8, true, 0, 0, 3},
+        LineEndCase{"tall_bottom_half_a1", kUxrom, 1, 8, true, 0, 0, 12},
+        LineEndCase{"tall_nine_a2", kUxrom, 2, 10, true, 0, 1, 9},
+        LineEndCase{"tall_one_a3", kUxrom, 3, 1, true, 1, 0, 14},
+        LineEndCase{"pattern_rom_eight_a1", kNrom, 1, 8, false, 0, 0, 6},
+        LineEndCase{"pattern_rom_tall_a2", kNrom, 2, 9, true, 1, 0, 13},
+        LineEndCase{"bus_watcher_eight_a0", kMmc1, 0, 8, false, 0, 0, 2},
+        LineEndCase{"bus_watcher_tall_a3", kMmc1, 3, 9, true, 0, 1, 11},
+        LineEndCase{"board_reads_eight_a0", kUxrom, 0, 8, false, 1, 0, 2, true},
+        LineEndCase{"board_reads_tall_a3", kUxrom, 3, 9, true, 0, 1, 11, true},
+        // Out-of-range slots in a row from every slot on, with Y=$EF
+        // or $FF left in the first of them.
+        LineEndCase{"none_y_ef_a3", kUxrom, 3, 0, false, 0, 0, 2, false, 0xEF},
+        LineEndCase{"two_a3", kUxrom, 3, 2, false, 0, 0, 1},
+        LineEndCase{"three_y_ef_a0", kUxrom, 0, 3, false, 1, 0, 6, false, 0xEF},
+        LineEndCase{"four_a1", kUxrom, 1, 4, false, 0, 1, 0}, LineEndCase{"five_a2", kNrom, 2, 5, false, 0, 0, 7},
+        LineEndCase{"six_y_ef_a3", kUxrom, 3, 6, false, 0, 0, 4, false, 0xEF},
+        LineEndCase{"seven_a0", kUxrom, 0, 7, false, 1, 1, 2},
+        LineEndCase{"tall_seven_a1", kUxrom, 1, 7, true, 0, 0, 15},
+        LineEndCase{"tall_one_y_ef_a2", kUxrom, 2, 1, true, 0, 1, 0, false, 0xEF},
+        // Sprites that show at the line's last dots and the next line's
+        // first keep those dots one at a time.
+        LineEndCase{"right_edge_a0", kUxrom, 0, 2, false, 0, 0, 3, false, 0xFF, 250},
+        LineEndCase{"left_edge_a2", kUxrom, 2, 2, false, 0, 0, 5, false, 0xFF, 3},
+        // The left column hidden: the next line's first tile is backdrop.
+        LineEndCase{"hidden_left_none_a1", kUxrom, 1, 0, false, 0, 0, 2, false, 0xFF, 16, true},
+        LineEndCase{"hidden_left_eight_a3", kUxrom, 3, 8, true, 0, 0, 8, false, 0xFF, 16, true},
+        LineEndCase{"hidden_left_sprite_a0", kUxrom, 0, 3, false, 0, 1, 6, false, 0xFF, 4, true},
+        LineEndCase{"hidden_left_board_reads_a2", kUxrom, 2, 3, false, 1, 0, 1, true, 0xFF, 16, true},
+        LineEndCase{"hidden_left_bus_watcher_a1", kMmc1, 1, 2, false, 0, 0, 5, false, 0xEF, 16, true}),
     [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
 
 TEST(LineRunRefusal, ALightGunKeepsTheHalfSteps) {

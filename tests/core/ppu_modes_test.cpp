@@ -110,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         RomRun{"hit_timing_a0", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", 0, 0, 40},
         RomRun{"hit_edge_a1", "blargg_collection/sprite_hit_tests_2005.10.05/11.edge_timing.nes", 1, 0, 40},
         RomRun{"hit_tall_a2", "blargg_collection/sprite_hit_tests_2005.10.05/08.double_height.nes", 2, 0, 40},
-        RomRun{"overflow_a3", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", 3,
-               0, 60},
+        RomRun{"overflow_a3", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", 3, 0,
+               60},
         RomRun{"vram_a2", "blargg_collection/blargg_ppu_tests_2005.09.15b/vram_access.nes", 2, 0, 30},
-        RomRun{"even_odd_a1", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", 1,
-               0, 40},
+        RomRun{"even_odd_a1", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", 1, 0,
+               40},
         RomRun{"pal_hit", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", 0, 1, 30}),
     [](const ::testing::TestParamInfo<RomRun>& i) { return std::string(i.param.name); });
 
@@ -125,8 +125,10 @@ void exact_cycles(u32 n, u8 align) {
         for (u32 k = 1; k <= 12; ++k) {
             u32 t = k % 12;
             u32 phase = (t + align) & 3;
-            if (phase == 0) ppu_half_step_first();
-            else if (phase == 2) ppu_half_step_second();
+            if (phase == 0)
+                ppu_half_step_first();
+            else if (phase == 2)
+                ppu_half_step_second();
         }
     }
     ppu_exact_only = 0;
@@ -195,13 +197,13 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
                 nmi_rose |= ppu_nmi_output() > was;
             }
             EXPECT_FALSE(cyc_stop | cyc_frame_complete | nmi_rose)
-                << "event inside a span at step " << step << " n " << n << " line " << before.s.ppu.scanline
-                << " dot " << before.s.ppu.dot;
+                << "event inside a span at step " << step << " n " << n << " line " << before.s.ppu.scanline << " dot "
+                << before.s.ppu.dot;
             cyc_stop = stop;
             cyc_frame_complete = complete;
             Snapshot slow = Snapshot::take();
-            ASSERT_EQ(first_difference(slow, fast), "") << "step " << step << " n " << n << " line "
-                                                        << before.s.ppu.scanline << " dot " << before.s.ppu.dot;
+            ASSERT_EQ(first_difference(slow, fast), "")
+                << "step " << step << " n " << n << " line " << before.s.ppu.scanline << " dot " << before.s.ppu.dot;
             before.restore();
             ++spans;
         }

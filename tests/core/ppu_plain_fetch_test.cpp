@@ -170,7 +170,6 @@ struct Frame {
     u64 hash;
 };
 
-
 std::string first_difference(const Frame& a, const Frame& b) {
     for (const CycField& f : ppu_field_table)
         if (std::memcmp(a.ppu.data() + f.offset, b.ppu.data() + f.offset, f.size) != 0)

@@ -20,14 +20,14 @@ class PpuRegs : public ::testing::Test {
 protected:
     void SetUp() override {
         ppurig::power();
-        ppurig::seek(245, 0);   // in vertical blank, rendering off
+        ppurig::seek(245, 0);  // in vertical blank, rendering off
     }
 };
 
 TEST_F(PpuRegs, ReadsAreBufferedByOne) {
     ppurig::write_vram(0x2400, {0x11, 0x22, 0x33});
     ppurig::set_addr(0x2400);
-    rd(0x2007);   // primes the buffer
+    rd(0x2007);  // primes the buffer
     idle_cycles(2);
     EXPECT_EQ(rd(0x2007), 0x11);
     idle_cycles(2);
@@ -47,7 +47,7 @@ TEST_F(PpuRegs, IncrementOf32FollowsControl) {
 
 struct PaletteReadCase {
     u16 address;
-    u8 stored_at;   // palette entry the address reaches
+    u8 stored_at;  // palette entry the address reaches
 };
 
 std::string case_name(const PaletteReadCase& c) {
@@ -62,11 +62,11 @@ class PpuPaletteAccess : public PpuRegs, public ::testing::WithParamInterface<Pa
 TEST_P(PpuPaletteAccess, WriteAndReadReachTheMirroredEntry) {
     const PaletteReadCase& c = GetParam();
     ppurig::write_vram(c.address, {0xE7});
-    EXPECT_EQ(cyc_ppu.palette[c.stored_at], 0x27);   // stored as 6 bits
+    EXPECT_EQ(cyc_ppu.palette[c.stored_at], 0x27);  // stored as 6 bits
     ppurig::set_addr(c.address);
-    wr(0x2003, 0xC0);   // leaves $C0 on the register bus
+    wr(0x2003, 0xC0);  // leaves $C0 on the register bus
     u8 got = rd(0x2007);
-    EXPECT_EQ(got, 0xC0 | 0x27);   // top bits from the register bus, not buffered
+    EXPECT_EQ(got, 0xC0 | 0x27);  // top bits from the register bus, not buffered
 }
 
 INSTANTIATE_TEST_SUITE_P(Mirrors, PpuPaletteAccess,
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Mirrors, PpuPaletteAccess,
                          [](const ::testing::TestParamInfo<PaletteReadCase>& i) { return case_name(i.param); });
 
 TEST_F(PpuRegs, PaletteReadFillsTheBufferFromTheNametableBelow) {
-    ppurig::write_vram(0x2F05, {0x9C});   // $3F05 mirrors down to $2F05
+    ppurig::write_vram(0x2F05, {0x9C});  // $3F05 mirrors down to $2F05
     ppurig::set_addr(0x3F05);
     rd(0x2007);
     idle_cycles(2);
@@ -117,10 +117,10 @@ TEST(PpuRegsAlign2, ScrollFollowsTheBusUntilTheValueLands) {
     ppurig::power(2);
     ppurig::seek(245, 0);
     cyc_hw.ram[0] = 0x13;
-    idle_cycles(1);   // leaves $13 on the processor's data bus
+    idle_cycles(1);  // leaves $13 on the processor's data bus
     wr(0x2005, 0x7D);
-    EXPECT_EQ(cyc_ppu.addr_latch, 0);   // the toggle waits for the value
-    EXPECT_EQ(cyc_ppu.fine_x, 3);       // from the bus value of the cycle before
+    EXPECT_EQ(cyc_ppu.addr_latch, 0);  // the toggle waits for the value
+    EXPECT_EQ(cyc_ppu.fine_x, 3);      // from the bus value of the cycle before
     idle_cycles(1);
     EXPECT_EQ(cyc_ppu.addr_latch, 1);
     EXPECT_EQ(cyc_ppu.fine_x, 5);
@@ -166,10 +166,10 @@ TEST_F(PpuRegs, OamWriteWhileRenderingBumpsTheAddressToTheNextSprite) {
 }
 
 TEST_F(PpuRegs, RegisterBusDecaysAfterItsTime) {
-    wr(0x2000, 0xFF);   // renews all eight bits
+    wr(0x2000, 0xFF);  // renews all eight bits
     wr(0x2000, 0x00);
     wr(0x2003, 0xFF);
-    rd(0x2002);   // renews bits 5-7 only
+    rd(0x2002);  // renews bits 5-7 only
     EXPECT_EQ(cyc_ppu.io_bus & 0x1F, 0x1F);
     // 1,786,830 dots are 595,610 processor cycles.
     idle_cycles(595610 - 20);

@@ -62,7 +62,7 @@ void render(u8 bg_tile, const std::vector<Sprite>& sprites, u8 mask, u8 ctrl = 0
     wr(0x2005, 0);
     wr(0x2005, 0);
     wr(0x2001, mask);
-    ppurig::finish_frame();   // the frame in which rendering was switched on
+    ppurig::finish_frame();  // the frame in which rendering was switched on
     ppurig::finish_frame();
 }
 
@@ -84,34 +84,33 @@ TEST_P(PpuSpriteZeroHit, FlagFollowsOverlap) {
     EXPECT_EQ(cyc_ppu.s0hit, c.hit ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PpuSpriteZeroHit,
-    ::testing::Values(HitCase{"solid_on_solid", 3, {50, 3, 0, 100}, 0x1E, true},
-                      HitCase{"behind_background_still_hits", 3, {50, 3, 0x20, 100}, 0x1E, true},
-                      HitCase{"low_plane_on_high_plane", 2, {50, 1, 0, 100}, 0x1E, true},
-                      HitCase{"high_plane_on_low_plane", 1, {50, 2, 0, 100}, 0x1E, true},
-                      HitCase{"transparent_background", 0, {50, 3, 0, 100}, 0x1E, false},
-                      HitCase{"transparent_sprite", 3, {50, 0, 0, 100}, 0x1E, false},
-                      HitCase{"background_off", 3, {50, 3, 0, 100}, 0x16, false},
-                      HitCase{"sprites_off", 3, {50, 3, 0, 100}, 0x0E, false},
-                      HitCase{"only_x255", 4, {50, 4, 0, 255}, 0x1E, false},
-                      HitCase{"x254_column", 3, {50, 4, 0, 254}, 0x1E, true},
-                      HitCase{"left_column_clipped", 3, {50, 4, 0, 0}, 0x18, false},
-                      HitCase{"left_column_shown", 3, {50, 4, 0, 0}, 0x1E, true},
-                      HitCase{"left_bg_clipped_only", 3, {50, 4, 0, 0}, 0x1C, false},
-                      HitCase{"column_eight_with_clip", 3, {50, 4, 0, 8}, 0x18, true},
-                      HitCase{"flipped_column_at_x247", 3, {50, 4, 0x40, 248}, 0x1E, false},
-                      HitCase{"bottom_line", 3, {238, 3, 0, 100}, 0x1E, true},
-                      HitCase{"below_picture", 3, {239, 3, 0, 100}, 0x1E, false}),
-    [](const ::testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PpuSpriteZeroHit,
+                         ::testing::Values(HitCase{"solid_on_solid", 3, {50, 3, 0, 100}, 0x1E, true},
+                                           HitCase{"behind_background_still_hits", 3, {50, 3, 0x20, 100}, 0x1E, true},
+                                           HitCase{"low_plane_on_high_plane", 2, {50, 1, 0, 100}, 0x1E, true},
+                                           HitCase{"high_plane_on_low_plane", 1, {50, 2, 0, 100}, 0x1E, true},
+                                           HitCase{"transparent_background", 0, {50, 3, 0, 100}, 0x1E, false},
+                                           HitCase{"transparent_sprite", 3, {50, 0, 0, 100}, 0x1E, false},
+                                           HitCase{"background_off", 3, {50, 3, 0, 100}, 0x16, false},
+                                           HitCase{"sprites_off", 3, {50, 3, 0, 100}, 0x0E, false},
+                                           HitCase{"only_x255", 4, {50, 4, 0, 255}, 0x1E, false},
+                                           HitCase{"x254_column", 3, {50, 4, 0, 254}, 0x1E, true},
+                                           HitCase{"left_column_clipped", 3, {50, 4, 0, 0}, 0x18, false},
+                                           HitCase{"left_column_shown", 3, {50, 4, 0, 0}, 0x1E, true},
+                                           HitCase{"left_bg_clipped_only", 3, {50, 4, 0, 0}, 0x1C, false},
+                                           HitCase{"column_eight_with_clip", 3, {50, 4, 0, 8}, 0x18, true},
+                                           HitCase{"flipped_column_at_x247", 3, {50, 4, 0x40, 248}, 0x1E, false},
+                                           HitCase{"bottom_line", 3, {238, 3, 0, 100}, 0x1E, true},
+                                           HitCase{"below_picture", 3, {239, 3, 0, 100}, 0x1E, false}),
+                         [](const ::testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
 
 TEST(PpuSpriteZeroHitTall, LowerTileOfTallSpriteHits) {
     // 8x16: tile 0 (transparent) above tile 1 (solid); only the lower half can hit.
     render(3, {{50, 0, 0, 100}}, 0x1E, 0x20);
     EXPECT_EQ(cyc_ppu.s0hit, 1);
-    render(3, {{50, 0, 0x80, 100}}, 0x1E, 0x20);   // flipped: the solid tile is on top
+    render(3, {{50, 0, 0x80, 100}}, 0x1E, 0x20);  // flipped: the solid tile is on top
     EXPECT_EQ(cyc_ppu.s0hit, 1);
-    render(3, {{50, 2, 0, 100}}, 0x1E, 0x20);      // tiles 2 and 3 are both solid
+    render(3, {{50, 2, 0, 100}}, 0x1E, 0x20);  // tiles 2 and 3 are both solid
     EXPECT_EQ(cyc_ppu.s0hit, 1);
 }
 
@@ -123,7 +122,7 @@ TEST(PpuSpriteZeroHitTall, UpperTransparentTileAloneMisses) {
 }
 
 struct OverflowCase {
-    int on_line;   // sprites sharing a line
+    int on_line;  // sprites sharing a line
     bool overflow;
 };
 
@@ -150,8 +149,8 @@ TEST(PpuRender, SpritesShowOverBackgroundUnlessBehind) {
     render(1, {{20, 3, 0x01, 40}, {20, 3, 0x20, 80}}, 0x1E);
     const u16* f = cyc_frame_buffer();
     // Sprites show from the line below their Y.
-    EXPECT_EQ(f[25 * 256 + 44], 0x10 + 4 + 3 + 1);   // sprite palette 1, pixel 3
-    EXPECT_EQ(f[25 * 256 + 84], 1 + 1);              // background pixel 1 wins
+    EXPECT_EQ(f[25 * 256 + 44], 0x10 + 4 + 3 + 1);  // sprite palette 1, pixel 3
+    EXPECT_EQ(f[25 * 256 + 84], 1 + 1);             // background pixel 1 wins
     EXPECT_EQ(f[25 * 256 + 120], 1 + 1);
     EXPECT_EQ(f[20 * 256 + 44], 1 + 1);
     EXPECT_EQ(cyc_get_pixel_plane()[25 * 256 + 84], 1);
@@ -162,7 +161,7 @@ TEST(PpuRender, FineScrollMovesTheColumn) {
     ppurig::seek(245, 0);
     load_tiles();
     fill_vram(0x2000, 0, 960);
-    fill_vram(0x2002, 4, 1);   // one column at x = 16
+    fill_vram(0x2002, 4, 1);  // one column at x = 16
     ppurig::set_addr(0x2000);
     wr(0x2005, 3);
     wr(0x2005, 0);
@@ -208,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PpuBackdrop,
 // clang-format on
 
 TEST(PpuRender, GreyscaleAndEmphasisReachTheFrameBuffer) {
-    render(3, {}, 0x0A | 0xA0);   // bg with left column, red and blue emphasis
+    render(3, {}, 0x0A | 0xA0);  // bg with left column, red and blue emphasis
     EXPECT_EQ(cyc_frame_buffer()[100 * 256 + 100], 4 | 5 << 6);
-    ppurig::write_vram(0x3F03, {0x3D});   // in vertical blank
-    ppurig::set_addr(0x2000);             // the scroll comes from t again
-    wr(0x2001, 0x0B | 0x40);   // greyscale, green emphasis
+    ppurig::write_vram(0x3F03, {0x3D});  // in vertical blank
+    ppurig::set_addr(0x2000);            // the scroll comes from t again
+    wr(0x2001, 0x0B | 0x40);             // greyscale, green emphasis
     ppurig::finish_frame();
     ppurig::finish_frame();
     EXPECT_EQ(cyc_frame_buffer()[100 * 256 + 100], 0x30 | 2 << 6);

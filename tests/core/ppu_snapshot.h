@@ -23,7 +23,7 @@ struct Snapshot {
     std::vector<u16> frame;
     std::vector<u8> plane;
     std::vector<u8> regs;
-    std::vector<u8> chr;   // pattern RAM only: ROM cannot change
+    std::vector<u8> chr;  // pattern RAM only: ROM cannot change
     CartState cart;
     ApuState apu;
     ZapperState zapper;
@@ -43,8 +43,10 @@ struct Snapshot {
         frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
         plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
         regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        else chr.clear();
+        if (cyc_cart.chr_is_ram)
+            chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        else
+            chr.clear();
         cart = cyc_cart;
         apu = cyc_apu;
         zapper = cyc_zapper;
@@ -83,7 +85,8 @@ inline std::string difference(const Snapshot& a, const Snapshot& b) {
     if (std::memcmp(pa, pb, sizeof(PpuState)) != 0) return "ppu memories";
     if (a.frame != b.frame) {
         for (size_t i = 0; i < a.frame.size(); ++i)
-            if (a.frame[i] != b.frame[i]) return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
+            if (a.frame[i] != b.frame[i])
+                return "frame pixel " + std::to_string(i % 256) + "," + std::to_string(i / 256);
     }
     if (a.plane != b.plane) return "pixel plane";
     if (a.regs != b.regs) return "scanline records";

@@ -30,27 +30,29 @@ void exact_cycles(u32 n, u8 align) {
     for (u32 c = 0; c < n; ++c) {
         for (u32 k = 1; k <= 12; ++k) {
             const u32 phase = ((k % 12) + align) & 3;
-            if (phase == 0) ppu_half_step_first();
-            else if (phase == 2) ppu_half_step_second();
+            if (phase == 0)
+                ppu_half_step_first();
+            else if (phase == 2)
+                ppu_half_step_second();
         }
     }
     ppu_exact_only = 0;
 }
 
 enum class Layout {
-    Spread,      // the sprites in range spread over OAM, Y=$FF elsewhere
-    Diagonal,    // eight in range first; past them only tile bytes look in range
-    Behind,      // the sprites in range together at the end of OAM
-    Edges,       // as Spread, the rest one row above or below the range
+    Spread,    // the sprites in range spread over OAM, Y=$FF elsewhere
+    Diagonal,  // eight in range first; past them only tile bytes look in range
+    Behind,    // the sprites in range together at the end of OAM
+    Edges,     // as Spread, the rest one row above or below the range
 };
 
 struct SpriteCase {
     const char* name;
     u32 align;
-    int in_range;       // sprites whose Y puts them on the line
+    int in_range;  // sprites whose Y puts them on the line
     Layout layout;
-    bool tall;          // 8x16 sprites
-    u8 oam_addr;        // where the OAM address stands when the line begins
+    bool tall;    // 8x16 sprites
+    u8 oam_addr;  // where the OAM address stands when the line begins
 };
 
 void PrintTo(const SpriteCase& c, std::ostream* os) { *os << c.name; }
@@ -107,8 +109,10 @@ TEST_P(SpriteSideRuns, EverySpanOfTheLineMatchesTheHalfSteps) {
                     if (cycles == 0) continue;
                     for (bool batch : {false, true}) {
                         before.refill();
-                        if (batch) ppu_run_batch(cycles, cyc_hw.align);
-                        else ppu_run_cycles_line(cycles, cyc_hw.align);
+                        if (batch)
+                            ppu_run_batch(cycles, cyc_hw.align);
+                        else
+                            ppu_run_cycles_line(cycles, cyc_hw.align);
                         fast.refill();
                         before.restore();
                         exact_cycles(cycles, cyc_hw.align);

@@ -29,7 +29,7 @@ TEST_P(PpuStatusAtVblankEnd, BitsClearByTheDotTheReadStartsAt) {
             cyc_ppu.s0hit = cyc_ppu.s0hit_late = 1;
             cyc_ppu.overflow = cyc_ppu.overflow_late = 1;
             ppurig::idle_cycles(6 + offset);
-            bus_cycle_begin(0x2002, CYC_BUS_READ);   // runs the rest of the cycle before
+            bus_cycle_begin(0x2002, CYC_BUS_READ);  // runs the rest of the cycle before
             const u16 line = cyc_ppu.scanline, dot = cyc_ppu.dot;
             const u8 v = bus_read(0x2002);
             bus_cycle_end(false);
@@ -40,9 +40,12 @@ TEST_P(PpuStatusAtVblankEnd, BitsClearByTheDotTheReadStartsAt) {
             EXPECT_EQ((v >> 7) & 1, vblank_kept ? 1 : 0) << "read starting at " << line << "," << dot;
             EXPECT_EQ((v >> 6) & 1, bits_kept ? 1 : 0) << "read starting at " << line << "," << dot;
             EXPECT_EQ((v >> 5) & 1, bits_kept ? 1 : 0) << "read starting at " << line << "," << dot;
-            if (line == 260) ++seen_before;
-            else if (dot == 0) ++seen_at;
-            else ++seen_after;
+            if (line == 260)
+                ++seen_before;
+            else if (dot == 0)
+                ++seen_at;
+            else
+                ++seen_after;
         }
     }
     EXPECT_GT(seen_before, 0);
@@ -78,7 +81,8 @@ TEST_P(PpuStatusAtVblankStart, ModesLeaveWhatFullSteppingLeaves) {
             const u16 line = after[0].scanline, dot = after[0].dot;
             EXPECT_EQ(value[0], value[1]) << "read ending near " << line << "," << dot;
             EXPECT_EQ(after[0].vblank, after[1].vblank) << "read ending near " << line << "," << dot;
-            EXPECT_EQ(std::memcmp(&after[0], &after[1], sizeof(PpuState)), 0) << "read ending near " << line << "," << dot;
+            EXPECT_EQ(std::memcmp(&after[0], &after[1], sizeof(PpuState)), 0)
+                << "read ending near " << line << "," << dot;
             ++reads;
         }
     }

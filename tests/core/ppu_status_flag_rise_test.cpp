@@ -22,7 +22,7 @@ constexpr int kLine = 341;
 struct Rise {
     const char* name;
     u8 bit;
-    u8 sprite_y;     // of sprites 0-8 (the rest below the picture)
+    u8 sprite_y;  // of sprites 0-8 (the rest below the picture)
     u8 sprite_x;
     int first_seen;  // line * 341 + dot of the first read that sees the flag
 };

@@ -37,16 +37,16 @@ constexpr int kFrames = 128;
 constexpr i32 kLine = 341;
 
 struct Access {
-    i32 at;     // line * 341 + dot of the access's first first half
+    i32 at;  // line * 341 + dot of the access's first first half
     u8 value;
     int frame;
 };
 
 struct Outcome {
-    std::vector<std::array<u8, 12>> results;   // $0300-$030B after each frame
+    std::vector<std::array<u8, 12>> results;  // $0300-$030B after each frame
     std::vector<u64> hashes;
-    std::vector<Access> reads;                 // traced runs only: $2002 reads
-    std::vector<Access> writes;                // and $2001 writes
+    std::vector<Access> reads;   // traced runs only: $2002 reads
+    std::vector<Access> writes;  // and $2001 writes
     u64 spans;
 };
 
@@ -142,9 +142,8 @@ TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
         if (d < -60 || d > 60) continue;
         ++near;
         if (d >= -4 && d <= 4) ++met[d + 4];
-        EXPECT_EQ((r.value & c.bit) != 0, d >= 0)
-            << "read at line " << r.at / kLine << " dot " << r.at % kLine << " (" << d
-            << " from the documented dot) in frame " << r.frame;
+        EXPECT_EQ((r.value & c.bit) != 0, d >= 0) << "read at line " << r.at / kLine << " dot " << r.at % kLine << " ("
+                                                  << d << " from the documented dot) in frame " << r.frame;
     }
     EXPECT_GT(near, kFrames) << "the reads do not reach the flag's rise";
     for (int d = -4; d <= 4; ++d) EXPECT_GT(met[d + 4], 0) << "no read " << d << " dots from the documented dot";

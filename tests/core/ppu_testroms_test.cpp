@@ -28,45 +28,63 @@ struct RomCase {
 void PrintTo(const RomCase& c, std::ostream* os) { *os << c.name; }
 
 const RomCase kRoms[] = {
-    {"vbl_basics", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", Proto::P6000, 1200, nullptr},
-    {"vbl_set_time", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", Proto::P6000, 1200, nullptr},
-    {"vbl_clear_time", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", Proto::P6000, 1200, nullptr},
-    {"nmi_control", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/04-nmi_control.nes", Proto::P6000, 1200, nullptr},
-    {"nmi_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", Proto::P6000, 1200, nullptr},
-    {"suppression", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/06-suppression.nes", Proto::P6000, 1200, nullptr},
-    {"nmi_on_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", Proto::P6000, 1200, nullptr},
-    {"nmi_off_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Proto::P6000, 1200, nullptr},
-    {"even_odd_frames", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Proto::P6000, 1200, nullptr},
+    {"vbl_basics", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", Proto::P6000, 1200,
+     nullptr},
+    {"vbl_set_time", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", Proto::P6000,
+     1200, nullptr},
+    {"vbl_clear_time", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", Proto::P6000,
+     1200, nullptr},
+    {"nmi_control", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/04-nmi_control.nes", Proto::P6000, 1200,
+     nullptr},
+    {"nmi_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", Proto::P6000, 1200,
+     nullptr},
+    {"suppression", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/06-suppression.nes", Proto::P6000, 1200,
+     nullptr},
+    {"nmi_on_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", Proto::P6000,
+     1200, nullptr},
+    {"nmi_off_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Proto::P6000,
+     1200, nullptr},
+    {"even_odd_frames", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes",
+     Proto::P6000, 1200, nullptr},
     {"even_odd_timing", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes",
      Proto::P6000, 1200, nullptr, 2},
     {"even_odd_timing_align0", "_nes20_prgram8k/blargg_collection/ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes",
      Proto::P6000, 1200, nullptr},
     {"oam_read", "_nes20_prgram8k/blargg_collection/oam_read/oam_read.nes", Proto::P6000, 1200, nullptr},
     {"ppu_open_bus", "_nes20_prgram8k/blargg_collection/ppu_open_bus/ppu_open_bus.nes", Proto::P6000, 1200, nullptr},
-    {"overflow_basics", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/01-basics.nes", Proto::P6000, 1200, nullptr},
-    {"overflow_details", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes", Proto::P6000, 1200, nullptr},
-    {"overflow_timing", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/03-timing.nes",
-     Proto::P6000, 1200, nullptr, 1},
+    {"overflow_basics", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/01-basics.nes", Proto::P6000,
+     1200, nullptr},
+    {"overflow_details", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/02-details.nes",
+     Proto::P6000, 1200, nullptr},
+    {"overflow_timing", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/03-timing.nes", Proto::P6000,
+     1200, nullptr, 1},
     {"overflow_timing_align0", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/03-timing.nes",
      Proto::P6000, 1200, nullptr},
-    {"overflow_obscure", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/04-obscure.nes", Proto::P6000, 1200, nullptr},
-    {"overflow_emulator", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/05-emulator.nes", Proto::P6000, 1200, nullptr},
+    {"overflow_obscure", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/04-obscure.nes",
+     Proto::P6000, 1200, nullptr},
+    {"overflow_emulator", "_nes20_prgram8k/extra_collection/ppu_sprite_overflow/rom_singles/05-emulator.nes",
+     Proto::P6000, 1200, nullptr},
     {"hit_basics", "blargg_collection/sprite_hit_tests_2005.10.05/01.basics.nes", Proto::ZPF8, 150, nullptr},
     {"hit_alignment", "blargg_collection/sprite_hit_tests_2005.10.05/02.alignment.nes", Proto::ZPF8, 150, nullptr},
     {"hit_corners", "blargg_collection/sprite_hit_tests_2005.10.05/03.corners.nes", Proto::ZPF8, 150, nullptr},
     {"hit_flip", "blargg_collection/sprite_hit_tests_2005.10.05/04.flip.nes", Proto::ZPF8, 150, nullptr},
     {"hit_left_clip", "blargg_collection/sprite_hit_tests_2005.10.05/05.left_clip.nes", Proto::ZPF8, 150, nullptr},
     {"hit_right_edge", "blargg_collection/sprite_hit_tests_2005.10.05/06.right_edge.nes", Proto::ZPF8, 150, nullptr},
-    {"hit_screen_bottom", "blargg_collection/sprite_hit_tests_2005.10.05/07.screen_bottom.nes", Proto::ZPF8, 150, nullptr},
-    {"hit_double_height", "blargg_collection/sprite_hit_tests_2005.10.05/08.double_height.nes", Proto::ZPF8, 150, nullptr},
-    {"hit_timing_basics", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", Proto::ZPF8, 150, nullptr},
-    {"hit_timing_order", "blargg_collection/sprite_hit_tests_2005.10.05/10.timing_order.nes", Proto::ZPF8, 150, nullptr},
+    {"hit_screen_bottom", "blargg_collection/sprite_hit_tests_2005.10.05/07.screen_bottom.nes", Proto::ZPF8, 150,
+     nullptr},
+    {"hit_double_height", "blargg_collection/sprite_hit_tests_2005.10.05/08.double_height.nes", Proto::ZPF8, 150,
+     nullptr},
+    {"hit_timing_basics", "blargg_collection/sprite_hit_tests_2005.10.05/09.timing_basics.nes", Proto::ZPF8, 150,
+     nullptr},
+    {"hit_timing_order", "blargg_collection/sprite_hit_tests_2005.10.05/10.timing_order.nes", Proto::ZPF8, 150,
+     nullptr},
     {"hit_edge_timing", "blargg_collection/sprite_hit_tests_2005.10.05/11.edge_timing.nes", Proto::ZPF8, 150, nullptr},
     {"palette_ram", "blargg_collection/blargg_ppu_tests_2005.09.15b/palette_ram.nes", Proto::ZPF0, 150, nullptr},
     {"power_up_palette", "blargg_collection/blargg_ppu_tests_2005.09.15b/power_up_palette.nes", Proto::ZPF0, 150,
      "code 2: power-on palette RAM is this machine's own table, not the one console the ROM was made on"},
     {"sprite_ram", "blargg_collection/blargg_ppu_tests_2005.09.15b/sprite_ram.nes", Proto::ZPF0, 150, nullptr},
-    {"vbl_clear_time_2005", "blargg_collection/blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", Proto::ZPF0, 150, nullptr},
+    {"vbl_clear_time_2005", "blargg_collection/blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", Proto::ZPF0, 150,
+     nullptr},
     {"vram_access", "blargg_collection/blargg_ppu_tests_2005.09.15b/vram_access.nes", Proto::ZPF0, 150, nullptr},
 };
 
@@ -93,8 +111,10 @@ TEST_P(PpuTestRom, Reports) {
     std::string text;
     int result = run_rom(c, c.align, &text);
     if (c.known_failure) {
-        if (result == 0) ADD_FAILURE() << c.name << " passes now: take it off the known failures";
-        else GTEST_SKIP() << "known failure (" << c.known_failure << "), result " << result << ": " << text;
+        if (result == 0)
+            ADD_FAILURE() << c.name << " passes now: take it off the known failures";
+        else
+            GTEST_SKIP() << "known failure (" << c.known_failure << "), result " << result << ": " << text;
         return;
     }
     EXPECT_EQ(result, 0) << text;
@@ -124,13 +144,16 @@ std::string screen_row(int row) {
     std::string s;
     for (int c = 0; c < 32; ++c) {
         u8 t = cyc_ppu.ciram[row * 32 + c];
-        s.push_back(t < 10 ? static_cast<char>('0' + t) : t < 36 ? static_cast<char>('A' + t - 10) : t == 0x24 ? ' ' : '.');
+        s.push_back(t < 10      ? static_cast<char>('0' + t)
+                    : t < 36    ? static_cast<char>('A' + t - 10)
+                    : t == 0x24 ? ' '
+                                : '.');
     }
     return s;
 }
 
 struct AccRow {
-    std::string verdict;   // "PASS", "FAIL..." or what the row shows
+    std::string verdict;  // "PASS", "FAIL..." or what the row shows
     std::string name;
 };
 
@@ -140,7 +163,7 @@ std::vector<AccRow> read_rows() {
     std::vector<AccRow> rows;
     for (int r = 7; r <= 25; r += 2) {
         std::string s = screen_row(r);
-        if (s[1] == ' ') continue;   // a centred line of information, not a test
+        if (s[1] == ' ') continue;  // a centred line of information, not a test
         std::string name = s.substr(8);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         std::string verdict = s.substr(1, 6);
@@ -159,7 +182,7 @@ bool page_done(const std::vector<AccRow>& rows) {
 
 struct AccPage {
     const char* name;
-    int page;        // 1-based page of the menu
+    int page;  // 1-based page of the menu
     const char* heading;
 };
 

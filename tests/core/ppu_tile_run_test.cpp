@@ -23,8 +23,8 @@
 
 namespace {
 
-using ppusnap::Snapshot;
 using ppusnap::difference;
+using ppusnap::Snapshot;
 
 // The exact half-steps of n processor cycles in the clock's tick order.
 void exact_cycles(u32 n, u8 align) {
@@ -32,8 +32,10 @@ void exact_cycles(u32 n, u8 align) {
     for (u32 c = 0; c < n; ++c) {
         for (u32 k = 1; k <= 12; ++k) {
             const u32 phase = ((k % 12) + align) & 3;
-            if (phase == 0) ppu_half_step_first();
-            else if (phase == 2) ppu_half_step_second();
+            if (phase == 0)
+                ppu_half_step_first();
+            else if (phase == 2)
+                ppu_half_step_second();
         }
     }
     ppu_exact_only = 0;
@@ -47,20 +49,20 @@ struct TileCase {
     const char* name;
     u8 align;
     u8 fine_x;
-    u8 coarse_x;    // of the lines tested: the row crosses into the other nametable
+    u8 coarse_x;  // of the lines tested: the row crosses into the other nametable
     u8 bg_table;
-    bool sprites;   // eight sprites over the lines, in front and behind, sprite 0 over opaque tiles
+    bool sprites;  // eight sprites over the lines, in front and behind, sprite 0 over opaque tiles
     u8 greyscale;
     u8 emphasis;
-    u8 mirroring;   // 1: the two nametables side by side, 0: one above the other
+    u8 mirroring;  // 1: the two nametables side by side, 0: one above the other
     Reads reads;
-    u8 left = 3;    // the left column shown: background 1, sprites 2
-    bool repaint = false;   // a palette entry, greyscale and emphasis change between runs
+    u8 left = 3;           // the left column shown: background 1, sprites 2
+    bool repaint = false;  // a palette entry, greyscale and emphasis change between runs
 };
 
 void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr u16 kFirstLine = 30;   // the set-up line; the sprites show on the next eight
+constexpr u16 kFirstLine = 30;  // the set-up line; the sprites show on the next eight
 
 // Background and sprite patterns, both nametables and their attributes, and a
 // palette whose entries all differ, so a pixel taken from the wrong bit, the
@@ -94,7 +96,7 @@ void lay_out(const TileCase& c) {
             u8* s = cyc_ppu.oam + 4 * i;
             s[0] = static_cast<u8>(kFirstLine);
             s[1] = static_cast<u8>(0x40 + 3 * i);
-            s[2] = static_cast<u8>((i & 1 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 3));   // behind, flipped, palettes
+            s[2] = static_cast<u8>((i & 1 ? 0x20 : 0) | (i & 2 ? 0x40 : 0) | (i & 3));  // behind, flipped, palettes
             s[3] = static_cast<u8>(i == 0 ? 100 + c.fine_x : 20 + 29 * i);
         }
     }

@@ -35,9 +35,9 @@ std::vector<long> frame_lengths(int frames) {
 struct LengthCase {
     const char* name;
     u8 pal;
-    u8 mask;          // $2001
-    u16 extra;        // extra scanlines
-    long even, odd;   // alternate frame lengths (either order)
+    u8 mask;         // $2001
+    u16 extra;       // extra scanlines
+    long even, odd;  // alternate frame lengths (either order)
 };
 
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
@@ -118,7 +118,7 @@ TEST(PpuTiming, SettlingReadChainReadsPatternZeroInTheSecondDot) {
     image = kt::self_describing_image({.board = 0, .prg_16k = 2, .chr_8k = 1});
     ASSERT_TRUE(cart_load_image(image.data(), image.size()));
     cyc_set_region(0);
-    cyc_power_on(1);   // alignment 1: power-on runs no half-step ahead
+    cyc_power_on(1);  // alignment 1: power-on runs no half-step ahead
     cyc_cart.chr[0] = 0x5A;
     ppu_half_step_first();
     ppu_half_step_second();
@@ -137,8 +137,8 @@ TEST(PpuTiming, SettlingReadChainReadsPatternZeroInTheSecondDot) {
 
 TEST(PpuTiming, ScanlineRecordCapturesRegistersAtDotOne) {
     ppurig::power();
-    ppurig::wr(0x2000, 0x38);    // 8x16, bg at $1000, sprites at $1000
-    ppurig::wr(0x2001, 0xFE);    // all emphasis, both layers, no greyscale
+    ppurig::wr(0x2000, 0x38);  // 8x16, bg at $1000, sprites at $1000
+    ppurig::wr(0x2001, 0xFE);  // all emphasis, both layers, no greyscale
     ppurig::set_addr(0x2345);
     ppurig::finish_frame();
     ppurig::finish_frame();

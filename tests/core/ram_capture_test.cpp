@@ -111,17 +111,18 @@ TEST_F(RamCapture, RecordsVariantsSnapshotsAndStoresAndReadsThemBack) {
     EXPECT_EQ(starts.substr(starts.rfind(' ') + 1), "0300,0302,0304,0307") << starts;
     const size_t data = log.find("\ndata ", code);
     ASSERT_NE(data, std::string::npos);
-    EXPECT_EQ(log.substr(data + 6 + 2 * 0x300, 20), "A90049018D01034C0003");   // the chunk holds $0000-$0401
+    EXPECT_EQ(log.substr(data + 6 + 2 * 0x300, 20), "A90049018D01034C0003");  // the chunk holds $0000-$0401
     // The store of 1 was not the compiled byte; the store of 0 was.
     EXPECT_NE(log.find("\nvolatile 0301 01 0000ABCD "), std::string::npos) << log;
     EXPECT_EQ(log.find("\nvolatile 0301 00 "), std::string::npos) << log;
 
     std::vector<std::string> skipped;
-    cyc_capture_log_merge(log.data(), log.size(),
-                          [](void* ctx, u32 line, const char* why) {
-                              static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(line) + why);
-                          },
-                          &skipped);
+    cyc_capture_log_merge(
+        log.data(), log.size(),
+        [](void* ctx, u32 line, const char* why) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(line) + why);
+        },
+        &skipped);
     EXPECT_TRUE(skipped.empty()) << skipped.front();
     EXPECT_EQ(format(), doubled(log));
 }
@@ -131,7 +132,7 @@ TEST_F(RamCapture, EveryLineTheReaderCannotTakeIsReported) {
     cyc_capture_enable();
     struct Case {
         std::string text;
-        std::vector<std::pair<u32, std::string>> reports;   // line number, start of the reason
+        std::vector<std::pair<u32, std::string>> reports;  // line number, start of the reason
     };
     const std::string data(2052, '0');
     const Case cases[] = {
@@ -152,11 +153,12 @@ TEST_F(RamCapture, EveryLineTheReaderCannotTakeIsReported) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<u32, std::string>> got;
-        cyc_capture_log_merge(c.text.data(), c.text.size(),
-                              [](void* ctx, u32 line, const char* why) {
-                                  static_cast<std::vector<std::pair<u32, std::string>>*>(ctx)->push_back({line, why});
-                              },
-                              &got);
+        cyc_capture_log_merge(
+            c.text.data(), c.text.size(),
+            [](void* ctx, u32 line, const char* why) {
+                static_cast<std::vector<std::pair<u32, std::string>>*>(ctx)->push_back({line, why});
+            },
+            &got);
         ASSERT_EQ(got.size(), c.reports.size()) << c.text;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].first, c.reports[i].first) << c.text;

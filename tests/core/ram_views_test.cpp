@@ -147,10 +147,10 @@ TEST_F(RamViews, StoresMakeValidViewsUnknownAndLookupValidatesAgain) {
     std::memcpy(cyc_hw.ram + 0x300, kFirst, sizeof kFirst);
     struct Step {
         const char* what;
-        i32 store_at;   // -1: no store
+        i32 store_at;  // -1: no store
         u8 value;
         i32 found;
-        u8 first_state, second_state;   // after the lookup
+        u8 first_state, second_state;  // after the lookup
     };
     const Step steps[] = {
         {"first content validates the first view", -1, 0, 0, VIEW_VALID, VIEW_UNKNOWN},
@@ -168,8 +168,8 @@ TEST_F(RamViews, StoresMakeValidViewsUnknownAndLookupValidatesAgain) {
         EXPECT_EQ(st[1], s.second_state) << s.what;
     }
     EXPECT_EQ(cyc_view_stats.invalidated, 3u);
-    EXPECT_EQ(cyc_view_lookup(0x0301), -1);   // not an entry
-    EXPECT_EQ(cyc_view_lookup(0x8000), -1);   // not RAM
+    EXPECT_EQ(cyc_view_lookup(0x0301), -1);  // not an entry
+    EXPECT_EQ(cyc_view_lookup(0x8000), -1);  // not RAM
 
     // A patched program keeps no internal-RAM views.
     bus_write(0x0302, 0x85);

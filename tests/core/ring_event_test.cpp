@@ -38,8 +38,10 @@ std::vector<std::string> record_lines(u32 first = 0, u32 last = 0xFFFFFFFFu) {
         size_t nl = text.find('\n', pos);
         std::string line = text.substr(pos, nl - pos);
         pos = nl + 1;
-        if (skipped < 3) ++skipped;
-        else lines.push_back(line);
+        if (skipped < 3)
+            ++skipped;
+        else
+            lines.push_back(line);
     }
     return lines;
 }
@@ -148,8 +150,8 @@ TEST(RingEvent, FoldStopsAtTheLimitOfTheRepeatWord) {
     cyc_event_ring.records[0].extra = 0xFFFFFFFEu;
     cyc_event_record(CYC_EV_FDS_READ, 0x4031, 0);  // reaches the limit
     cyc_event_record(CYC_EV_FDS_READ, 0x4031, 0);  // starts a new record
-    EXPECT_EQ(record_lines(), (std::vector<std::string>{"0 0 0 fds.read 4031 00 x4294967296",
-                                                        "1 0 0 fds.read 4031 00"}));
+    EXPECT_EQ(record_lines(),
+              (std::vector<std::string>{"0 0 0 fds.read 4031 00 x4294967296", "1 0 0 fds.read 4031 00"}));
 }
 
 // clang-format off
@@ -210,8 +212,7 @@ TEST(RingEvent, DumpFiltersByFrameAndStampsCycles) {
         cyc_hw.cycles = 1000 + f;
         cyc_event_record(CYC_EV_FDS_READY, 0, f);
     }
-    EXPECT_EQ(record_lines(3, 5), (std::vector<std::string>{"3 3 1003 fds.ready pos=3",
-                                                            "4 4 1004 fds.ready pos=4",
+    EXPECT_EQ(record_lines(3, 5), (std::vector<std::string>{"3 3 1003 fds.ready pos=3", "4 4 1004 fds.ready pos=4",
                                                             "5 5 1005 fds.ready pos=5"}));
 }
 
@@ -284,12 +285,13 @@ TEST(RingEvent, DetailTexts) {
     for (const Case& c : cases) {
         fresh_ring();
         const bool value = (c.kind >= 12 && c.kind <= 15) || (c.kind >= 24 && c.kind <= 32) || c.kind == 34;
-        if (value) cyc_event_record_value(c.kind, c.a, c.b, c.value);
-        else cyc_event_record(c.kind, c.a, c.b);
+        if (value)
+            cyc_event_record_value(c.kind, c.a, c.b, c.value);
+        else
+            cyc_event_record(c.kind, c.a, c.b);
         std::vector<std::string> lines = record_lines();
         ASSERT_EQ(lines.size(), 1u) << c.kind;
-        EXPECT_EQ(lines[0], std::string("0 0 0 ") + cyc_event_kind_name(c.kind) + " " + c.detail)
-            << "kind " << c.kind;
+        EXPECT_EQ(lines[0], std::string("0 0 0 ") + cyc_event_kind_name(c.kind) + " " + c.detail) << "kind " << c.kind;
     }
     EXPECT_STREQ(cyc_event_kind_name(34), "replay");
     EXPECT_STREQ(cyc_event_kind_name(35), "?");

@@ -36,48 +36,47 @@ const u8 kProgram[] = {0xA2, 0x00, 0xE6, 0x10, 0xA5, 0x10, 0x9D, 0x00, 0x02, 0xE
 void block_8000() {
     CpuState& c = cyc_cpu;
     switch (c.pc) {
-        case 0x8000:
-            if (gen_begin(0x8000, 0xA2)) return;
-            c.x = gen_operand_fetch(0x8001, 0x00, CPU_POLL | CPU_LAST);
-            gen_nz(c.x);
-            [[fallthrough]];
-        case 0x8002:
-        l8002: {
-            if (gen_begin(0x8002, 0xE6)) return;
-            gen_operand_fetch(0x8003, 0x10, 0);
-            u8 m = gen_ram_read(0x0010, 0);
-            gen_ram_write(0x0010, m, 0);
-            gen_ram_write(0x0010, gen_inc(m), CPU_POLL | CPU_LAST);
-        }
-            [[fallthrough]];
-        case 0x8004:
-            if (gen_begin(0x8004, 0xA5)) return;
-            gen_operand_fetch(0x8005, 0x10, 0);
-            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8006: {
-            if (gen_begin(0x8006, 0x9D)) return;
-            gen_operand_fetch(0x8007, 0x00, 0);
-            gen_operand_fetch(0x8008, 0x02, 0);
-            u16 ea = static_cast<u16>(0x0200 + c.x);
-            gen_ram_read(ea, 0);  // the dummy read of the indexed store, same page
-            gen_ram_write(ea, c.a, CPU_POLL | CPU_LAST);
-        }
-            [[fallthrough]];
-        case 0x8009:
-            if (gen_begin(0x8009, 0xE8)) return;
-            gen_operand_fetch(0x800A, 0x4C, CPU_POLL | CPU_LAST);
-            ++c.x;
-            gen_nz(c.x);
-            [[fallthrough]];
-        case 0x800A:
-            if (gen_begin(0x800A, 0x4C)) return;
-            gen_operand_fetch(0x800B, 0x02, 0);
-            gen_operand_fetch(0x800C, 0x80, CPU_POLL | CPU_LAST);
-            goto l8002;
-        default:
-            return;
+    case 0x8000:
+        if (gen_begin(0x8000, 0xA2)) return;
+        c.x = gen_operand_fetch(0x8001, 0x00, CPU_POLL | CPU_LAST);
+        gen_nz(c.x);
+        [[fallthrough]];
+    case 0x8002:
+    l8002 : {
+        if (gen_begin(0x8002, 0xE6)) return;
+        gen_operand_fetch(0x8003, 0x10, 0);
+        u8 m = gen_ram_read(0x0010, 0);
+        gen_ram_write(0x0010, m, 0);
+        gen_ram_write(0x0010, gen_inc(m), CPU_POLL | CPU_LAST);
+    }
+        [[fallthrough]];
+    case 0x8004:
+        if (gen_begin(0x8004, 0xA5)) return;
+        gen_operand_fetch(0x8005, 0x10, 0);
+        c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8006: {
+        if (gen_begin(0x8006, 0x9D)) return;
+        gen_operand_fetch(0x8007, 0x00, 0);
+        gen_operand_fetch(0x8008, 0x02, 0);
+        u16 ea = static_cast<u16>(0x0200 + c.x);
+        gen_ram_read(ea, 0);  // the dummy read of the indexed store, same page
+        gen_ram_write(ea, c.a, CPU_POLL | CPU_LAST);
+    }
+        [[fallthrough]];
+    case 0x8009:
+        if (gen_begin(0x8009, 0xE8)) return;
+        gen_operand_fetch(0x800A, 0x4C, CPU_POLL | CPU_LAST);
+        ++c.x;
+        gen_nz(c.x);
+        [[fallthrough]];
+    case 0x800A:
+        if (gen_begin(0x800A, 0x4C)) return;
+        gen_operand_fetch(0x800B, 0x02, 0);
+        gen_operand_fetch(0x800C, 0x80, CPU_POLL | CPU_LAST);
+        goto l8002;
+    default: return;
     }
 }
 
@@ -98,133 +97,132 @@ const u16 kRegsEntries[] = {0x8000, 0x8002, 0x8004, 0x8006, 0x8009, 0x800A, 0x80
 void block_regs() {
     CpuState& c = cyc_cpu;
     switch (c.pc) {
-        case 0x8000:
-            if (gen_begin(0x8000, 0xA2)) return;
-            c.x = gen_operand_fetch(0x8001, 0x00, CPU_POLL | CPU_LAST);
-            gen_nz(c.x);
-            [[fallthrough]];
-        case 0x8002:
-        l8002: {
-            if (gen_begin(0x8002, 0xE6)) return;
-            gen_operand_fetch(0x8003, 0x10, 0);
-            u8 m = gen_ram_read(0x0010, 0);
-            gen_ram_write(0x0010, m, 0);
-            gen_ram_write(0x0010, gen_inc(m), CPU_POLL | CPU_LAST);
-        }
-            [[fallthrough]];
-        case 0x8004:
-            if (gen_begin(0x8004, 0xA5)) return;
-            gen_operand_fetch(0x8005, 0x10, 0);
-            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8006: {
-            if (gen_begin(0x8006, 0x9D)) return;
-            gen_operand_fetch(0x8007, 0x00, 0);
-            gen_operand_fetch(0x8008, 0x02, 0);
-            u16 ea = static_cast<u16>(0x0200 + c.x);
-            gen_ram_read(ea, 0);
-            gen_ram_write(ea, c.a, CPU_POLL | CPU_LAST);
-        }
-            [[fallthrough]];
-        case 0x8009:
-            if (gen_begin(0x8009, 0xE8)) return;
-            gen_operand_fetch(0x800A, 0xAD, CPU_POLL | CPU_LAST);
-            ++c.x;
-            gen_nz(c.x);
-            [[fallthrough]];
-        case 0x800A:
-            if (gen_begin(0x800A, 0xAD)) return;
-            gen_operand_fetch(0x800B, 0x02, 0);
-            gen_operand_fetch(0x800C, 0x20, 0);
-            c.a = gen_read_cycle(0x2002, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x800D:
-            if (gen_begin(0x800D, 0x85)) return;
-            gen_operand_fetch(0x800E, 0x11, 0);
-            gen_ram_write(0x0011, c.a, CPU_POLL | CPU_LAST);
-            [[fallthrough]];
-        case 0x800F:
-            if (gen_begin(0x800F, 0xA5)) return;
-            gen_operand_fetch(0x8010, 0x10, 0);
-            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8011:
-            if (gen_begin(0x8011, 0x29)) return;
-            c.a &= gen_operand_fetch(0x8012, 0x18, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8013:
-            if (gen_begin(0x8013, 0x8D)) return;
-            gen_operand_fetch(0x8014, 0x00, 0);
-            gen_operand_fetch(0x8015, 0x20, 0);
-            gen_write_cycle(0x2000, c.a, CPU_POLL | CPU_LAST);
-            [[fallthrough]];
-        case 0x8016:
-            if (gen_begin(0x8016, 0xA5)) return;
-            gen_operand_fetch(0x8017, 0x10, 0);
-            c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8018:
-            if (gen_begin(0x8018, 0x4A)) return;
-            gen_operand_fetch(0x8019, 0x4A, CPU_POLL | CPU_LAST);
-            c.a = gen_lsr(c.a);
-            [[fallthrough]];
-        case 0x8019:
-            if (gen_begin(0x8019, 0x4A)) return;
-            gen_operand_fetch(0x801A, 0x4A, CPU_POLL | CPU_LAST);
-            c.a = gen_lsr(c.a);
-            [[fallthrough]];
-        case 0x801A:
-            if (gen_begin(0x801A, 0x4A)) return;
-            gen_operand_fetch(0x801B, 0x29, CPU_POLL | CPU_LAST);
-            c.a = gen_lsr(c.a);
-            [[fallthrough]];
-        case 0x801B:
-            if (gen_begin(0x801B, 0x29)) return;
-            c.a &= gen_operand_fetch(0x801C, 0x18, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x801D:
-            if (gen_begin(0x801D, 0x8D)) return;
-            gen_operand_fetch(0x801E, 0x01, 0);
-            gen_operand_fetch(0x801F, 0x20, 0);
-            gen_write_cycle(0x2001, c.a, CPU_POLL | CPU_LAST);
-            [[fallthrough]];
-        case 0x8020:
-            if (gen_begin(0x8020, 0x8A)) return;
-            gen_operand_fetch(0x8021, 0x8D, CPU_POLL | CPU_LAST);
-            c.a = c.x;
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8021:
-            if (gen_begin(0x8021, 0x8D)) return;
-            gen_operand_fetch(0x8022, 0x04, 0);
-            gen_operand_fetch(0x8023, 0x20, 0);
-            gen_write_cycle(0x2004, c.a, CPU_POLL | CPU_LAST);
-            [[fallthrough]];
-        case 0x8024:
-            if (gen_begin(0x8024, 0x8D)) return;
-            gen_operand_fetch(0x8025, 0x07, 0);
-            gen_operand_fetch(0x8026, 0x20, 0);
-            gen_write_cycle(0x2007, c.a, CPU_POLL | CPU_LAST);
-            [[fallthrough]];
-        case 0x8027:
-            if (gen_begin(0x8027, 0xA5)) return;
-            gen_operand_fetch(0x8028, 0x11, 0);
-            c.a = gen_ram_read(0x0011, CPU_POLL | CPU_LAST);
-            gen_nz(c.a);
-            [[fallthrough]];
-        case 0x8029:
-            if (gen_begin(0x8029, 0x4C)) return;
-            gen_operand_fetch(0x802A, 0x02, 0);
-            gen_operand_fetch(0x802B, 0x80, CPU_POLL | CPU_LAST);
-            goto l8002;
-        default:
-            return;
+    case 0x8000:
+        if (gen_begin(0x8000, 0xA2)) return;
+        c.x = gen_operand_fetch(0x8001, 0x00, CPU_POLL | CPU_LAST);
+        gen_nz(c.x);
+        [[fallthrough]];
+    case 0x8002:
+    l8002 : {
+        if (gen_begin(0x8002, 0xE6)) return;
+        gen_operand_fetch(0x8003, 0x10, 0);
+        u8 m = gen_ram_read(0x0010, 0);
+        gen_ram_write(0x0010, m, 0);
+        gen_ram_write(0x0010, gen_inc(m), CPU_POLL | CPU_LAST);
+    }
+        [[fallthrough]];
+    case 0x8004:
+        if (gen_begin(0x8004, 0xA5)) return;
+        gen_operand_fetch(0x8005, 0x10, 0);
+        c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8006: {
+        if (gen_begin(0x8006, 0x9D)) return;
+        gen_operand_fetch(0x8007, 0x00, 0);
+        gen_operand_fetch(0x8008, 0x02, 0);
+        u16 ea = static_cast<u16>(0x0200 + c.x);
+        gen_ram_read(ea, 0);
+        gen_ram_write(ea, c.a, CPU_POLL | CPU_LAST);
+    }
+        [[fallthrough]];
+    case 0x8009:
+        if (gen_begin(0x8009, 0xE8)) return;
+        gen_operand_fetch(0x800A, 0xAD, CPU_POLL | CPU_LAST);
+        ++c.x;
+        gen_nz(c.x);
+        [[fallthrough]];
+    case 0x800A:
+        if (gen_begin(0x800A, 0xAD)) return;
+        gen_operand_fetch(0x800B, 0x02, 0);
+        gen_operand_fetch(0x800C, 0x20, 0);
+        c.a = gen_read_cycle(0x2002, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x800D:
+        if (gen_begin(0x800D, 0x85)) return;
+        gen_operand_fetch(0x800E, 0x11, 0);
+        gen_ram_write(0x0011, c.a, CPU_POLL | CPU_LAST);
+        [[fallthrough]];
+    case 0x800F:
+        if (gen_begin(0x800F, 0xA5)) return;
+        gen_operand_fetch(0x8010, 0x10, 0);
+        c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8011:
+        if (gen_begin(0x8011, 0x29)) return;
+        c.a &= gen_operand_fetch(0x8012, 0x18, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8013:
+        if (gen_begin(0x8013, 0x8D)) return;
+        gen_operand_fetch(0x8014, 0x00, 0);
+        gen_operand_fetch(0x8015, 0x20, 0);
+        gen_write_cycle(0x2000, c.a, CPU_POLL | CPU_LAST);
+        [[fallthrough]];
+    case 0x8016:
+        if (gen_begin(0x8016, 0xA5)) return;
+        gen_operand_fetch(0x8017, 0x10, 0);
+        c.a = gen_ram_read(0x0010, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8018:
+        if (gen_begin(0x8018, 0x4A)) return;
+        gen_operand_fetch(0x8019, 0x4A, CPU_POLL | CPU_LAST);
+        c.a = gen_lsr(c.a);
+        [[fallthrough]];
+    case 0x8019:
+        if (gen_begin(0x8019, 0x4A)) return;
+        gen_operand_fetch(0x801A, 0x4A, CPU_POLL | CPU_LAST);
+        c.a = gen_lsr(c.a);
+        [[fallthrough]];
+    case 0x801A:
+        if (gen_begin(0x801A, 0x4A)) return;
+        gen_operand_fetch(0x801B, 0x29, CPU_POLL | CPU_LAST);
+        c.a = gen_lsr(c.a);
+        [[fallthrough]];
+    case 0x801B:
+        if (gen_begin(0x801B, 0x29)) return;
+        c.a &= gen_operand_fetch(0x801C, 0x18, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x801D:
+        if (gen_begin(0x801D, 0x8D)) return;
+        gen_operand_fetch(0x801E, 0x01, 0);
+        gen_operand_fetch(0x801F, 0x20, 0);
+        gen_write_cycle(0x2001, c.a, CPU_POLL | CPU_LAST);
+        [[fallthrough]];
+    case 0x8020:
+        if (gen_begin(0x8020, 0x8A)) return;
+        gen_operand_fetch(0x8021, 0x8D, CPU_POLL | CPU_LAST);
+        c.a = c.x;
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8021:
+        if (gen_begin(0x8021, 0x8D)) return;
+        gen_operand_fetch(0x8022, 0x04, 0);
+        gen_operand_fetch(0x8023, 0x20, 0);
+        gen_write_cycle(0x2004, c.a, CPU_POLL | CPU_LAST);
+        [[fallthrough]];
+    case 0x8024:
+        if (gen_begin(0x8024, 0x8D)) return;
+        gen_operand_fetch(0x8025, 0x07, 0);
+        gen_operand_fetch(0x8026, 0x20, 0);
+        gen_write_cycle(0x2007, c.a, CPU_POLL | CPU_LAST);
+        [[fallthrough]];
+    case 0x8027:
+        if (gen_begin(0x8027, 0xA5)) return;
+        gen_operand_fetch(0x8028, 0x11, 0);
+        c.a = gen_ram_read(0x0011, CPU_POLL | CPU_LAST);
+        gen_nz(c.a);
+        [[fallthrough]];
+    case 0x8029:
+        if (gen_begin(0x8029, 0x4C)) return;
+        gen_operand_fetch(0x802A, 0x02, 0);
+        gen_operand_fetch(0x802B, 0x80, CPU_POLL | CPU_LAST);
+        goto l8002;
+    default: return;
     }
 }
 
@@ -381,8 +379,8 @@ struct Board {
     const char* name;
     u16 board;
     u8 bg_high;
-    bool line_tails;   // spans run on through the sprite fetches
-    u8 dmc_rate;       // a looping sample plays (0: none)
+    bool line_tails;        // spans run on through the sprite fetches
+    u8 dmc_rate;            // a looping sample plays (0: none)
     bool sound_out = true;  // off: catch-up runs the quiet steps many at a time
 };
 
@@ -410,15 +408,14 @@ TEST_P(SpansAgainstExact, SameMachineEveryFrame) {
     EXPECT_EQ(use.line_tails > 0, b.line_tails) << use.line_tails;
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SpansAgainstExact,
-                         ::testing::Values(Board{"nrom", 0, 0, true, 0}, Board{"mmc1", 1, 0, true, 0},
-                                           Board{"mmc3_bg_low", 4, 0, false, 0}, Board{"mmc3_bg_high", 4, 1, false, 0},
-                                           Board{"gxrom", 66, 0, true, 0}, Board{"nrom_sample_fast", 0, 0, true, 15, true},
-                                           Board{"nrom_sample_slow", 0, 0, true, 4, true},
-                                           Board{"mmc3_sample", 4, 0, false, 12, true},
-                                           Board{"nrom_no_sound_out", 0, 0, true, 0, false},
-                                           Board{"mmc3_sample_no_sound_out", 4, 0, false, 12, false}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SpansAgainstExact,
+    ::testing::Values(Board{"nrom", 0, 0, true, 0}, Board{"mmc1", 1, 0, true, 0}, Board{"mmc3_bg_low", 4, 0, false, 0},
+                      Board{"mmc3_bg_high", 4, 1, false, 0}, Board{"gxrom", 66, 0, true, 0},
+                      Board{"nrom_sample_fast", 0, 0, true, 15, true}, Board{"nrom_sample_slow", 0, 0, true, 4, true},
+                      Board{"mmc3_sample", 4, 0, false, 12, true}, Board{"nrom_no_sound_out", 0, 0, true, 0, false},
+                      Board{"mmc3_sample_no_sound_out", 4, 0, false, 12, false}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // The register loop on each board at each alignment: spans that begin right after
 // a register access (owing the access's tick 0), spans through lines where no run
@@ -431,8 +428,8 @@ struct RegsBoard {
     u16 board;
     u8 bg_high;
     u8 align;
-    bool leads;   // spans begin right after register accesses
-    bool crowded = false;   // more than eight sprites on a line
+    bool leads;            // spans begin right after register accesses
+    bool crowded = false;  // more than eight sprites on a line
 };
 
 void PrintTo(const RegsBoard& c, std::ostream* os) { *os << c.name; }
@@ -463,21 +460,20 @@ TEST_P(SpansAfterRegisters, SameMachineEveryFrame) {
     install_rows();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, SpansAfterRegisters,
-    ::testing::Values(RegsBoard{"nrom_a0", 0, 0, 0, true}, RegsBoard{"nrom_a1", 0, 0, 1, true},
-                      RegsBoard{"nrom_a2", 0, 0, 2, true}, RegsBoard{"nrom_a3", 0, 0, 3, true},
-                      RegsBoard{"mmc1_a1", 1, 0, 1, true}, RegsBoard{"gxrom_a2", 66, 0, 2, true},
-                      // The MMC3 takes them only where tick 0 runs no half-step.
-                      RegsBoard{"mmc3_a0", 4, 1, 0, false}, RegsBoard{"mmc3_a1", 4, 1, 1, true},
-                      RegsBoard{"mmc3_bg_low_a3", 4, 0, 3, true},
-                      // Ten sprites on a line below the cuts: the overflow flag's
-                      // rise after rendering comes back, at every alignment.
-                      RegsBoard{"nrom_crowded_a0", 0, 0, 0, true, true},
-                      RegsBoard{"nrom_crowded_a1", 0, 0, 1, true, true},
-                      RegsBoard{"nrom_crowded_a2", 0, 0, 2, true, true},
-                      RegsBoard{"nrom_crowded_a3", 0, 0, 3, true, true}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boards, SpansAfterRegisters,
+                         ::testing::Values(RegsBoard{"nrom_a0", 0, 0, 0, true}, RegsBoard{"nrom_a1", 0, 0, 1, true},
+                                           RegsBoard{"nrom_a2", 0, 0, 2, true}, RegsBoard{"nrom_a3", 0, 0, 3, true},
+                                           RegsBoard{"mmc1_a1", 1, 0, 1, true}, RegsBoard{"gxrom_a2", 66, 0, 2, true},
+                                           // The MMC3 takes them only where tick 0 runs no half-step.
+                                           RegsBoard{"mmc3_a0", 4, 1, 0, false}, RegsBoard{"mmc3_a1", 4, 1, 1, true},
+                                           RegsBoard{"mmc3_bg_low_a3", 4, 0, 3, true},
+                                           // Ten sprites on a line below the cuts: the overflow flag's
+                                           // rise after rendering comes back, at every alignment.
+                                           RegsBoard{"nrom_crowded_a0", 0, 0, 0, true, true},
+                                           RegsBoard{"nrom_crowded_a1", 0, 0, 1, true, true},
+                                           RegsBoard{"nrom_crowded_a2", 0, 0, 2, true, true},
+                                           RegsBoard{"nrom_crowded_a3", 0, 0, 3, true, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A machine where a span is granted, so that each case below changes one thing.
 class SpanRefusal : public ::testing::Test {
@@ -490,8 +486,8 @@ protected:
         cyc_exec_power_on();
         for (int f = 0; f < 3; ++f) cyc_run_frame();
         // Step to a point mid-line where the picture processor offers a budget.
-        for (int i = 0; i < 200000 && !(cyc_hw.tick == 1 && ppu_span_budget() > 0 &&
-                                          ppu_run_mode == PPU_MODE_LINE && cyc_span_next_budget() > 0);
+        for (int i = 0; i < 200000 && !(cyc_hw.tick == 1 && ppu_span_budget() > 0 && ppu_run_mode == PPU_MODE_LINE &&
+                                        cyc_span_next_budget() > 0);
              ++i)
             cpu_step();
         ASSERT_GT(cyc_span_next_budget(), 0);

@@ -16,18 +16,15 @@ namespace {
 // Reads from (line, dot), each of the three dots of a cycle, and `cycles` cycles on.
 struct ReadAt {
     const char* what;
-    u8 mask;   // $2001
+    u8 mask;  // $2001
     u16 line, dot;
     int cycles;
 };
 
 const ReadAt kReads[] = {
-    {"mid-line", 0x1E, 30, 100, 1},
-    {"sprite fetches", 0x1E, 30, 280, 1},
-    {"line turn", 0x1E, 30, 334, 3},
-    {"vertical blank", 0x1E, 245, 100, 1},
-    {"vblank flag rise", 0x1E, 240, 330, 6},
-    {"rendering off", 0x00, 100, 100, 1},
+    {"mid-line", 0x1E, 30, 100, 1},          {"sprite fetches", 0x1E, 30, 280, 1},
+    {"line turn", 0x1E, 30, 334, 3},         {"vertical blank", 0x1E, 245, 100, 1},
+    {"vblank flag rise", 0x1E, 240, 330, 6}, {"rendering off", 0x00, 100, 100, 1},
     {"pre-render line", 0x1E, 261, 2, 1},
 };
 
@@ -38,40 +35,40 @@ class StatusReadTicks : public ::testing::TestWithParam<u8> {};
 TEST_P(StatusReadTicks, StraightSequenceMatchesTickByTick) {
     const u8 align = GetParam();
     for (const ReadAt& r : kReads)
-      for (int phase = 0; phase < 3; ++phase)
-        for (int k = 0; k < r.cycles; ++k) {
-        ppurig::power(align);
-        ppurig::wr(0x2000, 0x80);  // the NMI line follows the flag, so a misplaced sample shows
-        ppurig::wr(0x2001, r.mask);
-        ppurig::seek(r.line, r.dot);
-        cyc_ppu.dot = static_cast<u16>(cyc_ppu.dot - phase);
-        ppurig::idle_cycles(k);
-        cyc_ppu.s0hit = 0;
-        bus_cycle_begin(0x2002, CYC_BUS_READ);  // the cycle before, up to tick 0
-        ASSERT_EQ(cyc_hw.tick, 0) << r.what;
-        const ppusnap::Snapshot start = ppusnap::Snapshot::take();
+        for (int phase = 0; phase < 3; ++phase)
+            for (int k = 0; k < r.cycles; ++k) {
+                ppurig::power(align);
+                ppurig::wr(0x2000, 0x80);  // the NMI line follows the flag, so a misplaced sample shows
+                ppurig::wr(0x2001, r.mask);
+                ppurig::seek(r.line, r.dot);
+                cyc_ppu.dot = static_cast<u16>(cyc_ppu.dot - phase);
+                ppurig::idle_cycles(k);
+                cyc_ppu.s0hit = 0;
+                bus_cycle_begin(0x2002, CYC_BUS_READ);  // the cycle before, up to tick 0
+                ASSERT_EQ(cyc_hw.tick, 0) << r.what;
+                const ppusnap::Snapshot start = ppusnap::Snapshot::take();
 
-        hw_run_ticks_0_to_6_ntsc([] {
-            latched_hit = cyc_ppu.s0hit;
-            latched_tick = cyc_hw.tick;
-        });
-        const ppusnap::Snapshot straight = ppusnap::Snapshot::take();
-        const u8 straight_tick = cyc_hw.tick, straight_hit = latched_hit, straight_at = latched_tick;
+                hw_run_ticks_0_to_6_ntsc([] {
+                    latched_hit = cyc_ppu.s0hit;
+                    latched_tick = cyc_hw.tick;
+                });
+                const ppusnap::Snapshot straight = ppusnap::Snapshot::take();
+                const u8 straight_tick = cyc_hw.tick, straight_hit = latched_hit, straight_at = latched_tick;
 
-        start.restore();
-        cyc_hw.tick = 0;
-        const int to_first = ((4 - ((cyc_hw.tick + align) & 3)) & 3) + 1;
-        hw_run_ticks(to_first);
-        const u8 stepped_hit = cyc_ppu.s0hit, stepped_at = cyc_hw.tick;
-        hw_run_ticks(7 - to_first);
-        const ppusnap::Snapshot stepped = ppusnap::Snapshot::take();
+                start.restore();
+                cyc_hw.tick = 0;
+                const int to_first = ((4 - ((cyc_hw.tick + align) & 3)) & 3) + 1;
+                hw_run_ticks(to_first);
+                const u8 stepped_hit = cyc_ppu.s0hit, stepped_at = cyc_hw.tick;
+                hw_run_ticks(7 - to_first);
+                const ppusnap::Snapshot stepped = ppusnap::Snapshot::take();
 
-        EXPECT_EQ(ppusnap::difference(straight, stepped), "") << r.what << " align " << int(align);
-        EXPECT_EQ(straight_tick, cyc_hw.tick) << r.what;
-        EXPECT_EQ(straight_at, stepped_at) << r.what;
-        EXPECT_EQ(straight_hit, stepped_hit) << r.what;
-        bus_cycle_end(false);
-    }
+                EXPECT_EQ(ppusnap::difference(straight, stepped), "") << r.what << " align " << int(align);
+                EXPECT_EQ(straight_tick, cyc_hw.tick) << r.what;
+                EXPECT_EQ(straight_at, stepped_at) << r.what;
+                EXPECT_EQ(straight_hit, stepped_hit) << r.what;
+                bus_cycle_end(false);
+            }
 }
 
 // The rest of the read's cycle, ticks 8-11, which the next access runs.

@@ -61,8 +61,7 @@ const CycleCase kCycles[] = {
     {"dma read", {{0x0200, 0x11, 0}}, 0, 0, 0x11, "7 r 0200 11 db=11\n"},
     {"dma write", {{0x2004, 0x11, 1}}, 0, 1, 0x11, "7 w 2004 11 db=11\n"},
     {"dma idle", {}, 0, 0, 0x33, "7 M 0000 00 db=33\n"},
-    {"dma after processor read", {{0x8003, 0xEA, 0}, {0xC000, 0x77, 0}}, 0, 0, 0xEA,
-     "7 r 8003 EA db=EA\n"},
+    {"dma after processor read", {{0x8003, 0xEA, 0}, {0xC000, 0x77, 0}}, 0, 0, 0xEA, "7 r 8003 EA db=EA\n"},
     {"halt", {{0x8003, 0xEA, 0}}, 1, 0, 0xEA, "7 H (8003)\n"},
     {"halt without access", {}, 1, 1, 0xEA, "7 H (0000)\n"},
 };
@@ -142,13 +141,14 @@ TEST(TraceCycle, InstructionLine) {
 
     // Registers and status each reach the digest.
     const u64 base = cyc_trace.digest;
-    const u8 regs[][6] = {{0xF5, 0, 1, 0xFF, 0xFB, 0xC7}, {0xF5, 0, 1, 0xFF, 0xFB, 0xC6},
-                          {0xF5, 0, 1, 0xFE, 0xFB, 0xC7}, {0xF4, 0, 1, 0xFF, 0xFB, 0xC7}};
+    const u8 regs[][6] = {{0xF5, 0, 1, 0xFF, 0xFB, 0xC7},
+                          {0xF5, 0, 1, 0xFF, 0xFB, 0xC6},
+                          {0xF5, 0, 1, 0xFE, 0xFB, 0xC7},
+                          {0xF4, 0, 1, 0xFF, 0xFB, 0xC7}};
     u64 seen[4];
     for (int i = 0; i < 4; ++i) {
         cyc_trace.digest = base;
-        trace_insn(static_cast<u16>(0xC500 | regs[i][0]), regs[i][1], regs[i][2], regs[i][3], regs[i][4],
-                   regs[i][5]);
+        trace_insn(static_cast<u16>(0xC500 | regs[i][0]), regs[i][1], regs[i][2], regs[i][3], regs[i][4], regs[i][5]);
         seen[i] = cyc_trace.digest;
     }
     for (int i = 1; i < 4; ++i) EXPECT_NE(seen[0], seen[i]) << i;

@@ -26,10 +26,10 @@ namespace {
 
 u8 mem[0x10000];
 std::vector<std::string> events;
-int cycle;             // number of the cycle that runs next
-int irq_from;          // the IRQ line is high in the samples of cycles >= irq_from
-int nmi_at;            // an NMI edge is latched by the sample of this cycle
-int stall_at;          // this cycle's access comes after one DMA stall cycle
+int cycle;     // number of the cycle that runs next
+int irq_from;  // the IRQ line is high in the samples of cycles >= irq_from
+int nmi_at;    // an NMI edge is latched by the sample of this cycle
+int stall_at;  // this cycle's access comes after one DMA stall cycle
 u8 irq_line;
 
 void add(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) {
@@ -51,8 +51,10 @@ void poll(u8 flags, bool read) {
         if (cyc_cpu.nmi_edge) cyc_cpu.nmi_pending = 1;
     }
     u8 want = irq_line && !cyc_cpu.i;
-    if (flags & CPU_POLL) cyc_cpu.irq_pending = want;
-    else if (read && (flags & CPU_POLL_SET) && !cyc_cpu.irq_pending) cyc_cpu.irq_pending = want;
+    if (flags & CPU_POLL)
+        cyc_cpu.irq_pending = want;
+    else if (read && (flags & CPU_POLL_SET) && !cyc_cpu.irq_pending)
+        cyc_cpu.irq_pending = want;
 }
 
 u8 hook_result;
@@ -93,8 +95,10 @@ static CycBusKind open_kind;
 void bus_cycle_begin(u16 address, CycBusKind kind) {
     begin();
     open_kind = kind;
-    if (kind == CYC_BUS_OPCODE) add("O%04X", address);
-    else add("I%04X", address);
+    if (kind == CYC_BUS_OPCODE)
+        add("O%04X", address);
+    else
+        add("I%04X", address);
 }
 void bus_cycle_end(bool) { ++cycle; }
 u8 cpu_fetch_opcode(u16 pc) {
@@ -349,16 +353,23 @@ TEST(CpuPattern, UnstableStoreAfterDmaStall) {
         const char* expected;
     };
     const StallCase cases[] = {
-        {"SHA abs,Y stalled dummy read", {0x9F, 0xF0, 0x12}, 0xFF, 0xFF, 0x20, 3,
+        {"SHA abs,Y stalled dummy read",
+         {0x9F, 0xF0, 0x12},
+         0xFF,
+         0xFF,
+         0x20,
+         3,
          "O8000 R8001/0 R8002/0 R1210/0 W1310=FF/5"},
-        {"SHA abs,Y stall on the operand only", {0x9F, 0xF0, 0x12}, 0xFF, 0xFF, 0x20, 2,
+        {"SHA abs,Y stall on the operand only",
+         {0x9F, 0xF0, 0x12},
+         0xFF,
+         0xFF,
+         0x20,
+         2,
          "O8000 R8001/0 R8002/0 R1210/0 W1310=13/5"},
-        {"SHX abs,Y stalled", {0x9E, 0x00, 0x12}, 0, 0x5A, 0x01, 3,
-         "O8000 R8001/0 R8002/0 R1201/0 W1201=5A/5"},
-        {"SHY abs,X stalled cross", {0x9C, 0xF0, 0x12}, 0, 0x20, 0x77, 3,
-         "O8000 R8001/0 R8002/0 R1210/0 W1310=77/5"},
-        {"SHA (zp),Y stalled", {0x93, 0x10}, 0xFF, 0xFF, 0x01, 4,
-         "O8000 R8001/0 R0010/0 R0011/0 R1201/0 W1201=FF/5"},
+        {"SHX abs,Y stalled", {0x9E, 0x00, 0x12}, 0, 0x5A, 0x01, 3, "O8000 R8001/0 R8002/0 R1201/0 W1201=5A/5"},
+        {"SHY abs,X stalled cross", {0x9C, 0xF0, 0x12}, 0, 0x20, 0x77, 3, "O8000 R8001/0 R8002/0 R1210/0 W1310=77/5"},
+        {"SHA (zp),Y stalled", {0x93, 0x10}, 0xFF, 0xFF, 0x01, 4, "O8000 R8001/0 R0010/0 R0011/0 R1201/0 W1201=FF/5"},
     };
     for (const StallCase& k : cases) {
         reset_fake();
@@ -427,12 +438,12 @@ TEST(CpuPattern, InterruptResetAndIdleSequences) {
 TEST(CpuPattern, InterruptTiming) {
     struct TimingCase {
         const char* name;
-        std::vector<u8> code;     // at $8000; NOPs follow
+        std::vector<u8> code;  // at $8000; NOPs follow
         u8 p;
-        int irq_from;             // first cycle whose IRQ sample is high
-        int nmi_at;               // cycle whose NMI sample latches an edge
-        int steps_before;         // instructions that complete before the interrupt
-        u16 pushed;               // return address the interrupt pushes
+        int irq_from;      // first cycle whose IRQ sample is high
+        int nmi_at;        // cycle whose NMI sample latches an edge
+        int steps_before;  // instructions that complete before the interrupt
+        u16 pushed;        // return address the interrupt pushes
         u16 vector;
         u8 pushed_p;
     };
@@ -459,8 +470,10 @@ TEST(CpuPattern, InterruptTiming) {
         for (size_t i = 0; i < 16; ++i) mem[0x8000 + i] = 0xEA;
         for (size_t i = 0; i < k.code.size(); ++i) mem[0x8000 + i] = k.code[i];
         mem[0x1FE] = 0x00;  // PLP pulls P = 0
-        mem[0xFFFA] = 0x00; mem[0xFFFB] = 0xA0;
-        mem[0xFFFE] = 0x00; mem[0xFFFF] = 0xB0;
+        mem[0xFFFA] = 0x00;
+        mem[0xFFFB] = 0xA0;
+        mem[0xFFFE] = 0x00;
+        mem[0xFFFF] = 0xB0;
         cpu_unpack_p(cyc_cpu, k.p);
         irq_from = k.irq_from;
         nmi_at = k.nmi_at;
@@ -485,8 +498,10 @@ TEST(CpuPattern, InterruptTiming) {
 TEST(CpuPattern, LateNmiWaitsForHandlersFirstInstruction) {
     reset_fake();
     mem[0x8000] = 0x00;
-    mem[0xFFFA] = 0x00; mem[0xFFFB] = 0xA0;
-    mem[0xFFFE] = 0x00; mem[0xFFFF] = 0xB0;
+    mem[0xFFFA] = 0x00;
+    mem[0xFFFB] = 0xA0;
+    mem[0xFFFE] = 0x00;
+    mem[0xFFFF] = 0xB0;
     mem[0xB000] = 0xEA;
     nmi_at = 4;
     cpu_step();

@@ -4,10 +4,10 @@
 // ($A5 when everything matched). Also the start-up's BIOS refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,9 +51,10 @@ TEST(DiskBiosRun, ReadsWritesAndRereadsTheDisk) {
     prepare(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = run(dir, "'" + dir.file("disk.fds") + "' --fds-bios '" + dir.file("bios.bin") + "' " +
-                                   c.options + " --frames 90 --state-frame 89 --state-out '" +
-                                   dir.file("state.txt") + "' --mem-frame 89 --mem-out '" + dir.file("mem.txt") + "'");
+        const RunResult r =
+            run(dir, "'" + dir.file("disk.fds") + "' --fds-bios '" + dir.file("bios.bin") + "' " + c.options +
+                         " --frames 90 --state-frame 89 --state-out '" + dir.file("state.txt") +
+                         "' --mem-frame 89 --mem-out '" + dir.file("mem.txt") + "'");
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("fds: " + dir.file("disk.fds") + ", 1 side, BIOS " + dir.file("bios.bin")),
                   std::string::npos);
@@ -70,7 +71,7 @@ TEST(DiskBiosRun, StartUpRefusals) {
     prepare(dir);
     const std::string disk = "'" + dir.file("disk.fds") + "'";
     const Bytes bios = kt::read_file(dir.file("bios.bin"));
-    write(dir.file("plain.bin"), bios);   // no sidecar: the built-in expectation
+    write(dir.file("plain.bin"), bios);  // no sidecar: the built-in expectation
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", crc32_bytes(bios.data(), bios.size()));
     const struct {

@@ -18,9 +18,7 @@ using namespace disk_rig;
 
 namespace {
 
-void write_text(const std::string& path, const std::string& text) {
-    write(path, Bytes(text.begin(), text.end()));
-}
+void write_text(const std::string& path, const std::string& text) { write(path, Bytes(text.begin(), text.end())); }
 
 Bytes pattern(size_t n, u8 seed) {
     Bytes b(n);
@@ -43,7 +41,7 @@ TEST(DiskBios, CheckVerdicts) {
     struct Case {
         const char* name;
         Bytes file;
-        std::string sidecar;   // empty: none
+        std::string sidecar;  // empty: none
         u32 override_crc;
         i32 verdict;
         std::string message;
@@ -56,8 +54,7 @@ TEST(DiskBios, CheckVerdicts) {
         {"sidecar_bare", bios, "  crc32 = 0x" + hex(crc) + "\n", 0, FDS_BIOS_OK, "FDS BIOS OK (CRC " + hex(crc) + ")"},
         {"sidecar_last_line_wins", bios, sidecar_ok + "crc32 = 0x1234\n", 0, FDS_BIOS_WRONG,
          "Not the FDS BIOS: 8192 bytes, CRC " + hex(crc) + " (expected 8192 bytes, CRC 00001234)"},
-        {"sidecar_size_8192", bios, sidecar_ok + "size = 8192\n", 0, FDS_BIOS_OK,
-         "FDS BIOS OK (CRC " + hex(crc) + ")"},
+        {"sidecar_size_8192", bios, sidecar_ok + "size = 8192\n", 0, FDS_BIOS_OK, "FDS BIOS OK (CRC " + hex(crc) + ")"},
         {"sidecar_other_size", bios, sidecar_ok + "size = 4096\n", 0, FDS_BIOS_WRONG,
          "Not the FDS BIOS: 8192 bytes, CRC " + hex(crc) + " (expected 4096 bytes, CRC " + hex(crc) + ")"},
         {"sidecar_line_too_long", bios, "crc32 = 0x" + hex(crc) + std::string(260, ' ') + "\n", 0, FDS_BIOS_WRONG,
@@ -104,10 +101,8 @@ TEST(DiskBios, SidecarPath) {
         const char* bios;
         const char* sidecar;
     } cases[] = {
-        {"bios/disksys.rom", "bios/disksys.toml"},
-        {"bios.v1/disksys", "bios.v1/disksys.toml"},
-        {"a\\b.c\\rom", "a\\b.c\\rom.toml"},
-        {"plain", "plain.toml"},
+        {"bios/disksys.rom", "bios/disksys.toml"}, {"bios.v1/disksys", "bios.v1/disksys.toml"},
+        {"a\\b.c\\rom", "a\\b.c\\rom.toml"},       {"plain", "plain.toml"},
         {"two.dots.bin", "two.dots.toml"},
     };
     for (const auto& c : cases) {
@@ -142,8 +137,8 @@ TEST(DiskBios, SelectOrderAndMessages) {
     const Case cases[] = {
         {"nothing", nullptr, nullptr, nullptr, FDS_BIOS_UNREADABLE, nullptr, "No FDS BIOS selected"},
         {"cli", good.c_str(), nullptr, nullptr, FDS_BIOS_OK, "--fds-bios", ok + ", from --fds-bios"},
-        {"cli_unreadable_not_replaced", gone.c_str(), good.c_str(), good.c_str(), FDS_BIOS_UNREADABLE,
-         "--fds-bios", "Cannot read --fds-bios " + gone},
+        {"cli_unreadable_not_replaced", gone.c_str(), good.c_str(), good.c_str(), FDS_BIOS_UNREADABLE, "--fds-bios",
+         "Cannot read --fds-bios " + gone},
         {"config_own_message", nullptr, good.c_str(), nullptr, FDS_BIOS_OK, "config.ini [FDS] Bios", ok},
         {"config_wrong", nullptr, wrong.c_str(), good.c_str(), FDS_BIOS_WRONG, "config.ini [FDS] Bios", ""},
         {"config_gone_build_good", nullptr, gone.c_str(), good.c_str(), FDS_BIOS_OK, "game.toml [fds] bios",
@@ -160,12 +155,12 @@ TEST(DiskBios, SelectOrderAndMessages) {
         EXPECT_EQ(fds_bios_select(&s, false, &r), c.verdict);
         if (c.source) {
             EXPECT_STREQ(r.source, c.source);
-        }
-        else EXPECT_EQ(r.source, nullptr);
+        } else
+            EXPECT_EQ(r.source, nullptr);
         if (!c.message.empty()) {
             EXPECT_EQ(std::string(r.message), c.message);
-        }
-        else EXPECT_EQ(std::string(r.message).rfind("Not the FDS BIOS: 8192 bytes", 0), 0u);
+        } else
+            EXPECT_EQ(std::string(r.message).rfind("Not the FDS BIOS: 8192 bytes", 0), 0u);
     }
 }
 

@@ -18,9 +18,8 @@ TEST(DiskCommands, SideNames) {
         const char* text;
         i32 side;
     } cases[] = {
-        {"1A", 0},  {"1b", 1},   {"2A", 2},  {"9B", 17}, {"A", 0},   {"b", 1},     {"0", 0},    {"10", 10},
-        {"255", 255}, {"256", -1}, {"10A", -1}, {"0A", -1}, {"1C", -1}, {"1AB", -1}, {"", -1}, {"-1", -1},
-        {"C", -1},  {" 1", -1},
+        {"1A", 0},   {"1b", 1},   {"2A", 2},  {"9B", 17}, {"A", 0},    {"b", 1}, {"0", 0},   {"10", 10}, {"255", 255},
+        {"256", -1}, {"10A", -1}, {"0A", -1}, {"1C", -1}, {"1AB", -1}, {"", -1}, {"-1", -1}, {"C", -1},  {" 1", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(disk_side_parse(c.text), c.side) << c.text;
     EXPECT_EQ(disk_side_parse(nullptr), -1);
@@ -41,8 +40,8 @@ TEST(DiskCommands, EventValuesAndTheirOrder) {
         EXPECT_TRUE(disk_event_parse_option(v)) << v;
     EXPECT_EQ(schedule(), "0A-1 50S2 100I-1 100E-1 100I1 ");
 
-    const char* refused[] = {"x:eject", ":eject", "-1:eject", "5:eject=10A", "5:select", "5:action=1A",
-                             "5:jump",  "5",      "5:EJECT", "1 0:eject"};
+    const char* refused[] = {"x:eject",     ":eject", "-1:eject", "5:eject=10A", "5:select",
+                             "5:action=1A", "5:jump", "5",        "5:EJECT",     "1 0:eject"};
     for (const char* v : refused) EXPECT_FALSE(disk_event_parse_option(v)) << v;
     // Script words: eject checks its side but ignores it.
     EXPECT_TRUE(disk_event_add(7, "DISK_EJECT", "B"));
@@ -57,8 +56,8 @@ TEST(DiskCommands, RunnerLinesAndSelectedSide) {
     ASSERT_EQ(fds_current_side(), 0);
     disk_selected = 0;
     disk_events_clear();
-    for (const char* v : {"1:select=2", "2:eject", "3:eject", "4:select=1B", "4:select=2A", "5:insert=1B",
-                          "6:eject", "7:insert"})
+    for (const char* v :
+         {"1:select=2", "2:eject", "3:eject", "4:select=1B", "4:select=2A", "5:insert=1B", "6:eject", "7:insert"})
         ASSERT_TRUE(disk_event_parse_option(v)) << v;
     testing::internal::CaptureStdout();
     for (i64 f = 0; f <= 8; ++f) disk_events_run(f);

@@ -138,8 +138,7 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
          "--fds-hle: unknown word at 'auto-swapx' (auto-swap, fast-load, all, off)\n"},
         // This BIOS has no known disk-ID anchor, which is told before the side count.
         {"asks for everything", "--frames 1 --fds-hle all", 0,
-         "fds hle: auto-swap REFUSED (cli): no disk-ID check anchor is known for this BIOS, fast-load on (cli)\n",
-         ""},
+         "fds hle: auto-swap REFUSED (cli): no disk-ID check anchor is known for this BIOS, fast-load on (cli)\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,7 @@ TEST(DiskSaveFile, BytesOfOneChangedSide) {
     put32(want, static_cast<u32>(id.fnv >> 32));
     put32(want, id.total);
     put32(want, id.geometry);
-    want.insert(want.end(), {1, 1, 2, 1, 0, 0, 0, 0});   // hardware, compat CRC, compat write-at
+    want.insert(want.end(), {1, 1, 2, 1, 0, 0, 0, 0});  // hardware, compat CRC, compat write-at
     want.insert(want.end(), {1, 0, 0, 0});
     put32(want, static_cast<u32>(side.size()));
     put32(want, crc32_bytes(side.data(), side.size()));
@@ -127,7 +127,7 @@ TEST(DiskSaveFile, AcceptedFileRestoresTheSidesAndCountsAsSaved) {
     DiskImageIdentity other = disk_save_ctx.identity;
     other.crc32 ^= 1;
     EXPECT_EQ(disk_save_load(f.data(), f.size(), &other, true, nullptr, nullptr), DISK_SAVE_OTHER_IMAGE);
-    EXPECT_FALSE(side_stream(1) == changed);   // refused as a whole
+    EXPECT_FALSE(side_stream(1) == changed);  // refused as a whole
 
     u32 sides = 0;
     EXPECT_EQ(disk_save_load(f.data(), f.size(), &disk_save_ctx.identity, true, &sides, nullptr), DISK_SAVE_ACCEPTED);

@@ -30,10 +30,10 @@ TEST(DiskDrive, FirstByteAfterSpinUpThenOneEvery150Cycles) {
         start_motor(0x45);
         EXPECT_EQ(R().position, 0u);
         EXPECT_EQ(R().delay, 50000u);
-        EXPECT_EQ(reg_read(0x4032) & 2, 2);   // not ready while spinning up
+        EXPECT_EQ(reg_read(0x4032) & 2, 2);  // not ready while spinning up
         ticks(50000);
         EXPECT_EQ(R().position, 0u);
-        ticks(1);   // 50,001 cycles after the rewind
+        ticks(1);  // 50,001 cycles after the rewind
         EXPECT_EQ(R().position, 1u);
         EXPECT_EQ(reg_read(0x4032) & 7, 0);
         ticks(149);
@@ -48,7 +48,7 @@ TEST(DiskDrive, FirstByteAfterSpinUpThenOneEvery150Cycles) {
         EXPECT_EQ(reg_read(0x4030) & 2, 2);
         EXPECT_EQ(reg_read(0x4031), 0x80);
         ticks(150);
-        EXPECT_EQ(reg_read(0x4031), 0x01);   // block code of the information block
+        EXPECT_EQ(reg_read(0x4031), 0x01);  // block code of the information block
     }
 }
 
@@ -64,7 +64,7 @@ TEST(DiskDrive, EndOfSideByProfile) {
         ASSERT_TRUE(load(one_file_image(), options(c.profile)));
         u32 length = 0;
         ASSERT_NE(fds_side_data(0, &length), nullptr);
-        start_motor(0x85);   // IRQ enable, read mode, read/write start off
+        start_motor(0x85);  // IRQ enable, read mode, read/write start off
         ticks(50001 + (length - 1) * 150);
         EXPECT_EQ(R().position, length);
         EXPECT_EQ(R().at_end, 1);
@@ -72,7 +72,7 @@ TEST(DiskDrive, EndOfSideByProfile) {
         EXPECT_FALSE(fds_motor_on());
         EXPECT_EQ(cart_irq_line(), c.irq);
         EXPECT_EQ(reg_read(0x4030) & 0x40, c.end_bit);
-        EXPECT_FALSE(cart_irq_line());   // the status read acknowledged it
+        EXPECT_FALSE(cart_irq_line());  // the status read acknowledged it
         // The next cycle parks the head; a new motor start rewinds to 0.
         ticks(1);
         EXPECT_EQ(R().end_of_head, 1);
@@ -88,14 +88,12 @@ TEST(DiskDrive, StatusRegisters) {
         i32 profile;
         u8 open_bus;
         u8 ctrl;
-        u8 want_4030;   // with no flags pending
+        u8 want_4030;  // with no flags pending
     };
     const Case cases[] = {
-        {0, 0xFF, 0x08, 0x2C},   // bit 3 is open bus with "compat"
-        {0, 0x00, 0x08, 0x00},
-        {1, 0xFF, 0x08, 0x2C},   // horizontal: bit 3 set
-        {1, 0xFF, 0x00, 0x24},
-        {2, 0x00, 0x08, 0x08},
+        {0, 0xFF, 0x08, 0x2C},                         // bit 3 is open bus with "compat"
+        {0, 0x00, 0x08, 0x00}, {1, 0xFF, 0x08, 0x2C},  // horizontal: bit 3 set
+        {1, 0xFF, 0x00, 0x24}, {2, 0x00, 0x08, 0x08},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.profile << " " << int(c.open_bus) << " " << int(c.ctrl));
@@ -131,10 +129,10 @@ TEST(DiskDrive, TimerIrq) {
     ASSERT_TRUE(load(one_file_image(), options(0)));
     reg_write(0x4020, 3);
     reg_write(0x4021, 0);
-    reg_write(0x4022, 0x03);   // start, repeat
+    reg_write(0x4022, 0x03);  // start, repeat
     ticks(3);
     EXPECT_FALSE(cart_irq_line());
-    ticks(1);   // reload N fires every N + 1 cycles
+    ticks(1);  // reload N fires every N + 1 cycles
     EXPECT_TRUE(cart_irq_line());
     EXPECT_EQ(reg_read(0x4030) & 1, 1);
     EXPECT_FALSE(cart_irq_line());
@@ -157,7 +155,7 @@ TEST(DiskDrive, WritesLandWhereTheModeSays) {
     struct Case {
         i32 write_at;
         u8 protect;
-        i64 stored_at;   // offset from the position of the written byte, or -1000 for none
+        i64 stored_at;  // offset from the position of the written byte, or -1000 for none
     };
     const Case cases[] = {{0, 0, 0}, {1, 0, -2}, {0, 1, -1000}};
     for (const Case& c : cases) {
@@ -167,12 +165,12 @@ TEST(DiskDrive, WritesLandWhereTheModeSays) {
         ASSERT_TRUE(load(one_file_image(), o));
         const Bytes before = side_stream(0);
         start_motor(0x05);
-        ticks(50001 + 150 * 99);   // 100 bytes read: the head is at 100
+        ticks(50001 + 150 * 99);  // 100 bytes read: the head is at 100
         reg_write(0x4024, 0xC3);
-        reg_write(0x4025, 0x41);   // write mode, read/write start
-        ticks(150);                 // one byte written at position 100
+        reg_write(0x4025, 0x41);  // write mode, read/write start
+        ticks(150);               // one byte written at position 100
         reg_write(0x4025, 0x05);
-        ticks(150);                 // a read step closes the run
+        ticks(150);  // a read step closes the run
         const Bytes after = side_stream(0);
         if (c.stored_at == -1000) {
             EXPECT_TRUE(after == before);
@@ -184,7 +182,7 @@ TEST(DiskDrive, WritesLandWhereTheModeSays) {
         EXPECT_EQ(fds_write_count(), 1u);
         EXPECT_EQ(fds_change_count(), 1u);
         u32 n = 0;
-        EXPECT_EQ(fds_side_loaded(0, &n)[at], before[at]);   // the loaded stream never changes
+        EXPECT_EQ(fds_side_loaded(0, &n)[at], before[at]);  // the loaded stream never changes
     }
 }
 
@@ -192,7 +190,7 @@ TEST(DiskDrive, RewritingTheSameByteChangesNothing) {
     ASSERT_TRUE(load(one_file_image(), options(2)));
     start_motor(0x05);
     ticks(50001 + 150 * 9);
-    reg_write(0x4024, 0x00);   // the gap already holds zero
+    reg_write(0x4024, 0x00);  // the gap already holds zero
     reg_write(0x4025, 0x41);
     ticks(150);
     EXPECT_EQ(fds_drive.wrun_open, 1);
@@ -204,7 +202,7 @@ TEST(DiskDrive, RewritingTheSameByteChangesNothing) {
 
 TEST(DiskDrive, EjectAndInsert) {
     ASSERT_TRUE(load(fwnes_image({side_of(one_file_blocks(), 65500, false)}, 2), options(0)));
-    EXPECT_FALSE(fds_insert(1));   // a side is in
+    EXPECT_FALSE(fds_insert(1));  // a side is in
     EXPECT_TRUE(fds_eject());
     EXPECT_FALSE(fds_eject());
     EXPECT_EQ(fds_current_side(), -1);

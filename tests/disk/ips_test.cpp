@@ -4,7 +4,6 @@
 // restoring the written sides.
 #include <gtest/gtest.h>
 
-
 #include "tests/disk/save_rig.h"
 #include "tests/support/testing.h"
 
@@ -62,37 +61,46 @@ TEST(DiskIpsExport, RecordShapes) {
         std::vector<Rec> want;
     };
     const Case cases[] = {
-        {"300 equal bytes: one run", 1000, [](Bytes& b) { std::fill(b.begin() + 100, b.begin() + 400, 7); },
+        {"300 equal bytes: one run",
+         1000,
+         [](Bytes& b) { std::fill(b.begin() + 100, b.begin() + 400, 7); },
          {{100, true, 300}}},
         {"three equal bytes stay literal", 100, [](Bytes& b) { b[10] = b[11] = b[12] = 5; }, {{10, false, 3}}},
-        {"a run ends at the first other value", 100,
+        {"a run ends at the first other value",
+         100,
          [](Bytes& b) {
              std::fill(b.begin() + 10, b.begin() + 16, 5);
              b[16] = 6;
          },
          {{10, true, 6}, {16, false, 1}}},
-        {"14 equal bytes after a literal start a run", 100,
+        {"14 equal bytes after a literal start a run",
+         100,
          [](Bytes& b) {
              b[10] = 1;
              b[11] = 2;
              std::fill(b.begin() + 12, b.begin() + 30, 9);
          },
          {{10, false, 2}, {12, true, 18}}},
-        {"13 equal bytes stay in the literal", 100,
+        {"13 equal bytes stay in the literal",
+         100,
          [](Bytes& b) {
              b[10] = 1;
              b[11] = 2;
              std::fill(b.begin() + 12, b.begin() + 25, 9);
          },
          {{10, false, 15}}},
-        {"no record is longer than 65535 bytes", 70000,
+        {"no record is longer than 65535 bytes",
+         70000,
          [](Bytes& b) {
              for (size_t i = 0; i < 66000; ++i) b[i] = static_cast<u8>(1 + i % 200);
          },
          {{0, false, 65535}, {65535, false, 465}}},
-        {"the offset that reads as EOF starts a byte early", 0x454F60,
-         [](Bytes& b) { b[0x454F46] = 3; }, {{0x454F45, false, 2}}},
-        {"a run reaching that offset is cut a byte later", 0x454F60,
+        {"the offset that reads as EOF starts a byte early",
+         0x454F60,
+         [](Bytes& b) { b[0x454F46] = 3; },
+         {{0x454F45, false, 2}}},
+        {"a run reaching that offset is cut a byte later",
+         0x454F60,
          [](Bytes& b) {
              b[0x454F44] = 1;
              std::fill(b.begin() + 0x454F46, b.begin() + 0x454F56, 9);
@@ -127,9 +135,13 @@ TEST(DiskIpsApply, TruncationGrowthAndRefusals) {
         {"EOF with a truncation length", {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F', 0, 0, 0x10}, true, 16},
         {"truncation past the end keeps the size", {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F', 0, 1, 0}, true, 32},
         {"a record past the end grows the output",
-         {'P', 'A', 'T', 'C', 'H', 0, 0, 40, 0, 2, 1, 2, 'E', 'O', 'F'}, true, 42},
+         {'P', 'A', 'T', 'C', 'H', 0, 0, 40, 0, 2, 1, 2, 'E', 'O', 'F'},
+         true,
+         42},
         {"a run past the end grows the output",
-         {'P', 'A', 'T', 'C', 'H', 0, 0, 30, 0, 0, 0, 5, 9, 'E', 'O', 'F'}, true, 35},
+         {'P', 'A', 'T', 'C', 'H', 0, 0, 30, 0, 0, 0, 5, 9, 'E', 'O', 'F'},
+         true,
+         35},
         {"bad header", {'P', 'A', 'T', 'C', 'X', 'E', 'O', 'F'}, false, 0},
         {"shorter than eight bytes", {'P', 'A', 'T', 'C', 'H', 'E', 'O'}, false, 0},
         {"missing data", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 9, 1, 2, 3}, false, 0},
@@ -208,7 +220,7 @@ TEST(DiskIpsExport, ASideBeyondItsSizeIsCutAtEverySave) {
     }
     ASSERT_TRUE(fds_side_replace(0, s.data(), static_cast<u32>(s.size())));
     for (int save = 0; save < 2; ++save) {
-        poke(0, 10, static_cast<u8>(save));   // something new to save each time
+        poke(0, 10, static_cast<u8>(save));  // something new to save each time
         testing::internal::CaptureStderr();
         EXPECT_TRUE(disk_save_write(DISK_SAVE_IDLE));
         EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -52,29 +52,101 @@ struct SettingsCase {
     u8 disk, anchor;
     i32 sides, readable;
     const char* status;
-    const char* line;   // summary line, "" for none
+    const char* line;  // summary line, "" for none
 };
 
 TEST(DiskHleSettings, PrecedenceRefusalsAndSummary) {
     const u8 U = HLE_UNSET;
     const SettingsCase cases[] = {
         {"nothing set", {U, U}, {U, U}, {U, U}, {U, U}, 1, 1, 2, 2, "HLE OFF", ""},
-        {"one side, cli all", {U, U}, {U, U}, {U, U}, {1, 1}, 1, 1, 1, 1, "HLE FAST (NO SWAP)",
+        {"one side, cli all",
+         {U, U},
+         {U, U},
+         {U, U},
+         {1, 1},
+         1,
+         1,
+         1,
+         1,
+         "HLE FAST (NO SWAP)",
          "fds hle: auto-swap REFUSED (cli): the image has one side, fast-load on (cli)\n"},
-        {"cli overrides env overrides settings", {1, 1}, {0, 0}, {1, U}, {U, 0}, 1, 1, 2, 2, "HLE SWAP",
+        {"cli overrides env overrides settings",
+         {1, 1},
+         {0, 0},
+         {1, U},
+         {U, 0},
+         1,
+         1,
+         2,
+         2,
+         "HLE SWAP",
          "fds hle: auto-swap on (env), fast-load off (cli)\n"},
-        {"settings alone", {U, U}, {U, 1}, {U, U}, {U, U}, 1, 1, 2, 2, "HLE FAST",
+        {"settings alone",
+         {U, U},
+         {U, 1},
+         {U, U},
+         {U, U},
+         1,
+         1,
+         2,
+         2,
+         "HLE FAST",
          "fds hle: auto-swap off (default), fast-load on (settings)\n"},
-        {"not a disk program", {U, U}, {U, U}, {U, U}, {1, 1}, 0, 0, 0, 0, "HLE OFF (NO SWAP)",
+        {"not a disk program",
+         {U, U},
+         {U, U},
+         {U, U},
+         {1, 1},
+         0,
+         0,
+         0,
+         0,
+         "HLE OFF (NO SWAP)",
          "fds hle: auto-swap REFUSED (cli): not a Famicom Disk System program, fast-load REFUSED (cli): not a "
          "Famicom Disk System program\n"},
-        {"no anchor before one side", {U, U}, {U, U}, {1, U}, {U, U}, 1, 0, 1, 0, "HLE OFF (NO SWAP)",
+        {"no anchor before one side",
+         {U, U},
+         {U, U},
+         {1, U},
+         {U, U},
+         1,
+         0,
+         1,
+         0,
+         "HLE OFF (NO SWAP)",
          "fds hle: auto-swap REFUSED (env): no disk-ID check anchor is known for this BIOS, fast-load off (default)\n"},
-        {"one side before headers", {U, U}, {U, U}, {1, U}, {U, U}, 1, 1, 1, 0, "HLE OFF (NO SWAP)",
+        {"one side before headers",
+         {U, U},
+         {U, U},
+         {1, U},
+         {U, U},
+         1,
+         1,
+         1,
+         0,
+         "HLE OFF (NO SWAP)",
          "fds hle: auto-swap REFUSED (env): the image has one side, fast-load off (default)\n"},
-        {"unreadable header", {1, U}, {U, U}, {U, U}, {U, U}, 1, 1, 3, 2, "HLE OFF (NO SWAP)",
+        {"unreadable header",
+         {1, U},
+         {U, U},
+         {U, U},
+         {U, U},
+         1,
+         1,
+         3,
+         2,
+         "HLE OFF (NO SWAP)",
          "fds hle: auto-swap REFUSED (game.toml): a side has no readable disk header, fast-load off (default)\n"},
-        {"off wins over the build's words", {1, 1}, {U, U}, {U, U}, {0, 0}, 1, 1, 2, 2, "HLE OFF",
+        {"off wins over the build's words",
+         {1, 1},
+         {U, U},
+         {U, U},
+         {0, 0},
+         1,
+         1,
+         2,
+         2,
+         "HLE OFF",
          "fds hle: auto-swap off (cli), fast-load off (cli)\n"},
     };
     for (const SettingsCase& c : cases) {
@@ -187,7 +259,7 @@ TEST(DiskHleSwap, IdentityMatches) {
     // Turning auto-swap off while a swap waits with the drive empty puts the target in at once.
     id[0] = 'a';
     id_request(id);
-    fds_hle_frame();   // ejects side 1
+    fds_hle_frame();  // ejects side 1
     ASSERT_EQ(fds_current_side(), -1);
     configure(0, 0);
     EXPECT_EQ(fds_current_side(), 0);
@@ -203,7 +275,7 @@ TEST(DiskHleSwap, BumpsAfterPolling) {
     id[0] = 'b';
     fds_drive_eject(0);
     fds_drive_insert(1, 0);
-    id_request(id);   // matches the inserted side: kept, and arms the bumps
+    id_request(id);  // matches the inserted side: kept, and arms the bumps
     // Each bump: 20 frames of polling, then eject at once and insert ten frames later.
     std::string inserted;
     i32 last = fds_current_side();
@@ -248,7 +320,7 @@ TEST(DiskHleLoading, SignalAndSpans) {
     EXPECT_EQ(signal, "01111000");
     HleStatus st;
     fds_hle_status(&st);
-    EXPECT_EQ(st.spans, 1u);   // still open
+    EXPECT_EQ(st.spans, 1u);  // still open
     for (int f = 0; f < 40; ++f) fds_hle_frame();
     fds_hle_status(&st);
     EXPECT_EQ(st.spans, 1u);

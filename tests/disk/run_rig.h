@@ -48,8 +48,8 @@ struct RunResult {
 };
 
 inline RunResult run_interp(const Scratch& dir, const std::string& args) {
-    const std::string cmd = std::string("'") + KESTROVA_INTERP_EXE + "' " + args + " >" + dir.arg("out.txt") +
-                            " 2>" + dir.arg("err.txt");
+    const std::string cmd =
+        std::string("'") + KESTROVA_INTERP_EXE + "' " + args + " >" + dir.arg("out.txt") + " 2>" + dir.arg("err.txt");
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out.txt")), slurp(dir.file("err.txt"))};
 }

@@ -26,10 +26,10 @@ TEST(DiskSound, ResetAndGain) {
     // A gain written above 32 reads back as written but counts as 32.
     reg_write(0x4080, 0x80 | 50);
     EXPECT_EQ(reg_read(0x4090, 0xC0), 0xC0 | 50);
-    reg_write(0x4089, 0x80);   // wave RAM writable
+    reg_write(0x4089, 0x80);  // wave RAM writable
     reg_write(0x4040, 63);
-    reg_write(0x4089, 0x00);   // master volume factor 36
-    reg_write(0x4083, 0x80);   // halted: level of wave entry 0
+    reg_write(0x4089, 0x00);  // master volume factor 36
+    reg_write(0x4083, 0x80);  // halted: level of wave entry 0
     ticks(1);
     EXPECT_EQ(S().level, 32 * 36 * 63 / 1152);
     // Sound registers off: the reads fall through to open bus.
@@ -39,10 +39,10 @@ TEST(DiskSound, ResetAndGain) {
 
 TEST(DiskSound, ModulationCounterAndTable) {
     load_profile(0);
-    reg_write(0x4088, 3);   // ignored while modulation runs
+    reg_write(0x4088, 3);  // ignored while modulation runs
     EXPECT_EQ(S().mod_table[0], 0);
     reg_write(0x4087, 0x80);
-    reg_write(0x4088, 3);   // +4, fills two entries
+    reg_write(0x4088, 3);  // +4, fills two entries
     EXPECT_EQ(S().mod_table[0], 3);
     EXPECT_EQ(S().mod_table[1], 3);
     EXPECT_EQ(S().mod_pos, 2);
@@ -57,7 +57,7 @@ TEST(DiskSound, ModulationCounterAndTable) {
         for (int i = 0; i < 32; ++i) reg_write(0x4088, c.step);
         reg_write(0x4085, c.counter);
         reg_write(0x4086, 0xFF);
-        reg_write(0x4087, 0x0F);   // frequency $FFF, running
+        reg_write(0x4087, 0x0F);  // frequency $FFF, running
         // At the highest frequency the accumulator overflows on the 17th cycle.
         const u8 pos = S().mod_pos;
         for (int i = 0; i < 17 && S().mod_pos == pos; ++i) ticks(1);
@@ -74,7 +74,7 @@ TEST(DiskSound, HaltResetsTheWavePositionByProfile) {
         ticks(200);
         ASSERT_NE(S().wave_pos, 0);
         reg_write(0x4083, 0x8F);
-        EXPECT_EQ(S().wave_pos == 0, profile != 0);   // at the write with the alternate behaviour
+        EXPECT_EQ(S().wave_pos == 0, profile != 0);  // at the write with the alternate behaviour
         ticks(1);
         EXPECT_EQ(S().wave_pos, 0);
     }
@@ -101,7 +101,7 @@ TEST(DiskSound, ExportLayout) {
     reg_write(0x4082, 0x34);
     reg_write(0x4083, 0x02);
     reg_write(0x4084, 0x80 | 0x05);
-    reg_write(0x4085, 0x7F);   // -1
+    reg_write(0x4085, 0x7F);  // -1
     reg_write(0x4086, 0x78);
     reg_write(0x4087, 0x86);
     reg_write(0x4088, 5);

@@ -78,14 +78,15 @@ TEST_P(StreamGolden, SideBecomesTheExpectedStream) {
     EXPECT_TRUE(Bytes(loaded, loaded + n) == got);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, StreamGolden,
-    ::testing::Values(StreamCase{"fwnes_compat", FWNES, 0, 0}, StreamCase{"fwnes_compat2", FWNES, 1, 0},
-                      StreamCase{"fwnes_hardware", FWNES, 2, 0}, StreamCase{"raw_compat", RAW, 0, 0},
-                      StreamCase{"raw_hardware", RAW, 2, 0}, StreamCase{"raw_compat_crc", RAW, 0, 1},
-                      StreamCase{"qd_compat", QD, 0, 0}, StreamCase{"qd_hardware", QD, 2, 0},
-                      StreamCase{"qd_ignores_compat_crc", QD, 1, 1}),
-    [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, StreamGolden,
+                         ::testing::Values(StreamCase{"fwnes_compat", FWNES, 0, 0},
+                                           StreamCase{"fwnes_compat2", FWNES, 1, 0},
+                                           StreamCase{"fwnes_hardware", FWNES, 2, 0},
+                                           StreamCase{"raw_compat", RAW, 0, 0}, StreamCase{"raw_hardware", RAW, 2, 0},
+                                           StreamCase{"raw_compat_crc", RAW, 0, 1}, StreamCase{"qd_compat", QD, 0, 0},
+                                           StreamCase{"qd_hardware", QD, 2, 0},
+                                           StreamCase{"qd_ignores_compat_crc", QD, 1, 1}),
+                         [](const ::testing::TestParamInfo<StreamCase>& i) { return std::string(i.param.name); });
 
 struct LayoutCase {
     const char* name;
@@ -106,7 +107,7 @@ TEST(DiskLayout, DetectionAndSideCount) {
     Bytes qd_bad_crc = qd;
     qd_bad_crc[56] ^= 1;
     Bytes two_raw = concat({raw, raw});
-    two_raw.push_back(0x55);   // trailing byte: ignored
+    two_raw.push_back(0x55);  // trailing byte: ignored
     const LayoutCase cases[] = {
         {"fwnes", fwnes_image({raw}, 1), 0, true, DISK_KIND_HEADERED, 1},
         {"fwnes_announces_more", fwnes_image({raw}, 3), 0, true, DISK_KIND_HEADERED, 3},
@@ -172,8 +173,8 @@ TEST(DiskStream, EdgeLayouts) {
         Bytes s = side_stream(0);
         ASSERT_EQ(s.size(), code_at + 65501 + 2 + 122);
         EXPECT_EQ(s[code_at], 4);
-        EXPECT_EQ(s[code_at + 65483], 0);      // the last byte of side 0
-        EXPECT_EQ(s[code_at + 65484], 0x11);   // the first byte of side 1
+        EXPECT_EQ(s[code_at + 65483], 0);     // the last byte of side 0
+        EXPECT_EQ(s[code_at + 65484], 0x11);  // the first byte of side 1
         ASSERT_TRUE(load(img, options(1)));
         s = side_stream(0);
         ASSERT_EQ(s.size(), 65500u);

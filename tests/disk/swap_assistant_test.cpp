@@ -16,7 +16,7 @@ struct FakeDrive {
     bool motor = false;
     bool transfer = false;
     const char* save_text = nullptr;
-    std::string log;   // "E" for an eject, "I<side>" for an insert
+    std::string log;  // "E" for an eject, "I<side>" for an insert
 };
 
 DiskHostCallbacks callbacks_for(FakeDrive* d) {
@@ -60,7 +60,7 @@ TEST(DiskAssistant, PressSequences) {
     disk_assistant_init(&a, &cb);
 
     EXPECT_EQ(disk_assistant_action(&a, 1000, 10), DISK_ACTION_PEEK);
-    EXPECT_EQ(disk_assistant_action(&a, 2000, 11), DISK_ACTION_SWAP);   // within the hold time
+    EXPECT_EQ(disk_assistant_action(&a, 2000, 11), DISK_ACTION_SWAP);  // within the hold time
     EXPECT_EQ(d.side, -1);
     EXPECT_EQ(a.target_side, 1);
     // A third press before the insert chooses the side after 1, wrapping to 0.
@@ -83,7 +83,7 @@ TEST(DiskAssistant, WaitsForAnOpenWrite) {
     EXPECT_EQ(disk_assistant_action(&a, 10, 1), DISK_ACTION_SWAP);
     EXPECT_EQ(d.side, 0);
     EXPECT_EQ(a.waiting_for_write, 1);
-    EXPECT_EQ(run_frames(&a, &d, 2, 40), "");   // the transfer stays open
+    EXPECT_EQ(run_frames(&a, &d, 2, 40), "");  // the transfer stays open
     d.transfer = false;
     EXPECT_EQ(run_frames(&a, &d, 41, 100), "41:E 71:I1 ");
 }

@@ -2,10 +2,10 @@
 // process (in memory where the system offers it, since every write is synced)
 // and whole-file helpers.
 #pragma once
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace bindfile_fuzz {
 

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok && new_lines.size() >= old_lines.size() + 2) {
         std::vector<std::string> tail(new_lines.begin() + static_cast<long>(old_lines.size()), new_lines.end());
         std::vector<std::string> head(new_lines.begin(), new_lines.begin() + static_cast<long>(old_lines.size()));
-        ok = head == old_lines && (tail == std::vector<std::string>{header, line} ||
-                                   tail == std::vector<std::string>{"", header, line});
+        ok = head == old_lines &&
+             (tail == std::vector<std::string>{header, line} || tail == std::vector<std::string>{"", header, line});
     }
     if (!ok) {
         std::fprintf(stderr, "ini_set_value changed other lines\n");

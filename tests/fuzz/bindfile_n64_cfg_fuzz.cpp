@@ -1,8 +1,8 @@
 // libFuzzer target for the 64-bit console's input.cfg reader: any file loads
 // without fault, and the file written from the table loads back to that table.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "launcher/input/files/n64_cfg.h"
 #include "tests/fuzz/bindfile_fuzz_rig.h"
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int table[N64_CFG_DEVICES][N64_CFG_INPUTS][N64_CFG_SLOTS][2];
     for (int d = 0; d < N64_CFG_DEVICES; ++d)
         for (int i = 0; i < N64_CFG_INPUTS; ++i)
-            for (int s = 0; s < N64_CFG_SLOTS; ++s) n64_cfg_get(a.c_str(), d, i, s, &table[d][i][s][0], &table[d][i][s][1]);
+            for (int s = 0; s < N64_CFG_SLOTS; ++s)
+                n64_cfg_get(a.c_str(), d, i, s, &table[d][i][s][0], &table[d][i][s][1]);
     if (!n64_cfg_write(b.c_str())) std::abort();
     n64_cfg_reset();
     n64_cfg_load(b.c_str());

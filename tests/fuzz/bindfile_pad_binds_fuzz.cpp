@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PadBindsStore* again = pad_binds_open(spec, b.c_str());
     if (!again) std::abort();
     // Text fields compare as texts: bytes after the terminator are not data.
-    auto same_mapping = [](const char (*x)[PAD_BINDS_SOURCE_SIZE], const char (*y)[PAD_BINDS_SOURCE_SIZE]) {
+    auto same_mapping = [](const char(*x)[PAD_BINDS_SOURCE_SIZE], const char(*y)[PAD_BINDS_SOURCE_SIZE]) {
         for (int i = 0; i < PAD_BINDS_MAX_KEYS; ++i)
             if (std::strcmp(x[i], y[i]) != 0) return false;
         return true;

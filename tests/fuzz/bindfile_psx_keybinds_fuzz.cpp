@@ -1,8 +1,8 @@
 // libFuzzer target for the disc console's keybinds reader: any file loads
 // without fault, and the file written from the table loads back to that table.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "launcher/input/files/psx_keybinds.h"
 #include "tests/fuzz/bindfile_fuzz_rig.h"

@@ -110,8 +110,10 @@ void send_through_port(const uint8_t* data, size_t size) {
         if (poll(&p, 1, pass < 100 ? 0 : 1) > 0) {
             char chunk[4096];
             const ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0) received.append(chunk, static_cast<size_t>(n));
-            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) ended = true;
+            if (n > 0)
+                received.append(chunk, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                ended = true;
         }
         check_replies(&received);
     }

@@ -14,8 +14,8 @@
 
 // Each target's entry, and its optional set-up (as with libFuzzer: a target that
 // sets up a machine once defines it).
-#define KESTROVA_FUZZ_TARGET(suite, name)                                              \
-    extern "C" int kestrova_fuzz_entry_##name(const uint8_t* data, size_t size);      \
+#define KESTROVA_FUZZ_TARGET(suite, name)                                        \
+    extern "C" int kestrova_fuzz_entry_##name(const uint8_t* data, size_t size); \
     extern "C" __attribute__((weak)) int kestrova_fuzz_init_##name(int* argc, char*** argv);
 #include "fuzz_targets.inc"
 #undef KESTROVA_FUZZ_TARGET

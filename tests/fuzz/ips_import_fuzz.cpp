@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     disk_ips_diff(image.data(), changed.data(), image.size(), &patch);
     fuzz_rig::write_seed("two_sides_changed", patch);
     Bytes bigger = image;
-    bigger[16 + 56 + 2 + 16 - 3] = 8;   // the file header's size word: a longer file
+    bigger[16 + 56 + 2 + 16 - 3] = 8;  // the file header's size word: a longer file
     disk_ips_diff(image.data(), bigger.data(), image.size(), &patch);
     fuzz_rig::write_seed("file_size_changed", patch);
     fuzz_rig::write_seed("empty_patch", Bytes{'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'});
     // Records past the end with a run-length record and a truncation word.
-    fuzz_rig::write_seed("rle_and_truncation", Bytes{'P', 'A', 'T', 'C', 'H', 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                      0x10, 0xAB, 'E', 'O', 'F', 0x01, 0xFF, 0xDC});
+    fuzz_rig::write_seed("rle_and_truncation", Bytes{'P', 'A', 'T', 'C', 'H', 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+                                                     0xAB, 'E', 'O', 'F', 0x01, 0xFF, 0xDC});
     return 0;
 }
 

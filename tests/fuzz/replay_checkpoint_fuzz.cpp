@@ -14,9 +14,9 @@
 #include "core/run_loop.h"
 #include "disk/fds_commands.h"
 #include "disk/fds_save.h"
-#include "host/disk_startup.h"
 #include "disk/fds_swap.h"
 #include "host/cheats.h"
+#include "host/disk_startup.h"
 #include "host/state.h"
 #include "tests/fuzz/fuzz_rig.h"
 

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state = baseline;
         for (size_t i = 1; i + 4 <= size; i += 4) {
             size_t at = (static_cast<size_t>(data[i]) | static_cast<size_t>(data[i + 1]) << 8 |
-                         static_cast<size_t>(data[i + 2]) << 16) % state.size();
+                         static_cast<size_t>(data[i + 2]) << 16) %
+                        state.size();
             state[at] = data[i + 3];
         }
     }

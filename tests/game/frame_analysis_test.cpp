@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/game/frame_kit.h"
 #include "game/analysis.h"
 #include "game/options.h"
 #include "host/present/present.h"
+#include "tests/game/frame_kit.h"
 
 namespace {
 
@@ -93,15 +93,14 @@ TEST_F(FrameAnalysis, LinesContinue) {
         bool expect;
     };
     const Case cases[] = {
-        {16, 100, 16, 101, fk::kMaskAll, true},
-        {16, 100, 17, 101, fk::kMaskAll, false},  // another scroll X
-        {16, 100, 16, 102, fk::kMaskAll, false},  // a line skipped
-        {16, 100, 16, 100, fk::kMaskAll, false},  // the same line again
-        {16, 100, 16, 101, 0x10, false},          // no background below
-        {16, 239, 16, 0, fk::kMaskAll, true},     // the wrap inside the first nametable
-        {16, 479, 16, 240, fk::kMaskAll, true},   // ... and inside the second
-        {16, 239, 16, 240, fk::kMaskAll, true},   // on into the next one
-        {16, 479, 16, 0, fk::kMaskAll, true},     // 480 lines wrap to 0
+        {16, 100, 16, 101, fk::kMaskAll, true},  {16, 100, 17, 101, fk::kMaskAll, false},  // another scroll X
+        {16, 100, 16, 102, fk::kMaskAll, false},                                           // a line skipped
+        {16, 100, 16, 100, fk::kMaskAll, false},                                           // the same line again
+        {16, 100, 16, 101, 0x10, false},                                                   // no background below
+        {16, 239, 16, 0, fk::kMaskAll, true},    // the wrap inside the first nametable
+        {16, 479, 16, 240, fk::kMaskAll, true},  // ... and inside the second
+        {16, 239, 16, 240, fk::kMaskAll, true},  // on into the next one
+        {16, 479, 16, 0, fk::kMaskAll, true},    // 480 lines wrap to 0
         {16, 200, 16, 0, fk::kMaskAll, false},
     };
     for (const Case& c : cases) {

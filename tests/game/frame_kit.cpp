@@ -93,7 +93,7 @@ Frame& install() {
     cart.chr_size = 0x2000;
     for (int k = 0; k < 8; ++k) cart.chr_off[k] = static_cast<u32>(k) * 1024;
     cart.mirroring = 1;
-    source = PpuViewSource{&kit.rows[0][0], kit.oam, kit.palette, kit.nametables, kit.colours, &cart,
+    source = PpuViewSource{&kit.rows[0][0], kit.oam, kit.palette, kit.nametables,  kit.colours,  &cart,
                            nullptr,         nullptr, frame_argb,  background_argb, kit.bg_values};
     ppu_view_set_source(&source);
     present_reset();

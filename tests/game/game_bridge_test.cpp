@@ -193,7 +193,7 @@ TEST(HostGameModule, TheGamesRecordIsNeverNull) {
         bool ok;
     };
     const Case cases[] = {
-        {"--overscan", "0,0,0,0", true},   {"--overscan", "8,8,64,0", true}, {"--overscan", "1,2,3", false},
+        {"--overscan", "0,0,0,0", true},   {"--overscan", "8,8,64,0", true},  {"--overscan", "1,2,3", false},
         {"--overscan", "1,2,3,4a", false}, {"--overscan", "1,2,3,65", false}, {"--overscan", "-1,2,3,4", false},
         {"--overscan", "1,,3,4", false},   {"--present-rate", "0", true},     {"--present-rate", "1000", true},
         {"--present-rate", "1001", false}, {"--present-rate", "-5", false},   {"--present-rate", "", false},

@@ -14,13 +14,13 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
-#include "host/game_module.h"
-#include "tests/game/frame_kit.h"
 #include "game/analysis.h"
 #include "game/compositor.h"
 #include "game/game_module.h"
 #include "game/options.h"
+#include "host/game_module.h"
 #include "host/present/present.h"
+#include "tests/game/frame_kit.h"
 
 namespace {
 
@@ -66,10 +66,9 @@ TEST_F(GameCompositor, PictureSizes) {
         int width, height;  // 0: no picture
     };
     const Case cases[] = {
-        {64, 64, 64, 64, 6, 768, 672},   {8, 8, 8, 8, 4, 960, 896}, {0, 0, 0, 0, 1, 256, 240},
-        {0, 0, 0, 0, 6, 1536, 1440},     {12, 0, 0, 20, 2, 472, 456},
-        {0, 0, 128, 128, 1, 0, 0},  // nothing left across
-        {120, 130, 0, 0, 3, 0, 0},  // nor down
+        {64, 64, 64, 64, 6, 768, 672}, {8, 8, 8, 8, 4, 960, 896},   {0, 0, 0, 0, 1, 256, 240},
+        {0, 0, 0, 0, 6, 1536, 1440},   {12, 0, 0, 20, 2, 472, 456}, {0, 0, 128, 128, 1, 0, 0},  // nothing left across
+        {120, 130, 0, 0, 3, 0, 0},                                                              // nor down
     };
     fk::end_frame();
     for (const Case& c : cases) {
@@ -195,7 +194,8 @@ TEST_F(GameCompositor, HalfAPhaseIsHalfTheEasedStep) {
         for (int x = 0; x < s.width; ++x) {
             int col = (8 * 4 - shift + x) / 4;
             col = col < 0 ? 0 : col > 255 ? 255 : col;
-            ASSERT_EQ(s.at(x, 200) & 0xFFFFFF, static_cast<u32>((8 + 200 / 4) * 256 + col)) << "phase " << phase << " x " << x;
+            ASSERT_EQ(s.at(x, 200) & 0xFFFFFF, static_cast<u32>((8 + 200 / 4) * 256 + col))
+                << "phase " << phase << " x " << x;
         }
     }
     game_set_phase(nullptr, 0.0);

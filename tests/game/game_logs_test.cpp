@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/game/frame_kit.h"
 #include "game/game_module.h"
 #include "game/options.h"
+#include "tests/game/frame_kit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -29,9 +29,7 @@ std::string read_file(const std::string& path) {
 
 class GameLogs : public testing::Test {
 protected:
-    void SetUp() override {
-        fk::install();
-    }
+    void SetUp() override { fk::install(); }
     void TearDown() override {
         game_logs_close();
         fk::uninstall();

@@ -23,12 +23,12 @@ std::vector<u8> table_image() {
     auto put = [&](u32 address, std::initializer_list<u8> bytes) {
         for (u8 b : bytes) prg[(address++) - 0x8000] = b;
     };
-    put(0x8100, {0x02, 0x81});             // one page pointer at $8102
-    put(0x8102, {'C', 'P', 'U', 0xFF});    // title
-    put(0x8106, {'A', 'D', 'C', 0xFF, 0x10, 0x04, 0, 0});   // result at $410
-    put(0x810E, {'S', 'B', 'C', 0xFF, 0x11, 0x04, 0, 0});   // result at $411
+    put(0x8100, {0x02, 0x81});                                  // one page pointer at $8102
+    put(0x8102, {'C', 'P', 'U', 0xFF});                         // title
+    put(0x8106, {'A', 'D', 'C', 0xFF, 0x10, 0x04, 0, 0});       // result at $410
+    put(0x810E, {'S', 'B', 'C', 0xFF, 0x11, 0x04, 0, 0});       // result at $411
     put(0x8116, {'M', 'E', 'N', 'U', 0xFF, 0x00, 0x03, 0, 0});  // $03xx: not a test
-    put(0x811F, {'J', 'M', 'P', 0xFF, 0x12, 0x04, 0, 0});   // result at $412
+    put(0x811F, {'J', 'M', 'P', 0xFF, 0x12, 0x04, 0, 0});       // result at $412
     put(0x8127, {0xFF});
     return prg;
 }
@@ -49,9 +49,9 @@ std::string report_text(const std::vector<u8>& prg, const u8* ram, bool verbose,
 TEST(AccuracyCoin, ReportClassifiesRows) {
     std::vector<u8> prg = table_image();
     u8 ram[2048] = {};
-    ram[0x410] = 0x05;   // passed with code 1
-    ram[0x411] = 0x06;   // failed with error 1
-    ram[0x412] = 0x00;   // not run
+    ram[0x410] = 0x05;  // passed with code 1
+    ram[0x411] = 0x06;  // failed with error 1
+    ram[0x412] = 0x00;  // not run
     AccuracyCoinResult r;
     std::string quiet = report_text(prg, ram, false, &r);
     EXPECT_EQ(quiet,

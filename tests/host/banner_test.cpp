@@ -18,9 +18,8 @@ struct NameCase {
 };
 
 const NameCase kNames[] = {
-    {"shot.png", 120, "shot_00120.png"},   {"out/run", 7, "out/run_00007.png"},
-    {"a.b/c", 1, "a.b/c_00001.png"},       {"dir\\x.PNG", 3, "dir\\x_00003.PNG"},
-    {"s.png", 1234567, "s_1234567.png"},   {"v1.2.png", 0, "v1.2_00000.png"},
+    {"shot.png", 120, "shot_00120.png"},   {"out/run", 7, "out/run_00007.png"}, {"a.b/c", 1, "a.b/c_00001.png"},
+    {"dir\\x.PNG", 3, "dir\\x_00003.PNG"}, {"s.png", 1234567, "s_1234567.png"}, {"v1.2.png", 0, "v1.2_00000.png"},
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.path << " frame " << c.frame << " -> " << c.name; }
@@ -34,13 +33,12 @@ TEST_P(NumberedName, StemFrameAndExtension) {
     EXPECT_STREQ(out, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, NumberedName, testing::ValuesIn(kNames),
-                         [](const testing::TestParamInfo<NameCase>& i) {
-                             return kt::case_name(i.param.path) + "_" + std::to_string(i.param.frame);
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, NumberedName, testing::ValuesIn(kNames), [](const testing::TestParamInfo<NameCase>& i) {
+    return kt::case_name(i.param.path) + "_" + std::to_string(i.param.frame);
+});
 
 TEST(NumberedNameFit, ANameThatDoesNotFitIsRefusedNotCut) {
-    char exact[15];   // "shot_00120.png" and its NUL
+    char exact[15];  // "shot_00120.png" and its NUL
     EXPECT_TRUE(screenshot_numbered_name("shot.png", 120, exact, sizeof exact));
     EXPECT_STREQ(exact, "shot_00120.png");
     char one_short[14];
@@ -99,7 +97,7 @@ TEST(Banner, TextLinesAreGreyAndLimitedToEight) {
     // Line 1 ('1', 26227) at rows 18..22: top row 010 sets the middle column.
     int x0 = (W - 11) / 2 + 4;
     EXPECT_EQ(px[18 * W + x0 + 1], kGrey);
-    EXPECT_EQ(px[10 * W + x0 + 1], kGold);   // 'T' (72222) top row 111
+    EXPECT_EQ(px[10 * W + x0 + 1], kGold);  // 'T' (72222) top row 111
 }
 
 TEST(Banner, AWideLineSpansThePicture) {
@@ -110,7 +108,7 @@ TEST(Banner, AWideLineSpansThePicture) {
     EXPECT_EQ(px[6 * W + 2], kGold);
     EXPECT_EQ(px[6 * W + 253], kGold);
     EXPECT_EQ(px[6 * W + 255], kBack);
-    EXPECT_EQ(px[10 * W + 6], kGrey);   // '8' starts at x = 6
+    EXPECT_EQ(px[10 * W + 6], kGrey);  // '8' starts at x = 6
 }
 
 TEST(Banner, NothingWithoutTitleOrText) {
@@ -131,7 +129,7 @@ TEST(BannerFont, GlyphsAndTextAtScale) {
     std::vector<u32> px(16 * 16, 0);
     int x = banner_draw_text(px.data(), 16, 16, 0, 0, 2, 0x00123456u, "1 ");
     EXPECT_EQ(x, 16);
-    EXPECT_EQ(px[0 * 16 + 2], 0xFF123456u);   // '1' top row 010 at scale 2: columns 2..3
+    EXPECT_EQ(px[0 * 16 + 2], 0xFF123456u);  // '1' top row 010 at scale 2: columns 2..3
     EXPECT_EQ(px[1 * 16 + 3], 0xFF123456u);
     EXPECT_EQ(px[0 * 16 + 0], 0u);
 }

@@ -69,7 +69,7 @@ TEST(BatterySave, NewHighScoreSurvivesQuitAndRestart) {
     ASSERT_TRUE(sym.count("score") && sym.count("hi_score") && sym.count("lives") && sym.count("save_hi"))
         << "demo symbols not found beside " << KESTROVA_DEMO_CART;
     const unsigned score = sym.at("score"), hi = sym.at("hi_score"), lives = sym.at("lives");
-    const unsigned save_hi = sym.at("save_hi") - 0x6000;   // offset in the work RAM and its file
+    const unsigned save_hi = sym.at("save_hi") - 0x6000;  // offset in the work RAM and its file
 
     host_rig::ScratchDir dir;
     const std::string save = dir.file("kestrova-demo.sav");
@@ -87,8 +87,8 @@ TEST(BatterySave, NewHighScoreSurvivesQuitAndRestart) {
                       score, score + 1, score + 2, score + 3, score + 4, lives);
         host_rig::write_bytes(script, std::vector<u8>(lines, lines + std::strlen(lines)));
     }
-    host_rig::RunResult first = run_game({"--frames", "1500", "--input", script, "--save-file", save,
-                                               "--mem-frame", "1499", "--mem-out", dir.file("first.mem")});
+    host_rig::RunResult first = run_game({"--frames", "1500", "--input", script, "--save-file", save, "--mem-frame",
+                                          "1499", "--mem-out", dir.file("first.mem")});
     ASSERT_EQ(first.code, 0) << first.err;
     const std::vector<u8> record = dumped_ram(dir.file("first.mem"), hi, 5);
     ASSERT_EQ(record.size(), 5u);
@@ -101,8 +101,8 @@ TEST(BatterySave, NewHighScoreSurvivesQuitAndRestart) {
 
     // Second run, a fresh start of the program on the same save: the title
     // already shows the record, and a run without a game keeps it.
-    host_rig::RunResult second = run_game(
-        {"--frames", "60", "--save-file", save, "--mem-frame", "59", "--mem-out", dir.file("second.mem")});
+    host_rig::RunResult second =
+        run_game({"--frames", "60", "--save-file", save, "--mem-frame", "59", "--mem-out", dir.file("second.mem")});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(digits(dumped_ram(dir.file("second.mem"), hi, 5)), digits(record));
     file = host_rig::read_bytes(save);

@@ -3,9 +3,9 @@
 // power-up finds there, and the file holds exactly the battery-backed bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cart/cart.h"

@@ -24,8 +24,8 @@ std::vector<u8> ram_loop_image() {
     kt::InesSpec s;
     s.prg_16k = 1;
     std::vector<u8> img = host_rig::looping_image(s);
-    const u8 code[] = {0xA9, 0x4C, 0x8D, 0x00, 0x03, 0xA9, 0x00, 0x8D, 0x01, 0x03,
-                       0xA9, 0x03, 0x8D, 0x02, 0x03, 0x4C, 0x00, 0x03};
+    const u8 code[] = {0xA9, 0x4C, 0x8D, 0x00, 0x03, 0xA9, 0x00, 0x8D, 0x01,
+                       0x03, 0xA9, 0x03, 0x8D, 0x02, 0x03, 0x4C, 0x00, 0x03};
     std::copy(std::begin(code), std::end(code), img.begin() + 16);
     return img;
 }
@@ -63,7 +63,7 @@ TEST(CaptureLogFile, SumsRunsAndReportsTheLinesItDrops) {
     EXPECT_NE(second.err.find(": not a capture-log record; line dropped\n"), std::string::npos) << second.err;
     const std::string merged = text_of(log);
     EXPECT_EQ(jmp_count(merged), 2 * once) << merged;
-    EXPECT_NE(merged.find("\ninsn 0300 4C 1\n"), std::string::npos) << merged;   // the earlier run's own record
+    EXPECT_NE(merged.find("\ninsn 0300 4C 1\n"), std::string::npos) << merged;  // the earlier run's own record
     EXPECT_EQ(merged.find("not a record"), std::string::npos);
 }
 

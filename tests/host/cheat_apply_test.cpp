@@ -195,7 +195,7 @@ TEST_F(CheatApply, EveryWriteIsRecordedAndObserved) {
     u64 before = cyc_event_total(CYC_EV_CHEAT);
     run("hold 10-11 09");
     cheat_frame(0);
-    ASSERT_EQ(seen.size(), 1u);   // $11 already held 9
+    ASSERT_EQ(seen.size(), 1u);  // $11 already held 9
     EXPECT_EQ(seen[0], (std::pair<u16, u8>{0x10, 9}));
     EXPECT_EQ(cyc_event_total(CYC_EV_CHEAT), before + 1);
     CycEvent e{};

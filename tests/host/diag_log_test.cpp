@@ -24,9 +24,9 @@ namespace {
 
 struct Child {
     int status;
-    std::string log;   // the one session log ("" when none or several)
+    std::string log;  // the one session log ("" when none or several)
     std::vector<std::string> logs;
-    std::string out;   // the child's stdout and stderr when they were files
+    std::string out;  // the child's stdout and stderr when they were files
     std::string err;
 };
 
@@ -82,15 +82,17 @@ TEST(DiagLog, SessionLinesInOrderEndingWithTheExitRecord) {
     EXPECT_TRUE(std::regex_search(c.logs[0], std::regex("/tarvik-\\d{8}-\\d{6}-" + pid + "-1\\.log$"))) << c.logs[0];
     EXPECT_EQ(c.log,
               "[diagnostics] session version=0.1.0 revision=unrecorded pointer_bits=64 time=UTC backend=cycle\n"
-              "[diagnostics] POSIX pid=" + pid + " (Windows minidumps unavailable)\n"
-              "[diagnostics] startup: entered main; initializing host\n"
-              "[diagnostics] heartbeat frame=1 cycles=10 pc=8000\n"
-              "[diagnostics] heartbeat frame=300 cycles=30 pc=8002\n"
-              "[diagnostics] heartbeat frame=600 cycles=12345 pc=C123\n"
-              "[diagnostics] replay line 7\n"
-              "warned here\n"
-              "[diagnostics] exit code=3 frame=600 cycles=12345 pc=C123\n"
-              "[diagnostics] diagnostics stopped frame=600 cycles=12345 pc=C123\n");
+              "[diagnostics] POSIX pid=" +
+                  pid +
+                  " (Windows minidumps unavailable)\n"
+                  "[diagnostics] startup: entered main; initializing host\n"
+                  "[diagnostics] heartbeat frame=1 cycles=10 pc=8000\n"
+                  "[diagnostics] heartbeat frame=300 cycles=30 pc=8002\n"
+                  "[diagnostics] heartbeat frame=600 cycles=12345 pc=C123\n"
+                  "[diagnostics] replay line 7\n"
+                  "warned here\n"
+                  "[diagnostics] exit code=3 frame=600 cycles=12345 pc=C123\n"
+                  "[diagnostics] diagnostics stopped frame=600 cycles=12345 pc=C123\n");
     // The child's streams were files: left where they were.
     EXPECT_EQ(c.err, "warned here\n");
 }
@@ -105,8 +107,9 @@ TEST(DiagLog, ProcessEndsAreRecorded) {
         {"exit without a recorded code", [] {}, 0,
          "[diagnostics] process exit without recorded return code\n"
          "[diagnostics] diagnostics stopped frame=300 cycles=5 pc=1234\n"},
-        {"abort", [] { std::abort(); }, 134, "[diagnostics] heartbeat frame=300 cycles=5 pc=1234\n"
-                                             "[diagnostics] CRASH signal=SIGABRT\n"},
+        {"abort", [] { std::abort(); }, 134,
+         "[diagnostics] heartbeat frame=300 cycles=5 pc=1234\n"
+         "[diagnostics] CRASH signal=SIGABRT\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

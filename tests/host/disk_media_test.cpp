@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "cart/cart.h"
+#include "core/crc32.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
-#include "core/crc32.h"
 #include "disk/fds.h"
 #include "host/state.h"
 #include "tests/disk/disk_rig.h"
@@ -30,7 +30,7 @@ TEST(DiskMedia, RoundTripCarriesSideDataAndBookkeeping) {
     const Bytes original = side_stream(1);
     Bytes changed = original;
     changed[5000] = 0xAB;
-    changed.resize(changed.size() - 10);   // a shorter side is carried too
+    changed.resize(changed.size() - 10);  // a shorter side is carried too
     ASSERT_TRUE(fds_side_replace(1, changed.data(), static_cast<u32>(changed.size())));
     fds_drive.write_count = 17;
     const Bytes saved = media();
@@ -40,7 +40,7 @@ TEST(DiskMedia, RoundTripCarriesSideDataAndBookkeeping) {
     ASSERT_TRUE(load(two_side_image(), options(1)));
     EXPECT_TRUE(side_stream(1) == original);
     ASSERT_TRUE(fds_media_load(saved.data(), saved.size(), false));
-    EXPECT_TRUE(side_stream(1) == original);   // the check alone changes nothing
+    EXPECT_TRUE(side_stream(1) == original);  // the check alone changes nothing
     const u64 changes = fds_change_count();
     ASSERT_TRUE(fds_media_load(saved.data(), saved.size(), true));
     EXPECT_TRUE(side_stream(1) == changed);
@@ -101,7 +101,7 @@ TEST(DiskMedia, SideReplace) {
     EXPECT_FALSE(fds_side_replace(2, side1.data(), 10));
     EXPECT_FALSE(fds_side_replace(1, nullptr, 10));
     EXPECT_FALSE(fds_side_replace(1, side1.data(), 0));
-    reg_write(0x4025, 0x01);   // motor on with side 0 inserted
+    reg_write(0x4025, 0x01);  // motor on with side 0 inserted
     EXPECT_FALSE(fds_side_replace(0, side1.data(), 10));
     EXPECT_TRUE(fds_side_replace(1, side1.data(), 10));
     // Shrinking the inserted side pulls the head back inside it.
@@ -116,7 +116,7 @@ TEST(DiskMedia, IdentityOfTheSideBytes) {
     DiskLoadOptions o = options(0);
     DiskImageProbe full{}, announced{};
     const Bytes img1 = fwnes_image({side}, 1);
-    const Bytes img2 = fwnes_image({side}, 2);   // the second side is missing: zeros
+    const Bytes img2 = fwnes_image({side}, 2);  // the second side is missing: zeros
     Bytes padded = side;
     padded.resize(2 * 65500, 0);
     ASSERT_TRUE(fds_image_layout(img1.data(), img1.size(), &o, &full));

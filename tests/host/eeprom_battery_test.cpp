@@ -40,12 +40,8 @@ TEST(EepromBattery, LoaderSizesAndErasedContents) {
         size_t image0, image1;  // battery image sizes of index 0 and 1
     };
     const Case cases[] = {
-        {16, true, 256, 0, 256, 0},
-        {16, false, 0, 0, 0, 0},
-        {159, false, 128, 0, 128, 0},
-        {157, true, 256, 128, 128, 256},
-        {157, false, 256, 0, 0, 256},
-        {69, true, 0, 0, 8192, 0},
+        {16, true, 256, 0, 256, 0},      {16, false, 0, 0, 0, 0},      {159, false, 128, 0, 128, 0},
+        {157, true, 256, 128, 128, 256}, {157, false, 256, 0, 0, 256}, {69, true, 0, 0, 8192, 0},
     };
     for (const Case& t : cases) {
         load_board(t.board, t.battery);
@@ -80,7 +76,8 @@ TEST(EepromBattery, DevicesSurviveThroughTheSaveFiles) {
         load_board(t.board, true);
         EXPECT_EQ(cyc_cart.eeprom[t.device].data[3], 0xFF);
         ASSERT_TRUE(battery_save_load(path.c_str(), t.index));
-        for (u32 i = 0; i < t.size; ++i) ASSERT_EQ(cyc_cart.eeprom[t.device].data[i], static_cast<u8>(i * 5 + t.size)) << i;
+        for (u32 i = 0; i < t.size; ++i)
+            ASSERT_EQ(cyc_cart.eeprom[t.device].data[i], static_cast<u8>(i * 5 + t.size)) << i;
         // The other device is untouched.
         if (t.board == 157) {
             EXPECT_EQ(cyc_cart.eeprom[1 - t.device].data[0], 0xFF);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cheats.h"
 #include "disk/fds_commands.h"
+#include "host/cheats.h"
 #include "host/input_script.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/case_name.h"
@@ -19,8 +19,8 @@ namespace {
 struct Expect {
     i64 frame;
     int port;
-    u8 pad;    // the machine's / plain byte
-    u8 game;   // what the game module is shown
+    u8 pad;   // the machine's / plain byte
+    u8 game;  // what the game module is shown
     u32 ext;
 };
 
@@ -35,8 +35,7 @@ void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 const ScriptCase kCases[] = {
     {"StartThenRelease", "0 START\n5 -\n", {{0, 0, 0x10, 0x10, 0}, {4, 0, 0x10, 0x10, 0}, {5, 0, 0, 0, 0}}},
     {"SecondPort", "10 2:A+B\n", {{9, 1, 0, 0, 0}, {10, 1, 0xC0, 0xC0, 0}, {10, 0, 0, 0, 0}}},
-    {"Latch", "20 L1:START\n30 L1:=\n",
-     {{19, 0, 0, 0, 0}, {20, 0, 0, 0x10, 0}, {29, 0, 0, 0x10, 0}, {30, 0, 0, 0, 0}}},
+    {"Latch", "20 L1:START\n30 L1:=\n", {{19, 0, 0, 0, 0}, {20, 0, 0, 0x10, 0}, {29, 0, 0, 0x10, 0}, {30, 0, 0, 0, 0}}},
     {"ExtendedWord", "40 X1:L R\n", {{39, 0, 0, 0, 0}, {40, 0, 0, 0, 3}}},
     {"CaseInsensitive", "0 start\n1 Start\n2 sElEcT+a\n", {{0, 0, 0x10, 0x10, 0}, {2, 0, 0xA0, 0xA0, 0}}},
     {"CommentsAndBareLines", "# note\n0 B\nhello\n5\n", {{4, 0, 0x40, 0x40, 0}, {5, 0, 0, 0, 0}}},
@@ -78,7 +77,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     input_script_reset();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(input_script_load(path.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "input: 2 steps, 0 disk events, 0 cheat commands from " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "input: 2 steps, 0 disk events, 0 cheat commands from " + path + "\n");
     EXPECT_EQ(input_script_step_count(), 2u);
     input_script_reset();
 
@@ -93,7 +93,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
         host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(input_script_load(path.c_str()));
-        const std::string word = text.find("STRAT") != std::string::npos ? "4: unknown button \"STRAT\"" : "3: unknown button \"A,B\"";
+        const std::string word =
+            text.find("STRAT") != std::string::npos ? "4: unknown button \"STRAT\"" : "3: unknown button \"A,B\"";
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   path + ":" + word + " (buttons: A B SELECT START UP DOWN LEFT RIGHT, joined with +; - for none)\n");
         input_script_reset();
@@ -105,7 +106,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     disk_events_clear();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(input_script_load(path.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "input: 0 steps, 2 disk events, 0 cheat commands from " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "input: 0 steps, 2 disk events, 0 cheat commands from " + path + "\n");
     u32 n = 0;
     const DiskEvent* events = disk_events(&n);
     ASSERT_EQ(n, 2u);
@@ -128,7 +130,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     cheat_reset();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(input_script_load(path.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "input: 1 steps, 0 disk events, 2 cheat commands from " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "input: 1 steps, 0 disk events, 2 cheat commands from " + path + "\n");
     input_script_reset();
     const std::string bad = "10 HOLD\n";
     host_rig::write_bytes(path, std::vector<u8>(bad.begin(), bad.end()));
@@ -148,10 +151,14 @@ struct ZapperCase {
 };
 
 const ZapperCase kZapper[] = {
-    {"10 128 120 1\n20 0 0 0\n", true, 2},  {"# aim\n10 128 120 1 # fire\n\n", true, 1},
-    {"10 128 120 1\n5 0 0 0\n", false, 0},  {"10 128 120 2\n", false, 0},
-    {"10 128 120 1 x\n", false, 0},         {"10 128 120\n", false, 0},
-    {"-1 0 0 0\n", false, 0},               {"10 300 300 0\n10 5 5 1\n", true, 2},
+    {"10 128 120 1\n20 0 0 0\n", true, 2},
+    {"# aim\n10 128 120 1 # fire\n\n", true, 1},
+    {"10 128 120 1\n5 0 0 0\n", false, 0},
+    {"10 128 120 2\n", false, 0},
+    {"10 128 120 1 x\n", false, 0},
+    {"10 128 120\n", false, 0},
+    {"-1 0 0 0\n", false, 0},
+    {"10 300 300 0\n10 5 5 1\n", true, 2},
 };
 
 void PrintTo(const ZapperCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
@@ -167,8 +174,8 @@ TEST_P(ZapperSchedule, OrderedLinesOfFourValues) {
     EXPECT_EQ(zapper_script_load(path.c_str(), 0, message, sizeof message), c.ok);
     if (c.ok) {
         EXPECT_EQ(zapper_script_step_count(), c.steps);
-    }
-    else EXPECT_EQ(std::string(message), path + ": Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n");
+    } else
+        EXPECT_EQ(std::string(message), path + ": Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n");
     zapper_script_free();
 }
 

@@ -71,7 +71,7 @@ TEST_F(IsolatedCalls, EachEndOfACallIsReportedOnceByAddress) {
         cyc_mod_call_stats(&before);
         for (int attempt = 0; attempt < 2; ++attempt) {
             IsolatedCallRegs r = regs();
-            cyc_hw.ram[0x1F1] = 0x12;   // the high byte the extra pull takes for a return address
+            cyc_hw.ram[0x1F1] = 0x12;  // the high byte the extra pull takes for a return address
             testing::internal::CaptureStderr();
             EXPECT_EQ(cyc_mod_call(c.address, &r), c.returned) << std::hex << c.address;
             std::string err = testing::internal::GetCapturedStderr();
@@ -112,7 +112,7 @@ TEST_F(IsolatedCalls, AScopeLeavesTheMachineAsItFoundIt) {
     EXPECT_EQ(r.x, 0x42);
     EXPECT_EQ(cyc_hw.ram[0x10], 4);
     r = regs();
-    EXPECT_TRUE(cyc_mod_call(mod_rig::kStoresToPpu, &r));   // a PPU register and RAM change
+    EXPECT_TRUE(cyc_mod_call(mod_rig::kStoresToPpu, &r));  // a PPU register and RAM change
     cyc_mod_isolate_end();
     EXPECT_FALSE(cyc_mod_in_scope());
     EXPECT_EQ(cyc_state_hash(), state);
@@ -150,7 +150,7 @@ TEST_F(IsolatedCalls, ACommittedCallKeepsRamAndRegistersButNotPcOrStack) {
     const u16 pc = cyc_cpu.pc;
     const u8 s = cyc_cpu.s;
     IsolatedCallRegs r = regs(0, 0xE0);
-    r.p = 0x24 | 0x01;   // carry set going in; the routine clears it
+    r.p = 0x24 | 0x01;  // carry set going in; the routine clears it
     ASSERT_TRUE(cyc_mod_call_commit(mod_rig::kIncrements, &r));
     EXPECT_FALSE(cyc_mod_in_scope());
     EXPECT_EQ(cyc_hw.ram[0x10], 4);
@@ -189,7 +189,7 @@ TEST_F(IsolatedCalls, CallsAreTabledPerAddressUntilTheFrameEnds) {
     EXPECT_EQ(ev.kind, CYC_EV_MOD_CALL);
     EXPECT_EQ(ev.a, mod_rig::kIncrements);
     EXPECT_EQ(ev.b, 3u);
-    EXPECT_EQ(ev.extra, 3u * 18u);   // LDA zp, CLC, ADC #, STA zp, LDX #, RTS
+    EXPECT_EQ(ev.extra, 3u * 18u);  // LDA zp, CLC, ADC #, STA zp, LDX #, RTS
     u64 events = cyc_event_count();
     cyc_mod_flush_call_events();
     EXPECT_EQ(cyc_event_count(), events);
@@ -221,7 +221,7 @@ TEST_F(IsolatedCalls, OnlyTheHookedCommitRunsHookSitesAndTheRtsCallback) {
 TEST_F(IsolatedCalls, AKnownStretchIsSkippedOnlyWhenEveryConditionHolds) {
     ASSERT_TRUE(cyc_mod_isolate_begin());
     IsolatedCallRegs r = regs();
-    ASSERT_TRUE(cyc_mod_call(mod_rig::kIncrements, &r));   // sets the call's budget
+    ASSERT_TRUE(cyc_mod_call(mod_rig::kIncrements, &r));  // sets the call's budget
     const u8 code[] = {0xE6, 0x10, 0x60};
     const u8 other[] = {0xE6, 0x11, 0x60};
     for (int i = 0; i < 3; ++i) cyc_hw.ram[0x300 + i] = code[i];

@@ -14,14 +14,14 @@
 
 namespace mod_rig {
 
-constexpr u16 kCallSite = 0x8003;    // JSR $8200
-constexpr u16 kRoutine = 0x8200;     // INC $10; RTS
+constexpr u16 kCallSite = 0x8003;  // JSR $8200
+constexpr u16 kRoutine = 0x8200;   // INC $10; RTS
 constexpr u16 kAfterCall = 0x8006;
-constexpr u16 kForever = 0x8400;     // JMP $8400
+constexpr u16 kForever = 0x8400;       // JMP $8400
 constexpr u16 kPullsOneMore = 0x8410;  // PLA; RTS
-constexpr u16 kJams = 0x8420;        // JAM
-constexpr u16 kIncrements = 0x8430;  // LDA $10; CLC; ADC #1; STA $10; LDX #$42; RTS
-constexpr u16 kStoresToPpu = 0x8440; // LDA #9; STA $10; LDA #$80; STA $2000; RTS
+constexpr u16 kJams = 0x8420;          // JAM
+constexpr u16 kIncrements = 0x8430;    // LDA $10; CLC; ADC #1; STA $10; LDX #$42; RTS
+constexpr u16 kStoresToPpu = 0x8440;   // LDA #9; STA $10; LDA #$80; STA $2000; RTS
 
 inline void put(std::vector<u8>& image, u16 address, std::initializer_list<u8> bytes) {
     size_t at = 16 + (address - 0x8000u);

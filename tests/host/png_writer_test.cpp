@@ -18,8 +18,8 @@ namespace {
 
 struct PngCase {
     int width, height;
-    size_t raw_bytes;   // rows with their filter byte
-    int blocks;         // stored deflate blocks expected
+    size_t raw_bytes;  // rows with their filter byte
+    int blocks;        // stored deflate blocks expected
 };
 
 // 85 x 771 = 65,535 raw bytes (one block); 16 x 4,096 = 65,536 (two blocks).

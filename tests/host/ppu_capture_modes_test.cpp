@@ -24,7 +24,7 @@ constexpr int kPixels = PPU_WIDTH * PPU_HEIGHT;
 
 struct CaptureRun {
     const char* name;
-    const char* path;   // null: the demo cartridge, played with input
+    const char* path;  // null: the demo cartridge, played with input
     u32 align;
     u8 pal;
     int frames;

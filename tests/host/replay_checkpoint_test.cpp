@@ -27,8 +27,7 @@ void play_segment(const std::string& segment) {
     ASSERT_TRUE(cyc_state_load_file((segment + ".state").c_str(), msg, sizeof msg)) << msg;
     std::istringstream text(replay_rig::read_text(segment));
     std::string line;
-    while (std::getline(text, line) && line != "BEGIN") {
-    }
+    while (std::getline(text, line) && line != "BEGIN") {}
     int frames = 0;
     while (std::getline(text, line)) {
         if (line[0] == 'I') {
@@ -84,8 +83,8 @@ TEST(ReplayCheckpoint, RuntimeContinuesFromACheckpointToTheRecordedHashes) {
     const std::string segment = replay_rig::segment_path(replay_rig::session_base(dir.path()), 2);
 
     const std::string hashes = dir.file("hashes.txt");
-    host_rig::RunResult r = host_rig::run_exe({KESTROVA_DEMO_CART, "--headless", "--load-state", segment + ".state",
-                                               "--frames", "40", "--hash-out", hashes});
+    host_rig::RunResult r = host_rig::run_exe(
+        {KESTROVA_DEMO_CART, "--headless", "--load-state", segment + ".state", "--frames", "40", "--hash-out", hashes});
     ASSERT_EQ(r.code, 0) << r.err;
     // Each runtime hash line against the recorded one: frame, machine hash,
     // clock hash and cycle count.
@@ -101,8 +100,8 @@ TEST(ReplayCheckpoint, RuntimeContinuesFromACheckpointToTheRecordedHashes) {
         ASSERT_TRUE(std::getline(ran, line));
         long k;
         unsigned long long rmem, rhw, rcycles;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%ld trace=%*x mem=%llX %*s %*s %*s %*s %*s %*s %*s cycles=%llu hw=%llX", &k,
-                              &rmem, &rcycles, &rhw),
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld trace=%*x mem=%llX %*s %*s %*s %*s %*s %*s %*s cycles=%llu hw=%llX",
+                              &k, &rmem, &rcycles, &rhw),
                   4)
             << line;
         EXPECT_EQ(static_cast<unsigned long>(k), frame);

@@ -25,8 +25,8 @@ using replay_rig::Env;
 
 // One earlier session of `segments` segments with their sidecars, each file
 // `bytes` long, last written `age` minutes ago.
-std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments,
-                                        size_t bytes, int age) {
+std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments, size_t bytes,
+                                        int age) {
     std::vector<std::string> names;
     for (int n = 1; n <= segments; ++n) {
         char number[16];
@@ -66,22 +66,21 @@ TEST(ReplayPrune, NewestRecordingsKeptUpToCountAndSize) {
         host_rig::ScratchDir dir;
         std::vector<std::vector<std::string>> sessions;
         for (int i = 0; i < 6; ++i)
-            sessions.push_back(make_recording(dir.path(), "t-replay-2026010" + std::to_string(i) + "-120000-" + gone,
-                                              2, 1000, 10 * (i + 1)));
+            sessions.push_back(make_recording(dir.path(), "t-replay-2026010" + std::to_string(i) + "-120000-" + gone, 2,
+                                              1000, 10 * (i + 1)));
         // The oldest of all belongs to a process that still runs (this one).
         const std::vector<std::string> running =
             make_recording(dir.path(), "t-replay-20250101-000000-" + std::to_string(getpid()), 1, 1000, 1000);
-        const std::vector<std::string> others = {"notes.txt", "tarvik-20260101-000000-1-1.log",
-                                                 "t-000001.cycreplay", "t-replay-x-1-000001.cycreplay.old",
-                                                 "t-replay-x-1-00001.cycreplay"};
+        const std::vector<std::string> others = {"notes.txt", "tarvik-20260101-000000-1-1.log", "t-000001.cycreplay",
+                                                 "t-replay-x-1-000001.cycreplay.old", "t-replay-x-1-00001.cycreplay"};
         for (const std::string& name : others) host_rig::write_bytes(dir.file(name), {1});
 
         EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), c.keep, c.keep_bytes), 6 - c.kept) << c.keep;
         for (int i = 0; i < 6; ++i) {
             if (i < c.kept) {
                 EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
-            }
-            else EXPECT_TRUE(none_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
+            } else
+                EXPECT_TRUE(none_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
         }
         EXPECT_TRUE(all_exist(dir.path(), running));
         EXPECT_TRUE(all_exist(dir.path(), others));
@@ -128,8 +127,8 @@ TEST(ReplayPrune, ASessionIsAsNewAsItsNewestFile) {
         const std::vector<std::string> older =
             make_recording(dir.path(), "t-replay-20260101-120000-" + gone, 3, 10, 10);
         EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), 1, 1u << 30), 1) << current[newest];
-        EXPECT_TRUE(all_exist(dir.path(), current)) << "the session written a minute ago went; its newest file "
-                                                    << current[newest];
+        EXPECT_TRUE(all_exist(dir.path(), current))
+            << "the session written a minute ago went; its newest file " << current[newest];
         EXPECT_TRUE(none_exist(dir.path(), older)) << current[newest];
     }
 }
@@ -138,8 +137,8 @@ TEST(ReplayPrune, ASessionIsAsNewAsItsNewestFile) {
 // process may not signal it.
 TEST(ReplayPrune, AnotherUsersRunningRecordingStays) {
     host_rig::ScratchDir dir;
-    const std::vector<std::string> running = make_recording(
-        dir.path(), "t-replay-20250101-000000-" + host_rig::live_pid_of_another_user(), 1, 10, 1000);
+    const std::vector<std::string> running =
+        make_recording(dir.path(), "t-replay-20250101-000000-" + host_rig::live_pid_of_another_user(), 1, 10, 1000);
     const std::vector<std::string> finished =
         make_recording(dir.path(), "t-replay-20250102-000000-" + dead_pid(), 1, 10, 1000);
     const int removed = host_rig::as_another_user(

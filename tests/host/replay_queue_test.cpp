@@ -85,7 +85,7 @@ TEST(ReplayQueue, RecordsAcrossTheRingEndArriveWholeAndInOrder) {
 TEST(ReplayQueue, ProducerIsRefusedNotBlocked) {
     const struct {
         const char* name;
-        size_t record;     // payload bytes of each push
+        size_t record;  // payload bytes of each push
         bool stop_first;
         i32 error;
     } cases[] = {

@@ -15,8 +15,8 @@
 #include "core/run_loop.h"
 #include "host/cheats.h"
 #include "host/game_module.h"
-#include "host/present/present.h"
 #include "host/mods.h"
+#include "host/present/present.h"
 #include "host/replay.h"
 #include "host/state.h"
 #include "tests/host/replay_rig.h"
@@ -122,9 +122,9 @@ TEST(ReplaySegments, SettingsThatAreNoFileLeaveTheRecordingGoing) {
 
 struct ReasonCase {
     const char* name;
-    std::function<void()> between;   // runs after frame 1, before frame 2
-    const char* why;                 // of segment 2; null: no second segment
-    u32 policy = 0;                  // of frame 2
+    std::function<void()> between;  // runs after frame 1, before frame 2
+    const char* why;                // of segment 2; null: no second segment
+    u32 policy = 0;                 // of frame 2
 };
 
 TEST(ReplaySegments, EachBreakStartsASegmentWithItsReason) {
@@ -173,7 +173,8 @@ TEST(ReplaySegments, EachBreakStartsASegmentWithItsReason) {
             EXPECT_EQ(replay_rig::header_value(text, "FIRST_FRAME"), "1");
             EXPECT_EQ(host_rig::read_bytes(second + ".state"), state);
         } else {
-            EXPECT_EQ(replay_rig::header_value(text, "FIRST_FRAME"), c.name == std::string("frame outside the recorder") ? "3" : "2");
+            EXPECT_EQ(replay_rig::header_value(text, "FIRST_FRAME"),
+                      c.name == std::string("frame outside the recorder") ? "3" : "2");
         }
     }
 }

@@ -3,17 +3,17 @@
 // no save path may name the content image.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "cart/cart.h"
@@ -110,10 +110,10 @@ TEST(HostAtomicWrite, KeepingWritesThroughLinksWithTheFilesMode) {
     ScratchDir dir;
     ASSERT_EQ(mkdir(dir.file("store").c_str(), 0755), 0);
     struct Case {
-        const char* name;      // what the write is given
-        const char* target;    // where the bytes must land
-        const char* link;      // the link from name to target, or null
-        mode_t mode;           // the target's mode before (0: no target yet)
+        const char* name;    // what the write is given
+        const char* target;  // where the bytes must land
+        const char* link;    // the link from name to target, or null
+        mode_t mode;         // the target's mode before (0: no target yet)
         mode_t mode_after;
     };
     const Case cases[] = {
@@ -161,8 +161,7 @@ TEST(HostBatterySave, WrongLengthIsRefusedAndNothingImported) {
         host_rig::write_bytes(path, std::vector<u8>(size, 0x3C));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(battery_save_load(path.c_str(), 0)) << size;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "invalid save " + path + ": expected exactly 8192 bytes\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid save " + path + ": expected exactly 8192 bytes\n");
         for (int i = 0; i < 8192; ++i) ASSERT_EQ(cyc_cart.prg_ram[i], 0xA5) << "byte " << i << " of size " << size;
     }
     host_rig::write_bytes(path, std::vector<u8>(8192, 0x3C));
@@ -271,7 +270,8 @@ TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
     EXPECT_FALSE(battery_save_write(planted.c_str(), 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "cannot write save " + planted + ": " + planted + " is a link of another user (user " +
-                  std::to_string(other.uid) + ") in a folder others may write to; not followed; previous file retained\n");
+                  std::to_string(other.uid) +
+                  ") in a folder others may write to; not followed; previous file retained\n");
     EXPECT_EQ(host_rig::read_bytes(notes), old);
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"game.sav"});
     // The same link of this user's own is followed.

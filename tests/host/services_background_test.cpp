@@ -103,7 +103,7 @@ TEST_F(Background, InvalidPlaneIsRefusedWhileCapturing) {
     state_rig::Section* mod = state_rig::find(p, state_rig::tag("MOD "));
     ASSERT_NE(mod, nullptr);
     mod->data[64 + 8] = 0x00;
-    mod->data[64 + 9] = 0x02;   // entry 0 = 512
+    mod->data[64 + 9] = 0x02;  // entry 0 = 512
     std::vector<u8> bad = state_rig::build(p);
     char msg[200] = "";
     EXPECT_FALSE(cyc_state_load(bad.data(), bad.size(), msg, sizeof msg));

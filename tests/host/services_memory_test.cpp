@@ -29,7 +29,7 @@ protected:
         kt::InesSpec spec;
         spec.board = 1;
         spec.chr_8k = 0;
-        spec.byte8 = 2;   // 16 KB of program RAM
+        spec.byte8 = 2;  // 16 KB of program RAM
         image = host_rig::looping_image(spec);
         ASSERT_TRUE(state_rig::load_image(image));
     }
@@ -88,7 +88,7 @@ TEST_F(Services, WriteWatchSeesAChangedByteBeforeItLands) {
     cyc_write_watch[2048 + 5] = 1;
     watch_calls = 0;
     cyc_hw.ram[0x10] = 3;
-    EXPECT_TRUE(cyc_poke(0x10, 3));   // same value: no call
+    EXPECT_TRUE(cyc_poke(0x10, 3));  // same value: no call
     EXPECT_EQ(watch_calls, 0);
     EXPECT_TRUE(cyc_poke(0x810, 4));
     EXPECT_EQ(watch_calls, 1);
@@ -137,12 +137,12 @@ TEST_F(Services, RomPatchRules) {
     EXPECT_NE(cyc_rom_patches, nullptr);
     EXPECT_EQ(bus_read_decode(0x8001), 0x12);
 
-    const u32 off = 0x4000 + 1;   // second 16 KB bank, byte 1 (mapped at $C001 at power-on)
+    const u32 off = 0x4000 + 1;  // second 16 KB bank, byte 1 (mapped at $C001 at power-on)
     const u8 rom = image[16 + off];
     EXPECT_FALSE(rom_patch_set_offset(off, static_cast<u8>(rom ^ 1), 0x34));
     EXPECT_FALSE(rom_patch_set_offset(cyc_cart.prg_size, 0, 0x34));
     ASSERT_TRUE(rom_patch_set_offset(off, rom, 0x34));
-    ASSERT_TRUE(rom_patch_set_offset(off, rom, 0x35));   // replaces
+    ASSERT_TRUE(rom_patch_set_offset(off, rom, 0x35));  // replaces
     EXPECT_EQ(rom_patch_count(), 2);
     EXPECT_EQ(bus_read_decode(0xC001), 0x35);
     EXPECT_TRUE(rom_patch_remove_offset(off));
@@ -185,7 +185,7 @@ TEST_F(Services, PrgRomAccessDisablesNativeCode) {
 TEST_F(Services, PatchDataRefusesTheFirstByteOfTranslatedCode) {
     static u8 bitmap[NATIVE_CODE_BITMAP_BYTES];
     std::memset(bitmap, 0, sizeof bitmap);
-    bitmap[0] = 1;   // PRG offset 0 starts a translated instruction
+    bitmap[0] = 1;  // PRG offset 0 starts a translated instruction
     static GeneratedProgram program = cyc_no_program;
     program.native_code_bitmap = bitmap;
     native_install(&program);
@@ -245,7 +245,7 @@ TEST_F(Services, RegistersRoundTripWithoutPc) {
     EXPECT_EQ(g.x, 0x22);
     EXPECT_EQ(g.y, 0x33);
     EXPECT_EQ(g.s, 0xF0);
-    EXPECT_EQ(g.p, 0xE3);   // bit 5 always set
+    EXPECT_EQ(g.p, 0xE3);  // bit 5 always set
     EXPECT_EQ(g.pc, pc);
     EXPECT_EQ(cyc_cpu.c, 1);
     EXPECT_EQ(cyc_cpu.z, 1);

@@ -166,8 +166,8 @@ TEST_F(SessionText, TheKeyTableRefusesBadNamesAndAThirteenthKey) {
     EXPECT_FALSE(cyc_session_register_key("k", fallback<kSpeed>, nullptr, nullptr));
     EXPECT_TRUE(cyc_session_register_key(std::string(31, 'k').c_str(), fallback<kSpeed>, set<kSpeed>, nullptr));
     for (int i = 1; i < CYC_SESSION_KEY_MAX; ++i)
-        ASSERT_TRUE(cyc_session_register_key(("k" + std::to_string(i)).c_str(), fallback<kSpeed>, set<kSpeed>,
-                                             count_reset));
+        ASSERT_TRUE(
+            cyc_session_register_key(("k" + std::to_string(i)).c_str(), fallback<kSpeed>, set<kSpeed>, count_reset));
     EXPECT_FALSE(cyc_session_register_key("one-too-many", fallback<kSpeed>, set<kSpeed>, nullptr));
     // Registering a known name again replaces its callbacks and keeps its current formatter.
     ASSERT_TRUE(cyc_session_set_current("k1", current<kTitle>));

@@ -86,8 +86,7 @@ const std::vector<EditCase>& edit_cases() {
         {"CpuMissing", [](Parsed& p) { state_rig::remove(p, tag("CPU ")); }, SECTIONS},
         {"CpuOneByteShort", [](Parsed& p) { section_edit(p, "CPU ", [](auto& d) { d.pop_back(); }); }, SECTIONS},
         {"HwOneByteLong", [](Parsed& p) { section_edit(p, "HW  ", [](auto& d) { d.push_back(0); }); }, SECTIONS},
-        {"CartShort", [](Parsed& p) { section_edit(p, "CART", [](auto& d) { d.resize(d.size() - 8); }); },
-         SECTIONS},
+        {"CartShort", [](Parsed& p) { section_edit(p, "CART", [](auto& d) { d.resize(d.size() - 8); }); }, SECTIONS},
         {"PpuMissing", [](Parsed& p) { state_rig::remove(p, tag("PPU ")); }, SECTIONS},
         {"PiciShort", [](Parsed& p) { section_edit(p, "PICI", [](auto& d) { d.resize(100); }); }, SECTIONS},
         {"PiclMissing", [](Parsed& p) { state_rig::remove(p, tag("PICL")); }, SECTIONS},
@@ -95,18 +94,18 @@ const std::vector<EditCase>& edit_cases() {
         {"ApuShort", [](Parsed& p) { section_edit(p, "APU ", [](auto& d) { d.pop_back(); }); }, SECTIONS},
         {"TraceShort", [](Parsed& p) { section_edit(p, "TRAC", [](auto& d) { d.pop_back(); }); }, SECTIONS},
         {"ChrRamOnAChrRomCartridge",
-         [](Parsed& p) { p.sections.push_back({tag("CHRR"), std::vector<u8>(8192, 0)}); }, SECTIONS},
+         [](Parsed& p) {
+             p.sections.push_back({tag("CHRR"), std::vector<u8>(8192, 0)});
+         },
+         SECTIONS},
         {"TimeMissingInVersion2", [](Parsed& p) { state_rig::remove(p, tag("TIME")); }, TIME_MSG},
         {"TimePresentInVersion1", [](Parsed& p) { state_rig::set_u32(p.header, 8, 1); }, TIME_MSG},
-        {"TimeWrongLength", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { d.push_back(0); }); },
+        {"TimeWrongLength", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { d.push_back(0); }); }, TIME_MSG},
+        {"ExtraLinesOnNrom", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 0, 5); }); }, TIME_MSG},
+        {"ExtraLinesAbove262", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 0, 263); }); },
          TIME_MSG},
-        {"ExtraLinesOnNrom", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 0, 5); }); },
-         TIME_MSG},
-        {"ExtraLinesAbove262",
-         [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 0, 263); }); }, TIME_MSG},
         {"ActiveWithoutLine", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { d[4] = 1; }); }, TIME_MSG},
-        {"LineWithoutActive", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 2, 3); }); },
-         TIME_MSG},
+        {"LineWithoutActive", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { put<u16>(d, 2, 3); }); }, TIME_MSG},
         {"TimeReservedByte", [](Parsed& p) { section_edit(p, "TIME", [](auto& d) { d[7] = 1; }); }, TIME_MSG},
         {"ZapperMissingInVersion3", [](Parsed& p) { state_rig::set_u32(p.header, 8, 3); }, ZAPP_MSG},
         {"ZapperInVersion2",
@@ -119,7 +118,9 @@ const std::vector<EditCase>& edit_cases() {
          },
          ZAPP_MSG},
         {"RegionInVersion2",
-         [](Parsed& p) { p.sections.insert(p.sections.begin() + 3, {tag("REGN"), std::vector<u8>(8, 0)}); },
+         [](Parsed& p) {
+             p.sections.insert(p.sections.begin() + 3, {tag("REGN"), std::vector<u8>(8, 0)});
+         },
          REGION},
         {"Version4OnNtsc",
          [](Parsed& p) {
@@ -129,13 +130,11 @@ const std::vector<EditCase>& edit_cases() {
              p.sections.insert(p.sections.begin() + 3, {tag("REGN"), r});
          },
          REGION},
-        {"MasterTickPastTheCycle", [](Parsed& p) { section_edit(p, "HW  ", [](auto& d) { d[0] = 13; }); },
-         REGION},
+        {"MasterTickPastTheCycle", [](Parsed& p) { section_edit(p, "HW  ", [](auto& d) { d[0] = 13; }); }, REGION},
         {"AlignmentAbove3", [](Parsed& p) { section_edit(p, "HW  ", [](auto& d) { d[1] = 4; }); }, REGION},
-        {"ScanlinePastTheFrame",
-         [](Parsed& p) { section_edit(p, "PPU ", [](auto& d) { put<u16>(d, 0, 262); }); }, REGION},
-        {"DotPastTheLine", [](Parsed& p) { section_edit(p, "PPU ", [](auto& d) { put<u16>(d, 2, 341); }); },
+        {"ScanlinePastTheFrame", [](Parsed& p) { section_edit(p, "PPU ", [](auto& d) { put<u16>(d, 0, 262); }); },
          REGION},
+        {"DotPastTheLine", [](Parsed& p) { section_edit(p, "PPU ", [](auto& d) { put<u16>(d, 2, 341); }); }, REGION},
         {"ProcessorFlagNotABit",
          [](Parsed& p) { section_edit(p, "CPU ", [](auto& d) { d[offsetof(CpuState, c)] = 2; }); },
          "invalid processor state"},
@@ -151,9 +150,8 @@ const std::vector<EditCase>& edit_cases() {
          "invalid cartridge state"},
         {"PrgRamSlotPast128K",
          [](Parsed& p) {
-             section_edit(p, "CART", [](auto& d) {
-                 put<i32>(d, offsetof(CartState, prg_off), CART_SLOT_RAM | 0x1F800);
-             });
+             section_edit(p, "CART",
+                          [](auto& d) { put<i32>(d, offsetof(CartState, prg_off), CART_SLOT_RAM | 0x1F800); });
          },
          "invalid cartridge state"},
         {"ChrSlotPastThePatternRom",
@@ -170,7 +168,9 @@ const std::vector<EditCase>& edit_cases() {
          [](Parsed& p) { section_edit(p, "CART", [](auto& d) { put<u16>(d, offsetof(CartState, board), 2); }); },
          "invalid cartridge state"},
         {"OtherPrgSize",
-         [](Parsed& p) { section_edit(p, "CART", [](auto& d) { put<u32>(d, offsetof(CartState, prg_size), 1u << 30); }); },
+         [](Parsed& p) {
+             section_edit(p, "CART", [](auto& d) { put<u32>(d, offsetof(CartState, prg_size), 1u << 30); });
+         },
          "invalid cartridge state"},
         {"MirroringAbove3",
          [](Parsed& p) { section_edit(p, "CART", [](auto& d) { d[offsetof(CartState, mirroring)] = 4; }); },
@@ -181,8 +181,7 @@ const std::vector<EditCase>& edit_cases() {
         {"ColourPipelinePast63",
          [](Parsed& p) { section_edit(p, "PPU ", [](auto& d) { d[offsetof(PpuState, color) + 3] = 64; }); },
          "invalid picture processor state"},
-        {"PictureEntryPast511",
-         [](Parsed& p) { section_edit(p, "PICI", [](auto& d) { put<u16>(d, 1000, 512); }); },
+        {"PictureEntryPast511", [](Parsed& p) { section_edit(p, "PICI", [](auto& d) { put<u16>(d, 1000, 512); }); },
          "invalid picture processor state"},
         {"DutyPositionPast7",
          [](Parsed& p) {
@@ -193,14 +192,19 @@ const std::vector<EditCase>& edit_cases() {
          "invalid sound processor state"},
         {"TriangleStepPast31",
          [](Parsed& p) {
-             section_edit(p, "APU ", [](auto& d) { d[offsetof(ApuState, triangle) + offsetof(ApuTriangle, step)] = 32; });
+             section_edit(p, "APU ",
+                          [](auto& d) { d[offsetof(ApuState, triangle) + offsetof(ApuTriangle, step)] = 32; });
          },
          "invalid sound processor state"},
         {"DiskSectionOnACartridge",
-         [](Parsed& p) { p.sections.push_back({tag("FDSH"), std::vector<u8>(80, 0)}); },
+         [](Parsed& p) {
+             p.sections.push_back({tag("FDSH"), std::vector<u8>(80, 0)});
+         },
          "save state of a disk program"},
         {"HostSectionWithoutProvider",
-         [](Parsed& p) { p.sections.push_back({tag("HOST"), std::vector<u8>(40, 0)}); },
+         [](Parsed& p) {
+             p.sections.push_back({tag("HOST"), std::vector<u8>(40, 0)});
+         },
          "save state's host section does not match this host"},
     };
     return cases;

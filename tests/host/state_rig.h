@@ -16,8 +16,8 @@ struct Section {
 };
 
 struct Parsed {
-    std::vector<u8> header;          // 32 bytes
-    std::vector<Section> sections;   // without "END "
+    std::vector<u8> header;         // 32 bytes
+    std::vector<Section> sections;  // without "END "
 };
 
 u32 tag(const char (&s)[5]);

@@ -152,7 +152,7 @@ TEST_F(StateSections, UnregisteredModSectionsAreIgnored) {
     std::vector<u8> field(64 + 3, 0);
     std::memcpy(field.data(), "nobody", 6);
     p.sections.push_back({state_rig::tag("MOD "), field});
-    p.sections.push_back({state_rig::tag("MOD "), std::vector<u8>(10, 0)});   // shorter than a name field
+    p.sections.push_back({state_rig::tag("MOD "), std::vector<u8>(10, 0)});  // shorter than a name field
     std::vector<u8> state = state_rig::build(p);
     char msg[200] = "";
     EXPECT_TRUE(cyc_state_load(state.data(), state.size(), msg, sizeof msg)) << msg;

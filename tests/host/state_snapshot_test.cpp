@@ -29,8 +29,10 @@ void check_restore(bool compact) {
     lines(30);
     MachineSnapshot* s = machine_snapshot_new();
     ASSERT_NE(s, nullptr);
-    if (compact) machine_snapshot_capture_compact(s);
-    else machine_snapshot_capture_full(s);
+    if (compact)
+        machine_snapshot_capture_compact(s);
+    else
+        machine_snapshot_capture_full(s);
     std::vector<u8> state_before = state_rig::save();
     auto expected = lines(20);
     machine_snapshot_restore(s);

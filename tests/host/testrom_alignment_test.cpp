@@ -21,8 +21,8 @@
 namespace {
 
 struct AlignedRom {
-    const char* path;   // under the test-ROM folder
-    char protocol;      // 'P': status at $6000, 'Z': result byte at $F8
+    const char* path;  // under the test-ROM folder
+    char protocol;     // 'P': status at $6000, 'Z': result byte at $F8
 };
 
 // Vertical blank and the odd-frame skip, the flag clears at the end of vertical

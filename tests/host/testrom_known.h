@@ -8,7 +8,7 @@
 namespace kt {
 
 struct KnownFailure {
-    unsigned alignments = 0;   // bit n: expected to fail at alignment n
+    unsigned alignments = 0;  // bit n: expected to fail at alignment n
     std::string reason;
 };
 
@@ -27,8 +27,8 @@ std::map<std::string, KnownFailure> load_known_failures(std::vector<std::string>
 struct KnownVerdict {
     std::string note;
     bool regression = false;
-    bool known = false;        // failed, and listed at this alignment
-    bool now_passes = false;   // passed, though listed at this alignment
+    bool known = false;       // failed, and listed at this alignment
+    bool now_passes = false;  // passed, though listed at this alignment
 };
 // Where a ROM runs from: the copy under _nes20_prgram8k/ that declares the
 // program RAM its header leaves out, when the collection has one, else the ROM.

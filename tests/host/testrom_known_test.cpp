@@ -9,21 +9,13 @@ namespace {
 TEST(TestRomKnown, RowsAndTheirAlignments) {
     struct Case {
         const char* row;
-        unsigned mask;   // 0: refused
+        unsigned mask;  // 0: refused
     };
     const Case cases[] = {
-        {"a.nes\tall\twhy", 0xF},
-        {"a.nes\t0\twhy", 0x1},
-        {"a.nes\t0,2,3\twhy", 0xD},
-        {"a.nes\t3,1\twhy", 0xA},
-        {"a.nes\twhy", 0},          // the old two-field form
-        {"a.nes\t4\twhy", 0},
-        {"a.nes\t0,,1\twhy", 0},
-        {"a.nes\t0,\twhy", 0},
-        {"a.nes\t1,1\twhy", 0},
-        {"a.nes\t\twhy", 0},
-        {"a.nes\tall\t", 0},
-        {"\tall\twhy", 0},
+        {"a.nes\tall\twhy", 0xF}, {"a.nes\t0\twhy", 0x1},  {"a.nes\t0,2,3\twhy", 0xD}, {"a.nes\t3,1\twhy", 0xA},
+        {"a.nes\twhy", 0},  // the old two-field form
+        {"a.nes\t4\twhy", 0},     {"a.nes\t0,,1\twhy", 0}, {"a.nes\t0,\twhy", 0},      {"a.nes\t1,1\twhy", 0},
+        {"a.nes\t\twhy", 0},      {"a.nes\tall\t", 0},     {"\tall\twhy", 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -55,7 +47,7 @@ TEST(TestRomKnown, VerdictAgainstTheList) {
     };
     const Case cases[] = {
         {"a.nes", 2, false, false, true, false},
-        {"a.nes", 0, false, true, false, false},   // listed, but not at this alignment
+        {"a.nes", 0, false, true, false, false},  // listed, but not at this alignment
         {"a.nes", 3, true, false, false, true},
         {"a.nes", 1, true, false, false, false},
         {"b.nes", 2, false, true, false, false},

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -31,7 +31,7 @@
 namespace {
 
 struct Rom {
-    std::string path;       // as in the manifest
+    std::string path;  // as in the manifest
     std::string protocol;
     std::string run_path;   // the copy actually run
     bool zero_ram = false;  // powered on with zero-filled internal RAM
@@ -160,8 +160,10 @@ void run_suite_at(u32 alignment) {
     std::vector<Rom> roms;
     int multi_left = 0;
     for (const Rom& r : all) {
-        if (alignment % 2 != 0 && has_singles(r, all)) ++multi_left;
-        else roms.push_back(r);
+        if (alignment % 2 != 0 && has_singles(r, all))
+            ++multi_left;
+        else
+            roms.push_back(r);
     }
     // The multi-test images take longest: first, so that the two workers end together.
     std::stable_partition(roms.begin(), roms.end(), [&](const Rom& r) { return has_singles(r, all); });
@@ -240,9 +242,10 @@ void run_suite_at(u32 alignment) {
         std::printf("align %u %-6s %-70s %s%s\n", alignment, roms[i].protocol.c_str(), roms[i].path.c_str(),
                     verdicts[i].c_str(), kv.note.c_str());
     }
-    std::printf("test ROMs at alignment %u: %d run, %d passed, %d failed (%d known), %d known failures now pass"
-                " (%d multi-test images left to their singles; AccuracyCoin in AccuracyCoin/EachAlignment)\n",
-                alignment, static_cast<int>(roms.size()), passed, failed, expected, fixed, multi_left);
+    std::printf(
+        "test ROMs at alignment %u: %d run, %d passed, %d failed (%d known), %d known failures now pass"
+        " (%d multi-test images left to their singles; AccuracyCoin in AccuracyCoin/EachAlignment)\n",
+        alignment, static_cast<int>(roms.size()), passed, failed, expected, fixed, multi_left);
     std::fflush(stdout);
     for (const std::string& r : regressions)
         ADD_FAILURE() << r << " fails at alignment " << alignment << " and is not a known failure there";
@@ -257,4 +260,3 @@ TEST(TestRomSuite, WholeSuite) {
 }
 
 }  // namespace
-

@@ -31,19 +31,30 @@ TEST(ConsoleProfiles, ChoiceBySystemName) {
         const char* id;
         int32_t cap;
     } cases[] = {
-        {"PLAYSTATION", 0, "psx", 8},         {"super nintendo", 0, "snes", 8},
-        {"Nintendo 64", 0, "n64", 4},         {"GENESIS", 0, "genesis", 4},
-        {"SEGA GENESIS", 0, "genesis", 4},    {"game boy advance", 0, "gba", 1},
-        {"NINTENDO", 0, "nes", 4},            {"famicom disk system", 0, "nes", 4},
-        {"FAMICOM", 0, "nes", 4},             {"GAME BOY COLOR", 0, "gbc", 1},
-        {"GAME BOY", 0, "gb", 1},             {"NINTENDO DS", 0, "nds", 1},
-        {"MASTER SYSTEM", 0, "smsgg", 2},     {"VIRTUAL BOY", 4, "vb", 4},
+        {"PLAYSTATION", 0, "psx", 8},
+        {"super nintendo", 0, "snes", 8},
+        {"Nintendo 64", 0, "n64", 4},
+        {"GENESIS", 0, "genesis", 4},
+        {"SEGA GENESIS", 0, "genesis", 4},
+        {"game boy advance", 0, "gba", 1},
+        {"NINTENDO", 0, "nes", 4},
+        {"famicom disk system", 0, "nes", 4},
+        {"FAMICOM", 0, "nes", 4},
+        {"GAME BOY COLOR", 0, "gbc", 1},
+        {"GAME BOY", 0, "gb", 1},
+        {"NINTENDO DS", 0, "nds", 1},
+        {"MASTER SYSTEM", 0, "smsgg", 2},
+        {"VIRTUAL BOY", 4, "vb", 4},
         {"NINTENDO ENTERTAINMENT SYSTEM", 1, "nes", 4},
         // Whole names only: a longer or shorter name falls back.
-        {"GAME BOY ADVANCE SP", 0, "snes", 8}, {"NINTEND", 3, "psx", 8},
-        {nullptr, 0, "snes", 8},               {nullptr, 1, "psx", 8},
-        {nullptr, 2, "psx", 8},                {nullptr, 3, "psx", 8},
-        {nullptr, 4, "psx", 8},                {nullptr, 5, "psx", 8},
+        {"GAME BOY ADVANCE SP", 0, "snes", 8},
+        {"NINTEND", 3, "psx", 8},
+        {nullptr, 0, "snes", 8},
+        {nullptr, 1, "psx", 8},
+        {nullptr, 2, "psx", 8},
+        {nullptr, 3, "psx", 8},
+        {nullptr, 4, "psx", 8},
+        {nullptr, 5, "psx", 8},
         {"", 0, "snes", 8},
     };
     for (const Case& c : cases) {
@@ -81,7 +92,7 @@ TEST(ConsoleProfiles, RowsInTableOrderWithTheirColumns) {
         std::vector<std::string> page0, page1;
         int patterns;
         int audio_flag;
-    // clang-format off
+        // clang-format off
     } rows[] = {
         {"smsgg", "MASTER SYSTEM", false, "ROM", 12, "pad.tga", 2, 0, 0, 0, "1,3", 0x7FF,
          {"game", "controller"}, {"video", "audio", "hotkeys"}, 0, 0},
@@ -108,7 +119,7 @@ TEST(ConsoleProfiles, RowsInTableOrderWithTheirColumns) {
          {"game", "controller", "save"}, {"video", "audio", "input", "system", "hotkeys"}, 5, 1},
         {"snes", "SUPER NINTENDO", false, "ROM", 12, "pad.tga", 8, 0, 1, 1, "1,2,3,4", 0x7FF | (1 << 14) | (1 << 15),
          {"game", "controller"}, {"video", "audio", "hotkeys"}, 4, 0},
-    // clang-format on
+        // clang-format on
     };
     for (int i = 0; i < LAUNCHER_PROFILE_COUNT; ++i) {
         const LauncherConsoleProfile* p = launcher_profiles[i];

@@ -114,7 +114,10 @@ TEST_F(DiscSet, AutolocateFindsTheOtherDiscsByName) {
         {"Disc 1 -> Disc 2", "Game (Disc 1).cue", {"Game (Disc 2).cue"}, 1, "Game (Disc 2).cue"},
         {"word in any case, no blank", "game_CD1.bin", {"game_CD2.bin"}, 1, "game_CD2.bin"},
         {"Disc 10 is not disc 1", "Game (Disc 10).cue", {"Game (Disc 20).cue", "Game (Disc 2).cue"}, 0, ""},
-        {"every occurrence is renumbered", "Disc 1/Game Disc 1.cue", {"Disc 2/Game Disc 2.cue"}, 1,
+        {"every occurrence is renumbered",
+         "Disc 1/Game Disc 1.cue",
+         {"Disc 2/Game Disc 2.cue"},
+         1,
          "Disc 2/Game Disc 2.cue"},
         {"no file for the second disc", "Game (Disc 1).cue", {}, 0, ""},
     };

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "content_scratch.h"
-#include "launcher/core/content.h"
 #include "core/digest.h"
+#include "launcher/core/content.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ TEST_F(ContentIdentity, VerdictsAndMessages) {
     };
     const std::string not_recognised =
         "This file matches no known dump: it may be another revision or region, a hack, a translation or a bad "
-        "dump. Kestrova needs the ROM it was built from (SHA-256 " + good_hex + ").";
+        "dump. Kestrova needs the ROM it was built from (SHA-256 " +
+        good_hex + ").";
 
     struct Case {
         const char* what;
@@ -114,59 +115,79 @@ TEST_F(ContentIdentity, VerdictsAndMessages) {
         std::string identified_as;
     };
     const Case cases[] = {
-        {"expected SHA-256 matches", &good, [&](ZindelLauncherCGameDesc& d) {
+        {"expected SHA-256 matches", &good,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
-         }, 1, "ROM verified", "", ""},
-        {"expected SHA-256 differs", &other, [&](ZindelLauncherCGameDesc& d) {
+         },
+         1, "ROM verified", "", ""},
+        {"expected SHA-256 differs", &other,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
-         }, 4, "ROM not recognized", not_recognised, ""},
-        {"mismatch with a hint", &other, [&](ZindelLauncherCGameDesc& d) {
+         },
+         4, "ROM not recognized", not_recognised, ""},
+        {"mismatch with a hint", &other,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
              d.identify_hint = "Use your own cartridge dump.";
-         }, 4, "ROM not recognized", not_recognised + " Use your own cartridge dump.", ""},
-        {"CRC and SHA-256 must both match", &good, [&](ZindelLauncherCGameDesc& d) {
+         },
+         4, "ROM not recognized", not_recognised + " Use your own cartridge dump.", ""},
+        {"CRC and SHA-256 must both match", &good,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
              d.has_expected_crc32 = 1;
              d.expected_crc32 = 0x12345678;
-         }, 4, "ROM not recognized", "", ""},
-        {"ZIP archive", &zip, [&](ZindelLauncherCGameDesc& d) {
+         },
+         4, "ROM not recognized", "", ""},
+        {"ZIP archive", &zip,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
-         }, 5, "Archive, not a ROM",
+         },
+         5, "Archive, not a ROM",
          "This is a ZIP archive, not a ROM. Extract it first, then select the ROM file that was inside.", ""},
         {"nothing expected", &other, [](ZindelLauncherCGameDesc&) {}, 2, "ROM not verified", "", ""},
-        {"unsupported then supported row", &good, [&](ZindelLauncherCGameDesc& d) {
+        {"unsupported then supported row", &good,
+         [&](ZindelLauncherCGameDesc& d) {
              d.known_dumps = rows;
              d.known_dump_count = 2;
-         }, 1, "ROM verified", "", "Kestrova (World)"},
-        {"only an unsupported row matches", &good, [&](ZindelLauncherCGameDesc& d) {
+         },
+         1, "ROM verified", "", "Kestrova (World)"},
+        {"only an unsupported row matches", &good,
+         [&](ZindelLauncherCGameDesc& d) {
              d.known_dumps = bad_row;
              d.known_dump_count = 2;
              d.content_noun = "Cartridge";
-         }, 3, "Wrong Cartridge",
+         },
+         3, "Wrong Cartridge",
          "This is Kestrova (Beta). Kestrova needs Kestrova (World) (SHA-1 "
          "00112233445566778899aabbccddeeff00112233). Betas crash in level 3.",
          "Kestrova (Beta)"},
-        {"a supported row that does not match", &other, [&](ZindelLauncherCGameDesc& d) {
+        {"a supported row that does not match", &other,
+         [&](ZindelLauncherCGameDesc& d) {
              d.known_dumps = bad_row + 1;
              d.known_dump_count = 1;
-         }, 4, "ROM not recognized",
+         },
+         4, "ROM not recognized",
          "This file matches no known dump: it may be another revision or region, a hack, a translation or a bad "
-         "dump. Kestrova needs Kestrova (World) (SHA-1 00112233445566778899aabbccddeeff00112233).", ""},
-        {"the host names the unknown file", &other, [&](ZindelLauncherCGameDesc& d) {
+         "dump. Kestrova needs Kestrova (World) (SHA-1 00112233445566778899aabbccddeeff00112233).",
+         ""},
+        {"the host names the unknown file", &other,
+         [&](ZindelLauncherCGameDesc& d) {
              d.expected_sha256 = good_sha256;
              d.expected_sha256_count = 1;
              d.describe_unknown = [](void*, const uint8_t*, size_t size, char* out, int32_t) -> int32_t {
                  std::snprintf(out, 256, "A %zu-byte demo.", size);
                  return 1;
              };
-         }, 4, "ROM not recognized",
+         },
+         4, "ROM not recognized",
          "This file matches no known dump. A 5000-byte demo. Kestrova needs the ROM it was built from (SHA-256 " +
-             good_hex + ").", ""},
+             good_hex + ").",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

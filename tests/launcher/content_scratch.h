@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/types.h"
@@ -52,7 +52,9 @@ public:
         return path(name);
     }
 
-    std::string put(const std::string& name, const std::string& text) { return put(name, Bytes(text.begin(), text.end())); }
+    std::string put(const std::string& name, const std::string& text) {
+        return put(name, Bytes(text.begin(), text.end()));
+    }
 
     static Bytes read(const std::string& full) {
         std::ifstream in(full, std::ios::binary);
@@ -64,9 +66,12 @@ public:
         return std::string(b.begin(), b.end());
     }
 
-    static bool exists(const std::string& full) { return std::filesystem::exists(std::filesystem::symlink_status(full)); }
+    static bool exists(const std::string& full) {
+        return std::filesystem::exists(std::filesystem::symlink_status(full));
+    }
 
-    static std::unique_ptr<LauncherModel> model(const ZindelLauncherCGameDesc& desc, const LauncherSettings* s = nullptr) {
+    static std::unique_ptr<LauncherModel> model(const ZindelLauncherCGameDesc& desc,
+                                                const LauncherSettings* s = nullptr) {
         auto m = std::make_unique<LauncherModel>();
         zui_model_init(m.get(), s, &desc, nullptr);
         return m;

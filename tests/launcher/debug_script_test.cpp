@@ -17,7 +17,9 @@ struct Recorder {
     DbgScriptHost host{};
     Recorder() {
         host.ctx = this;
-        host.resize = [](void* c, int32_t w, int32_t h) { log(c, "size " + std::to_string(w) + "x" + std::to_string(h)); };
+        host.resize = [](void* c, int32_t w, int32_t h) {
+            log(c, "size " + std::to_string(w) + "x" + std::to_string(h));
+        };
         host.click = [](void* c, float x, float y) {
             log(c, "click " + std::to_string(int(x)) + "," + std::to_string(int(y)));
         };
@@ -136,8 +138,8 @@ TEST(DebugScript, ModelCommands) {
         const char* script;
         int32_t player;
     };
-    const PlayerCase players[] = {{"player:12", 7}, {"player:-3", 0}, {"player:4", 4}, {"player:99999999999", 7},
-                                  {"player:x", 7}};
+    const PlayerCase players[] = {
+        {"player:12", 7}, {"player:-3", 0}, {"player:4", 4}, {"player:99999999999", 7}, {"player:x", 7}};
     for (const PlayerCase& c : players) {
         dbg_script_load(c.script);
         dbg_script_run_step(&r.host, &m);

@@ -178,9 +178,9 @@ void blank_png(const std::filesystem::path& file, uint32_t side) {
         for (uint32_t i = count; i-- > 0;) put((value >> i) & 1u, 1);
     };
     const uint64_t raw = uint64_t(side) * (side + 1);
-    put(1, 1);        // final block
-    put(1, 2);        // fixed Huffman codes
-    code(0x30, 8);    // literal 0
+    put(1, 1);      // final block
+    put(1, 2);      // fixed Huffman codes
+    code(0x30, 8);  // literal 0
     uint64_t left = raw - 1;
     for (; left >= 258; left -= 258) {
         code(0xC5, 8);  // length 258

@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "content_scratch.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_util.h"
 #include "stubs/job_callbacks_stub.h"
-#include "content_scratch.h"
 
 class JobRig : public ContentScratch {
 public:

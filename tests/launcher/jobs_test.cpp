@@ -48,8 +48,8 @@ TEST_F(LauncherJobs, StartersClaimTheRecordOrSayWhy) {
              m->jobs.rebuild_status = "Compiling the port";
          },
          start_rebuild, LAUNCHER_JOB_REBUILD, "", "Compiling the port", "", "rebuild:" + kGame},
-        {"rebuild without content", [](LauncherModel*) {}, start_rebuild, -1, "", "",
-         "Select a ROM before rebuilding.", ""},
+        {"rebuild without content", [](LauncherModel*) {}, start_rebuild, -1, "", "", "Select a ROM before rebuilding.",
+         ""},
         {"rebuild without its callback",
          [](LauncherModel* m) {
              select_content(m, kGame);
@@ -121,8 +121,9 @@ TEST_F(LauncherJobs, NothingStartsWhenTheHostOffersNoJobs) {
     select_content(m, kGame);
     lc_copy(m->settings.bios_path, "/bios/retail.bin");
     lc_copy(m->toolchain_zip_path, "/z/tc.zip");
-    const Start starts[] = {start_rebuild, start_fmv_optimize, start_fmv_timing, start_bios, start_toolchain,
-                            [](LauncherModel* m) { zui_start_disc_prepare(m, kGame.c_str()); }};
+    const Start starts[] = {start_rebuild,    start_fmv_optimize,
+                            start_fmv_timing, start_bios,
+                            start_toolchain,  [](LauncherModel* m) { zui_start_disc_prepare(m, kGame.c_str()); }};
     for (const Start& start : starts) {
         start(m);
         EXPECT_EQ(m->busy, 0);
@@ -152,8 +153,8 @@ TEST_F(LauncherJobs, EachKindAppliesItsResultOnThePoll) {
         {"rebuild, restart", start_rebuild, 1, "/out/game", "", true, "Build complete — restarting…", "", 1,
          "/out/game", LAUNCHER_ACTION_RESTART},
         {"rebuild without a result path", start_rebuild, 1, "", "", false, "", "Rebuild failed.", 0, "", 0},
-        {"rebuild failing with its text", start_rebuild, 0, "", "cc: out of memory", false, "",
-         "cc: out of memory", 0, "", 0},
+        {"rebuild failing with its text", start_rebuild, 0, "", "cc: out of memory", false, "", "cc: out of memory", 0,
+         "", 0},
         {"FMV optimize, restart", start_fmv_optimize, 1, "/out/fmv", "", true, "FMV optimize complete — restarting…",
          "", 1, "/out/fmv", LAUNCHER_ACTION_RESTART},
         {"FMV optimize failing", start_fmv_optimize, 0, "", "", false, "", "FMV optimize failed.", 0, "", 0},
@@ -163,8 +164,7 @@ TEST_F(LauncherJobs, EachKindAppliesItsResultOnThePoll) {
         {"BIOS prepare failing", start_bios, 0, "", "", false, "", "BIOS prepare failed.", 0, "", 0},
         {"toolchain", start_toolchain, 1, "", "", false, "Build tools ready — continue with BIOS and disc.", "", 0, "",
          0},
-        {"toolchain failing", start_toolchain, 0, "", "unzip: bad archive", false, "", "unzip: bad archive", 0, "",
-         0},
+        {"toolchain failing", start_toolchain, 0, "", "unzip: bad archive", false, "", "unzip: bad archive", 0, "", 0},
         {"disc prepare failing", [](LauncherModel* m) { zui_start_disc_prepare(m, kGame.c_str()); }, 0, "", "", false,
          "", "Disc prepare failed.", 0, "", 0},
     };

@@ -44,8 +44,8 @@ TEST_F(LauncherWizard, PredicatesWithoutJobsOrModel) {
         EXPECT_FALSE(zui_bios_prepare_needed(p));
         EXPECT_FALSE(zui_bios_prepare_available(p));
     }
-    for (auto pred : {zui_play_needs_bios_prompt, zui_selection_complete, zui_mods_allowed, zui_play_ready,
-                      zui_netplay_content_ok})
+    for (auto pred :
+         {zui_play_needs_bios_prompt, zui_selection_complete, zui_mods_allowed, zui_play_ready, zui_netplay_content_ok})
         EXPECT_FALSE(pred(nullptr));
     // With jobs, a toolchain that is needed and neither present nor chosen is not ready.
     m->jobs.toolchain_needed = 1;

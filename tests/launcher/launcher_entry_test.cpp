@@ -196,8 +196,11 @@ TEST_F(LauncherEntryCore, SaveOnPlayNoticeOnlyForThe16BitConsole) {
         bool with_desc;
         uint8_t flag;
     };
-    const Case cases[] = {{"SUPER NINTENDO", true, 1}, {"super nintendo", true, 1},
-                          {"NINTENDO ENTERTAINMENT SYSTEM", true, 0}, {nullptr, true, 0}, {nullptr, false, 0}};
+    const Case cases[] = {{"SUPER NINTENDO", true, 1},
+                          {"super nintendo", true, 1},
+                          {"NINTENDO ENTERTAINMENT SYSTEM", true, 0},
+                          {nullptr, true, 0},
+                          {nullptr, false, 0}};
     for (const Case& c : cases) {
         desc.system_name = c.system_name;
         int32_t flag = -1;

@@ -27,8 +27,8 @@ struct InitCase {
     std::function<void(const LauncherModel&)> check;
 };
 
-const ZindelLauncherCDisc three_discs[] = {{1, "One", "/d/1.cue"}, {2, "Two", "/d/2.cue"}, {3, "Three", ""},
-                                           {4, "Four", "/d/4.cue"}, {5, "Five", "/d/5.cue"}};
+const ZindelLauncherCDisc three_discs[] = {
+    {1, "One", "/d/1.cue"}, {2, "Two", "/d/2.cue"}, {3, "Three", ""}, {4, "Four", "/d/4.cue"}, {5, "Five", "/d/5.cue"}};
 
 TEST(LauncherModel, InitTable) {
     const InitCase cases[] = {
@@ -55,7 +55,8 @@ TEST(LauncherModel, InitTable) {
              EXPECT_STREQ(m.profile->id, "nes");
              EXPECT_EQ(m.max_players, 4);
          }},
-        {"no system name, no psx trigger", true, [](ZindelLauncherCGameDesc& d, LauncherSettings&) { d.max_players = 12; },
+        {"no system name, no psx trigger", true,
+         [](ZindelLauncherCGameDesc& d, LauncherSettings&) { d.max_players = 12; },
          [](const LauncherModel& m) {
              EXPECT_STREQ(m.profile->id, "snes");
              EXPECT_EQ(m.max_players, 8);
@@ -164,7 +165,8 @@ TEST(LauncherModel, InitTable) {
              s.window_width = 1000;
          },
          [](const LauncherModel& m) { EXPECT_EQ(m.settings.window_width, 960); }},
-        {"width 1000 kept without it", true, [](ZindelLauncherCGameDesc&, LauncherSettings& s) { s.window_width = 1000; },
+        {"width 1000 kept without it", true,
+         [](ZindelLauncherCGameDesc&, LauncherSettings& s) { s.window_width = 1000; },
          [](const LauncherModel& m) { EXPECT_EQ(m.settings.window_width, 1000); }},
         {"counts, hotkeys and the bitmask player", true,
          [](ZindelLauncherCGameDesc& d, LauncherSettings& s) {
@@ -401,7 +403,8 @@ TEST(LauncherModel, NetplayServiceNamesTheLobby) {
 }
 
 TEST(LauncherModel, ScreenNamesAndAccessors) {
-    const char* names[] = {"Dashboard", "Settings", "Controller", "Netplay", "Mods", "Assist Tools", "Credits", "Lobby"};
+    const char* names[] = {"Dashboard", "Settings",     "Controller", "Netplay",
+                           "Mods",      "Assist Tools", "Credits",    "Lobby"};
     for (int i = 0; i < 8; ++i) EXPECT_STREQ(zui_screen_name(i), names[i]);
     EXPECT_STREQ(zui_screen_name(8), "?");
     EXPECT_STREQ(zui_screen_name(-1), "?");

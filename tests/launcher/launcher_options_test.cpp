@@ -121,8 +121,11 @@ TEST(LauncherOptions, WindowSizeFollowsAspect) {
     const struct {
         int32_t aspect;
         const char* label;
-    } cases[] = {{-1, "1280 \xC3\x97 960"}, {0, "1280 \xC3\x97 960"}, {1, "1280 \xC3\x97 720"},
-                 {2, "1280 \xC3\x97 548"}, {5, "1280 \xC3\x97 548"}};
+    } cases[] = {{-1, "1280 \xC3\x97 960"},
+                 {0, "1280 \xC3\x97 960"},
+                 {1, "1280 \xC3\x97 720"},
+                 {2, "1280 \xC3\x97 548"},
+                 {5, "1280 \xC3\x97 548"}};
     for (const auto& c : cases) {
         m->settings.aspect = c.aspect;
         EXPECT_STREQ(zui_window_size_label(m.get()), c.label);
@@ -186,8 +189,8 @@ TEST(LauncherOptions, FilterAndToggles) {
 std::vector<std::string> collect(const LauncherModel* m, ZuiAdvanceFn advance, ZuiLabelFn label, int* count) {
     std::vector<std::string> out;
     *count = zui_collect_option_labels(
-        m, advance, label, [](const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
-        &out);
+        m, advance, label,
+        [](const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); }, &out);
     return out;
 }
 
@@ -217,8 +220,11 @@ TEST(LauncherOptions, LabelCollector) {
         &count);
     EXPECT_EQ(count, ZUI_COLLECT_MAX);
     EXPECT_EQ(labels.back(), "n63");
-    EXPECT_EQ(zui_collect_option_labels(m.get(), nullptr, zui_vsync_label, [](const char*, void*) {}, nullptr), 0);
-    EXPECT_EQ(zui_collect_option_labels(nullptr, zui_vsync_cycle, zui_vsync_label, [](const char*, void*) {}, nullptr),
+    EXPECT_EQ(zui_collect_option_labels(
+                  m.get(), nullptr, zui_vsync_label, [](const char*, void*) {}, nullptr),
+              0);
+    EXPECT_EQ(zui_collect_option_labels(
+                  nullptr, zui_vsync_cycle, zui_vsync_label, [](const char*, void*) {}, nullptr),
               0);
 }
 
@@ -227,8 +233,8 @@ TEST(LauncherOptions, AspectCycle) {
         int32_t mask;
         int32_t from;
         int32_t to;
-    } cases[] = {{4, 0, 2}, {4, 2, 0}, {4, 1, 2}, {6, 0, 1}, {6, 1, 2}, {6, 2, 0},
-                 {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 2}};
+    } cases[] = {{4, 0, 2}, {4, 2, 0}, {4, 1, 2}, {6, 0, 1}, {6, 1, 2},
+                 {6, 2, 0}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 2}};
     for (const auto& c : cases) {
         auto m = fresh();
         m->aspect_mask = c.mask;

@@ -88,8 +88,8 @@ TEST(LauncherPorts, BindingCodes) {
     const struct {
         int player, button;
         int32_t code;
-    } cases[] = {{1, 3, 1008}, {0, 3, 4},  {1, 0, 1001}, {1, 30, 1000 + (1 << 30)},
-                 {1, 31, 0},   {0, 31, 32}, {1, 32, 0},  {0, 32, 0}, {0, -1, 0}};
+    } cases[] = {{1, 3, 1008}, {0, 3, 4},  {1, 0, 1001}, {1, 30, 1000 + (1 << 30)}, {1, 31, 0}, {0, 31, 32},
+                 {1, 32, 0},   {0, 32, 0}, {0, -1, 0}};
     for (const auto& c : cases) EXPECT_EQ(zui_binding_code(m.get(), c.player, c.button), c.code) << c.button;
 }
 

@@ -45,8 +45,8 @@ TEST(LauncherWindowIni, FileGivesSizeOrTheDefault) {
 
 TEST(LauncherWindowIni, UnknownOrOverlongFolderIsNeitherReadNorWritten) {
     std::string folder(1004, 'd');
-    std::string fits = folder.substr(0, 1003) + "/config.ini";   // folder part 1,004 with its separator
-    std::string too_long = folder + "/config.ini";               // 1,005
+    std::string fits = folder.substr(0, 1003) + "/config.ini";  // folder part 1,004 with its separator
+    std::string too_long = folder + "/config.ini";              // 1,005
     ZindelLauncherCGameDesc desc{};
     LauncherWindowIni ini;
 

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,22 +81,27 @@ protected:
 
 TEST_F(Moderation, LoadsHandEditedFiles) {
     const std::string id39(39, 'k'), id40(40, 'l');
-    write("stray = before any section\n"
-          "[blocked]\r\n"
-          "  dup = First  \r\n"
-          "dup=Second\n"
-          "# a comment\n"
-          "; another\n"
-          "noname\n"
-          "\t = empty id\n" +
-          id39 + " = thirty-nine\n" + id40 + " = forty\n" +
-          "[Ignored]\n"
-          "hidden = wrong letter case\n"
-          "[ignored]\n"
-          "chatty = " + std::string(80, 'n') + "\n");
+    write(
+        "stray = before any section\n"
+        "[blocked]\r\n"
+        "  dup = First  \r\n"
+        "dup=Second\n"
+        "# a comment\n"
+        "; another\n"
+        "noname\n"
+        "\t = empty id\n" +
+        id39 + " = thirty-nine\n" + id40 + " = forty\n" +
+        "[Ignored]\n"
+        "hidden = wrong letter case\n"
+        "[ignored]\n"
+        "chatty = " +
+        std::string(80, 'n') + "\n");
     load();
     const std::vector<Entry> expected = {
-        {"dup", "First", 2}, {"dup", "Second", 2}, {"noname", "", 2}, {id39, "thirty-nine", 2},
+        {"dup", "First", 2},
+        {"dup", "Second", 2},
+        {"noname", "", 2},
+        {id39, "thirty-nine", 2},
         {"chatty", std::string(63, 'n'), 1},
     };
     EXPECT_EQ(entries(), expected);

@@ -2,8 +2,8 @@
 // served without a window and answered in "<record>.status" with one JSON line.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <string>
@@ -48,16 +48,31 @@ struct Refusal {
 
 TEST(NetplayHandoff, FailuresAnswerWithTheirReason) {
     const Refusal cases[] = {
-        {"refused with text", [](HandoffServiceStub& s, ClearModsStub&) { s.accept_answer = 3; s.refusal = "wrong lobby"; },
+        {"refused with text",
+         [](HandoffServiceStub& s, ClearModsStub&) {
+             s.accept_answer = 3;
+             s.refusal = "wrong lobby";
+         },
          "wrong lobby"},
         {"refused without text", [](HandoffServiceStub& s, ClearModsStub&) { s.accept_answer = 1; },
          "the game refused the launch record"},
         {"unsettled with last_error",
-         [](HandoffServiceStub& s, ClearModsStub&) { s.session_answer = 0; s.last_error = "host left"; },
+         [](HandoffServiceStub& s, ClearModsStub&) {
+             s.session_answer = 0;
+             s.last_error = "host left";
+         },
          "the game could not settle the match: host left"},
-        {"settled but not valid", [](HandoffServiceStub& s, ClearModsStub&) { s.session.valid = 0; s.last_error = ""; },
+        {"settled but not valid",
+         [](HandoffServiceStub& s, ClearModsStub&) {
+             s.session.valid = 0;
+             s.last_error = "";
+         },
          "the game could not settle the match"},
-        {"unsettled without last_error", [](HandoffServiceStub& s, ClearModsStub&) { s.session_answer = 0; s.drop_last_error(); },
+        {"unsettled without last_error",
+         [](HandoffServiceStub& s, ClearModsStub&) {
+             s.session_answer = 0;
+             s.drop_last_error();
+         },
          "the game could not settle the match"},
         {"mods not cleared", [](HandoffServiceStub&, ClearModsStub& m) { m.answer = 0; },
          "the game's mods could not be cleared for the match"},
@@ -130,8 +145,8 @@ TEST(NetplayHandoff, RecordSizesAndPaths) {
         EXPECT_EQ(a.ok, c.accepted) << c.size;
         if (c.accepted) {
             EXPECT_EQ(svc.record_seen.size(), c.size);
-        }
-        else EXPECT_EQ(a.why, "the launch record " + record + " is empty or too large") << c.size;
+        } else
+            EXPECT_EQ(a.why, "the launch record " + record + " is empty or too large") << c.size;
     }
 
     lt::TempDir dir;
@@ -156,8 +171,7 @@ TEST(NetplayHandoff, RecordSizesAndPaths) {
 }
 
 TEST(NetplayHandoff, ThisGameWithoutServiceOrSettingsIsRefused) {
-    const char* no_service =
-        "this build of the game cannot start a match it did not negotiate itself; update the game";
+    const char* no_service = "this build of the game cannot start a match it did not negotiate itself; update the game";
     lt::TempDir dir;
     std::string record = dir.file("r");
     lt::write_file(record, "x");
@@ -186,7 +200,9 @@ TEST(NetplayHandoff, ReasonIsEscapedIntoOneLine) {
     };
     const EscapeCase cases[] = {
         {"line\nfeed \"q\" back\\slash", "{\"ok\":false,\"why\":\"line feed \\\"q\\\" back\\\\slash\"}\n"},
-        {"tab\there\x7f" "del", "{\"ok\":false,\"why\":\"tab here del\"}\n"},
+        {"tab\there\x7f"
+         "del",
+         "{\"ok\":false,\"why\":\"tab here del\"}\n"},
         {"caf\xC3\xA9 ok", "{\"ok\":false,\"why\":\"caf\xC3\xA9 ok\"}\n"},
         {"bad \xC3 byte", "{\"ok\":false,\"why\":\"bad \xEF\xBF\xBD byte\"}\n"},
         {"overlong \xC0\xAF", "{\"ok\":false,\"why\":\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\"}\n"},

@@ -65,7 +65,8 @@ TEST(NetplayService, ErrorCodesBecomeTextsForTheirTarget) {
         int32_t target;
     } cases[] = {
         {"name_rejected", "", "That name can't be used. Please pick another one.", NETPLAY_ERROR_NAME},
-        {"lobby_name_rejected", "", "That lobby name can't be used. Please rename the lobby.", NETPLAY_ERROR_LOBBY_NAME},
+        {"lobby_name_rejected", "", "That lobby name can't be used. Please rename the lobby.",
+         NETPLAY_ERROR_LOBBY_NAME},
         {"need_players", "", "Need two players before starting.", NETPLAY_ERROR_STATUS},
         {"game_mismatch", "", "This lobby is for a different game.", NETPLAY_ERROR_STATUS},
         {"cooldown", "", "Matchmaking: Cooldown For Declining", NETPLAY_ERROR_STATUS},
@@ -143,7 +144,8 @@ TEST(NetplayService, JoinAndHostAnswersBecomeTexts) {
         {-2, NETPLAY_JOIN_PASSWORD, "Incorrect password."},
         {-2, NETPLAY_JOIN_DIRECT, "Incorrect password."},
         {-3, NETPLAY_JOIN_PASSWORD, "No LAN/Direct IP lobby at that address."},
-        {-3, NETPLAY_JOIN_ROW, "No LAN/Direct IP lobby at that address. If the host is online, join from the server list."},
+        {-3, NETPLAY_JOIN_ROW,
+         "No LAN/Direct IP lobby at that address. If the host is online, join from the server list."},
         {-4, NETPLAY_JOIN_PASSWORD, "Could not join lobby."},
         {7, NETPLAY_JOIN_DIRECT, "Could not join (lobby full, already started, or game/version mismatch)."},
         {-2, NETPLAY_JOIN_ROW, "Could not join lobby."},
@@ -183,8 +185,8 @@ TEST(NetplayService, PortTextRules) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"7777", true}, {"1", true}, {"65535", true}, {"65536", false}, {"0", false},
-                 {"", false},    {"77a", false}, {"-1", false}, {"999999999999", false}};
+    } cases[] = {{"7777", true}, {"1", true},    {"65535", true}, {"65536", false},       {"0", false},
+                 {"", false},    {"77a", false}, {"-1", false},   {"999999999999", false}};
     for (const Case& c : cases) EXPECT_EQ(netplay_port_text_valid(c.text), c.ok) << c.text;
     ScriptedNetplay svc;
     auto m = model_with(&svc);

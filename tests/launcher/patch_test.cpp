@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "content_scratch.h"
-#include "launcher/core/content.h"
 #include "core/digest.h"
+#include "launcher/core/content.h"
 #include "launcher/core/patch.h"
 
 namespace {
@@ -138,8 +138,8 @@ TEST(RomPatch, Kinds) {
         std::string bytes;
         int kind;
     };
-    const Case cases[] = {{"PATCHxx", PATCH_IPS}, {"IPS32", PATCH_IPS32}, {"BPS1", PATCH_BPS}, {"PATC", PATCH_UNKNOWN},
-                          {"BPS", PATCH_UNKNOWN}, {"UPS1xxxx", PATCH_UNKNOWN}};
+    const Case cases[] = {{"PATCHxx", PATCH_IPS},  {"IPS32", PATCH_IPS32}, {"BPS1", PATCH_BPS},
+                          {"PATC", PATCH_UNKNOWN}, {"BPS", PATCH_UNKNOWN}, {"UPS1xxxx", PATCH_UNKNOWN}};
     for (const Case& c : cases)
         EXPECT_EQ(patch_kind(reinterpret_cast<const u8*>(c.bytes.data()), c.bytes.size()), c.kind) << c.bytes;
 }
@@ -222,8 +222,11 @@ TEST(RomPatch, BpsTable) {
     const Case cases[] = {
         {"every command", src, good, true, target},
         {"source CRC differs", counting_bytes(32, 1), good, false, {}},
-        {"declared source size differs", src, all.build(src, target.size(), digest_crc32(target.data(), target.size()), 31),
-         false, {}},
+        {"declared source size differs",
+         src,
+         all.build(src, target.size(), digest_crc32(target.data(), target.size()), 31),
+         false,
+         {}},
         {"commands go on past the target", src, trailing.build(src, target), false, {}},
         {"commands end before the target", src, short_cmds.build(src, target), false, {}},
         {"target CRC differs", src, all.build(src, target.size(), 0x12345678), false, {}},
@@ -330,13 +333,11 @@ TEST_F(RomPatchPrepare, RefusalsInOrder) {
         const char* status;
     };
     const Case cases[] = {
-        {"unverified source",
-         [](RomPatchPrepare&, LauncherModel& m) { m.verdict = CONTENT_UNKNOWN; },
+        {"unverified source", [](RomPatchPrepare&, LauncherModel& m) { m.verdict = CONTENT_UNKNOWN; },
          "The source ROM must verify before applying a patch."},
         {"no cache folder", [](RomPatchPrepare&, LauncherModel& m) { m.patch_cache_dir = ""; },
          "Patch file or cache directory is unavailable."},
-        {"patch file gone",
-         [](RomPatchPrepare& t, LauncherModel&) { std::filesystem::remove(t.path("fix.ips")); },
+        {"patch file gone", [](RomPatchPrepare& t, LauncherModel&) { std::filesystem::remove(t.path("fix.ips")); },
          "Could not read the source ROM or patch file."},
         {"patch for another ROM",
          [](RomPatchPrepare& t, LauncherModel&) { t.put("fix.ips", std::string("not a patch")); },

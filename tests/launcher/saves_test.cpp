@@ -1,8 +1,8 @@
 // The battery save's replace and delete with their ".bak" copy, the game
 // password record inside a save and in a text file, and the Zapper toggles.
+#include "launcher/core/saves.h"
 #include "content_scratch.h"
 #include "launcher/core/content.h"
-#include "launcher/core/saves.h"
 
 using SaveBackup = ContentScratch;
 using GamePassword = ContentScratch;

@@ -2,8 +2,8 @@
 // in the working folder, beside the executable and beside a rebuilt one; the
 // remembered path read back; a verified ROM remembered by its real path.
 #include "content_scratch.h"
-#include "launcher/core/content.h"
 #include "core/digest.h"
+#include "launcher/core/content.h"
 #include "stubs/selection_hook_stub.h"
 
 namespace {
@@ -68,7 +68,8 @@ TEST_F(RememberedSelection, WrittenAndRemovedInBothFolders) {
 TEST_F(RememberedSelection, DiscSetRebuiltExecutableAndHostHooks) {
     std::string d1 = put("discs/one.cue", "1");
     std::string d3 = put("discs/three.cue", "3");
-    const ZindelLauncherCDisc rows[] = {{1, nullptr, d1.c_str()}, {2, nullptr, "/defaults/two.cue"}, {3, nullptr, "/x.cue"}};
+    const ZindelLauncherCDisc rows[] = {
+        {1, nullptr, d1.c_str()}, {2, nullptr, "/defaults/two.cue"}, {3, nullptr, "/x.cue"}};
     SelectionHookStub hooks;
     ZindelLauncherCGameDesc d{};
     d.system_name = "PLAYSTATION";

@@ -97,8 +97,10 @@ TEST_F(SnesConfig, LoadReadsTheOfferedKeys) {
 
 TEST_F(SnesConfig, LoadIgnoresWhatDoesNotConvert) {
     std::string long_line = "WindowScale = 2" + std::string(2100, ' ') + "\n";
-    write("[Graphics]\nVSync = yes\nWindowScale = 9\n" + long_line + "OutputMethod = Direct3D\n"
-          "Fullscreen = 1x\nShader = " + std::string(600, 'p') + "\n");
+    write("[Graphics]\nVSync = yes\nWindowScale = 9\n" + long_line +
+          "OutputMethod = Direct3D\n"
+          "Fullscreen = 1x\nShader = " +
+          std::string(600, 'p') + "\n");
     desc.vsync_option = 1;
     desc.custom_shader_option = 1;
     LauncherSettings s{};
@@ -138,13 +140,13 @@ TEST_F(SnesConfig, SaveWritesOnlyChangedKeys) {
     LauncherSettings snap{};
     snes_config_load(&snap, &desc);
     LauncherSettings live = snap;
-    live.vsync = 3;             // written as "adaptive"
-    live.aspect = 2;            // written as "1:1"
+    live.vsync = 3;   // written as "adaptive"
+    live.aspect = 2;  // written as "1:1"
     live.volume = 81;
-    live.window_scale = 9;      // outside 1..8: not written
-    live.run_ahead = 2;         // not offered: not written
+    live.window_scale = 9;                  // outside 1..8: not written
+    live.run_ahead = 2;                     // not offered: not written
     std::strcpy(live.shader_path, "a\nb");  // a line feed is never written
-    live.input_source[0] = 2;   // SourceP1 and EnableGamepad1
+    live.input_source[0] = 2;               // SourceP1 and EnableGamepad1
     snes_config_save(&live, &snap, &desc);
 
     std::string expected = sample;

@@ -304,8 +304,8 @@ TEST(MenuRenderRgba, TextGlyphsAndLimits) {
     struct Case {
         const char* text;
         const Glyph* glyph;
-    } cases[] = {{"A", &GLYPH_A},           {"a", &GLYPH_A},           {"p", &GLYPH_P},       {"{", &GLYPH_QUESTION},
-                 {"\x7F", &GLYPH_QUESTION}, {"\x01", &GLYPH_QUESTION}};
+    } cases[] = {{"A", &GLYPH_A},        {"a", &GLYPH_A},           {"p", &GLYPH_P},
+                 {"{", &GLYPH_QUESTION}, {"\x7F", &GLYPH_QUESTION}, {"\x01", &GLYPH_QUESTION}};
     for (const Case& c : cases) EXPECT_EQ(glyph_of(c.text), *c.glyph) << c.text;
 
     std::vector<u32> big(12 * 14, 0);  // scale 2: each font pixel a 2 x 2 square

@@ -38,7 +38,7 @@ TEST_F(RewindHistory, SettingsAreClampedAndAChangeEmptiesTheHistory) {
         i32 want_depth, want_interval;
     };
     const Case cases[] = {
-        {1, 3, 0, 1, 4, 1},   {1, 500, 61, 1, 240, 60}, {7, -5, -9, 1, 4, 1},
+        {1, 3, 0, 1, 4, 1},     {1, 500, 61, 1, 240, 60}, {7, -5, -9, 1, 4, 1},
         {0, 100, 4, 0, 100, 4}, {1, 240, 60, 1, 240, 60},
     };
     for (const Case& c : cases) {

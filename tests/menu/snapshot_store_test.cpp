@@ -19,10 +19,10 @@ u8* tagged(u8 tag) {
 }
 
 struct Op {
-    char kind;    // p put, r remove, d drop_after, c clear
+    char kind;  // p put, r remove, d drop_after, c clear
     u32 frame;
-    u64 result;   // put/remove: 1 true; drop_after: entries removed
-    u8 tag = 0;   // put: the buffer's byte
+    u64 result;  // put/remove: 1 true; drop_after: entries removed
+    u8 tag = 0;  // put: the buffer's byte
 };
 
 struct Case {

@@ -20,9 +20,9 @@
 namespace state_fake {
 
 struct Fake {
-    i64 frame = 0;                // the window's frame counter
-    u64 size = 64;                // bytes of the next saved state (at least 8 hold the tag)
-    std::vector<u8> bytes;        // when not empty: the exact bytes saved instead
+    i64 frame = 0;          // the window's frame counter
+    u64 size = 64;          // bytes of the next saved state (at least 8 hold the tag)
+    std::vector<u8> bytes;  // when not empty: the exact bytes saved instead
     bool save_ok = true, load_ok = true, available = true;
     std::string save_error = "save refused", load_error = "load refused";
     int saves = 0, loads = 0;
@@ -45,8 +45,10 @@ inline bool save(u8** data, size_t* size, char* message, size_t capacity) {
     }
     const u64 n = fake.bytes.empty() ? fake.size : fake.bytes.size();
     u8* buffer = static_cast<u8*>(std::calloc(n ? n : 1, 1));
-    if (!fake.bytes.empty()) std::memcpy(buffer, fake.bytes.data(), n);
-    else if (n >= sizeof fake.frame) std::memcpy(buffer, &fake.frame, sizeof fake.frame);
+    if (!fake.bytes.empty())
+        std::memcpy(buffer, fake.bytes.data(), n);
+    else if (n >= sizeof fake.frame)
+        std::memcpy(buffer, &fake.frame, sizeof fake.frame);
     *data = buffer;
     *size = n;
     return true;

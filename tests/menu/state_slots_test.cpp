@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/digest.h"
 #include "core/run_loop.h"
 #include "host/state.h"
-#include "core/digest.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 #include "menu/state_slots.h"
@@ -358,8 +358,7 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         {"the save refuses", good, [](StateServices&) { fake.save_ok = false; }, 64, "save refused",
          "No readable state in this slot"},
         {"no save service", good, [](StateServices& s) { s.save_to_memory = nullptr; }, 64, UNAVAILABLE, UNAVAILABLE},
-        {"no load service", good, [](StateServices& s) { s.load_from_memory = nullptr; }, 64, UNAVAILABLE,
-         UNAVAILABLE},
+        {"no load service", good, [](StateServices& s) { s.load_from_memory = nullptr; }, 64, UNAVAILABLE, UNAVAILABLE},
         {"states unavailable", good, [](StateServices&) { fake.available = false; }, 64, UNAVAILABLE, UNAVAILABLE},
         {"no frame counter", good, [](StateServices& s) { s.frame_counter = nullptr; }, 64, "State saved",
          "State loaded"},

@@ -99,7 +99,9 @@ bool read_line_from(int fd, std::string* pending, std::string* line, int limit_m
 }
 
 ControlClient::ControlClient(std::string exe, std::string folder)
-    : exe_(std::move(exe)), folder_(std::move(folder)), out_path_(folder_ + "/game.out"),
+    : exe_(std::move(exe)),
+      folder_(std::move(folder)),
+      out_path_(folder_ + "/game.out"),
       err_path_(folder_ + "/game.err") {}
 
 ControlClient::~ControlClient() {

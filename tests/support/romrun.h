@@ -24,8 +24,8 @@ int rom_p6000_status();
 std::string rom_p6000_text();
 
 struct P6000Result {
-    int status = -1;        // final status (0 = pass), -1 when it never finished
-    std::string text;       // NUL-terminated text from $6004
+    int status = -1;   // final status (0 = pass), -1 when it never finished
+    std::string text;  // NUL-terminated text from $6004
     int frames = 0;
 };
 // Runs until the status at $6000 is final (below $80), pressing reset when the

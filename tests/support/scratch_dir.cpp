@@ -35,8 +35,10 @@ ScratchDir::ScratchDir() {
     std::string pattern = (tmp / "kestrova-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-    else ADD_FAILURE() << "cannot make a scratch folder under " << tmp;
+    if (mkdtemp(buf.data()))
+        path_ = buf.data();
+    else
+        ADD_FAILURE() << "cannot make a scratch folder under " << tmp;
 }
 
 ScratchDir::~ScratchDir() {

@@ -18,8 +18,7 @@ std::string testrom_path(const std::string& relative) {
     std::string root = KESTROVA_TESTROMS_DIR;
     std::ifstream manifest(root + "/MANIFEST.tsv");
     if (!manifest) {
-        ADD_FAILURE() << "test ROM folder missing: " << root
-                      << " (configure with -DKESTROVA_TESTROMS_DIR=<folder>)";
+        ADD_FAILURE() << "test ROM folder missing: " << root << " (configure with -DKESTROVA_TESTROMS_DIR=<folder>)";
         return "";
     }
     std::string path = root + "/" + relative;
@@ -39,7 +38,10 @@ std::vector<u8> read_file(const std::string& path) {
 
 std::vector<u8> ines_header(const InesSpec& s) {
     std::vector<u8> h(16, 0);
-    h[0] = 'N'; h[1] = 'E'; h[2] = 'S'; h[3] = 0x1A;
+    h[0] = 'N';
+    h[1] = 'E';
+    h[2] = 'S';
+    h[3] = 0x1A;
     h[4] = static_cast<u8>(s.prg_16k & 0xFF);
     h[5] = static_cast<u8>(s.chr_8k & 0xFF);
     h[6] = static_cast<u8>(((s.board & 0x0F) << 4) | (s.flags6_low & 0x0F));

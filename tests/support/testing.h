@@ -17,15 +17,15 @@ std::vector<u8> read_file(const std::string& path);
 
 struct InesSpec {
     int board = 0;
-    int prg_16k = 2;       // header byte 4
-    int chr_8k = 1;        // header byte 5
-    u8 flags6_low = 0;     // header byte 6 low nibble (mirroring, battery, trainer, four-screen)
-    u8 byte8 = 0;          // iNES 1.0 PRG RAM units
+    int prg_16k = 2;    // header byte 4
+    int chr_8k = 1;     // header byte 5
+    u8 flags6_low = 0;  // header byte 6 low nibble (mirroring, battery, trainer, four-screen)
+    u8 byte8 = 0;       // iNES 1.0 PRG RAM units
     bool nes2 = false;
     int submapper = 0;
-    u8 byte10 = 0;         // NES 2.0 PRG RAM shifts
-    u8 byte11 = 0;         // NES 2.0 CHR RAM shifts
-    u8 byte12 = 0;         // NES 2.0 timing
+    u8 byte10 = 0;  // NES 2.0 PRG RAM shifts
+    u8 byte11 = 0;  // NES 2.0 CHR RAM shifts
+    u8 byte12 = 0;  // NES 2.0 timing
 };
 
 // Header only.

@@ -92,7 +92,7 @@ TEST_F(ChatCommands, ConfigClampsAndTakesOnlyLowerCaseWords) {
         {R"("side":"Right")", "left", "bottom", true},
         {R"("side":"right","valign":"top")", "right", "top", true},
         {R"("valign":"TOP")", "right", "bottom", true},
-        {R"("show":false,"side":5)", "right", "bottom", false},  // a malformed value is ignored
+        {R"("show":false,"side":5)", "right", "bottom", false},                     // a malformed value is ignored
         {R"("side":"left-side-of-the-window","show":1)", "right", "bottom", true},  // too long: ignored
         {R"("lines":"x","ms":700000,"offset":81)", "right", "bottom", true},
     };
@@ -179,10 +179,8 @@ TEST_F(ChatCommands, GlyphsBlendWithStraightAlpha) {
     };
     const Case cases[] = {
         {0x00000000, 0x102030, 128, 0x80102030},  // over a transparent pixel: the colour with that alpha
-        {0x80FF0000, 0x0000FF, 255, 0xFF0000FF},
-        {0xFF000000, 0xFFFFFF, 128, 0xFF808080},
-        {0x80FF0000, 0x0000FF, 128, 0xBF5500AA},
-        {0x40123456, 0xABCDEF, 1, 0x40143659},
+        {0x80FF0000, 0x0000FF, 255, 0xFF0000FF}, {0xFF000000, 0xFFFFFF, 128, 0xFF808080},
+        {0x80FF0000, 0x0000FF, 128, 0xBF5500AA}, {0x40123456, 0xABCDEF, 1, 0x40143659},
         {0x80FF0000, 0x0000FF, 0, 0x80FF0000},  // nothing
     };
     for (const Case& k : cases) {
@@ -255,8 +253,8 @@ TEST_F(ChatCommands, RamEffects) {
     };
     const Case cases[] = {
         {CHAT_RAM_SET, 0x42, 0, 0, -1, 0, 0x10, 0x42},
-        {CHAT_RAM_ADD, 5, 0, 0x12, -1, 0, 0x10, 0x12},   // clamped to max
-        {CHAT_RAM_ADD, -40, 3, 99, -1, 0, 0x10, 3},      // and to min
+        {CHAT_RAM_ADD, 5, 0, 0x12, -1, 0, 0x10, 0x12},  // clamped to max
+        {CHAT_RAM_ADD, -40, 3, 99, -1, 0, 0x10, 3},     // and to min
         {CHAT_RAM_OR, 0x81, 0, 0, -1, 0, 0x10, 0x91},
         {CHAT_RAM_AND, 0x30, 0, 0, -1, 0, 0x1F, 0x10},
         {CHAT_RAM_SET, 0x42, 0, 0, 0x0301, 7, 0x10, 0x42},  // the condition holds

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "window/window_entry.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
 #include "window/settings_writer.h"
 #include "window/window.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST(ConfigIniKeeps, UserFileLinkAndModeSurviveARunOfTheGame) {
     EXPECT_EQ(mode_of(target), 0644u);
 
     const std::string text = window_rig::read_text(target);
-    for (const char* kept : kKeptLines) EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n--- in ---\n" << text;
+    for (const char* kept : kKeptLines)
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n--- in ---\n" << text;
     // The keys the file left out are there for the user to find, in their sections.
     EXPECT_NE(text.find("MyOwnKey = 17\nFullscreen = 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Volume = 40\nEnabled = 1\n"), std::string::npos) << text;
@@ -135,8 +136,9 @@ TEST(ConfigIniKeeps, ChangedValuesReplaceOnlyTheirLines) {
     s.VSync = 1;
     ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
     text = startup_rig::read_text(path);
-    EXPECT_NE(text.find("[Display]\nWindowScale = 4\n; the next value is no number on purpose\nVSync = 1\nMyOwnKey = 17\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("[Display]\nWindowScale = 4\n; the next value is no number on purpose\nVSync = 1\nMyOwnKey = 17\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("[Audio]\nVolume = 65\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Display]\nWindowScale = 4\nFullscreen = 0\n"), std::string::npos) << text;
@@ -216,8 +218,8 @@ TEST(ConfigIniKeeps, FilesSetAsideAreNeverReplaced) {
         kept.push_back(garbage);
         testing::internal::CaptureStderr();
         ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  path + " is not a settings file; kept it as " + path + name + " and wrote new settings in its place\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " is not a settings file; kept it as " + path + name +
+                                                              " and wrote new settings in its place\n");
     }
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(startup_rig::read_text(path + names[i]), kept[i]) << names[i];
     EXPECT_EQ(names_in(dir.path()).size(), 4u) << "a temporary file was left";
@@ -289,7 +291,8 @@ TEST(ConfigIniKeeps, SettingsWritesLeaveTheFrameLoopAndCoalesce) {
     settings_writer_flush();
     EXPECT_EQ(settings_write_outcome(last), 1);
     ASSERT_EQ(write_threads.size(), 2u) << "the burst was not written as one";
-    for (const std::thread::id& t : write_threads) EXPECT_NE(t, std::this_thread::get_id()) << "written on the frame loop";
+    for (const std::thread::id& t : write_threads)
+        EXPECT_NE(t, std::this_thread::get_id()) << "written on the frame loop";
     EXPECT_NE(startup_rig::read_text(path).find("FastLoad = on\n"), std::string::npos) << startup_rig::read_text(path);
     // A failed write is the ticket's outcome, and said on stderr by the writer.
     settings_writer_set_file_write(nullptr);

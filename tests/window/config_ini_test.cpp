@@ -73,14 +73,16 @@ TEST(ConfigIni, ReaderTable) {
     const std::string long_text(600, 'p');
     const std::string long_line = "WindowScale = 7" + std::string(1100, ' ') + "x";
     const std::vector<Case> cases = {
-        {"[Display]\nWindowScale = 12\nFullscreen = 9\n", [](auto& s) { return s.WindowScale == 8 && s.Fullscreen == 2; }, ""},
+        {"[Display]\nWindowScale = 12\nFullscreen = 9\n",
+         [](auto& s) { return s.WindowScale == 8 && s.Fullscreen == 2; }, ""},
         {"[Display]\nWindowScale = 0\n", [](auto& s) { return s.WindowScale == 1; }, ""},
         {"[Audio]\nVolume = -4\n", [](auto& s) { return s.Volume == 0; }, ""},
         {"[Rewind]\nDepth = 1\nInterval = 90\nEnabled = 7\n",
          [](auto& s) { return s.RewindDepth == 4 && s.RewindInterval == 60 && s.RewindEnabled == 1; }, ""},
         {"[Display]\nVSync = 1\nVSync = yes\n", [](auto& s) { return s.VSync == 1; },
          "P:3: cannot read VSync = yes (kept the default)\n"},
-        {"[Display]\nWindowScale = 3x\nWindowScale = 0x3\nWindowScale =   4  \n", [](auto& s) { return s.WindowScale == 4; },
+        {"[Display]\nWindowScale = 3x\nWindowScale = 0x3\nWindowScale =   4  \n",
+         [](auto& s) { return s.WindowScale == 4; },
          "P:2: cannot read WindowScale = 3x (kept the default)\nP:3: cannot read WindowScale = 0x3 (kept the default)\n"},
         {"[Display]\nWindowScale = 99999999999999999999\n", [](auto& s) { return s.WindowScale == 8; }, ""},
         // Case rules: plain sections and keys ignore case; the binding prefixes and
@@ -104,10 +106,12 @@ TEST(ConfigIni, ReaderTable) {
          "P:2: cannot read Mouse = yes (kept the default)\nP:3: cannot read Something = maybe (kept the default)\n"},
         {"[Zapper]\nMouse = off\nCrosshair = TRUE\n",
          [](auto& s) { return s.ZapperMouse == 0 && s.ZapperCrosshair == 1 && s.ZapperKeysSet == 3; }, ""},
-        {"[Zapper]\nMouse = 1\n", [](auto& s) { return s.ZapperMouse == 1 && s.ZapperKeysSet == ZAPPER_MOUSE_SET; }, ""},
+        {"[Zapper]\nMouse = 1\n", [](auto& s) { return s.ZapperMouse == 1 && s.ZapperKeysSet == ZAPPER_MOUSE_SET; },
+         ""},
         {"[FDS]\nAutoSwap = on\nAutoSwap =\nFastLoad = off\nFastLoad = DEFAULT\n",
          [](auto& s) { return s.AutoSwap == -1 && s.FastLoad == -1; }, ""},
-        {"[FDS]\nAutoSwap = 1\nFastLoad = 0\nFastLoad = 2\n", [](auto& s) { return s.AutoSwap == 1 && s.FastLoad == 0; },
+        {"[FDS]\nAutoSwap = 1\nFastLoad = 0\nFastLoad = 2\n",
+         [](auto& s) { return s.AutoSwap == 1 && s.FastLoad == 0; },
          "P:4: cannot read FastLoad = 2 (kept the default)\n"},
         {"[Audio]\nSynthesis = BAND-LIMITED\n", [](auto& s) { return s.Synthesis == 1; }, ""},
         {"[Audio]\nSynthesis = fancy\n", [](auto& s) { return s.Synthesis == 0; },
@@ -128,9 +132,11 @@ TEST(ConfigIni, ReaderTable) {
          [](auto& s) { return s.WindowScale == 3; }, ""},
         // Texts: control bytes are refused where they enter; paths that do not fit
         // are refused; a name that does not fit is cut.
-        {"[Netplay]\nPlayerName = a\x01" "b\n[FDS]\nBios = x\ry\n",
+        {"[Netplay]\nPlayerName = a\x01"
+         "b\n[FDS]\nBios = x\ry\n",
          [](auto& s) { return s.PlayerName[0] == 0 && s.Bios[0] == 0; },
-         "P:2: cannot read PlayerName = a\x01" "b (kept the default)\nP:4: cannot read Bios = x\ry (kept the default)\n"},
+         "P:2: cannot read PlayerName = a\x01"
+         "b (kept the default)\nP:4: cannot read Bios = x\ry (kept the default)\n"},
         {"[Netplay]\nPlayerName = " + std::string(100, 'n') + "\n",
          [](auto& s) { return std::string(s.PlayerName) == std::string(63, 'n'); }, ""},
     };
@@ -185,7 +191,8 @@ TEST(ConfigIni, DefaultsFileMatchesTheReviewedFixture) {
     runtime_settings_reset(&s);
     std::string path = dir.file("config.ini");
     ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
-    std::string fixture = startup_rig::read_text(std::string(KESTROVA_TESTS_DIR) + "/window/fixtures/config_defaults.ini");
+    std::string fixture =
+        startup_rig::read_text(std::string(KESTROVA_TESTS_DIR) + "/window/fixtures/config_defaults.ini");
     ASSERT_FALSE(fixture.empty());
     EXPECT_EQ(startup_rig::read_text(path), fixture);
 }

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "core/loader.h"
-#include "disk/fds.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
+#include "disk/fds.h"
 #include "host/cheats.h"
 #include "host/mods.h"
+#include "host/present/present.h"
 #include "launcher/api/mod_provider.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
-#include "host/present/present.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_server.h"
@@ -224,8 +224,7 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
         }
         EXPECT_EQ(r["holds"], 0) << line;
         EXPECT_TRUE(r["active"].is_string()) << line;
-        const std::string read =
-            std::string(R"({"cmd":"read_ram","len":1,"addr":)") + k.addr + "}";
+        const std::string read = std::string(R"({"cmd":"read_ram","len":1,"addr":)") + k.addr + "}";
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", k.val);
         EXPECT_EQ(ask(read)["hex"], hex) << line;
@@ -293,9 +292,10 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     EXPECT_EQ(r["width"], present_width());
     EXPECT_EQ(r["compositor"], false);
 
-    const char* const sizes[] = {R"({"cmd":"window_size","w":63,"h":60})", R"({"cmd":"window_size","w":64,"h":59})",
-                                 R"({"cmd":"window_size","w":7681,"h":60})", R"({"cmd":"window_size","w":64,"h":4321})",
-                                 R"({"cmd":"window_size","w":8192,"h":8192})", R"({"cmd":"window_size","w":64})"};
+    const char* const sizes[] = {
+        R"({"cmd":"window_size","w":63,"h":60})",     R"({"cmd":"window_size","w":64,"h":59})",
+        R"({"cmd":"window_size","w":7681,"h":60})",   R"({"cmd":"window_size","w":64,"h":4321})",
+        R"({"cmd":"window_size","w":8192,"h":8192})", R"({"cmd":"window_size","w":64})"};
     for (const char* bad : sizes) EXPECT_EQ(refusal(bad), "window_size: w, h") << bad;
     r = ask(R"({"cmd":"window_size","w":64,"h":60})");
     EXPECT_EQ(r["ok"], true);
@@ -328,8 +328,8 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
         r = ask(k.line);
         if (k.error) {
             EXPECT_EQ(r["err"], k.error) << k.line;
-        }
-        else EXPECT_TRUE(r["hle"].is_string()) << k.line;
+        } else
+            EXPECT_TRUE(r["hle"].is_string()) << k.line;
         EXPECT_EQ(runtime_settings.AutoSwap, k.auto_swap) << k.line;
         EXPECT_EQ(runtime_settings.FastLoad, k.fast_load) << k.line;
     }
@@ -415,8 +415,8 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
     window_rig::Scratch s;
 
-    ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("first.png") +
-                              R"(","id":1})" + "\n"));
+    ASSERT_TRUE(
+        client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("first.png") + R"(","id":1})" + "\n"));
     json r = ask(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("second.png") + R"(","id":2})");
     EXPECT_EQ(r["id"], 1);
     EXPECT_EQ(r["err"], "screenshot: replaced by a newer ui request");
@@ -438,8 +438,8 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     EXPECT_EQ(ask(R"({"cmd":"ping","id":4})")["id"], 4);
 
     // A client that leaves takes its request along: the next client gets no reply of it.
-    ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("gone.png") +
-                              R"(","id":5})" + "\n"));
+    ASSERT_TRUE(
+        client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("gone.png") + R"(","id":5})" + "\n"));
     EXPECT_TRUE(client_->unanswered_for_polls(20));
     client_ = std::make_unique<port_rig::Client>(server_.port());
     EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
@@ -493,7 +493,8 @@ TEST_F(ControlCommands, StateEndsWithTheStateBrowsersMembers) {
         rewind_configure(c.rewind, 100, 4);
         state_panel.panel = c.panel;
         state_panel.selected_slot = c.slot;
-        ASSERT_TRUE(client_->send(R"({"cmd":"state","id":9})" "\n"));
+        ASSERT_TRUE(client_->send(R"({"cmd":"state","id":9})"
+                                  "\n"));
         const std::string line = client_->reply();
         const json r = json::parse(line, nullptr, false);
         ASSERT_TRUE(r.is_object()) << c.name << ": " << line;
@@ -565,7 +566,9 @@ TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
         {R"({"cmd":"disk","do":"insert","side":5})", kRefused, 1},
         {R"({"cmd":"disk","do":"choose"})", kRefused, 1},
         {R"({"cmd":"disk","do":"flip"})", "disk: do is press, choose, eject or insert", 1},
-        {R"({"cmd":"disk","do":")" "pressing-the-button-for-a-long-time\"}", "disk: do is press, choose, eject or insert", 1},
+        {R"({"cmd":"disk","do":")"
+         "pressing-the-button-for-a-long-time\"}",
+         "disk: do is press, choose, eject or insert", 1},
         {R"({"cmd":"disk"})", nullptr, -2},
     };
     for (const Step& s : steps) {

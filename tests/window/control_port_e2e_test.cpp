@@ -81,10 +81,10 @@ void expect_wide(const window_rig::Picture& p, const char* what) {
 }
 
 const std::vector<std::string> kHelpOrder = {
-    "ping",      "zapper",     "state",      "key",         "pad",        "action",     "disk",     "menu",
-    "hle",       "screenshot", "read_ram",   "write_ram",   "cheat",      "ring_dump",  "save_state",
-    "load_state", "video",     "window_size", "mod_stats",  "mod_feature", "quit",      "chat",     "chat_banner",
-    "chat_poll", "chat_pad",   "chat_ram",   "chat_call",   "chat_config", "chat_clear", "chat_state", "help"};
+    "ping",     "zapper",      "state",     "key",         "pad",        "action",     "disk",        "menu",
+    "hle",      "screenshot",  "read_ram",  "write_ram",   "cheat",      "ring_dump",  "save_state",  "load_state",
+    "video",    "window_size", "mod_stats", "mod_feature", "quit",       "chat",       "chat_banner", "chat_poll",
+    "chat_pad", "chat_ram",    "chat_call", "chat_config", "chat_clear", "chat_state", "help"};
 
 }  // namespace
 
@@ -226,13 +226,17 @@ TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
     const int one = 1;
     setsockopt(slow, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::string burst;
-    for (int i = 0; i < 10; ++i) burst += R"({"cmd":"read_ram","addr":0,"len":4096})" "\n";
+    for (int i = 0; i < 10; ++i)
+        burst += R"({"cmd":"read_ram","addr":0,"len":4096})"
+                 "\n";
     bool dropped = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
     while (!dropped && std::chrono::steady_clock::now() < until) {
         const ssize_t n = send(slow, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) dropped = true;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            dropped = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     close(slow);
     EXPECT_TRUE(dropped) << "the client that does not read was kept";
@@ -295,7 +299,7 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
         EXPECT_EQ(c.out().find("[cyc tcp]"), std::string::npos) << c.out();
         if (k.warning) {
             EXPECT_NE(c.err().find(k.warning), std::string::npos) << c.err();
-        }
-        else EXPECT_EQ(c.err().find("[cyc tcp]"), std::string::npos) << c.err();
+        } else
+            EXPECT_EQ(c.err().find("[cyc tcp]"), std::string::npos) << c.err();
     }
 }

@@ -24,13 +24,13 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "host/cheats.h"
+#include "host/present/present.h"
 #include "host/state.h"
 #include "menu/state_slots.h"
 #include "tests/support/other_user.h"
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
-#include "host/present/present.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"
@@ -316,8 +316,7 @@ public:
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return false;
         static const std::vector<char> block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
         std::fclose(f);
         return true;
     }

@@ -39,7 +39,7 @@ namespace {
 constexpr int kClients = 8;
 constexpr int kRequests = 1000;
 constexpr int kBatch = 20;
-constexpr int kReplyLimitMs = kt::kWaitMs;  // a client may wait for a place before its first reply
+constexpr int kReplyLimitMs = kt::kWaitMs;        // a client may wait for a place before its first reply
 constexpr double kFramePeriodNs = 1e9 / 60.0988;  // the demo's console frame
 
 struct Sample {
@@ -93,8 +93,8 @@ long longest_hold(const std::vector<Sample>& samples) {
     size_t from = 0;
     for (size_t i = 1; i < samples.size(); ++i) {
         if (samples[i].frame == samples[from].frame) {
-            const long waited = static_cast<long>(
-                static_cast<double>(samples[i].waited_ns - samples[from].waited_ns) / kFramePeriodNs);
+            const long waited =
+                static_cast<long>(static_cast<double>(samples[i].waited_ns - samples[from].waited_ns) / kFramePeriodNs);
             longest = std::max(longest, samples[i].periods - samples[from].periods - waited);
         } else {
             from = i;
@@ -122,10 +122,11 @@ void expect_kept_running(std::vector<Sample> samples, const char* what) {
     const long due = last.periods - first.periods;
     const long worst = frames_behind(samples);
     const long hold = longest_hold(samples);
-    std::printf("%s: %ld frame periods (%.0f waiting for a processor), %ld frames run, at most %ld frames behind, "
-                "held up for at most %ld periods\n",
-                what, due, static_cast<double>(last.waited_ns - first.waited_ns) / kFramePeriodNs,
-                last.frame - first.frame, worst, hold);
+    std::printf(
+        "%s: %ld frame periods (%.0f waiting for a processor), %ld frames run, at most %ld frames behind, "
+        "held up for at most %ld periods\n",
+        what, due, static_cast<double>(last.waited_ns - first.waited_ns) / kFramePeriodNs, last.frame - first.frame,
+        worst, hold);
     EXPECT_GE(due, 60) << "the run was too short to tell";
     EXPECT_GT(last.frame, first.frame) << "the game ran no frame " << what;
     EXPECT_LT(hold, 60) << "the game's loop was held up " << what;
@@ -157,8 +158,7 @@ std::string request_line(int client, int i, const std::string& folder) {
 // until `release`:
 // the places of the idle client and the stalled one are the only ones that
 // free up meanwhile.
-void run_good_client(int port, pid_t game, const std::string& folder, const std::atomic<bool>* release,
-                     GoodClient* c) {
+void run_good_client(int port, pid_t game, const std::string& folder, const std::atomic<bool>* release, GoodClient* c) {
     const int fd = kt::loopback_connect(port);
     if (fd < 0) {
         c->first_problem = "no connection";
@@ -220,10 +220,14 @@ void run_flood(int fd, const std::atomic<bool>* stop, size_t* sent_total) {
     while (junk.size() < 64 * 1024) {
         seed = seed * 1103515245u + 12345u;
         const unsigned kind = seed >> 24;
-        if (kind < 8) junk += "ping\n";
-        else if (kind < 10) junk += std::string(10000, 'z') + "\n";
-        else if (kind < 40) junk += "{\"cmd\":\"nosuch\",\"id\":" + std::to_string(seed % 1000) + "}\n";
-        else junk += std::string(1, static_cast<char>('a' + seed % 26)) + (kind < 200 ? "" : " \n");
+        if (kind < 8)
+            junk += "ping\n";
+        else if (kind < 10)
+            junk += std::string(10000, 'z') + "\n";
+        else if (kind < 40)
+            junk += "{\"cmd\":\"nosuch\",\"id\":" + std::to_string(seed % 1000) + "}\n";
+        else
+            junk += std::string(1, static_cast<char>('a' + seed % 26)) + (kind < 200 ? "" : " \n");
     }
     std::thread reader([&] {
         char chunk[65536];
@@ -249,7 +253,9 @@ void run_flood(int fd, const std::atomic<bool>* stop, size_t* sent_total) {
 // Memory reads of 4 KiB in bursts, never a reply read, until the port lets go.
 void run_stalled(int fd, const std::atomic<bool>* stop, bool* dropped) {
     std::string burst;
-    for (int i = 0; i < 10; ++i) burst += R"({"cmd":"read_ram","addr":0,"len":4096})" "\n";
+    for (int i = 0; i < 10; ++i)
+        burst += R"({"cmd":"read_ram","addr":0,"len":4096})"
+                 "\n";
     while (!stop->load() && !*dropped) {
         const ssize_t n = send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) *dropped = true;
@@ -359,8 +365,8 @@ TEST(ControlPortLoad, ScreenshotsAsFastAsTheyAreAnswered) {
             }
             for (int i = 0; i < 100; ++i) {
                 std::string line;
-                const json r = kt::read_line_from(fd, &pending, &line, kReplyLimitMs) ? json::parse(line, nullptr, false)
-                                                                                     : json();
+                const json r =
+                    kt::read_line_from(fd, &pending, &line, kReplyLimitMs) ? json::parse(line, nullptr, false) : json();
                 if (!r.is_object() || r["id"] != round * 100 + i || r["ok"] != true) {
                     shots.first_problem = "screenshot " + std::to_string(round * 100 + i) + " answered " + line;
                     break;

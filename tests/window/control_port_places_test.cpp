@@ -46,8 +46,7 @@ int count_calls = 0;
 void reply_slowly(void*, i32 id, const char*) {
     ++slow_calls;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    while (std::chrono::steady_clock::now() < until) {}
     tcp_reply_ok(id, nullptr);
 }
 
@@ -389,8 +388,8 @@ TEST(ControlPortOwner, ThePeersEntryInTheKernelsTables) {
     Connection mapped;
     if (connect_pair(&mapped, true)) {
         EXPECT_EQ(tcp_peer_owner(mapped.accepted), static_cast<long>(geteuid()));
-    }
-    else std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
+    } else
+        std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
 }
 
 namespace {
@@ -625,8 +624,10 @@ const char* fake_tcp6 = nullptr;
 extern "C" FILE* fopen(const char* path, const char* mode) {
     using Open = FILE* (*)(const char*, const char*);
     static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
-    if (path && fake_tcp && std::strcmp(path, "/proc/net/tcp") == 0) path = fake_tcp;
-    else if (path && fake_tcp6 && std::strcmp(path, "/proc/net/tcp6") == 0) path = fake_tcp6;
+    if (path && fake_tcp && std::strcmp(path, "/proc/net/tcp") == 0)
+        path = fake_tcp;
+    else if (path && fake_tcp6 && std::strcmp(path, "/proc/net/tcp6") == 0)
+        path = fake_tcp6;
     return real(path, mode);
 }
 
@@ -647,8 +648,8 @@ TEST(ControlPortOwner, TheServerServesOnlyItsOwnUser) {
         ASSERT_EQ(getsockname(c.fd(), reinterpret_cast<sockaddr*>(&client_end), &size), 0);
         size = sizeof server_end;
         ASSERT_EQ(getpeername(c.fd(), reinterpret_cast<sockaddr*>(&server_end), &size), 0);
-        window_rig::write_text(tcp, kHeader + table_row(table_end(client_end, false), table_end(server_end, false),
-                                                        owner, 4242));
+        window_rig::write_text(
+            tcp, kHeader + table_row(table_end(client_end, false), table_end(server_end, false), owner, 4242));
         window_rig::write_text(tcp6, kHeader);
         fake_tcp = tcp.c_str();
         fake_tcp6 = tcp6.c_str();

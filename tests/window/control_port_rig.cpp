@@ -101,9 +101,9 @@ bool Client::unanswered_for_polls(int polls) {
 nlohmann::json parse_reply(const std::string& line, const std::string& what) {
     nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
     if (parsed.is_object()) return parsed;
-    const std::string message = line.empty() ? "no reply to " + what + " within " +
-                                                   std::to_string(kReplyWaitMs / 1000) + " s"
-                                             : "the reply to " + what + " is no JSON object: " + line;
+    const std::string message = line.empty()
+                                    ? "no reply to " + what + " within " + std::to_string(kReplyWaitMs / 1000) + " s"
+                                    : "the reply to " + what + " is no JSON object: " + line;
     ADD_FAILURE() << message;
     throw kt::NoReply(message);
 }

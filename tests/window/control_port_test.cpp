@@ -67,7 +67,7 @@ TEST(ControlPort, RequestNamesAndIds) {
         {R"({"cmd":"ping","id":-2147483648})", -2147483648, "pong"},
         {R"({ "cmd" : "ping" , "id" : 9 })", 9, "pong"},
         {R"({"id":5,"cmd":"nosuch"})", 5, nullptr},
-        {"PING", 0, nullptr},  // names are case-sensitive
+        {"PING", 0, nullptr},                                  // names are case-sensitive
         {R"({"cmd":"ping","cmd":"quit","id":6})", 6, "pong"},  // the first member of a name
         // A key inside a value or a nested object is no member of the request.
         {R"({"note":"\"cmd\":\"quit\"","cmd":"ping","id":2})", 2, "pong"},
@@ -87,15 +87,15 @@ TEST(ControlPort, RequestNamesAndIds) {
         EXPECT_EQ(r["ok"], k.served != nullptr) << k.line;
         if (k.served) {
             EXPECT_TRUE(r.contains(k.served)) << k.line << " " << r.dump();
-        }
-        else EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
+        } else
+            EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
     // Ids past 32 bits are refused under id 0, never run under a wrapped one.
     // clang-format off
     for (const char* bad : {R"({"cmd":"quit","id":4294967297})", R"({"cmd":"quit","id":1e400})",
                             R"({"cmd":"quit","id":2147483648})", R"({"cmd":"quit","id":-2147483649})",
                             R"({"cmd":"quit","id":"4294967297"})", R"({"cmd":"quit","id":2.5})"}) {
-    // clang-format on
+        // clang-format on
         const json r = c.ask(bad);
         EXPECT_EQ(r["id"], 0) << bad;
         EXPECT_EQ(r["err"], "id: a whole number from -2147483648 to 2147483647") << bad;
@@ -265,8 +265,7 @@ TEST(ControlPort, AClientThatStopsReadingIsDropped) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(refused) << "the connection was never dropped";
-    EXPECT_NE(err.find("[cyc tcp] client dropped: it left more than 262144 bytes of replies unread"),
-              std::string::npos)
+    EXPECT_NE(err.find("[cyc tcp] client dropped: it left more than 262144 bytes of replies unread"), std::string::npos)
         << err;
     Client next(s.port());
     EXPECT_EQ(next.ask("big")["hex"].get<std::string>().size(), 8192u);
@@ -364,8 +363,8 @@ TEST(ControlPort, NumberAndFlagReaders) {
         bool ok;
         u8 flag;
     };
-    const BoolCase flags[] = {{"true", true, 1}, {"false", true, 0}, {"1", true, 1},      {"0", true, 0},
-                              {"\"true\"", false, 0}, {"10", false, 0}, {"0.5", false, 0}, {"null", false, 0}};
+    const BoolCase flags[] = {{"true", true, 1},      {"false", true, 0}, {"1", true, 1},    {"0", true, 0},
+                              {"\"true\"", false, 0}, {"10", false, 0},   {"0.5", false, 0}, {"null", false, 0}};
     for (const BoolCase& k : flags) {
         const std::string line = std::string("{\"b\":") + k.value + "}";
         u8 out = 9;
@@ -390,9 +389,9 @@ TEST(ControlPort, QuotingIntoAFixedBuffer) {
         {nullptr, 64, R"("")"},
         {"\xc3\xa9", 64, "\"\xc3\xa9\""},
         {"\xff", 64, R"("\ufffd")"},
-        {"abcdef", 6, R"("abc")"},       // always closed
-        {"a\xc3\xa9", 5, R"("a")"},      // cut at a whole character
-        {"a\"", 5, R"("a")"},            // and a whole escape
+        {"abcdef", 6, R"("abc")"},   // always closed
+        {"a\xc3\xa9", 5, R"("a")"},  // cut at a whole character
+        {"a\"", 5, R"("a")"},        // and a whole escape
         {"abc", 2, ""},
         {"abc", 1, ""},
     };

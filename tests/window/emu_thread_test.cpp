@@ -9,10 +9,10 @@
 #include <atomic>
 #include <vector>
 
+#include "host/present/present.h"
 #include "tests/window/pacing_rig.h"
 #include "window/emu_thread.h"
 #include "window/pacing.h"
-#include "host/present/present.h"
 #include "window/window.h"
 
 using namespace pacing_rig;

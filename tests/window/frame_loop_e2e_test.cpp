@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "host/game_module.h"
-#include "window/overlay/cyc_ui.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/port_e2e.h"
+#include "window/overlay/cyc_ui.h"
 
 using namespace port_e2e;
 using window_rig::Scratch;
 
 namespace {
-
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -145,7 +144,8 @@ TEST(FrameLoop, CrosshairDrawnAndHiddenWhileTheMenuIsOpen) {
         int x, y;
     };
     for (const Aim a : {Aim{60, 70}, Aim{180, 150}}) {
-        const json r = ask(game, R"({"cmd":"zapper","x":)" + std::to_string(a.x) + ",\"y\":" + std::to_string(a.y) + "}");
+        const json r =
+            ask(game, R"({"cmd":"zapper","x":)" + std::to_string(a.x) + ",\"y\":" + std::to_string(a.y) + "}");
         ASSERT_EQ(r["aim"], json::array({a.x, a.y})) << r.dump();
         const window_rig::Picture p = shot("aim.png");
         ASSERT_EQ(p.width, 256);

@@ -187,8 +187,8 @@ TEST(FrameLoop, MenuCloseWithholdsHeldInputAndTheTrigger) {
     };
     // Forced to 0 until a pass in which everything was up already.
     const Pass passes[] = {
-        {{0x10, 0x00}, {0, 0}, {0, 0}, true},  {{0x00, 0x80}, {0, 0}, {0, 0}, true},
-        {{0x00, 0x00}, {2, 0}, {0, 0}, true},  {{0x00, 0x00}, {0, 0}, {0, 0}, false},
+        {{0x10, 0x00}, {0, 0}, {0, 0}, true},        {{0x00, 0x80}, {0, 0}, {0, 0}, true},
+        {{0x00, 0x00}, {2, 0}, {0, 0}, true},        {{0x00, 0x00}, {0, 0}, {0, 0}, false},
         {{0x10, 0x01}, {1, 2}, {0x10, 0x01}, false},
     };
     for (const Pass& p : passes) {

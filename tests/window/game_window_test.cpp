@@ -59,8 +59,8 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
     }
     const std::string state = R"({"cmd":"state"})";
     port_e2e::ask_until(g, state, [](const port_e2e::json& r) { return r["passes"].get<long>() >= 2; });
-    std::vector<std::string> tool = {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Kestrova",
-                                     "windowfocus", "--sync"};
+    std::vector<std::string> tool = {"xdotool", "search",   "--sync",      "--onlyvisible",
+                                     "--name",  "Kestrova", "windowfocus", "--sync"};
     tool.insert(tool.end(), keys.begin(), keys.end());
     t.tool = run_tool(tool, display);
     const long typed = port_e2e::ask(g, state)["passes"].get<long>();
@@ -96,7 +96,7 @@ TEST(GameWindow, VirtualPadPlaysLikeHeadlessInput) {
     a.start();
     b.start();
     GameRun headless = run_game(s, {"--frames", "300", "--input", s.file("input.txt"), "--present-out",
-                                s.file("headless.png"), "--present-every", "60", "--plain", "1"});
+                                    s.file("headless.png"), "--present-every", "60", "--plain", "1"});
     GameRun ra = a.finish(), rb = b.finish();
     ASSERT_EQ(headless.code, 0) << headless.err;
     ASSERT_EQ(ra.code, 0) << ra.err;
@@ -133,7 +133,7 @@ TEST(GameWindow, KeyboardUnderAnXServer) {
         const char* name;
         std::vector<std::string> keys;  // xdotool commands after focusing the window
         bool started;
-        int width;  // of the last shot: 1920 in fullscreen
+        int width;               // of the last shot: 1920 in fullscreen
         const char* fullscreen;  // the line config.ini ends with
     };
     // Enter stays withheld until it is let go, also when Alt goes first.
@@ -323,12 +323,9 @@ TEST(GameWindow, TitleFromTheGameName) {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"Kestrova", "Kestrova"},
-                          {"/games/Kestrova.nes", "Kestrova"},
-                          {"C:\\games\\kes.trova.nes", "kes.trova"},
-                          {"dir/.hidden", ".hidden"},
-                          {"Kestrova 1.2", "Kestrova 1.2"},
-                          {"", ""}};
+    const Case cases[] = {
+        {"Kestrova", "Kestrova"},   {"/games/Kestrova.nes", "Kestrova"}, {"C:\\games\\kes.trova.nes", "kes.trova"},
+        {"dir/.hidden", ".hidden"}, {"Kestrova 1.2", "Kestrova 1.2"},    {"", ""}};
     for (const Case& c : cases) {
         char out[WINDOW_TITLE_SIZE];
         window_title_from(c.in, out, sizeof out);

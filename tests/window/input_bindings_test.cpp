@@ -47,8 +47,8 @@ TEST(InputBindings, ControllerNamesParseAndPrint) {
         EXPECT_EQ(pad_parse(p.text, &code), p.ok) << p.text;
         if (p.ok) {
             EXPECT_EQ(code, p.code) << p.text;
-        }
-        else EXPECT_EQ(code, -7) << p.text;
+        } else
+            EXPECT_EQ(code, -7) << p.text;
     }
     struct T {
         BindingCode code;
@@ -93,8 +93,8 @@ TEST(InputBindings, KeyNamesParseAndPrint) {
         }
     }
     char buf[64];
-    const std::vector<std::pair<i32, const char*>> texts = {{0, "None"}, {600, "None"}, {-1, "None"},
-                                                            {SDL_SCANCODE_Z, "Z"}, {SDL_SCANCODE_ESCAPE, "Escape"}};
+    const std::vector<std::pair<i32, const char*>> texts = {
+        {0, "None"}, {600, "None"}, {-1, "None"}, {SDL_SCANCODE_Z, "Z"}, {SDL_SCANCODE_ESCAPE, "Escape"}};
     for (const auto& [code, text] : texts) {
         key_text(code, buf, sizeof buf);
         EXPECT_STREQ(buf, text) << code;
@@ -151,8 +151,7 @@ struct MapCase {
 TEST(InputBindings, MapTable) {
     const BindingCode rt_plus = 100 + SDL_CONTROLLER_AXIS_TRIGGERRIGHT * 2 + 1;
     const std::vector<MapCase> cases = {
-        {"keys", 0,
-         [](auto&, auto& n) { n.keys[SDL_SCANCODE_Z] = n.keys[SDL_SCANCODE_UP] = 1; },
+        {"keys", 0, [](auto&, auto& n) { n.keys[SDL_SCANCODE_Z] = n.keys[SDL_SCANCODE_UP] = 1; },
          [](auto& f) { return f.pad[0] == 0x88 && f.pad[1] == 0 && f.controller[0] == -1; }},
         {"escape is the menu, not a button", 0,
          [](auto& b, auto& n) {
@@ -179,7 +178,9 @@ TEST(InputBindings, MapTable) {
          },
          [](auto& f) { return !f.shortcut_down[SHORTCUT_FAST_FORWARD] && f.pad[0] == 0x40; }},
         {"chord shortcut takes its buttons", 1,
-         [](auto&, auto& n) { n.s.buttons[0] = bit(SDL_CONTROLLER_BUTTON_BACK) | bit(SDL_CONTROLLER_BUTTON_LEFTSTICK); },
+         [](auto&, auto& n) {
+             n.s.buttons[0] = bit(SDL_CONTROLLER_BUTTON_BACK) | bit(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+         },
          [](auto& f) { return f.shortcut_down[SHORTCUT_STATE_MENU] && f.pad[0] == 0; }},
         {"alt+enter is fullscreen and withholds Return", 0,
          [](auto&, auto& n) { n.keys[SDL_SCANCODE_RALT] = n.keys[SDL_SCANCODE_RETURN] = 1; },
@@ -293,7 +294,8 @@ TEST(InputBindings, ProfileAppliesAndMigrationKeepsUserPads) {
     binding_profile_migrate(&s, &profile);
     EXPECT_EQ(s.Bindings.shortcuts[SHORTCUT_MENU].pad, btn(SDL_CONTROLLER_BUTTON_B));
     EXPECT_EQ(s.Bindings.shortcuts[SHORTCUT_SCREENSHOT].pad, btn(SDL_CONTROLLER_BUTTON_X));
-    EXPECT_EQ(s.Bindings.shortcuts[SHORTCUT_REWIND].pad, 1000 + (bit(SDL_CONTROLLER_BUTTON_BACK) | bit(SDL_CONTROLLER_BUTTON_RIGHTSTICK)));
+    EXPECT_EQ(s.Bindings.shortcuts[SHORTCUT_REWIND].pad,
+              1000 + (bit(SDL_CONTROLLER_BUTTON_BACK) | bit(SDL_CONTROLLER_BUTTON_RIGHTSTICK)));
     EXPECT_STREQ(s.GameProfile, "arcade");
     // Once applied, the profile leaves later changes alone.
     s.Bindings.shortcuts[SHORTCUT_SCREENSHOT].pad = 0;

@@ -52,7 +52,7 @@ TEST_F(LauncherBridge, SettingsGoForward) {
     EXPECT_EQ(l.input_source[1], 2);
     EXPECT_EQ(l.deadzone[1], 30);
     // Slots: up, down, left, right, A, B, Start, Select.
-    const int keys[8] = {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+    const int keys[8] = {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT,
                          SDL_SCANCODE_Z,  SDL_SCANCODE_X,    SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSLASH};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(l.key_bindings[0][i], keys[i]) << i;
     EXPECT_EQ(l.pad_bindings[1][4], SDL_CONTROLLER_BUTTON_A + 1);
@@ -253,9 +253,12 @@ TEST_F(LauncherBridge, ResultsAndContent) {
         const char* content_after;
     };
     const std::vector<Case> cases = {
-        {0, "", false, 0, "/a.nes"},        {0, "/picked.nes", false, 0, "/picked.nes"},
-        {1, "/picked.nes", false, 1, "/a.nes"}, {2, "", false, 2, "/a.nes"},
-        {3, "/picked.nes", false, 2, "/a.nes"}, {4, "", false, 2, "/a.nes"},
+        {0, "", false, 0, "/a.nes"},
+        {0, "/picked.nes", false, 0, "/picked.nes"},
+        {1, "/picked.nes", false, 1, "/a.nes"},
+        {2, "", false, 2, "/a.nes"},
+        {3, "/picked.nes", false, 2, "/a.nes"},
+        {4, "", false, 2, "/a.nes"},
         {0, "", true, 2, "/a.nes"},  // a content path without its end is refused
     };
     for (const Case& c : cases) {

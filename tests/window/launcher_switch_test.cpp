@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "window/window_entry.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -41,9 +41,8 @@ TEST_F(LauncherEntrySwitch, SwitchWinsOverTheSettingAndTheVariable) {
         bool launcher_runs;
     };
     const std::vector<Case> cases = {
-        {0, nullptr, false, true}, {0, nullptr, true, false}, {0, "1", false, false},
-        {1, nullptr, true, true},  {1, "1", true, true},      {2, nullptr, false, false},
-        {2, "0", false, false},
+        {0, nullptr, false, true}, {0, nullptr, true, false},  {0, "1", false, false}, {1, nullptr, true, true},
+        {1, "1", true, true},      {2, nullptr, false, false}, {2, "0", false, false},
     };
     for (const Case& c : cases) {
         EnvVar env("TARVIK_NO_LAUNCHER", c.variable);
@@ -58,8 +57,8 @@ TEST_F(LauncherEntrySwitch, SwitchWinsOverTheSettingAndTheVariable) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(window_startup(&content, nullptr, &hle, &bios), 0);
         testing::internal::GetCapturedStderr();
-        const std::string where = std::to_string(c.launcher_switch) + (c.variable ? c.variable : "-") +
-                                  (c.skip_setting ? "skip" : "");
+        const std::string where =
+            std::to_string(c.launcher_switch) + (c.variable ? c.variable : "-") + (c.skip_setting ? "skip" : "");
         EXPECT_EQ(fake_launcher::calls().size(), c.launcher_runs ? 1u : 0u) << where;
         EXPECT_EQ(window_options.launcher_shown, c.launcher_runs ? 1 : 0) << where;
         // The switch is for this run: the skip setting is written back as it was.

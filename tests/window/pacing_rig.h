@@ -21,10 +21,10 @@ constexpr u64 kP = 166666;  // the frame period at that frequency
 inline u64 ms_ticks(double ms) { return static_cast<u64>(ms * kFrequency / 1000.0); }
 
 struct Present {
-    u64 at;          // counter when the present began
-    bool inbetween;  // drawn by the in-between schedule
-    double phase;    // the game's phase at the time
-    bool handed_off; // while the emulation thread had the machine
+    u64 at;           // counter when the present began
+    bool inbetween;   // drawn by the in-between schedule
+    double phase;     // the game's phase at the time
+    bool handed_off;  // while the emulation thread had the machine
 };
 
 // One pass of the frame loop as the pacing sees it.

@@ -286,8 +286,9 @@ TEST(Pacing, GameWritesItsLog) {
         ++lines;
         long frame = -1;
         char rest[8] = "";
-        ASSERT_EQ(std::sscanf(line.c_str(), "%ld frame: work %*f present %*f vsync %*d (late %*f emu+ib %*f extras %*f "
-                                            "draw+hold %*f) %1s",
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "%ld frame: work %*f present %*f vsync %*d (late %*f emu+ib %*f extras %*f "
+                              "draw+hold %*f) %1s",
                               &frame, rest),
                   2)
             << line;

@@ -14,9 +14,9 @@ json ask(kt::ControlClient& c, const std::string& line) {
     const std::string reply = c.request(line);
     json r = json::parse(reply, nullptr, false);
     if (r.is_discarded() || !r.is_object()) {
-        const std::string message = reply.empty() ? "no reply to " + line + " within " +
-                                                        std::to_string(kt::kWaitMs / 1000) + " s: " + c.why()
-                                                  : "no JSON reply to " + line + ": \"" + reply + "\"";
+        const std::string message =
+            reply.empty() ? "no reply to " + line + " within " + std::to_string(kt::kWaitMs / 1000) + " s: " + c.why()
+                          : "no JSON reply to " + line + ": \"" + reply + "\"";
         ADD_FAILURE() << message;
         throw kt::NoReply(message);
     }
@@ -58,8 +58,6 @@ int demo_symbol(const std::string& name) {
     return -1;
 }
 
-std::string read_byte(int address) {
-    return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}";
-}
+std::string read_byte(int address) { return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}"; }
 
 }  // namespace port_e2e

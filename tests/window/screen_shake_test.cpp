@@ -28,7 +28,8 @@ std::vector<long> changes_per_frame(const Scratch& s, const std::string& stem) {
         long n = 0;
         for (int y = p.height / 4; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                if (p.pixels[static_cast<size_t>(y) * p.width + x] != q.pixels[static_cast<size_t>(y) * q.width + x]) ++n;
+                if (p.pixels[static_cast<size_t>(y) * p.width + x] != q.pixels[static_cast<size_t>(y) * q.width + x])
+                    ++n;
         changes.push_back(n);
     }
     return changes;
@@ -87,9 +88,8 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
         write_text(s.file("input.txt"), c.input);
         for (const char* shake : {"0", "1"}) {
             GameRun r = run_game(s, {"--frames", std::to_string(c.last + 1), "--input", s.file("input.txt"),
-                                     "--present-out", s.file(std::string("shake") + shake + ".png"),
-                                     "--present-every", "1", "--present-scale", std::to_string(k), "--screen-shake",
-                                     shake});
+                                     "--present-out", s.file(std::string("shake") + shake + ".png"), "--present-every",
+                                     "1", "--present-scale", std::to_string(k), "--screen-shake", shake});
             ASSERT_EQ(r.code, 0) << c.name << " " << shake << r.err;
         }
         int shaken = 0;
@@ -104,8 +104,8 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
             for (int y = 0; y < bar_rows; ++y)
                 for (int x = 0; x < w; ++x) {
                     const size_t i = static_cast<size_t>(y) * w + x;
-                    ASSERT_EQ(off.pixels[i], on.pixels[i]) << c.name << " frame " << f << ": status bar at " << x
-                                                           << "," << y;
+                    ASSERT_EQ(off.pixels[i], on.pixels[i])
+                        << c.name << " frame " << f << ": status bar at " << x << "," << y;
                 }
             const u32 sky = commonest(on, bar_rows);
             int playfield_moved = 0;
@@ -115,8 +115,8 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
                 bool sky_in_game = false;
                 for (int x = 0; x < 16 * k; ++x) sky_in_game |= shown[x] == sky;
                 for (int x = 0; x < 8 * k && !sky_in_game; ++x)
-                    ASSERT_NE(held[x], sky) << c.name << " frame " << f << ": sky at the left edge of the ground, "
-                                            << x << "," << y;
+                    ASSERT_NE(held[x], sky)
+                        << c.name << " frame " << f << ": sky at the left edge of the ground, " << x << "," << y;
                 for (int x = 0; x < w; ++x) playfield_moved += shown[x] != held[x];
             }
             if (playfield_moved > 0) ++shaken;

@@ -53,8 +53,8 @@ void write_cartridge(const std::string& path) {
         b[0x3FFB + 2 * v] = 0xC0;
     }
     img.resize(img.size() + 8192, 0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(img.data()),
-                                                 static_cast<std::streamsize>(img.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(img.data()), static_cast<std::streamsize>(img.size()));
 }
 
 void write_disk_image(const std::string& path) {
@@ -62,21 +62,25 @@ void write_disk_image(const std::string& path) {
     disk[0] = 0x01;
     const char mark[] = "*NINTENDO-HVC*";
     std::memcpy(disk.data() + 1, mark, 14);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(disk.data()),
-                                                 static_cast<std::streamsize>(disk.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(disk.data()), static_cast<std::streamsize>(disk.size()));
 }
 
 EnvVar::EnvVar(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (old) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 EnvVar::~EnvVar() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 RunResult run_main(const std::vector<std::string>& args) { return kt::run_main(runtime_main, args); }

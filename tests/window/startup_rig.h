@@ -57,7 +57,7 @@ struct Call {
 
 struct Script {
     int result = 0;
-    std::string content_out;   // copied to the output buffer when not empty
+    std::string content_out;        // copied to the output buffer when not empty
     bool fill_content_out = false;  // fill the whole output buffer without a NUL
     void (*edit)(LauncherSettings*) = nullptr;
 };

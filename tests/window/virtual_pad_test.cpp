@@ -116,8 +116,8 @@ TEST(VirtualPad, StepsReachTheBindingsWhenDue) {
     // Frame 3 starts late (the script begins at 4): a step already passed is
     // played in the first pass. Both steps of frame 5 play and the second wins
     // (x is B, the stick up is Up).
-    const Pass passes[] = {{4, 0x10, false}, {5, 0x40 | 0x08, false}, {6, 0x40 | 0x08, false},
-                           {8, 0x00, true},  {9, 0x00, false}};
+    const Pass passes[] = {
+        {4, 0x10, false}, {5, 0x40 | 0x08, false}, {6, 0x40 | 0x08, false}, {8, 0x00, true}, {9, 0x00, false}};
     for (const Pass& p : passes) {
         game_window.frame = p.frame;
         testing::internal::CaptureStdout();

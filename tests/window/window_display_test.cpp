@@ -11,11 +11,11 @@
 #include <string>
 
 #include "host/game_module.h"
-#include "window/window_entry.h"
-#include "tests/window/game_window_rig.h"
 #include "host/present/present.h"
+#include "tests/window/game_window_rig.h"
 #include "window/overlay/cyc_ui.h"
 #include "window/window.h"
+#include "window/window_entry.h"
 
 using namespace window_rig;
 
@@ -72,12 +72,10 @@ TEST(WindowDisplay, FitSizeOnADummyDisplay) {
         int w, h;
     };
     const Case cases[] = {
-        {1, 256, 240, 0, 256, 240},
-        {3, 256, 240, 0, 768, 720},    // 720 is exactly the usable height less 48
-        {8, 256, 240, 0, 768, 720},    // lowered until it fits
-        {4, 256, 240, -1, 1024, 960},  // no display: no bounds
-        {2, 426, 240, 0, 852, 480},
-        {3, 426, 240, 0, 852, 480},
+        {1, 256, 240, 0, 256, 240},    {3, 256, 240, 0, 768, 720},  // 720 is exactly the usable height less 48
+        {8, 256, 240, 0, 768, 720},                                 // lowered until it fits
+        {4, 256, 240, -1, 1024, 960},                               // no display: no bounds
+        {2, 426, 240, 0, 852, 480},    {3, 426, 240, 0, 852, 480},
         {1, 2000, 1000, 0, 1024, 512},  // larger than the display at scale 1: shrunk, truncated
         {1, 1000, 2000, 0, 360, 720},
     };
@@ -179,7 +177,8 @@ TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
     ASSERT_NE(m, nullptr);
     const RuntimeMenuItem* row = nullptr;
     for (u64 i = 0; i < m->desc.item_count; ++i)
-        if (m->desc.items[i].key && std::string(m->desc.items[i].key) == "display.window_scale") row = &m->desc.items[i];
+        if (m->desc.items[i].key && std::string(m->desc.items[i].key) == "display.window_scale")
+            row = &m->desc.items[i];
     ASSERT_NE(row, nullptr);
     auto shown = [&] {
         i32 v = -1;
@@ -247,8 +246,8 @@ TEST(WindowDisplay, IntegerScaleFollowsTheWindowAndFullscreenLeavesToTheFit) {
         int integer, w, h;
         bool on;
     };
-    const Case cases[] = {{1, 200, 200, false}, {1, 256, 239, false}, {1, 600, 600, true},
-                          {1, 256, 240, true},  {0, 600, 600, false}};
+    const Case cases[] = {
+        {1, 200, 200, false}, {1, 256, 239, false}, {1, 600, 600, true}, {1, 256, 240, true}, {0, 600, 600, false}};
     for (const Case& c : cases) {
         runtime_settings.IntegerScale = c.integer;
         SDL_SetWindowSize(game_window.window, c.w, c.h);
@@ -296,11 +295,9 @@ TEST(WindowDisplay, WindowPointsInTheSideBandsOfAWidePicture) {
         int cx, cy, px, py;
     };
     const Case cases[] = {
-        {10, 100, -1, -1, 10, 100},    // left band: a picture point, no console point
-        {84, 100, -1, -1, 84, 100},
-        {85, 100, 0, 100, 85, 100},    // the console picture begins at column 85
-        {340, 239, 255, 239, 340, 239},
-        {341, 5, -1, -1, 341, 5},      // right band
+        {10, 100, -1, -1, 10, 100},                                  // left band: a picture point, no console point
+        {84, 100, -1, -1, 84, 100},     {85, 100, 0, 100, 85, 100},  // the console picture begins at column 85
+        {340, 239, 255, 239, 340, 239}, {341, 5, -1, -1, 341, 5},    // right band
         {425, 0, -1, -1, 425, 0},
     };
     for (const Case& c : cases) {

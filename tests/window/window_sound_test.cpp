@@ -18,8 +18,8 @@ TEST(WindowSound, VolumeScalesTowardZero) {
         int volume;
         i16 in, out;
     };
-    const Case cases[] = {{100, -3, -3}, {100, 32767, 32767}, {50, -3, -1},      {50, 3, 1},
-                          {50, -32768, -16384}, {50, 32767, 16383}, {0, -32768, 0}, {1, 150, 1}};
+    const Case cases[] = {{100, -3, -3},        {100, 32767, 32767}, {50, -3, -1},   {50, 3, 1},
+                          {50, -32768, -16384}, {50, 32767, 16383},  {0, -32768, 0}, {1, 150, 1}};
     for (const Case& c : cases) {
         i16 sample = c.in;
         window_sound_scale(&sample, 1, c.volume);

@@ -3,8 +3,8 @@
 // content the launcher picks, its results as exit codes, an unreadable
 // settings file, settings and binding files that are no files (a FIFO, a
 // device, a folder) refused without waiting, and the window options' checks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "window/window_entry.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST_F(WindowStartup, NoLauncherVariable) {
         const char* value;  // null: unset
         bool launcher;
     };
-    const std::vector<Case> cases = {{nullptr, true}, {"", true}, {"0", true}, {"0x", true}, {"1", false}, {"yes", false}};
+    const std::vector<Case> cases = {{nullptr, true}, {"", true},   {"0", true},
+                                     {"0x", true},    {"1", false}, {"yes", false}};
     for (const Case& c : cases) {
         EnvVar env("TARVIK_NO_LAUNCHER", c.value);
         fake_launcher::reset();
@@ -292,12 +293,12 @@ TEST_F(WindowStartup, OverLongContentPathIsRefused) {
         const char* content = content_path.c_str();
         std::string err;
         EXPECT_EQ(start(&content, &err), c.result) << c.length;
-        const bool told = err.find("The content path is longer than 1023 characters; move the game to a shorter "
-                                   "path.\n") != std::string::npos;
+        const bool told = err.find(
+                              "The content path is longer than 1023 characters; move the game to a shorter "
+                              "path.\n") != std::string::npos;
         EXPECT_EQ(told, c.result != 0) << c.length << err;
     }
 }
-
 
 namespace {
 
@@ -321,7 +322,8 @@ TEST_F(WindowStartup, SettingsFilesThatAreNoFilesAreRefusedWithoutWaiting) {
         {"FIFO", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file", S_IFIFO},
         {"link to /dev/zero", [](const char* p) { return symlink("/dev/zero", p); }, "not a regular file", S_IFLNK},
         {"folder", [](const char* p) { return mkdir(p, 0700); }, std::strerror(EISDIR), S_IFDIR},
-        {"2 MiB file", [](const char* p) {
+        {"2 MiB file",
+         [](const char* p) {
              startup_rig::write_text(p, "");
              return truncate(p, 2 << 20);
          },
@@ -334,7 +336,8 @@ TEST_F(WindowStartup, SettingsFilesThatAreNoFilesAreRefusedWithoutWaiting) {
         EXPECT_NE(err.find("cannot read the settings file " + config_ + ": " + c.reason +
                            " (left as it is; not saved this run)\n"),
                   std::string::npos)
-            << c.what << "\n" << err;
+            << c.what << "\n"
+            << err;
         struct stat st;
         ASSERT_EQ(lstat(config_.c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.what << ": replaced";

@@ -98,7 +98,8 @@ void add_disk_rows() {
         cyc_ui.side_values[s + 1] = static_cast<i32>(s);
         cyc_ui.side_label_ptrs[s + 1] = cyc_ui.side_labels[s + 1];
     }
-    RuntimeMenuItem side = row_of("cyc.disk.side", "Disk Drive", "In the drive", cyc_ui.disk_status, RUNTIME_MENU_CHOICE);
+    RuntimeMenuItem side =
+        row_of("cyc.disk.side", "Disk Drive", "In the drive", cyc_ui.disk_status, RUNTIME_MENU_CHOICE);
     side.min = -1;
     side.max = static_cast<i32>(n) - 1;
     side.step = 1;
@@ -155,8 +156,9 @@ void refresh_disk_texts() {
             continue;
         }
         const char* source = h.source[o] ? h.source[o] : "";
-        const char* named = is(source, "game.toml") ? "the game's default" : is(source, "settings") ? "your setting"
-                                                                                                     : source;
+        const char* named = is(source, "game.toml")  ? "the game's default"
+                            : is(source, "settings") ? "your setting"
+                                                     : source;
         std::snprintf(cyc_ui.hle_help[o], sizeof cyc_ui.hle_help[o], "%s Now %s (%s).", hle_option_rows[o].help,
                       h.effective[o] ? "on" : "off", named);
     }
@@ -255,11 +257,11 @@ RuntimeMenu* cyc_ui_build_menu(const WindowHostCallbacks* host) {
     if (z.port != 0) {
         cyc_ui_add_row(row_of("cyc.zapper.mouse", "Zapper", "Mouse aiming",
                               "Aim with the mouse and fire with the left button.", RUNTIME_MENU_TOGGLE));
-        cyc_ui_add_row(row_of("cyc.zapper.crosshair", "Zapper", "Crosshair", "Show the aiming marker.",
-                              RUNTIME_MENU_TOGGLE));
+        cyc_ui_add_row(
+            row_of("cyc.zapper.crosshair", "Zapper", "Crosshair", "Show the aiming marker.", RUNTIME_MENU_TOGGLE));
     }
-    cyc_ui_add_row(row_of("cyc.quit", "System", "Quit", "Close the game (the disk save is written first).",
-                          RUNTIME_MENU_ACTION));
+    cyc_ui_add_row(
+        row_of("cyc.quit", "System", "Quit", "Close the game (the disk save is written first).", RUNTIME_MENU_ACTION));
     cyc_ui_add_row(row_of("cyc.states", "System", "Save states", "Browse twelve save slots with thumbnails (F7).",
                           RUNTIME_MENU_ACTION));
     cyc_ui_add_row(row_of("cyc.rewind", "System", "Rewind", "Choose an earlier moment and resume there (F8).",
@@ -512,8 +514,10 @@ struct Stamp {
 u64 cyc_ui_view_stamp() {
     Stamp st;
     if (RuntimeMenu* m = cyc_ui.menu) {
-        const u64 numbers[] = {m->open, m->page, m->row, m->in_page, m->subpage_depth, m->editing, m->toast_frames,
-                               static_cast<u64>(reinterpret_cast<uintptr_t>(m->pending_confirm))};
+        const u64 numbers[] = {m->open,          m->page,
+                               m->row,           m->in_page,
+                               m->subpage_depth, m->editing,
+                               m->toast_frames,  static_cast<u64>(reinterpret_cast<uintptr_t>(m->pending_confirm))};
         st.bytes(numbers, sizeof numbers);
         st.text(m->subpage);
         st.text(m->toast);

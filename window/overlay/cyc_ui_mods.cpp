@@ -89,36 +89,36 @@ bool add_option(const ZindelLauncherCModProvider* p, const ZindelLauncherCModFea
     m->kind = o.type;
     RuntimeMenuItem row;
     switch (o.type) {
-        case 0:
-            row = mod_row(m, RUNTIME_MENU_TOGGLE);
-            row.max = row.step = 1;
-            break;
-        case 1: {
-            if (!p->get_feature_option_choice) return false;
-            for (int k = 0; k < CYC_UI_MOD_CHOICES; ++k) {
-                ZindelLauncherCModChoice c;
-                std::memset(&c, 0, sizeof c);
-                if (!p->get_feature_option_choice(p->user, m->package_id, m->feature_id, m->option_id, k, &c)) break;
-                copy_field(m->choice_values[k], sizeof m->choice_values[k], c.value);
-                copy_field(m->choice_labels[k], sizeof m->choice_labels[k], c.label);
-                m->choice_label_ptrs[k] = m->choice_labels[k];
-                m->choice_count = k + 1;
-            }
-            if (m->choice_count < 1) return false;
-            row = mod_row(m, RUNTIME_MENU_CHOICE);
-            row.max = m->choice_count - 1;
-            row.step = 1;
-            row.choices = m->choice_label_ptrs;
-            row.choice_count = static_cast<u64>(m->choice_count);
-            break;
+    case 0:
+        row = mod_row(m, RUNTIME_MENU_TOGGLE);
+        row.max = row.step = 1;
+        break;
+    case 1: {
+        if (!p->get_feature_option_choice) return false;
+        for (int k = 0; k < CYC_UI_MOD_CHOICES; ++k) {
+            ZindelLauncherCModChoice c;
+            std::memset(&c, 0, sizeof c);
+            if (!p->get_feature_option_choice(p->user, m->package_id, m->feature_id, m->option_id, k, &c)) break;
+            copy_field(m->choice_values[k], sizeof m->choice_values[k], c.value);
+            copy_field(m->choice_labels[k], sizeof m->choice_labels[k], c.label);
+            m->choice_label_ptrs[k] = m->choice_labels[k];
+            m->choice_count = k + 1;
         }
-        case 2:
-            row = mod_row(m, RUNTIME_MENU_RANGE);
-            row.min = clamp64(o.min);
-            row.max = clamp64(o.max);
-            row.step = o.step > 0 ? clamp64(o.step) : 1;
-            break;
-        default: return false;
+        if (m->choice_count < 1) return false;
+        row = mod_row(m, RUNTIME_MENU_CHOICE);
+        row.max = m->choice_count - 1;
+        row.step = 1;
+        row.choices = m->choice_label_ptrs;
+        row.choice_count = static_cast<u64>(m->choice_count);
+        break;
+    }
+    case 2:
+        row = mod_row(m, RUNTIME_MENU_RANGE);
+        row.min = clamp64(o.min);
+        row.max = clamp64(o.max);
+        row.step = o.step > 0 ? clamp64(o.step) : 1;
+        break;
+    default: return false;
     }
     cyc_ui_add_row(row);
     cyc_ui.mod_count++;
@@ -159,8 +159,7 @@ void cyc_ui_build_mod_rows() {
         char feature_label[sizeof m->label];
         menu_copy_text(feature_label, sizeof feature_label, m->label);
         ZindelLauncherCModOption o;
-        for (int j = 0; cyc_ui.mod_count < CYC_UI_MOD_CAP && fetch_option(p, m->package_id, m->feature_id, j, &o);
-             ++j)
+        for (int j = 0; cyc_ui.mod_count < CYC_UI_MOD_CAP && fetch_option(p, m->package_id, m->feature_id, j, &o); ++j)
             add_option(p, f, feature_label, o);
     }
 }
@@ -179,16 +178,16 @@ bool cyc_ui_mod_get(const CycUiModOption* mod, i32* out) {
     char value[sizeof o.value + 1];
     copy_field(value, sizeof value, o.value);
     switch (mod->kind) {
-        case 1:
-            *out = 0;
-            for (int k = 0; k < mod->choice_count; ++k)
-                if (std::strcmp(mod->choice_values[k], value) == 0) {
-                    *out = k;
-                    break;
-                }
-            return true;
-        case 2: *out = clamp64(std::strtoll(value, nullptr, 10)); return true;
-        default: *out = std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0 ? 1 : 0; return true;
+    case 1:
+        *out = 0;
+        for (int k = 0; k < mod->choice_count; ++k)
+            if (std::strcmp(mod->choice_values[k], value) == 0) {
+                *out = k;
+                break;
+            }
+        return true;
+    case 2: *out = clamp64(std::strtoll(value, nullptr, 10)); return true;
+    default: *out = std::strcmp(value, "true") == 0 || std::strcmp(value, "1") == 0 ? 1 : 0; return true;
     }
 }
 

@@ -18,9 +18,7 @@ namespace {
 constexpr size_t VALUE_CAP = 128;
 constexpr size_t BREADCRUMB_CAP = 256;
 
-void set4(float* out, float r, float g, float b, float a = 1.0f) {
-    out[0] = r, out[1] = g, out[2] = b, out[3] = a;
-}
+void set4(float* out, float r, float g, float b, float a = 1.0f) { out[0] = r, out[1] = g, out[2] = b, out[3] = a; }
 
 ImVec4 v4(const float* c) { return ImVec4(c[0], c[1], c[2], c[3]); }
 
@@ -206,7 +204,8 @@ void draw_setting(RuntimeMenu* m, u64 i, const RuntimeMenuItem* item, const Runt
     const float label_w = ImGui::CalcTextSize(label).x;
     const float value_w = editing ? 0.0f : ImGui::CalcTextSize(value).x;
     const bool value_below = !editing && label_w + t->spacing + value_w + room > inner;
-    const float label_wrap = value_below ? std::max(1.0f, inner - room) : std::max(1.0f, inner - value_w - room - t->spacing);
+    const float label_wrap =
+        value_below ? std::max(1.0f, inner - room) : std::max(1.0f, inner - value_w - room - t->spacing);
     const ImVec2 label_size = ImGui::CalcTextSize(label, nullptr, false, label_wrap);
     const ImVec2 help_size = has_help ? ImGui::CalcTextSize(item->help, nullptr, false, inner) : ImVec2(0.0f, 0.0f);
     float content = label_size.y;
@@ -271,8 +270,8 @@ void draw_setting(RuntimeMenu* m, u64 i, const RuntimeMenuItem* item, const Runt
     }
     if (rec) rec->text_bottom = y;
     if (editing) draw_edit_field(m, item, t, full, row_min, row_max, t->row_height);
-    if (range && enabled) draw_step_buttons(m, i, t, full, row_min, ImVec2(row_max.x, row_min.y + t->row_height),
-                                            t->row_height, b, gap);
+    if (range && enabled)
+        draw_step_buttons(m, i, t, full, row_min, ImVec2(row_max.x, row_min.y + t->row_height), t->row_height, b, gap);
     ImGui::SetCursorScreenPos(after);
     if (!enabled) ImGui::EndDisabled();
 }
@@ -307,39 +306,39 @@ void runtime_menu_theme(RuntimeMenuTheme* out, const char* console) {
     out->window_rounding = 14.0f;
     out->row_height = 44.0f;
     switch (runtime_menu_console_family(console)) {
-        case RUNTIME_MENU_CONSOLE_PSX:
-            set4(out->accent, 0.180f, 0.490f, 1.000f);
-            set4(out->pressed, 0.102f, 0.353f, 0.839f);
-            break;
-        case RUNTIME_MENU_CONSOLE_GBA:
-            set4(out->accent, 0.463f, 0.427f, 0.945f);
-            set4(out->pressed, 0.325f, 0.290f, 0.741f);
-            break;
-        case RUNTIME_MENU_CONSOLE_GBC:
-            set4(out->accent, 0.604f, 0.361f, 1.000f);
-            set4(out->pressed, 0.643f, 0.157f, 0.451f);
-            break;
-        case RUNTIME_MENU_CONSOLE_GB:
-            set4(out->accent, 0.604f, 0.361f, 1.000f);
-            set4(out->pressed, 0.376f, 0.510f, 0.098f);
-            break;
-        case RUNTIME_MENU_CONSOLE_GENESIS:
-            set4(out->accent, 0.090f, 0.635f, 0.902f);
-            set4(out->pressed, 0.055f, 0.451f, 0.702f);
-            break;
-        case RUNTIME_MENU_CONSOLE_N64:
-            set4(out->accent, 0.204f, 0.451f, 0.878f);
-            set4(out->pressed, 0.686f, 0.145f, 0.114f);
-            break;
-        case RUNTIME_MENU_CONSOLE_NES: break;
-        case RUNTIME_MENU_CONSOLE_NDS:
-            set4(out->accent, 0.329f, 0.573f, 0.929f);
-            set4(out->pressed, 0.047f, 0.553f, 0.667f);
-            break;
-        default:
-            set4(out->accent, 0.604f, 0.361f, 1.000f);
-            set4(out->pressed, 0.431f, 0.247f, 0.812f);
-            break;
+    case RUNTIME_MENU_CONSOLE_PSX:
+        set4(out->accent, 0.180f, 0.490f, 1.000f);
+        set4(out->pressed, 0.102f, 0.353f, 0.839f);
+        break;
+    case RUNTIME_MENU_CONSOLE_GBA:
+        set4(out->accent, 0.463f, 0.427f, 0.945f);
+        set4(out->pressed, 0.325f, 0.290f, 0.741f);
+        break;
+    case RUNTIME_MENU_CONSOLE_GBC:
+        set4(out->accent, 0.604f, 0.361f, 1.000f);
+        set4(out->pressed, 0.643f, 0.157f, 0.451f);
+        break;
+    case RUNTIME_MENU_CONSOLE_GB:
+        set4(out->accent, 0.604f, 0.361f, 1.000f);
+        set4(out->pressed, 0.376f, 0.510f, 0.098f);
+        break;
+    case RUNTIME_MENU_CONSOLE_GENESIS:
+        set4(out->accent, 0.090f, 0.635f, 0.902f);
+        set4(out->pressed, 0.055f, 0.451f, 0.702f);
+        break;
+    case RUNTIME_MENU_CONSOLE_N64:
+        set4(out->accent, 0.204f, 0.451f, 0.878f);
+        set4(out->pressed, 0.686f, 0.145f, 0.114f);
+        break;
+    case RUNTIME_MENU_CONSOLE_NES: break;
+    case RUNTIME_MENU_CONSOLE_NDS:
+        set4(out->accent, 0.329f, 0.573f, 0.929f);
+        set4(out->pressed, 0.047f, 0.553f, 0.667f);
+        break;
+    default:
+        set4(out->accent, 0.604f, 0.361f, 1.000f);
+        set4(out->pressed, 0.431f, 0.247f, 0.812f);
+        break;
     }
 }
 
@@ -501,8 +500,8 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         const float footer_w = std::max(1.0f, avail.x - resume_w - t.spacing);
         // The toast's line is kept whether a toast shows or not: were the
         // footer to grow with it, Resume would jump away from the pointer.
-        float footer_h = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y + t.spacing +
-                         ImGui::GetTextLineHeight();
+        float footer_h =
+            ImGui::CalcTextSize(footer, nullptr, false, footer_w).y + t.spacing + ImGui::GetTextLineHeight();
         footer_h = std::max(footer_h, std::max(resume_h, frame_h));
         drawn.footer_text_height = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y;
         if (layout.compact) {
@@ -513,8 +512,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             drawn.footer_text_height = footer_h;
         }
         drawn.footer_height = footer_h;
-        const float body_h =
-            std::max(1.0f, avail.y - (footer_h > 0.0f ? footer_h + t.padding + 2.0f : 0.0f));
+        const float body_h = std::max(1.0f, avail.y - (footer_h > 0.0f ? footer_h + t.padding + 2.0f : 0.0f));
 
         // Body.
         char crumb[BREADCRUMB_CAP];
@@ -670,8 +668,8 @@ void runtime_menu_draw_notice(RuntimeMenu* menu, const RuntimeMenuTheme* theme) 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(theme->padding, theme->inset));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, v4(theme->panel_bg));
-    ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(theme->accent[0], theme->accent[1], theme->accent[2],
-                                                  theme->accent[3] * 0.85f));
+    ImGui::PushStyleColor(ImGuiCol_Border,
+                          ImVec4(theme->accent[0], theme->accent[1], theme->accent[2], theme->accent[3] * 0.85f));
     ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->text));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |

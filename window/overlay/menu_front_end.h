@@ -45,21 +45,21 @@ struct RuntimeMenuLayout {
 // with its texts, so that a test or a tool can tell whether everything fits.
 constexpr int RUNTIME_MENU_DRAWN_CAP = 64;
 struct RuntimeMenuDrawnRow {
-    float x0, y0, x1, y1;    // the entry
+    float x0, y0, x1, y1;  // the entry
     float label_right, label_bottom;
     float value_left, value_top;  // value_left == value_right when the entry has none
     float value_right;
     float help_width, help_wrap;  // widest help line and the width it wraps at (0, 0: no help)
-    float text_bottom;       // lowest text of the entry
+    float text_bottom;            // lowest text of the entry
     u8 selected;
 };
 struct RuntimeMenuDrawn {
-    u64 frames;               // frames drawn with the menu open
-    float window[4];          // x0, y0, x1, y1
-    float list[4];            // visible part of the focused list
+    u64 frames;       // frames drawn with the menu open
+    float window[4];  // x0, y0, x1, y1
+    float list[4];    // visible part of the focused list
     float footer_text_height, footer_height;
     u32 in_page;
-    u32 row_count;            // entries recorded (at most the cap)
+    u32 row_count;  // entries recorded (at most the cap)
     RuntimeMenuDrawnRow rows[RUNTIME_MENU_DRAWN_CAP];
 };
 const RuntimeMenuDrawn* runtime_menu_drawn();

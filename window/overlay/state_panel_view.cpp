@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "launcher/ui/kit/imgui_compat.h"
-#include "window/overlay/state_ui.h"
 #include "menu/rewind.h"
 #include "window/overlay/menu_front_end.h"
+#include "window/overlay/state_ui.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ void draw_rewind(const PanelLook& look) {
     StatePanel& p = state_panel;
     const size_t count = rewind_count();
     // Without history there is nothing to choose or resume: only closing works.
-    ImGui::TextWrapped("%s", count ? "Left / Right: choose a moment   Enter / A: resume   Escape / B: cancel"
-                                   : "Escape / B: close");
+    ImGui::TextWrapped(
+        "%s", count ? "Left / Right: choose a moment   Enter / A: resume   Escape / B: cancel" : "Escape / B: close");
     ImGui::Separator();
     if (count == 0) {
         ImGui::TextWrapped("%s", rewind_settings.enabled
@@ -167,8 +167,7 @@ void draw_rewind(const PanelLook& look) {
         ImGui::EndGroup();
         ImGui::PopID();
     }
-    if (ImGui::Button("Resume here", ImVec2(std::min(190.0f, 0.6f * avail.x), look.button_h)))
-        rewind_resume_selected();
+    if (ImGui::Button("Resume here", ImVec2(std::min(190.0f, 0.6f * avail.x), look.button_h))) rewind_resume_selected();
     draw_buttons_end(look, true);
 }
 
@@ -255,8 +254,10 @@ void state_panel_draw() {
         const float message_h =
             ImGui::CalcTextSize(p.message[0] ? p.message : " ", nullptr, false, ImGui::GetContentRegionAvail().x).y;
         look.footer_h = look.button_h + message_h + 3.0f * ImGui::GetStyle().ItemSpacing.y;
-        if (browser) draw_browser(look);
-        else draw_rewind(look);
+        if (browser)
+            draw_browser(look);
+        else
+            draw_rewind(look);
     }
     ImGui::End();
     if (!open) p.panel = STATE_PANEL_CLOSED;  // the window's own close button: no message

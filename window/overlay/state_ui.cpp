@@ -47,7 +47,8 @@ void state_ui_init(SDL_Renderer* renderer, const WindowHostCallbacks* callbacks)
         services.load_from_memory = [](const u8* data, size_t size, char* message, size_t message_size) {
             return host_copy.load_from_memory(host_copy.ctx, data, size, message, message_size);
         };
-    if (host_copy.states_available) services.states_available = [] { return host_copy.states_available(host_copy.ctx); };
+    if (host_copy.states_available)
+        services.states_available = [] { return host_copy.states_available(host_copy.ctx); };
     services.seconds_per_frame = host_copy.seconds_per_frame;
     state_set_texture_release(destroy_texture);
     state_module_start(&services);

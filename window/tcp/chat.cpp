@@ -88,15 +88,12 @@ ChatLayer chat_layer = {kDefaultPanel, {}, 0, 0, {}, {}, {}, {}, {nullptr, 0, 0}
 void chat_register_commands() {
     tcp_register("chat", "a chat line over the game: user, text, color (RRGGBB), ms", cmd_refused);
     tcp_register("chat_banner", "a big line across the picture: text, color, ms", cmd_refused);
-    tcp_register("chat_poll",
-                 "a poll over the game: title, options a|b|c, votes 1|0|2, ms, countdown, winner, y (%)",
+    tcp_register("chat_poll", "a poll over the game: title, options a|b|c, votes 1|0|2, ms, countdown, winner, y (%)",
                  cmd_refused);
-    tcp_register("chat_pad", "player 1 input effect: buttons, mode press|tap|block|invert, frames, label",
-                 cmd_refused);
+    tcp_register("chat_pad", "player 1 input effect: buttons, mode press|tap|block|invert, frames, label", cmd_refused);
     tcp_register("chat_ram", "RAM effect: addr, set|add|or|and, min, max, frames, every, if_addr, if_eq, label",
                  cmd_refused);
-    tcp_register("chat_call", "run a routine of the program now and keep its RAM effects: addr, a, x, y",
-                 cmd_refused);
+    tcp_register("chat_call", "run a routine of the program now and keep its RAM effects: addr, a, x, y", cmd_refused);
     tcp_register("chat_config",
                  "the chat panel: show, side left|right, valign top|bottom, offset (% of height), lines, ms, scale",
                  cmd_chat_config);
@@ -128,11 +125,11 @@ void chat_ram_effect_apply(const ChatRamEffect* e) {
     const i64 current = cyc_peek(e->address);
     i64 next = current;
     switch (e->op) {
-        case CHAT_RAM_SET: next = e->value; break;
-        case CHAT_RAM_ADD: next = cyc_clamp<i64>(current + e->value, e->min, e->max); break;
-        case CHAT_RAM_OR: next = current | e->value; break;
-        case CHAT_RAM_AND: next = current & e->value; break;
-        default: return;
+    case CHAT_RAM_SET: next = e->value; break;
+    case CHAT_RAM_ADD: next = cyc_clamp<i64>(current + e->value, e->min, e->max); break;
+    case CHAT_RAM_OR: next = current | e->value; break;
+    case CHAT_RAM_AND: next = current & e->value; break;
+    default: return;
     }
     // A byte holds 0..255 whatever the effect's limits say.
     cyc_poke(e->address, static_cast<u8>(cyc_clamp<i64>(next, 0, 255)));

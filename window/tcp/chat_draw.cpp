@@ -145,7 +145,7 @@ void fill_box(int x, int y, int w, int h, u32 colour, int alpha) {
 }
 
 struct Row {
-    int start;   // offset in the formatted line
+    int start;  // offset in the formatted line
     int length;
 };
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bounded.h"
 #include "core/audio_out.h"
+#include "core/bounded.h"
 #include "core/event_ring.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
@@ -33,9 +33,9 @@
 #include "menu/state_panel.h"
 #include "window/overlay.h"
 #include "window/pacing.h"
+#include "window/settings_writer.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_files.h"
-#include "window/settings_writer.h"
 #include "window/tcp/tcp_server.h"
 #include "window/window.h"
 
@@ -57,7 +57,7 @@ const char kCannotWrite[] = "cannot write the file";
 struct UiShot {
     bool pending;
     i32 id;
-    u64 client;  // the client that asked
+    u64 client;             // the client that asked
     char path[kPathSize];   // where it goes
     char shown[kPathSize];  // as the request named it
 };
@@ -153,12 +153,12 @@ void reply_shot(i32 id, const char* path, int width, int height) {
 
 const char* present_mode_name(int mode) {
     switch (mode) {
-        case PRESENT_STOCK: return "stock";
-        case PRESENT_16_9: return "16:9";
-        case PRESENT_21_9: return "21:9";
-        case PRESENT_32_9: return "32:9";
-        case PRESENT_FIT: return "fit";
-        default: return "?";
+    case PRESENT_STOCK: return "stock";
+    case PRESENT_16_9: return "16:9";
+    case PRESENT_21_9: return "21:9";
+    case PRESENT_32_9: return "32:9";
+    case PRESENT_FIT: return "fit";
+    default: return "?";
     }
 }
 
@@ -244,13 +244,14 @@ void cmd_state(void*, i32 id, const char*) {
     tcp_text_quote(&f, disk ? disk_save_status_text() : "");
     tcp_text_add(&f, ",\"disk_binding\":");
     tcp_text_quote(&f, binding);
-    tcp_text_addf(&f,
-                  ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
-                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"passes\":%llu,\"presents\":%llu,"
-                  "\"pads\":[",
-                  w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
-                  audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()),
-                  static_cast<unsigned long long>(g.passes), static_cast<unsigned long long>(g.presents));
+    tcp_text_addf(
+        &f,
+        ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
+        "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"passes\":%llu,\"presents\":%llu,"
+        "\"pads\":[",
+        w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
+        audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()),
+        static_cast<unsigned long long>(g.passes), static_cast<unsigned long long>(g.presents));
     for (int c = 0; c < g.controller_count; ++c) {
         u32 mask = 0;
         for (int b = 0; b < INPUT_BUTTON_COUNT; ++b)
@@ -305,8 +306,10 @@ void cmd_pad(void*, i32 id, const char* line) {
     u32 mask = 0;
     // The parser stops at a comma: such a list names more than it would read.
     if (!std::strchr(text, ',') && pad_parse(text, &code)) {
-        if (code > BINDING_NONE && code < BINDING_AXIS_BASE) mask = 1u << (code - 1);
-        else if (code >= BINDING_CHORD_BASE) mask = static_cast<u32>(code - BINDING_CHORD_BASE);
+        if (code > BINDING_NONE && code < BINDING_AXIS_BASE)
+            mask = 1u << (code - 1);
+        else if (code >= BINDING_CHORD_BASE)
+            mask = static_cast<u32>(code - BINDING_CHORD_BASE);
     }
     mask &= (1u << WINDOW_HELD_BUTTONS) - 1;
     i32 frames;
@@ -387,16 +390,22 @@ void cmd_disk(void*, i32 id, const char* line) {
     const u64 now = SDL_GetTicks64();
     const i32 s = static_cast<i32>(cyc_clamp<i64>(side, -1, 0x7FFFFFFF));
     bool done;
-    if (std::strcmp(what, "press") == 0) done = disk_action(now, g.frame) != DISK_ACTION_NONE;
-    else if (std::strcmp(what, "choose") == 0) done = s >= 0 && disk_swap_to(now, g.frame, s) != DISK_ACTION_NONE;
-    else if (std::strcmp(what, "eject") == 0) done = disk_eject(g.frame);
-    else if (std::strcmp(what, "insert") == 0) done = s >= 0 && disk_insert(g.frame, s);
+    if (std::strcmp(what, "press") == 0)
+        done = disk_action(now, g.frame) != DISK_ACTION_NONE;
+    else if (std::strcmp(what, "choose") == 0)
+        done = s >= 0 && disk_swap_to(now, g.frame, s) != DISK_ACTION_NONE;
+    else if (std::strcmp(what, "eject") == 0)
+        done = disk_eject(g.frame);
+    else if (std::strcmp(what, "insert") == 0)
+        done = s >= 0 && disk_insert(g.frame, s);
     else {
         tcp_reply_error(id, "disk: do is press, choose, eject or insert");
         return;
     }
-    if (done) tcp_reply_ok(id, nullptr);
-    else tcp_reply_error(id, "disk: refused (see the drive state)");
+    if (done)
+        tcp_reply_ok(id, nullptr);
+    else
+        tcp_reply_error(id, "disk: refused (see the drive state)");
 }
 
 void cmd_menu(void*, i32 id, const char* line) {
@@ -455,15 +464,19 @@ void cmd_hle(void*, i32 id, const char* line) {
         return;
     }
     u32 index;
-    if (std::strcmp(axis, "auto-swap") == 0) index = 0;
-    else if (std::strcmp(axis, "fast-load") == 0) index = 1;
+    if (std::strcmp(axis, "auto-swap") == 0)
+        index = 0;
+    else if (std::strcmp(axis, "fast-load") == 0)
+        index = 1;
     else {
         tcp_reply_error(id, "hle: unknown axis");
         return;
     }
     const i8 stored = std::strcmp(value, "on") == 0 ? 1 : std::strcmp(value, "off") == 0 ? 0 : -1;
-    if (index == 0) runtime_settings.AutoSwap = stored;
-    else runtime_settings.FastLoad = stored;
+    if (index == 0)
+        runtime_settings.AutoSwap = stored;
+    else
+        runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
     // config.ini is written by the settings writer; the answer waits for it.
     bool failed = false;
@@ -496,8 +509,10 @@ void finish_hle_writes() {
 // The answers of file work, on the frame loop once the worker is done.
 void picture_written(TcpFileJob* job) {
     if (tcp_late_begin(job->client)) {
-        if (job->ok) reply_shot(job->id, job->shown, job->width, job->height);
-        else tcp_reply_error(job->id, kCannotWrite);
+        if (job->ok)
+            reply_shot(job->id, job->shown, job->width, job->height);
+        else
+            tcp_reply_error(job->id, kCannotWrite);
     }
     tcp_late_end();
     if (job->holds) tcp_release_client(job->client);
@@ -505,8 +520,10 @@ void picture_written(TcpFileJob* job) {
 
 void dump_written(TcpFileJob* job) {
     if (tcp_late_begin(job->client)) {
-        if (job->ok) tcp_reply_ok(job->id, nullptr);
-        else tcp_reply_error(job->id, kCannotWrite);
+        if (job->ok)
+            tcp_reply_ok(job->id, nullptr);
+        else
+            tcp_reply_error(job->id, kCannotWrite);
     }
     tcp_late_end();
     tcp_release_client(job->client);
@@ -533,8 +550,10 @@ void state_read(TcpFileJob* job) {
     // request that went through before the client left.
     char message[256] = "";
     bool ok = job->ok;
-    if (ok) ok = cyc_state_load(job->bytes.data(), job->bytes.size(), message, sizeof message);
-    else std::snprintf(message, sizeof message, "%s", job->message);
+    if (ok)
+        ok = cyc_state_load(job->bytes.data(), job->bytes.size(), message, sizeof message);
+    else
+        std::snprintf(message, sizeof message, "%s", job->message);
     if (ok) {
         game_window.frame = cyc_event_ring.frame;
         game_module_state_loaded();
@@ -542,8 +561,10 @@ void state_read(TcpFileJob* job) {
         window_sound_clear();
     }
     if (tcp_late_begin(job->client)) {
-        if (ok) reply_frame(job->id);
-        else tcp_reply_error(job->id, message[0] ? message : "load_state: not loaded");
+        if (ok)
+            reply_frame(job->id);
+        else
+            tcp_reply_error(job->id, message[0] ? message : "load_state: not loaded");
     }
     tcp_late_end();
     tcp_release_client(job->client);
@@ -717,8 +738,10 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
     if (ok) job.bytes.assign(text, text + size);
     std::free(text);
     job.kind = TCP_FILE_WRITE;
-    if (!ok) tcp_reply_error(id, kCannotWrite);
-    else if (!queue_file_job(&job, id, dump_written)) tcp_reply_error(id, "ring_dump: too many files being written");
+    if (!ok)
+        tcp_reply_error(id, kCannotWrite);
+    else if (!queue_file_job(&job, id, dump_written))
+        tcp_reply_error(id, "ring_dump: too many files being written");
 }
 
 void cmd_save_state(void*, i32 id, const char* line) {
@@ -955,9 +978,9 @@ void tcp_window_drawn() {
             SDL_ClearError();
             const auto started = std::chrono::steady_clock::now();
             pixels = read_output(&w, &h);
-            tcp_charge_poll(static_cast<u64>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                 std::chrono::steady_clock::now() - started)
-                                                 .count()));
+            tcp_charge_poll(static_cast<u64>(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                    .count()));
         }
         if (!pixels) {
             const char* error = SDL_GetError();

@@ -44,32 +44,32 @@ struct Slot {
 
 Slot slots[kJobs];
 std::mutex lock;
-std::condition_variable wake;   // the worker: a job came, or stop
+std::condition_variable wake;     // the worker: a job came, or stop
 std::condition_variable settled;  // the frame loop: a job finished
-std::thread* worker = nullptr;  // never destroyed at exit while running: it is ended by tcp_files_stop
+std::thread* worker = nullptr;    // never destroyed at exit while running: it is ended by tcp_files_stop
 bool stopping = false;
 u64 next_order = 1;
 
 void run(TcpFileJob& j) {
     j.ok = false;
     switch (j.kind) {
-        case TCP_FILE_PNG: {
-            size_t size = 0;
-            u8* png = j.pixels.empty() ? nullptr : png_encode_rgb(j.pixels.data(), j.width, j.height, &size);
-            j.ok = png && size <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, png, size);
-            std::free(png);
-            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
-            break;
-        }
-        case TCP_FILE_WRITE:
-            j.ok = j.bytes.size() <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, j.bytes.data(), j.bytes.size());
-            if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
-            break;
-        case TCP_FILE_READ:
-            // Regular files only, opened without waiting, at most the limit, and
-            // the header checked before the rest is read.
-            j.ok = state_read_save_state(j.path, j.bytes, TCP_FILE_LIMIT, j.message, sizeof j.message);
-            break;
+    case TCP_FILE_PNG: {
+        size_t size = 0;
+        u8* png = j.pixels.empty() ? nullptr : png_encode_rgb(j.pixels.data(), j.width, j.height, &size);
+        j.ok = png && size <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, png, size);
+        std::free(png);
+        if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
+        break;
+    }
+    case TCP_FILE_WRITE:
+        j.ok = j.bytes.size() <= TCP_FILE_LIMIT && cyc_write_file_keeping(j.path, j.bytes.data(), j.bytes.size());
+        if (!j.ok) cyc_copy_text(j.message, sizeof j.message, "cannot write the file");
+        break;
+    case TCP_FILE_READ:
+        // Regular files only, opened without waiting, at most the limit, and
+        // the header checked before the rest is read.
+        j.ok = state_read_save_state(j.path, j.bytes, TCP_FILE_LIMIT, j.message, sizeof j.message);
+        break;
     }
     // What was written is no longer needed; what was read goes to the frame loop.
     std::vector<u32>().swap(j.pixels);
@@ -142,11 +142,11 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size) 
     char why[TCP_FILE_MESSAGE_SIZE] = "";
     const int fd = file_open_kept(path, TCP_FILE_LIMIT, &st, why, sizeof why);
     if (fd < 0) {
-        const char* text = errno == ENOENT   ? "no save state there"
-                           : errno == EFBIG  ? "larger than 64 MiB: no save state"
+        const char* text = errno == ENOENT                      ? "no save state there"
+                           : errno == EFBIG                     ? "larger than 64 MiB: no save state"
                            : errno == EISDIR || errno == EINVAL ? "not a regular file"
-                           : errno == EACCES && why[0] ? why
-                                                       : "cannot read the save state file";
+                           : errno == EACCES && why[0]          ? why
+                                                                : "cannot read the save state file";
         cyc_copy_text(message, message_size, text);
         return false;
     }

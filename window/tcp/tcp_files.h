@@ -8,7 +8,7 @@
 
 #include "core/types.h"
 
-constexpr size_t TCP_FILE_PATH_SIZE = 1024;  // paths of up to 1,023 characters
+constexpr size_t TCP_FILE_PATH_SIZE = 1024;   // paths of up to 1,023 characters
 constexpr size_t TCP_FILE_LIMIT = 64u << 20;  // 64 MiB, as a save-state slot
 constexpr size_t TCP_FILE_MESSAGE_SIZE = 160;
 
@@ -22,10 +22,10 @@ struct TcpFileJob {
     TcpFileKind kind;
     u64 client;  // the client that asked (tcp_client_serial)
     i32 id;
-    i64 frame;  // the frame counter at the request
+    i64 frame;   // the frame counter at the request
     bool holds;  // the client's further requests wait for this one's answer
     int width, height;
-    char path[TCP_FILE_PATH_SIZE];  // where the file goes or comes from
+    char path[TCP_FILE_PATH_SIZE];   // where the file goes or comes from
     char shown[TCP_FILE_PATH_SIZE];  // the path as the request gave it
     std::vector<u32> pixels;
     std::vector<u8> bytes;

@@ -136,13 +136,13 @@ const char* skip_container(const char* p, int depth) {
 const char* skip_value(const char* p, int depth) {
     if (depth > kMaxDepth) return nullptr;
     switch (*p) {
-        case '{':
-        case '[': return skip_container(p, depth);
-        case '"': return skip_string(p);
-        case 't': return skip_word(p, "true");
-        case 'f': return skip_word(p, "false");
-        case 'n': return skip_word(p, "null");
-        default: return skip_number(p);
+    case '{':
+    case '[': return skip_container(p, depth);
+    case '"': return skip_string(p);
+    case 't': return skip_word(p, "true");
+    case 'f': return skip_word(p, "false");
+    case 'n': return skip_word(p, "null");
+    default: return skip_number(p);
     }
 }
 
@@ -201,12 +201,12 @@ bool decode_string(const char* p, char* out, size_t size) {
                 put_utf8(cp, piece);
             } else {
                 switch (e) {
-                    case 'b': piece[0] = '\b'; break;
-                    case 'f': piece[0] = '\f'; break;
-                    case 'n': piece[0] = '\n'; break;
-                    case 'r': piece[0] = '\r'; break;
-                    case 't': piece[0] = '\t'; break;
-                    default: piece[0] = e; break;  // " \ /
+                case 'b': piece[0] = '\b'; break;
+                case 'f': piece[0] = '\f'; break;
+                case 'n': piece[0] = '\n'; break;
+                case 'r': piece[0] = '\r'; break;
+                case 't': piece[0] = '\t'; break;
+                default: piece[0] = e; break;  // " \ /
                 }
                 p += 2;
             }
@@ -370,9 +370,12 @@ bool tcp_json_bool(const char* line, const char* key, u8* out) {
     if (!v || !out) return false;
     const char* end = nullptr;
     u8 value = 0;
-    if ((end = skip_word(v, "true")) || (end = skip_word(v, "1"))) value = 1;
-    else if ((end = skip_word(v, "false")) || (end = skip_word(v, "0"))) value = 0;
-    else return false;
+    if ((end = skip_word(v, "true")) || (end = skip_word(v, "1")))
+        value = 1;
+    else if ((end = skip_word(v, "false")) || (end = skip_word(v, "0")))
+        value = 0;
+    else
+        return false;
     // 10 or 0.5 are numbers, not flags.
     if (is_digit(*end) || *end == '.' || *end == 'e' || *end == 'E' || *end == 'x') return false;
     *out = value;

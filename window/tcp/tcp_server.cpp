@@ -13,13 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 
 #include "window/tcp/tcp_files.h"
 
@@ -34,23 +34,23 @@ struct TcpClient {
     u64 serial;
     char line[TCP_LINE_SIZE];
     int length;
-    bool too_long;  // the current line has lost characters
+    bool too_long;     // the current line has lost characters
     char in[kInSize];  // bytes received and not yet taken into lines
     size_t in_start, in_end;
     char* pending;  // replies not yet taken by the socket
     size_t pending_length;
     size_t pending_capacity;
-    u64 last_request_ms;   // last complete request (or accept, or late reply)
-    u64 last_taken_ms;     // last time the socket took reply bytes (or none waited)
-    bool held;             // a reply is owed: further requests wait
-    bool ended;            // the peer sent its last byte
+    u64 last_request_ms;  // last complete request (or accept, or late reply)
+    u64 last_taken_ms;    // last time the socket took reply bytes (or none waited)
+    bool held;            // a reply is owed: further requests wait
+    bool ended;           // the peer sent its last byte
 };
 
 struct TcpServer {
     int listener = -1;
     int port = 0;
     TcpClient clients[TCP_MAX_CLIENTS];
-    int current = -1;  // the client replies go to
+    int current = -1;    // the client replies go to
     int next_first = 0;  // the client served first in the next poll
     // Connections of the game's own user taken from the backlog while every
     // place was taken, oldest first: only these count as waiting.
@@ -124,8 +124,7 @@ void send_line(const char* text, size_t length) {
     if (c.fd < 0) return;
     const size_t need = c.pending_length + length + 1;
     if (need > TCP_PENDING_LIMIT) {
-        std::fprintf(stderr,
-                     "[cyc tcp] client dropped: it left more than %zu bytes of replies unread\n",
+        std::fprintf(stderr, "[cyc tcp] client dropped: it left more than %zu bytes of replies unread\n",
                      TCP_PENDING_LIMIT);
         close_client(c);
         return;
@@ -150,7 +149,7 @@ void send_line(const char* text, size_t length) {
 // A browser page may send requests to any local port; its requests start with
 // a method word or carry a Host line, and such a client is never served.
 bool looks_like_http(const char* line) {
-    static const char* const methods[] = {"GET ",    "POST ",    "PUT ",   "DELETE ", "HEAD ",
+    static const char* const methods[] = {"GET ",     "POST ",  "PUT ",     "DELETE ", "HEAD ",
                                           "OPTIONS ", "PATCH ", "CONNECT ", "TRACE "};
     for (const char* m : methods)
         if (std::strncmp(line, m, std::strlen(m)) == 0) return true;
@@ -291,8 +290,9 @@ void refuse(long owner) {
     if (owner < 0)
         std::fprintf(stderr, "[cyc tcp] a client was refused: the user it runs as cannot be told\n");
     else
-        std::fprintf(stderr, "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
-                             "may drive it\n",
+        std::fprintf(stderr,
+                     "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
+                     "may drive it\n",
                      owner, static_cast<unsigned>(geteuid()));
     server.refusal_said = true;
     server.refusal_said_ms = now;
@@ -330,8 +330,10 @@ void accept_clients() {
             continue;
         }
         const int place = free_place();
-        if (place >= 0) seat(place, fd);
-        else server.waiting[server.waiting_count++] = fd;
+        if (place >= 0)
+            seat(place, fd);
+        else
+            server.waiting[server.waiting_count++] = fd;
     }
     say_refusals(now_ms());
 }
@@ -445,8 +447,7 @@ bool tcp_listen(int port) {
     address.sin_port = htons(static_cast<u16>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, TCP_LISTEN_BACKLOG) != 0) {
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, TCP_LISTEN_BACKLOG) != 0) {
         close(fd);
         return false;
     }
@@ -566,9 +567,7 @@ void tcp_late_end() {
     late_saved = -1;
 }
 
-const TcpCommand* tcp_command(int index) {
-    return index >= 0 && index < command_count ? &commands[index] : nullptr;
-}
+const TcpCommand* tcp_command(int index) { return index >= 0 && index < command_count ? &commands[index] : nullptr; }
 
 void tcp_reply_text(i32 id, const TcpText* fields) {
     if (fields && fields->failed) return;

@@ -14,8 +14,8 @@ constexpr int TCP_NAME_SIZE = 64;    // a command name holds at most 63 characte
 // is dropped so that the game never waits on it.
 constexpr size_t TCP_PENDING_LIMIT = 256 * 1024;
 constexpr int TCP_DEFAULT_DEBUG_PORT = 4370;
-constexpr int TCP_MAX_CLIENTS = 8;      // served at once, each with its own buffers
-constexpr int TCP_LISTEN_BACKLOG = 16;  // connections the kernel keeps, and the game user's that wait for a place
+constexpr int TCP_MAX_CLIENTS = 8;       // served at once, each with its own buffers
+constexpr int TCP_LISTEN_BACKLOG = 16;   // connections the kernel keeps, and the game user's that wait for a place
 constexpr int TCP_ACCEPTS_PER_POLL = 8;  // connections taken from the backlog and checked in one poll
 // A client that sent no request, or left its replies untaken, this long gives
 // its place up to a client that waits for one.

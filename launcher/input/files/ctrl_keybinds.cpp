@@ -121,8 +121,10 @@ bool ctrl_keybinds_load(const char* base_path) {
             size_t close = view.find(']');
             std::string name = view.substr(1, close == std::string::npos ? std::string::npos : close - 1);
             record = -1;
-            if (name == "player1") record = 0;
-            else if (name == "player2") record = 1;
+            if (name == "player1")
+                record = 0;
+            else if (name == "player2")
+                record = 1;
             else if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '3' && name[6] <= '8') {
                 record = name[6] - '1';
                 presence |= 1u << (record - 2);
@@ -158,8 +160,10 @@ void ctrl_keybinds_set(int player, int button, int code) {
 
 void ctrl_keybinds_reset_player(int player) {
     int r = record_of(player);
-    if (r < 2) std::memcpy(records[r], default_keys, sizeof default_keys);
-    else std::memset(records[r], 0, sizeof records[r]);
+    if (r < 2)
+        std::memcpy(records[r], default_keys, sizeof default_keys);
+    else
+        std::memset(records[r], 0, sizeof records[r]);
 }
 
 int ctrl_keybinds_button_count() { return CTRL_KEYBINDS_BUTTONS; }

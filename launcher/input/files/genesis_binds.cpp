@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const button_names[GENESIS_BUTTONS] = {"Up", "Down", "Left", "Right", "A", "B",
-                                                   "C",  "Start", "X",  "Y",     "Z", "Mode"};
+const char* const button_names[GENESIS_BUTTONS] = {"Up", "Down",  "Left", "Right", "A", "B",
+                                                   "C",  "Start", "X",    "Y",     "Z", "Mode"};
 const int default_keys[2][GENESIS_BUTTONS] = {{82, 81, 80, 79, 29, 27, 6, 40, 4, 22, 7, 42},
                                               {12, 14, 13, 15, 17, 16, 54, 229, 24, 18, 19, 56}};
 const int default_pad_buttons[GENESIS_BUTTONS] = {11, 12, 13, 14, 1, 0, 2, 6, 3, 9, 10, 4};
@@ -70,9 +70,12 @@ PadSource parse_pad(const std::string& value) {
 
 std::string pad_text(const PadSource& s) {
     char text[48];
-    if (s.type == 1) std::snprintf(text, sizeof text, "button:%d", s.code);
-    else if (s.type == 2) std::snprintf(text, sizeof text, "axis:%d:%c", s.code, s.direction >= 0 ? '+' : '-');
-    else std::snprintf(text, sizeof text, "none");
+    if (s.type == 1)
+        std::snprintf(text, sizeof text, "button:%d", s.code);
+    else if (s.type == 2)
+        std::snprintf(text, sizeof text, "axis:%d:%c", s.code, s.direction >= 0 ? '+' : '-');
+    else
+        std::snprintf(text, sizeof text, "none");
     return text;
 }
 

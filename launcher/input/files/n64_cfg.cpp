@@ -14,8 +14,8 @@
 namespace {
 
 const char* const input_names[N64_CFG_INPUTS] = {
-    "A", "B", "Z", "START", "DPAD_UP", "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT", "L", "R",
-    "C_UP", "C_DOWN", "C_LEFT", "C_RIGHT", "STICK_UP", "STICK_DOWN", "STICK_LEFT", "STICK_RIGHT"};
+    "A", "B",    "Z",      "START",  "DPAD_UP", "DPAD_DOWN", "DPAD_LEFT",  "DPAD_RIGHT", "L",
+    "R", "C_UP", "C_DOWN", "C_LEFT", "C_RIGHT", "STICK_UP",  "STICK_DOWN", "STICK_LEFT", "STICK_RIGHT"};
 const char* const device_words[N64_CFG_DEVICES] = {"kb", "pad"};
 const char* const kind_words[8] = {"none", "key", "button", "axis+", "axis-", "joybtn", "joyaxis+", "joyaxis-"};
 
@@ -109,7 +109,9 @@ void n64_cfg_reset() {
     set_defaults();
 }
 
-const char* n64_cfg_input_name(int input) { return input >= 0 && input < N64_CFG_INPUTS ? input_names[input] : nullptr; }
+const char* n64_cfg_input_name(int input) {
+    return input >= 0 && input < N64_CFG_INPUTS ? input_names[input] : nullptr;
+}
 
 void n64_cfg_read(const char* path) {
     set_defaults();

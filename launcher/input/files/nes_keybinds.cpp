@@ -15,8 +15,8 @@ namespace {
 const char* const button_names[NES_KEYBINDS_BUTTONS] = {"up", "down", "left", "right", "a", "b", "start", "select"};
 const int default_keys[2][NES_KEYBINDS_BUTTONS] = {{82, 81, 80, 79, 29, 27, 40, 49}, {26, 22, 4, 7, 14, 15, 49, 229}};
 const char* const camera_names[NES_KEYBINDS_CAMERA_KEYS] = {
-    "look_up", "look_down", "look_left", "look_right", "roll_left", "roll_right",
-    "zoom_in", "zoom_out", "sprite_smaller", "sprite_larger", "reset", "toggle"};
+    "look_up", "look_down", "look_left",      "look_right",    "roll_left", "roll_right",
+    "zoom_in", "zoom_out",  "sprite_smaller", "sprite_larger", "reset",     "toggle"};
 const int default_camera[NES_KEYBINDS_CAMERA_KEYS] = {96, 90, 92, 94, 95, 97, 87, 86, 89, 91, 93, 98};
 // The template lists a player's keys in this order.
 const int template_order[NES_KEYBINDS_BUTTONS] = {4, 5, 7, 6, 0, 1, 2, 3};
@@ -59,31 +59,36 @@ std::string template_text() {
         "\n";
     for (int p = 0; p < 2; ++p) {
         out += "[player" + std::to_string(p + 1) + "]\n";
-        for (int b : template_order) out += std::string(button_names[b]) + " = " + binds_key_name(keys[p][b], false) + "\n";
+        for (int b : template_order)
+            out += std::string(button_names[b]) + " = " + binds_key_name(keys[p][b], false) + "\n";
         out += "\n";
     }
-    out += "[zapper]\n"
-           "# Mouse as the Zapper light gun (default on for Zapper games):\n"
-           "# left click = trigger, mouse position = aim.  Set false to disable.\n";
+    out +=
+        "[zapper]\n"
+        "# Mouse as the Zapper light gun (default on for Zapper games):\n"
+        "# left click = trigger, mouse position = aim.  Set false to disable.\n";
     out += std::string("mouse = ") + (zapper_mouse ? "true" : "false") + "\n";
     out += "# Show a crosshair at the aim point (and hide the OS cursor).\n";
     out += std::string("crosshair = ") + (zapper_crosshair ? "true" : "false") + "\n\n";
-    out += "[camera]\n"
-           "# Optional Voxel/3D camera keys. Gamepad look defaults to the right stick.\n";
+    out +=
+        "[camera]\n"
+        "# Optional Voxel/3D camera keys. Gamepad look defaults to the right stick.\n";
     for (int i = 0; i < NES_KEYBINDS_CAMERA_KEYS; ++i)
         out += std::string(camera_names[i]) + " = " + binds_key_name(camera[i], false) + "\n";
-    out += "\n"
-           "# Gamepad bindings (SDL game-controller button names).\n"
-           "# Values may list multiple buttons separated by commas, e.g. \"a, b\".\n"
-           "# Valid names: a b x y back start guide leftshoulder rightshoulder\n"
-           "#   leftstick rightstick dpup dpdown dpleft dpright (use \"none\" to unbind).\n"
-           "# deadzone: left-stick threshold 0-32767.  analog: stick also moves the d-pad.\n"
-           "# Names are positional (a=bottom, b=right, x=left, y=top on an Xbox pad).\n"
-           "\n";
+    out +=
+        "\n"
+        "# Gamepad bindings (SDL game-controller button names).\n"
+        "# Values may list multiple buttons separated by commas, e.g. \"a, b\".\n"
+        "# Valid names: a b x y back start guide leftshoulder rightshoulder\n"
+        "#   leftstick rightstick dpup dpdown dpleft dpright (use \"none\" to unbind).\n"
+        "# deadzone: left-stick threshold 0-32767.  analog: stick also moves the d-pad.\n"
+        "# Names are positional (a=bottom, b=right, x=left, y=top on an Xbox pad).\n"
+        "\n";
     for (int g = 1; g <= 2; ++g) {
         out += "[gamepad" + std::to_string(g) + "]\n";
-        out += "a = a,b\nb = x,y\nselect = back\nstart = start\nup = dpup\ndown = dpdown\nleft = dpleft\n"
-               "right = dpright\ndeadzone = 16000\nanalog = true\n\n";
+        out +=
+            "a = a,b\nb = x,y\nselect = back\nstart = start\nup = dpup\ndown = dpdown\nleft = dpleft\n"
+            "right = dpright\ndeadzone = 16000\nanalog = true\n\n";
     }
     return out;
 }
@@ -123,8 +128,10 @@ void parse(const std::string& text) {
             std::string v = value.substr(0, 15);
             binds_lower_in_place(&v);
             int on = v == "true" || v == "1" || v == "yes";
-            if (key == "mouse") zapper_mouse = on;
-            else if (key == "crosshair") zapper_crosshair = on;
+            if (key == "mouse")
+                zapper_mouse = on;
+            else if (key == "crosshair")
+                zapper_crosshair = on;
         } else {
             for (int i = 0; i < NES_KEYBINDS_CAMERA_KEYS; ++i)
                 if (key == camera_names[i]) {

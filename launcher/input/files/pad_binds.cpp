@@ -219,9 +219,12 @@ PadBindsStore* open_store(const PadBindsSpec* spec, const char* path_arg, bool f
     for (PadBindsDevice& pad : store->devices)
         if (pad.used && pad_binds_fix_duplicates(spec, pad.mapping)) changed = true;
     bool save = false;
-    if (read == BINDS_READ_MISSING) save = true;
-    else if (read == BINDS_READ_OK && changed) save = true;
-    else if (read == BINDS_READ_OK && spec->stick_prefixes && !has_stick_prefix_line(spec, text)) save = true;
+    if (read == BINDS_READ_MISSING)
+        save = true;
+    else if (read == BINDS_READ_OK && changed)
+        save = true;
+    else if (read == BINDS_READ_OK && spec->stick_prefixes && !has_stick_prefix_line(spec, text))
+        save = true;
     if (save) pad_binds_save(store, store->path);
     store->loaded = 1;
     return store;
@@ -377,15 +380,18 @@ void pad_binds_binding_text(const PadBindsSpec* spec, const char* path, const ch
     const char* text = "(unbound)";
     if (store && input >= 0 && input < key_count(spec)) {
         const PadBindsDevice* pad = find_device(store, guid);
-        if (pad && pad->mapping[input][0]) text = pad->mapping[input];
-        else if (store->mapping[input][0]) text = store->mapping[input];
-        else if (default_of(spec, input)[0]) text = default_of(spec, input);
+        if (pad && pad->mapping[input][0])
+            text = pad->mapping[input];
+        else if (store->mapping[input][0])
+            text = store->mapping[input];
+        else if (default_of(spec, input)[0])
+            text = default_of(spec, input);
     }
     copy_out(out, out_size, text);
 }
 
-void pad_binds_set_source(const PadBindsSpec* spec, const char* path, const char* guid, int input, int type,
-                          int code, int direction) {
+void pad_binds_set_source(const PadBindsSpec* spec, const char* path, const char* guid, int input, int type, int code,
+                          int direction) {
     if (!guid_ok(guid)) return;
     PadBindsStore* store = pad_binds_open(spec, path);
     if (!store || input < 0 || input >= key_count(spec)) return;

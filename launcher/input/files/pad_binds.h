@@ -12,15 +12,15 @@ constexpr int PAD_BINDS_SOURCE_SIZE = 48;
 constexpr int PAD_BINDS_PATH_SIZE = 1024;
 
 struct PadBindsSpec {
-    const char* const* keys;        // input names as written, lower case, in file order
-    const char* const* defaults;    // default source per input (null or "" = unbound)
-    int32_t key_count;              // only the first 24 are used
-    int32_t direction_key_count;    // run checked by the duplicate fix
-    int32_t default_deadzone;       // percent, for a newly remembered pad
-    int32_t key_column_width;       // 0 = longest name, at least 11
-    const char* header;             // comment text of a new file (null = none)
+    const char* const* keys;            // input names as written, lower case, in file order
+    const char* const* defaults;        // default source per input (null or "" = unbound)
+    int32_t key_count;                  // only the first 24 are used
+    int32_t direction_key_count;        // run checked by the duplicate fix
+    int32_t default_deadzone;           // percent, for a newly remembered pad
+    int32_t key_column_width;           // 0 = longest name, at least 11
+    const char* header;                 // comment text of a new file (null = none)
     const char* const* stick_prefixes;  // null-terminated; a file without them is rewritten
-    int32_t first_direction_key;    // negative counts as 0
+    int32_t first_direction_key;        // negative counts as 0
 };
 
 struct PadBindsDevice {
@@ -52,8 +52,8 @@ void pad_binds_forget_device(const PadBindsSpec* spec, const char* path, const c
 void pad_binds_binding_text(const PadBindsSpec* spec, const char* path, const char* guid, int input, char* out,
                             int out_size);
 // type 1: SDL controller button `code`; type 2: axis `code` in `direction`; else unbound.
-void pad_binds_set_source(const PadBindsSpec* spec, const char* path, const char* guid, int input, int type,
-                          int code, int direction);
+void pad_binds_set_source(const PadBindsSpec* spec, const char* path, const char* guid, int input, int type, int code,
+                          int direction);
 void pad_binds_reset_device(const PadBindsSpec* spec, const char* path, const char* guid);
 int pad_binds_device_count(const PadBindsSpec* spec, const char* path);
 int pad_binds_device_at(const PadBindsSpec* spec, const char* path, int n, char* guid_out, int guid_size,

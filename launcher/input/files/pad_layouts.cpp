@@ -9,8 +9,8 @@
 namespace {
 
 const char* const gba_keys[] = {"up", "down", "left", "right", "a", "b", "l", "r", "start", "select"};
-const char* const gba_defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "a", "b",
-                                    "leftshoulder", "rightshoulder", "start", "back"};
+const char* const gba_defaults[] = {"dpup", "dpdown",       "dpleft",        "dpright", "a",
+                                    "b",    "leftshoulder", "rightshoulder", "start",   "back"};
 
 // clang-format off
 const char* const psx_keys[] = {"up",    "down",    "left",    "right",    "triangle", "circle",
@@ -18,15 +18,14 @@ const char* const psx_keys[] = {"up",    "down",    "left",    "right",    "tria
                                 "l3",    "r3",      "start",   "select",   "ls_up",    "ls_down",
                                 "ls_left", "ls_right", "rs_up", "rs_down", "rs_left",  "rs_right"};
 // clang-format on
-const char* const psx_defaults[] = {"dpup",         "dpdown",       "dpleft",    "dpright",    "y",       "b",
-                                    "a",            "x",            "leftshoulder", "lefttrigger", "rightshoulder",
-                                    "righttrigger", "leftstick",    "rightstick", "start",     "back",
-                                    "lefty-",       "lefty+",       "leftx-",    "leftx+",     "righty-", "righty+",
-                                    "rightx-",      "rightx+"};
+const char* const psx_defaults[] = {
+    "dpup",         "dpdown",      "dpleft",        "dpright",      "y",         "b",          "a",       "x",
+    "leftshoulder", "lefttrigger", "rightshoulder", "righttrigger", "leftstick", "rightstick", "start",   "back",
+    "lefty-",       "lefty+",      "leftx-",        "leftx+",       "righty-",   "righty+",    "rightx-", "rightx+"};
 const char* const psx_sticks[] = {"ls_", "rs_", nullptr};
 
 const char* const snes_keys[] = {"up", "down", "left", "right", "select", "start", "a", "b", "x", "y", "l", "r"};
-const char* const snes_defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "back", "start",
+const char* const snes_defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "back",         "start",
                                      "b",    "a",      "y",      "x",       "leftshoulder", "rightshoulder"};
 
 // clang-format off
@@ -87,39 +86,37 @@ const PadBindsSpec pad_spec_psx = {psx_keys, psx_defaults, 24, 4, 10, 9, disc_he
 const PadBindsSpec pad_spec_snes = {snes_keys, snes_defaults, 12, 4, 10, 0, snes_header, nullptr, 0};
 const PadBindsSpec pad_spec_n64 = {n64_keys, n64_defaults, 18, 4, 15, 0, n64_header, nullptr, 4};
 
-#define KESTROVA_PAD_FAMILY_IMPL(prefix, spec)                                                                   \
-    PadBindsStore* prefix##_reload(const char* path) { return pad_binds_reload(&spec, path); }                   \
-    void prefix##_binding_text(const char* path, const char* guid, int input, char* out, int out_size) {         \
-        pad_binds_binding_text(&spec, path, guid, input, out, out_size);                                        \
-    }                                                                                                            \
-    void prefix##_set_source(const char* path, const char* guid, int input, int type, int code, int direction) { \
-        pad_binds_set_source(&spec, path, guid, input, type, code, direction);                                  \
-    }                                                                                                            \
-    void prefix##_reset_device(const char* path, const char* guid) { pad_binds_reset_device(&spec, path, guid); } \
-    void prefix##_note_device(const char* path, const char* guid, const char* name, int deadzone) {              \
-        pad_binds_note_device(&spec, path, guid, name, deadzone);                                               \
-    }                                                                                                            \
-    void prefix##_store_device(const char* path, const char* guid, const char* name, int name_custom,           \
-                               int deadzone) {                                                                   \
-        pad_binds_store_device(&spec, path, guid, name, name_custom, deadzone);                                 \
-    }                                                                                                            \
-    void prefix##_rename_device(const char* path, const char* guid, const char* name) {                          \
-        pad_binds_rename_device(&spec, path, guid, name);                                                       \
-    }                                                                                                            \
-    void prefix##_forget_device(const char* path, const char* guid) { pad_binds_forget_device(&spec, path, guid); } \
-    int prefix##_device_count(const char* path) { return pad_binds_device_count(&spec, path); }                  \
-    int prefix##_device_at(const char* path, int n, char* guid_out, int guid_size, char* name_out,              \
-                           int name_size) {                                                                      \
-        return pad_binds_device_at(&spec, path, n, guid_out, guid_size, name_out, name_size);                   \
-    }                                                                                                            \
-    void prefix##_device_name(const char* path, const char* guid, char* out, int size) {                         \
-        pad_binds_device_name(&spec, path, guid, out, size);                                                    \
-    }                                                                                                            \
-    int prefix##_device_name_is_custom(const char* path, const char* guid) {                                     \
-        return pad_binds_device_name_is_custom(&spec, path, guid);                                              \
-    }                                                                                                            \
-    int prefix##_device_deadzone(const char* path, const char* guid) {                                           \
-        return pad_binds_device_deadzone(&spec, path, guid);                                                    \
+#define KESTROVA_PAD_FAMILY_IMPL(prefix, spec)                                                                        \
+    PadBindsStore* prefix##_reload(const char* path) { return pad_binds_reload(&spec, path); }                        \
+    void prefix##_binding_text(const char* path, const char* guid, int input, char* out, int out_size) {              \
+        pad_binds_binding_text(&spec, path, guid, input, out, out_size);                                              \
+    }                                                                                                                 \
+    void prefix##_set_source(const char* path, const char* guid, int input, int type, int code, int direction) {      \
+        pad_binds_set_source(&spec, path, guid, input, type, code, direction);                                        \
+    }                                                                                                                 \
+    void prefix##_reset_device(const char* path, const char* guid) { pad_binds_reset_device(&spec, path, guid); }     \
+    void prefix##_note_device(const char* path, const char* guid, const char* name, int deadzone) {                   \
+        pad_binds_note_device(&spec, path, guid, name, deadzone);                                                     \
+    }                                                                                                                 \
+    void prefix##_store_device(const char* path, const char* guid, const char* name, int name_custom, int deadzone) { \
+        pad_binds_store_device(&spec, path, guid, name, name_custom, deadzone);                                       \
+    }                                                                                                                 \
+    void prefix##_rename_device(const char* path, const char* guid, const char* name) {                               \
+        pad_binds_rename_device(&spec, path, guid, name);                                                             \
+    }                                                                                                                 \
+    void prefix##_forget_device(const char* path, const char* guid) { pad_binds_forget_device(&spec, path, guid); }   \
+    int prefix##_device_count(const char* path) { return pad_binds_device_count(&spec, path); }                       \
+    int prefix##_device_at(const char* path, int n, char* guid_out, int guid_size, char* name_out, int name_size) {   \
+        return pad_binds_device_at(&spec, path, n, guid_out, guid_size, name_out, name_size);                         \
+    }                                                                                                                 \
+    void prefix##_device_name(const char* path, const char* guid, char* out, int size) {                              \
+        pad_binds_device_name(&spec, path, guid, out, size);                                                          \
+    }                                                                                                                 \
+    int prefix##_device_name_is_custom(const char* path, const char* guid) {                                          \
+        return pad_binds_device_name_is_custom(&spec, path, guid);                                                    \
+    }                                                                                                                 \
+    int prefix##_device_deadzone(const char* path, const char* guid) {                                                \
+        return pad_binds_device_deadzone(&spec, path, guid);                                                          \
     }
 
 KESTROVA_PAD_FAMILY_IMPL(psx_pads, pad_spec_psx)

@@ -10,21 +10,19 @@ extern const PadBindsSpec pad_spec_psx;
 extern const PadBindsSpec pad_spec_snes;
 extern const PadBindsSpec pad_spec_n64;
 
-#define KESTROVA_PAD_FAMILY(prefix)                                                                             \
-    PadBindsStore* prefix##_reload(const char* path);                                                          \
-    void prefix##_binding_text(const char* path, const char* guid, int input, char* out, int out_size);         \
-    void prefix##_set_source(const char* path, const char* guid, int input, int type, int code, int direction); \
-    void prefix##_reset_device(const char* path, const char* guid);                                             \
-    void prefix##_note_device(const char* path, const char* guid, const char* name, int deadzone);              \
-    void prefix##_store_device(const char* path, const char* guid, const char* name, int name_custom,          \
-                               int deadzone);                                                                   \
-    void prefix##_rename_device(const char* path, const char* guid, const char* name);                          \
-    void prefix##_forget_device(const char* path, const char* guid);                                            \
-    int prefix##_device_count(const char* path);                                                                \
-    int prefix##_device_at(const char* path, int n, char* guid_out, int guid_size, char* name_out,             \
-                           int name_size);                                                                      \
-    void prefix##_device_name(const char* path, const char* guid, char* out, int size);                         \
-    int prefix##_device_name_is_custom(const char* path, const char* guid);                                     \
+#define KESTROVA_PAD_FAMILY(prefix)                                                                                  \
+    PadBindsStore* prefix##_reload(const char* path);                                                                \
+    void prefix##_binding_text(const char* path, const char* guid, int input, char* out, int out_size);              \
+    void prefix##_set_source(const char* path, const char* guid, int input, int type, int code, int direction);      \
+    void prefix##_reset_device(const char* path, const char* guid);                                                  \
+    void prefix##_note_device(const char* path, const char* guid, const char* name, int deadzone);                   \
+    void prefix##_store_device(const char* path, const char* guid, const char* name, int name_custom, int deadzone); \
+    void prefix##_rename_device(const char* path, const char* guid, const char* name);                               \
+    void prefix##_forget_device(const char* path, const char* guid);                                                 \
+    int prefix##_device_count(const char* path);                                                                     \
+    int prefix##_device_at(const char* path, int n, char* guid_out, int guid_size, char* name_out, int name_size);   \
+    void prefix##_device_name(const char* path, const char* guid, char* out, int size);                              \
+    int prefix##_device_name_is_custom(const char* path, const char* guid);                                          \
     int prefix##_device_deadzone(const char* path, const char* guid);
 
 KESTROVA_PAD_FAMILY(psx_pads)

@@ -12,10 +12,11 @@
 namespace {
 
 const char* const input_names[PSX_KEYBINDS_INPUTS] = {
-    "up", "down", "left", "right", "triangle", "circle", "cross", "square", "l1", "l2", "r1", "r2",
-    "l3", "r3", "start", "select", "ls_up", "ls_down", "ls_left", "ls_right", "rs_up", "rs_down", "rs_left", "rs_right"};
-const int default_keys[PSX_KEYBINDS_INPUTS] = {82, 81, 80, 79, 4,  22, 27, 29, 20, 8,  26, 21,
-                                               23, 28, 40, 229, 82, 81, 80, 79, 0, 0, 0, 0};
+    "up",    "down",    "left",    "right",    "triangle", "circle",  "cross",   "square",
+    "l1",    "l2",      "r1",      "r2",       "l3",       "r3",      "start",   "select",
+    "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",    "rs_down", "rs_left", "rs_right"};
+const int default_keys[PSX_KEYBINDS_INPUTS] = {82, 81, 80, 79,  4,  22, 27, 29, 20, 8, 26, 21,
+                                               23, 28, 40, 229, 82, 81, 80, 79, 0,  0, 0,  0};
 
 int primary[PSX_KEYBINDS_PLAYERS][PSX_KEYBINDS_INPUTS];
 int alternate[PSX_KEYBINDS_PLAYERS][PSX_KEYBINDS_INPUTS];
@@ -58,9 +59,7 @@ const char* psx_keybinds_input_name(int input) {
     return input >= 0 && input < PSX_KEYBINDS_INPUTS ? input_names[input] : nullptr;
 }
 
-int psx_keybinds_parse_key(const char* text) {
-    return binds_key_alias(text, BINDS_ALIASES_DISC);
-}
+int psx_keybinds_parse_key(const char* text) { return binds_key_alias(text, BINDS_ALIASES_DISC); }
 
 bool psx_keybinds_save(const char* path) {
     if (!initialised) set_defaults();
@@ -100,7 +99,8 @@ void psx_keybinds_load(const char* path) {
     binds_for_each_line(text, BINDS_LINE_MAX, [&](const std::string& view) {
         if (view.empty() || view[0] == '#' || view[0] == ';') return;
         if (view[0] == '[') {
-            std::string name = view.substr(1, view.find(']') == std::string::npos ? std::string::npos : view.find(']') - 1);
+            std::string name =
+                view.substr(1, view.find(']') == std::string::npos ? std::string::npos : view.find(']') - 1);
             player = -1;
             if (name.compare(0, 6, "player") == 0 && name.size() > 6 && name[6] >= '0' && name[6] <= '9') {
                 int n = 0;

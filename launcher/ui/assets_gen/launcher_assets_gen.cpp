@@ -40,7 +40,7 @@ bool write_tga(const std::string& path, const Image& img, int bits) {
 // Simple flags: three bands or a cross in two colours, by letter pair.
 void draw_flag(Image& sheet, int cell_x, int cell_y, int cw, int ch, int a, int b) {
     static const unsigned kPalette[][3] = {{0, 82, 147}, {254, 204, 0}, {200, 16, 46}, {255, 255, 255},
-                                           {0, 122, 61},  {0, 0, 0},     {0, 56, 168},  {255, 140, 0}};
+                                           {0, 122, 61}, {0, 0, 0},     {0, 56, 168},  {255, 140, 0}};
     int x0 = cell_x * cw, y0 = cell_y * ch;
     if (a == 'S' - 'A' && b == 'E' - 'A') {  // blue field, yellow cross
         sheet.fill(x0, y0, x0 + cw, y0 + ch, 0, 82, 147);
@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         unsigned r, g, b;
-    } kVerdicts[] = {{"verdict_ok.tga", 46, 160, 67}, {"verdict_warn.tga", 230, 160, 20},
-                     {"verdict_bad.tga", 200, 40, 40}, {"verdict_none.tga", 120, 120, 130}};
+    } kVerdicts[] = {{"verdict_ok.tga", 46, 160, 67},
+                     {"verdict_warn.tga", 230, 160, 20},
+                     {"verdict_bad.tga", 200, 40, 40},
+                     {"verdict_none.tga", 120, 120, 130}};
     for (const auto& v : kVerdicts) {
         Image icon(32, 32, 0, 0, 0, 0);
         icon.disc(16, 16, 14, v.r, v.g, v.b);
@@ -108,8 +110,11 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         unsigned r, g, b;
-    } kCarts[] = {{"cart_empty.tga", 90, 90, 96},    {"cart_red.tga", 200, 40, 40},  {"cart_blue.tga", 40, 80, 200},
-                  {"cart_yellow.tga", 230, 200, 40}, {"cart_green.tga", 40, 160, 70}};
+    } kCarts[] = {{"cart_empty.tga", 90, 90, 96},
+                  {"cart_red.tga", 200, 40, 40},
+                  {"cart_blue.tga", 40, 80, 200},
+                  {"cart_yellow.tga", 230, 200, 40},
+                  {"cart_green.tga", 40, 160, 70}};
     for (const auto& c : kCarts) {
         Image cart(64, 72, 0, 0, 0, 0);
         cart.fill(4, 8, 60, 72, c.r, c.g, c.b);
@@ -132,10 +137,11 @@ int main(int argc, char** argv) {
         const int cw = 24, ch = 16;
         Image sheet(26 * cw, 26 * ch, 0, 0, 0, 0);
         // Real country codes only: letters that name no country stay empty.
-        static const char* const kCodes[] = {"AT", "AU", "BE", "BR", "CA", "CH", "CN", "DE", "DK", "ES", "FI", "FR",
-                                             "GB", "IE", "IN", "IT", "JP", "KR", "MX", "NL", "NO", "NZ", "PL", "PT",
-                                             "SE", "US"};
-        for (const char* code : kCodes) draw_flag(sheet, code[1] - 'A', code[0] - 'A', cw, ch, code[0] - 'A', code[1] - 'A');
+        static const char* const kCodes[] = {"AT", "AU", "BE", "BR", "CA", "CH", "CN", "DE", "DK",
+                                             "ES", "FI", "FR", "GB", "IE", "IN", "IT", "JP", "KR",
+                                             "MX", "NL", "NO", "NZ", "PL", "PT", "SE", "US"};
+        for (const char* code : kCodes)
+            draw_flag(sheet, code[1] - 'A', code[0] - 'A', cw, ch, code[0] - 'A', code[1] - 'A');
         ok &= stbi_write_png((dir + "flags.png").c_str(), sheet.w, sheet.h, 4, sheet.px.data(), sheet.w * 4) != 0;
     }
     if (!ok) std::fprintf(stderr, "launcher_assets_gen: could not write every picture into %s\n", dir.c_str());

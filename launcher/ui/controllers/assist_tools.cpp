@@ -47,8 +47,9 @@ void draw_assist_tools_page(LauncherModel* m, const LauncherTheme& t) {
         bool assist = m->assist_tools_offered != 0;
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
         coloured_text(t.accent_alt, zui_text(assist ? "ASSIST CONTROLS" : "HOST SHORTCUTS"));
-        coloured_text(t.text_muted, zui_text(assist ? "Global controls; they only operate while Assist Tools is enabled."
-                                                    : "Press a controller button or chord."));
+        coloured_text(t.text_muted,
+                      zui_text(assist ? "Global controls; they only operate while Assist Tools is enabled."
+                                      : "Press a controller button or chord."));
         int pad_count = 0;
         const LauncherPadInfo* pads = launcher_connected_pads(&pad_count);
         draw_shortcut_table(m, t, SHORTCUT_TABLE_ASSIST, pads, pad_count);

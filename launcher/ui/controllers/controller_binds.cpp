@@ -136,8 +136,8 @@ void draw_general_binds(LauncherModel* m, const LauncherTheme& t, int P) {
                 if (waiting_button("pad", text, ImVec2(160.0f, 0.0f), waiting, t)) zui_begin_pad_capture(m, b);
             } else if (slots == 1) {
                 bool waiting = key_capture && c.capture_index == b;
-                const char* text = waiting         ? zui_text("[ press a key... ]")
-                                   : settings_mode ? scancode_text(m->settings.key_bindings[P][b])
+                const char* text = waiting                  ? zui_text("[ press a key... ]")
+                                   : settings_mode          ? scancode_text(m->settings.key_bindings[P][b])
                                    : m->key_labels[P][b][0] ? m->key_labels[P][b]
                                                             : "(unbound)";
                 if (waiting_button("key", text, ImVec2(button_w, 0.0f), waiting, t)) zui_begin_key_capture(m, b);
@@ -281,8 +281,7 @@ void draw_psx_key_binds(LauncherModel* m, const LauncherTheme& t, int P) {
     std::snprintf(title, sizeof title, "KEYBOARD BINDINGS - PLAYER %d", P + 1);
     coloured_text(t.accent_alt, title);
     ImGui::SameLine();
-    coloured_text(t.text_muted,
-                  zui_text("  (click to rebind, right-click to clear; yellow = bound more than once)"));
+    coloured_text(t.text_muted, zui_text("  (click to rebind, right-click to clear; yellow = bound more than once)"));
     ImGui::Spacing();
     float label_w = psx_label_width(m);
     const BindingCapture& c = m->capture;
@@ -315,12 +314,14 @@ void draw_psx_key_binds(LauncherModel* m, const LauncherTheme& t, int P) {
                         char others[160];
                         const char* which = s == 0 ? "Primary" : "Alternate";
                         if (also_bound(m, P, b, s, others, sizeof others))
-                            ImGui::SetTooltip("%s bind: %s\nAlso bound to: %s\nClick to rebind (key or mouse button), "
-                                              "right-click to clear",
-                                              which, label, others);
+                            ImGui::SetTooltip(
+                                "%s bind: %s\nAlso bound to: %s\nClick to rebind (key or mouse button), "
+                                "right-click to clear",
+                                which, label, others);
                         else
-                            ImGui::SetTooltip("%s bind: %s\nClick to rebind (key or mouse button), right-click to clear",
-                                              which, label);
+                            ImGui::SetTooltip(
+                                "%s bind: %s\nClick to rebind (key or mouse button), right-click to clear", which,
+                                label);
                     }
                     ImGui::PopID();
                 }
@@ -374,7 +375,8 @@ void draw_psx_pad_binds(LauncherModel* m, const LauncherTheme& t, int P) {
                 ImGui::PushID(b);
                 name_cell(psx_name(m, b), label_w, t);
                 bool waiting = pad_capture && c.capture_index == b;
-                const char* text = waiting ? zui_text(c.wait_release ? "[ release button... ]" : "[ press a button... ]")
+                const char* text = waiting
+                                       ? zui_text(c.wait_release ? "[ release button... ]" : "[ press a button... ]")
                                    : m->pad_labels[P][b][0] ? m->pad_labels[P][b]
                                                             : "(unbound)";
                 if (waiting_button("pad", text, ImVec2(140.0f, 0.0f), waiting, t)) {

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/api/mod_provider.h"
 #include "launcher/input/binds.h"
 #include "launcher/input/binds_family.h"
 #include "launcher/input/pad_frame.h"
@@ -48,8 +48,8 @@ void rename_popup(LauncherModel* m, const BindPadProfile& pp, int P) {
     if (!ImGui::BeginPopupModal(title, &st.rename_open, ImGuiWindowFlags_AlwaysAutoResize)) return;
     ImGui::TextUnformatted(zui_text(pp.rename_prompt));
     ImGui::SetNextItemWidth(320.0f);
-    bool enter = ImGui::InputText("##rename_pad", st.rename_buf, sizeof st.rename_buf,
-                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    bool enter =
+        ImGui::InputText("##rename_pad", st.rename_buf, sizeof st.rename_buf, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::Spacing();
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
         st.rename_open = false;
@@ -173,7 +173,8 @@ void mouse_region(LauncherModel* m, const LauncherTheme& t) {
         ImGui::PushID(b);
         row_label(zui_text(rows[b]), t);
         int32_t mapped = s.mouse_buttons[b];
-        const char* preview = (mapped >= 0 && mapped < count && p->buttons[mapped].name) ? p->buttons[mapped].name : "None";
+        const char* preview =
+            (mapped >= 0 && mapped < count && p->buttons[mapped].name) ? p->buttons[mapped].name : "None";
         ImGui::SetNextItemWidth(200.0f);
         if (ImGui::BeginCombo("##mbtn", zui_text(preview))) {
             if (ImGui::Selectable(zui_text("None"), mapped < 0)) zui_set_mouse_button(m, b, -1);
@@ -214,8 +215,8 @@ void motion_region(LauncherModel* m, const LauncherTheme& t, const LauncherPadIn
     }
     bool valid = pad && pad->gyro_valid;
     float sensor = valid ? pad->gyro_z : 0.0f;
-    const char* caption = pad ? (valid ? pad->name : "Selected controller has no gyro sensor")
-                              : "No gyro controller detected";
+    const char* caption =
+        pad ? (valid ? pad->name : "Selected controller has no gyro sensor") : "No gyro controller detected";
     float out = -(sensor * 128.0f) * s.gyro_sensitivity;
     if (!std::isfinite(out)) out = 0.0f;
     if (out < -1536.0f) out = -1536.0f;
@@ -276,8 +277,9 @@ void camera_region(LauncherModel* m, const LauncherTheme& t) {
     binds_nes_refresh_camera_labels(m);
     Region r("cfg_camera");
     draw_section_header("3D CAMERA");
-    wrapped_text(t.text_muted, zui_text("Active while the enabled Voxel mod is running. Right-stick look is the gamepad "
-                                        "default; keyboard actions use the numpad."));
+    wrapped_text(t.text_muted,
+                 zui_text("Active while the enabled Voxel mod is running. Right-stick look is the gamepad "
+                          "default; keyboard actions use the numpad."));
     ImGui::Spacing();
     const BindingCapture& c = m->capture;
     if (ImGui::BeginTable("camera_binds", 3, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
@@ -336,8 +338,9 @@ void fast_forward_block(LauncherModel* m) {
     float speed = controller_ff_speed(m);
     ImGui::SetNextItemWidth(220.0f);
     bool changed = ImGui::SliderFloat("##ff_slider", &speed, lo, hi, "%.1fx");
-    hover_help(zui_text("Set fast-forward speed in 0.1 steps. Music and sound also speed up. Normal play remains at "
-                        "the original speed."));
+    hover_help(
+        zui_text("Set fast-forward speed in 0.1 steps. Music and sound also speed up. Normal play remains at "
+                 "the original speed."));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(120.0f);
     changed |= ImGui::InputFloat(zui_text("Speed"), &speed, 0.1f, 1.0f, "%.1f");
@@ -359,8 +362,9 @@ void fast_forward_block(LauncherModel* m) {
     }
     hover_help(zui_text("Hold: fast-forward while pressed. Toggle: press once to start and again to stop."));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(zui_text("Target speed: 1.0x to 5.0x in 0.1 steps. Actual speed depends on hardware. "
-                                    "Fast-forward Toggle always switches on/off independently."));
+    ImGui::TextUnformatted(
+        zui_text("Target speed: 1.0x to 5.0x in 0.1 steps. Actual speed depends on hardware. "
+                 "Fast-forward Toggle always switches on/off independently."));
     ImGui::PopTextWrapPos();
 }
 

@@ -53,8 +53,8 @@ void draw_shortcut_mode_hint(const LauncherModel* m, const LauncherTheme& t) {
     }
 }
 
-void draw_shortcut_table(LauncherModel* m, const LauncherTheme& t, ShortcutTableForm which,
-                         const LauncherPadInfo* pads, int pad_count) {
+void draw_shortcut_table(LauncherModel* m, const LauncherTheme& t, ShortcutTableForm which, const LauncherPadInfo* pads,
+                         int pad_count) {
     if (!m) return;
     const auto* names = static_cast<const char* const*>(m->shortcut_aux);
     int n = m->shortcut_count < LAUNCHER_MAX_SHORTCUTS ? m->shortcut_count : LAUNCHER_MAX_SHORTCUTS;
@@ -63,8 +63,8 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme& t, ShortcutTable
     bool pad_column = assist_pad_column_shown(m, pads, pad_count);
     const BindingCapture& c = m->capture;
 
-    ImGuiTableFlags flags = ImGuiTableFlags_RowBg |
-                            (f.fixed ? ImGuiTableFlags_SizingFixedFit : ImGuiTableFlags_SizingStretchProp);
+    ImGuiTableFlags flags =
+        ImGuiTableFlags_RowBg | (f.fixed ? ImGuiTableFlags_SizingFixedFit : ImGuiTableFlags_SizingStretchProp);
     if (ImGui::BeginTable(f.id, pad_column ? 3 : 2, flags)) {
         if (f.fixed) {
             ImGui::TableSetupColumn(zui_text("Action"), ImGuiTableColumnFlags_WidthFixed, 150.0f);

@@ -134,8 +134,7 @@ void draw_input_source_combo(LauncherModel* m, int p, const LauncherPadInfo* pad
     if (m->keyboard_mouse_offered && p == 0) {
         if (ImGui::Selectable(zui_text("Keyboard + Mouse"), source == 1 && s.mouse_enabled))
             zui_reset_input_assignments(m, 1);
-        if (ImGui::Selectable(zui_text("Keyboard"), source == 1 && !s.mouse_enabled))
-            zui_reset_input_assignments(m, 0);
+        if (ImGui::Selectable(zui_text("Keyboard"), source == 1 && !s.mouse_enabled)) zui_reset_input_assignments(m, 0);
     } else if (ImGui::Selectable(zui_text("Keyboard"), source == 1)) {
         zui_assign_input(m, p, 1, -1, nullptr, nullptr);
         chosen(1);

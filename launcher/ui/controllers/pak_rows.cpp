@@ -26,8 +26,7 @@ void draw_pak_kind_combo(LauncherModel* m, int port, float width) {
     if (ImGui::BeginCombo("##pakkind", zui_text(has ? "Transfer Pak" : "None"))) {
         // The presence is asked again at the choice, so the current kind changes nothing.
         if (ImGui::Selectable(zui_text("None"), !has) && zui_port_has_pak(m, port)) zui_port_pak_cycle(m, port);
-        if (ImGui::Selectable(zui_text("Transfer Pak"), has) && !zui_port_has_pak(m, port))
-            zui_port_pak_cycle(m, port);
+        if (ImGui::Selectable(zui_text("Transfer Pak"), has) && !zui_port_has_pak(m, port)) zui_port_pak_cycle(m, port);
         ImGui::EndCombo();
     }
     ImGui::PopID();
@@ -35,7 +34,8 @@ void draw_pak_kind_combo(LauncherModel* m, int port, float width) {
 
 void pak_row_title(const LauncherModel* m, int port, char* out, size_t size) {
     if (!out || size == 0) return;
-    std::snprintf(out, size, "%s %d - %s", zui_text("PLAYER"), port + 1, zui_text(accessory_pak_kind_of(m, port).label));
+    std::snprintf(out, size, "%s %d - %s", zui_text("PLAYER"), port + 1,
+                  zui_text(accessory_pak_kind_of(m, port).label));
     for (char* c = out; *c; ++c)
         if (*c >= 'a' && *c <= 'z') *c = char(*c - 'a' + 'A');
 }

@@ -116,18 +116,19 @@ void section_draw_solar(LauncherModel* m, const LauncherTheme& t) {
             int level = std::clamp(m->settings.solar_level, 0, 8);
             if (ImGui::SliderInt("##solarlevel", &level, 0, 8, "%d / 8")) zui_set_solar_level(m, level);
         } else {
-            static const LocationRow kPostal = {"Postal code", "##solarzip", "", 80.0f,
-                                                "(not set \xE2\x80\x94 sensor stays dark)", store_postal};
+            static const LocationRow kPostal = {
+                "Postal code", "##solarzip", "", 80.0f, "(not set \xE2\x80\x94 sensor stays dark)", store_postal};
             static const LocationRow kCountry = {"Country", "##solarcc", "##cc", 60.0f, "us", store_country};
-            draw_location_row(m, t, kPostal, m->settings.solar_postal_code, solar_edit.postal,
-                              sizeof solar_edit.postal, &solar_edit.postal_editing);
-            draw_location_row(m, t, kCountry, m->settings.solar_country, solar_edit.country,
-                              sizeof solar_edit.country, &solar_edit.country_editing);
+            draw_location_row(m, t, kPostal, m->settings.solar_postal_code, solar_edit.postal, sizeof solar_edit.postal,
+                              &solar_edit.postal_editing);
+            draw_location_row(m, t, kCountry, m->settings.solar_country, solar_edit.country, sizeof solar_edit.country,
+                              &solar_edit.country_editing);
             draw_row_label("Full sun", t);
             align_right(200.0f);
             ImGui::SetNextItemWidth(200.0f);
             int watts = m->settings.solar_full_sun < 1 ? 900 : m->settings.solar_full_sun;
-            if (ImGui::SliderInt("##solarfullsun", &watts, 300, 1200, "%d W/m\xC2\xB2")) zui_set_solar_full_sun(m, watts);
+            if (ImGui::SliderInt("##solarfullsun", &watts, 300, 1200, "%d W/m\xC2\xB2"))
+                zui_set_solar_full_sun(m, watts);
             tooltip("Irradiance that reads as a full gauge. Lower it in winter or at high latitude.");
         }
     }

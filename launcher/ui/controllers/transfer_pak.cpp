@@ -93,7 +93,8 @@ void pak_body_transfer(LauncherModel* m, const LauncherTheme& t, int port) {
 
     ImGui::SetCursorScreenPos(ImVec2(col_x, top.y + 48.0f));
     char label[96];
-    std::snprintf(label, sizeof label, "%s###tpak_cart", zui_text(has_cart ? "Change cartridge..." : "Insert cartridge..."));
+    std::snprintf(label, sizeof label, "%s###tpak_cart",
+                  zui_text(has_cart ? "Change cartridge..." : "Insert cartridge..."));
     if (ImGui::Button(label, ImVec2(text_w, 28.0f))) {
         request_file_picker(m, "Select Game Boy cartridge", {"*.gb", "*.gbc"}, "Game Boy cartridge (.gb .gbc)",
                             [m, port](const char* path) {

@@ -105,7 +105,8 @@ void section_draw_hotkeys(LauncherModel* m, const LauncherTheme& t) {
         draw_section_header("HOTKEYS");
         float widest = 0.0f;
         for (int i = 0; i < 20; ++i)
-            if (offered_shortcut(m, i)) widest = std::max(widest, ImGui::CalcTextSize(zui_text(zui_shortcut_name(i))).x);
+            if (offered_shortcut(m, i))
+                widest = std::max(widest, ImGui::CalcTextSize(zui_text(zui_shortcut_name(i))).x);
         int32_t columns = hotkey_columns(ImGui::GetContentRegionAvail().x);
         if (ImGui::BeginTable("hk", columns)) {
             for (int i = 0; i < 20; ++i) {
@@ -132,7 +133,8 @@ void section_draw_hotkeys(LauncherModel* m, const LauncherTheme& t) {
                 ImVec2 ts = ImGui::CalcTextSize(text, end);
                 ImVec2 size = ImGui::GetItemRectSize();
                 ImVec2 p(at.x + std::max(0.0f, (size.x - ts.x) * 0.5f), at.y + (size.y - ts.y) * 0.5f);
-                ImU32 colour = twin >= 0 ? ImGui::ColorConvertFloat4ToU32(v4(t.warn)) : ImGui::GetColorU32(ImGuiCol_Text);
+                ImU32 colour =
+                    twin >= 0 ? ImGui::ColorConvertFloat4ToU32(v4(t.warn)) : ImGui::GetColorU32(ImGuiCol_Text);
                 ImGui::GetWindowDrawList()->AddText(p, colour, text, end);
                 ImGui::LogRenderedText(nullptr, text, end);
                 if (twin >= 0 && hovered) {

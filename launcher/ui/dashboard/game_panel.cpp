@@ -13,14 +13,14 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch.h"
-#include "launcher/ui/pickers/content_pickers.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/disc_checklist.h"
-#include "launcher/ui/pickers/desktop_picker.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/pickers/content_pickers.h"
+#include "launcher/ui/pickers/desktop_picker.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_requests.h"
 
 namespace {
@@ -52,9 +52,7 @@ bool text_button(const char* id, const char* text, ImVec2 size) {
     return pressed;
 }
 
-const char* noun_of(const LauncherModel* m) {
-    return m->content_noun && *m->content_noun ? m->content_noun : "ROM";
-}
+const char* noun_of(const LauncherModel* m) { return m->content_noun && *m->content_noun ? m->content_noun : "ROM"; }
 
 // The host's patterns when it gave some, else the console's.
 void content_patterns_of(const LauncherModel* m, const char* const** patterns, int32_t* count, const char** label) {
@@ -166,8 +164,8 @@ bool begin_meta_table() {
 
 void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
     if (!m) return;
-    bool visible = compact ? ImGui::BeginChild("game", ImVec2(0.0f, 0.0f), true)
-                           : zui_begin_child_auto_y("game", 0.0f, true);
+    bool visible =
+        compact ? ImGui::BeginChild("game", ImVec2(0.0f, 0.0f), true) : zui_begin_child_auto_y("game", 0.0f, true);
     if (!visible) {
         if (compact)
             ImGui::EndChild();
@@ -246,8 +244,8 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
     // The content button and the built-in browser.
     if (m->content_locked) {
         ImGui::PushTextWrapPos(wrap_x);
-        ImGui::TextDisabled("%s",
-                            zui_text("This disc was chosen before the game started. To change it, quit and start again."));
+        ImGui::TextDisabled(
+            "%s", zui_text("This disc was chosen before the game started. To change it, quit and start again."));
         ImGui::PopTextWrapPos();
     } else {
         int current = zui_disc_current(m);
@@ -315,8 +313,9 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
             text_in(t.warn, zui_text("MSU-1 patch available"));
             const char* offer = m->msu1_title && *m->msu1_title
                                     ? m->msu1_title
-                                    : zui_text("An MSU-1 patch exists for this game. Patch a copy beside your ROM "
-                                               "(the original is never modified)?");
+                                    : zui_text(
+                                          "An MSU-1 patch exists for this game. Patch a copy beside your ROM "
+                                          "(the original is never modified)?");
             wrapped_in(t.text_muted, offer, ImGui::GetCursorPosX() + inner);
             ImGui::Dummy(ImVec2(0.0f, 8.0f));
             if (ImGui::Button(zui_text("Patch ROM"), ImVec2(inner, 32.0f))) zui_make_msu1_rom(m);

@@ -95,8 +95,7 @@ void draw_main_page(LauncherModel* m, const LauncherTheme& t, int32_t width) {
         end_transparent_child();
         return;
     }
-    begin_transparent_child("dash_r", ImVec2(0.0f, std::max(free_height, 80.0f)), 0,
-                            ImGuiWindowFlags_NoScrollbar);
+    begin_transparent_child("dash_r", ImVec2(0.0f, std::max(free_height, 80.0f)), 0, ImGuiWindowFlags_NoScrollbar);
     float h = ImGui::GetContentRegionAvail().y;
     begin_transparent_child("dash_ctrl", ImVec2(0.0f, std::max(100.0f, h - 300.0f - gap)), 0, 0);
     draw_section(controller, m, t);

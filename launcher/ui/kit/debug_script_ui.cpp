@@ -21,8 +21,10 @@ SDL_Event g_held[kHeld];
 int g_held_count = 0;
 
 void hold(const SDL_Event& e) {
-    if (g_held_count < kHeld) g_held[g_held_count++] = e;
-    else SDL_PushEvent(const_cast<SDL_Event*>(&e));
+    if (g_held_count < kHeld)
+        g_held[g_held_count++] = e;
+    else
+        SDL_PushEvent(const_cast<SDL_Event*>(&e));
 }
 
 Uint32 window_id(const LauncherPlatform* p) { return p && p->window ? SDL_GetWindowID(p->window) : 0; }

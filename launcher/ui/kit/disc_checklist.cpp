@@ -82,10 +82,10 @@ void draw_disc_checklist(LauncherModel* m, const LauncherTheme& t, float width) 
     const LauncherTexture* icon = &launcher_textures.verdict_none;
     if (selected) {
         switch (m->disc_acceptance) {
-            case 1: text = "Disc verified", colour = t.ok, icon = &launcher_textures.verdict_ok; break;
-            case 2: text = "Disc verified (warnings)", colour = t.warn, icon = &launcher_textures.verdict_warn; break;
-            case 3: text = "Disc verification failed", colour = kFailedRed, icon = &launcher_textures.verdict_bad; break;
-            default: text = "Disc not recognized", colour = t.warn; break;
+        case 1: text = "Disc verified", colour = t.ok, icon = &launcher_textures.verdict_ok; break;
+        case 2: text = "Disc verified (warnings)", colour = t.warn, icon = &launcher_textures.verdict_warn; break;
+        case 3: text = "Disc verification failed", colour = kFailedRed, icon = &launcher_textures.verdict_bad; break;
+        default: text = "Disc not recognized", colour = t.warn; break;
         }
     }
     const char* shown = zui_text(text);

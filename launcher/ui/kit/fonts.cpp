@@ -157,8 +157,8 @@ void theme_rebuild_fonts(const LauncherTheme& theme, const char* main_font, cons
         int32_t w = 0, h = 0;
         rect_ids[k] = -1;
         if (!emoji_glyph_pixels(k, &w, &h) || w <= 0 || h <= 0) continue;
-        rect_ids[k] = atlas->AddCustomRectFontGlyph(font, ImWchar(EMOJI_GLYPH_BASE + uint32_t(k)), w, h, float(w) + 1.0f,
-                                                    ImVec2(0.0f, (px - float(h)) * 0.5f));
+        rect_ids[k] = atlas->AddCustomRectFontGlyph(font, ImWchar(EMOJI_GLYPH_BASE + uint32_t(k)), w, h,
+                                                    float(w) + 1.0f, ImVec2(0.0f, (px - float(h)) * 0.5f));
     }
     atlas->Build();
     unsigned char* pixels = nullptr;

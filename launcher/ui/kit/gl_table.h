@@ -31,8 +31,8 @@ struct LauncherGl {
     void (*DeleteTextures)(LgSizei n, const LgUint* textures);
     void (*BindTexture)(LgEnum target, LgUint texture);
     void (*TexParameteri)(LgEnum target, LgEnum pname, LgInt param);
-    void (*TexImage2D)(LgEnum target, LgInt level, LgInt internal_format, LgSizei width, LgSizei height,
-                       LgInt border, LgEnum format, LgEnum type, const void* pixels);
+    void (*TexImage2D)(LgEnum target, LgInt level, LgInt internal_format, LgSizei width, LgSizei height, LgInt border,
+                       LgEnum format, LgEnum type, const void* pixels);
     void (*GetTexImage)(LgEnum target, LgInt level, LgEnum format, LgEnum type, void* pixels);
     void (*PixelStorei)(LgEnum pname, LgInt param);
     void (*GetIntegerv)(LgEnum pname, LgInt* data);

@@ -165,8 +165,8 @@ void apply_key_presses() {
         static const struct {
             ImGuiKey_ key;
             ImGuiNavInput_ nav;
-        } kNav[] = {{ImGuiKey_Space, ImGuiNavInput_Activate},   {ImGuiKey_Enter, ImGuiNavInput_Input},
-                    {ImGuiKey_Escape, ImGuiNavInput_Cancel},    {ImGuiKey_LeftArrow, ImGuiNavInput_KeyLeft_},
+        } kNav[] = {{ImGuiKey_Space, ImGuiNavInput_Activate},       {ImGuiKey_Enter, ImGuiNavInput_Input},
+                    {ImGuiKey_Escape, ImGuiNavInput_Cancel},        {ImGuiKey_LeftArrow, ImGuiNavInput_KeyLeft_},
                     {ImGuiKey_RightArrow, ImGuiNavInput_KeyRight_}, {ImGuiKey_UpArrow, ImGuiNavInput_KeyUp_},
                     {ImGuiKey_DownArrow, ImGuiNavInput_KeyDown_}};
         for (const auto& n : kNav)
@@ -177,9 +177,9 @@ void apply_key_presses() {
     const int enter = io.KeyMap[ImGuiKey_Enter];
     const int pad_enter = io.KeyMap[ImGuiKey_KeyPadEnter];
     const bool enter_down = (enter >= 0 && io.KeysDown[enter]) || (pad_enter >= 0 && io.KeysDown[pad_enter]);
-    const bool enter_new = (enter >= 0 && io.KeysDown[enter] && (io.KeysDownDuration[enter] < 0.0f || repeated[enter])) ||
-                           (pad_enter >= 0 && io.KeysDown[pad_enter] &&
-                            (io.KeysDownDuration[pad_enter] < 0.0f || repeated[pad_enter]));
+    const bool enter_new =
+        (enter >= 0 && io.KeysDown[enter] && (io.KeysDownDuration[enter] < 0.0f || repeated[enter])) ||
+        (pad_enter >= 0 && io.KeysDown[pad_enter] && (io.KeysDownDuration[pad_enter] < 0.0f || repeated[pad_enter]));
     // A text field being edited keeps its Enter; one that Enter just closed
     // does not open again on the same press.
     if (!enter_down) {

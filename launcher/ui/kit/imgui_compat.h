@@ -166,9 +166,9 @@ inline void zui_progress_indeterminate(const ImVec2& size_arg, const char* overl
     float a = x0 < p.x ? p.x : x0, b = x0 + bw > p.x + w ? p.x + w : x0 + bw;
     if (b > a) dl->AddRectFilled(ImVec2(a, p.y), ImVec2(b, p.y + h), ImGui::GetColorU32(ImGuiCol_PlotHistogram), r);
     if (overlay)
-        dl->AddText(ImVec2(p.x + (w - ImGui::CalcTextSize(overlay).x) * 0.5f,
-                           p.y + (h - ImGui::GetTextLineHeight()) * 0.5f),
-                    ImGui::GetColorU32(ImGuiCol_Text), overlay);
+        dl->AddText(
+            ImVec2(p.x + (w - ImGui::CalcTextSize(overlay).x) * 0.5f, p.y + (h - ImGui::GetTextLineHeight()) * 0.5f),
+            ImGui::GetColorU32(ImGuiCol_Text), overlay);
 }
 
 // A 64-bit integer box with minus and plus buttons (InputScalar with steps).

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/api/mod_provider.h"
 #include "launcher/ui/kit/textures.h"
 
 // What the host describes that the model does not carry: a running game behind

@@ -18,6 +18,5 @@ LauncherShellState& launcher_shell() {
 void set_mod_error_text(LauncherModel* m) {
     ZindelLauncherCModProvider* p = m->mod_provider;
     const char* e = p && p->last_error ? p->last_error(p->user) : nullptr;
-    std::snprintf(m->mods_status, sizeof m->mods_status, "%.255s",
-                  e && *e ? e : zui_text("The mod operation failed."));
+    std::snprintf(m->mods_status, sizeof m->mods_status, "%.255s", e && *e ? e : zui_text("The mod operation failed."));
 }

@@ -113,8 +113,10 @@ LauncherWindowSize zui_first_window_size(int32_t lw, int32_t lh, bool usable_ok,
     if (w < 820 && rw > 819) w = 820;
     if (w > rw) w = rw;
     if (w <= 0) w = lw;
-    if (h < 600 && rh > 599) h = 600;
-    else if (h > rh) h = rh;
+    if (h < 600 && rh > 599)
+        h = 600;
+    else if (h > rh)
+        h = rh;
     if (h <= 0) h = lh;
     return {int32_t(w), int32_t(h)};
 }

@@ -15,7 +15,7 @@ struct LauncherPlatform {
     float ui_scale;          // drawable pixels per logical unit, at least 1
     float coordinate_scale;  // window coordinates per logical unit
     bool close_requested;
-    uint8_t loop_flags[4];   // the frame loop's own
+    uint8_t loop_flags[4];  // the frame loop's own
 };
 
 bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t logical_width, int32_t logical_height);

@@ -109,8 +109,9 @@ bool draw_audio_buffer_slider(const char* id, int32_t* ms) {
         changed = true;
     }
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%s", "Reset Audio Buffer to 70 ms. Applies at the next game start; other settings are "
-                                "unchanged.");
+        ImGui::SetTooltip("%s",
+                          "Reset Audio Buffer to 70 ms. Applies at the next game start; other settings are "
+                          "unchanged.");
     ImGui::PopID();
     return changed;
 }

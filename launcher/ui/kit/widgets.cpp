@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "launcher/core/emoji.h"
@@ -204,8 +204,8 @@ void draw_boxart(const LauncherTexture& tex, float width, float height, const La
             ih = width * float(tex.height) / float(tex.width);
         }
         ImVec2 p(c.x + (width - iw) * 0.5f, c.y);
-        dl->AddImageRounded(ImTextureID(uintptr_t(tex.id)), p, ImVec2(p.x + iw, p.y + ih), ImVec2(0, 0),
-                            ImVec2(1, 1), IM_COL32_WHITE, 4.0f);
+        dl->AddImageRounded(ImTextureID(uintptr_t(tex.id)), p, ImVec2(p.x + iw, p.y + ih), ImVec2(0, 0), ImVec2(1, 1),
+                            IM_COL32_WHITE, 4.0f);
         dl->AddRect(p, ImVec2(p.x + iw, p.y + ih), wcol(t.border), 4.0f, 0, 1.0f);
         ImGui::Dummy(ImVec2(width, ih));
         return;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "launcher/mods/card_manager.h"
-#include "launcher/ui/mods/card_pane.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/card_pane.h"
 #include "launcher/ui/pickers/picker_requests.h"
 
 namespace {
@@ -47,8 +47,8 @@ void draw_dialogs() {
             ImGui::Text("PS1 file: %s", e.file_name.c_str());
             ImGui::Text("Game ID: %s", e.game_id.c_str());
             ImGui::Text("Region: %s", e.region.c_str());
-            ImGui::Text("Size: %zu bytes | %zu blocks | %zu icon frames", static_cast<size_t>(e.size),
-                        e.blocks.size(), e.icon_frames.size());
+            ImGui::Text("Size: %zu bytes | %zu blocks | %zu icon frames", static_cast<size_t>(e.size), e.blocks.size(),
+                        e.icon_frames.size());
             ImGui::Text("Structure: %s",
                         p.structure_valid ? "Valid chain and directory" : "Card has errors / unsupported features");
             ImGui::TextDisabled("PS1 cards do not store per-save modification dates.");
@@ -69,7 +69,8 @@ void draw_dialogs() {
     if (ImGui::BeginPopupModal("Save Card confirmation", nullptr)) {
         ImGui::Text("Save Memory Card %d?", sc.slot + 1);
         ImGui::TextUnformatted((sc.target.empty() ? m.panes[sc.slot & 1].path : sc.target).string().c_str());
-        ImGui::TextWrapped("Write this complete card draft after validation and verified backups? Existing Save As targets are never overwritten.");
+        ImGui::TextWrapped(
+            "Write this complete card draft after validation and verified backups? Existing Save As targets are never overwritten.");
         if (ImGui::Button("Cancel")) sc.requested = false;
         ImGui::SameLine();
         if (ImGui::Button("Save")) m.confirm_save();
@@ -142,19 +143,25 @@ void card_manager_draw(LauncherModel* model) {
         bool open = true;
         if (ImGui::BeginPopupModal("Memory Card Manager", &open,
                                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings)) {
-            ImGui::TextUnformatted("Drag or copy saves between card drafts. Disk files change only when you choose Save Card.");
+            ImGui::TextUnformatted(
+                "Drag or copy saves between card drafts. Disk files change only when you choose Save Card.");
             if (ImGui::CollapsingHeader("Backup locations (required before Save)")) {
-                ImGui::TextWrapped("Choose two folders on distinct local NTFS volumes. Opening cards creates no backups. Existing backup versions are verified and reused.");
+                ImGui::TextWrapped(
+                    "Choose two folders on distinct local NTFS volumes. Opening cards creates no backups. Existing backup versions are verified and reused.");
                 CardServiceState& st = card_service_state();
                 for (int which = 0; which < 2; which++) {
                     ImGui::PushID(which);
-                    const char* folder = st.handle && st.ops && st.ops->backup_folder ? st.ops->backup_folder(st.handle, which) : nullptr;
-                    ImGui::Text("%s: %s", which == 0 ? "Primary" : "Secondary", folder && *folder ? folder : "Not configured");
+                    const char* folder = st.handle && st.ops && st.ops->backup_folder
+                                             ? st.ops->backup_folder(st.handle, which)
+                                             : nullptr;
+                    ImGui::Text("%s: %s", which == 0 ? "Primary" : "Secondary",
+                                folder && *folder ? folder : "Not configured");
                     if (ImGui::Button("Choose backup folder")) {
                         request_folder_picker(model, "Memory card backup folder", [which](const char* chosen) {
                             if (!chosen || !*chosen) return;
                             try {
-                                card_service_call(which == 0 ? CARD_OP_BACKUP_PRIMARY : CARD_OP_BACKUP_SECONDARY, 0, 0, 0, chosen, false);
+                                card_service_call(which == 0 ? CARD_OP_BACKUP_PRIMARY : CARD_OP_BACKUP_SECONDARY, 0, 0,
+                                                  0, chosen, false);
                             } catch (const std::exception& e) {
                                 card_manager().status = e.what();
                             }

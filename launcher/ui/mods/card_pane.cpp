@@ -17,9 +17,7 @@ namespace {
 
 float measure(const std::string& s) { return ImGui::CalcTextSize(s.c_str()).x; }
 
-bool has_selection(const CardPane& p) {
-    return p.selected >= 0 && p.selected < static_cast<int32_t>(p.entries.size());
-}
+bool has_selection(const CardPane& p) { return p.selected >= 0 && p.selected < static_cast<int32_t>(p.entries.size()); }
 
 void wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);

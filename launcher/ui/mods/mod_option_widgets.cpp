@@ -15,9 +15,9 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/mods/mod_values.h"
 #include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pickers/picker_requests.h"
-#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ bool draw_mod_text_option(LauncherModel* m, const char* package_id, const char* 
     ImGuiID id = ImGui::GetID("##text");
     if (mod_text_active_id != id) std::snprintf(mod_text_edit, sizeof mod_text_edit, "%s", o.value);
     const ImGuiStyle& s = ImGui::GetStyle();
-    float buttons = ImGui::CalcTextSize("Browse").x + ImGui::CalcTextSize("Clear").x + 4.0f * s.FramePadding.x +
-                    s.ItemSpacing.x;
+    float buttons =
+        ImGui::CalcTextSize("Browse").x + ImGui::CalcTextSize("Clear").x + 4.0f * s.FramePadding.x + s.ItemSpacing.x;
     float avail = ImGui::GetContentRegionAvail().x;
     bool beside = browsable && avail >= 96.0f + buttons + s.ItemSpacing.x;
     float w = browsable && beside ? avail - (s.ItemSpacing.x + buttons) : avail;
@@ -181,8 +181,8 @@ bool draw_mod_text_option(LauncherModel* m, const char* package_id, const char* 
 }
 
 void zui_mod_text_browse(const ZindelLauncherCModProvider* p, const char* package_id, const char* feature_id,
-                         const char* option_id, const char* label, ModPickerRequestFn request,
-                         ModOptionResultFn result, const char* pending_value) {
+                         const char* option_id, const char* label, ModPickerRequestFn request, ModOptionResultFn result,
+                         const char* pending_value) {
     ModOptionValue browse;
     if (!p || !request || !zui_mod_option_cache_get(p, package_id, feature_id, option_id, &browse)) return;
     if (pending_value) {
@@ -191,7 +191,8 @@ void zui_mod_text_browse(const ZindelLauncherCModProvider* p, const char* packag
     }
     std::vector<std::string> filters;
     int count = browse.count < 0 ? 0 : browse.count > 8 ? 8 : browse.count;
-    for (int i = 0; i < count; ++i) filters.emplace_back(browse.values[i], strnlen(browse.values[i], sizeof browse.values[i]));
+    for (int i = 0; i < count; ++i)
+        filters.emplace_back(browse.values[i], strnlen(browse.values[i], sizeof browse.values[i]));
     std::string pkg = package_id ? package_id : "", feat = feature_id ? feature_id : "",
                 opt = option_id ? option_id : "";
     bool has_feature = feature_id != nullptr;

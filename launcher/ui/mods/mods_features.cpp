@@ -92,8 +92,9 @@ void draw_feature_details(LauncherModel* m, const ZindelLauncherCModFeature& f, 
         mods_text(t, 7, zui_text("3D camera controls"));
         ImGui::PushTextWrapPos(0.0f);
         if (f.enabled) {
-            ImGui::TextUnformatted(zui_text("This mod adds live camera input. Review the current right-stick and "
-                                            "keyboard bindings before playing."));
+            ImGui::TextUnformatted(
+                zui_text("This mod adds live camera input. Review the current right-stick and "
+                         "keyboard bindings before playing."));
             if (ImGui::Button(zui_text("Review Camera Bindings"))) zui_open_controller_for_player(m, 0);
         } else {
             ImGui::TextUnformatted(
@@ -127,8 +128,7 @@ void draw_feature_details(LauncherModel* m, const ZindelLauncherCModFeature& f, 
         ImGui::Spacing();
         mods_text(t, f.note_is_warning ? 14 : 12, f.note, true);
     }
-    int findings = p->validation_count && p->get_validation_item ? p->validation_count(p->user, f.package_id, f.id)
-                                                                 : 0;
+    int findings = p->validation_count && p->get_validation_item ? p->validation_count(p->user, f.package_id, f.id) : 0;
     if (findings >= 1) {
         ImGui::Spacing();
         mods_text(t, 7, "Validation");
@@ -158,7 +158,8 @@ bool group_header(const char* text, bool force_open) {
     bool open = ImGui::CollapsingHeader("##group", ImGuiTreeNodeFlags_DefaultOpen);
     ImVec2 after = ImGui::GetCursorScreenPos();
     const ImGuiStyle& s = ImGui::GetStyle();
-    ImGui::SetCursorScreenPos(ImVec2(start.x + ImGui::GetFontSize() + s.FramePadding.x * 3.0f, start.y + s.FramePadding.y));
+    ImGui::SetCursorScreenPos(
+        ImVec2(start.x + ImGui::GetFontSize() + s.FramePadding.x * 3.0f, start.y + s.FramePadding.y));
     ImGui::TextUnformatted(text);
     ImGui::SetCursorScreenPos(after);
     return open;
@@ -380,8 +381,8 @@ void draw_mod_features(LauncherModel* m, const LauncherTheme& t) {
     ZindelLauncherCModProvider* p = m->mod_provider;
     if (!feature_slots(p)) return;
     const char* ext = p->package_extension && *p->package_extension ? p->package_extension : ".mvnpak";
-    const char* filter_label = p->package_filter_label && *p->package_filter_label ? p->package_filter_label
-                                                                                   : "Morvane mod package (.mvnpak)";
+    const char* filter_label =
+        p->package_filter_label && *p->package_filter_label ? p->package_filter_label : "Morvane mod package (.mvnpak)";
     std::string label = std::string("Install ") + ext;
     if (mods_text_button("##install", label.c_str())) {
         std::vector<std::string> filters{std::string("*") + ext};

@@ -157,11 +157,11 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme& t) {
     if (!m || m->busy) return;
     ZindelLauncherCModProvider* p = m->mod_provider;
     if (!p || !p->package_count || !p->get_package) return;
-    bool features_mode = p->feature_count && p->get_feature && p->get_feature_option && p->set_feature_enabled &&
-                         p->set_feature_option;
+    bool features_mode =
+        p->feature_count && p->get_feature && p->get_feature_option && p->set_feature_enabled && p->set_feature_option;
     const char* ext = p->package_extension && *p->package_extension ? p->package_extension : ".mvnpak";
-    const char* filter_label = p->package_filter_label && *p->package_filter_label ? p->package_filter_label
-                                                                                   : "Morvane mod package (.mvnpak)";
+    const char* filter_label =
+        p->package_filter_label && *p->package_filter_label ? p->package_filter_label : "Morvane mod package (.mvnpak)";
     std::string label = std::string(zui_text("Install")) + " " + ext;
     if (mods_text_button("##install", label.c_str())) {
         std::vector<std::string> filters{std::string("*") + ext};

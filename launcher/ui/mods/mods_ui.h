@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/api/mod_provider.h"
 #include "launcher/ui/kit/launcher_kit.h"
 
 // Play: the provider prepares the content and the BIOS is checked first
@@ -65,8 +65,8 @@ using ModPickerRequestFn = std::function<void(const char* title, std::vector<std
                                               const char* filter_label, std::function<void(const char*)>&& done)>;
 using ModOptionResultFn = std::function<void(bool stored)>;
 void zui_mod_text_browse(const ZindelLauncherCModProvider* provider, const char* package_id, const char* feature_id,
-                         const char* option_id, const char* label, ModPickerRequestFn request,
-                         ModOptionResultFn result, const char* pending_value);
+                         const char* option_id, const char* label, ModPickerRequestFn request, ModOptionResultFn result,
+                         const char* pending_value);
 
 // Quick Mods and switching.
 void set_mod_feature_enabled(LauncherModel* model, const ZindelLauncherCModFeature& feature, bool enabled);
@@ -77,8 +77,8 @@ void draw_mod_resources(LauncherModel* model, const ZindelLauncherCModFeature& f
 void pick_mod_feature_resource(LauncherModel* model, const char* package_id, const char* feature_id,
                                const ZindelLauncherCModResource& resource,
                                std::function<void(const char* path, bool ok)> done);
-void prompt_missing_mod_resources(LauncherModel* model, const std::string& package_id,
-                                  const std::string& feature_id, int start_index);
+void prompt_missing_mod_resources(LauncherModel* model, const std::string& package_id, const std::string& feature_id,
+                                  int start_index);
 // "Open folder": the folder's file URI to the desktop; the outcome goes to the status line.
 void mod_open_folder(LauncherModel* model, const char* path, const char* label);
 

@@ -35,7 +35,7 @@ void draw_rom_patch(LauncherModel* m, const LauncherTheme& t) {
     if (!has_path) ImGui::EndDisabled();
     char shown[384];
     ellipsize_left(has_path ? m->settings.patch_path : zui_text("No patch selected"), shown, sizeof shown,
-                  ImGui::GetContentRegionAvail().x);
+                   ImGui::GetContentRegionAvail().x);
     mods_text(t, 12, shown);
     if (has_path && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", m->settings.patch_path);
     if (m->patch_note && *m->patch_note) {

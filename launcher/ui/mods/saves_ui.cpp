@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/content.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/saves_section.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/kit/pending.h"
-#include "launcher/ui/pickers/picker_requests.h"
+#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/mods/saves_ui.h"
+#include "launcher/ui/pickers/picker_requests.h"
 
 namespace {
 

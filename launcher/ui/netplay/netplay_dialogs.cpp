@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "launcher/core/jobs.h"
+#include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/core/port_probe.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/kit/pending.h"
-#include "launcher/core/launcher_options.h"
+#include "launcher/ui/netplay/netplay_ui.h"
 
 // clang-format off
 const NetplayReportReason report_reasons[7] = {
@@ -210,7 +210,8 @@ void draw_player_name_dialog(LauncherModel* m, const LauncherTheme& t) {
                 if (s->start_sign_in(s->context) != 0) {
                     char err[128] = "";
                     if (s->sign_in_error) netplay_service_text(s->sign_in_error(s->context), err, sizeof err);
-                    netplay_copy_text(m->name_error, sizeof m->name_error, err[0] ? err : "Could not start the sign-in.");
+                    netplay_copy_text(m->name_error, sizeof m->name_error,
+                                      err[0] ? err : "Could not start the sign-in.");
                 } else {
                     m->name_error[0] = '\0';
                 }
@@ -223,8 +224,8 @@ void draw_player_name_dialog(LauncherModel* m, const LauncherTheme& t) {
         }
     }
     np_text(t, NP_DIM, zui_text(field));
-    bool enter = ImGui::InputText("##player_name", m->name_edit, sizeof m->name_edit,
-                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    bool enter =
+        ImGui::InputText("##player_name", m->name_edit, sizeof m->name_edit, ImGuiInputTextFlags_EnterReturnsTrue);
     if (ImGui::IsItemEdited()) m->name_error[0] = '\0';
     if (m->name_error[0]) np_text_wrapped(t, NP_WARN, m->name_error, 320.0f);
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
@@ -263,13 +264,15 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme& t) {
     ImGui::Spacing();
     bool kinds = s && s->lobby_kinds_available && s->lobby_kinds_available(s->context);
     if (kinds) {
-        static const char* const kind_names[2] = {"Standard — 1 console, 2 players", "ZOZ-Arov — 2 consoles, 4 players"};
+        static const char* const kind_names[2] = {"Standard — 1 console, 2 players",
+                                                  "ZOZ-Arov — 2 consoles, 4 players"};
         int32_t kind = s->lobby_kind && s->lobby_kind(s->context) == 1 ? 1 : 0;
         np_text(t, NP_DIM, zui_text("Lobby Type"));
         ImGui::SetNextItemWidth(220.0f);
         if (ImGui::BeginCombo("##host_lobby_kind", zui_text(kind_names[kind]))) {
             for (int32_t k = 0; k < 2; ++k)
-                if (ImGui::Selectable(zui_text(kind_names[k]), k == kind) && s->set_lobby_kind) s->set_lobby_kind(s->context, k);
+                if (ImGui::Selectable(zui_text(kind_names[k]), k == kind) && s->set_lobby_kind)
+                    s->set_lobby_kind(s->context, k);
             ImGui::EndCombo();
         }
         kind = s->lobby_kind && s->lobby_kind(s->context) == 1 ? 1 : 0;
@@ -474,7 +477,8 @@ void draw_automatch_dialogs(LauncherModel* m, const LauncherTheme& t) {
         }
         if (ImGui::Button(zui_text("Accept"), ImVec2(140.0f, 34.0f)) && s->answer_offer) s->answer_offer(s->context, 1);
         ImGui::SameLine();
-        if (ImGui::Button(zui_text("Decline"), ImVec2(140.0f, 34.0f)) && s->answer_offer) s->answer_offer(s->context, 0);
+        if (ImGui::Button(zui_text("Decline"), ImVec2(140.0f, 34.0f)) && s->answer_offer)
+            s->answer_offer(s->context, 0);
         np_text(t, NP_DIM, zui_text("Declining or letting this lapse puts you on a short queue cooldown."));
     }
     ImGui::EndPopup();
@@ -509,8 +513,9 @@ void draw_player_menu(LauncherModel* m, const LauncherTheme& t, const char* acco
                 m->report_result = nullptr;
                 m->report_open = 1;
             }
-            np_tip(zui_text("Send this line to the server's moderation queue. The server records what IT relayed, "
-                            "not text from here."));
+            np_tip(
+                zui_text("Send this line to the server's moderation queue. The server records what IT relayed, "
+                         "not text from here."));
         }
         ImGui::Separator();
         if (ImGui::MenuItem(zui_text("Moderation list..."))) m->moderation_list_open = 1;

@@ -11,11 +11,11 @@
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/netplay_ops.h"
+#include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/pickers/content_pickers.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/netplay/netplay_ui.h"
-#include "launcher/ui/kit/pending.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ double swap_cooldown_until = 0.0;
 bool room_settings_synced = false;
 
 double ui_now() { return ImGui::GetTime(); }
-
 
 // The local slot-1 card as the service hears of it: 0 off, else formatted
 // when an inspected image says so, else 1.
@@ -143,8 +142,8 @@ void rom_needed_dialog(LauncherModel* m, const LauncherTheme& t, const LobbyView
     const char* game = m->title && *m->title ? m->title : "this game";
     char text[400];
     std::snprintf(text, sizeof text,
-                  "Every player runs the match from their own copy of %s. Select your %s so the match can start.",
-                  game, noun);
+                  "Every player runs the match from their own copy of %s. Select your %s so the match can start.", game,
+                  noun);
     np_text_wrapped(t, 11, text, 520.0f);
     if (m->content_selected && m->file_name[0]) {
         std::snprintf(text, sizeof text, "%s is not a recognized copy of %s.", m->file_name, game);
@@ -205,7 +204,8 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
     } else {
         char server[256] = "";
         if (s->lobby_server_name) netplay_service_text(s->lobby_server_name(c), server, sizeof server);
-        if (!server[0]) netplay_copy_text(server, sizeof server, m->lobby_server_url[0] ? m->lobby_server_url : "lobby server");
+        if (!server[0])
+            netplay_copy_text(server, sizeof server, m->lobby_server_url[0] ? m->lobby_server_url : "lobby server");
         np_text(t, NP_DIM, zui_text("Lobby Server"));
         draw_readonly_field("##lobby_server", server, sizeof server, t);
         if (s->match_relay && s->match_relay(c, m->match_relay, sizeof m->match_relay)) {
@@ -230,9 +230,8 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
         room_settings_synced = true;
     }
     if (!is_host) ImGui::BeginDisabled();
-    int32_t types = s->connection_type_count && s->connection_type_name && s->connection_type
-                        ? s->connection_type_count(c)
-                        : 0;
+    int32_t types =
+        s->connection_type_count && s->connection_type_name && s->connection_type ? s->connection_type_count(c) : 0;
     if (types > 0) {
         int32_t current = s->connection_type(c);
         char preview[96] = "Unsupported connection type";
@@ -258,8 +257,9 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
     }
     bool manual = m->manual_input_delay != 0;
     if (ImGui::Checkbox("##manual_input_delay", &manual)) m->manual_input_delay = manual;
-    np_tip(zui_text("Off (default): at match start the host sets input delay from the highest peer latency in the "
-                    "lobby.\n\nOn: use the frame value to the right for every player."));
+    np_tip(
+        zui_text("Off (default): at match start the host sets input delay from the highest peer latency in the "
+                 "lobby.\n\nOn: use the frame value to the right for every player."));
     ImGui::SameLine();
     np_text(t, NP_DIM, zui_text("Manual Input Delay"));
     ImGui::SameLine();
@@ -282,8 +282,9 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
     if (!m->rollback_enabled) ImGui::BeginDisabled();
     bool manual_p = m->manual_input_prediction != 0;
     if (ImGui::Checkbox("##manual_input_prediction", &manual_p)) m->manual_input_prediction = manual_p;
-    np_tip(zui_text("Rollback invent runway P. Off (default): host sets P from peer RTT at match start. On: use the "
-                    "frame value to the right.\n\nLocked when Disable Rollback is on (delay-sync)."));
+    np_tip(
+        zui_text("Rollback invent runway P. Off (default): host sets P from peer RTT at match start. On: use the "
+                 "frame value to the right.\n\nLocked when Disable Rollback is on (delay-sync)."));
     ImGui::SameLine();
     np_text(t, NP_DIM, zui_text("Manual Input Prediction"));
     ImGui::SameLine();
@@ -309,9 +310,10 @@ void settings_dialog(LauncherModel* m, const LauncherTheme& t, const NetplayServ
             m->settings.multitap_analog = analog ? 1 : 0;
             if (s->set_multitap_analog) s->set_multitap_analog(c, analog ? 1 : 0);
         }
-        np_tip(zui_text("Host-enforced DualShock sticks on multitap tap seats for this match "
-                        "(match_caps.multitap_analog). Off = faithful digital taps. Peers apply the host setting at "
-                        "launch."));
+        np_tip(
+            zui_text("Host-enforced DualShock sticks on multitap tap seats for this match "
+                     "(match_caps.multitap_analog). Off = faithful digital taps. Peers apply the host setting at "
+                     "launch."));
     }
     if (!is_host) ImGui::EndDisabled();
     if (ImGui::Button(zui_text("Close"), ImVec2(120.0f, 0.0f))) {
@@ -357,15 +359,17 @@ void memory_card_toggle(LauncherModel* m, const LauncherTheme& t, const NetplayS
         if (!r.card_capable)
             std::snprintf(tip, sizeof tip, "%s's launcher cannot bring a memory card (older build).", r.name);
         else if (has_card && r.is_you)
-            std::snprintf(tip, sizeof tip, "%s",
-                          "Bring your memory card: your slot-1 card becomes slot 2 for\neveryone this match (needed "
-                          "for games like Yu-Gi-Oh! where each\nplayer duels from their own card). Click to turn it on.");
+            std::snprintf(
+                tip, sizeof tip, "%s",
+                "Bring your memory card: your slot-1 card becomes slot 2 for\neveryone this match (needed "
+                "for games like Yu-Gi-Oh! where each\nplayer duels from their own card). Click to turn it on.");
         else if (has_card)
             std::snprintf(tip, sizeof tip, "%s has a memory card but has not offered it. Only %s can turn\nthat on.",
                           r.name, r.name);
         else if (r.is_you)
-            std::snprintf(tip, sizeof tip, "%s",
-                          "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.");
+            std::snprintf(
+                tip, sizeof tip, "%s",
+                "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.");
         else
             std::snprintf(tip, sizeof tip, "%s has no slot-1 memory card to bring.", r.name);
     } else if (r.card_capable) {
@@ -405,7 +409,8 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     LobbySeatTable tables[3];
     int32_t count = 0;
     tables[count++] = {v.seats, v.seat_taken, v.seat_count, 0, 0, "P"};
-    if (v.spectator_seats > 0) tables[count++] = {v.spectators, v.spectator_taken, v.spectator_seats, v.spectator_base, 1, "S"};
+    if (v.spectator_seats > 0)
+        tables[count++] = {v.spectators, v.spectator_taken, v.spectator_seats, v.spectator_base, 1, "S"};
     float width = ImGui::GetContentRegionAvail().x;
     bool narrow = width < 920.0f;
     ImVec2 origin = ImGui::GetCursorPos();
@@ -484,10 +489,11 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
         np_text(t, NP_DIM, line);
     }
     if (v.is_host && (s->move_member || s->kick))
-        np_text(t, NP_DIM,
-                zui_text(v.spectator_seats > 0
-                             ? "Drag a row to move a player; drag between the tables to move somebody in or out of play."
-                             : "Drag a row to move a player to another seat."));
+        np_text(
+            t, NP_DIM,
+            zui_text(v.spectator_seats > 0
+                         ? "Drag a row to move a player; drag between the tables to move somebody in or out of play."
+                         : "Drag a row to move a player to another seat."));
     ImGui::EndChild();
     if (narrow)
         ImGui::SetCursorPos(ImVec2(origin.x, ImGui::GetCursorPosY()));
@@ -496,9 +502,10 @@ void draw_lobby_room_screen(LauncherModel* m, const LauncherTheme& t) {
     ImGui::BeginChild("lobby_side", ImVec2(narrow ? width : 380.0f, narrow ? 320.0f : 0.0f), false);
     if (s->lobby_chat_send && s->lobby_chat_count && s->lobby_chat_get) {
         ChatOps ops = {c, s->lobby_chat_send, s->lobby_chat_count, s->lobby_chat_get};
-        draw_chat_panel(m, t, ops, "lobby_chat", zui_text("CHAT"), zui_text("Say hello — everyone in the room sees this."),
-                        zui_text("Message the lobby…"), zui_text("Chat is not available in this room."),
-                        m->lobby_chat_input, &m->lobby_chat_seen, &m->lobby_chat_refocus);
+        draw_chat_panel(m, t, ops, "lobby_chat", zui_text("CHAT"),
+                        zui_text("Say hello — everyone in the room sees this."), zui_text("Message the lobby…"),
+                        zui_text("Chat is not available in this room."), m->lobby_chat_input, &m->lobby_chat_seen,
+                        &m->lobby_chat_refocus);
     } else {
         np_text(t, NP_HEADER, zui_text("CHAT"));
         np_text(t, NP_DIM, zui_text("This build does not have lobby chat."));
@@ -538,8 +545,8 @@ void draw_lobby_member_row(LauncherModel* m, const LauncherTheme& t, const Netpl
     ImU32 lines = ImGui::GetColorU32(draggable ? ImGui::GetStyleColorVec4(ImGuiCol_Text) : np_colour(t, 6));
     float cx = (a.x + b.x) * 0.5f, cy = (a.y + b.y) * 0.5f;
     for (int k = -1; k <= 1; ++k)
-        ImGui::GetWindowDrawList()->AddLine(ImVec2(cx - 7.0f, cy + 4.0f * float(k)), ImVec2(cx + 7.0f, cy + 4.0f * float(k)),
-                                            lines, 1.5f);
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(cx - 7.0f, cy + 4.0f * float(k)),
+                                            ImVec2(cx + 7.0f, cy + 4.0f * float(k)), lines, 1.5f);
     if (draggable) {
         if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
@@ -667,8 +674,7 @@ void draw_lobby_footer(LauncherModel* m, const LauncherTheme& t, float x, float 
         np_tip(zui_text("The match cannot start until you select your copy of the game."));
     } else {
         const char* wait = zui_text("Waiting for the host to start…");
-        ImGui::SetCursorScreenPos(
-            ImVec2(x + width - 210.0f, y + (46.0f - ImGui::GetTextLineHeight()) * 0.5f));
+        ImGui::SetCursorScreenPos(ImVec2(x + width - 210.0f, y + (46.0f - ImGui::GetTextLineHeight()) * 0.5f));
         np_text(t, NP_DIM, wait);
     }
 }

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/jobs.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/kit/pending.h"
 #include "launcher/ui/kit/setting_widgets.h"
+#include "launcher/ui/netplay/netplay_ui.h"
 
 namespace {
 
@@ -128,8 +128,7 @@ void draw_netplay_mode_screen(LauncherModel* m, const LauncherTheme& t) {
     float avail = ImGui::GetContentRegionAvail().x;
     float card_w = avail > 900.0f ? 420.0f : (avail - 30.0f) / 2.0f;
     np_text(t, NP_HEADER, zui_text("NETPLAY"));
-    np_text_wrapped(t, NP_DIM,
-                    zui_text("How do you want to play? You can change this any time by coming back here."),
+    np_text_wrapped(t, NP_DIM, zui_text("How do you want to play? You can change this any time by coming back here."),
                     avail < 760.0f ? avail : 760.0f);
     ImGui::Spacing();
     ImVec2 top = ImGui::GetCursorPos();
@@ -179,7 +178,8 @@ void draw_netplay_mode_screen(LauncherModel* m, const LauncherTheme& t) {
     }
     ImGui::SetCursorPos(ImVec2(top.x + card_w + 24.0f, top.y));
     // A disabled card is drawn but never acts.
-    bool pressed = draw_mode_card("online", zui_text("Online Netplay"), zui_text(text), t, card_w, 150.0f, enabled, true);
+    bool pressed =
+        draw_mode_card("online", zui_text("Online Netplay"), zui_text(text), t, card_w, 150.0f, enabled, true);
     if (pressed && enabled) {
         if (s && s->sign_in_state && s->sign_in_state(s->context) == 2)
             online_start(m);
@@ -241,7 +241,8 @@ void lobby_table(LauncherModel* m, const LauncherTheme& t, NetplayServiceOps* s)
         ImGui::SameLine();
         draw_country_flag(t, l.country);
         ImGui::SameLine();
-        const char* tag = l.kind == 1 ? (l.locked ? "  [ZOZ-Arov] [locked]" : "  [ZOZ-Arov]") : (l.locked ? "  [locked]" : "");
+        const char* tag =
+            l.kind == 1 ? (l.locked ? "  [ZOZ-Arov] [locked]" : "  [ZOZ-Arov]") : (l.locked ? "  [locked]" : "");
         char raw[200], name[256];
         std::snprintf(raw, sizeof raw, "%s%s", l.name[0] ? l.name : "Unnamed lobby", tag);
         emoji_text(raw, name, sizeof name);
@@ -403,8 +404,8 @@ void draw_lobby_browser_screen(LauncherModel* m, const LauncherTheme& t) {
                         zui_text("Everyone online for this game sees this — no history, only what is said while you "
                                  "are here."),
                         zui_text("Message everyone playing this game…"),
-                        zui_text("Server chat is not available right now."), m->server_chat_input,
-                        &m->server_chat_seen, &m->server_chat_refocus);
+                        zui_text("Server chat is not available right now."), m->server_chat_input, &m->server_chat_seen,
+                        &m->server_chat_refocus);
         ImGui::EndChild();
     }
     if (players) {
@@ -436,12 +437,12 @@ void draw_lobby_browser_actions(LauncherModel* m, const LauncherTheme& t, float 
     else
         std::snprintf(raw, sizeof raw, "⚡ %s", zui_text("Automatch"));
     emoji_text(raw, label, sizeof label);
-    const char* tip = !has ? "This build has no automatch support yet"
+    const char* tip = !has         ? "This build has no automatch support yet"
                       : !available ? "This lobby server does not offer automatch"
-                      : offer ? "Answer the match offer to continue"
-                      : queued ? (waiting < 1 ? "Nobody else is waiting yet - click to leave"
-                                              : "Others are waiting in this queue - click to leave")
-                               : "Queue for a match against anyone else waiting";
+                      : offer      ? "Answer the match offer to continue"
+                      : queued     ? (waiting < 1 ? "Nobody else is waiting yet - click to leave"
+                                                  : "Others are waiting in this queue - click to leave")
+                                   : "Queue for a match against anyone else waiting";
     bool lan = m->browse_tab != 2;
     enum { NONE, HOST, SETTINGS, REFRESH, DIRECT, AUTO } act = NONE;
     const char* refresh_tip = "Reload server lobbies and rescan LAN/Direct IP";
@@ -490,35 +491,35 @@ void draw_lobby_browser_actions(LauncherModel* m, const LauncherTheme& t, float 
         }
     }
     switch (act) {
-        case HOST: open_host_lobby(m); break;
-        case SETTINGS: {
-            char url[256] = "";
-            if (s && s->lobby_server_name) netplay_service_text(s->lobby_server_name(s->context), url, sizeof url);
-            std::memcpy(m->lobby_server_url, url, sizeof url);
-            m->network_settings_open = 1;
-            break;
+    case HOST: open_host_lobby(m); break;
+    case SETTINGS: {
+        char url[256] = "";
+        if (s && s->lobby_server_name) netplay_service_text(s->lobby_server_name(s->context), url, sizeof url);
+        std::memcpy(m->lobby_server_url, url, sizeof url);
+        m->network_settings_open = 1;
+        break;
+    }
+    case REFRESH:
+        if (lan) {
+            if (s && s->set_browse_mode) s->set_browse_mode(s->context, 1);
+            if (s && s->refresh_lobbies) s->refresh_lobbies(s->context);
+            m->browse_started = 1;
+            m->lobby_status[0] = '\0';
+        } else {
+            netplay_connect_and_refresh(m);
         }
-        case REFRESH:
-            if (lan) {
-                if (s && s->set_browse_mode) s->set_browse_mode(s->context, 1);
-                if (s && s->refresh_lobbies) s->refresh_lobbies(s->context);
-                m->browse_started = 1;
-                m->lobby_status[0] = '\0';
-            } else {
-                netplay_connect_and_refresh(m);
-            }
-            m->lobby_selected = -1;
-            break;
-        case DIRECT: m->join_direct_open = 1; break;
-        case AUTO:
-            if (queued) {
-                if (s->leave_queue) s->leave_queue(s->context);
-            } else if (s->queue_count && s->queue_count(s->context) > 1) {
-                m->queue_picker_open = 1;
-            } else {
-                join_automatch_queue(m, "");
-            }
-            break;
-        case NONE: break;
+        m->lobby_selected = -1;
+        break;
+    case DIRECT: m->join_direct_open = 1; break;
+    case AUTO:
+        if (queued) {
+            if (s->leave_queue) s->leave_queue(s->context);
+        } else if (s->queue_count && s->queue_count(s->context) > 1) {
+            m->queue_picker_open = 1;
+        } else {
+            join_automatch_queue(m, "");
+        }
+        break;
+    case NONE: break;
     }
 }

@@ -20,20 +20,34 @@
 extern char** environ;
 
 const char* const picker_env_strip_prefixes[28] = {
-    "LD_LIBRARY_PATH=",      "LD_PRELOAD=",
-    "LD_AUDIT=",             "GTK_PATH=",
-    "GTK_EXE_PREFIX=",       "GTK_DATA_PREFIX=",
-    "GTK_IM_MODULE_FILE=",   "GDK_PIXBUF_MODULE_FILE=",
-    "GDK_PIXBUF_MODULEDIR=", "GIO_MODULE_DIR=",
-    "GSETTINGS_SCHEMA_DIR=", "GST_PLUGIN_SYSTEM_PATH=",
-    "GST_PLUGIN_SYSTEM_PATH_1_0=", "GST_PLUGIN_PATH=",
-    "QT_PLUGIN_PATH=",       "QML2_IMPORT_PATH=",
-    "QML_IMPORT_PATH=",      "FONTCONFIG_FILE=",
-    "FONTCONFIG_PATH=",      "PYTHONHOME=",
-    "PYTHONPATH=",           "PERLLIB=",
-    "PERL5LIB=",             "APPDIR=",
-    "APPIMAGE=",             "ARGV0=",
-    "OWD=",                  "ZINDEL_HOST_LD_LIBRARY_PATH=",
+    "LD_LIBRARY_PATH=",
+    "LD_PRELOAD=",
+    "LD_AUDIT=",
+    "GTK_PATH=",
+    "GTK_EXE_PREFIX=",
+    "GTK_DATA_PREFIX=",
+    "GTK_IM_MODULE_FILE=",
+    "GDK_PIXBUF_MODULE_FILE=",
+    "GDK_PIXBUF_MODULEDIR=",
+    "GIO_MODULE_DIR=",
+    "GSETTINGS_SCHEMA_DIR=",
+    "GST_PLUGIN_SYSTEM_PATH=",
+    "GST_PLUGIN_SYSTEM_PATH_1_0=",
+    "GST_PLUGIN_PATH=",
+    "QT_PLUGIN_PATH=",
+    "QML2_IMPORT_PATH=",
+    "QML_IMPORT_PATH=",
+    "FONTCONFIG_FILE=",
+    "FONTCONFIG_PATH=",
+    "PYTHONHOME=",
+    "PYTHONPATH=",
+    "PERLLIB=",
+    "PERL5LIB=",
+    "APPDIR=",
+    "APPIMAGE=",
+    "ARGV0=",
+    "OWD=",
+    "ZINDEL_HOST_LD_LIBRARY_PATH=",
 };
 
 namespace {
@@ -212,8 +226,8 @@ std::string picker_join_patterns_kdialog(const char* const* patterns, int count)
     return join_patterns(patterns, count, true);
 }
 
-std::vector<std::string> picker_zenity_args(PickerKind kind, const char* title, const char* const* patterns,
-                                            int count, const char* filter_name, const char* start_folder) {
+std::vector<std::string> picker_zenity_args(PickerKind kind, const char* title, const char* const* patterns, int count,
+                                            const char* filter_name, const char* start_folder) {
     std::vector<std::string> a = {"zenity", "--file-selection"};
     if (kind == PICKER_KIND_FOLDER) {
         a.push_back("--directory");
@@ -235,8 +249,8 @@ std::vector<std::string> picker_zenity_args(PickerKind kind, const char* title, 
     return a;
 }
 
-std::vector<std::string> picker_kdialog_args(PickerKind kind, const char* title, const char* const* patterns,
-                                             int count, const char* filter_name, const char* start_folder) {
+std::vector<std::string> picker_kdialog_args(PickerKind kind, const char* title, const char* const* patterns, int count,
+                                             const char* filter_name, const char* start_folder) {
     std::vector<std::string> a = {"kdialog"};
     if (kind == PICKER_KIND_FOLDER) {
         std::string start = or_default(start_folder, ".");
@@ -427,13 +441,13 @@ PickerResult picker_select_folder_default(const char* title, char* out, size_t s
     return picker_select_folder(title, nullptr, out, size);
 }
 
-bool picker_open_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name,
-                         char* out, size_t size) {
+bool picker_open_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name, char* out,
+                         size_t size) {
     return picker_open_file(title, patterns, count, filter_name, out, size) == 1;
 }
 
-bool picker_save_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name,
-                         char* out, size_t size) {
+bool picker_save_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name, char* out,
+                         size_t size) {
     return picker_save_file(title, patterns, count, filter_name, out, size) == 1;
 }
 

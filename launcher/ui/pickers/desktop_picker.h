@@ -19,10 +19,10 @@ PickerResult picker_save_file(const char* title, const char* const* patterns, in
                               char* out, size_t size);
 PickerResult picker_select_folder(const char* title, const char* start_folder, char* out, size_t size);
 PickerResult picker_select_folder_default(const char* title, char* out, size_t size);
-bool picker_open_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name,
-                         char* out, size_t size);
-bool picker_save_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name,
-                         char* out, size_t size);
+bool picker_open_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name, char* out,
+                         size_t size);
+bool picker_save_file_ok(const char* title, const char* const* patterns, int count, const char* filter_name, char* out,
+                         size_t size);
 bool picker_select_folder_default_ok(const char* title, char* out, size_t size);
 bool picker_select_game_file(char* out, size_t size);
 // False when ZINDEL_UI_PICKER_SELFTEST leaves it off; otherwise prints its
@@ -39,10 +39,10 @@ bool picker_kde_like_desktop();
 std::string picker_join_patterns(const char* const* patterns, int count);
 // kdialog reads a leading '-' as an option, so such patterns are left out.
 std::string picker_join_patterns_kdialog(const char* const* patterns, int count);
-std::vector<std::string> picker_zenity_args(PickerKind kind, const char* title, const char* const* patterns,
-                                            int count, const char* filter_name, const char* start_folder);
-std::vector<std::string> picker_kdialog_args(PickerKind kind, const char* title, const char* const* patterns,
-                                             int count, const char* filter_name, const char* start_folder);
+std::vector<std::string> picker_zenity_args(PickerKind kind, const char* title, const char* const* patterns, int count,
+                                            const char* filter_name, const char* start_folder);
+std::vector<std::string> picker_kdialog_args(PickerKind kind, const char* title, const char* const* patterns, int count,
+                                             const char* filter_name, const char* start_folder);
 // Runs argv[0] found on PATH (never through a shell) and captures its answer.
 PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* out, size_t size);
 bool picker_check_chosen_file(const char* path, const char* const* patterns, int count);

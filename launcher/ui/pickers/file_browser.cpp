@@ -162,7 +162,8 @@ std::vector<BuiltinPickerEntry> builtin_picker_list() {
         return rows;
     }
     // The folder opens now: a message about a folder that would not open has done its work.
-    if (std::strcmp(builtin_picker.status, kUnableToOpen) == 0 || std::strcmp(builtin_picker.status, kNoSuchFolder) == 0)
+    if (std::strcmp(builtin_picker.status, kUnableToOpen) == 0 ||
+        std::strcmp(builtin_picker.status, kNoSuchFolder) == 0)
         builtin_picker.status[0] = '\0';
     // A read error part way keeps the rows read so far.
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -299,8 +300,7 @@ void draw_builtin_picker(const LauncherTheme& theme, bool in_popup) {
     ImGui::TextUnformatted(zui_text("Folder"));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(500);
-    if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder,
-                         ImGuiInputTextFlags_EnterReturnsTrue))
+    if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder, ImGuiInputTextFlags_EnterReturnsTrue))
         builtin_picker_folder_entered();
     if (ImGui::Button("Up", ImVec2(82, 30))) builtin_picker_up();
     ImGui::SameLine();
@@ -335,8 +335,8 @@ void draw_builtin_picker(const LauncherTheme& theme, bool in_popup) {
         }
         ImGui::SetNextItemWidth(-FLT_MIN);
         // Enter in the field is the action button.
-        const bool entered = ImGui::InputText("##builtin_picker_selected", s.name, sizeof s.name,
-                                              ImGuiInputTextFlags_EnterReturnsTrue);
+        const bool entered =
+            ImGui::InputText("##builtin_picker_selected", s.name, sizeof s.name, ImGuiInputTextFlags_EnterReturnsTrue);
         if (ImGui::IsItemEdited()) builtin_picker_name_edited();
         if (entered) finish = builtin_picker_action(&answer);
     }

@@ -16,8 +16,7 @@ namespace {
 
 void mod_error_from(LauncherModel* m, ZindelLauncherCModProvider* p) {
     const char* e = p && p->last_error ? p->last_error(p->user) : nullptr;
-    std::snprintf(m->mods_status, sizeof m->mods_status, "%.255s",
-                  e && *e ? e : zui_text("The mod operation failed."));
+    std::snprintf(m->mods_status, sizeof m->mods_status, "%.255s", e && *e ? e : zui_text("The mod operation failed."));
 }
 
 template <typename Op>
@@ -93,9 +92,9 @@ PickerCompletion completion_mod_resource(ModResourcePick record) {
             return;
         }
         ZindelLauncherCModProvider* p = r.provider;
-        bool ok = p && p->set_resource_path &&
-                  p->set_resource_path(p->user, r.package_id.c_str(), r.feature_id.c_str(), r.resource_id.c_str(),
-                                       path) != 0;
+        bool ok =
+            p && p->set_resource_path &&
+            p->set_resource_path(p->user, r.package_id.c_str(), r.feature_id.c_str(), r.resource_id.c_str(), path) != 0;
         if (r.model) {
             if (ok)
                 std::snprintf(r.model->mods_status, sizeof r.model->mods_status, "%s verified. Changes apply on PLAY.",
@@ -107,8 +106,8 @@ PickerCompletion completion_mod_resource(ModResourcePick record) {
     };
 }
 
-PickerCompletion completion_mod_text_option(LauncherModel* m, ZindelLauncherCModProvider* provider,
-                                            const char* mod_id, const char* feature_id, const char* option_id) {
+PickerCompletion completion_mod_text_option(LauncherModel* m, ZindelLauncherCModProvider* provider, const char* mod_id,
+                                            const char* feature_id, const char* option_id) {
     return [m, provider, mod = std::string(mod_id ? mod_id : ""), feature = std::string(feature_id ? feature_id : ""),
             option = std::string(option_id ? option_id : "")](const char* path) {
         if (!path || !*path || !m) return;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "launcher/core/launcher_model.h"
 #include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_model.h"
 
 using PickerCompletion = std::function<void(const char*)>;
 
@@ -40,7 +40,7 @@ struct ModResourcePick {
 PickerCompletion completion_mod_resource(ModResourcePick record);
 
 // A mod text option's Browse: the chosen path becomes the option's value.
-PickerCompletion completion_mod_text_option(LauncherModel* m, ZindelLauncherCModProvider* provider,
-                                            const char* mod_id, const char* feature_id, const char* option_id);
+PickerCompletion completion_mod_text_option(LauncherModel* m, ZindelLauncherCModProvider* provider, const char* mod_id,
+                                            const char* feature_id, const char* option_id);
 
 constexpr const char* MOD_OPTION_TOO_LONG_MESSAGE = "The chosen path is too long for this option.";

@@ -32,20 +32,16 @@ void run_file_picker(LauncherModel* model, FilePickerRequest& request) {
     const char* label = request.filter_label.empty() ? nullptr : request.filter_label.c_str();
     PickerResult r;
     switch (request.kind) {
-        case 0:
-            r = picker_open_file(title, list, count, label, picker_result_path, sizeof picker_result_path);
-            break;
-        case 1:
-            r = picker_save_file(title, list, count, label, picker_result_path, sizeof picker_result_path);
-            break;
-        case 2:
-            r = picker_select_folder(title, request.start_path.empty() ? nullptr : request.start_path.c_str(),
-                                     picker_result_path, sizeof picker_result_path);
-            break;
-        default:
-            file_picker_failed = true;
-            builtin_picker_open(model, request);
-            return;
+    case 0: r = picker_open_file(title, list, count, label, picker_result_path, sizeof picker_result_path); break;
+    case 1: r = picker_save_file(title, list, count, label, picker_result_path, sizeof picker_result_path); break;
+    case 2:
+        r = picker_select_folder(title, request.start_path.empty() ? nullptr : request.start_path.c_str(),
+                                 picker_result_path, sizeof picker_result_path);
+        break;
+    default:
+        file_picker_failed = true;
+        builtin_picker_open(model, request);
+        return;
     }
     if (r == 1) {
         if (request.on_done) request.on_done(picker_result_path);

@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/api/mod_provider.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/api/mod_provider.h"
+#include "launcher/ui/kit/family_ops.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/kit/family_ops.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 

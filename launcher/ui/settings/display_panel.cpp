@@ -9,10 +9,10 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 
@@ -301,8 +301,7 @@ void full_rows(LauncherModel* m, const LauncherTheme& t) {
         checkbox_row(m, t, "Affine background smoothing", "##affine_filter", s.affine_smoothing,
                      zui_affine_smoothing_toggle);
     if (m->custom_shader_offered) draw_shader_row(m, t);
-    if (m->screen_model_offered)
-        draw_option_row(m, "Screen model", t, zui_screen_model_cycle, zui_screen_model_label);
+    if (m->screen_model_offered) draw_option_row(m, "Screen model", t, zui_screen_model_cycle, zui_screen_model_label);
     if (m->scanlines_offered) scanline_rows(m, t);
     if (m->frame_interpolation_offered && s.renderer_index != 0) {
         checkbox_row(m, t, "Frame interpolation", "##fi", s.frame_interpolation, zui_frame_interpolation_toggle);

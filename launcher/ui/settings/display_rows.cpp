@@ -11,8 +11,8 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/settings/settings_panels.h"
 #include "launcher/ui/kit/setting_widgets.h"
+#include "launcher/ui/settings/settings_panels.h"
 
 namespace {
 

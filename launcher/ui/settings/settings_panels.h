@@ -2,11 +2,11 @@
 // the DISPLAY, AUDIO and SYSTEM panels, their shared setting rows, the shader
 // presets found in assets/shaders, and the BIOS file picker.
 #pragma once
-#include "launcher/core/launcher_text.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "launcher/core/launcher_text.h"
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_options.h"
@@ -67,4 +67,3 @@ void shader_preset_folder_set(const std::string& folder);
 // The text a preset's path is stored as on this console.
 std::string shader_preset_store_path(const LauncherModel* m, const std::string& preset_path);
 void draw_shader_row(LauncherModel* model, const LauncherTheme& theme);
-

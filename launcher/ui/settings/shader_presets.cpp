@@ -14,10 +14,10 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/kit/setting_widgets.h"
 
 namespace fs = std::filesystem;
 

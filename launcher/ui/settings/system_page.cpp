@@ -12,10 +12,10 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/kit/setting_widgets.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "launcher/ui/kit/setting_widgets.h"
 
 namespace {
 
@@ -83,10 +83,11 @@ void named_layout(LauncherModel* m, const LauncherTheme& t) {
 
 void fmv_block(LauncherModel* m, const LauncherTheme& t) {
     ImGui::Dummy(ImVec2(0.0f, 14.0f));
-    coloured(t.text_muted,
-             zui_text("Train this PC on the intro FMV, then rebuild with profile-guided optimization. Safe for rollback "
-                      "netplay \xE2\x80\x94 each peer may optimize independently."),
-             true);
+    coloured(
+        t.text_muted,
+        zui_text("Train this PC on the intro FMV, then rebuild with profile-guided optimization. Safe for rollback "
+                 "netplay \xE2\x80\x94 each peer may optimize independently."),
+        true);
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
     bool can = m->content_selected && m->content_path[0] && std::strcmp(m->size_text, "--") != 0 && !m->busy;
     if (!can) ImGui::BeginDisabled();
@@ -123,8 +124,8 @@ void unnamed_layout(LauncherModel* m, const LauncherTheme& t) {
     }
     if (ImGui::Button(zui_text("Clear"), ImVec2(0.0f, 34.0f))) zui_pick_bios(m, "");
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", retail ? retail->clear_tip
-                                       : "Stop using this BIOS and go back to the one included with this build.");
+        ImGui::SetTooltip(
+            "%s", retail ? retail->clear_tip : "Stop using this BIOS and go back to the one included with this build.");
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ void draw_setup_progress_modal(LauncherModel* m, const LauncherTheme& t) {
     float wrap = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
 
     const char* heading = m->job_title;
-    if (!heading[0]) heading = (m->jobs.disc_prepare_button && m->jobs.disc_prepare_button[0]) ? m->jobs.disc_prepare_button : "Setup";
+    if (!heading[0])
+        heading =
+            (m->jobs.disc_prepare_button && m->jobs.disc_prepare_button[0]) ? m->jobs.disc_prepare_button : "Setup";
     ImGui::PushStyleColor(ImGuiCol_Text, v4(t.accent));
     ImGui::TextUnformatted(heading);
     ImGui::PopStyleColor();

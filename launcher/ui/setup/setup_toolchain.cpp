@@ -79,10 +79,11 @@ bool draw_setup_toolchain_page(LauncherModel* m, const LauncherTheme& t) {
     setup_text_wrapped(t.text_muted, text);
     setup_space(12.0f);
     setup_text_coloured(t.accent, "1. Portable toolchain");
-    setup_text_wrapped(t.text_muted,
-            "Automatic download pulls the latest cmake-clang-v1 release and caches it for reuse across titles (no "
-            "per-game version pin). Uncheck to browse a local zip instead (for offline machines, grab a release "
-            "asset from the repo below).");
+    setup_text_wrapped(
+        t.text_muted,
+        "Automatic download pulls the latest cmake-clang-v1 release and caches it for reuse across titles (no "
+        "per-game version pin). Uncheck to browse a local zip instead (for offline machines, grab a release "
+        "asset from the repo below).");
     if (update || m->toolchain_installed_version[0] || m->toolchain_latest_version[0]) {
         setup_space(4.0f);
         const char* dash = "\xE2\x80\x94";
@@ -98,7 +99,8 @@ bool draw_setup_toolchain_page(LauncherModel* m, const LauncherTheme& t) {
     link(SETUP_TOOLCHAIN_REPO, SETUP_TOOLCHAIN_URL);
     setup_space(6.0f);
     bool download = m->toolchain_auto_download != 0;
-    if (ImGui::Checkbox(update ? "Download toolchain update##tc" : "Download latest portable toolchain##tc", &download)) {
+    if (ImGui::Checkbox(update ? "Download toolchain update##tc" : "Download latest portable toolchain##tc",
+                        &download)) {
         m->toolchain_auto_download = download ? 1 : 0;
         if (download) m->disc_message[0] = '\0';
     }

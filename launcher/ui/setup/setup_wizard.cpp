@@ -13,11 +13,11 @@
 #include "launcher/core/content.h"
 #include "launcher/core/jobs.h"
 #include "launcher/ui/kit/disc_checklist.h"
-#include "launcher/ui/pickers/content_pickers.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/pickers/content_pickers.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/setup/setup_wizard.h"
@@ -66,50 +66,59 @@ std::string with_dumper_url(std::string_view before, std::string_view after) {
 }
 
 std::string dumper_hint_kind1() {
-    return with_dumper_url("NOTE: morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
-                           "official re-release image (.car, e.g. from the Steam Special Edition). Note the number of "
-                           "tracks required by this project; multitrack discs are often Redump-formatted dumps. You "
-                           "can generate your own from the original disc with redumper (",
-                           "). You cannot convert a single-track .bin or .iso to multitrack.");
+    return with_dumper_url(
+        "NOTE: morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
+        "official re-release image (.car, e.g. from the Steam Special Edition). Note the number of "
+        "tracks required by this project; multitrack discs are often Redump-formatted dumps. You "
+        "can generate your own from the original disc with redumper (",
+        "). You cannot convert a single-track .bin or .iso to multitrack.");
 }
 
 std::string disc_help_text() {
-    return with_dumper_url("morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
-                           "official re-release image (.car, e.g. from the Steam Special Edition).\n\nA single-track "
-                           ".bin or .iso cannot be converted to multitrack. Redump-style dumps are the usual source; "
-                           "you can make your own from the original disc with redumper (",
-                           ").\n\nAlways point Generate at the .cue when one exists.");
+    return with_dumper_url(
+        "morvane games require a .cue + .bin dump of the disc, a .chd compressed dump, or an "
+        "official re-release image (.car, e.g. from the Steam Special Edition).\n\nA single-track "
+        ".bin or .iso cannot be converted to multitrack. Redump-style dumps are the usual source; "
+        "you can make your own from the original disc with redumper (",
+        ").\n\nAlways point Generate at the .cue when one exists.");
 }
 
 std::string heading_explanation(const LauncherModel* m, int kind, bool confirm) {
     bool bios = m->bios_required;
     if (confirm) {
         if (bios && kind == 1)
-            return fmt("This build is already generated. Select a PlayStation BIOS (or keep OpenBIOS) and a "
-                       "Redump-style .cue with sibling .bin tracks so %s can launch. Your previous disc/BIOS picks "
-                       "were cleared from settings.",
-                       game_title(m));
+            return fmt(
+                "This build is already generated. Select a PlayStation BIOS (or keep OpenBIOS) and a "
+                "Redump-style .cue with sibling .bin tracks so %s can launch. Your previous disc/BIOS picks "
+                "were cleared from settings.",
+                game_title(m));
         if (bios)
-            return fmt("This build is already ready. Confirm a BIOS image and a playable %s below \xE2\x80\x94 previous "
-                       "picks were cleared from settings.",
-                       noun(m));
-        return fmt("This build is already ready. Confirm a playable %s below \xE2\x80\x94 the previous pick was "
-                   "cleared from settings.",
-                   noun(m));
+            return fmt(
+                "This build is already ready. Confirm a BIOS image and a playable %s below \xE2\x80\x94 previous "
+                "picks were cleared from settings.",
+                noun(m));
+        return fmt(
+            "This build is already ready. Confirm a playable %s below \xE2\x80\x94 the previous pick was "
+            "cleared from settings.",
+            noun(m));
     }
     if (kind == 3)
-        return fmt("%s needs a playable Super Nintendo %s before you can launch. Pick your file below (you must "
-                   "legally own this dump).",
-                   game_title(m), noun(m));
-    if (bios && kind == 1) return fmt("%s needs a %s to launch. You must legally own the dumps.", game_title(m), noun(m));
+        return fmt(
+            "%s needs a playable Super Nintendo %s before you can launch. Pick your file below (you must "
+            "legally own this dump).",
+            game_title(m), noun(m));
+    if (bios && kind == 1)
+        return fmt("%s needs a %s to launch. You must legally own the dumps.", game_title(m), noun(m));
     if (bios && kind == 2)
-        return fmt("%s needs a Game Boy Advance BIOS dump and a playable %s before you can launch. Pick both below "
-                   "(you must legally own these dumps).",
-                   game_title(m), noun(m));
+        return fmt(
+            "%s needs a Game Boy Advance BIOS dump and a playable %s before you can launch. Pick both below "
+            "(you must legally own these dumps).",
+            game_title(m), noun(m));
     if (bios)
-        return fmt("%s needs a BIOS image and a playable %s before you can launch. Pick both below (you must legally "
-                   "own these dumps).",
-                   game_title(m), noun(m));
+        return fmt(
+            "%s needs a BIOS image and a playable %s before you can launch. Pick both below (you must legally "
+            "own these dumps).",
+            game_title(m), noun(m));
     return fmt("%s needs a playable %s before you can launch. Pick your file below (you must legally own this dump).",
                game_title(m), noun(m));
 }
@@ -130,7 +139,8 @@ const char* bios_step_explanation(int kind) {
     if (kind == 2)
         return "Browse for your gba_bios.bin dump (16 KB, SHA-1 300c20df\xE2\x80\xA6 \xE2\x80\x94 dumped from a Game Boy "
                "Advance). Setup packages do not ship a redistributable GBA BIOS.";
-    if (kind == 1) return "Optional \xE2\x80\x94 OpenBIOS is used unless you browse for a retail dump (exactly 512 KB).";
+    if (kind == 1)
+        return "Optional \xE2\x80\x94 OpenBIOS is used unless you browse for a retail dump (exactly 512 KB).";
     return "Browse for a BIOS image required by this console.";
 }
 
@@ -165,7 +175,8 @@ void draw_bios_step(LauncherModel* m, const LauncherTheme& t, int kind) {
         tip(enabled ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.");
     }
     ImGui::PopStyleVar();
-    if (m->bios_message[0]) setup_text_wrapped(m->bios_retail || m->bios_needs_build ? t.warn : t.text_muted, m->bios_message);
+    if (m->bios_message[0])
+        setup_text_wrapped(m->bios_retail || m->bios_needs_build ? t.warn : t.text_muted, m->bios_message);
     setup_space(12.0f);
 }
 
@@ -264,8 +275,8 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", SETUP_DUMPER_URL);
     } else {
         setup_text_wrapped(t.text_muted, kind == 2   ? "Select your verified Game Boy Advance ROM (.gba)."
-                              : kind == 3 ? "Select your Super Nintendo ROM (.sfc / .smc)."
-                                          : "Select your game ROM file.");
+                                         : kind == 3 ? "Select your Super Nintendo ROM (.sfc / .smc)."
+                                                     : "Select your game ROM file.");
     }
     bool needed = !m->content_selected || size_unknown(m) ||
                   (disc_console(m) && (m->disc_acceptance == 0 || m->disc_acceptance == 3));
@@ -301,9 +312,10 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
     if (kind == 1 && m->content_selected) {
         const char* ext = extension_of(m->content_path);
         if (ext && (text_equals_nocase(ext, ".bin") || text_equals_nocase(ext, ".img"))) {
-            std::string warn = fmt("You picked a track image (%s). Prefer the matching .cue in the same folder so "
-                                   "multitrack discs are handled correctly.",
-                                   ext);
+            std::string warn =
+                fmt("You picked a track image (%s). Prefer the matching .cue in the same folder so "
+                    "multitrack discs are handled correctly.",
+                    ext);
             setup_text_wrapped(t.warn, warn.c_str());
         }
     }
@@ -312,9 +324,9 @@ void draw_single_content_step(LauncherModel* m, const LauncherTheme& t, int kind
 void draw_generate_step(LauncherModel* m, const LauncherTheme& t, int kind, const char* step) {
     setup_space(12.0f);
     const char* host_title = prepare_step_title(m);
-    std::string title = !empty(host_title)                ? fmt("%s. %s", step, host_title)
-                        : kind == 1                       ? fmt("%s. Generate from disc", step)
-                                                          : fmt("%s. Convert raw dump (optional)", step);
+    std::string title = !empty(host_title) ? fmt("%s. %s", step, host_title)
+                        : kind == 1        ? fmt("%s. Generate from disc", step)
+                                           : fmt("%s. Convert raw dump (optional)", step);
     setup_text_coloured(t.accent, title.c_str());
     const char* text = prepare_step_text(m);
     if (empty(text))
@@ -380,10 +392,11 @@ bool draw_setup_main_page(LauncherModel* m, const LauncherTheme& t, int kind) {
             setup_text_wrapped(t.text_muted, zui_bios_prepare_text(m));
         } else {
             setup_text_coloured(t.accent, "Rebuild required for this BIOS");
-            std::string text = fmt("%s was built against a different BIOS. Keep your selection below and choose "
-                                   "Generate & rebuild to compile this one in (you need a disc image for that), or "
-                                   "switch back to OpenBIOS to play now.",
-                                   game_title(m));
+            std::string text =
+                fmt("%s was built against a different BIOS. Keep your selection below and choose "
+                    "Generate & rebuild to compile this one in (you need a disc image for that), or "
+                    "switch back to OpenBIOS to play now.",
+                    game_title(m));
             setup_text_wrapped(t.text_muted, text.c_str());
         }
         // The generate step below compiles the chosen BIOS in.

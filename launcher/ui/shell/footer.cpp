@@ -13,14 +13,14 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/core/patch.h"
 #include "launcher/mods/commit_job.h"
 #include "launcher/ui/kit/imgui_compat.h"
-#include "launcher/ui/mods/mods_ui.h"
-#include "launcher/ui/shell/launcher_shell.h"
-#include "launcher/core/netplay_ops.h"
-#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/netplay/netplay_ui.h"
+#include "launcher/ui/shell/launcher_shell.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void launcher_play_disabled_tip(const LauncherModel* m, char* buf, size_t size) 
     if (m->bios_label && *m->bios_label && zui_bios_unusable(m)) {
         std::snprintf(buf, size, zui_text("Select the %s first"), m->bios_label);
     } else if (m->bios_required && !m->bios_usable && !m->bios_not_required) {
-        std::snprintf(buf, size, "%s", zui_text("Select a valid BIOS first (or Use OpenBIOS when this build allows it)."));
+        std::snprintf(buf, size, "%s",
+                      zui_text("Select a valid BIOS first (or Use OpenBIOS when this build allows it)."));
     } else if (!m->content_selected || std::strcmp(m->size_text, "--") == 0) {
         std::snprintf(buf, size, zui_text("Select a valid %s first"), content_noun(m));
     } else if (unverified_content(m)) {
@@ -158,8 +159,7 @@ void draw_launcher_footer(LauncherModel* m, const LauncherTheme& t) {
         }
     }
     if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-        if (ImGui::IsMouseClicked(0) && m->jobs_offered && m->jobs.rebuild)
-            m->setup_wizard_open = 1;
+        if (ImGui::IsMouseClicked(0) && m->jobs_offered && m->jobs.rebuild) m->setup_wizard_open = 1;
         char tip[1400];
         launcher_play_disabled_tip(m, tip, sizeof tip);
         ImGui::BeginTooltip();

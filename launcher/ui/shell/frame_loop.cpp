@@ -11,31 +11,32 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/core/netplay_ops.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/debug_script.h"
 #include "launcher/core/emoji.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/moderation.h"
+#include "launcher/core/netplay_ops.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/commit_job.h"
 #include "launcher/mods/mod_values.h"
-#include "launcher/ui/mods/commit_progress.h"
-#include "launcher/ui/kit/gui_host.h"
-#include "launcher/ui/mods/mods_ui.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/debug_script_ui.h"
-#include "launcher/ui/shell/frame_loop.h"
+#include "launcher/ui/kit/gui_host.h"
 #include "launcher/ui/kit/pending.h"
-
+#include "launcher/ui/mods/commit_progress.h"
+#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/shell/frame_loop.h"
+#include "launcher/ui/shell/launcher_shell.h"
 
 namespace {
 
 int32_t g_frames_drawn = 0;
 
-LauncherTexture load_asset(const std::string& relative) { return zui_load_texture(resolve_asset_path(relative.c_str()).c_str()); }
+LauncherTexture load_asset(const std::string& relative) {
+    return zui_load_texture(resolve_asset_path(relative.c_str()).c_str());
+}
 
 // A 32-bit TGA carries its own transparency; anything else is keyed.
 LauncherTexture load_pad(const std::string& relative) {
@@ -100,14 +101,14 @@ void default_script_tick(void*, LauncherPlatform* p, LauncherModel* m) { dbg_scr
 bool default_script_tick_early(void*, LauncherPlatform* p) { return dbg_script_tick_early(p); }
 
 const FrameLoopServices kDefaultServices = {nullptr,
-                                             default_poll_gamepads,
-                                             default_sync_pads,
-                                             default_capture_poll,
-                                             default_mod_capture_event,
-                                             default_capture_event,
-                                             default_gui_event,
-                                             default_script_tick,
-                                             default_script_tick_early};
+                                            default_poll_gamepads,
+                                            default_sync_pads,
+                                            default_capture_poll,
+                                            default_mod_capture_event,
+                                            default_capture_event,
+                                            default_gui_event,
+                                            default_script_tick,
+                                            default_script_tick_early};
 const FrameLoopServices* g_services = &kDefaultServices;
 
 struct PumpCtx {
@@ -138,7 +139,9 @@ bool on_event(void* ctx, SDL_Event* e) {
 
 const FrameLoopServices& frame_loop_default_services() { return kDefaultServices; }
 
-void frame_loop_use_services(const FrameLoopServices* services) { g_services = services ? services : &kDefaultServices; }
+void frame_loop_use_services(const FrameLoopServices* services) {
+    g_services = services ? services : &kDefaultServices;
+}
 
 bool current_commit_job_running() { return current_commit_job && current_commit_job->running; }
 

@@ -4,11 +4,11 @@
 
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/netplay_ops.h"
+#include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
-#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/shell/launcher_shell.h"
-#include "launcher/ui/kit/pending.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ int32_t run_picker_selftest(void*) { return picker_selftest() ? 1 : 0; }
 
 }  // namespace
 
-int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
-                 const char* unused, const char* content_path, char* content_out, int content_out_size) {
+int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc, const char* unused,
+                 const char* content_path, char* content_out, int content_out_size) {
     // A match may start before any screen is drawn: it commits the mods all
     // the same.
     netplay_install_commit_mods(commit_mods_now);

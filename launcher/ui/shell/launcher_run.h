@@ -8,8 +8,8 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/kit/platform.h"
 
-int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc,
-                 const char* unused, const char* content_path, char* content_out, int content_out_size);
+int launcher_run(const char* title, LauncherSettings* settings, const ZindelLauncherCGameDesc* desc, const char* unused,
+                 const char* content_path, char* content_out, int content_out_size);
 // Nonzero: the host keeps using SDL after the launcher, which must not quit it.
 void launcher_set_embedded(int embedded);
 

@@ -9,12 +9,12 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/core/netplay_ops.h"
-#include "launcher/ui/shell/launcher_shell.h"
-#include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/settings/settings_panels.h"
+#include "launcher/ui/shell/launcher_shell.h"
 
 namespace {
 
@@ -165,8 +165,9 @@ void draw_mods_page(LauncherModel* m, const LauncherTheme& t) {
                       zui_text(n == 1 ? "%d mod package could not be loaded" : "%d mod packages could not be loaded"),
                       n);
         if (ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) {
-            text_coloured(t.text_muted,
-                          zui_text("These are not installed. Fix the manifest and restart, or run: mvnpak validate <path>"));
+            text_coloured(
+                t.text_muted,
+                zui_text("These are not installed. Fix the manifest and restart, or run: mvnpak validate <path>"));
             for (int i = 0; i < n; ++i) {
                 ZindelLauncherCModIssue issue;
                 std::memset(&issue, 0, sizeof issue);
@@ -187,8 +188,8 @@ void draw_mods_page(LauncherModel* m, const LauncherTheme& t) {
         ImGui::Separator();
         ImGui::Spacing();
     }
-    bool features = p->feature_count && p->get_feature && p->get_feature_option && p->set_feature_enabled &&
-                    p->set_feature_option;
+    bool features =
+        p->feature_count && p->get_feature && p->get_feature_option && p->set_feature_enabled && p->set_feature_option;
     if (!features) {
         m->mods_tab = 1;
         draw_mod_packages(m, t);
@@ -218,22 +219,22 @@ void draw_credits_page(const LauncherTheme& t) {
 
 void draw_body(LauncherModel* m, const LauncherTheme& t, int32_t width) {
     switch (m->screen) {
-        case LAUNCHER_SCREEN_DASHBOARD: draw_main_page(m, t, width); break;
-        case LAUNCHER_SCREEN_SETTINGS: draw_settings_screen(m, t); break;
-        case LAUNCHER_SCREEN_CONTROLLER: {
-            const LauncherSection* s =
-                m->profile ? find_offered_section(m->profile->sections[2], "controller_config", m) : nullptr;
-            if (s && s->draw) s->draw(m, t);
-            break;
-        }
-        case LAUNCHER_SCREEN_NETPLAY: draw_lobby_browser_screen(m, t); break;
-        case LAUNCHER_SCREEN_MODS: draw_mods_page(m, t); break;
-        case LAUNCHER_SCREEN_ASSIST: draw_assist_tools_page(m, t); break;
-        case LAUNCHER_SCREEN_CREDITS: draw_credits_page(t); break;
-        case LAUNCHER_SCREEN_LOBBY: draw_lobby_room_screen(m, t); break;
-        case LAUNCHER_SCREEN_PLAY_MODE: draw_netplay_mode_screen(m, t); break;
-        case LAUNCHER_SCREEN_SIGN_IN: draw_sign_in_screen(m, t); break;
-        default: break;
+    case LAUNCHER_SCREEN_DASHBOARD: draw_main_page(m, t, width); break;
+    case LAUNCHER_SCREEN_SETTINGS: draw_settings_screen(m, t); break;
+    case LAUNCHER_SCREEN_CONTROLLER: {
+        const LauncherSection* s =
+            m->profile ? find_offered_section(m->profile->sections[2], "controller_config", m) : nullptr;
+        if (s && s->draw) s->draw(m, t);
+        break;
+    }
+    case LAUNCHER_SCREEN_NETPLAY: draw_lobby_browser_screen(m, t); break;
+    case LAUNCHER_SCREEN_MODS: draw_mods_page(m, t); break;
+    case LAUNCHER_SCREEN_ASSIST: draw_assist_tools_page(m, t); break;
+    case LAUNCHER_SCREEN_CREDITS: draw_credits_page(t); break;
+    case LAUNCHER_SCREEN_LOBBY: draw_lobby_room_screen(m, t); break;
+    case LAUNCHER_SCREEN_PLAY_MODE: draw_netplay_mode_screen(m, t); break;
+    case LAUNCHER_SCREEN_SIGN_IN: draw_sign_in_screen(m, t); break;
+    default: break;
     }
 }
 

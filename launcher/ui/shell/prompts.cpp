@@ -8,8 +8,8 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/shell/launcher_shell.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ void bios_prompt(LauncherModel* m, const LauncherTheme& t, bool play) {
             const char* tip = !generate_offered(m)
                                   ? "Generate is unavailable (project/SDK not found).\nLaunch from Halden, or run the "
                                     "game from its source tree (src/current)."
-                                  : (!m->content_selected || !m->content_path[0]) ? "Select a disc image first"
-                                                                                   : "Generate is unavailable.";
+                              : (!m->content_selected || !m->content_path[0]) ? "Select a disc image first"
+                                                                              : "Generate is unavailable.";
             ImGui::SetTooltip("%s", zui_text(tip));
         }
     }
@@ -136,8 +136,8 @@ void fmv_prompt(LauncherModel* m, const LauncherTheme& t, bool timing) {
                          "binary relaunches."),
                 460.0f, &t.warn);
         ImGui::Dummy(ImVec2(0.0f, 6.0f));
-        wrapped(zui_text("Each peer may run this independently for rollback netplay. Digests must still match."), 460.0f,
-                &t.text_muted);
+        wrapped(zui_text("Each peer may run this independently for rollback netplay. Digests must still match."),
+                460.0f, &t.text_muted);
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
         if (ImGui::Button(zui_text("Start training"), ImVec2(160.0f, 32.0f))) zui_start_fmv_optimize(m);
         ImGui::SameLine();
@@ -177,7 +177,8 @@ void start_error_prompt(LauncherModel* m, const LauncherTheme& t) {
     wrapped(m->start_error, 440.0f, nullptr);
     ImGui::Spacing();
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    if (ImGui::Button(zui_text("OK"), ImVec2(120.0f, 0.0f)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    if (ImGui::Button(zui_text("OK"), ImVec2(120.0f, 0.0f)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         m->start_error_prompt = 0;
         ImGui::CloseCurrentPopup();
     }

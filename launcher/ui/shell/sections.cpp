@@ -7,11 +7,11 @@
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/ui/controllers/pak_rows.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/kit/pending.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/mods/saves_ui.h"
 #include "launcher/ui/settings/settings_panels.h"
+#include "launcher/ui/shell/launcher_shell.h"
 
 namespace {
 

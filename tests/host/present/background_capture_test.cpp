@@ -12,9 +12,9 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "host/present/present.h"
 #include "host/services.h"
 #include "tests/support/testing.h"
-#include "host/present/present.h"
 
 #ifdef KESTROVA_DEMO_CART
 namespace {

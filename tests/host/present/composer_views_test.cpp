@@ -67,7 +67,7 @@ protected:
         cart.chr_size = 8192;
         for (int k = 0; k < 8; ++k) cart.chr_off[k] = static_cast<u32>(k) * 1024;
         source = {&snap.rows[0][0], snap.oam, snap.palette, snap.nametables, snap.colours, &cart,
-                  test_translate, test_map, nullptr};
+                  test_translate,   test_map, nullptr};
         ppu_view_set_source(&source);
     }
     void TearDown() override { ppu_view_set_source(nullptr); }
@@ -81,10 +81,10 @@ TEST_F(ComposerViews, ScrollAndTablesFromLineCopies) {
     };
     // v: fine Y in bits 12-14, nametable Y bit 11, nametable X bit 10, coarse Y 5-9, coarse X 0-4.
     const Case cases[] = {
-        {2, 3, 3, 0},                                  // the 16-pixel fetch-ahead taken off
-        {0, 0, 496, 0},                                // wraps back into the other nametable
-        {0x0400 | 31, 7, 495, 0},                      // nametable X with coarse X 31
-        {0x0800 | (29 << 5) | (7 << 12), 0, 496, 479}, // coarse Y 29, fine Y 7, nametable Y
+        {2, 3, 3, 0},                                   // the 16-pixel fetch-ahead taken off
+        {0, 0, 496, 0},                                 // wraps back into the other nametable
+        {0x0400 | 31, 7, 495, 0},                       // nametable X with coarse X 31
+        {0x0800 | (29 << 5) | (7 << 12), 0, 496, 479},  // coarse Y 29, fine Y 7, nametable Y
         {(10 << 5) | (3 << 12) | 4, 1, 17, 83},
     };
     for (const Case& c : cases) {
@@ -120,13 +120,13 @@ TEST_F(ComposerViews, PatternReads) {
         int want;  // chr index, or -1 for 0
     };
     const Case cases[] = {
-        {0, 0, 16384, 0x1400, 0, 0x0C05, 0x1405},      // slot 3 maps 5 KB in
-        {0, 0, 16384, 0x1400, 0, 0x2C05, 0x1405},      // address taken to 13 bits
-        {0, 0, 8192, 0x2400, 0, 0x0C05, -1},           // beyond the ROM reads 0
-        {0, 1, 8192, 0x2400, 0, 0x0C05, 0x0405},       // pattern RAM wraps
-        {5, 0, 16384, 0, 0x3000, 0x0C05, 0x3005},      // own banking
-        {5, 0, 16384, 0, 0x4400, 0x0C05, -1},          // beyond the data
-        {5, 1, 8192, 0, 0x2800, 0x0C05, 0x0805},       // own banking, RAM wraps
+        {0, 0, 16384, 0x1400, 0, 0x0C05, 0x1405},  // slot 3 maps 5 KB in
+        {0, 0, 16384, 0x1400, 0, 0x2C05, 0x1405},  // address taken to 13 bits
+        {0, 0, 8192, 0x2400, 0, 0x0C05, -1},       // beyond the ROM reads 0
+        {0, 1, 8192, 0x2400, 0, 0x0C05, 0x0405},   // pattern RAM wraps
+        {5, 0, 16384, 0, 0x3000, 0x0C05, 0x3005},  // own banking
+        {5, 0, 16384, 0, 0x4400, 0x0C05, -1},      // beyond the data
+        {5, 1, 8192, 0, 0x2800, 0x0C05, 0x0805},   // own banking, RAM wraps
     };
     for (const Case& c : cases) {
         cart.board = c.board;
@@ -139,8 +139,7 @@ TEST_F(ComposerViews, PatternReads) {
     }
     cart.board = 0;
     cart.chr_off[3] = 0x0C00;
-    for (u16 a : {0x0000, 0x0401, 0x0BFF, 0x1C00, 0x1FFF})
-        EXPECT_EQ(ppu_pattern_read(a), snap.chr[a]) << std::hex << a;
+    for (u16 a : {0x0000, 0x0401, 0x0BFF, 0x1C00, 0x1FFF}) EXPECT_EQ(ppu_pattern_read(a), snap.chr[a]) << std::hex << a;
     cart.chr = nullptr;
     EXPECT_EQ(ppu_pattern_read(0x0010), 0) << "missing data reads 0";
 }
@@ -154,9 +153,8 @@ TEST_F(ComposerViews, NametableReadsFollowTheMirroring) {
         int pages[4];  // nametable memory page read for $2005, $2405, $2805, $2C05
     };
     const Case cases[] = {
-        {0, 0, 0, {0, 0, 1, 1}},   {0, 0, 1, {0, 1, 0, 1}},   {0, 0, 2, {0, 0, 0, 0}},
-        {0, 0, 3, {1, 1, 1, 1}},   {0, 1, 0, {0, 1, 2, 3}},   {19, 0, 1, {1, 1, 1, 1}},
-        {207, 1, 0, {1, 1, 1, 1}}, {4, 0, 1, {0, 1, 0, 1}},
+        {0, 0, 0, {0, 0, 1, 1}}, {0, 0, 1, {0, 1, 0, 1}},  {0, 0, 2, {0, 0, 0, 0}},   {0, 0, 3, {1, 1, 1, 1}},
+        {0, 1, 0, {0, 1, 2, 3}}, {19, 0, 1, {1, 1, 1, 1}}, {207, 1, 0, {1, 1, 1, 1}}, {4, 0, 1, {0, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         cart.board = c.board;
@@ -250,8 +248,7 @@ void put_sprite(int entry, Sprite s) {
 constexpr int kW = 300, kX0 = 22;
 u32 canvas[kW * 240];
 
-void draw(const u8* bg_mask = nullptr, ComposerSpriteFilter filter = nullptr, void* user = nullptr,
-          int height = 240) {
+void draw(const u8* bg_mask = nullptr, ComposerSpriteFilter filter = nullptr, void* user = nullptr, int height = 240) {
     for (u32& p : canvas) p = 0;
     composer_draw_sprites(canvas, kW, height, kX0, bg_mask, filter, user);
 }
@@ -327,7 +324,7 @@ TEST_F(ComposerViews, SpritesSkippedMaskedAndFiltered) {
     put_sprite(0, {239, 1, 0, 10});  // Y above 238
     put_sprite(1, {29, 1, 0, 30});   // first line hides sprites
     set_row(30, 0, 0, 0, 0x0E);
-    put_sprite(2, {59, 1, 0, 4});    // left 8 pixels hidden on its lines
+    put_sprite(2, {59, 1, 0, 4});  // left 8 pixels hidden on its lines
     for (int line = 60; line < 68; ++line) set_row(line, 0, 0, 0, 0x1A);
     draw();
     int count = 0;

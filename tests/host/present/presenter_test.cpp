@@ -16,8 +16,8 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
-#include "host/writers.h"
 #include "host/present/present.h"
+#include "host/writers.h"
 #include "tests/support/scratch_dir.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,8 +34,8 @@ void synthetic_frame(u32* out) {
         for (int x = 0; x < PRESENT_NATIVE_WIDTH; ++x) out[y * PRESENT_NATIVE_WIDTH + x] = frame_pixel(x, y);
 }
 
-const PpuViewSource kSyntheticSource = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        synthetic_frame};
+const PpuViewSource kSyntheticSource = {nullptr, nullptr, nullptr, nullptr,        nullptr,
+                                        nullptr, nullptr, nullptr, synthetic_frame};
 
 constexpr u32 kBlack = 0xFF000000u;
 constexpr u32 kScenery = 0xFF336699u;
@@ -187,8 +187,8 @@ TEST_F(Presenter, ReplayGeometryRefusalsChangeNothing) {
         bool ok;
     };
     const Case cases[] = {
-        {1, 426, 1280, 720, true}, {0, 256, 0, 0, true},     {4, 864, 10, 10, true}, {5, 426, 1280, 720, false},
-        {-1, 426, 0, 0, false},    {1, 254, 0, 0, false},    {1, 866, 0, 0, false},  {1, 427, 0, 0, false},
+        {1, 426, 1280, 720, true}, {0, 256, 0, 0, true},     {4, 864, 10, 10, true},  {5, 426, 1280, 720, false},
+        {-1, 426, 0, 0, false},    {1, 254, 0, 0, false},    {1, 866, 0, 0, false},   {1, 427, 0, 0, false},
         {1, 426, -1, 720, false},  {1, 426, 1920, 0, false}, {1, 426, 0, 720, false},
     };
     for (const Case& c : cases) {
@@ -302,8 +302,8 @@ TEST_F(Presenter, MarginsBlackenTheColumnsOutside) {
         int black_left_end, black_right_start;
     };
     const Case cases[] = {
-        {10, 20, -1, 75, 361},  {-1, -1, -1, 0, 426}, {0, 0, -1, 85, 341},  {-1, 5, -1, 0, 346},
-        {100, -1, -1, 0, 426},  {10, 200, -1, 75, 426}, {10, 20, 30, 20, 306},
+        {10, 20, -1, 75, 361}, {-1, -1, -1, 0, 426},   {0, 0, -1, 85, 341},   {-1, 5, -1, 0, 346},
+        {100, -1, -1, 0, 426}, {10, 200, -1, 75, 426}, {10, 20, 30, 20, 306},
     };
     TestComposer c;
     present_set_composer(test_composer, &c);

@@ -32,15 +32,16 @@ TEST(BindAdapters, KeyAndPadSourceLabelRules) {
     struct {
         int code;
         const char* label;
-    } keys[] = {{0, "(unbound)"}, {514, "Mouse2"}, {513, "Mouse1"}, {517, "Mouse5"}, {4, "A"}, {41, "Escape"},
-                {300, "(unbound)"}, {-3, "(unbound)"}};
+    } keys[] = {{0, "(unbound)"}, {514, "Mouse2"}, {513, "Mouse1"},    {517, "Mouse5"},
+                {4, "A"},         {41, "Escape"},  {300, "(unbound)"}, {-3, "(unbound)"}};
     for (const auto& k : keys) EXPECT_EQ(key_label(k.code), k.label) << k.code;
 
     struct {
         int type, index, direction;
         const char* label;
-    } pads[] = {{1, 0, 0, "a"}, {1, 9, 0, "leftshoulder"}, {1, 99, 0, "(unbound)"}, {2, 0, -1, "leftx-"},
-                {2, 5, 1, "righttrigger+"}, {2, 40, 1, "axis+"}, {0, 3, 0, "(unbound)"}, {7, 1, 1, "(unbound)"}};
+    } pads[] = {{1, 0, 0, "a"},         {1, 9, 0, "leftshoulder"},  {1, 99, 0, "(unbound)"},
+                {2, 0, -1, "leftx-"},   {2, 5, 1, "righttrigger+"}, {2, 40, 1, "axis+"},
+                {0, 3, 0, "(unbound)"}, {7, 1, 1, "(unbound)"}};
     char out[32];
     for (const auto& p : pads) {
         binds_pad_source_label(p.type, p.index, p.direction, out, sizeof out);
@@ -51,7 +52,9 @@ TEST(BindAdapters, KeyAndPadSourceLabelRules) {
 TEST(BindAdapters, DefaultPadNames) {
     char out[64];
     binds_default_pad_name("030000005e0400008e02000010010000", out, sizeof out);
-    EXPECT_STREQ(out, "Controller \xE2\x80\xA6" "10010000");
+    EXPECT_STREQ(out,
+                 "Controller \xE2\x80\xA6"
+                 "10010000");
     binds_default_pad_name("abcde", out, sizeof out);
     EXPECT_STREQ(out, "Controller abcde");
     binds_default_pad_name("", out, sizeof out);
@@ -218,7 +221,8 @@ TEST(BindAdapters, LabelsAfterInitPerConsole) {
         }
         for (int p = 0; p < c.players; ++p)
             for (int b = 0; b < c.buttons; ++b) {
-                EXPECT_EQ(rig.m->key_labels[p][b], c.label(path.c_str(), p, b)) << "player " << p + 1 << " button " << b;
+                EXPECT_EQ(rig.m->key_labels[p][b], c.label(path.c_str(), p, b))
+                    << "player " << p + 1 << " button " << b;
                 EXPECT_STRNE(rig.m->key_labels[p][b], "") << "player " << p + 1 << " button " << b;
                 if (c.alt_label) {
                     EXPECT_EQ(rig.m->key_labels_alt[p][b], c.alt_label(path.c_str(), p, b)) << p << "/" << b;
@@ -242,12 +246,12 @@ TEST(BindAdapters, SnesPadLabelsFollowTheGamepadMap) {
     Model rig("snes");
     write_all(rig.path("config.ini"), "[gamepadmap]\nControls = A, Rb\nControlsP2 = , , , , , , , , , , L2\n");
     rig.init();
-    EXPECT_STREQ(rig.m->pad_labels[0][0], "A");            // position 0
-    EXPECT_STREQ(rig.m->pad_labels[0][1], "R1");           // position 1
-    EXPECT_STREQ(rig.m->pad_labels[0][2], "D-Pad Left");   // default
+    EXPECT_STREQ(rig.m->pad_labels[0][0], "A");           // position 0
+    EXPECT_STREQ(rig.m->pad_labels[0][1], "R1");          // position 1
+    EXPECT_STREQ(rig.m->pad_labels[0][2], "D-Pad Left");  // default
     EXPECT_STREQ(rig.m->pad_labels[1][0], "(unbound)");
-    EXPECT_STREQ(rig.m->pad_labels[1][8], "L2");           // launcher L is position 10
-    EXPECT_STREQ(rig.m->pad_labels[2][11], "Back");        // player 3: all defaults
+    EXPECT_STREQ(rig.m->pad_labels[1][8], "L2");     // launcher L is position 10
+    EXPECT_STREQ(rig.m->pad_labels[2][11], "Back");  // player 3: all defaults
 }
 
 }  // namespace

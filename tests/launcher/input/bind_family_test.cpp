@@ -21,18 +21,18 @@ namespace {
 
 TEST(BindFamily, EveryKnownConsoleReachesItsFamily) {
     // The console, its family's row, the keybinds file and the keys per button.
-    struct Case { const char* id; const BindFamily* family; const char* keybinds; int key_slots; };
+    struct Case {
+        const char* id;
+        const BindFamily* family;
+        const char* keybinds;
+        int key_slots;
+    };
     const Case cases[] = {
-        {"smsgg", &binds_family_ctrl, "keybinds.ini", 1},
-        {"vb", &binds_family_ctrl, "keybinds.ini", 1},
-        {"nds", &binds_family_ctrl, "keybinds.ini", 1},
-        {"gbc", &binds_family_gb, "runtime_prefs.ini", 2},
-        {"gb", &binds_family_gb, "runtime_prefs.ini", 2},
-        {"genesis", &binds_family_genesis, "settings.ini", 1},
-        {"nes", &binds_family_nes, "keybinds.ini", 1},
-        {"n64", &binds_family_n64, "input.cfg", 2},
-        {"gba", &binds_family_gba, "keybinds.ini", 1},
-        {"psx", &binds_family_psx, "keybinds.ini", 2},
+        {"smsgg", &binds_family_ctrl, "keybinds.ini", 1}, {"vb", &binds_family_ctrl, "keybinds.ini", 1},
+        {"nds", &binds_family_ctrl, "keybinds.ini", 1},   {"gbc", &binds_family_gb, "runtime_prefs.ini", 2},
+        {"gb", &binds_family_gb, "runtime_prefs.ini", 2}, {"genesis", &binds_family_genesis, "settings.ini", 1},
+        {"nes", &binds_family_nes, "keybinds.ini", 1},    {"n64", &binds_family_n64, "input.cfg", 2},
+        {"gba", &binds_family_gba, "keybinds.ini", 1},    {"psx", &binds_family_psx, "keybinds.ini", 2},
         {"snes", &binds_family_snes, "keybinds.ini", 1},
     };
     // A profile added later needs its family decided here.

@@ -3,9 +3,9 @@
 // codes outside the key state.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "launcher/input/files/ctrl_keybinds.h"
 #include "tests/launcher/input/bindfile_rig.h"
@@ -80,8 +80,10 @@ TEST_F(BindFileCtrlKeybinds, WhereTheFileLies) {
     ctrl_keybinds_load(nullptr);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string(ctrl_keybinds_path()), beside);
-    if (was_there) write_all(beside, old);
-    else unlink(beside.c_str());
+    if (was_there)
+        write_all(beside, old);
+    else
+        unlink(beside.c_str());
 }
 
 TEST_F(BindFileCtrlKeybinds, PadWordFromKeyState) {

@@ -73,11 +73,14 @@ TEST_F(BindFileGenesis, PadValuesAndKeys) {
         const char* value;
         int type, code, direction;
     } cases[] = {
-        {"axis:1:-", 2, 1, -1}, {"axis:1", 2, 1, 1}, {"axis:-3:-", 2, -3, -1}, {"none", 0, 0, 0},
-        {"button", 0, 0, 0},    {"button:", 1, 0, 0}, {"button:7", 1, 7, 0},   {"button:99999999999", 1, 2147483647, 0},
+        {"axis:1:-", 2, 1, -1},   {"axis:1", 2, 1, 1},
+        {"axis:-3:-", 2, -3, -1}, {"none", 0, 0, 0},
+        {"button", 0, 0, 0},      {"button:", 1, 0, 0},
+        {"button:7", 1, 7, 0},    {"button:99999999999", 1, 2147483647, 0},
     };
     for (const auto& c : cases) {
-        write_all(path, std::string("[input.p3]\npad.Z = ") + c.value + "\nkey.Z = 99999999999\nkey.Y = -4\nkey.X = 511\n");
+        write_all(path,
+                  std::string("[input.p3]\npad.Z = ") + c.value + "\nkey.Z = 99999999999\nkey.Y = -4\nkey.X = 511\n");
         genesis_binds_reset();
         int type = -1, code = -1, direction = -1;
         genesis_binds_get_pad(path.c_str(), 2, 10, &type, &code, &direction);

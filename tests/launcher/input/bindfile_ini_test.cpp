@@ -29,7 +29,7 @@ std::string lines(const std::string& slashed) {
 
 struct SetCase {
     const char* name;
-    std::string before;   // raw file text ("" = empty file)
+    std::string before;  // raw file text ("" = empty file)
     const char* section;
     const char* key;
     const char* value;

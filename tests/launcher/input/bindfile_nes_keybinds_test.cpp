@@ -52,8 +52,9 @@ TEST_F(BindFileNesKeybinds, OldFileGainsCameraKeys) {
 // clang-format on
 
 TEST_F(BindFileNesKeybinds, SectionsAndZapper) {
-    write_all(path, "[Player1]\na = Q\n[player2]\nB = enter\n[zapper]\nmouse = Yes\ncrosshair = off\n"
-                    "[camera]\nlook_up = Space\n[gamepad1]\na = W\n");
+    write_all(path,
+              "[Player1]\na = Q\n[player2]\nB = enter\n[zapper]\nmouse = Yes\ncrosshair = off\n"
+              "[camera]\nlook_up = Space\n[gamepad1]\na = W\n");
     nes_keybinds_load(path.c_str());
     EXPECT_EQ(nes_keybinds_get_key(path.c_str(), 0, 4), 29);  // [Player1] selects nothing
     EXPECT_EQ(nes_keybinds_get_key(path.c_str(), 1, 5), 40);

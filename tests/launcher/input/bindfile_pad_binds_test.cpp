@@ -42,14 +42,15 @@ TEST_F(BindFilePadBinds, FirstDiscFileMatchesFixture) {
 std::string gba_section(const std::string& header, const std::map<std::string, std::string>& changed, bool pad,
                         int deadzone = 20) {
     static const char* const keys[] = {"up", "down", "left", "right", "a", "b", "l", "r", "start", "select"};
-    static const char* const defaults[] = {"dpup", "dpdown", "dpleft", "dpright", "a", "b",
-                                           "leftshoulder", "rightshoulder", "start", "back"};
+    static const char* const defaults[] = {"dpup", "dpdown",       "dpleft",        "dpright", "a",
+                                           "b",    "leftshoulder", "rightshoulder", "start",   "back"};
     std::string out = header + "\n";
     char line[96];
     if (pad) out += "deadzone    = " + std::to_string(deadzone) + "\nname_custom = 1\n";
     for (int i = 0; i < 10; ++i) {
         auto it = changed.find(keys[i]);
-        std::snprintf(line, sizeof line, "%-11s = %s\n", keys[i], it != changed.end() ? it->second.c_str() : defaults[i]);
+        std::snprintf(line, sizeof line, "%-11s = %s\n", keys[i],
+                      it != changed.end() ? it->second.c_str() : defaults[i]);
         out += line;
     }
     return out + "\n";
@@ -76,8 +77,7 @@ TEST_F(BindFilePadBinds, RoundTrips) {
         {"foreign section stays ahead", "[mapping]\nup = dpup\n[controller]\nenabled = true\n\n",
          "[controller]\nenabled = true\n" + both({})},
         {"pad section read into its pad", "[mapping.0300abcd]\nup = x\nDeadZone = 7\n",
-         gamepads + gba_section("[mapping]", {}, false) +
-             gba_section("[mapping.0300abcd]", {{"up", "x"}}, true, 7)},
+         gamepads + gba_section("[mapping]", {}, false) + gba_section("[mapping.0300abcd]", {{"up", "x"}}, true, 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +111,9 @@ TEST_F(BindFilePadBinds, PadsAndNames) {
     pad_binds_store_device(&pad_spec_snes, path.c_str(), "abcde", "", 0, -1);
     char guid[40];
     ASSERT_EQ(pad_binds_device_at(&pad_spec_snes, path.c_str(), 1, guid, sizeof guid, name, sizeof name), 1);
-    EXPECT_STREQ(name, "Controller \xE2\x80\xA6" "abcdef12");
+    EXPECT_STREQ(name,
+                 "Controller \xE2\x80\xA6"
+                 "abcdef12");
     EXPECT_EQ(pad_binds_device_deadzone(&pad_spec_snes, path.c_str(), "00000000abcdef12"), 10);
     ASSERT_EQ(pad_binds_device_at(&pad_spec_snes, path.c_str(), 2, guid, sizeof guid, name, sizeof name), 1);
     EXPECT_STREQ(name, "Controller");
@@ -136,7 +138,8 @@ TEST_F(BindFilePadBinds, RefusesLineBreaksAndBadGuids) {
     std::string before = read_all(path);
     pad_binds_rename_device(&pad_spec_gba, path.c_str(), GUID, "Evil\n[mapping]\nup = a");
     pad_binds_store_device(&pad_spec_gba, path.c_str(), GUID, "Evil\r", 1, 5);
-    for (const char* guid : {"ab\ncd", "ab]cd", "a=b", "has space", "#comment", "0123456789012345678901234567890123456789"})
+    for (const char* guid :
+         {"ab\ncd", "ab]cd", "a=b", "has space", "#comment", "0123456789012345678901234567890123456789"})
         pad_binds_note_device(&pad_spec_gba, path.c_str(), guid, "Pad", -1);
     EXPECT_EQ(read_all(path), before);
     EXPECT_EQ(pad_binds_device_count(&pad_spec_gba, path.c_str()), 1);

@@ -28,13 +28,14 @@ TEST_F(BindFilePsxKeybinds, FirstRunMatchesFixture) {
 }
 
 TEST_F(BindFilePsxKeybinds, LinesReadAndWrittenBack) {
-    write_all(path, "[player1]\ncross = X, Mouse2\nCircle=return,ESC\nl1 =\nup = Keypad Enter\n"
-                    "[player2x]\nsquare = lmb\n[player6]\ntriangle = Q\n[Player3]\ntriangle = Q\n");
+    write_all(path,
+              "[player1]\ncross = X, Mouse2\nCircle=return,ESC\nl1 =\nup = Keypad Enter\n"
+              "[player2x]\nsquare = lmb\n[player6]\ntriangle = Q\n[Player3]\ntriangle = Q\n");
     psx_keybinds_load(path.c_str());
     struct {
         int player, input, slot, code;
     } expect[] = {
-        {0, 6, 0, 27},  {0, 6, 1, 514}, {0, 5, 0, 40}, {0, 5, 1, 41}, {0, 8, 0, 0},  {0, 0, 0, 88},
+        {0, 6, 0, 27},  {0, 6, 1, 514}, {0, 5, 0, 40}, {0, 5, 1, 41}, {0, 8, 0, 0},    {0, 0, 0, 88},
         {1, 7, 0, 513}, {1, 4, 0, 4},   {2, 4, 0, 4},  {4, 4, 0, 4},  {0, 15, 0, 229}, {9, 0, 0, 0},
     };
     for (const auto& e : expect)
@@ -54,8 +55,9 @@ TEST_F(BindFilePsxKeybinds, KeyNamesAndAliases) {
     const struct {
         const char* text;
         int code;
-    } names[] = {{"Return", 40}, {"return", 40}, {"enter", 40}, {"ENTER", 40}, {"esc", 41}, {"lalt", 226},
-                 {"Mouse5", 517}, {"mouse6", 0}, {"mouse1x", 0}, {"rmb", 515}, {"none", 0}, {"", 0}, {"bogus", 0}};
+    } names[] = {{"Return", 40}, {"return", 40},  {"enter", 40}, {"ENTER", 40},  {"esc", 41},
+                 {"lalt", 226},  {"Mouse5", 517}, {"mouse6", 0}, {"mouse1x", 0}, {"rmb", 515},
+                 {"none", 0},    {"", 0},         {"bogus", 0}};
     for (const auto& n : names) {
         write_all(path, std::string("[player1]\ncross = ") + n.text + "\n");
         psx_keybinds_reset();

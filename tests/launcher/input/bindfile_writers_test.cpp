@@ -4,11 +4,11 @@
 // the file keeps its permission bits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "launcher/input/binds_io.h"
 #include "launcher/input/files/ctrl_keybinds.h"

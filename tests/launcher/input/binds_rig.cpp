@@ -35,9 +35,7 @@ Model::~Model() {
     if (!exe_keybinds.empty() && !exe_keybinds_existed) std::remove(exe_keybinds.c_str());
 }
 
-void Model::init(const char* keybinds_name) {
-    binds_init(m, path("config.ini").c_str(), path(keybinds_name).c_str());
-}
+void Model::init(const char* keybinds_name) { binds_init(m, path("config.ini").c_str(), path(keybinds_name).c_str()); }
 
 Sdl::Sdl() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

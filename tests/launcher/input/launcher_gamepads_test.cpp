@@ -49,7 +49,8 @@ TEST(LauncherGamepads, ListsOpensAndClosesUnpluggedPads) {
     EXPECT_EQ(open_slots(), base + 2);
     EXPECT_EQ(std::strlen(list[base].guid), 32u);
     EXPECT_STREQ(list[base].name, "Rig Pad One");
-    std::string line = "[launcher] gamepad opened: id=" + std::to_string(first.instance) + " name=\"Rig Pad One\" guid=";
+    std::string line =
+        "[launcher] gamepad opened: id=" + std::to_string(first.instance) + " name=\"Rig Pad One\" guid=";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     // A second poll opens nothing new and prints nothing.
     testing::internal::CaptureStderr();
@@ -144,9 +145,7 @@ TEST(LauncherGamepads, ButtonsPastTwentyAreIgnored) {
 // Virtual pads have no sensors: the gyro calls go through the seam.
 int gyro_on_calls, gyro_off_calls;
 int32_t gyro_pad = -1;  // only the rig's pad has a gyro
-int fake_has(SDL_GameController* pad) {
-    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == gyro_pad;
-}
+int fake_has(SDL_GameController* pad) { return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == gyro_pad; }
 int fake_set(SDL_GameController*, int on) {
     ++(on ? gyro_on_calls : gyro_off_calls);
     return 0;

@@ -89,7 +89,9 @@ TEST(PadSync, DiscConsoleWithoutPadsUsesKnownPadsOrNone) {
     binds_psx_sync_pads(known.m, nullptr, 0);
     EXPECT_STREQ(known.m->settings.pad_guid[0], kGuid);
     EXPECT_EQ(known.m->pad_instance[0], -1);
-    EXPECT_STREQ(known.m->pad_name[0], "Controller \xE2\x80\xA6" "10010000");
+    EXPECT_STREQ(known.m->pad_name[0],
+                 "Controller \xE2\x80\xA6"
+                 "10010000");
 }
 
 TEST(PadSync, NamesWithLineBreaksNeverReachTheFiles) {
@@ -162,7 +164,9 @@ TEST(PadSync, SixtyFourBitPadRecords) {
     rig.init("input.cfg");
     zui_assign_input(rig.m, 1, 2, 0, "Gamepad", kGuid);
     binds_n64_store_pad_device(rig.m, 2);
-    EXPECT_STREQ(rig.m->pad_name[1], "Controller \xE2\x80\xA6" "10010000");
+    EXPECT_STREQ(rig.m->pad_name[1],
+                 "Controller \xE2\x80\xA6"
+                 "10010000");
     EXPECT_NE(read_all(rig.path("input.ini")).find("10010000"), std::string::npos);
     binds_n64_rename_pad(rig.m, 2, "Desk pad");
     EXPECT_STREQ(rig.m->pad_name[1], "Desk pad");
@@ -173,9 +177,8 @@ TEST(PadSync, SixtyFourBitPadRecords) {
 
 TEST(PadSync, SixteenBitProfiles) {
     Model rig("snes");
-    write_all(rig.path("config.ini"),
-              "[GamepadMap]\nControlsP2 = A, B\n; note\n[controller." + std::string(kGuid) +
-                  "]\n; Name = Commented\nName =  Arcade Stick \nDeadzone = 140\n");
+    write_all(rig.path("config.ini"), "[GamepadMap]\nControlsP2 = A, B\n; note\n[controller." + std::string(kGuid) +
+                                          "]\n; Name = Commented\nName =  Arcade Stick \nDeadzone = 140\n");
     rig.init();
     char map[12][48];
     binds_snes_read_map(1, map);

@@ -23,7 +23,5 @@ struct CardManagerFixture : ::testing::Test {
     }
     void TearDown() override { card_manager_reset(); }
 
-    void open(const char* a = "a.mcd", const char* b = "b.mcd") {
-        ASSERT_TRUE(card_manager_open(model.get(), a, b));
-    }
+    void open(const char* a = "a.mcd", const char* b = "b.mcd") { ASSERT_TRUE(card_manager_open(model.get(), a, b)); }
 };

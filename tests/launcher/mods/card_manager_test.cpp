@@ -207,8 +207,10 @@ TEST_F(CardManagerFlow, ExportSuggestsASafeNameBesideTheCard) {
     struct Case {
         const char* name;
         const char* want;
-    } cases[] = {{"GAME", "GAME.mcs"}, {"../../etc/passwd", "passwd.mcs"}, {"/abs/x", "x.mcs"},
-                 {"a\\b\\..", "save.mcs"}, {"", "save.mcs"}, {"..", "save.mcs"}, {"dir/", "save.mcs"}};
+    } cases[] = {{"GAME", "GAME.mcs"}, {"../../etc/passwd", "passwd.mcs"},
+                 {"/abs/x", "x.mcs"},  {"a\\b\\..", "save.mcs"},
+                 {"", "save.mcs"},     {"..", "save.mcs"},
+                 {"dir/", "save.mcs"}};
     for (const Case& c : cases) EXPECT_EQ(card_export_file_name(c.name), c.want) << c.name;
 }
 
@@ -221,7 +223,7 @@ TEST(CardManagerText, EllipsizeCutsAtCharacterBoundaries) {
     } cases[] = {
         {"short", 10, "short"},
         {"abcdefgh", 6, "abc..."},
-        {"ab\xC3\xA9zz", 5, "ab..."},         // never half of the two-byte character
+        {"ab\xC3\xA9zz", 5, "ab..."},  // never half of the two-byte character
         {"ab\xC3\xA9zzzz", 7, "ab\xC3\xA9..."},
         {"abcdef", 2, "..."},
         {"", -1, "..."},

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "card_manager_fixture.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/mods/card_manager.h"
-#include "card_manager_fixture.h"
 #include "test_card_service.h"
 
 namespace {
@@ -90,11 +90,11 @@ TEST(CardPaneIcon, FrameFollowsTheClock) {
         double seconds;
         int want;
     } cases[] = {
-        {0, 5.0, -1},                                                      // the empty square
-        {1, 0.0, 0},    {1, 9.7, 0},                                       //
-        {2, 0.0, 0},    {2, 0.31, 0}, {2, 0.33, 1}, {2, 0.63, 1}, {2, 0.65, 0},  // every 0.32 s
-        {3, 0.21, 0},   {3, 0.23, 1}, {3, 0.45, 2}, {3, 0.67, 0},          // every 0.22 s
-        {2, -1.0, 0},                                                      // a clock before zero
+        {0, 5.0, -1},                                                          // the empty square
+        {1, 0.0, 0},  {1, 9.7, 0},                                             //
+        {2, 0.0, 0},  {2, 0.31, 0}, {2, 0.33, 1}, {2, 0.63, 1}, {2, 0.65, 0},  // every 0.32 s
+        {3, 0.21, 0}, {3, 0.23, 1}, {3, 0.45, 2}, {3, 0.67, 0},                // every 0.22 s
+        {2, -1.0, 0},                                                          // a clock before zero
     };
     for (const Case& c : cases)
         EXPECT_EQ(card_icon_frame(c.frames, c.seconds), c.want) << c.frames << " frames at " << c.seconds;

@@ -22,8 +22,8 @@ struct CardServiceFixture : ::testing::Test {
         card_service_call(st, CARD_OP_OPEN, 1, 0, 0, "b.mcd", false);
         svc.sent.clear();
     }
-    std::string call_error(int op, int slot, int64_t entry, int target, const char* path,
-                           bool confirmed, int64_t gen = -1) {
+    std::string call_error(int op, int slot, int64_t entry, int target, const char* path, bool confirmed,
+                           int64_t gen = -1) {
         try {
             card_service_call(st, op, slot, entry, target, path, confirmed, gen);
         } catch (const std::runtime_error& e) {
@@ -70,7 +70,7 @@ TEST_F(CardServiceFixture, RequestCarriesFieldsAndGeneration) {
         uint64_t want_gen;
     } cases[] = {
         {CARD_OP_BACKUP_PRIMARY, 1, 0, 0, "/backups", false, -1, g1},  // -1: pane `slot`'s generation
-        {CARD_OP_BACKUP_SECONDARY, 0, 0, 0, "/b2", true, 77, 77},     // explicit: sent unchanged
+        {CARD_OP_BACKUP_SECONDARY, 0, 0, 0, "/b2", true, 77, 77},      // explicit: sent unchanged
     };
     for (const Case& c : cases) {
         svc.sent.clear();

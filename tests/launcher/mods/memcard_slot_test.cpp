@@ -18,7 +18,9 @@ TEST(MemcardSlot, Names) {
         {"", 1, "Memory Card 2"},
         {"/cards/", 0, "Memory Card 1"},  // a path ending in a separator has no name
         {"C:\\cards\\one.mcd", 0, "one.mcd"},
-        {"/x/" "0123456789012345678901234567890123456789.mcd", 0, "012345678901234567890123456789012345678"},
+        {"/x/"
+         "0123456789012345678901234567890123456789.mcd",
+         0, "012345678901234567890123456789012345678"},
     };
     for (const Case& c : cases) EXPECT_EQ(memcard_slot_name(c.path, c.slot, "Memory Card"), c.want);
     // Thirty-nine whole characters, never half of one.
@@ -37,8 +39,8 @@ TEST(MemcardSlot, Layout) {
     } cases[] = {
         {0x7FFF, false, 400, 400, 0, 15, 108, 97.4634f, 18},
         {0xFFFF, false, 150, 400, 0, 15, 108, 97.4634f, (150 - 56) / 15.0f},
-        {37, true, 300, 150, 0, 3, 92, 83.02439f, (300 - 56) / 15.0f},      // a very short filling cell
-        {0, true, 600, 1000, 2.0f, 0, 200, 400, 18},         // capped, texture's own ratio
+        {37, true, 300, 150, 0, 3, 92, 83.02439f, (300 - 56) / 15.0f},  // a very short filling cell
+        {0, true, 600, 1000, 2.0f, 0, 200, 400, 18},                    // capped, texture's own ratio
     };
     for (const Case& c : cases) {
         MemcardSlotLayout l = memcard_slot_layout(c.mask, c.fill, c.w, c.h, c.ratio);

@@ -33,13 +33,13 @@ TEST(ModFeaturesSearch, HaystackHoldsTagsAndFoldsAsciiOnly) {
         bool match;
     } rows[] = {
         {"", "Anything", 0, true},
-        {"exp", "Wide screen", 1, true},         // the tag is searched
+        {"exp", "Wide screen", 1, true},  // the tag is searched
         {"EXPERIMENTAL", "Wide screen", 1, true},
         {"exp", "Wide screen", 0, false},
         {"developer", "Frame probe", 2, true},
-        {"graphics", "Wide screen", 0, true},    // category
-        {"PKG.ONE", "Wide screen", 0, true},     // package id, case folded
-        {"screen wide", "Wide screen", 0, false},  // one substring, not words
+        {"graphics", "Wide screen", 0, true},                  // category
+        {"PKG.ONE", "Wide screen", 0, true},                   // package id, case folded
+        {"screen wide", "Wide screen", 0, false},              // one substring, not words
         {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 0, false},  // only ASCII letters fold
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 0, true},
     };
@@ -59,7 +59,7 @@ TEST(ModPackagesSearch, TitleIdAuthorsAndDescription) {
     struct Row {
         const char* search;
         bool match;
-    } rows[] = {{"", true},        {"bright c", true}, {"ART.BRIGHT", true}, {"ruiz", true},
+    } rows[] = {{"", true},        {"bright c", true}, {"ART.BRIGHT", true},  {"ruiz", true},
                 {"palette", true}, {"mit", false},     {"colours art", true}, {"nothing", false}};
     for (const Row& r : rows) EXPECT_EQ(mod_package_matches(r.search, p), r.match) << r.search;
 }
@@ -92,7 +92,7 @@ TEST(ModOptionWidgetsNumber, SnapTableIncludingWholeRange) {
         {150, 0, 100, 10, 100},
         {-5, 0, 100, 10, 0},
         {99, 0, 100, 10, 90},
-        {7, 0, 100, 0, 7},    // a step below 1 counts as 1
+        {7, 0, 100, 0, 7},  // a step below 1 counts as 1
         {7, 0, 100, -4, 7},
         {13, 1, 100, 4, 13},  // the grid starts at min
         {14, 1, 100, 4, 13},
@@ -256,10 +256,7 @@ TEST(ModResourcesPatterns, EmptyPiecesDropped) {
         const char* patterns;
         std::vector<std::string> filters;
     } rows[] = {
-        {"*.png,,*.jpg", {"*.png", "*.jpg"}},
-        {",*.bin,", {"*.bin"}},
-        {"", {}},
-        {",,", {}},
+        {"*.png,,*.jpg", {"*.png", "*.jpg"}}, {",*.bin,", {"*.bin"}}, {"", {}}, {",,", {}},
         {"*.a, *.b", {"*.a", " *.b"}},  // pieces are kept as they are
     };
     for (const Row& r : rows) EXPECT_EQ(mod_pattern_split(r.patterns), r.filters) << r.patterns;

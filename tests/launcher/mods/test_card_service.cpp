@@ -129,11 +129,8 @@ int32_t svc_execute(void* h, const CardRequest* rq, char* err, int32_t size) {
         return 1;
     }
     case CARD_OP_BACKUP_PRIMARY:
-    case CARD_OP_BACKUP_SECONDARY:
-        s->backup[rq->op - CARD_OP_BACKUP_PRIMARY] = path;
-        return 1;
-    default:
-        return fail(s, "Unknown operation", err, size);
+    case CARD_OP_BACKUP_SECONDARY: s->backup[rq->op - CARD_OP_BACKUP_PRIMARY] = path; return 1;
+    default: return fail(s, "Unknown operation", err, size);
     }
 }
 

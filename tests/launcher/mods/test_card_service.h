@@ -36,10 +36,10 @@ struct TestCardService {
     };
     std::vector<Sent> sent;
     std::string backup[2];
-    std::string fail_next;          // non-empty: the next request fails with this text
+    std::string fail_next;                // non-empty: the next request fails with this text
     bool fail_next_unterminated = false;  // the next failure fills the whole buffer
     bool withhold_record[2] = {};
-    bool hostile = false;           // records claim 2^32 blocks, 9 frames, 1000 saves
+    bool hostile = false;  // records claim 2^32 blocks, 9 frames, 1000 saves
     bool refuse_create = false;
     int creates = 0;
     int destroys = 0;

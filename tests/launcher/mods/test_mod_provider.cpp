@@ -2,10 +2,10 @@
 // the tables and the script the test set up.
 #include "tests/launcher/mods/test_mod_provider.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <chrono>
 #include <thread>
 
 void TestGate::release() {
@@ -55,14 +55,10 @@ void put(char (&out)[N], const char* s) {
 // Runs the scripted outcome of a call that can throw; true = succeed.
 bool outcome(TestModProvider* p, TestModOutcome o) {
     switch (o) {
-    case TestModOutcome::ThrowStd:
-        throw std::runtime_error(p->throw_text);
-    case TestModOutcome::ThrowForeign:
-        throw 7;
-    case TestModOutcome::Fail:
-        return false;
-    case TestModOutcome::Succeed:
-        break;
+    case TestModOutcome::ThrowStd: throw std::runtime_error(p->throw_text);
+    case TestModOutcome::ThrowForeign: throw 7;
+    case TestModOutcome::Fail: return false;
+    case TestModOutcome::Succeed: break;
     }
     return true;
 }

@@ -21,15 +21,15 @@ struct TestGate {
     bool open = false;
     bool entered = false;  // a commit reached the gate
     void release();
-    void wait();           // called by the commit
-    void wait_entered();   // called by the test
+    void wait();          // called by the commit
+    void wait_entered();  // called by the test
 };
 
 enum class TestModOutcome {
     Succeed,
-    Fail,            // returns 0; last_error tells why
-    ThrowStd,        // std::runtime_error(throw_text)
-    ThrowForeign,    // an int
+    Fail,          // returns 0; last_error tells why
+    ThrowStd,      // std::runtime_error(throw_text)
+    ThrowForeign,  // an int
 };
 
 struct TestModProvider {
@@ -53,9 +53,9 @@ struct TestModProvider {
     ZindelLauncherCModFeature& add_feature(const char* package_id, const char* id, const char* name);
 
     // Answers.
-    std::string last_error_text;    // what last_error returns (null when empty and null_last_error)
+    std::string last_error_text;  // what last_error returns (null when empty and null_last_error)
     bool null_last_error = false;
-    int setter_answer = 1;          // install, remove, set_* and select answers
+    int setter_answer = 1;  // install, remove, set_* and select answers
     // The plan: any change through a setter makes a new token.
     int plan_generation = 0;
     const void* token() const { return reinterpret_cast<const void*>(uintptr_t(0x1000) + uintptr_t(plan_generation)); }

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/core/launcher_records.h"
 #include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_records.h"
 
 struct JobCallbackStub {
     // What the callbacks answer (set before a job starts).

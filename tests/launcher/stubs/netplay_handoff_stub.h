@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/core/launcher_entry.h"
 #include "launcher/api/mod_provider.h"
+#include "launcher/core/launcher_entry.h"
 #include "launcher/core/netplay_service.h"
 
 struct HandoffServiceStub {
     NetplayServiceOps ops{};
-    int accept_answer = 0;       // 0 accepts
-    std::string refusal;         // written into the error buffer on refusal
-    int session_answer = 1;      // get_session's result
-    NetplaySession session{};    // what get_session fills
+    int accept_answer = 0;     // 0 accepts
+    std::string refusal;       // written into the error buffer on refusal
+    int session_answer = 1;    // get_session's result
+    NetplaySession session{};  // what get_session fills
     const char* last_error = nullptr;
     bool with_last_error = true;
     std::string record_seen;

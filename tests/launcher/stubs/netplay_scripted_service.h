@@ -100,9 +100,7 @@ struct ScriptedNetplay {
         ops.spectator_base = [](void* c, int32_t) -> int32_t { return me(c)->spectator_base; };
         ops.kick = [](void* c, int32_t s) { me(c)->log("kick:" + std::to_string(s)); };
         ops.set_input_delay = [](void* c, int32_t d) { me(c)->log("set_input_delay:" + std::to_string(d)); };
-        ops.set_input_prediction = [](void* c, int32_t p) {
-            me(c)->log("set_input_prediction:" + std::to_string(p));
-        };
+        ops.set_input_prediction = [](void* c, int32_t p) { me(c)->log("set_input_prediction:" + std::to_string(p)); };
         ops.set_rollback_enabled = [](void* c, int32_t f) { me(c)->log("set_rollback_enabled:" + std::to_string(f)); };
         ops.start_match = [](void* c, LauncherSettings*) -> int32_t {
             me(c)->log("start_match");

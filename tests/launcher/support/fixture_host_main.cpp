@@ -17,8 +17,8 @@
 
 #include "launcher/core/launcher_entry.h"
 #include "launcher/ui/dashboard/dashboard.h"
-#include "launcher/ui/shell/launcher_run.h"
 #include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/shell/launcher_run.h"
 #include "tests/launcher/support/fixtures.h"
 #include "tests/launcher/support/test_backend.h"
 

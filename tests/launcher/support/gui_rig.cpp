@@ -73,8 +73,9 @@ std::string GuiRig::frame_text(const DrawFn& draw) {
         // the draw runs inside a window of the rig's own that covers the display.
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##rig_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                                ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
+        ImGui::Begin("##rig_text", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBackground);
         ImGui::LogToBuffer();
         if (draw) draw();
         text = GImGui->LogBuffer.c_str();

@@ -59,8 +59,8 @@ bool png_region_is(const PngPicture& pic, int x, int y, int w, int h, Rgb colour
         for (int i = x; i < x + w; ++i) {
             Rgb p = pic.at(i, j);
             if (!near(p, colour, tol)) {
-                std::snprintf(buf, sizeof buf, "pixel %d,%d is #%02x%02x%02x, not #%02x%02x%02x (+-%d)", i, j, p.r,
-                              p.g, p.b, colour.r, colour.g, colour.b, tol);
+                std::snprintf(buf, sizeof buf, "pixel %d,%d is #%02x%02x%02x, not #%02x%02x%02x (+-%d)", i, j, p.r, p.g,
+                              p.b, colour.r, colour.g, colour.b, tol);
                 if (why) *why = buf;
                 return false;
             }
@@ -75,7 +75,10 @@ bool png_parse_colour(const char* text, Rgb* out) {
     unsigned v = 0;
     for (int i = 0; i < 6; ++i) {
         char c = text[i];
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return false;
         v = v * 16 + unsigned(d);
     }

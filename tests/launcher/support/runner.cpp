@@ -25,8 +25,10 @@ RunOutput run_program(const std::string& exe, const std::vector<std::string>& ar
         dup2(out, 1);
         dup2(err, 2);
         for (const auto& [name, value] : env) {
-            if (value) setenv(name.c_str(), value, 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value, 1);
+            else
+                unsetenv(name.c_str());
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
@@ -58,10 +60,10 @@ RunOutput ScriptRun::run(const std::string& exe, const std::string& script, cons
     std::vector<std::string> all = {"--config", config()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<std::pair<std::string, const char*>> vars = {{"SDL_VIDEODRIVER", "offscreen"},
-                                                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                            {"TVQ_TEST_HIDDEN", "1"},
-                                                            {"TVQ_FORCE_USABLE_BOUNDS", "1920x1080"},
-                                                            {"TVQ_SCRIPT", script.c_str()}};
+                                                             {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                                             {"TVQ_TEST_HIDDEN", "1"},
+                                                             {"TVQ_FORCE_USABLE_BOUNDS", "1920x1080"},
+                                                             {"TVQ_SCRIPT", script.c_str()}};
     vars.insert(vars.end(), env.begin(), env.end());
     return run_program(exe, all, vars);
 }

@@ -18,7 +18,7 @@ struct TestBackend {
     std::function<void(LauncherModel*, const LauncherTheme&)> draw;
     int action_frame = -1;  // after this many frames the model's action becomes `action`
     int action = 0;
-    int max_frames = 600;   // a close is requested when they run out
+    int max_frames = 600;  // a close is requested when they run out
     // What the run saw.
     int frames = 0;
     LauncherPlatform platform{};

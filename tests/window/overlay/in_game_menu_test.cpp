@@ -12,10 +12,10 @@
 #include "core/machine.h"
 #include "disk/fds.h"
 #include "disk/fds_hle.h"
-#include "window/overlay/cyc_ui.h"
 #include "tests/disk/disk_rig.h"
-#include "tests/window/overlay/mod_provider_stub.h"
 #include "tests/support/testing.h"
+#include "tests/window/overlay/mod_provider_stub.h"
+#include "window/overlay/cyc_ui.h"
 
 namespace {
 
@@ -390,8 +390,8 @@ TEST_F(InGameMenu, ModRowsThroughAProvider) {
         Option{"speed", "Speed", "", "mid", 1, 0, 0, 0, {{"lo", "Low"}, {"mid", "Middle"}, {"hi", "High"}}, false});
     camera.options.push_back(Option{"zoom", "Zoom", "", "4", 2, 1, 9, 0, {}, false});
     camera.options.push_back(Option{"note", "Note", "", "text", 3, 0, 0, 0, {}, false});  // no row for text
-    Feature locked{"pkg", "locked", "Locked", "", false, true, false, {}};                 // lockable, off: skipped
-    Feature full{"pkg", "full", "", "", true, false, true, {}};                             // name without terminator
+    Feature locked{"pkg", "locked", "Locked", "", false, true, false, {}};                // lockable, off: skipped
+    Feature full{"pkg", "full", "", "", true, false, true, {}};                           // name without terminator
     mod_stub::stub.features = {camera, locked, full};
     provider = mod_stub::provider();
     WindowHostCallbacks h = host_block();
@@ -400,8 +400,8 @@ TEST_F(InGameMenu, ModRowsThroughAProvider) {
 
     EXPECT_EQ(pages().back(), "Mods");
     ASSERT_EQ(cyc_ui.mod_count, 5);
-    EXPECT_EQ(labels("Mods"), (std::vector<std::string>{"Camera %s%n ##x", "Ease", "Speed", "Zoom",
-                                                        std::string(128, 'N')}));
+    EXPECT_EQ(labels("Mods"),
+              (std::vector<std::string>{"Camera %s%n ##x", "Ease", "Speed", "Zoom", std::string(128, 'N')}));
     EXPECT_STREQ(cyc_ui.mods[1].help, "Camera %s%n ##x: How it eases");
     EXPECT_STREQ(cyc_ui.mods[2].help, "Camera %s%n ##x");
     const RuntimeMenuItem* zoom = row("cyc.mod.3");

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "window/overlay/menu_front_end.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
+#include "window/overlay/menu_front_end.h"
 
 namespace {
 

@@ -177,7 +177,7 @@ TEST_F(MenuFrontEnd, ThemeByConsole) {
         const char* console;
         float accent_r;
     };
-    const Case cases[] = {{"nes", 0.898f}, {"NES", 0.898f}, {"psx", 0.180f}, {"gba", 0.463f}, {"gb", 0.604f},
+    const Case cases[] = {{"nes", 0.898f},     {"NES", 0.898f}, {"psx", 0.180f}, {"gba", 0.463f},  {"gb", 0.604f},
                           {"genesis", 0.090f}, {"n64", 0.204f}, {"nds", 0.329f}, {"snes", 0.604f}, {nullptr, 0.604f}};
     for (const Case& c : cases) {
         RuntimeMenuTheme t;

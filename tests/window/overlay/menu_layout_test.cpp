@@ -17,10 +17,10 @@
 #include "game/options.h"
 #include "menu/rewind.h"
 #include "menu/state_panel.h"
+#include "tests/window/overlay/sdl_ui_rig.h"
 #include "window/overlay/cyc_ui.h"
 #include "window/overlay/menu_front_end.h"
 #include "window/window.h"
-#include "tests/window/overlay/sdl_ui_rig.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ TEST_P(MenuLayout, EveryRowReachableByKeysAndNoTextCut) {
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x) {
                     // The window's edge is smoothed over one pixel around it.
-                    const bool in = x >= at.window[0] - 1 && x < at.window[2] + 1 && y >= at.window[1] - 1 &&
-                                    y < at.window[3] + 1;
+                    const bool in =
+                        x >= at.window[0] - 1 && x < at.window[2] + 1 && y >= at.window[1] - 1 && y < at.window[3] + 1;
                     if (!in && p.at(x, y) != DIMMED) ++outside;
                 }
             EXPECT_EQ(outside, 0) << "pixels drawn outside the menu at " << scale << "x";

@@ -102,8 +102,7 @@ inline int set_feature_enabled(void*, const char* package, const char* feature, 
     return 1;
 }
 
-inline int set_feature_option(void*, const char* package, const char* feature, const char* option,
-                              const char* value) {
+inline int set_feature_option(void*, const char* package, const char* feature, const char* option, const char* value) {
     stub.sets.push_back(std::string(package) + "/" + feature + "/" + option + "=" + value);
     if (!stub.accept) return 0;
     if (Option* o = find_option(find(package, feature), option)) o->value = value;

@@ -24,11 +24,11 @@
 
 #include <stb/stb_image.h>
 
-#include "window/overlay/cyc_ui.h"
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
+#include "window/overlay/cyc_ui.h"
 
 extern char** environ;
 
@@ -242,7 +242,8 @@ struct GameProcess {
         fs::copy_file(KESTROVA_GAME_EXE, exe, ec);
         if (ec) return false;
         // The game build reads its cartridge beside itself.
-        fs::copy_file(fs::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes", folder / "kestrova-demo.nes", ec);
+        fs::copy_file(fs::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes", folder / "kestrova-demo.nes",
+                      ec);
         if (ec) return false;
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1"};
         for (char** e = environ; *e; ++e)

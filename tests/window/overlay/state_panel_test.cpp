@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "window/overlay/state_ui.h"
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
+#include "window/overlay/state_ui.h"
 #include "window/window.h"
 
 namespace {
@@ -93,8 +93,8 @@ TEST(StatePanel, KeysAndButtonsInBothModes) {
         const char* name;
         Mode mode;
         SDL_Event event;
-        i32 panel;      // afterwards
-        i32 position;   // slot (browser) or rewind selection afterwards
+        i32 panel;     // afterwards
+        i32 position;  // slot (browser) or rewind selection afterwards
         int saves, loads;
     };
     const i32 B = STATE_PANEL_BROWSER, R = STATE_PANEL_REWIND, C = STATE_PANEL_CLOSED;
