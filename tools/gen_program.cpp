@@ -33,8 +33,8 @@ struct Op {
 };
 
 int mode_length(Mode m) {
-    switch (m) {
     // clang-format off
+    switch (m) {
         case IMP: case ACC: return 1;
         case ABS: case ABX: case ABY: case IND: return 3;
         default: return 2;
@@ -141,8 +141,8 @@ const OpTable& op_table() {
 // How many bytes from the opcode on the instruction fetches as known program
 // bytes (operands and the dummy reads of code bytes).
 int known_span(const Op& op) {
-    switch (op.kind) {
     // clang-format off
+    switch (op.kind) {
         case K_BRK: return 1;
         case K_BRANCH: return 3;
         case K_IMPLIED: case K_PUSH: case K_PULL: case K_RTS: case K_RTI: return 2;
@@ -243,8 +243,8 @@ public:
     std::vector<Key> successors(const Insn& in, const Op& op) const {
         std::vector<u32> targets;
         u32 next = in.addr + mode_length(op.mode);
-        switch (op.kind) {
         // clang-format off
+        switch (op.kind) {
             case K_JMP:
                 if (op.mode == ABS) targets.push_back(in.bytes[1] | in.bytes[2] << 8);
                 break;
@@ -358,8 +358,8 @@ bool Generator::emit_insn(std::ostringstream& s, const Block& b, size_t index) c
     // Emits the addressing cycles before the data access and defines `ea`; the
     // class says whether the data access is known to be internal RAM.
     auto address = [&](bool write_like) -> AddrClass {
-        switch (op.mode) {
         // clang-format off
+        switch (op.mode) {
             case ZP:
                 s << I << fetch(1, "0") << ";\n" << I << "const u16 ea = " << hex4(b1) << ";\n";
                 return AC_RAM;
