@@ -104,6 +104,19 @@ std::string GuiRig::logged(const DrawFn& draw, bool cover) {
     return read_file(path);
 }
 
+ChildRect GuiRig::child_rect(const char* id) const {
+    ChildRect r;
+    std::string want = std::string("/") + id + "_";
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (!w->Active) continue;
+        std::string name = w->Name;
+        size_t at = name.rfind(want);
+        if (at == std::string::npos || name.size() != at + want.size() + 8) continue;
+        r = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
+    }
+    return r;
+}
+
 PngPicture GuiRig::shot(const DrawFn& draw, int settle, bool cover) {
     static int shots = 0;  // numbers kept pictures across rigs
     TempDir temp;

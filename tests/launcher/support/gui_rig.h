@@ -1,7 +1,7 @@
 // The launcher's GUI test rig: a hidden launcher window on the headless video
 // driver with the GUI host on it, a model, a draw callback per frame, the debug
-// script ticked as the frame loop ticks it, injected events and the visible
-// text of a frame.
+// script ticked as the frame loop ticks it, injected events, the visible
+// text of a frame and where its child windows lie.
 #pragma once
 #include <SDL.h>
 
@@ -18,6 +18,12 @@
 namespace lt {
 
 using DrawFn = std::function<void()>;
+
+// Where a child window lies on the screen; not found leaves it all zero.
+struct ChildRect {
+    bool found = false;
+    float x = 0, y = 0, w = 0, h = 0;
+};
 
 class GuiRig {
 public:
@@ -54,6 +60,9 @@ public:
     // and logged draw in; the caller ends it. A popup opened in a frame drawn
     // in it keeps its id in the next frame read by either.
     static void begin_cover();
+    // The child window `id` drawn in the last frame (ImGui names a child
+    // "<parent>/<id>_<8 hex digits>"; the last one drawn counts).
+    ChildRect child_rect(const char* id) const;
     // Draws frames of `draw` until the debug script has taken a screenshot
     // of the one after `settle` frames, and returns it (not ok when none was
     // taken). With `cover`, each draw runs inside a window of the rig's own
