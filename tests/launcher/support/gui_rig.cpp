@@ -13,6 +13,7 @@
 
 #include "launcher/core/debug_script.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace lt {
 
@@ -66,16 +67,20 @@ int GuiRig::run(const DrawFn& draw, int max_frames) {
 
 void GuiRig::push(SDL_Event event) { SDL_PushEvent(&event); }
 
+void GuiRig::begin_cover() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##rig_text", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground);
+}
+
 std::string GuiRig::frame_text(const DrawFn& draw) {
     std::string text;
     frame([&] {
         // ImGui ends a log at the End of the top-level window it began in, so
         // the draw runs inside a window of the rig's own that covers the display.
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##rig_text", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoBackground);
+        begin_cover();
         ImGui::LogToBuffer();
         if (draw) draw();
         text = GImGui->LogBuffer.c_str();
@@ -83,6 +88,33 @@ std::string GuiRig::frame_text(const DrawFn& draw) {
         ImGui::End();
     });
     return text;
+}
+
+std::string GuiRig::logged(const DrawFn& draw, bool cover) {
+    kt::ScratchDir dir;
+    if (dir.path().empty()) return "";  // the folder's failure is reported already
+    std::string path = dir.file("frame.log");
+    frame([&] {
+        if (cover) begin_cover();
+        ImGui::LogToFile(-1, path.c_str());
+        if (draw) draw();
+        ImGui::LogFinish();
+        if (cover) ImGui::End();
+    });
+    return read_file(path);
+}
+
+ChildRect GuiRig::child_rect(const char* id) const {
+    ChildRect r;
+    std::string want = std::string("/") + id + "_";
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (!w->Active) continue;
+        std::string name = w->Name;
+        size_t at = name.rfind(want);
+        if (at == std::string::npos || name.size() != at + want.size() + 8) continue;
+        r = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
+    }
+    return r;
 }
 
 PngPicture GuiRig::shot(const DrawFn& draw, int settle, bool cover) {

@@ -1,7 +1,7 @@
 // The launcher's GUI test rig: a hidden launcher window on the headless video
 // driver with the GUI host on it, a model, a draw callback per frame, the debug
-// script ticked as the frame loop ticks it, injected events and the visible
-// text of a frame.
+// script ticked as the frame loop ticks it, injected events, the visible
+// text of a frame and where its child windows lie.
 #pragma once
 #include <SDL.h>
 
@@ -18,6 +18,12 @@
 namespace lt {
 
 using DrawFn = std::function<void()>;
+
+// Where a child window lies on the screen; not found leaves it all zero.
+struct ChildRect {
+    bool found = false;
+    float x = 0, y = 0, w = 0, h = 0;
+};
 
 class GuiRig {
 public:
@@ -44,6 +50,19 @@ public:
     // the rig's own covering the display (children of it are read too; a
     // top-level window the draw opens ends the reading at its End).
     std::string frame_text(const DrawFn& draw);
+    // The text ImGui showed in one frame of draw, popups and tooltips included:
+    // the End of any top-level window ends a log, and a log kept in memory is
+    // dropped there, so this one goes to a file in a scratch folder of the
+    // call's own. The draw runs inside the rig's covering window, or, without
+    // `cover`, as it is (a draw that opens its own windows).
+    std::string logged(const DrawFn& draw, bool cover = true);
+    // Begins the window of the rig's own covering the display that frame_text
+    // and logged draw in; the caller ends it. A popup opened in a frame drawn
+    // in it keeps its id in the next frame read by either.
+    static void begin_cover();
+    // The child window `id` drawn in the last frame (ImGui names a child
+    // "<parent>/<id>_<8 hex digits>"; the last one drawn counts).
+    ChildRect child_rect(const char* id) const;
     // Draws frames of `draw` until the debug script has taken a screenshot
     // of the one after `settle` frames, and returns it (not ok when none was
     // taken). With `cover`, each draw runs inside a window of the rig's own

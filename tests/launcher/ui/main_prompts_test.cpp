@@ -63,25 +63,21 @@ public:
     lt::GuiRig& rig() { return rig_; }
 
     // Every frame draws the main window inside a covering window of the
-    // test's own that takes no input, so the log of `text` can start there.
+    // test's own that takes no input; with `log`, its text goes to `out`.
     void frame(bool log = false, std::string* out = nullptr) {
-        std::string path = testing::TempDir() + "prompts_text_" + std::to_string(getpid()) + ".log";
-        if (log) std::remove(path.c_str());
-        rig_.frame([&] {
+        auto draw = [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("##prompts_cover", nullptr,
                          ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-            if (log) ImGui::LogToFile(-1, path.c_str());
             draw_launcher_window(&rig_.model(), theme, float(kWidth));
-            if (log) ImGui::LogFinish();
             ImGui::End();
-        });
-        if (log) {
-            *out = lt::read_file(path);
-            std::remove(path.c_str());
-        }
+        };
+        if (log)
+            *out = rig_.logged(draw, false);
+        else
+            rig_.frame(draw);
     }
     void frames(int n) {
         for (int k = 0; k < n; ++k) frame();

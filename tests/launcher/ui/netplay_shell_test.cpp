@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,30 +16,10 @@
 #include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
-#include "tests/launcher/support/scratch.h"
 
 namespace {
 
 LauncherTheme theme() { return launcher_theme_for("nes"); }
-
-// Text drawn by one frame, popups included (ImGui ends a log at a popup's End,
-// which writes out everything before it).
-std::string logged(lt::GuiRig& rig, const lt::DrawFn& draw) {
-    std::string path = testing::TempDir() + "netplay_shell_text_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    rig.frame([&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##np_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        ImGui::LogToFile(-1, path.c_str());
-        draw();
-        ImGui::LogFinish();
-        ImGui::End();
-    });
-    std::string text = lt::read_file(path);
-    std::remove(path.c_str());
-    return text;
-}
 
 void attach(LauncherModel& m, ScriptedNetplay& svc) {
     m.netplay = &svc.ops;
@@ -72,15 +50,15 @@ TEST(NetplayScreens, FooterOffersNetplayOnlyWithAService) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1000, 300));
     LauncherModel& m = rig.model();
-    std::string text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    std::string text = rig.logged([&] { draw_launcher_footer(&m, t); });
     EXPECT_EQ(text.find("NETPLAY"), std::string::npos) << text;
     ScriptedNetplay svc;
     attach(m, svc);
-    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    text = rig.logged([&] { draw_launcher_footer(&m, t); });
     EXPECT_NE(text.find("NETPLAY"), std::string::npos) << text;
     zui_set_screen(&m, LAUNCHER_SCREEN_NETPLAY);
     m.browse_tab = 2;
-    text = logged(rig, [&] { draw_launcher_footer(&m, t); });
+    text = rig.logged([&] { draw_launcher_footer(&m, t); });
     EXPECT_NE(text.find("Host Lobby"), std::string::npos) << "the browser's actions take the bar: " << text;
     EXPECT_EQ(text.find("PLAY"), std::string::npos) << "no PLAY on the browser: " << text;
 }

@@ -472,31 +472,6 @@ TEST(LauncherFonts, FacesTakeTheirCharacterRanges) {
     rebuild_fonts(t, 1.0f);
 }
 
-// The text of one frame, logged to a file: a top-level window's End (the main
-// window, a popup, a tooltip) ends the log, and a file keeps what was written.
-std::string logged_text(lt::GuiRig& rig, const lt::DrawFn& draw) {
-    std::string path = testing::TempDir() + "shell_text_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    rig.frame([&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##shell_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        ImGui::LogToFile(-1, path.c_str());
-        draw();
-        ImGui::LogFinish();
-        ImGui::End();
-    });
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    return text;
-}
-
 // Runs a script of clicks against the main window until it ends.
 void run_window(lt::GuiRig& rig, const LauncherTheme& t, const char* script) {
     dbg_script_load(script);
@@ -558,10 +533,10 @@ TEST(MainWindow, BackAndCreditsAndUnknownScreen) {
     ASSERT_TRUE(rig.open(900, 600));
     current_theme = &t;
     rig.model().screen = LAUNCHER_SCREEN_CREDITS;
-    std::string text = logged_text(rig, [&] { draw_launcher_window(&rig.model(), t, 900); });
+    std::string text = rig.logged([&] { draw_launcher_window(&rig.model(), t, 900); });
     EXPECT_NE(text.find("Credits have not been supplied for this title."), std::string::npos) << text;
     rig.model().screen = 10;
-    text = logged_text(rig, [&] { draw_launcher_window(&rig.model(), t, 900); });
+    text = rig.logged([&] { draw_launcher_window(&rig.model(), t, 900); });
     EXPECT_NE(text.find("PLAY"), std::string::npos) << "header and footer still drawn: " << text;
 }
 
@@ -579,7 +554,7 @@ TEST(LauncherFooter, PlayRunningGameAndDisabledTips) {
     ASSERT_TRUE(rig.open(900, 300));
     LauncherModel& m = rig.model();
     ImVec2 play;
-    std::string text = logged_text(rig, [&] { play = draw_footer(&m, t); });
+    std::string text = rig.logged([&] { play = draw_footer(&m, t); });
     EXPECT_NE(text.find("Skip launcher on boot"), std::string::npos) << text;
     // Hovering the disabled PLAY without content names the content.
     SDL_Event e{};
@@ -587,12 +562,12 @@ TEST(LauncherFooter, PlayRunningGameAndDisabledTips) {
     e.motion.x = int(play.x);
     e.motion.y = int(play.y);
     rig.push(e);
-    logged_text(rig, [&] { draw_footer(&m, t); });
-    text = logged_text(rig, [&] { draw_footer(&m, t); });
+    rig.logged([&] { draw_footer(&m, t); });
+    text = rig.logged([&] { draw_footer(&m, t); });
     EXPECT_NE(text.find("Select a valid ROM first"), std::string::npos) << text;
     LauncherShellState saved = launcher_shell();
     launcher_shell().game_running = 1;
-    text = logged_text(rig, [&] { draw_footer(&m, t); });
+    text = rig.logged([&] { draw_footer(&m, t); });
     EXPECT_NE(text.find("RESUME"), std::string::npos) << text;
     EXPECT_NE(text.find("QUIT GAME"), std::string::npos) << text;
     EXPECT_EQ(text.find("NETPLAY"), std::string::npos) << text;
@@ -675,11 +650,11 @@ TEST(LauncherPrompts, SkipPromptStaysUntilAnswered) {
     std::string text = rig.frame_text([&] { draw_main_window_prompts(&m, t); });
     EXPECT_EQ(text.find("The launcher will no longer appear"), std::string::npos);
     m.skip_launcher_prompt = 1;
-    for (int k = 0; k < 3; ++k) text = logged_text(rig, [&] { draw_main_window_prompts(&m, t); });
+    for (int k = 0; k < 3; ++k) text = rig.logged([&] { draw_main_window_prompts(&m, t); });
     EXPECT_NE(text.find("The launcher will no longer appear"), std::string::npos) << text;
     EXPECT_NE(text.find("Skip on Boot"), std::string::npos) << text;
     m.restore_defaults_prompt = 1;
-    for (int k = 0; k < 3; ++k) text = logged_text(rig, [&] { draw_restore_defaults_prompt(&m, t); });
+    for (int k = 0; k < 3; ++k) text = rig.logged([&] { draw_restore_defaults_prompt(&m, t); });
     EXPECT_NE(text.find("This resets display, audio, controller"), std::string::npos) << text;
 }
 

@@ -18,26 +18,6 @@
 
 namespace {
 
-struct Rect {
-    bool found = false;
-    float x = 0, y = 0, w = 0, h = 0;
-};
-
-// The child region `id` drawn in the last frame (ImGui names a child
-// "<parent>/<id>_<hex id>").
-Rect child_rect(const char* id) {
-    Rect r;
-    std::string want = std::string("/") + id + "_";
-    for (ImGuiWindow* w : GImGui->Windows) {
-        if (!w->Active) continue;
-        std::string name = w->Name;
-        size_t at = name.rfind(want);
-        if (at == std::string::npos || name.size() != at + want.size() + 8) continue;
-        r = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
-    }
-    return r;
-}
-
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
@@ -88,7 +68,7 @@ TEST_F(PakRows, GridColumnsAndHeaders) {
     EXPECT_STREQ(title, "PLAYER 2 - TRANSFER PAK");
     pak_row_title(m, 2, title, sizeof title);
     EXPECT_STREQ(title, "PLAYER 3 - NONE");
-    Rect a = child_rect("pak0"), b = child_rect("pak1");
+    lt::ChildRect a = rig.child_rect("pak0"), b = rig.child_rect("pak1");
     ASSERT_TRUE(a.found && b.found);
     EXPECT_EQ(a.w, 312.0f);
     EXPECT_EQ(b.x, a.x + 312.0f + 16.0f);
@@ -99,7 +79,7 @@ TEST_F(PakRows, GridColumnsAndHeaders) {
             section_draw_tpak(m, t);
             ImGui::EndChild();
         });
-    a = child_rect("pak0"), b = child_rect("pak1");
+    a = rig.child_rect("pak0"), b = rig.child_rect("pak1");
     EXPECT_EQ(a.w, 500.0f);
     EXPECT_EQ(b.x, a.x);
     EXPECT_GE(b.y, a.y + a.h + 16.0f);

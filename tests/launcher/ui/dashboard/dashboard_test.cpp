@@ -33,26 +33,6 @@
 
 namespace {
 
-struct Rect {
-    bool found = false;
-    float x = 0, y = 0, w = 0, h = 0;
-};
-
-// The child region `id` drawn in the last frame (ImGui names a child
-// "<parent>/<id>_<hex id>").
-Rect child_rect(const char* id) {
-    Rect r;
-    std::string want = std::string("/") + id + "_";
-    for (ImGuiWindow* w : GImGui->Windows) {
-        if (!w->Active) continue;
-        std::string name = w->Name;
-        size_t at = name.rfind(want);
-        if (at == std::string::npos || name.size() != at + want.size() + 8) continue;
-        r = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
-    }
-    return r;
-}
-
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // ---- Which sections a console's Dashboard shows ----------------------------
@@ -129,20 +109,20 @@ protected:
 
 TEST_F(MainPage, NarrowBelow820WideFrom820) {
     draw(819);
-    EXPECT_FALSE(child_rect("dash_l").found);
-    EXPECT_FALSE(child_rect("dash_r").found);
-    Rect game = child_rect("game");
+    EXPECT_FALSE(rig.child_rect("dash_l").found);
+    EXPECT_FALSE(rig.child_rect("dash_r").found);
+    lt::ChildRect game = rig.child_rect("game");
     ASSERT_TRUE(game.found);
     EXPECT_FALSE(game_panel_compact);
     EXPECT_GT(game.w, 1000.0f) << "one full-width column";
 
     draw(820);
-    Rect l = child_rect("dash_l"), r = child_rect("dash_r");
+    lt::ChildRect l = rig.child_rect("dash_l"), r = rig.child_rect("dash_r");
     ASSERT_TRUE(l.found && r.found);
     EXPECT_EQ(l.w, 400.0f);
     EXPECT_EQ(r.x, l.x + 400.0f + t.space_md);
     EXPECT_TRUE(game_panel_compact) << "no save section: the game fills its column";
-    EXPECT_EQ(child_rect("game").h, l.h);
+    EXPECT_EQ(rig.child_rect("game").h, l.h);
 }
 
 TEST_F(MainPage, SaveColumnForTwoAndThreePlayers) {
@@ -150,24 +130,24 @@ TEST_F(MainPage, SaveColumnForTwoAndThreePlayers) {
     m->max_players = 2;
     draw(1280);
     EXPECT_FALSE(game_panel_compact);
-    ASSERT_TRUE(child_rect("dash_r").found);
-    EXPECT_FALSE(child_rect("dash_ctrl").found);
+    ASSERT_TRUE(rig.child_rect("dash_r").found);
+    EXPECT_FALSE(rig.child_rect("dash_ctrl").found);
 
     m->max_players = 3;
     m->settings.multitap = 1;
     ASSERT_EQ(zui_active_players(m), 3);
     float free_h = draw(1280);
-    Rect r = child_rect("dash_r"), ctrl = child_rect("dash_ctrl");
+    lt::ChildRect r = rig.child_rect("dash_r"), ctrl = rig.child_rect("dash_ctrl");
     ASSERT_TRUE(r.found && ctrl.found);
     EXPECT_EQ(r.h, std::max(free_h, 80.0f));
     EXPECT_EQ(ctrl.h, std::max(100.0f, free_h - 316.0f));
     // The save section is asked to fill the rest of its column: its card cells
     // take the room left, not their content's height (228).
-    EXPECT_GT(child_rect("mcc0").h, 228.0f);
+    EXPECT_GT(rig.child_rect("mcc0").h, 228.0f);
 
     ASSERT_TRUE(rig.open(1280, 300));
     free_h = draw(1280);
-    EXPECT_EQ(child_rect("dash_ctrl").h, 100.0f);
+    EXPECT_EQ(rig.child_rect("dash_ctrl").h, 100.0f);
 }
 
 TEST_F(MainPage, WithoutGameTheRightColumnStartsAtTheEdge) {
@@ -177,9 +157,9 @@ TEST_F(MainPage, WithoutGameTheRightColumnStartsAtTheEdge) {
     m->profile = &p;
     game_panel_compact = true;
     draw(1280);
-    Rect r = child_rect("dash_r");
+    lt::ChildRect r = rig.child_rect("dash_r");
     ASSERT_TRUE(r.found);
-    EXPECT_FALSE(child_rect("dash_l").found);
+    EXPECT_FALSE(rig.child_rect("dash_l").found);
     EXPECT_EQ(r.x, ImGui::GetStyle().WindowPadding.x);
     EXPECT_TRUE(game_panel_compact) << "kept while the game section is absent";
 
@@ -187,7 +167,7 @@ TEST_F(MainPage, WithoutGameTheRightColumnStartsAtTheEdge) {
     game_panel_height = 0.0f;
     draw(1280);
     EXPECT_GT(game_panel_height, 0.0f) << "stored before anything else";
-    EXPECT_FALSE(child_rect("dash_r").found);
+    EXPECT_FALSE(rig.child_rect("dash_r").found);
 }
 
 // A UTF-8 text cut from the left keeps whole characters and its end.
@@ -239,14 +219,14 @@ protected:
         m->profile = launcher_profile_by_id("nes");
         file_picker_failed = false;
     }
-    std::string draw(float height = 800.0f, Rect* game = nullptr) {
+    std::string draw(float height = 800.0f, lt::ChildRect* game = nullptr) {
         std::string text;
         for (int k = 0; k < 3; ++k)
             text = rig.frame_text([&] {
                 game_panel_height = height;
                 draw_game_panel(m, t, false);
             });
-        if (game) *game = child_rect("game");
+        if (game) *game = rig.child_rect("game");
         return text;
     }
     // Moves the mouse down the panel until the item is hovered, then clicks it.
@@ -301,12 +281,12 @@ TEST_F(GamePanel, PictureOnlyFrom96PointsLeft) {
     lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
     float pad = 2.0f * ImGui::GetStyle().WindowPadding.y;
     float reserve = 198.0f + 84.0f;  // the built-in browser's row shows
-    Rect with, without;
+    lt::ChildRect with, without;
     draw(reserve + pad + 96.0f, &with);
     draw(reserve + pad + 95.0f, &without);
     ASSERT_TRUE(with.found && without.found);
     EXPECT_GE(with.h - without.h, 96.0f + 10.0f - 0.5f) << "the picture and the space after it";
-    Rect tall;
+    lt::ChildRect tall;
     draw(5000.0f, &tall);
     EXPECT_LE(tall.h - without.h, 368.0f + 10.0f + 2.0f * ImGui::GetStyle().ItemSpacing.y + 0.5f) << "at most 368";
 }

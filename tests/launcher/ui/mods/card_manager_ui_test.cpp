@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,27 +30,6 @@ void two_cards(TestCardService& svc) {
 
 void refresh_panes() { card_service_call(CARD_OP_BACKUP_PRIMARY, 0, 0, 0, "/b", false); }
 
-std::string logged(lt::GuiRig& rig, LauncherModel* m) {
-    std::string path = testing::TempDir() + "card_manager_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    rig.frame([&] {
-        ImGui::Begin("##cards", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::LogToFile(-1, path.c_str());
-        card_manager_draw(m);
-        ImGui::LogFinish();
-        ImGui::End();
-    });
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    return text;
-}
-
 TEST(CardManagerUi, PanesAndUnsavedDialog) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1280, 800));
@@ -63,7 +40,7 @@ TEST(CardManagerUi, PanesAndUnsavedDialog) {
     card_manager_reset();
     ASSERT_TRUE(card_manager_open(&m, "/cards/one.mcd", "/cards/two.mcd"));
     std::string text;
-    for (int k = 0; k < 3; k++) text = logged(rig, &m);
+    for (int k = 0; k < 3; k++) text = rig.logged([&] { card_manager_draw(&m); });
     EXPECT_NE(text.find("Drag or copy saves"), std::string::npos) << text;
     EXPECT_NE(text.find("Memory Card 2"), std::string::npos) << text;
     EXPECT_NE(text.find("KESTROVA SAVE"), std::string::npos) << text;
@@ -72,7 +49,7 @@ TEST(CardManagerUi, PanesAndUnsavedDialog) {
     refresh_panes();
     card_manager().continuation = CardContinuation{3, 0, {}, nullptr, false};
     card_manager_resume_pending();
-    for (int k = 0; k < 3; k++) text = logged(rig, &m);
+    for (int k = 0; k < 3; k++) text = rig.logged([&] { card_manager_draw(&m); });
     EXPECT_NE(text.find("Memory Card 2 has unsaved changes."), std::string::npos) << text;
     EXPECT_TRUE(card_manager().manager_open);
     card_manager_reset();

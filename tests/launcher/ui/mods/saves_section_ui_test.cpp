@@ -57,23 +57,6 @@ TEST(SavesSectionUi, ButtonBatteryBlockAndSlotCells) {
     EXPECT_EQ(text.find("no save yet"), std::string::npos) << text;
 }
 
-// A cell's outer child by its id, as (found, x, y, width, height).
-struct Cell {
-    bool found = false;
-    float x = 0, y = 0, w = 0, h = 0;
-};
-Cell cell(const char* id) {
-    Cell c;
-    std::string want = std::string("/") + id + "_";
-    for (ImGuiWindow* w : GImGui->Windows) {
-        std::string name = w->Name;
-        size_t at = name.rfind(want);
-        if (!w->Active || at == std::string::npos || name.size() != at + want.size() + 8) continue;
-        c = {true, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y};
-    }
-    return c;
-}
-
 // Two card slots and the Quick Mods cell: stacked in a narrow area, side by
 // side in a wide one; the Quick Mods cell is 250 tall and slot cells fill the
 // column's height only when the main page asks and there is room for it.
@@ -103,7 +86,7 @@ TEST(SavesSectionUi, QuickModsCellAndFillMode) {
         m.quick_mods_offered = 1;
         for (int k = 0; k < 2; ++k)
             rig.frame_text([&] { section_draw_save_placed(&m, t, LauncherSectionLayout{c.fill_asked}); });
-        Cell a = cell("mcc0"), b = cell("mcc1"), q = cell("mcc2");
+        lt::ChildRect a = rig.child_rect("mcc0"), b = rig.child_rect("mcc1"), q = rig.child_rect("mcc2");
         ASSERT_TRUE(a.found && b.found && q.found);
         EXPECT_EQ(q.h, 250.0f);
         if (c.side_by_side) {
@@ -141,8 +124,8 @@ TEST(SavesSectionUi, QuickModsCellOfferedByTheHostDescription) {
         m.profile = &profile;
         m.card_service = nullptr;
         for (int k = 0; k < 2; ++k) rig.frame_text([&] { section_draw_save(&m, t); });
-        EXPECT_TRUE(cell("mcc0").found && cell("mcc1").found);
-        EXPECT_EQ(cell("mcc2").found, offered != 0);
+        EXPECT_TRUE(rig.child_rect("mcc0").found && rig.child_rect("mcc1").found);
+        EXPECT_EQ(rig.child_rect("mcc2").found, offered != 0);
     }
 }
 

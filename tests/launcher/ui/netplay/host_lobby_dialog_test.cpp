@@ -6,7 +6,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -80,30 +79,30 @@ public:
     }
     LauncherModel& m() { return rig.model(); }
 
-    // Every frame draws the dialog inside a covering window of the test's own.
-    void frame(const char* log_path = nullptr) {
-        rig.frame([&] {
+    // Every frame draws the dialog inside a covering window of the test's own;
+    // with `out`, the frame's text goes there.
+    void frame(std::string* out = nullptr) {
+        auto draw = [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("##host_cover", nullptr,
                          ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-            if (log_path) ImGui::LogToFile(-1, log_path);
             draw_host_lobby_dialog(&rig.model(), theme);
-            if (log_path) ImGui::LogFinish();
             ImGui::End();
-        });
+        };
+        if (out)
+            *out = rig.logged(draw, false);
+        else
+            rig.frame(draw);
     }
     void frames(int n) {
         for (int k = 0; k < n; ++k) frame();
     }
     // The text of one frame, up to the end of the first popup drawn.
     std::string text() {
-        std::string path = testing::TempDir() + "host_lobby_" + std::to_string(getpid()) + ".log";
-        std::remove(path.c_str());
-        frame(path.c_str());
-        std::string t = lt::read_file(path);
-        std::remove(path.c_str());
+        std::string t;
+        frame(&t);
         return t;
     }
 

@@ -6,7 +6,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,32 +27,11 @@ namespace {
 
 LauncherTheme theme() { return launcher_theme_for("nes"); }
 
-// Text drawn by one frame, popups included (ImGui ends a log at a popup's End,
-// which writes out everything before it).
-std::string logged(lt::GuiRig& rig, const lt::DrawFn& draw) {
-    std::string path = testing::TempDir() + "netplay_text_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    rig.frame([&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##np_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        ImGui::LogToFile(-1, path.c_str());
-        draw();
-        ImGui::LogFinish();
-        ImGui::End();
-    });
-    std::string text = lt::read_file(path);
-    std::remove(path.c_str());
-    return text;
-}
-
-// Draws inside the same covering window as `logged` (so popups opened there
-// stay open), without logging.
+// Draws inside the rig's covering window, the one `logged` reads in (so popups
+// opened there stay open), without logging.
 lt::DrawFn in_window(const lt::DrawFn& draw) {
     return [draw] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##np_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        lt::GuiRig::begin_cover();
         draw();
         ImGui::End();
     };
@@ -143,21 +121,21 @@ TEST(NetplayScreens, PlayModeCardsFollowTheService) {
     zui_set_screen(&m, LAUNCHER_SCREEN_PLAY_MODE);
     auto draw = [&] { draw_netplay_mode_screen(&m, t); };
     // No service: Online is greyed and a click on it changes nothing.
-    std::string text = logged(rig, draw);
+    std::string text = rig.logged(draw);
     EXPECT_NE(text.find("Online play is not available in this build."), std::string::npos) << text;
     click(rig, in_window(draw), ImVec2(8.0f + 420.0f + 24.0f + 200.0f, 150.0f));
     EXPECT_EQ(m.screen, LAUNCHER_SCREEN_PLAY_MODE);
     // Signed out: Online leads to sign-in; signed in: to the browser.
     ScriptedNetplay svc;
     attach(m, svc);
-    text = logged(rig, draw);
+    text = rig.logged(draw);
     EXPECT_NE(text.find("Find players on the lobby server."), std::string::npos) << text;
     click(rig, in_window(draw), ImVec2(8.0f + 420.0f + 24.0f + 200.0f, 150.0f));
     EXPECT_EQ(m.screen, LAUNCHER_SCREEN_SIGN_IN);
     zui_set_screen(&m, LAUNCHER_SCREEN_PLAY_MODE);
     svc.sign_state = 2;
     svc.account = "Ann";
-    text = logged(rig, draw);
+    text = rig.logged(draw);
     EXPECT_NE(text.find("Signed in as"), std::string::npos) << text;
     click(rig, in_window(draw), ImVec2(8.0f + 420.0f + 24.0f + 200.0f, 150.0f));
     EXPECT_EQ(m.screen, LAUNCHER_SCREEN_NETPLAY);
@@ -183,28 +161,28 @@ TEST(NetplayScreens, SavedSignInChecksForFiveSecondsAndRetryAfterTen) {
     svc.sign_state = 1;
     auto mode = [&] { draw_netplay_mode_screen(&m, t); };
     fake_now = 100.0;
-    logged(rig, mode);
+    rig.logged(mode);
     fake_now = 103.0;
-    std::string text = logged(rig, mode);
+    std::string text = rig.logged(mode);
     EXPECT_NE(text.find("Checking your saved sign-in…"), std::string::npos) << text;
     EXPECT_EQ(text.find("Find players"), std::string::npos) << text;
     fake_now = 105.5;
-    text = logged(rig, mode);
+    text = rig.logged(mode);
     EXPECT_NE(text.find("Find players on the lobby server."), std::string::npos) << text;
     EXPECT_NE(text.find("Still checking your saved sign-in. Online play requires sign-in."), std::string::npos) << text;
     // The sign-in screen offers a retry only after ten seconds of waiting.
     auto sign_in = [&] { draw_sign_in_screen(&m, t); };
     fake_now = 200.0;
-    text = logged(rig, sign_in);
+    text = rig.logged(sign_in);
     EXPECT_NE(text.find("Waiting for Discord…"), std::string::npos) << text;
     EXPECT_EQ(text.find("Retry Discord Sign In"), std::string::npos) << text;
     fake_now = 210.5;
-    text = logged(rig, sign_in);
+    text = rig.logged(sign_in);
     EXPECT_NE(text.find("Retry Discord Sign In"), std::string::npos) << text;
     svc.sign_state = 0;  // leaving the wait resets it
-    logged(rig, sign_in);
+    rig.logged(sign_in);
     svc.sign_state = 1;
-    text = logged(rig, sign_in);
+    text = rig.logged(sign_in);
     EXPECT_EQ(text.find("Retry Discord Sign In"), std::string::npos) << text;
     netplay_ui_clock_for_tests(nullptr);
 }
@@ -219,12 +197,12 @@ TEST(NetplayScreens, BrowserListsLobbiesAndStartsBrowsingOnce) {
     std::strcpy(m.settings.player_name, "Ann");
     m.browse_tab = 1;
     m.browse_started = 0;
-    std::string text = logged(rig, [&] { draw_lobby_browser_screen(&m, t); });
+    std::string text = rig.logged([&] { draw_lobby_browser_screen(&m, t); });
     EXPECT_NE(text.find("No lobbies yet - host one."), std::string::npos) << text;
     EXPECT_EQ(svc.count("set_browse_mode:1"), 2);
     EXPECT_EQ(svc.count("refresh_lobbies"), 1);
     svc.lobbies.push_back(ScriptedNetplay::lobby("lan:10.0.0.5:7777", "Den %s%n", 1, 2, 1));
-    text = logged(rig, [&] { draw_lobby_browser_screen(&m, t); });
+    text = rig.logged([&] { draw_lobby_browser_screen(&m, t); });
     EXPECT_NE(text.find("Den %s%n  [locked]"), std::string::npos) << "names are drawn as they are: " << text;
     EXPECT_EQ(svc.count("refresh_lobbies"), 1) << "browsing starts once per entry";
 }
@@ -242,7 +220,7 @@ TEST(NetplayScreens, BrowserFooterByWidth) {
         ScriptedNetplay svc;
         attach(m, svc);
         m.browse_tab = 1;
-        std::string text = logged(rig, [&] {
+        std::string text = rig.logged([&] {
             ImVec2 p = ImGui::GetCursorScreenPos();
             draw_lobby_browser_actions(&m, t, p.x, p.y, float(c.width));
         });
@@ -305,7 +283,7 @@ TEST(NetplayScreens, YourDisplayChoosesTheLobbyIndexOnEveryScreen) {
             at = ImGui::GetCursorScreenPos();
             c.draw(&m, room.t);
         };
-        std::string text = logged(room.rig, body);
+        std::string text = room.rig.logged(body);
         EXPECT_NE(text.find("Your display"), std::string::npos) << text;
         EXPECT_NE(text.find("Wide %s##x"), std::string::npos) << "the chosen size as its preview: " << text;
         EXPECT_EQ(text.find("Compact"), std::string::npos) << text;
@@ -315,7 +293,7 @@ TEST(NetplayScreens, YourDisplayChoosesTheLobbyIndexOnEveryScreen) {
         mouse_move(room.rig, at.x + 100.0f, at.y + fh * 0.5f);
         room.rig.frame(draw);
         room.rig.frame(draw);
-        text = logged(room.rig, body);
+        text = room.rig.logged(body);
         EXPECT_NE(text.find("Only changes your view. Other players can use a different size."), std::string::npos)
             << text;
 
@@ -326,12 +304,12 @@ TEST(NetplayScreens, YourDisplayChoosesTheLobbyIndexOnEveryScreen) {
         ImVec2 first = list->DC.CursorStartPos;
         click(room.rig, draw, ImVec2(first.x + 20.0f, first.y + step * 2.0f + ImGui::GetTextLineHeight() * 0.5f));
         EXPECT_EQ(m.settings.lobby_mode, 2) << "choosing Tall writes its index";
-        text = logged(room.rig, body);
+        text = room.rig.logged(body);
         EXPECT_NE(text.find("Tall"), std::string::npos) << text;
 
         // One size is no choice.
         m.lobby_kind_count = 1;
-        text = logged(room.rig, body);
+        text = room.rig.logged(body);
         EXPECT_EQ(text.find("Your display"), std::string::npos) << text;
     }
 }
@@ -374,7 +352,7 @@ TEST(LobbyRoom, LinkedConsolesNoticeAndSwapCooldown) {
     room.svc.ops.lobby_kind = [](void*) -> int32_t { return 1; };
     room.svc.members.push_back(ScriptedNetplay::member(0, "Hana", 30, 0, 1));
     room.svc.members.push_back(ScriptedNetplay::member(1, "Me", 0, 1));
-    std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    std::string text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_NE(text.find("Console B is empty — the match will start as a standard 2-player race."), std::string::npos)
         << text;
     // A seat request opens "Swap seats?"; keeping the seat declines the next
@@ -389,8 +367,8 @@ TEST(LobbyRoom, LinkedConsolesNoticeAndSwapCooldown) {
     };
     room.svc.ops.answer_swap = [](void* c, int32_t a) { ScriptedNetplay::me(c)->log("answer_swap:" + std::to_string(a)); };
     requests = 1;
-    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
-    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
+    text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_NE(text.find("Hana wants to swap seats with you."), std::string::npos) << text;
     EXPECT_NE(text.find("They are in P1; you would move there."), std::string::npos) << text;
     ImGuiWindow* w = ImGui::FindWindowByName("Swap seats?");
@@ -401,7 +379,7 @@ TEST(LobbyRoom, LinkedConsolesNoticeAndSwapCooldown) {
     click(room.rig, room.draw, keep);
     EXPECT_EQ(room.svc.count("answer_swap:0"), 1);
     requests = 1;
-    text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_EQ(room.svc.count("answer_swap:0"), 2) << "declined without a dialog";
     EXPECT_NE(text.find("Declining seat requests for another"), std::string::npos) << text;
 }
@@ -414,7 +392,7 @@ TEST(LobbyRoom, LeavingShowsOnceAndPlayWaitsForAPlayer) {
     build_lobby_view(room.m, &room.svc.ops, &v);
     EXPECT_STREQ(netplay_lobby_play_block(v), "Waiting for another player to join");
     room.svc.in_lobby_flag = 0;
-    std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+    std::string text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
     EXPECT_NE(text.find("Leaving lobby…"), std::string::npos) << text;
 }
 
@@ -444,12 +422,12 @@ TEST(LobbyRoom, GameRomNeededNamesTheGameAndWaitsForTheBrowser) {
         std::strcpy(room.m->file_name, c.file);
         room.m->verdict = CONTENT_UNREADABLE;
         builtin_picker.open = true;
-        std::string text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
-        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        std::string text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
+        text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
         EXPECT_EQ(text.find("Every player runs"), std::string::npos) << "not over the browser: " << text;
         builtin_picker_reset();
-        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
-        text = logged(room.rig, [&] { draw_lobby_room_screen(room.m, room.t); });
+        text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
+        text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
         EXPECT_NE(text.find(c.expect), std::string::npos) << text;
         if (c.not_copy) {
             EXPECT_NE(text.find(c.not_copy), std::string::npos) << text;
@@ -483,13 +461,13 @@ TEST(ChatPanel, BlockedLinesHideAndTheLogStillScrolls) {
         draw_chat_panel(&m, t, ops, "lobby_chat", "CHAT", "empty", "hint", "Chat is not available in this room.", input,
                         &seen, &refocus);
     };
-    std::string text = logged(rig, draw);
+    std::string text = rig.logged(draw);
     EXPECT_NE(text.find("hello there"), std::string::npos) << text;
     EXPECT_NE(text.find("hi %s"), std::string::npos) << text;
     EXPECT_EQ(text.find("rude words"), std::string::npos) << text;
     EXPECT_EQ(seen, 3);
     svc.lobby_chat.push_back(ScriptedNetplay::chat("Troll", "acct-bad", "more", 4));
-    logged(rig, draw);
+    rig.logged(draw);
     EXPECT_EQ(seen, 4) << "the newest line moves the log even when hidden";
     // Sending: spaces only send nothing; a refusal keeps the text.
     std::strcpy(input, "   ");
@@ -523,12 +501,12 @@ TEST(LobbyDialogs, JoinDirectAndModerationList) {
     ScriptedNetplay svc;
     attach(m, svc);
     m.moderation_list_open = 1;
-    std::string text = logged(rig, [&] { draw_netplay_dialogs(&m, t); });
-    text = logged(rig, [&] { draw_netplay_dialogs(&m, t); });
+    std::string text = rig.logged([&] { draw_netplay_dialogs(&m, t); });
+    text = rig.logged([&] { draw_netplay_dialogs(&m, t); });
     EXPECT_NE(text.find("One"), std::string::npos) << text;
     EXPECT_NE(text.find("Blocked"), std::string::npos) << text;
     moderation_set("acct-1", "One", MODERATION_NONE);
-    text = logged(rig, [&] { draw_netplay_dialogs(&m, t); });
+    text = rig.logged([&] { draw_netplay_dialogs(&m, t); });
     EXPECT_EQ(text.find("One"), std::string::npos) << text;
     EXPECT_NE(lt::read_file(dir.file("moderation.ini")).find("acct-2"), std::string::npos);
     EXPECT_EQ(lt::read_file(dir.file("moderation.ini")).find("acct-1"), std::string::npos);
@@ -585,14 +563,14 @@ TEST(LobbyDialogs, LobbySettingsSplitsTheLanAddressAndAsksThePublicOneOnce) {
     m.lobby_is_lan = 1;
     std::strcpy(m.lan_lobby_address, "192.168.1.20");
     m.room_info_open = 1;
-    std::string text = logged(rig, [&] { draw_lobby_room_screen(&m, t); });
-    text = logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    std::string text = rig.logged([&] { draw_lobby_room_screen(&m, t); });
+    text = rig.logged([&] { draw_lobby_room_screen(&m, t); });
     EXPECT_NE(text.find("LAN IP Address"), std::string::npos) << text;
     EXPECT_STREQ(m.public_address, "203.0.113.7");
     m.room_info_open = 0;
-    logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    rig.logged([&] { draw_lobby_room_screen(&m, t); });
     m.room_info_open = 1;
-    logged(rig, [&] { draw_lobby_room_screen(&m, t); });
+    rig.logged([&] { draw_lobby_room_screen(&m, t); });
     EXPECT_EQ(asked, 1) << "asked once per launcher run";
 }
 
@@ -608,7 +586,7 @@ TEST(PlayerMenu, ReportSendsOnceAndKeepsTheNoteOnFailure) {
     std::strcpy(m.report_target, "Troll");
     std::strcpy(m.report_note, "spam links");
     m.report_reason = 9;
-    std::string text = logged(rig, [&] { draw_report_dialog(&m, t); });
+    std::string text = rig.logged([&] { draw_report_dialog(&m, t); });
     EXPECT_NE(text.find("Reporting a message from"), std::string::npos) << text;
     EXPECT_EQ(m.report_reason, 0) << "an index past the list becomes the first reason";
     m.report_reason = 4;
@@ -645,21 +623,21 @@ TEST(Automatch, OfferOpensOnceAndLapses) {
     ScriptedNetplay svc;
     attach(m, svc);
     svc.automatch = 2;
-    std::string text = logged(rig, [&] { draw_automatch_dialogs(&m, t); });
-    text = logged(rig, [&] { draw_automatch_dialogs(&m, t); });
+    std::string text = rig.logged([&] { draw_automatch_dialogs(&m, t); });
+    text = rig.logged([&] { draw_automatch_dialogs(&m, t); });
     EXPECT_NE(text.find("An opponent is ready."), std::string::npos) << text;
     EXPECT_EQ(m.match_offer_seen, 1);
     svc.has_offer = true;
     std::strcpy(svc.offer.opponent, "Rival");
     svc.offer.seconds_left = 4;
     svc.offer.latency_ms = -1;
-    text = logged(rig, [&] { draw_automatch_dialogs(&m, t); });
+    text = rig.logged([&] { draw_automatch_dialogs(&m, t); });
     EXPECT_NE(text.find("Auto-declines in 4s"), std::string::npos) << text;
     EXPECT_NE(text.find("Estimated latency: unknown"), std::string::npos) << text;
     svc.automatch = 1;
-    logged(rig, [&] { draw_automatch_dialogs(&m, t); });
+    rig.logged([&] { draw_automatch_dialogs(&m, t); });
     EXPECT_EQ(m.match_offer_seen, 0);
-    text = logged(rig, [&] { draw_automatch_dialogs(&m, t); });
+    text = rig.logged([&] { draw_automatch_dialogs(&m, t); });
     EXPECT_EQ(text.find("Rival"), std::string::npos) << text;
 }
 

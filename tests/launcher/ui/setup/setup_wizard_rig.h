@@ -1,6 +1,6 @@
 // The setup wizard on the GUI rig for its tests: a host description over the
-// stub jobs, the wizard drawn inside a covering window of the test's own, its
-// text read back from ImGui's log, its buttons found and clicked.
+// stub jobs, the wizard drawn inside the rig's covering window, its text read
+// back from ImGui's log, its buttons found and clicked.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -45,31 +45,6 @@ inline void observe(const char* id, float x, float y, float w, float h) { g_butt
 
 using Tweak = std::function<void(ZindelLauncherCGameDesc&)>;
 
-inline void begin_cover() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("##wiz_text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
-}
-
-// Text drawn by one frame, popups included (ImGui ends a log at a popup's or
-// tooltip's End, which writes out everything before it), inside a covering
-// window of the test's own, the same every frame so the popups keep their ids.
-inline std::string logged(GuiRig& rig, const DrawFn& draw) {
-    std::string path = testing::TempDir() + "wizard_text_" + std::to_string(getpid()) + ".log";
-    std::remove(path.c_str());
-    rig.frame([&] {
-        begin_cover();
-        ImGui::LogToFile(-1, path.c_str());
-        draw();
-        ImGui::LogFinish();
-        ImGui::End();
-    });
-    std::string text = lt::read_file(path);
-    std::remove(path.c_str());
-    return text;
-}
-
 // A wizard over the stub jobs: the host description is the stub's with the
 // system name and BIOS need of the case; setup is pending.
 class Wizard {
@@ -106,10 +81,11 @@ public:
         return true;
     }
     LauncherModel& m() { return rig.model(); }
-    // The draw as every frame of these tests makes it: inside the covering
-    // window `logged` uses, so the popup keeps its id between the two.
+    // The draw as every frame of these tests makes it: inside the rig's
+    // covering window, the one its `logged` uses, so the popup keeps its id
+    // between the two.
     void draw_frame() {
-        begin_cover();
+        GuiRig::begin_cover();
         draw_setup_wizard_modal(&m(), theme);
         ImGui::End();
     }
@@ -120,7 +96,7 @@ public:
     std::string text() {
         g_buttons.clear();
         frames(2);
-        return logged(rig, [this] { draw_setup_wizard_modal(&m(), theme); });
+        return rig.logged([this] { draw_setup_wizard_modal(&m(), theme); });
     }
     // Moves the mouse over a button and reads the frame (a tooltip ends the reading).
     std::string hover_text(const std::string& id) {
@@ -129,7 +105,7 @@ public:
         Rect r = g_buttons[id];
         move_to(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
         frames(2);
-        return logged(rig, [this] { draw_setup_wizard_modal(&m(), theme); });
+        return rig.logged([this] { draw_setup_wizard_modal(&m(), theme); });
     }
     void move_to(float x, float y) {
         SDL_Event e{};

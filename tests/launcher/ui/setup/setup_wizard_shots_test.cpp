@@ -123,7 +123,7 @@ TEST(WizardShots, GatedDiscPrepareShowsHalfFilledProgressThenItsOutcome) {
         JobCallbackStub::wait_reached(1);
         lt::PngPicture pic = shot(w);
         ASSERT_TRUE(pic.ok());
-        std::string text = lt::logged(w.rig, [&] { draw_setup_wizard_modal(&w.m(), w.theme); });
+        std::string text = w.rig.logged([&] { draw_setup_wizard_modal(&w.m(), w.theme); });
         EXPECT_TRUE(has(text, "Setup progress")) << text;
         EXPECT_TRUE(has(text, "Converting track 1")) << text;
 

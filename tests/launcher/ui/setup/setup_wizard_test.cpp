@@ -36,10 +36,8 @@ namespace {
 using lt::has;
 using lt::Tweak;
 using lt::Wizard;
-using lt::begin_cover;
 using lt::blank;
 using lt::g_buttons;
-using lt::logged;
 
 // ---- Pages and texts ------------------------------------------------------
 
@@ -367,7 +365,7 @@ TEST(SetupWizard, ReopensWhilePendingSoOnlyQuitLeaves) {
     w.text();
     // Something closes every popup (as Escape on a popup would).
     w.rig.frame([&] {
-        begin_cover();
+        lt::GuiRig::begin_cover();
         ImGui::ClosePopupToLevel(0, false);
         ImGui::End();
     });
@@ -558,9 +556,9 @@ TEST(ToolchainPage, InstallFromZipShowsProgressThenTheMainPage) {
 // The progress window alone, for a model state.
 std::string progress_text(Wizard& w) {
     auto draw = [&] { draw_setup_progress_modal(&w.m(), w.theme); };
-    logged(w.rig, draw);
-    logged(w.rig, draw);
-    return logged(w.rig, draw);
+    w.rig.logged(draw);
+    w.rig.logged(draw);
+    return w.rig.logged(draw);
 }
 
 TEST(SetupProgress, HeadingFallbacksAndStatusColour) {
