@@ -27,11 +27,14 @@ u64 ppu_run_dots;
 
 namespace {
 
-#include "core/ppu_render_line_run.inc"
-#include "core/ppu_render_modes.inc"
-#include "core/ppu_render_reference.inc"
+// The parts build on one another: kept in this order.
+// clang-format off
 #include "core/ppu_render_shared.inc"
+#include "core/ppu_render_reference.inc"
+#include "core/ppu_render_modes.inc"
+#include "core/ppu_render_line_run.inc"
 #include "core/ppu_render_spans.inc"
+// clang-format on
 
 }  // namespace
 
