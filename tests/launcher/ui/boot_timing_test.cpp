@@ -32,15 +32,16 @@ TEST(BootTiming, MarksInOrderWhenAskedFor) {
         const char* tvq;
         bool on;
     };
-    const TimingCase cases[] = {{nullptr, "1", true}, {"yes", nullptr, true}, {"", "1", true},
-                                {nullptr, "0", false}, {"0", "1", false}, {nullptr, nullptr, false}};
+    const TimingCase cases[] = {{nullptr, "1", true},  {"yes", nullptr, true}, {"", "1", true},
+                                {nullptr, "0", false}, {"0", "1", false},      {nullptr, nullptr, false}};
     for (const TimingCase& c : cases) {
         lt::ScriptRun run;
         lt::RunOutput out = run.run(KESTROVA_FIXTURE_HOST, "quit", {"--test-backend"},
                                     {{"PSX_LAUNCHER_BOOT_TIMING", c.psx}, {"TVQ_BOOT_TIMING", c.tvq}});
         ASSERT_EQ(out.code, 0) << out.err;
         EXPECT_EQ(marks(out.err), c.on ? run_marks : std::vector<std::string>{})
-            << (c.psx ? c.psx : "-") << "/" << (c.tvq ? c.tvq : "-") << "\n" << out.err;
+            << (c.psx ? c.psx : "-") << "/" << (c.tvq ? c.tvq : "-") << "\n"
+            << out.err;
     }
 }
 

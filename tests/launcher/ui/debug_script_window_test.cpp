@@ -25,8 +25,7 @@ TEST(DebugScript, KeysAndPadButtonsReleaseAFrameLater) {
     int frame = 0, escape_presses = 0;
     std::vector<Seen> seen;
     rig.on_event = [&](SDL_Event* e) {
-        if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP)
-            seen.push_back({e->type, frame, int(e->key.keysym.sym)});
+        if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) seen.push_back({e->type, frame, int(e->key.keysym.sym)});
         if (e->type == SDL_CONTROLLERBUTTONDOWN || e->type == SDL_CONTROLLERBUTTONUP)
             seen.push_back({e->type, frame, int(e->cbutton.which) * 100 + e->cbutton.button});
         return false;

@@ -20,10 +20,10 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/mod_values.h"
-#include "launcher/ui/shell/frame_loop.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/kit/pending.h"
 #include "launcher/ui/kit/platform.h"
+#include "launcher/ui/shell/frame_loop.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/mods/test_mod_provider.h"
 
 namespace {

@@ -33,8 +33,8 @@ TEST(GuiHost, ClickPressesAButtonInLogicalUnits) {
     const ClickCase cases[] = {
         {nullptr, "wait:1;click:50,30;wait:3;quit", 1},
         {nullptr, "wait:1;click:300,200;wait:3;quit", 0},
-        {"2", "wait:1;click:100,60;wait:3;quit", 1},   // window (100, 60) is logical (50, 30)
-        {"2", "wait:1;click:50,30;wait:3;quit", 0},    // logical (25, 15): beside the button
+        {"2", "wait:1;click:100,60;wait:3;quit", 1},  // window (100, 60) is logical (50, 30)
+        {"2", "wait:1;click:50,30;wait:3;quit", 0},   // logical (25, 15): beside the button
     };
     for (const ClickCase& c : cases) {
         lt::EnvVar force("TVQ_FORCE_SCALE", c.force_scale);
@@ -157,9 +157,9 @@ TEST(GuiHost, ScreenshotShowsTheFrameTheRightWayUp) {
         rig.run(red_on_top, 60);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("[dbg] shot FAILED -> " + missing + "\n"), std::string::npos) << err;
-        EXPECT_NE(err.find("[dbg] shot -> " + shot + " (" + std::to_string(c.width) + "x" +
-                           std::to_string(c.height) + ")\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            err.find("[dbg] shot -> " + shot + " (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")\n"),
+            std::string::npos)
             << "the script went on after the failed shot: " << err;
         lt::PngPicture pic = lt::png_load(shot);
         ASSERT_EQ(pic.width, c.width);

@@ -117,7 +117,8 @@ TEST_F(LauncherEntry, ScreenshotOfTheThemeBackdrop) {
         const char* fixture;
         LauncherColour bg;
     };
-    for (const ShotCase& c : {ShotCase{"nes", launcher_theme_for("nes").bg}, ShotCase{"n64", launcher_theme_for("n64").bg}}) {
+    for (const ShotCase& c :
+         {ShotCase{"nes", launcher_theme_for("nes").bg}, ShotCase{"n64", launcher_theme_for("n64").bg}}) {
         lt::ScriptRun run;
         std::string shot = run.dir().file("s.png");
         lt::RunOutput out =

@@ -51,8 +51,8 @@ std::vector<std::string> at_end(std::vector<std::string> keys) {
 
 // xdotool's steps after it has found and focused the window titled `title`.
 std::vector<std::string> on_window(const char* title, std::vector<std::string> keys) {
-    std::vector<std::string> a = {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync",
-                                  "sleep", "0.5"};
+    std::vector<std::string> a = {"search",      "--sync", "--onlyvisible", "--name", title,
+                                  "windowfocus", "--sync", "sleep",         "0.5"};
     a.insert(a.end(), keys.begin(), keys.end());
     return a;
 }
@@ -101,8 +101,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         for (int i = 0; i < 5; ++i) rig.frame(draw);
     };
 
-    const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1", "keyup", "BackSpace",
-                                             "sleep", "0.3"};
+    const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1",
+                                             "keyup",   "BackSpace", "sleep", "0.3"};
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -113,9 +113,10 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         {"another 100 ms press", tap100, "abcdefghijklmnopqrstuvwxy"},
         {"a third 100 ms press", tap100, "abcdefghijklmnopqrstuvwxy"},
         {"ten 100 ms presses", repeated(tap100, 10), "abcdefghijklmnop"},
-        {"a burst of 15", {"key", "--delay", "8", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
-                           "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
-                           "BackSpace", "BackSpace", "BackSpace"},
+        {"a burst of 15",
+         {"key", "--delay", "8", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+          "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+          "BackSpace"},
          "abcdefghijk"},
         {"a quick Ctrl+A, then x",
          {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "sleep", "0.3", "type", "x"},
@@ -149,7 +150,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     // the delay set to 300 ms and 10 repeats a second, a 1.2 s hold deletes
     // the press and about nine repeats, far from what a frame-paced repeat
     // of 20 a second would take.
-    lt::RunOutput rate = lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
+    lt::RunOutput rate =
+        lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
     refill();
     pid_t tool = start_xdotool(
@@ -168,6 +170,7 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
 // launcher closes by itself after its frame budget (result 1).
 TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    // clang-format off
     for (const char* key : {"Return", "KP_Enter"}) {
         lt::TempDir dir;
         // A cartridge image by its header: the fixture's launcher verifies no digest.
@@ -190,19 +193,19 @@ TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
         EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
         EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
     }
+    // clang-format on
 }
 
 // The description the game window gives the launcher, for a content path.
 const ZindelLauncherCGameDesc* bridge_desc(const std::string& config, const char* content) {
     static const ZindelLauncherCGameDesc* seen = nullptr;
-    static const LauncherEntryOps ops = {
-        nullptr,
-        [](void*, const char*, LauncherSettings*, const ZindelLauncherCGameDesc* d, const char*, const char*, char*,
-           int) {
-            seen = d;
-            return 1;
-        },
-        nullptr};
+    static const LauncherEntryOps ops = {nullptr,
+                                         [](void*, const char*, LauncherSettings*, const ZindelLauncherCGameDesc* d,
+                                            const char*, const char*, char*, int) {
+                                             seen = d;
+                                             return 1;
+                                         },
+                                         nullptr};
     launcher_entry_install(&ops);
     static RuntimeSettings settings;
     runtime_settings_reset(&settings);

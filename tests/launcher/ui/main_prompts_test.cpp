@@ -18,8 +18,8 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/selection.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/stubs/job_callbacks_stub.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
@@ -221,9 +221,10 @@ TEST(MainPagePrompts, PlayWithAnUnbuiltBiosAsksAndEachAnswerActs) {
             EXPECT_TRUE(has(text, "Build my BIOS")) << text;
             EXPECT_FALSE(has(text, "Generate & rebuild\xE2\x80\xA6")) << text;
         } else {
-            EXPECT_TRUE(has(text, "The selected retail BIOS is not compiled into this build. Generate & rebuild with "
-                                  "it (same disc and toolchain), switch to OpenBIOS to Play without rebuilding, or "
-                                  "cancel and keep the current selection."))
+            EXPECT_TRUE(has(text,
+                            "The selected retail BIOS is not compiled into this build. Generate & rebuild with "
+                            "it (same disc and toolchain), switch to OpenBIOS to Play without rebuilding, or "
+                            "cancel and keep the current selection."))
                 << text;
             EXPECT_TRUE(has(text, "Generate & rebuild\xE2\x80\xA6")) << text;
         }
@@ -501,7 +502,7 @@ TEST(MainPagePrompts, FooterConfirmationsChangeTheSettingOnlyWhenConfirmed) {
     };
     LauncherSettings defaults{};
     defaults.volume = 77;
-    defaults.rewind_depth = 120;  // not a step of the depth cycle: restored as 50
+    defaults.rewind_depth = 120;   // not a step of the depth cycle: restored as 50
     defaults.rewind_interval = 7;  // restored as 15
     defaults.run_ahead = 9;        // clamped to 4
     for (const Case& c : cases) {

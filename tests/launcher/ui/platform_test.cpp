@@ -23,13 +23,13 @@ TEST(LauncherPlatform, FirstSizeFitsTheUsableArea) {
         int32_t w, h;
     };
     const SizeCase cases[] = {
-        {1100, 880, true, 1000, 700, 820, 636},   // room 936 x 636: 795 raised to 820
-        {1100, 880, true, 1920, 1080, 1100, 880}, // fits
-        {1100, 880, true, 800, 600, 670, 536},    // room 736 x 536: too narrow to raise, too low for 600
-        {1100, 880, true, 1024, 768, 880, 704},   // the offscreen driver's desktop
-        {1100, 880, false, 0, 0, 1100, 880},      // no usable area
-        {1100, 880, true, 60, 500, 1100, 880},    // no room at all
-        {0, 880, true, 1000, 700, 0, 880},        // no logical size
+        {1100, 880, true, 1000, 700, 820, 636},    // room 936 x 636: 795 raised to 820
+        {1100, 880, true, 1920, 1080, 1100, 880},  // fits
+        {1100, 880, true, 800, 600, 670, 536},     // room 736 x 536: too narrow to raise, too low for 600
+        {1100, 880, true, 1024, 768, 880, 704},    // the offscreen driver's desktop
+        {1100, 880, false, 0, 0, 1100, 880},       // no usable area
+        {1100, 880, true, 60, 500, 1100, 880},     // no room at all
+        {0, 880, true, 1000, 700, 0, 880},         // no logical size
     };
     for (const SizeCase& c : cases) {
         LauncherWindowSize s = zui_first_window_size(c.lw, c.lh, c.usable, c.uw, c.uh);

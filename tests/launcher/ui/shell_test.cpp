@@ -21,9 +21,9 @@
 #include "launcher/core/emoji.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/kit/imgui_compat.h"
+#include "launcher/ui/kit/pending.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/shell/launcher_shell.h"
-#include "launcher/ui/kit/pending.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
@@ -820,7 +820,8 @@ TEST(ShellShots, BackdropHeaderLineAndDimmedPlay) {
     EXPECT_LT(full, 0.5) << "a disabled PLAY is drawn dimmed";
     double some = 0.0;
     for (int y = 380; y < 470; ++y)
-        some = std::max(some, lt::png_region_share(s.pic, 640 - 220, y, 20, 1, lt::Rgb{accent.r / 2, accent.g / 2, accent.b / 2}, 40));
+        some = std::max(some, lt::png_region_share(s.pic, 640 - 220, y, 20, 1,
+                                                   lt::Rgb{accent.r / 2, accent.g / 2, accent.b / 2}, 40));
     EXPECT_GT(some, 0.5) << "PLAY is there, dimmed";
 }
 
@@ -841,6 +842,7 @@ TEST(ShellShots, ForcedScaleDoublesThePicture) {
 namespace {
 
 // The game opens the launcher first; its skip prompt writes SkipLauncher = 1.
+// clang-format off
 TEST(ShellShots, GameShowsLauncherAndSkipOnBootIsSaved) {
     lt::ScriptRun run;
     std::string shot = run.dir().file("s.png");
@@ -866,6 +868,7 @@ TEST(ShellShots, GameShowsLauncherAndSkipOnBootIsSaved) {
     }
     EXPECT_NE(ini.find("SkipLauncher = 1"), std::string::npos) << ini;
 }
+// clang-format on
 
 // The game build knows the image it was made for: a copy of the demo cartridge
 // keeps PLAY lit, the same copy with one byte changed dims it.
@@ -944,16 +947,16 @@ TEST_F(EmojiText, FlagGlyphShowsTheSheetsColoursNextFrame) {
     dbg_script_load(("wait:3;shot:" + path + ";quit").c_str());
     std::string se = flag('S', 'E');
     auto draw = [&] {
-            char shown[32];
-            emoji_text(se.c_str(), shown, sizeof shown);
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(300, 120));
-            ImGui::Begin("##flag", nullptr, ImGuiWindowFlags_NoDecoration);
-            ImGui::SetCursorScreenPos(ImVec2(40, 40));
-            ImGui::SetWindowFontScale(3.0f);
-            ImGui::TextUnformatted(shown);
-            ImGui::End();
-        };
+        char shown[32];
+        emoji_text(se.c_str(), shown, sizeof shown);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(300, 120));
+        ImGui::Begin("##flag", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));
+        ImGui::SetWindowFontScale(3.0f);
+        ImGui::TextUnformatted(shown);
+        ImGui::End();
+    };
     for (int k = 0; k < 30 && rig.model().action == LAUNCHER_ACTION_NONE && !rig.platform().close_requested; ++k) {
         if (emoji_atlas_dirty) rebuild_fonts(t);  // as the frame loop does before a frame
         rig.frame(draw);

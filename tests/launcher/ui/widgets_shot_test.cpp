@@ -19,9 +19,9 @@
 
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "launcher/ui/kit/pending.h"
 #include "launcher/ui/kit/textures.h"
+#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
@@ -35,9 +35,7 @@ bool near(lt::Rgb a, lt::Rgb b, int tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
-std::string show(lt::Rgb c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
+std::string show(lt::Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 // A picture of `draw` on black, inside a window of its own without a
 // background, so every pixel is what the widget put there.
@@ -47,9 +45,9 @@ lt::PngPicture shot_on_black(lt::GuiRig& rig, const std::function<void()>& draw)
         [&] {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-            ImGui::Begin("##widget_shot", nullptr,
-                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                             ImGuiWindowFlags_NoSavedSettings);
+            ImGui::Begin(
+                "##widget_shot", nullptr,
+                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings);
             draw();
             ImGui::End();
         },
@@ -143,8 +141,8 @@ TEST(LauncherWidgets, GlowButtonRingsRampTowardsTheButton) {
             const lt::Rgb band[] = {pic.at(kX - 2 * k, yc), pic.at(kX - 2 * k + 1, yc),
                                     pic.at(kX + kW / 2, kY + kH + 2 * k - 1)};
             for (lt::Rgb px : band)
-                EXPECT_TRUE(near(px, lt::Rgb{want, want, want}, 3)) << "band " << k << ": " << show(px) << " want "
-                                                                     << want;
+                EXPECT_TRUE(near(px, lt::Rgb{want, want, want}, 3))
+                    << "band " << k << ": " << show(px) << " want " << want;
         }
         EXPECT_TRUE(near(pic.at(kX - 13, yc), lt::Rgb{0, 0, 0}, 1)) << "nothing beyond 12 outside";
     }
@@ -192,8 +190,8 @@ TEST(LauncherWidgets, GlowButtonFocusRingOnlyWhenFocused) {
         lt::PngPicture pic = glow_shot(t, {true, focused});
         ASSERT_TRUE(pic.ok());
         int hits = 0;
-        const int points[][2] = {{kX - 2, kY + kH / 2}, {kX + kW + 1, kY + kH / 2}, {kX + kW / 2, kY - 2},
-                                 {kX + kW / 2, kY + kH + 1}};
+        const int points[][2] = {
+            {kX - 2, kY + kH / 2}, {kX + kW + 1, kY + kH / 2}, {kX + kW / 2, kY - 2}, {kX + kW / 2, kY + kH + 1}};
         for (const auto& p : points) hits += near(pic.at(p[0], p[1]), rgb(t.focus), 12) ? 1 : 0;
         EXPECT_EQ(hits, focused ? 4 : 0);
     }

@@ -37,8 +37,8 @@ int count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
-const char* const kShortcutNames[8] = {"Menu",     "Fast-forward (hold)", "Screenshot", "Fullscreen",
-                                       "States",   "Rewind",              "Player 1: L", "Player 1: R"};
+const char* const kShortcutNames[8] = {"Menu",   "Fast-forward (hold)", "Screenshot", "Fullscreen", "States",
+                                       "Rewind", "Player 1: L",         "Player 1: R"};
 
 // A model on one fixture console with the game's eight host shortcuts, its
 // binding files in a scratch folder.
@@ -312,7 +312,7 @@ TEST(ControllerConfig, AutoMapOverKeys) {
     ASSERT_TRUE(press("cfg_binds", "Auto Map All"));
     s.frame();
     EXPECT_EQ(controller_config_state().auto_map_player, 0);
-    const SDL_Scancode keys[8] = {SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A, SDL_SCANCODE_D,
+    const SDL_Scancode keys[8] = {SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A,      SDL_SCANCODE_D,
                                   SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_RETURN, SDL_SCANCODE_RSHIFT};
     std::string text = s.text();
     EXPECT_TRUE(has(text, "Auto Map 1/8 - press Up")) << text;
@@ -367,15 +367,26 @@ TEST(ControllerConfig, FormsByConsoleAndSource) {
         std::vector<const char*> shown;
         std::vector<const char*> absent;
     } cases[] = {
-        {"psx", 1, "", {"KEYBOARD BINDINGS - PLAYER 1", "yellow = bound more than once", "Map All Bindings",
-                        "Save Profile", "Rename Gamepad", "Delete Gamepad"},
+        {"psx",
+         1,
+         "",
+         {"KEYBOARD BINDINGS - PLAYER 1", "yellow = bound more than once", "Map All Bindings", "Save Profile",
+          "Rename Gamepad", "Delete Gamepad"},
          {"GAMEPAD BINDINGS", "Auto Map All"}},
-        {"psx", 2, "030000ffee", {"GAMEPAD BINDINGS - PLAYER 1", "Map All Bindings", "Rename Gamepad"},
+        {"psx",
+         2,
+         "030000ffee",
+         {"GAMEPAD BINDINGS - PLAYER 1", "Map All Bindings", "Rename Gamepad"},
          {"KEYBOARD BINDINGS"}},
-        {"snes", 1, "", {"KEYBOARD BINDINGS - PLAYER 1", "Auto Map All", "Save Profile", "Rename", "Delete Profile"},
+        {"snes",
+         1,
+         "",
+         {"KEYBOARD BINDINGS - PLAYER 1", "Auto Map All", "Save Profile", "Rename", "Delete Profile"},
          {"Input Profile Saved!", "INPUT BINDINGS"}},
-        {"n64", 2, "030000ffee", {"KEYBOARD BINDINGS - PLAYER 1", "Save Profile", "Rename Gamepad", "Delete Gamepad",
-                                  "{ None }"},
+        {"n64",
+         2,
+         "030000ffee",
+         {"KEYBOARD BINDINGS - PLAYER 1", "Save Profile", "Rename Gamepad", "Delete Gamepad", "{ None }"},
          {"Map All Bindings"}},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,8 @@ struct LoadedPictures {
         t.pad_analog = zui_load_texture_with_key(pad.c_str(), 24);
         t.pad_digital = zui_load_texture_with_key(pad.c_str(), 24);
         const char* carts[5] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga", "cart_yellow.tga", "cart_green.tga"};
-        for (int k = 0; k < 5; ++k) t.carts[k] = zui_load_texture(resolve_asset_path((std::string("assets/img/") + carts[k]).c_str()).c_str());
+        for (int k = 0; k < 5; ++k)
+            t.carts[k] = zui_load_texture(resolve_asset_path((std::string("assets/img/") + carts[k]).c_str()).c_str());
         t.tpak_empty = zui_load_texture(resolve_asset_path("assets/img/tpak_empty.tga").c_str());
     }
     ~LoadedPictures() {
@@ -49,7 +50,9 @@ struct LoadedPictures {
         for (LauncherTexture& c : t.carts) zui_delete_texture(&c);
         t = LauncherTextures{};
     }
-    bool ok() const { return launcher_textures.pad.id && launcher_textures.tpak_empty.id && launcher_textures.carts[3].id; }
+    bool ok() const {
+        return launcher_textures.pad.id && launcher_textures.tpak_empty.id && launcher_textures.carts[3].id;
+    }
 };
 
 // The section's screenshot once its auto-height rows have settled.

@@ -273,11 +273,29 @@ TEST(ControllerSection, NetplaySeatTitleForPlayerOne) {
     } cases[] = {
         {"no service", false, 0, -1, "", nullptr, {}, "PLAYER 1 / NETPLAY"},
         {"session seat", true, 1, 2, "", nullptr, {{0, "Ann"}}, "PLAYER 3 / NETPLAY"},
-        {"session without a seat: member by player name", true, 1, -1, "Bo", "Ann", {{0, "Ann"}, {1, "Bo"}},
+        {"session without a seat: member by player name",
+         true,
+         1,
+         -1,
+         "Bo",
+         "Ann",
+         {{0, "Ann"}, {1, "Bo"}},
          "PLAYER 2 / NETPLAY"},
-        {"failed session: member by the service's name", true, 0, 3, "", "Cy", {{0, "Ann"}, {3, "Cy"}},
+        {"failed session: member by the service's name",
+         true,
+         0,
+         3,
+         "",
+         "Cy",
+         {{0, "Ann"}, {3, "Cy"}},
          "PLAYER 4 / NETPLAY"},
-        {"member without a seat counts by place", true, 0, -1, "Dee", nullptr, {{0, "Ann"}, {-1, "X"}, {-1, "Dee"}},
+        {"member without a seat counts by place",
+         true,
+         0,
+         -1,
+         "Dee",
+         nullptr,
+         {{0, "Ann"}, {-1, "X"}, {-1, "Dee"}},
          "PLAYER 3 / NETPLAY"},
         {"nobody matches", true, 0, -1, "Zed", nullptr, {{1, "Ann"}}, "PLAYER 1 / NETPLAY"},
     };
@@ -428,6 +446,7 @@ TEST(TransferPak, TitleDetailAndRowsForTheCartridge) {
         const char* id;
         std::vector<const char*> shown;
         std::vector<const char*> hidden;
+        // clang-format off
     } cases[] = {
         {"empty", "", "", false, "", "", "", {"Empty", "No cartridge", "Insert cartridge..."},
          {"Change cartridge", "Remove", "Battery save", "Browse save", "Use default"}},
@@ -439,6 +458,7 @@ TEST(TransferPak, TitleDetailAndRowsForTheCartridge) {
          {"roms", "saves", "Default (runtime"}},
         {"title and id", "/r/a.gb", "", true, "%s%n##POCKET", "MBC3+RAM+BATTERY", "AAUE",
          {"%s%n##POCKET", "MBC3+RAM+BATTERY  \xC2\xB7  ID AAUE"}, {"a.gb", "No save data"}},
+        // clang-format on
         {"detail without id", "/r/a.gb", "", true, "", "ROM only", "", {"a.gb", "ROM only"}, {"ID", "No save data"}},
     };
     for (const Case& c : cases) {
@@ -487,8 +507,8 @@ TEST(TransferPak, PickersForCartridgeAndSave) {
         const char* button;
         float x;
         const char* answer;
-        const char* rom, *save;
-        const char* title, *filter;
+        const char *rom, *save;
+        const char *title, *filter;
     } cases[] = {
         {"insert", false, "###tpak_cart", 160.0f, "print:/g/red.gbc\n", "/g/red.gbc", "",
          "--title=Select Game Boy cartridge", "--file-filter=Game Boy cartridge (.gb .gbc) | *.gb *.gbc"},

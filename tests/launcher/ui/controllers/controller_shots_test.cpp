@@ -52,10 +52,9 @@ TEST(ControllerShots, ListeningCellAndLine) {
     bool beside = keybinds_beside_exe();
     lt::ScriptRun run;
     std::string during = run.dir().file("during.png"), after = run.dir().file("after.png");
-    lt::RunOutput r = run.run(KESTROVA_GAME_EXE,
-                              "view:controller;wait:2;capbtn:4;wait:2;shot:" + during + ";key:k;wait:2;shot:" + after +
-                                  ";quit",
-                              {}, kEnv);
+    lt::RunOutput r = run.run(
+        KESTROVA_GAME_EXE,
+        "view:controller;wait:2;capbtn:4;wait:2;shot:" + during + ";key:k;wait:2;shot:" + after + ";quit", {}, kEnv);
     EXPECT_EQ(r.code, 0) << r.err;
     lt::PngPicture a = lt::png_load(during), b = lt::png_load(after);
     ASSERT_TRUE(a.ok() && b.ok()) << r.out << r.err;
@@ -108,8 +107,8 @@ TEST(ControllerRoundTrip, AutoMapAllOverEightKeys) {
                               {}, kEnv);
     ASSERT_EQ(r.code, 0) << r.err;
     std::string ini = lt::read_file(run.config());
-    const char* keys[][2] = {{"up", "Q"},    {"down", "W"},  {"left", "E"},  {"right", "R"},
-                             {"a", "T"},     {"b", "Y"},     {"start", "U"}, {"select", "I"}};
+    const char* keys[][2] = {{"up", "Q"}, {"down", "W"}, {"left", "E"},  {"right", "R"},
+                             {"a", "T"},  {"b", "Y"},    {"start", "U"}, {"select", "I"}};
     for (const auto& k : keys) EXPECT_EQ(ini_value(ini, "Keyboard.Player1", k[0]), k[1]) << k[0] << "\n" << ini;
     expect_no_keybinds(run, beside);
 }

@@ -42,8 +42,8 @@ TEST(PadNames, ButtonNamesAndBindingCodes) {
         {105, sdl_axis(SDL_CONTROLLER_AXIS_RIGHTX) + "+"},
         {1000, "(unbound)"},
         {1080, "select + " + sdl_button(SDL_CONTROLLER_BUTTON_START)},
-        {99, "button"},   // an index SDL does not name
-        {150, "axis-"},   // an axis SDL does not name
+        {99, "button"},  // an index SDL does not name
+        {150, "axis-"},  // an axis SDL does not name
         {1000 + (1 << 30), "button"},
     };
     for (const auto& c : cases) EXPECT_EQ(text_of(c.code), c.text) << c.code;

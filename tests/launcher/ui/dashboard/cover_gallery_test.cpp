@@ -39,7 +39,7 @@ TEST(CoverGallery, ListsPicturesFrontFirst) {
     fs::create_directory(dir + "/folder.png");
     fs::create_symlink(dir + "/front.png", dir + "/link_front.png");
     std::vector<std::string> got = names(scan_cover_gallery(base.path(), "SLUS-00001"));
-    std::vector<std::string> want = {"front.png", "Back.JPG",  "disc.tga",  "cover.PNG",
+    std::vector<std::string> want = {"front.png",  "Back.JPG",   "disc.tga", "cover.PNG",
                                      "extra.jpeg", "scan10.png", "scan2.png"};
     EXPECT_EQ(got, want);
     // Relative bases are made absolute.
@@ -173,16 +173,15 @@ TEST(CoverGallery, ATextureLargerThanItsHeaderSaidIsReleased) {
     lt::TempDir base;
     counting = Counting{};
     // The header claims 1 x 1, the decoded picture is the full budget plus one row.
-    static const CoverTextureOps lying = {
-        [](const char*, int* w, int* h) {
-            *w = *h = 1;
-            return true;
-        },
-        [](const char*) {
-            ++counting.loads;
-            return LauncherTexture{7, 8192, 4097};
-        },
-        fake_release};
+    static const CoverTextureOps lying = {[](const char*, int* w, int* h) {
+                                              *w = *h = 1;
+                                              return true;
+                                          },
+                                          [](const char*) {
+                                              ++counting.loads;
+                                              return LauncherTexture{7, 8192, 4097};
+                                          },
+                                          fake_release};
     cover_texture_ops = &lying;
     std::string artwork = base.path();
     fs::create_directory(base.file("L"));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
 #include "core/digest.h"
+#include "core/types.h"
 #include "launcher/core/launcher_theme.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"
@@ -193,8 +193,8 @@ TEST(DashboardShots, CoverGalleryFrontFirstNextShowsBack) {
     solid_png(folder + "/front.png", 40, 60, red);
     solid_png(folder + "/disc.png", 40, 60, blue);
     lt::write_file(art.file("game.cue"), "FILE \"game.bin\" BINARY\n");
-    std::vector<std::string> args = {"--fixture", "psx", "--content", art.file("game.cue"), "--artwork", art.path(),
-                                     "--disc-serial", "SLUS-12345"};
+    std::vector<std::string> args = {"--fixture", "psx",      "--content",     art.file("game.cue"),
+                                     "--artwork", art.path(), "--disc-serial", "SLUS-12345"};
     lt::ScriptRun run;
     window_size(run, 1280, 1000);
     lt::PngPicture first = shot_of(run, KESTROVA_FIXTURE_HOST, args, {});
@@ -258,7 +258,8 @@ TEST(DashboardShots, PickedContentIsRememberedForTheNextRun) {
     int y = button_row(before, 300, t);
     ASSERT_GT(y, 0) << "the content button";
     lt::RunOutput r;
-    shot_of(run, KESTROVA_FIXTURE_HOST, {"--fixture", "nes"}, {}, "click:224," + std::to_string(y + 14) + ";wait:3;", &r);
+    shot_of(run, KESTROVA_FIXTURE_HOST, {"--fixture", "nes"}, {}, "click:224," + std::to_string(y + 14) + ";wait:3;",
+            &r);
     EXPECT_NE(pickers.runs().find("zenity"), std::string::npos) << pickers.log();
     std::string remembered = lt::read_file(run.dir().file("rom.cfg"));
     EXPECT_NE(remembered.find(rom), std::string::npos) << remembered << r.out << r.err;
@@ -288,8 +289,8 @@ TEST(DashboardShots, BuiltinBrowserPickIsRememberedForTheNextRun) {
     ASSERT_GT(content_y, 0);
     int builtin_y = button_row(before, content_y + 40, t);
     ASSERT_GT(builtin_y, 0) << "the built-in browser's button";
-    std::string open_and_type = "click:224," + std::to_string(builtin_y + 12) +
-                                ";wait:3;text:browsed-file-with-long-name.nes;wait:2;";
+    std::string open_and_type =
+        "click:224," + std::to_string(builtin_y + 12) + ";wait:3;text:browsed-file-with-long-name.nes;wait:2;";
     lt::PngPicture browser = shot_of(run, KESTROVA_FIXTURE_HOST, args, {}, open_and_type);
     ASSERT_TRUE(browser.ok());
     // "Use selected file": the lowest control-coloured row with a gap before
@@ -301,8 +302,8 @@ TEST(DashboardShots, BuiltinBrowserPickIsRememberedForTheNextRun) {
             use_y = y;
     ASSERT_GT(use_y, 0) << "the browser's accept button";
     lt::RunOutput r;
-    shot_of(run, KESTROVA_FIXTURE_HOST, args, {}, open_and_type + "click:394," + std::to_string(use_y - 12) + ";wait:3;",
-            &r);
+    shot_of(run, KESTROVA_FIXTURE_HOST, args, {},
+            open_and_type + "click:394," + std::to_string(use_y - 12) + ";wait:3;", &r);
     std::string remembered = lt::read_file(run.dir().file("rom.cfg"));
     EXPECT_NE(remembered.find(rom), std::string::npos) << remembered << r.out << r.err;
     lt::PngPicture after = shot_of(run, KESTROVA_FIXTURE_HOST, args, {});

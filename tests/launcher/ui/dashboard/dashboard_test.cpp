@@ -24,9 +24,9 @@
 #include "launcher/input/binds_internal.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/disc_checklist.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/scratch.h"
@@ -40,7 +40,8 @@ bool has(const std::string& text, const char* part) { return text.find(part) != 
 std::string shown_sections(LauncherModel* m) {
     std::string out;
     for (const char* id : {"game", "controller", "save", "tpak", "identity"})
-        if (m->profile && find_offered_section(m->profile->sections[0], id, m)) out += std::string(out.empty() ? "" : " ") + id;
+        if (m->profile && find_offered_section(m->profile->sections[0], id, m))
+            out += std::string(out.empty() ? "" : " ") + id;
     return out;
 }
 
@@ -56,8 +57,7 @@ TEST(LauncherSections, ProfileAndLiveStateChooseTheSections) {
         {"n64", [](LauncherModel* m) { m->transfer_pak_offered = 1; }, "game controller"},
         {"n64", [](LauncherModel* m) { m->transfer_pak_offered = 1, m->settings.pak_mode[2] = 1; },
          "game controller tpak"},
-        {"n64", [](LauncherModel* m) { m->transfer_pak_offered = 0, m->settings.pak_mode[0] = 1; },
-         "game controller"},
+        {"n64", [](LauncherModel* m) { m->transfer_pak_offered = 0, m->settings.pak_mode[0] = 1; }, "game controller"},
         {"psx", [](LauncherModel*) {}, "game controller save"},
         {"nds", [](LauncherModel*) {}, "game controller"},
         {"nds", [](LauncherModel* m) { m->identity_offered = 1; }, "game controller identity"},
@@ -172,7 +172,8 @@ TEST_F(MainPage, WithoutGameTheRightColumnStartsAtTheEdge) {
 
 // A UTF-8 text cut from the left keeps whole characters and its end.
 TEST_F(MainPage, EllipsizeLeftCutsOnlyAtCharacterStarts) {
-    const std::string path = "/home/\xC3\xA5\xC3\xA4\xC3\xB6\xE2\x82\xAC\xF0\x9F\x8E\xAE/r\xC3\xB8m-\xC3\xA9t\xC3\xA9.nes";
+    const std::string path =
+        "/home/\xC3\xA5\xC3\xA4\xC3\xB6\xE2\x82\xAC\xF0\x9F\x8E\xAE/r\xC3\xB8m-\xC3\xA9t\xC3\xA9.nes";
     const std::string dots = "\xE2\x80\xA6";
     auto valid_utf8 = [](const std::string& s) {
         for (size_t i = 0; i < s.size();) {
@@ -340,7 +341,9 @@ TEST_F(GamePanel, BuiltinButtonIdentifiesTheChosenFile) {
     lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", nullptr);
     lt::TempDir dir;
     std::string rom = dir.file("chosen.nes");
-    lt::write_file(rom, "NES\x1a" "0123456789abcdef");
+    lt::write_file(rom,
+                   "NES\x1a"
+                   "0123456789abcdef");
     builtin_picker_reset();
     ASSERT_TRUE(click_item("##builtin_button"));
     ASSERT_TRUE(builtin_picker.open);

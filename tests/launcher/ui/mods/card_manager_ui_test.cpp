@@ -15,8 +15,8 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/kit/platform.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/kit/platform.h"
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/gui_rig.h"
 

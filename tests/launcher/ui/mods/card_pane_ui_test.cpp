@@ -19,8 +19,8 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
-#include "launcher/ui/mods/card_pane.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/card_pane.h"
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/imgui_rig.h"
 
@@ -96,13 +96,16 @@ TEST(CardPaneUi, EachStateShowsItsLines) {
         void (*tweak)(TestCardDraft&);
         std::vector<const char*> shown, hidden;
     } cases[] = {
-        {"valid card", "b.mcd", nullptr,
+        {"valid card",
+         "b.mcd",
+         nullptr,
          {"Memory Card 2", "b.mcd", "Valid card", "14 / 15 blocks free", "THREE", "Save / PS1 file"},
          {"Unsaved changes", "read-only", "No saves"}},
         {"no card", "", nullptr, {"No card selected", "Unavailable: Cannot open card file"}, {"Valid card", "Blocks"}},
         {"failed open", "gone.mcd", nullptr, {"gone.mcd", "Unavailable: Cannot open card file"}, {"Valid card"}},
         {"damaged", "b.mcd", [](TestCardDraft& d) { d.damaged = true; }, {"Damaged card", "THREE"}, {"Valid card"}},
-        {"read-only and dirty", "b.mcd",
+        {"read-only and dirty",
+         "b.mcd",
          [](TestCardDraft& d) {
              d.writable = false;
              d.dirty = true;
@@ -248,6 +251,7 @@ TEST(CardPaneUi, NarrowPaneWrapsTheActionRowUnderAShorterBody) {
 // "Save details" names the selected save's fields, or shows only "Close"
 // when the pane's selection names no save.
 TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
+    // clang-format off
     for (int32_t selected : {0, 5, -1}) {
         SCOPED_TRACE(selected);
         CardPaneRig r;
@@ -281,6 +285,7 @@ TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
                               "Raw Shift-JIS title (unchanged)"})
             EXPECT_EQ(has(dialog, s), valid) << s << "\n" << dialog;
     }
+    // clang-format on
 }
 
 // The save confirmation is at most 600 wide and the unsaved-changes dialog

@@ -9,8 +9,8 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,9 +18,9 @@
 #include "launcher/core/console_profiles.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_manager.h"
-#include "launcher/ui/mods/card_pane.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/card_pane.h"
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"

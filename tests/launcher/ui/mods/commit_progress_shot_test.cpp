@@ -21,7 +21,6 @@
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/png_probe.h"
 
-
 namespace {
 
 // The bar's fill colour as the theme's style sets it.

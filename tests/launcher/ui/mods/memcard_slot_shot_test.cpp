@@ -11,9 +11,9 @@
 
 #include "launcher/core/console_profiles.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/mods/saves_ui.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/saves_ui.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 
@@ -65,8 +65,8 @@ struct Shot {
 Shot slot_shot(bool fill, int height) {
     Shot s;
     const LauncherTheme t = launcher_theme_for("psx");
-    s.used = lt::png_colour_of(launcher_theme_colour(t, 7).r, launcher_theme_colour(t, 7).g,
-                               launcher_theme_colour(t, 7).b);
+    s.used =
+        lt::png_colour_of(launcher_theme_colour(t, 7).r, launcher_theme_colour(t, 7).g, launcher_theme_colour(t, 7).b);
     lt::GuiRig rig;
     if (!rig.open(920, height)) return s;
     LauncherModel& m = rig.model();

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/launcher_model.h"
 #include "launcher/core/debug_script.h"
 #include "launcher/core/jobs.h"
+#include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/patch.h"
 #include "launcher/mods/mod_link.h"
 #include "launcher/mods/mod_values.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/mods/mods_ui.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
@@ -54,10 +54,10 @@ std::vector<int> order_of(const ModFeatureList& l) {
 
 TEST(ModFeaturesList, OrderSelectionAndSearch) {
     TestModProvider p;
-    feature(p, "pkg.b", "zeta", "Same", "Video");     // 0
-    feature(p, "pkg.b", "alpha", "Same", "Video");    // 1: same category, name, package: by id
+    feature(p, "pkg.b", "zeta", "Same", "Video");      // 0
+    feature(p, "pkg.b", "alpha", "Same", "Video");     // 1: same category, name, package: by id
     feature(p, "pkg.a", "x", "Audio boost", "Audio");  // 2
-    feature(p, "pkg.b", "alpha", "Same", "Video");    // 3: equal to 1 in every key: provider order
+    feature(p, "pkg.b", "alpha", "Same", "Video");     // 3: equal to 1 in every key: provider order
     ZindelLauncherCModFeature& locked = feature(p, "pkg.a", "lock", "Locked one", "");  // 4
     locked.lockable = 1;
     locked.enabled = 1;
@@ -128,9 +128,8 @@ TEST(ModFeaturesDisableAll, ThirdSwitchFailsRestoresTheFirstTwo) {
     std::vector<std::string> sets;
     for (const std::string& c : p.calls())
         if (c.rfind("set_feature_enabled", 0) == 0 || c == "refused") sets.push_back(c);
-    EXPECT_EQ(sets, (std::vector<std::string>{"set_feature_enabled(pkg/a,0)", "set_feature_enabled(pkg/b,0)",
-                                              "refused", "set_feature_enabled(pkg/b,1)",
-                                              "set_feature_enabled(pkg/a,1)"}));
+    EXPECT_EQ(sets, (std::vector<std::string>{"set_feature_enabled(pkg/a,0)", "set_feature_enabled(pkg/b,0)", "refused",
+                                              "set_feature_enabled(pkg/b,1)", "set_feature_enabled(pkg/a,1)"}));
 
     // Without an error text the launcher's own shows.
     p.last_error_text.clear();
@@ -377,10 +376,9 @@ TEST(ModFeaturesTab, ProviderTextsAreDrawnAsText) {
     m.mod_provider = &p.table;
     m.selected_feature = 0;
     std::string text = rig.frame_text([&] { draw_mod_features(&m, t); });
-    for (const char* want : {"%s%n##x", "Cat %d", "General", "Desc %n %s", "by: ", "Ana", " and ", "Bo",
-                             "Label %s##y", "Validation", "Conflicts %x", "Resource: tex.pak",
-                             "Also involved: other / thing", "Install .mvnpak", "From pkg", "Mode",
-                             "Fast %d##lane"})
+    for (const char* want : {"%s%n##x", "Cat %d", "General", "Desc %n %s", "by: ", "Ana", " and ", "Bo", "Label %s##y",
+                             "Validation", "Conflicts %x", "Resource: tex.pak", "Also involved: other / thing",
+                             "Install .mvnpak", "From pkg", "Mode", "Fast %d##lane"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     m.mod_provider = nullptr;
 }
@@ -449,8 +447,9 @@ TEST(RomPatchPanel, EmptyRefusedAndLongPath) {
     text = rig.frame_text([&] { draw_rom_patch(&m, t); });
     EXPECT_NE(text.find(long_message), std::string::npos) << text;
 
-    std::string path = "/very/long/folder/name/that/goes/on/and/on/and/on/and/on/for/ever/and/ever/patches/"
-                       "kestrova-translation-v2.ips";
+    std::string path =
+        "/very/long/folder/name/that/goes/on/and/on/and/on/and/on/for/ever/and/ever/patches/"
+        "kestrova-translation-v2.ips";
     zui_set_patch_file(&m, path.c_str());
     EXPECT_EQ(m.settings.patch_enabled, 1) << "a chosen file is switched on";
     text = rig.frame_text([&] { draw_rom_patch(&m, t); });
@@ -559,6 +558,7 @@ TEST(ModOptionWidgetsNumber, UnparsableValueShowsMin) {
     EXPECT_STREQ(value, "abc") << "nothing is stored until an edit is committed";
 }
 
+// clang-format off
 TEST(ModResourcesRows, LabelsStatusesAndButtons) {
     LauncherTheme t = launcher_theme_for("nes");
     lt::GuiRig rig;
@@ -591,6 +591,7 @@ TEST(ModResourcesRows, LabelsStatusesAndButtons) {
     EXPECT_EQ(rig.frame_text([&] { draw_mod_resources(&m, f, t); }), "");
     m.mod_provider = nullptr;
 }
+// clang-format on
 
 std::vector<std::string> g_links;
 int record_link(const char* url) {
@@ -648,9 +649,9 @@ TEST(ModOptionWidgetsNumber, TypedValueSnappedOnLeaving) {
         char value[128] = "20";
         int changes = 0;
         static int plus_x = 500;  // the "+" button, measured by the first run's frames
-        std::string script = r.typed ? std::string("wait:1;click:300,28;wait:1;text:") + r.typed +
-                                           ";wait:2;click:700,250;wait:3;quit"
-                                     : std::string("wait:1;click:") + std::to_string(plus_x) + ",28;wait:3;quit";
+        std::string script =
+            r.typed ? std::string("wait:1;click:300,28;wait:1;text:") + r.typed + ";wait:2;click:700,250;wait:3;quit"
+                    : std::string("wait:1;click:") + std::to_string(plus_x) + ",28;wait:3;quit";
         dbg_script_load(script.c_str());
         rig.run(
             [&] {
@@ -683,7 +684,8 @@ TEST(ModOptionWidgetsText, BrowseStoresPendingTextThenThePickedPath) {
     std::vector<std::string> filters;
     std::function<void(const char*)> done;
     std::vector<bool> results;
-    auto request = [&](const char* t, std::vector<std::string>&& f, const char* l, std::function<void(const char*)>&& d) {
+    auto request = [&](const char* t, std::vector<std::string>&& f, const char* l,
+                       std::function<void(const char*)>&& d) {
         title = t;
         filters = f;
         label = l ? l : "(none)";

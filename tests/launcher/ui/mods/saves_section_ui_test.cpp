@@ -15,8 +15,8 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/card_service.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/mods/saves_ui.h"
 #include "tests/launcher/support/gui_rig.h"
 

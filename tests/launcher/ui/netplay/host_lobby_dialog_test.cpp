@@ -212,6 +212,7 @@ TEST(NetplayScreens, HostLobbyLinesFollowKindModeAndLimits) {
         int rows_between, notes_between;  // between the combo and the table
     };
     const Case cases[] = {
+        // clang-format off
         {"LAN, a two-player game", true, 0, 0, 2, 2, true,
          {"(this game is 2-player)"},
          {"Allow Spectators", "Lobby Type", "Host online"}, false, 0, 0},
@@ -227,6 +228,7 @@ TEST(NetplayScreens, HostLobbyLinesFollowKindModeAndLimits) {
          {"P1/P2 on console A", "Allow Spectators"}, false, 0, 0},
         {"online, four players, no kinds", false, 0, 0, 4, 4, false, {},
          {"(this game is 2-player)", "(set by lobby type)", "(one console seats 2)", "Lobby Type"}, true, 0, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,9 +371,8 @@ TEST(NetplayScreens, HostLobbyRefusalsInTheWarningColourUnderTheirField) {
                 ImGui::SetNextWindowPos(ImVec2(0, 0));
                 ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
                 ImGui::Begin("##host_cover", nullptr,
-                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                 ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus);
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
                 draw_host_lobby_dialog(&d.m(), d.theme);
                 ImGui::End();
             },

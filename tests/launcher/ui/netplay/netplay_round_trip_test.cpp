@@ -15,8 +15,8 @@
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/netplay/netplay_ui.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
@@ -161,9 +161,8 @@ TEST(NetplayRoundTrip, IgnoreBlockAndRemoveLandInModerationIni) {
     char input[256] = "";
     int32_t seen = 0;
     uint8_t refocus = 0;
-    auto draw = in_window([&] {
-        draw_chat_panel(&m, t, ops, "lobby_chat", "CHAT", "empty", "hint", "failed", input, &seen, &refocus);
-    });
+    auto draw = in_window(
+        [&] { draw_chat_panel(&m, t, ops, "lobby_chat", "CHAT", "empty", "hint", "failed", input, &seen, &refocus); });
     rig.frame(draw);
     // The name is the first thing on the log's first line.
     ImGuiWindow* log = nullptr;

@@ -95,7 +95,9 @@ TEST(NetplayShots, YourDisplayComboLeadsThePlayModeScreen) {
         draw_netplay_mode_screen(&m, t);
     });
     ASSERT_TRUE(pic.ok());
-    auto same = [](lt::Rgb a, lt::Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; };
+    auto same = [](lt::Rgb a, lt::Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12;
+    };
     int x = int(at.x), y = int(at.y), fh = int(ImGui::GetFrameHeight());
     // A row of the frame clear of the text: the frame runs from the left edge
     // to 200, the arrow button taking its right end.
@@ -125,6 +127,7 @@ namespace {
 
 // Without a service the Online card is drawn in the plain text colour and a
 // click on it leaves the play-mode screen where it is.
+// clang-format off
 TEST(NetplayShots, GameOnlineCardGreyedAndInert) {
     lt::ScriptRun run;
     std::string before = run.dir().file("a.png"), after = run.dir().file("b.png");
@@ -146,6 +149,7 @@ TEST(NetplayShots, GameOnlineCardGreyedAndInert) {
     EXPECT_GT(lt::png_region_share(b, 44, 200, 100, 16, rgb(t.accent_alt), 40), 0.04);
     EXPECT_EQ(lt::png_region_share(b, 488, 200, 100, 16, rgb(t.accent_alt), 40), 0.0);
 }
+// clang-format on
 
 }  // namespace
 #endif

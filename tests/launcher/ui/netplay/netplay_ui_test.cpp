@@ -15,10 +15,10 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/moderation.h"
 #include "launcher/core/netplay_ops.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/netplay/netplay_ui.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/netplay/netplay_ui.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
@@ -365,7 +365,9 @@ TEST(LobbyRoom, LinkedConsolesNoticeAndSwapCooldown) {
         *seat = 0;
         return 1;
     };
-    room.svc.ops.answer_swap = [](void* c, int32_t a) { ScriptedNetplay::me(c)->log("answer_swap:" + std::to_string(a)); };
+    room.svc.ops.answer_swap = [](void* c, int32_t a) {
+        ScriptedNetplay::me(c)->log("answer_swap:" + std::to_string(a));
+    };
     requests = 1;
     text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
     text = room.rig.logged([&] { draw_lobby_room_screen(room.m, room.t); });
@@ -404,8 +406,8 @@ TEST(LobbyRoom, GameRomNeededNamesTheGameAndWaitsForTheBrowser) {
         const char* title;
         uint8_t selected;
         const char* file;
-        const char* expect;     // the first line
-        const char* not_copy;   // the warning line, or null when none
+        const char* expect;    // the first line
+        const char* not_copy;  // the warning line, or null when none
     };
     const Case cases[] = {
         {"Zelda Quest", 1, "100%s.nes", "Every player runs the match from their own copy of Zelda Quest.",

@@ -87,23 +87,53 @@ TEST(DesktopPicker, ArgumentsPerKind) {
         std::vector<std::string> kdialog;
     };
     const Case cases[] = {
-        {PICKER_KIND_OPEN, nullptr, nullptr, 0, nullptr, nullptr,
+        {PICKER_KIND_OPEN,
+         nullptr,
+         nullptr,
+         0,
+         nullptr,
+         nullptr,
          {"zenity", "--file-selection", "--title=Select file", "--file-filter=*", "--file-filter=All files | *"},
          {"kdialog", "--getopenfilename", ".", "*", "--title", "Select file"}},
-        {PICKER_KIND_OPEN, "Game", two, 4, "Games", nullptr,
+        {PICKER_KIND_OPEN,
+         "Game",
+         two,
+         4,
+         "Games",
+         nullptr,
          {"zenity", "--file-selection", "--title=Game", "--file-filter=Games | *.nes *.fds"},
          {"kdialog", "--getopenfilename", ".", "*.nes *.fds | Games", "--title", "Game"}},
-        {PICKER_KIND_SAVE, "", two, 1, nullptr, nullptr,
+        {PICKER_KIND_SAVE,
+         "",
+         two,
+         1,
+         nullptr,
+         nullptr,
          {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Save file", "--file-filter=*.nes"},
          {"kdialog", "--getsavefilename", ".", "*.nes", "--title", "Save file"}},
-        {PICKER_KIND_FOLDER, nullptr, nullptr, 0, nullptr, "/data",
+        {PICKER_KIND_FOLDER,
+         nullptr,
+         nullptr,
+         0,
+         nullptr,
+         "/data",
          {"zenity", "--file-selection", "--directory", "--title=Select folder", "--filename=/data/"},
          {"kdialog", "--getexistingdirectory", "/data", "--title", "Select folder"}},
-        {PICKER_KIND_FOLDER, "Music", nullptr, 0, nullptr, "",
+        {PICKER_KIND_FOLDER,
+         "Music",
+         nullptr,
+         0,
+         nullptr,
+         "",
          {"zenity", "--file-selection", "--directory", "--title=Music", "--filename=./"},
          {"kdialog", "--getexistingdirectory", ".", "--title", "Music"}},
         // kdialog would read these as options.
-        {PICKER_KIND_FOLDER, "M", nullptr, 0, nullptr, "-rf",
+        {PICKER_KIND_FOLDER,
+         "M",
+         nullptr,
+         0,
+         nullptr,
+         "-rf",
          {"zenity", "--file-selection", "--directory", "--title=M", "--filename=-rf/"},
          {"kdialog", "--getexistingdirectory", "./-rf", "--title", "M"}},
     };
@@ -124,6 +154,7 @@ TEST(DesktopPicker, PatternJoinDropsWhatDoesNotFitWhole) {
     EXPECT_EQ(picker_join_patterns(nullptr, 0), "*");
 }
 
+// clang-format off
 TEST(DesktopPicker, ArgumentsReachTheChildAsGiven) {
     FakePickers fake({"zenity"});
     lt::TempDir cwd;
@@ -136,12 +167,13 @@ TEST(DesktopPicker, ArgumentsReachTheChildAsGiven) {
                                      "--file-filter=All files | *"};
     EXPECT_EQ(fake.last_lines("arg:"), want);
 }
+// clang-format on
 
 TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
     FakePickers fake({"zenity"});
     EnvVar v1("LD_PRELOAD", "/nonexistent/kestrova-preload.so"), v2("QT_PLUGIN_PATH", "/q"), v3("APPDIR", "/a"),
-        v4("LD_LIBRARY_PATH", "/opt/own"), v5("ZINDEL_HOST_LD_LIBRARY_PATH", "/usr/lib"),
-        v6("KESTROVA_KEEP_ME", "1"), v7("GST_PLUGIN_PATH_EXTRA", "kept");
+        v4("LD_LIBRARY_PATH", "/opt/own"), v5("ZINDEL_HOST_LD_LIBRARY_PATH", "/usr/lib"), v6("KESTROVA_KEEP_ME", "1"),
+        v7("GST_PLUGIN_PATH_EXTRA", "kept");
     // A descriptor the launcher left inheritable must not reach the picker.
     int leaked = open("/dev/null", O_RDONLY);
     ASSERT_GT(leaked, 2);
@@ -215,11 +247,13 @@ TEST(PickerSpawn, FailuresLogOneLineWithReasonAndDetail) {
         const char* line;
     };
     const Case cases[] = {
-        {"exit:2", "[launcher] file picker: zenity exited 2; falling back to the built-in browser \xE2\x80\x94 "
-                   "fake zenity failed\n"},
+        {"exit:2",
+         "[launcher] file picker: zenity exited 2; falling back to the built-in browser \xE2\x80\x94 "
+         "fake zenity failed\n"},
         {"kill", "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
-        {"silent", "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in "
-                   "browser \xE2\x80\x94 nothing chosen\n"},
+        {"silent",
+         "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in "
+         "browser \xE2\x80\x94 nothing chosen\n"},
         {"cancel", ""},
     };
     for (const Case& c : cases) {
@@ -243,14 +277,15 @@ TEST(DesktopPicker, ChosenFileCheck) {
         int count;
         bool pass;
     };
+    // clang-format off
     const Case cases[] = {
         {"/g/GAME.NES", kNes, 1, true},   {"/g/game", kNes, 1, false},      {"/g/game", star, 1, true},
         {"/g/game", all, 1, true},        {"/g/a.tar.gz", tgz, 1, false},   {"/g/a.nes", nullptr, 0, true},
         {"/g/a.nes", kNes, 0, true},      {"", kNes, 1, false},             {"/g.nes/game", kNes, 1, false},
         {"/g/a.nes", odd, 3, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(picker_check_chosen_file(c.path, c.patterns, c.count), c.pass) << c.path;
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(picker_check_chosen_file(c.path, c.patterns, c.count), c.pass) << c.path;
 }
 
 TEST(DesktopPicker, RefusalsShowTheBoxAndAnswerCancel) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "launcher/core/debug_script.h"
 #include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/scratch.h"
-#include "launcher/core/debug_script.h"
 
 namespace {
 
@@ -217,10 +217,14 @@ TEST_F(BuiltinBrowser, OrderAndFilter) {
         bool pass;
     };
     const Case cases[] = {
-        {{"*.nes", "*.fds"}, "/g/GAME.NES", true}, {{"*.nes", "*.fds"}, "/g/game.nes.bak", false},
-        {{}, "/g/anything", true},                 {{"Readme.TXT"}, "/g/README.txt", true},
-        {{"readme.txt"}, "/g/xreadme.txt", false}, {{"*.tar.gz"}, "/g/x.tar.gz", true},
-        {{"*.*"}, "/g/noext", true},               {{"*.nes"}, "/g/folder.nes/", false},
+        {{"*.nes", "*.fds"}, "/g/GAME.NES", true},
+        {{"*.nes", "*.fds"}, "/g/game.nes.bak", false},
+        {{}, "/g/anything", true},
+        {{"Readme.TXT"}, "/g/README.txt", true},
+        {{"readme.txt"}, "/g/xreadme.txt", false},
+        {{"*.tar.gz"}, "/g/x.tar.gz", true},
+        {{"*.*"}, "/g/noext", true},
+        {{"*.nes"}, "/g/folder.nes/", false},
         {{"*.nes"}, "/g/dir.NES", true},
     };
     for (const Case& c : cases) {
@@ -248,10 +252,8 @@ TEST_F(BuiltinBrowser, OpenActions) {
         std::string answer;
     };
     const Case cases[] = {
-        {"", false, ""},
-        {"readme.txt", false, ""},
-        {"sub", false, ""},
-        {"patch.ips", true, dir.file("patch.ips")},  // relative: the shown folder
+        {"", false, ""},           {"readme.txt", false, ""},
+        {"sub", false, ""},        {"patch.ips", true, dir.file("patch.ips")},  // relative: the shown folder
         {"nosuch.ips", false, ""},
     };
     for (const Case& c : cases) {
@@ -283,10 +285,8 @@ TEST_F(BuiltinBrowser, SaveActionsAndOverwrite) {
         const char* status;
     };
     const Case cases[] = {
-        {"game.sav", true, dir.file("game.sav"), ""},
-        {"", false, "", "Type a file name to save as."},
-        {"sub/", false, "", "Type a file name to save as."},
-        {"nosuch/x.sav", false, "", "That folder does not exist."},
+        {"game.sav", true, dir.file("game.sav"), ""},        {"", false, "", "Type a file name to save as."},
+        {"sub/", false, "", "Type a file name to save as."}, {"nosuch/x.sav", false, "", "That folder does not exist."},
         {"sub", false, "", "That name is a folder."},
     };
     for (const Case& c : cases) {

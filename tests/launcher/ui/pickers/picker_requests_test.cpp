@@ -50,7 +50,7 @@ TEST_F(PickerRequests, BuiltinSwitchValues) {
         const char* value;
         bool builtin;
     };
-    const Case cases[] = {{nullptr, false}, {"", false},    {"0", false},     {"false", false}, {"FALSE", false},
+    const Case cases[] = {{nullptr, false}, {"", false},   {"0", false},    {"false", false}, {"FALSE", false},
                           {"1", true},      {"yes", true}, {"False", true}, {"00", true}};
     for (const Case& c : cases) {
         FakePickers fake({"zenity"});
@@ -268,7 +268,9 @@ TEST_F(PickerCompletions, ModResourceReports) {
     pick.feature_id = "hd";
     pick.resource_id = "tex";
     pick.display_name = "Texture pack";
-    pick.report = [&](const char* p, bool ok) { reports.push_back(std::string(p ? p : "(null)") + (ok ? ":1" : ":0")); };
+    pick.report = [&](const char* p, bool ok) {
+        reports.push_back(std::string(p ? p : "(null)") + (ok ? ":1" : ":0"));
+    };
     PickerCompletion done = completion_mod_resource(pick);
     done(nullptr);
     done("/g/tex");

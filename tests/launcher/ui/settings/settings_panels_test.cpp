@@ -19,12 +19,12 @@
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/ui/kit/launcher_kit.h"
-#include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/kit/setting_widgets.h"
+#include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/settings/settings_panels.h"
-#include "tests/launcher/ui/settings/buffer_provider.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/launcher/ui/settings/buffer_provider.h"
 
 namespace {
 
@@ -248,11 +248,13 @@ TEST(DisplayPanel, RowsInOrderPerOfferSet) {
         std::vector<std::string> rows;
         std::vector<const char*> texts;
     } cases[] = {
-        {"this game (full layout through rewind)", [](LauncherModel& mm) { game_offers(mm); },
+        {"this game (full layout through rewind)",
+         [](LauncherModel& mm) { game_offers(mm); },
          {"Window scale", "Integer scaling", "Fullscreen", "Linear filtering", "VSync", "Rewind", "Rewind buffer",
           "Rewind interval"},
          {"3x", "On"}},
-        {"nothing offered (compact)", [](LauncherModel& mm) { clear_offers(mm); },
+        {"nothing offered (compact)",
+         [](LauncherModel& mm) { clear_offers(mm); },
          {"Window scale", "Fullscreen", "Linear filtering"},
          {}},
         {"compact with VSync, blend, run-ahead and hidden linear filter",
@@ -436,8 +438,8 @@ TEST(DisplayRows, ControlWidthsFollowTheRoomLeft) {
         float natural = 0, got = 0;
         rig.frame([&] {
             in_window(c.region, 300, [&] {
-                natural = ImGui::CalcTextSize("4 frames").x + 2 * ImGui::GetStyle().FramePadding.x +
-                          ImGui::GetFrameHeight();
+                natural =
+                    ImGui::CalcTextSize("4 frames").x + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight();
                 got = combo_value_width("Run-ahead", t, true, ImGui::CalcTextSize("4 frames").x);
             });
         });
@@ -474,8 +476,8 @@ TEST(AudioBuffer, StepsRatingsAndReset) {
     struct Case {
         int ms, step;
         const char* text;
-    } cases[] = {{10, 0, "10 ms - Experimental"},  {20, 0, "20 ms - Experimental / Unstable"},
-                 {70, 10, "70 ms - Recommended"},  {73, 10, "73 ms - More reserve"},
+    } cases[] = {{10, 0, "10 ms - Experimental"},    {20, 0, "20 ms - Experimental / Unstable"},
+                 {70, 10, "70 ms - Recommended"},    {73, 10, "73 ms - More reserve"},
                  {250, 32, "250 ms - More reserve"}, {45, 5, "45 ms - Experimental"}};
     LauncherTheme t = nes_theme();
     (void)t;
@@ -759,6 +761,7 @@ TEST(SystemPage, PickerRequestFields) {
         const char* want_label;
         const char* want_title;
         const char* want_start;
+        // clang-format off
     } cases[] = {
         {"host patterns and label", host, 3, "Disk BIOS", "Select FDS BIOS", "", {"*.bin", "*.fds"}, "Disk BIOS",
          "Select FDS BIOS", ""},
@@ -766,6 +769,7 @@ TEST(SystemPage, PickerRequestFields) {
          "Select BIOS file", "/x/bios.rom"},
         {"no patterns", nullptr, 0, "ignored", nullptr, "", {"*.bin", "*.rom"}, "BIOS image (.bin .rom)",
          "Select BIOS file", ""},
+        // clang-format on
         {"count 0 with a list", host, 0, "Disk BIOS", "T", "", {"*.bin", "*.rom"}, "BIOS image (.bin .rom)", "T", ""},
     };
     for (const Case& c : cases) {
@@ -801,6 +805,7 @@ TEST(SystemPage, TextsPerLayout) {
         bool fmv;
         std::vector<const char*> shown;
         std::vector<const char*> absent;
+        // clang-format off
     } cases[] = {
         {"named, found", &launcher_profile_nes, "FDS BIOS", true, "", "", false,
          {"Found automatically", "FDS BIOS OK", "Select BIOS..."}, {"Clear"}},
@@ -814,6 +819,7 @@ TEST(SystemPage, TextsPerLayout) {
          {"OpenBIOS", "Use OpenBIOS", "Optimize FMV Playback", "Train this PC"}, {"Clear"}},
         {"psx without FMV build", &launcher_profile_psx, nullptr, true, "", "", false, {"Use OpenBIOS"},
          {"Optimize FMV Playback"}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         m.profile = c.profile;

@@ -63,8 +63,9 @@ struct Trip {
 };
 
 TEST(SettingsRoundTrip, ScriptedClicksReachConfigIni) {
-    const std::string base = "[Display]\nWindowScale = 3\nFullscreen = 0\nIntegerScale = 1\nLinearFilter = 0\n"
-                             "VSync = 0\n[Rewind]\nEnabled = 0\nDepth = 100\nInterval = 4\n";
+    const std::string base =
+        "[Display]\nWindowScale = 3\nFullscreen = 0\nIntegerScale = 1\nLinearFilter = 0\n"
+        "VSync = 0\n[Rewind]\nEnabled = 0\nDepth = 100\nInterval = 4\n";
     const Trip trips[] = {
         {"display rows and volume at 100",
          base + "[Audio]\nVolume = 100\n",
@@ -87,7 +88,9 @@ TEST(SettingsRoundTrip, ScriptedClicksReachConfigIni) {
         // The game takes scales up to 8: an untouched run keeps it.
         {"untouched", "[Display]\nWindowScale = 8\n", {}, {{"Display", "WindowScale", "8"}}},
         // The launcher offers its own rewind depths; anything else comes back as 50.
-        {"rewind depth outside the launcher's set", "[Rewind]\nEnabled = 1\nDepth = 120\n", {},
+        {"rewind depth outside the launcher's set",
+         "[Rewind]\nEnabled = 1\nDepth = 120\n",
+         {},
          {{"Rewind", "Depth", "50"}}},
     };
     for (const Trip& t : trips) {
@@ -96,7 +99,8 @@ TEST(SettingsRoundTrip, ScriptedClicksReachConfigIni) {
         lt::RunOutput r = run.run(KESTROVA_GAME_EXE, steps(t.clicks), {}, kEnv);
         EXPECT_EQ(r.code, 0) << t.name << "\n" << r.err;
         std::string ini = lt::read_file(run.config());
-        for (const auto& w : t.want) EXPECT_EQ(ini_value(ini, w[0], w[1]), w[2]) << t.name << ": " << w[1] << "\n" << ini;
+        for (const auto& w : t.want)
+            EXPECT_EQ(ini_value(ini, w[0], w[1]), w[2]) << t.name << ": " << w[1] << "\n" << ini;
     }
 }
 
@@ -159,10 +163,9 @@ TEST(SettingsShots, UntickingRewindDimsTheTwoRowsBelow) {
     lt::ScriptRun run;
     lt::write_file(run.config(), "[Rewind]\nEnabled = 1\nDepth = 100\nInterval = 4\n");
     std::string on = run.dir().file("on.png"), off = run.dir().file("off.png");
-    lt::RunOutput r = run.run(KESTROVA_GAME_EXE,
-                              "wait:2;view:settings;wait:4;shot:" + on + ";" + kRewind + ";wait:4;shot:" + off +
-                                  ";quit",
-                              {}, kEnv);
+    lt::RunOutput r =
+        run.run(KESTROVA_GAME_EXE,
+                "wait:2;view:settings;wait:4;shot:" + on + ";" + kRewind + ";wait:4;shot:" + off + ";quit", {}, kEnv);
     ASSERT_EQ(r.code, 0) << r.err;
     lt::PngPicture a = lt::png_load(on), b = lt::png_load(off);
     ASSERT_TRUE(a.ok() && b.ok());

@@ -43,6 +43,7 @@ struct PresetFolder {
     ~PresetFolder() { shader_preset_folder_set(""); }
 };
 
+// clang-format off
 TEST(ShaderPresets, NamesExclusionsExtensionsAndByteOrder) {
     PresetFolder f;
     for (const char* rel : {"crt/royale-kurozumi.glslp", "_work/test.glsl", ".hidden.glsl", ".git/inside.glsl",
@@ -66,6 +67,7 @@ TEST(ShaderPresets, NamesExclusionsExtensionsAndByteOrder) {
     EXPECT_EQ(got[1], "Ab");
     EXPECT_EQ(got[2], "Alpha");
 }
+// clang-format on
 
 TEST(ShaderPresets, MissingFolderGivesNoPresets) {
     shader_preset_folder_set("/nonexistent/kestrova/shaders");

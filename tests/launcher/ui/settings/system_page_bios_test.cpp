@@ -63,7 +63,8 @@ std::string ini_value(const std::string& ini, const std::string& section, const 
             in = line == "[" + section + "]";
             continue;
         }
-        if (in && line.rfind(key + " =", 0) == 0) return line.size() > key.size() + 3 ? line.substr(key.size() + 3) : "";
+        if (in && line.rfind(key + " =", 0) == 0)
+            return line.size() > key.size() + 3 ? line.substr(key.size() + 3) : "";
     }
     return "";
 }

@@ -18,8 +18,8 @@
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/core/selection.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/setup/setup_wizard.h"
 #include "tests/launcher/stubs/job_callbacks_stub.h"
 #include "tests/launcher/support/gui_rig.h"
@@ -126,8 +126,7 @@ public:
         frames(7);
         dbg_script_load(nullptr);
         // The script's end asks to close; only the wizard's own action counts.
-        if (m().action == LAUNCHER_ACTION_CLOSE && action != LAUNCHER_ACTION_CLOSE && id != "Quit")
-            m().action = action;
+        if (m().action == LAUNCHER_ACTION_CLOSE && action != LAUNCHER_ACTION_CLOSE && id != "Quit") m().action = action;
     }
     void select_content(const char* path, const char* size = "512 KB") {
         m().content_selected = 1;

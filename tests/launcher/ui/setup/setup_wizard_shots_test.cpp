@@ -167,7 +167,8 @@ std::string line_of(const std::string& path) {
 
 TEST(WizardRoundTrip, ContinueRemembersTheChoicesAndTheNextRunReadsThemBack) {
     Wizard w;
-    ASSERT_TRUE(w.open("Game Boy Advance", true, [](ZindelLauncherCGameDesc& d) { d.disc_prepare_progress = nullptr; }));
+    ASSERT_TRUE(
+        w.open("Game Boy Advance", true, [](ZindelLauncherCGameDesc& d) { d.disc_prepare_progress = nullptr; }));
     std::string rom = w.home.file("game.gba"), bios = w.home.file("gba_bios.bin");
     lt::write_file(rom, std::string(4096, 'r'));
     lt::write_file(bios, std::string(16384, 'b'));
@@ -201,7 +202,8 @@ TEST(WizardRoundTrip, QuitOnAnyPageSetsCloseAndLeavesTheFilesAsTheyWere) {
         Wizard w;
         bool tc = c.needs_toolchain;
         ASSERT_TRUE(w.open("Game Boy Advance", true, [tc](ZindelLauncherCGameDesc& d) { d.toolchain_needed = tc; }));
-        for (const char* n : {"rom.cfg", "bios.cfg", "disc.cfg"}) lt::write_file(w.home.file(n), "/kept/" + std::string(n) + "\n");
+        for (const char* n : {"rom.cfg", "bios.cfg", "disc.cfg"})
+            lt::write_file(w.home.file(n), "/kept/" + std::string(n) + "\n");
         std::string rom = w.home.file("game.gba");
         lt::write_file(rom, std::string(4096, 'r'));
         w.select_content(rom.c_str(), "4 KB");

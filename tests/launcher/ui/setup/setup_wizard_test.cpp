@@ -20,24 +20,24 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_theme.h"
-#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_completions.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/setup/setup_wizard.h"
 #include "tests/launcher/stubs/job_callbacks_stub.h"
-#include "tests/launcher/ui/setup/setup_wizard_rig.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
+#include "tests/launcher/ui/setup/setup_wizard_rig.h"
 
 namespace {
 
+using lt::blank;
+using lt::g_buttons;
 using lt::has;
 using lt::Tweak;
 using lt::Wizard;
-using lt::blank;
-using lt::g_buttons;
 
 // ---- Pages and texts ------------------------------------------------------
 
@@ -51,33 +51,51 @@ TEST(SetupWizard, ModelStatesChooseThePageAndItsTexts) {
         std::vector<std::string> shown;
         std::vector<std::string> absent;
     } cases[] = {
-        {"disc console, generated, BIOS", "Sony PlayStation", true, nullptr, nullptr,
+        {"disc console, generated, BIOS",
+         "Sony PlayStation",
+         true,
+         nullptr,
+         nullptr,
          {"Confirm BIOS and disc", "This build is already generated. Select a PlayStation BIOS",
           "1. PlayStation BIOS (optional)", "Optional \xE2\x80\x94 OpenBIOS is used", "OpenBIOS", "2. disc image",
           "NOTE: morvane games require", SETUP_DUMPER_URL, "Open redumper", "[ Browse disc ]",
           "[ Confirm BIOS and disc ]", "[ Quit ]"},
          {"Setup required", "Generate from disc", "[ Back ]"}},
-        {"handheld, not generated, BIOS", "Game Boy Advance", true,
-         [](ZindelLauncherCGameDesc& d) { d.disc_prepare_progress = nullptr; }, nullptr,
-         {"Setup required", "Job Test needs a Game Boy Advance BIOS dump and a playable disc",
-          "1. GBA BIOS (required)", "SHA-1 300c20df\xE2\x80\xA6", "(none selected)", "2. disc image",
+        {"handheld, not generated, BIOS",
+         "Game Boy Advance",
+         true,
+         [](ZindelLauncherCGameDesc& d) { d.disc_prepare_progress = nullptr; },
+         nullptr,
+         {"Setup required", "Job Test needs a Game Boy Advance BIOS dump and a playable disc", "1. GBA BIOS (required)",
+          "SHA-1 300c20df\xE2\x80\xA6", "(none selected)", "2. disc image",
           "Select your verified Game Boy Advance ROM (.gba).", "[ Continue to launcher ]"},
          {"Use OpenBIOS", "Convert raw dump"}},
-        {"16-bit console, no BIOS, needs generating", "Super Nintendo", false,
-         [](ZindelLauncherCGameDesc& d) { d.rebuild_required = 1; }, nullptr,
+        {"16-bit console, no BIOS, needs generating",
+         "Super Nintendo",
+         false,
+         [](ZindelLauncherCGameDesc& d) { d.rebuild_required = 1; },
+         nullptr,
          {"Setup required", "Job Test needs a playable Super Nintendo disc before you can launch.", "1. disc image",
           "Select your Super Nintendo ROM (.sfc / .smc).", "2. Convert raw dump (optional)",
           "If your disc image is a raw dump", "[ Convert raw dump\xE2\x80\xA6 ]", "[ Quit ]"},
          {"BIOS", "[ Continue to launcher ]"}},
-        {"other console, BIOS, generated", "Vectrex", true, nullptr, nullptr,
+        {"other console, BIOS, generated",
+         "Vectrex",
+         true,
+         nullptr,
+         nullptr,
          {"Confirm BIOS and disc", "Confirm a BIOS image and a playable disc below", "1. BIOS",
           "Browse for a BIOS image required by this console.", "Select your game ROM file."},
          {"Use OpenBIOS", "PlayStation"}},
-        {"disc console, generate and rebuild project", "PSX", false,
-         [](ZindelLauncherCGameDesc& d) { d.rebuild_required = 1, d.chain_rebuild_after_disc = 1; }, nullptr,
+        {"disc console, generate and rebuild project",
+         "PSX",
+         false,
+         [](ZindelLauncherCGameDesc& d) { d.rebuild_required = 1, d.chain_rebuild_after_disc = 1; },
+         nullptr,
          {"Job Test needs a playable disc before you can launch.", "2. Generate from disc",
           "[ Generate & rebuild\xE2\x80\xA6 ]"},
          {"[ Continue to launcher ]"}},
+        // clang-format off
         {"host's own generate button and help", "PS1", false,
          [](ZindelLauncherCGameDesc& d) {
              d.rebuild_required = 1, d.disc_prepare_button = "Build ##sources", d.disc_prepare_help = "Host help %s";
@@ -92,25 +110,34 @@ TEST(SetupWizard, ModelStatesChooseThePageAndItsTexts) {
          {"Prepare this BIOS", "This BIOS is not part of the build yet.", "/bios/scph1001.bin",
           "Retail BIOS: compile it in.", "[ Prepare BIOS ]", "[ Use OpenBIOS ]"},
          {"[ Confirm BIOS and disc ]"}},
-        {"BIOS to rebuild without a prepare job", "Sony PlayStation", true,
+        // clang-format on
+        {"BIOS to rebuild without a prepare job",
+         "Sony PlayStation",
+         true,
          [](ZindelLauncherCGameDesc& d) { d.bios_prepare = nullptr; },
          [](LauncherModel& m) {
              std::snprintf(m.settings.bios_path, sizeof m.settings.bios_path, "%s", "/bios/scph1001.bin");
              m.bios_needs_build = 1;
          },
-         {"Rebuild required for this BIOS", "Job Test was built against a different BIOS.",
-          "[ Generate & rebuild ]", "[ Use OpenBIOS ]"},
+         {"Rebuild required for this BIOS", "Job Test was built against a different BIOS.", "[ Generate & rebuild ]",
+          "[ Use OpenBIOS ]"},
          {"[ Confirm BIOS and disc ]"}},
-        {"toolchain first", "Sony PlayStation", true, [](ZindelLauncherCGameDesc& d) { d.toolchain_needed = 1; },
+        {"toolchain first",
+         "Sony PlayStation",
+         true,
+         [](ZindelLauncherCGameDesc& d) { d.toolchain_needed = 1; },
          nullptr,
          {"Build tools", "Job Test builds game sources on your machine.", "1. Portable toolchain",
           "Download latest portable toolchain", "Toolchain zip", "cmake-clang-v1-*.zip", SETUP_TOOLCHAIN_REPO,
           "Open velmar-toolchains releases", "Needed", "[ Next ]", "[ Quit ]"},
          {"Installed:", "Skip for now", "PlayStation BIOS"}},
-        {"toolchain passed: main page with Back", "Sony PlayStation", true,
+        {"toolchain passed: main page with Back",
+         "Sony PlayStation",
+         true,
          [](ZindelLauncherCGameDesc& d) { d.toolchain_needed = 1; },
          [](LauncherModel& m) { m.toolchain_step_done = 1; },
-         {"1. PlayStation BIOS (optional)", "[ Back ]", "[ Confirm BIOS and disc ]"}, {"Build tools"}},
+         {"1. PlayStation BIOS (optional)", "[ Back ]", "[ Confirm BIOS and disc ]"},
+         {"Build tools"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +150,7 @@ TEST(SetupWizard, ModelStatesChooseThePageAndItsTexts) {
     }
 }
 
+// clang-format off
 TEST(SetupWizard, ConsoleKindAndStepNumbers) {
     struct Case {
         const char* name;
@@ -138,6 +166,7 @@ TEST(SetupWizard, ConsoleKindAndStepNumbers) {
     EXPECT_TRUE(has(text, "1. disc image")) << text;
     EXPECT_TRUE(has(text, "2. Convert raw dump (optional)")) << text;
 }
+// clang-format on
 
 TEST(SetupWizard, HiddenWithoutPendingSetupAndDormantWithoutJobs) {
     Wizard w;
@@ -324,9 +353,8 @@ TEST(SetupWizard, NoBackWithoutTheToolchainStepAndQuitSetsTheCloseAction) {
     for (bool toolchain : {false, true}) {
         SCOPED_TRACE(toolchain);
         Wizard w;
-        ASSERT_TRUE(w.open("Sony PlayStation", true, [toolchain](ZindelLauncherCGameDesc& d) {
-            d.toolchain_needed = toolchain;
-        }));
+        ASSERT_TRUE(w.open("Sony PlayStation", true,
+                           [toolchain](ZindelLauncherCGameDesc& d) { d.toolchain_needed = toolchain; }));
         w.m().toolchain_step_done = 1;
         std::snprintf(w.m().disc_message, sizeof w.m().disc_message, "%s", "old error");
         std::string text = w.text();
@@ -490,7 +518,7 @@ TEST(ToolchainPage, ZipFromTheDesktopPickerClearsTheErrorAndTooLongIsRefused) {
     // desktop picker's own buffer already stops such answers, so the
     // completion is handed one directly).
     std::string longer = "/" + std::string(520, 'd') + "/t.zip";
-    completion_toolchain_zip(&w.m())(longer.c_str());
+    completion_toolchain_zip (&w.m())(longer.c_str());
     EXPECT_STREQ(w.m().toolchain_zip_path, "/dl/cmake-clang-v1-linux.zip");
     EXPECT_STREQ(w.m().disc_message, "The chosen path is too long.");
     completion_set_disc_path(&w.m(), 0)(longer.c_str());
@@ -505,6 +533,7 @@ TEST(ToolchainPage, ZipFromTheDesktopPickerClearsTheErrorAndTooLongIsRefused) {
 }
 
 TEST(ToolchainPage, UpdateModeTextsAndSkipForNow) {
+    // clang-format off
     {
         Wizard w;
         ASSERT_TRUE(w.open("Sony PlayStation", true, toolchain_host()));
@@ -523,6 +552,7 @@ TEST(ToolchainPage, UpdateModeTextsAndSkipForNow) {
         EXPECT_TRUE(has(text, "Keeping current toolchain \xE2\x80\x94 continue with BIOS and disc.")) << text;
         EXPECT_TRUE(has(text, "1. PlayStation BIOS (optional)")) << text;
     }
+    // clang-format on
     // Outside update mode without versions no version line shows.
     Wizard plain;
     ASSERT_TRUE(plain.open("Sony PlayStation", true, toolchain_host()));
@@ -580,9 +610,8 @@ TEST(SetupProgress, HeadingFallbacksAndStatusColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         Wizard w;
-        ASSERT_TRUE(w.open("Sony PlayStation", false, [&c](ZindelLauncherCGameDesc& d) {
-            d.disc_prepare_button = c.button;
-        }));
+        ASSERT_TRUE(
+            w.open("Sony PlayStation", false, [&c](ZindelLauncherCGameDesc& d) { d.disc_prepare_button = c.button; }));
         std::snprintf(w.m().job_title, sizeof w.m().job_title, "%s", c.title);
         std::snprintf(w.m().job_status, sizeof w.m().job_status, "%s", c.status);
         std::string text = progress_text(w);
