@@ -3,7 +3,6 @@
 // power-up finds there, and the file holds exactly the battery-backed bytes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/loader.h"
 #include "core/machine.h"
 #include "host/save_files.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -56,11 +56,10 @@ void load_board(const BatteryCase& t) {
 u8 marker(u16 address) { return static_cast<u8>((address * 7) ^ 0x5A); }
 
 TEST(BoardBattery, ChipRamSurvivesThroughTheSaveFile) {
+    kt::ScratchDir dir;
     for (const BatteryCase& t : kCases) {
         SCOPED_TRACE(t.board);
-        const std::string path =
-            ::testing::TempDir() + "board_battery_" + std::to_string(getpid()) + "_" + std::to_string(t.board) + ".sav";
-        std::remove(path.c_str());
+        const std::string path = dir.file(std::to_string(t.board) + ".sav");
 
         load_board(t);
         ASSERT_EQ(cyc_battery_size(0), t.size);
@@ -82,7 +81,6 @@ TEST(BoardBattery, ChipRamSurvivesThroughTheSaveFile) {
             ASSERT_TRUE(cart_read(a, &v));
             EXPECT_EQ(v, marker(a)) << std::hex << a;
         }
-        std::remove(path.c_str());
     }
 }
 

@@ -3,8 +3,6 @@
 // two devices in two files, and the Namco 163 saves its chip RAM after its PRG RAM.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +12,7 @@
 #include "core/loader.h"
 #include "core/machine.h"
 #include "host/save_files.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -26,10 +25,6 @@ void load_board(int board, bool battery) {
     spec.flags6_low = battery ? 0x02 : 0x00;
     std::vector<u8> file = kt::self_describing_image(spec);
     ASSERT_TRUE(cart_load_image_with(file.data(), file.size(), nullptr, 0)) << board;
-}
-
-std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "eeprom_battery_" + std::to_string(getpid()) + "_" + name;
 }
 
 TEST(EepromBattery, LoaderSizesAndErasedContents) {
@@ -63,10 +58,10 @@ TEST(EepromBattery, DevicesSurviveThroughTheSaveFiles) {
         u16 size;
     };
     const Case cases[] = {{16, 0, 0, 256}, {159, 0, 0, 128}, {157, 0, 1, 128}, {157, 1, 0, 256}};
+    kt::ScratchDir dir;
     for (const Case& t : cases) {
         SCOPED_TRACE(t.board * 10 + static_cast<int>(t.index));
-        const std::string path = temp_path(std::to_string(t.board) + "_" + std::to_string(t.index) + ".sav");
-        std::remove(path.c_str());
+        const std::string path = dir.file(std::to_string(t.board) + "_" + std::to_string(t.index) + ".sav");
         load_board(t.board, true);
         SerialEeprom& e = cyc_cart.eeprom[t.device];
         for (u32 i = 0; i < t.size; ++i) e.data[i] = static_cast<u8>(i * 5 + t.size);
@@ -82,7 +77,6 @@ TEST(EepromBattery, DevicesSurviveThroughTheSaveFiles) {
         if (t.board == 157) {
             EXPECT_EQ(cyc_cart.eeprom[1 - t.device].data[0], 0xFF);
         }
-        std::remove(path.c_str());
     }
 }
 
@@ -98,8 +92,8 @@ TEST(EepromBattery, ContentsReachTheMemoryHash) {
 }
 
 TEST(EepromBattery, Namco163SavesItsChipRamAfterItsPrgRam) {
-    const std::string path = temp_path("n163.sav");
-    std::remove(path.c_str());
+    kt::ScratchDir dir;
+    const std::string path = dir.file("n163.sav");
     load_board(19, true);
     ASSERT_EQ(cyc_battery_size(0), 8192u + 128u);
     cart_write(0xF800, 0x40);  // writes allowed everywhere, sound address 0
@@ -125,12 +119,11 @@ TEST(EepromBattery, Namco163SavesItsChipRamAfterItsPrgRam) {
     EXPECT_EQ(v, 0x56);
     ASSERT_TRUE(cart_read(0x7FFF, &v));
     EXPECT_EQ(v, 0x34);
-    std::remove(path.c_str());
 }
 
 TEST(EepromBattery, Fme7RamSurvives) {
-    const std::string path = temp_path("fme7.sav");
-    std::remove(path.c_str());
+    kt::ScratchDir dir;
+    const std::string path = dir.file("fme7.sav");
     load_board(69, true);
     cart_write(0x8000, 8);
     cart_write(0xA000, 0xC0);
@@ -143,7 +136,6 @@ TEST(EepromBattery, Fme7RamSurvives) {
     u8 v = 0;
     ASSERT_TRUE(cart_read(0x6ABC, &v));
     EXPECT_EQ(v, 0x9D);
-    std::remove(path.c_str());
 }
 
 }  // namespace
