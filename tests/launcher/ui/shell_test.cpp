@@ -26,6 +26,7 @@
 #include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ TEST(LauncherFonts, AssetPaths) {
 
 // The lines of standard error written while `fn` runs.
 std::string stderr_of(const std::function<void()>& fn) {
-    std::string path = testing::TempDir() + "fonts_err_" + std::to_string(getpid()) + ".txt";
+    kt::ScratchDir dir;
+    std::string path = dir.file("fonts_err.txt");
     std::fflush(stderr);
     int saved = dup(2);
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -306,7 +308,6 @@ std::string stderr_of(const std::function<void()>& fn) {
         while ((n = std::fread(buf, 1, sizeof buf, r)) > 0) text.append(buf, n);
         std::fclose(r);
     }
-    std::remove(path.c_str());
     return text;
 }
 
@@ -767,7 +768,8 @@ struct Shot {
 Shot shell_shot(const char* force_scale) {
     Shot s;
     s.theme = launcher_theme_for("nes");
-    std::string path = testing::TempDir() + "shell_shot_" + std::to_string(getpid()) + ".png";
+    kt::ScratchDir dir;
+    std::string path = dir.file("shell_shot.png");
     std::string script = "wait:2;shot:" + path + ";quit";
     if (force_scale) setenv("TVQ_FORCE_SCALE", force_scale, 1);
     setenv("TVQ_SCRIPT", script.c_str(), 1);
@@ -783,7 +785,6 @@ Shot shell_shot(const char* force_scale) {
     unsetenv("TVQ_SCRIPT");
     unsetenv("TVQ_FORCE_SCALE");
     s.pic = lt::png_load(path);
-    std::remove(path.c_str());
     return s;
 }
 
@@ -943,7 +944,8 @@ TEST_F(EmojiText, FlagGlyphShowsTheSheetsColoursNextFrame) {
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(300, 120));
     rebuild_fonts(t);
-    std::string path = testing::TempDir() + "flag_glyph_" + std::to_string(getpid()) + ".png";
+    kt::ScratchDir dir;
+    std::string path = dir.file("flag_glyph.png");
     dbg_script_load(("wait:3;shot:" + path + ";quit").c_str());
     std::string se = flag('S', 'E');
     auto draw = [&] {
@@ -962,7 +964,6 @@ TEST_F(EmojiText, FlagGlyphShowsTheSheetsColoursNextFrame) {
         rig.frame(draw);
     }
     lt::PngPicture pic = lt::png_load(path);
-    std::remove(path.c_str());
     ASSERT_TRUE(pic.ok());
     EXPECT_GT(lt::png_region_share(pic, 40, 40, 60, 50, lt::Rgb{0, 82, 147}, 30), 0.05) << "the field's blue";
     EXPECT_GT(lt::png_region_share(pic, 40, 40, 60, 50, lt::Rgb{254, 204, 0}, 30), 0.02) << "the cross's yellow";

@@ -7,8 +7,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -467,7 +465,8 @@ TEST(DiscChecklist, VerdictColours) {
         LauncherModel& m = rig.model();
         m.content_selected = 1;
         m.disc_acceptance = c.acceptance;
-        std::string path = testing::TempDir() + "disc_verdict_" + std::to_string(getpid()) + ".png";
+        lt::TempDir dir;
+        std::string path = dir.file("disc_verdict.png");
         dbg_script_load(("wait:2;shot:" + path + ";quit").c_str());
         rig.run(
             [&] {
@@ -480,7 +479,6 @@ TEST(DiscChecklist, VerdictColours) {
             },
             20);
         lt::PngPicture pic = lt::png_load(path);
-        std::remove(path.c_str());
         ASSERT_TRUE(pic.ok());
         // The verdict line is the top band.
         double share = lt::png_region_share(pic, 0, 0, 500, 50, c.want, 30);

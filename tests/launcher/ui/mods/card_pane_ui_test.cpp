@@ -7,8 +7,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +21,7 @@
 #include "launcher/ui/mods/card_pane.h"
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/imgui_rig.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -262,7 +261,8 @@ TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
         r.rig.frame(draw);
         r.rig.frame(draw);
         // A popup's End ends a log and drops a log kept in memory: this one goes to a file.
-        std::string path = testing::TempDir() + "card_dialogs_" + std::to_string(getpid()) + ".log";
+        kt::ScratchDir dir;
+        std::string path = dir.file("card_dialogs.log");
         r.rig.frame([&] {
             ImGui::LogFinish();
             ImGui::LogToFile(-1, path.c_str());
@@ -275,7 +275,6 @@ TEST(CardDialogs, DetailsShowTheSelectedSaveOrOnlyClose) {
             for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
             std::fclose(f);
         }
-        std::remove(path.c_str());
         size_t at = text.find("Close");
         ASSERT_NE(at, std::string::npos) << text;
         std::string dialog = text.substr(0, at);

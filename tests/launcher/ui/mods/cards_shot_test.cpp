@@ -7,7 +7,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "tests/launcher/mods/test_card_service.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -212,7 +212,8 @@ int brightness(lt::Rgb c) { return c.r + c.g + c.b; }
 // Clear greyed while there is no save yet.
 TEST(CardsShot, BatterySaveRowOfThisGame) {
     const LauncherTheme t = launcher_theme_for("nes");
-    std::string save = testing::TempDir() + "cards_shot_game_" + std::to_string(getpid()) + ".sav";
+    kt::ScratchDir dir;
+    std::string save = dir.file("cards_shot_game.sav");
     for (bool exists : {false, true}) {
         SCOPED_TRACE(exists);
         if (exists) {
@@ -241,7 +242,6 @@ TEST(CardsShot, BatterySaveRowOfThisGame) {
         else
             EXPECT_LT(brightness(buttons[1].second) + 30, brightness(buttons[0].second)) << "Clear greyed";
     }
-    std::remove(save.c_str());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "launcher/ui/kit/platform.h"
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(ModCommitJobShot, ProgressWindowCentredWithHalfFilledBar) {
     provider.progress_steps = {{"Copying files", 0.5f}};
     provider.report_until_stopped = true;
 
-    std::string path = testing::TempDir() + "commit_shot_" + std::to_string(getpid()) + ".png";
+    kt::ScratchDir dir;
+    std::string path = dir.file("commit_shot.png");
     std::string script = "wait:3;shot:" + path + ";quit";
     setenv("TVQ_SCRIPT", script.c_str(), 1);
     LauncherPlatform platform{};
@@ -64,7 +65,6 @@ TEST(ModCommitJobShot, ProgressWindowCentredWithHalfFilledBar) {
     EXPECT_EQ(provider.progress_answers_zero, 1) << "the close asked the commit to stop";
 
     lt::PngPicture pic = lt::png_load(path);
-    std::remove(path.c_str());
     ASSERT_TRUE(pic.ok());
     ASSERT_EQ(pic.width, 640);
     // The longest run of the fill colour on any row is the bar's filled half.

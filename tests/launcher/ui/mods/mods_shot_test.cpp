@@ -5,7 +5,6 @@
 // with a path too long for its line.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "tests/launcher/mods/test_mod_provider.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -44,11 +44,25 @@ lt::Rgb style_colour(const LauncherTheme& t, ImGuiCol which) {
     return lt::png_colour_of(c.x, c.y, c.z);
 }
 
+// Where a screenshot goes: the shot's own scratch folder, or with
+// KESTROVA_KEEP_SHOTS set one folder for the whole run that is left in place
+// for a person to look at and named on standard output.
+std::string shot_folder(const kt::ScratchDir& scratch) {
+    if (!std::getenv("KESTROVA_KEEP_SHOTS")) return scratch.path();
+    static const kt::ScratchDir* kept = [] {
+        auto* dir = new kt::ScratchDir;  // never destroyed, so never removed
+        std::printf("mods shots kept in %s\n", dir->path().c_str());
+        return dir;
+    }();
+    return kept->path();
+}
+
 // One run of the launcher on the Mods screen; the screenshot, or an empty
 // picture when the run failed.
 lt::PngPicture mods_shot(const char* name, const LauncherTheme& theme, TestModProvider* provider,
                          const std::function<void(LauncherModel*)>& setup) {
-    std::string path = testing::TempDir() + "mods_shot_" + name + "_" + std::to_string(getpid()) + ".png";
+    kt::ScratchDir scratch;
+    std::string path = shot_folder(scratch) + "/mods_shot_" + name + ".png";
     std::string script = "view:mods;wait:4;shot:" + path + ";quit";
     setenv("TVQ_SCRIPT", script.c_str(), 1);
     LauncherPlatform platform{};
@@ -69,7 +83,6 @@ lt::PngPicture mods_shot(const char* name, const LauncherTheme& theme, TestModPr
     // would be closed by it on its first frame.
     dbg_script_load(nullptr);
     unsetenv("TVQ_SCRIPT");
-    if (!std::getenv("KESTROVA_KEEP_SHOTS")) std::remove(path.c_str());
     return pic;
 }
 
