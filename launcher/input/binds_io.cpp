@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/save_files.h"
 
@@ -156,9 +157,20 @@ bool binds_write_text(const char* path, const void* data, size_t length) {
     return false;
 }
 
+namespace {
+std::string exe_folder_override;
+}  // namespace
+
+void binds_set_exe_folder(const char* folder) { exe_folder_override = folder ? folder : ""; }
+
 bool binds_exe_path(const char* name, char* out, size_t cap) {
     char folder[EXE_LINK_MAX + 1];
-    if (!host_exe_folder(folder, sizeof folder)) return false;
+    if (!exe_folder_override.empty()) {
+        if (exe_folder_override.size() >= sizeof folder) return false;
+        std::strcpy(folder, exe_folder_override.c_str());
+    } else if (!host_exe_folder(folder, sizeof folder)) {
+        return false;
+    }
     int n = std::snprintf(out, cap, "%s/%s", folder, name);
     return n >= 0 && static_cast<size_t>(n) < cap;
 }

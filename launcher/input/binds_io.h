@@ -52,6 +52,11 @@ bool binds_write_text(const char* path, const void* data, size_t length);
 // "<executable's folder>/<name>" into out; false when it does not fit.
 bool binds_exe_path(const char* name, char* out, size_t cap);
 
+// The folder binds_exe_path answers with in place of the executable's (null or
+// empty: the executable's again). The tests give each process one of its own, so
+// that test processes of one program never share the files kept beside it.
+void binds_set_exe_folder(const char* folder);
+
 // True when the text holds no carriage return or line feed.
 bool binds_single_line(const char* text);
 

@@ -2,6 +2,7 @@
 // disc console's shortcut keys, this console's Zapper flags and camera keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -65,12 +66,16 @@ TEST(BindAdapters, DefaultPadNames) {
 
 TEST(BindAdapters, PathsDefaultToTheExecutableFolder) {
     Model rig("nes");
+    binds_set_exe_folder(nullptr);  // the program's own folder, not the rig's
+    char keybinds[1024];
+    ASSERT_TRUE(binds_exe_path("keybinds.ini", keybinds, sizeof keybinds));
+    const bool had_keybinds = bindfile::exists(keybinds);
     binds_init(rig.m, nullptr, "");
     char exe[1024];
     ASSERT_TRUE(binds_exe_path("config.ini", exe, sizeof exe));
     EXPECT_STREQ(binds_config_path(), exe);
-    ASSERT_TRUE(binds_exe_path("keybinds.ini", exe, sizeof exe));
-    EXPECT_STREQ(binds_bound_keybinds_path(), exe);
+    EXPECT_STREQ(binds_bound_keybinds_path(), keybinds);
+    if (!had_keybinds) std::remove(keybinds);  // the defaults start-up wrote
 }
 
 TEST(BindAdapters, KeyMapHotkeysAndDiscShortcuts) {

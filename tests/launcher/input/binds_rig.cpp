@@ -23,16 +23,13 @@ Model::Model(const char* id, bool host_bindings) : owned(new LauncherModel{}), m
     m->shortcut_count = 4;
     m->bindings_in_settings = host_bindings ? 1 : 0;
     m->bitmask_player = -1;
-    char exe[1024];
-    if (binds_exe_path("keybinds.ini", exe, sizeof exe)) {
-        exe_keybinds = exe;
-        exe_keybinds_existed = bindfile::exists(exe_keybinds);
-    }
+    // The files kept beside the program go into this test's folder.
+    binds_set_exe_folder(dir.path().c_str());
 }
 
 Model::~Model() {
     bindfile::reset_all_modules();
-    if (!exe_keybinds.empty() && !exe_keybinds_existed) std::remove(exe_keybinds.c_str());
+    binds_set_exe_folder(nullptr);
 }
 
 void Model::init(const char* keybinds_name) { binds_init(m, path("config.ini").c_str(), path(keybinds_name).c_str()); }

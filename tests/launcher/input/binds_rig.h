@@ -14,7 +14,8 @@
 namespace bindrig {
 
 // A zeroed model on the profile `id` (null for none) with no pads attached,
-// eight players and four shortcuts; its files live in a scratch folder.
+// eight players and four shortcuts; its files, those kept beside the program
+// included, live in a scratch folder.
 struct Model {
     explicit Model(const char* id, bool host_bindings = false);
     ~Model();
@@ -24,10 +25,6 @@ struct Model {
     bindfile::ScratchDir dir;
     std::unique_ptr<LauncherModel> owned;
     LauncherModel* m;
-    // The Controller keybinds file lives beside the executable: removed again
-    // when a test created it.
-    std::string exe_keybinds;
-    bool exe_keybinds_existed = false;
 };
 
 // SDL's game controllers on for the test, every opened pad closed at the end.

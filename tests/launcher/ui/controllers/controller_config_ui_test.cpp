@@ -8,8 +8,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_theme.h"
 #include "launcher/input/binds.h"
+#include "launcher/input/binds_io.h"
 #include "launcher/input/pad_frame.h"
 #include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/controllers/pad_names.h"
@@ -48,19 +47,10 @@ struct Screen {
     LauncherTheme theme;
     LauncherModel* m = nullptr;
 
-    // Consoles without a binding file of their own keep one beside the
-    // program; one a test created is removed again.
-    std::string exe_keybinds;
-    bool exe_keybinds_existed = false;
-
     explicit Screen(const char* fixture) {
-        char exe[4096];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            exe[n] = '\0';
-            exe_keybinds = std::string(exe, std::strrchr(exe, '/') + 1) + "keybinds.ini";
-            exe_keybinds_existed = lt::file_exists(exe_keybinds);
-        }
+        // Consoles without a binding file of their own keep one beside the
+        // program: here, in the test's folder.
+        binds_set_exe_folder(dir.path().c_str());
         bool found = false;
         const ZindelLauncherCGameDesc* desc = lt::fixture_desc(fixture, dir.path(), &found);
         LauncherSettings s = lt::fixture_settings();
@@ -72,9 +62,7 @@ struct Screen {
         binds_init(m, dir.file("config.ini").c_str(), dir.file("keybinds.ini").c_str());
         controller_config_reset();
     }
-    ~Screen() {
-        if (!exe_keybinds.empty() && !exe_keybinds_existed) std::remove(exe_keybinds.c_str());
-    }
+    ~Screen() { binds_set_exe_folder(nullptr); }
     bool open() { return rig.open(1100, 880); }
     std::string text() {
         return rig.frame_text([&] {
