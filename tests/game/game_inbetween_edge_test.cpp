@@ -89,7 +89,7 @@ bool strip_from_the_frame(const u32* row, const u32* line, int left, int k) {
 TEST_F(InbetweenEdge, LeftColumnsShowWhatTheGameShowsAt120) {
     std::vector<u32> machine(kW * kH);
     for (bool quake : {false, true}) {
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         GameOptionValues& o = game_options.live;
         o.PresentRate = 120;
         const int k = o.PresentScale, top = o.OverscanTop, left = o.OverscanLeft;
