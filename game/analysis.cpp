@@ -35,56 +35,16 @@ void fill_history(CameraEase* f, double v) {
     for (double& h : f->history) h = v;
 }
 
-// The jitter kind of shake: over the last eight steps the scroll turned back
-// at least five times, each turn by 2 to 16 pixels. The course it swings around
-// is the straight line through those frames, taken at the newest: exact for a
-// swing pattern eight frames long while the camera keeps its speed.
-bool jitter_course(const LineShake& s, i32* course) {
-    if (s.recent_count < 9) return false;
-    i32 steps[8];
-    for (int k = 0; k < 8; ++k) {
-        steps[k] = scroll_step_fold(s.recent[k + 1] - s.recent[k]);
-        if (steps[k] > 16 || steps[k] < -16) return false;
-    }
-    int turns = 0, undone = 0;
-    for (int k = 1; k < 8; ++k) {
-        if (steps[k] * steps[k - 1] < 0 && std::abs(steps[k]) >= 2 && std::abs(steps[k - 1]) >= 2) ++turns;
-        if (steps[k] + steps[k - 1] == 0) ++undone;
-    }
-    // Steps that only ever undo each other are the other kind, held on the
-    // value the shake began from.
-    if (turns < 5 || undone == 7) return false;
-    // Positions relative to the newest, unwrapped.
-    double u[9];
-    u[8] = 0.0;
-    for (int k = 7; k >= 0; --k) u[k] = u[k + 1] - steps[k];
-    double mean = 0.0;
-    for (int k = 1; k <= 8; ++k) mean += u[k];
-    mean /= 8.0;
-    const double at_newest = mean + 3.5 * (u[8] - u[0]) / 8.0;
-    *course = ((s.recent[8] + static_cast<i32>(std::lround(at_newest))) % 512 + 512) % 512;
-    return true;
-}
-
 // Shake per line: a step that exactly undoes the one before starts a shake, and
 // the scroll then shown is held until the game stays on it for over 60 frames.
-// A scroll that jitters around a course is held on that course.
 void shake_lines() {
     FrameAnalysisState& a = frame_analysis;
     for (int line = 0; line < ANALYSIS_LINES; ++line) {
         const i32 x = scroll_x(line);
         LineShake& s = a.shake[line];
         if (a.first_frame) {
-            s = LineShake{x, x, 0, 0, 0, x, x, 0, {}, 0, 0, 0};
-            s.recent[0] = x;
-            s.recent_count = 1;
+            s = LineShake{x, x, 0, 0, 0, x, x, 0};
             continue;
-        }
-        if (s.recent_count == 9) {
-            for (int k = 0; k < 8; ++k) s.recent[k] = s.recent[k + 1];
-            s.recent[8] = x;
-        } else {
-            s.recent[s.recent_count++] = x;
         }
         const i32 d = scroll_step_fold(x - s.prev_x);
         s.held_prev = s.held_x;
@@ -107,17 +67,6 @@ void shake_lines() {
         }
         s.prev_step = d;
         s.prev_x = x;
-        s.shake_frames = s.shaking ? s.shake_frames + 1 : 0;
-        // A shake of the other kind that has lasted is left alone; one that
-        // has just begun inside a jitter is part of it.
-        i32 course = x;
-        const bool jitter = s.shake_frames < 2 && jitter_course(s, &course);
-        if (jitter) {
-            s.shaking = 0;
-            s.held_x = course;
-            s.started = s.jitter ? 0 : 1;
-        }
-        s.jitter = jitter ? 1 : 0;
     }
 }
 

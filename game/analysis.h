@@ -32,12 +32,6 @@ struct LineShake {
     i32 anchor_x;
     i32 held_prev;  // held X of the previous frame
     u8 started;     // shaking started this frame
-    // The jitter kind of shake (the scroll swings to and fro around a course
-    // that may itself move): the last nine scroll X, oldest first.
-    i32 recent[9];
-    u8 recent_count;
-    u8 jitter;
-    i32 shake_frames;  // frames the other kind of shake has lasted
 };
 
 struct ScrollBand {

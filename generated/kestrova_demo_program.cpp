@@ -13970,7 +13970,7 @@ const u8 native_code_bitmap[NATIVE_CODE_BITMAP_BYTES] = {
 const NativePageCross native_page_cross[NATIVE_PAGE_CROSS_ROWS] = {
 };
 
-const GeneratedProgramInfo info = {{0, nullptr}, 0, nullptr, 0xC9F3A76Au, 0, 0, 0x16A26D25u};
+const GeneratedProgramInfo info = {{0, nullptr}, 0, nullptr, 0x4199910Du, 0, 0, 0x16A26D25u};
 
 }  // namespace
 

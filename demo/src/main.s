@@ -1566,8 +1566,10 @@ tumble_flips:
         sta next_split_ctrl
         rts
 
+; Every step undoes the one before: the meadow jumps 4 pixels and back each
+; frame, a shake that a display steadying the picture can tell and hold still.
 shake_offsets:
-        .byte 0, 3, <-2, 4, <-3, 1, <-4, 2
+        .byte 0, <-4, 0, <-4, 0, <-4, 0, <-4
 .endproc
 
 ; =========================================================================

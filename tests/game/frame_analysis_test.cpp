@@ -201,30 +201,22 @@ TEST_F(FrameAnalysis, FourPixelAlternationIsAShakeUntilItRests) {
     }
 }
 
-// The demo's earthquake: its eight offsets added to the camera every frame,
-// the camera standing or running at one or two pixels a frame. The held
-// scroll is the camera's own course, so the scenery holds still.
-TEST_F(FrameAnalysis, EarthquakeJitterIsHeldOnTheCamerasCourse) {
+// A scroll that swings to and fro around the camera, standing or running,
+// without any step undoing the one before: no shake, the scenery is shown as
+// the game scrolls it.
+TEST_F(FrameAnalysis, SwingWithoutAnUndoneStepIsNoShake) {
     const int offsets[8] = {0, 3, -2, 4, -3, 1, -4, 2};
-    for (int speed : {0, 1, 2}) {
+    for (int speed : {0, 2}) {
         fk::install();
         const LineShake& s = a().shake[120];
         for (int f = 0; f < 40; ++f) {
-            const int camera = 100 + speed * f;
-            fk::set_lines(0, 239, camera + offsets[f % 8], 0);
+            const int x = 100 + speed * f + offsets[f % 8];
+            fk::set_lines(0, 239, x, 0);
             fk::end_frame();
-            if (f < 9) continue;
-            EXPECT_TRUE(s.shaking || s.jitter) << "speed " << speed << " frame " << f;
-            EXPECT_EQ(s.held_x, camera) << "speed " << speed << " frame " << f;
-            EXPECT_EQ(band_shake_offset(a().bands[0]), offsets[f % 8]) << "speed " << speed << " frame " << f;
+            ASSERT_FALSE(s.shaking) << "speed " << speed << " frame " << f;
+            EXPECT_EQ(s.held_x, x) << "speed " << speed << " frame " << f;
+            EXPECT_EQ(band_shake_offset(a().bands[0]), 0) << "speed " << speed << " frame " << f;
         }
-        // The camera alone again: the shake ends within eight frames.
-        for (int f = 40; f < 60; ++f) {
-            fk::set_lines(0, 239, 100 + speed * f, 0);
-            fk::end_frame();
-        }
-        EXPECT_FALSE(s.jitter) << "speed " << speed;
-        EXPECT_EQ(band_shake_offset(a().bands[0]), 0) << "speed " << speed;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,99 @@ TEST(ScreenShake, OffHoldsTheSceneryStillInTheEarthquake) {
         EXPECT_GT(on[i], 20000) << "frame " << 60 + i << ": no earthquake to hold";
         EXPECT_LT(off[i] * 4, on[i]) << "frame " << 60 + i << ": the scenery still shakes";
     }
+}
+
+// The screen positions the sprites of each frame may cover (8 columns, 16
+// lines), from the OAM log: one line per frame, its number and 64 entries.
+std::map<int, std::vector<bool>> sprite_boxes(const std::string& log) {
+    std::map<int, std::vector<bool>> boxes;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        int frame = -1;
+        words >> frame;
+        std::vector<bool>& covered = boxes[frame];
+        covered.assign(256 * 240, false);
+        for (std::string e; words >> e;) {
+            const unsigned v = static_cast<unsigned>(std::stoul(e, nullptr, 16));
+            const int y = static_cast<int>(v >> 24), x = static_cast<int>(v & 0xFF);
+            if (y > 238) continue;
+            for (int row = y + 1; row <= y + 16 && row < 240; ++row)
+                for (int col = x; col < x + 8 && col < 256; ++col) covered[static_cast<size_t>(row) * 256 + col] = true;
+        }
+    }
+    return boxes;
+}
+
+// The earthquake on the title, then Kes walks right under it (the meadow
+// scrolls only once he passes the middle): with shake held still, from one
+// picture to the next only the characters change, and the picture held is the
+// game's own whole picture, its left edge included.
+TEST(ScreenShake, HeldEarthquakeMovesOnlyTheCharacters) {
+    Scratch s;
+    write_text(s.file("quake.txt"), "30 SELECT\n34 -\n40 START\n44 -\n50 RIGHT\n");
+    constexpr int first = 60, last = 100, crop = 8;
+    // clang-format off
+    GameRun r = run_game(s, {"--frames", std::to_string(last + 1), "--input", s.file("quake.txt"),
+                             "--present-out", s.file("shown.png"), "--present-every", "1", "--present-scale", "1",
+                             "--screen-shake", "0", "--screenshot", s.file("game.png"), "--shot-every", "1",
+                             "--oam-log", s.file("oam.txt")});
+    // clang-format on
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::map<int, std::vector<bool>> boxes = sprite_boxes(read_text(s.file("oam.txt")));
+    auto picture = [&s](const char* stem, int f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%05d.png", stem, f);
+        return read_png(s.file(name));
+    };
+    auto sprite_at = [&boxes](int f, int x, int y) {
+        const auto it = boxes.find(f);
+        return it == boxes.end() || it->second[static_cast<size_t>(y) * 256 + x];
+    };
+    Picture shown = picture("shown", first), game = picture("game", first);
+    ASSERT_TRUE(shown.ok() && game.ok());
+    ASSERT_EQ(shown.width, 256 - 2 * crop);
+    // The game's own picture of the first frame or the next, whichever it drew
+    // at the held scroll, with the characters left out.
+    int held_differs[2] = {0, 0};
+    for (int g = 0; g < 2; ++g) {
+        const Picture other = g ? picture("game", first + 1) : game;
+        ASSERT_TRUE(other.ok());
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const int gx = x + crop, gy = y + crop;
+                if (sprite_at(first, gx, gy) || sprite_at(first + g, gx, gy)) continue;
+                held_differs[g] += shown.pixels[static_cast<size_t>(y) * shown.width + x] !=
+                                   other.pixels[static_cast<size_t>(gy) * other.width + gx];
+            }
+    }
+    EXPECT_TRUE(held_differs[0] == 0 || held_differs[1] == 0)
+        << "the held picture is not the game's: " << held_differs[0] << " and " << held_differs[1]
+        << " pixels of scenery differ";
+    int characters_moved = 0;
+    for (int f = first + 1; f <= last; ++f) {
+        const Picture next = picture("shown", f), game_next = picture("game", f);
+        ASSERT_TRUE(next.ok() && game_next.ok()) << f;
+        int scenery_moved = 0, game_shook = 0;
+        for (int y = 0; y < next.height; ++y)
+            for (int x = 0; x < next.width; ++x) {
+                const int gx = x + crop, gy = y + crop;
+                const size_t i = static_cast<size_t>(y) * next.width + x;
+                const size_t gi = static_cast<size_t>(gy) * game.width + gx;
+                const bool sprite = sprite_at(f - 1, gx, gy) || sprite_at(f, gx, gy);
+                if (!sprite) {
+                    scenery_moved += next.pixels[i] != shown.pixels[i];
+                    game_shook += game_next.pixels[gi] != game.pixels[gi];
+                } else {
+                    characters_moved += next.pixels[i] != shown.pixels[i];
+                }
+            }
+        EXPECT_EQ(scenery_moved, 0) << "frame " << f << ": scenery moved";
+        EXPECT_GT(game_shook, 1000) << "frame " << f << ": the game did not shake";
+        shown = next;
+        game = game_next;
+    }
+    EXPECT_GT(characters_moved, 0) << "Kes walks and the birds fly";
 }
 
 // The colour most of a picture row shows.
