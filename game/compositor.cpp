@@ -488,8 +488,6 @@ const u32* game_picture(void*, i32* width, i32* height) {
     return out.pixels;
 }
 
-i32 game_picture_scale(void*) { return cyc_clamp<int>(game_options.live.PresentScale, 1, GAME_MAX_SCALE); }
-
 void game_frame_end(void*) {
     const i64 n = game_layer.frame++;
     game_layer.phase = 0.0;

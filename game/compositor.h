@@ -36,8 +36,6 @@ extern GameFrameCopy game_frame;
 
 void game_frame_end(void* ctx);
 const u32* game_picture(void* ctx, i32* width, i32* height);
-// The enlargement of game_picture's pictures (the live PresentScale).
-i32 game_picture_scale(void* ctx);
 void game_frame_copy();
 // order 0: the game's order; 1: sprites lower on the screen in front.
 bool sprite_redraw(int order);

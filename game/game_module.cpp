@@ -40,7 +40,6 @@ GameModuleInterface game_module = {
     0,        // present_rate: the live PresentRate
     game_set_phase,
     0,  // emu_thread_ok: decided by each frame end
-    game_picture_scale,
 };
 
 void log_line(const char* text) {

@@ -69,9 +69,6 @@ struct GameModuleInterface {
     i32 present_rate;
     void (*set_phase)(void* ctx, double phase);
     u8 emu_thread_ok;
-    // How many picture pixels the picture gives one console pixel (1 when null),
-    // so that the window sizes itself in console pixels.
-    i32 (*picture_scale)(void* ctx);
 };
 
 // The game module the runtime runs, installed by the program's entry before the

@@ -230,29 +230,11 @@ void state_thumbnail_from_frame(const u32* pixels, int width, int height) {
     if (dw < 1) dw = 1;
     if (dh < 1) dh = 1;
     const int x0 = (STATE_THUMB_WIDTH - dw) / 2, y0 = (STATE_THUMB_HEIGHT - dh) / 2;
-    // Each thumbnail pixel is the average of the source pixels it covers:
-    // picking one of them would drop whole lines of small text.
+    // 64-bit products: a tall or wide picture must not wrap the source index.
     for (int y = 0; y < dh; ++y) {
-        // 64-bit products: a tall or wide picture must not wrap the source index.
-        const i64 sy0 = static_cast<i64>(y) * height / dh;
-        const i64 sy1 = std::max(sy0 + 1, static_cast<i64>(y + 1) * height / dh);
+        const u32* row = pixels + static_cast<i64>(y) * height / dh * width;
         u32* out = &t.pixels[(y0 + y) * STATE_THUMB_WIDTH + x0];
-        for (int x = 0; x < dw; ++x) {
-            const i64 sx0 = static_cast<i64>(x) * width / dw;
-            const i64 sx1 = std::max(sx0 + 1, static_cast<i64>(x + 1) * width / dw);
-            u64 r = 0, g = 0, b = 0;
-            for (i64 sy = sy0; sy < sy1; ++sy) {
-                const u32* row = pixels + sy * width;
-                for (i64 sx = sx0; sx < sx1; ++sx) {
-                    r += (row[sx] >> 16) & 0xFF;
-                    g += (row[sx] >> 8) & 0xFF;
-                    b += row[sx] & 0xFF;
-                }
-            }
-            const u64 n = static_cast<u64>((sy1 - sy0) * (sx1 - sx0));
-            out[x] = 0xFF000000u | static_cast<u32>((r + n / 2) / n) << 16 | static_cast<u32>((g + n / 2) / n) << 8 |
-                     static_cast<u32>((b + n / 2) / n);
-        }
+        for (int x = 0; x < dw; ++x) out[x] = 0xFF000000u | row[static_cast<i64>(x) * width / dw];
     }
     t.valid = 1;
 }

@@ -114,13 +114,8 @@ void window_fit_size(int display, int* width, int* height) {
     int scale = o.scale_override > 0 && runtime_settings.WindowScale == o.scale_setting ? o.scale_override
                                                                                         : runtime_settings.WindowScale;
     if (scale < 1) scale = 1;
-    // The scale counts console pixels: the game's picture is already enlarged.
-    int enlarged = 1;
-    const GameModuleInterface* m = g.game;
-    if (!g.picture_from_presenter && m && m->picture_scale) enlarged = m->picture_scale(m->ctx);
-    if (enlarged < 1) enlarged = 1;
-    const int pw = (g.picture_width > 0 ? g.picture_width : kMachineWidth) / enlarged;
-    const int ph = (g.picture_height > 0 ? g.picture_height : kMachineHeight) / enlarged;
+    const int pw = g.picture_width > 0 ? g.picture_width : kMachineWidth;
+    const int ph = g.picture_height > 0 ? g.picture_height : kMachineHeight;
     int w = scale * pw, h = scale * ph;
     SDL_Rect usable;
     if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {

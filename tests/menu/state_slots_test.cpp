@@ -118,20 +118,24 @@ TEST_F(StateSlots, PicturesAreReducedIntoTheThumbnail) {
         EXPECT_EQ(hi_x - lo_x + 1, c.dw);
         EXPECT_EQ(hi_y - lo_y + 1, c.dh);
     }
-    // Each pixel is the mean of the cells it covers: one-pixel strokes (the
-    // status bar's text, enlarged) come out grey, never dropped or doubled.
-    {
-        const int w = 4 * STATE_THUMB_WIDTH, h = 4 * STATE_THUMB_HEIGHT;
-        std::vector<u32> stripes(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) stripes[static_cast<size_t>(y) * w + x] = (y % 2) ? 0xFFFFFF : 0x000000;
-        state_thumbnail_from_frame(stripes.data(), w, h);
+    // Nearest neighbour: thumbnail pixel (x, y) of the drawn area is source
+    // row (y * height) / dh, column (x * width) / dw, alpha forced to 0xFF.
+    struct Sampled {
+        int width, height, x0, y0, dw, dh;
+    };
+    const Sampled sampled[] = {{256, 240, 38, 0, 115, 108}, {960, 896, 38, 0, 115, 108}, {854, 240, 0, 27, 192, 53}};
+    for (const Sampled& c : sampled) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " sampled");
+        std::vector<u32> src(static_cast<size_t>(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) src[static_cast<size_t>(y) * c.width + x] = static_cast<u32>(y << 12 | x);
+        state_thumbnail_from_frame(src.data(), c.width, c.height);
         const StateThumbnail& t = state_current_thumbnail;
-        for (int y = 0; y < STATE_THUMB_HEIGHT; ++y)
-            for (int x = 0; x < STATE_THUMB_WIDTH; ++x) {
-                const u32 p = t.pixels[y * STATE_THUMB_WIDTH + x];
-                if (p == STATE_THUMB_BACKGROUND) continue;
-                ASSERT_NEAR(static_cast<int>((p >> 8) & 0xFF), 128, 1) << x << "," << y;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                const u32 want =
+                    0xFF000000u | src[static_cast<size_t>(y * c.height / c.dh) * c.width + x * c.width / c.dw];
+                ASSERT_EQ(t.pixels[(c.y0 + y) * STATE_THUMB_WIDTH + c.x0 + x], want) << x << "," << y;
             }
     }
     // Nothing to reduce leaves the picture as it was.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "host/game_module.h"
 #include "host/present/present.h"
 #include "tests/window/game_window_rig.h"
 #include "window/overlay/cyc_ui.h"
@@ -111,51 +110,55 @@ TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
     }
 }
 
-// The game's picture comes enlarged (PresentScale): the window scale still
-// counts console pixels, so each scale gives its own size within the screen,
-// and a --scale for one run wins until the setting itself changes.
-TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
+// The window is the scale times the picture it presents, the game's own
+// picture as it comes (already enlarged by PresentScale), lowered one step at
+// a time until it fits the usable screen; a --scale for one run wins until the
+// setting itself changes.
+TEST(WindowDisplay, ScaleTimesThePresentedPictureOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     VideoOn video("x11", x.display());
     ASSERT_TRUE(video.ok()) << SDL_GetError();
-    GameModuleInterface game{};
-    game.picture_scale = [](void*) { return 4; };
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    ASSERT_EQ(usable.h, 1080);  // no panel on the test's server: 1032 high less the 48
     struct Case {
-        int setting, override_scale;
-        bool from_presenter;
+        int setting, override_scale, pw, ph;
         int w, h;
     };
     // clang-format off
     const Case cases[] = {
-        {1, 0, false, 240, 224},  {2, 0, false, 480, 448},  {3, 0, false, 720, 672}, {4, 0, false, 960, 896},
-        {5, 0, false, 960, 896},  // 1200x1120 is taller than the screen
-        {2, 3, false, 720, 672},  {1, 0, true, 960, 896},   // the presenter's picture is not enlarged
+        {1, 0, 240, 224, 240, 224},  {2, 0, 240, 224, 480, 448},  {3, 0, 240, 224, 720, 672},
+        {4, 0, 240, 224, 960, 896},
+        {5, 0, 240, 224, 960, 896},  // 1200x1120 is taller than the screen: 4
+        {8, 0, 240, 224, 960, 896},
+        {1, 0, 960, 896, 960, 896},  // the game's picture at PresentScale 4
+        {2, 0, 960, 896, 960, 896},  // 1920x1792 does not fit: 1
+        {4, 0, 426, 240, 1704, 960}, {5, 0, 426, 240, 1704, 960},
+        {2, 3, 240, 224, 720, 672},  // a --scale 3 run
     };
     // clang-format on
-    game_window.picture_width = 960;
-    game_window.picture_height = 896;
-    game_window.game = &game;
     for (const Case& c : cases) {
         runtime_settings.WindowScale = c.setting;
         window_options.scale_override = c.override_scale;
         window_options.scale_setting = c.setting;
-        game_window.picture_from_presenter = c.from_presenter ? 1 : 0;
+        game_window.picture_width = c.pw;
+        game_window.picture_height = c.ph;
         int w = 0, h = 0;
         window_fit_size(0, &w, &h);
-        EXPECT_EQ(w, c.w) << c.setting << " " << c.override_scale;
-        EXPECT_EQ(h, c.h) << c.setting << " " << c.override_scale;
+        EXPECT_EQ(w, c.w) << c.setting << " " << c.override_scale << " " << c.pw << "x" << c.ph;
+        EXPECT_EQ(h, c.h) << c.setting << " " << c.override_scale << " " << c.pw << "x" << c.ph;
     }
     // The menu changes the setting: the run's --scale gives way.
     window_options.scale_override = 3;
     window_options.scale_setting = 2;
-    game_window.picture_from_presenter = 0;
     runtime_settings.WindowScale = 1;
+    game_window.picture_width = 240;
+    game_window.picture_height = 224;
     int w = 0, h = 0;
     window_fit_size(0, &w, &h);
     EXPECT_EQ(w, 240);
     EXPECT_EQ(h, 224);
-    game_window.game = nullptr;
     window_options_reset();
 }
 
@@ -204,18 +207,26 @@ TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
     window_reset();
 }
 
-// The game build's window at scales 1, 2 and 3 on a 1920x1080 server: three
-// sizes, 240x224 console pixels (the default crop) times the scale; a --scale
-// is not written into config.ini.
+// The game build's window on a 1920x1080 server: the scale times the game's
+// picture, 240x224 (the default crop) at --present-scale 1, 960x896 at the
+// default PresentScale of 4, where any larger scale does not fit; a --scale is
+// not written into config.ini.
 TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    struct Case {
+        int scale, present_scale;  // 0: the default
+        int w, h;
+    };
+    const Case cases[] = {{1, 1, 240, 224}, {2, 1, 480, 448}, {3, 1, 720, 672}, {1, 0, 960, 896}, {3, 0, 960, 896}};
     // clang-format off
-    for (int scale : {1, 2, 3}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " present scale " << c.present_scale);
         Scratch s;
         std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
         args.erase(args.begin());  // shown, so that the server maps it
-        args.insert(args.end(), {"--scale", std::to_string(scale), "--exit-after", "240"});
+        args.insert(args.end(), {"--scale", std::to_string(c.scale), "--exit-after", "240"});
+        if (c.present_scale) args.insert(args.end(), {"--present-scale", std::to_string(c.present_scale)});
         Game g(s, "game", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
         g.start();
         const std::string geometry = s.file("geometry.txt");
@@ -223,14 +234,13 @@ TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
                             "xdotool search --sync --onlyvisible --name Kestrova getwindowgeometry --shell > " +
                                 geometry},
                            x.display()),
-                  0)
-            << scale;
+                  0);
         GameRun r = g.finish();
-        ASSERT_EQ(r.code, 0) << scale << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
         const std::string text = read_text(geometry);
-        EXPECT_NE(text.find("WIDTH=" + std::to_string(240 * scale) + "\n"), std::string::npos) << scale << text;
-        EXPECT_NE(text.find("HEIGHT=" + std::to_string(224 * scale) + "\n"), std::string::npos) << scale << text;
-        EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos) << scale;
+        EXPECT_NE(text.find("WIDTH=" + std::to_string(c.w) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("HEIGHT=" + std::to_string(c.h) + "\n"), std::string::npos) << text;
+        EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos);
     }
     // clang-format on
 }

@@ -37,14 +37,6 @@ bool starts(const char* key, const char* prefix) { return std::strncmp(key, pref
 u64 now_ms() { return cyc_ui.host.ticks ? cyc_ui.host.ticks(cyc_ui.host.ctx) : 0; }
 i64 frame_now() { return cyc_ui.host.frame_counter ? cyc_ui.host.frame_counter(cyc_ui.host.ctx) : 0; }
 
-// A panel's message line is for what was done in it: that it opened goes
-// only to the log.
-bool open_panel(int which) {
-    if (!state_panel_open(which)) return false;
-    if (state_panel_is_open()) state_panel.message[0] = 0;
-    return true;
-}
-
 bool apply() {
     if (cyc_ui.host.apply_display) cyc_ui.host.apply_display(cyc_ui.host.ctx);
     return true;
@@ -431,7 +423,7 @@ bool cyc_ui_activate(void*, const RuntimeMenuItem* row) {
         return true;
     }
     if (is(key, "cyc.states") || is(key, "cyc.rewind")) {
-        if (!open_panel(is(key, "cyc.rewind") ? 1 : 0)) return false;
+        if (!state_panel_open(is(key, "cyc.rewind") ? 1 : 0)) return false;
         runtime_menu_close(cyc_ui.menu);
         return true;
     }
@@ -576,7 +568,7 @@ void cyc_ui_toggle_menu() {
 }
 
 bool cyc_ui_open_state_panel(int which) {
-    if (!cyc_ui.menu || !open_panel(which)) return false;
+    if (!cyc_ui.menu || !state_panel_open(which)) return false;
     runtime_menu_close(cyc_ui.menu);
     return true;
 }

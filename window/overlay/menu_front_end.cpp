@@ -283,6 +283,74 @@ void note_list() {
     drawn.list[2] = at.x + size.x, drawn.list[3] = at.y + size.y;
 }
 
+// The footer's text and sizes for the window's content width: the text
+// wraps left of Resume, and a toast adds its own lines below it while it shows.
+struct Footer {
+    char text[256];
+    float resume_w, resume_h;
+    float width;  // left of Resume
+    float text_height;
+    float height;
+};
+
+Footer footer_for(const RuntimeMenu* m, const RuntimeMenuTheme& t, bool full, float avail_w, bool with_toast) {
+    Footer f;
+    const float frame_h = ImGui::GetFrameHeight();
+    f.resume_w = ImGui::CalcTextSize("Resume").x + 2.0f * t.padding;
+    if (full) f.resume_w = std::max(f.resume_w, 320.0f);
+    f.resume_w = std::min(0.4f * avail_w, f.resume_w);
+    f.resume_h = full ? std::max(0.82f * t.row_height, frame_h) : frame_h;
+    if (full) {
+        menu_copy_text(f.text, sizeof f.text, "Tap a section or setting");
+    } else {
+        std::snprintf(f.text, sizeof f.text, "%s  Select    %s  Back    D-pad / Arrows  Navigate",
+                      has_text(m->desc.accept_hint) ? m->desc.accept_hint : "Select",
+                      has_text(m->desc.back_hint) ? m->desc.back_hint : "Back");
+    }
+    f.width = std::max(1.0f, avail_w - f.resume_w - t.spacing);
+    f.text_height = ImGui::CalcTextSize(f.text, nullptr, false, f.width).y;
+    f.height = f.text_height;
+    if (with_toast) f.height += t.spacing + ImGui::CalcTextSize(m->toast, nullptr, false, f.width).y;
+    f.height = std::max(f.height, std::max(f.resume_h, frame_h));
+    return f;
+}
+
+// Whether the fixed window at the theme's metrics keeps room, between its
+// header and its footer, for a page's Back line and one whole row. On the
+// smallest game window it does not: the footer's wrapped hints alone fill it.
+bool shows_a_row(const RuntimeMenu* m, const RuntimeMenuLayout& l) {
+    const RuntimeMenuTheme& t = l.theme;
+    const float line = ImGui::GetTextLineHeight();
+    const Footer f = footer_for(m, t, false, l.width - 2.0f * t.padding, false);
+    const float body = l.height - 2.0f * t.padding - (line + 2.0f * t.spacing) - (f.height + t.padding + 2.0f);
+    // Inside the list's bordered child: its padding, then "< Back" over a separator.
+    const float rows = body - 2.0f * t.padding - (line + 2.0f * t.spacing);
+    return rows >= t.row_height;
+}
+
+// The fixed form where the theme's metrics show no whole row: a narrower
+// margin, the metrics and the text shrunk with the display (down to half and
+// two thirds), and below 360 pixels no footer but the toast.
+void shrink_layout(RuntimeMenuLayout* l, float display_width, float display_height) {
+    const float shorter = std::min(display_width, display_height);
+    const float k = std::clamp(shorter / 600.0f, 0.5f, 1.0f);
+    RuntimeMenuTheme& t = l->theme;
+    l->scale = k;
+    l->margin = 0.08f * shorter;
+    l->font_scale = std::clamp(shorter / 336.0f, 2.0f / 3.0f, 1.0f);
+    l->compact = shorter < 360.0f ? 1 : 0;
+    if (l->compact) l->margin = 0.04f * shorter;
+    t.row_height *= k;
+    t.spacing *= k;
+    t.inset *= k;
+    t.padding *= k;
+    t.rounding *= k;
+    t.window_rounding *= k;
+    l->width = std::min(display_width - l->margin, 780.0f);
+    l->height = std::min(display_height - l->margin, 680.0f);
+    l->two_columns = l->width >= l->column_threshold ? 1 : 0;
+}
+
 }  // namespace
 
 const RuntimeMenuDrawn* runtime_menu_drawn() { return &drawn; }
@@ -355,23 +423,6 @@ bool runtime_menu_layout(const RuntimeMenuTheme* theme, u32 style, float display
     out->column_threshold = 640.0f;
     out->full_display = (style & RUNTIME_MENU_STYLE_FULL_DISPLAY) ? 1 : 0;
     const float shorter = std::min(display_width, display_height);
-    if (!out->full_display && shorter < 600.0f) {
-        // A small window (the game at 1x or 2x): a narrower margin, and the
-        // metrics and the text shrink with the display, down to half size
-        // and two thirds of the font, so that rows stay in view.
-        const float k = std::max(0.5f, shorter / 600.0f);
-        out->scale = k;
-        out->margin = 0.08f * shorter;
-        out->font_scale = std::clamp(shorter / 336.0f, 2.0f / 3.0f, 1.0f);
-        out->compact = shorter < 360.0f ? 1 : 0;
-        if (out->compact) out->margin = 0.04f * shorter;
-        t.row_height *= k;
-        t.spacing *= k;
-        t.inset *= k;
-        t.padding *= k;
-        t.rounding *= k;
-        t.window_rounding *= k;
-    }
     if (out->full_display) {
         const float row = std::clamp(0.085f * shorter, 92.0f, 124.0f);
         const float g = row / theme->row_height;
@@ -408,6 +459,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
     const ImGuiIO& io = ImGui::GetIO();
     RuntimeMenuLayout layout;
     if (!runtime_menu_layout(&theme, menu->desc.style, io.DisplaySize.x, io.DisplaySize.y, &layout)) return;
+    if (!layout.full_display && !shows_a_row(menu, layout)) shrink_layout(&layout, io.DisplaySize.x, io.DisplaySize.y);
     const RuntimeMenuTheme& t = layout.theme;
     const bool full = layout.full_display != 0;
     const float shorter = std::min(io.DisplaySize.x, io.DisplaySize.y);
@@ -420,6 +472,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         menu->pointer_still = 0;
     }
     ++drawn.frames;
+    drawn.layout = layout;
     drawn.row_count = 0;
     drawn.in_page = menu->in_page;
 
@@ -484,26 +537,9 @@ void runtime_menu_draw(RuntimeMenu* menu) {
 
         // Footer sizes, so that the body takes the rest.
         const ImVec2 avail = ImGui::GetContentRegionAvail();
-        const float frame_h = ImGui::GetFrameHeight();
-        float resume_w = ImGui::CalcTextSize("Resume").x + 2.0f * t.padding;
-        if (full) resume_w = std::max(resume_w, 320.0f);
-        resume_w = std::min(0.4f * avail.x, resume_w);
-        const float resume_h = full ? std::max(0.82f * t.row_height, frame_h) : frame_h;
-        char footer[256];
-        if (full) {
-            menu_copy_text(footer, sizeof footer, "Tap a section or setting");
-        } else {
-            std::snprintf(footer, sizeof footer, "%s  Select    %s  Back    D-pad / Arrows  Navigate",
-                          has_text(menu->desc.accept_hint) ? menu->desc.accept_hint : "Select",
-                          has_text(menu->desc.back_hint) ? menu->desc.back_hint : "Back");
-        }
-        const float footer_w = std::max(1.0f, avail.x - resume_w - t.spacing);
-        // The toast's line is kept whether a toast shows or not: were the
-        // footer to grow with it, Resume would jump away from the pointer.
-        float footer_h =
-            ImGui::CalcTextSize(footer, nullptr, false, footer_w).y + t.spacing + ImGui::GetTextLineHeight();
-        footer_h = std::max(footer_h, std::max(resume_h, frame_h));
-        drawn.footer_text_height = ImGui::CalcTextSize(footer, nullptr, false, footer_w).y;
+        const Footer footer = footer_for(menu, t, full, avail.x, menu->toast_frames > 0);
+        float footer_h = footer.height;
+        drawn.footer_text_height = footer.text_height;
         if (layout.compact) {
             // The smallest window keeps its height for the rows: no key hints
             // and no Resume button (the System page's first row resumes), only
@@ -568,10 +604,10 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             }
         } else {
             ImGui::Separator();
-            ImGui::BeginChild("##footer", ImVec2(footer_w, footer_h), false,
+            ImGui::BeginChild("##footer", ImVec2(footer.width, footer_h), false,
                               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
             ImGui::PushTextWrapPos(0.0f);
-            text_in(t.dim_text, footer);
+            text_in(t.dim_text, footer.text);
             if (menu->toast_frames > 0) {
                 text_in(t.accent, menu->toast);
                 count_down_toast(menu);
@@ -579,7 +615,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
             ImGui::PopTextWrapPos();
             ImGui::EndChild();
             ImGui::SameLine();
-            if (ImGui::Button("Resume", ImVec2(resume_w, resume_h))) runtime_menu_close(menu);
+            if (ImGui::Button("Resume", ImVec2(footer.resume_w, footer.resume_h))) runtime_menu_close(menu);
         }
     }
     ImGui::End();

@@ -27,17 +27,18 @@ struct RuntimeMenuTheme {
 };
 
 // The numbers of one frame's layout for a display size; the theme's metrics
-// are scaled in the full-display form.
+// are scaled in the full-display form, and shrunk in the fixed form only on a
+// window where they would show no whole row.
 struct RuntimeMenuLayout {
     RuntimeMenuTheme theme;
-    float scale;  // metrics scale (1 in the fixed form)
+    float scale;  // metrics scale (1 in the fixed form at the theme's metrics)
     float margin;
     float width, height;  // the menu window
     float column_threshold;
-    float font_scale;  // of the fixed form's text on a small display (1 otherwise)
+    float font_scale;  // of the fixed form's text where it shrinks (1 otherwise)
     u8 full_display;
     u8 two_columns;
-    u8 compact;  // the fixed form on the smallest windows: no footer but a toast
+    u8 compact;  // the shrunk fixed form below 360 pixels: no footer but a toast
 };
 
 // Where the last drawn frame put the menu, in display pixels: the window, the
@@ -54,7 +55,8 @@ struct RuntimeMenuDrawnRow {
     u8 selected;
 };
 struct RuntimeMenuDrawn {
-    u64 frames;       // frames drawn with the menu open
+    u64 frames;  // frames drawn with the menu open
+    RuntimeMenuLayout layout;
     float window[4];  // x0, y0, x1, y1
     float list[4];    // visible part of the focused list
     float footer_text_height, footer_height;
@@ -65,7 +67,9 @@ struct RuntimeMenuDrawn {
 const RuntimeMenuDrawn* runtime_menu_drawn();
 
 void runtime_menu_theme(RuntimeMenuTheme* out, const char* console);
-// False for a display with a side not above 0.
+// The layout of a style at the theme's metrics; false for a display with a
+// side not above 0. The drawn frame shrinks the fixed form where it shows no
+// whole row (its layout is in runtime_menu_drawn).
 bool runtime_menu_layout(const RuntimeMenuTheme* theme, u32 style, float display_width, float display_height,
                          RuntimeMenuLayout* out);
 

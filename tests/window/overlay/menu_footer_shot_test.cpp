@@ -1,6 +1,8 @@
-// The menu's footer, shot with and without its message ("Saved", "Press again
-// to quit"): the message only adds its own line of text, so Resume and every
-// part of the menu above the footer stay where the pointer found them.
+// The menu's footer, shot with and without its message ("Press again to
+// quit"), in both layout forms: the footer is as tall as its wrapped hints,
+// and while a message shows it grows by the item spacing and the message's
+// own line, so Resume moves up by just that much and the message shows in the
+// accent colour above it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,11 +29,15 @@ bool get(void*, const RuntimeMenuItem*, i32* out) {
 }
 bool set(void*, const RuntimeMenuItem*, i32) { return true; }
 
-TEST(MenuFooterShot, ResumeStaysWhenTheMessageShows) {
+// The "nes" theme's button and accent colours as drawn.
+constexpr u32 BUTTON = 0x202327, ACCENT = 0xE53227;
+
+TEST(MenuFooterShot, TheMessageAddsItsLineAndResumeMovesUp) {
     kt::ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string& dir = scratch.path();
     for (u32 style : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
         sdl_ui_rig::Rig rig(640, 480);
         ASSERT_EQ(rig.error(), "");
         RuntimeMenuDesc d{};
@@ -47,25 +53,41 @@ TEST(MenuFooterShot, ResumeStaysWhenTheMessageShows) {
         runtime_menu_open(menu);
         auto draw = [&] { runtime_menu_draw(menu); };
         const sdl_ui_rig::Picture plain = rig.frame(draw, dir + "/plain.png", 3);
+        const RuntimeMenuDrawn before = *runtime_menu_drawn();
         runtime_menu_toast(menu, "Press again to quit");
         const sdl_ui_rig::Picture message = rig.frame(draw, dir + "/message.png", 1);
+        const RuntimeMenuDrawn after = *runtime_menu_drawn();
         runtime_menu_destroy(menu);
         ASSERT_EQ(plain.width, 640);
         ASSERT_EQ(message.width, 640);
-        // Where the two shots differ: the message's own text, left of Resume.
-        int x0 = plain.width, y0 = plain.height, x1 = -1, y1 = -1;
-        for (int y = 0; y < plain.height; ++y)
-            for (int x = 0; x < plain.width; ++x)
-                if (plain.at(x, y) != message.at(x, y)) {
-                    x0 = std::min(x0, x);
-                    y0 = std::min(y0, y);
-                    x1 = std::max(x1, x);
-                    y1 = std::max(y1, y);
+
+        // The hints take one line at this width, as does the message: the
+        // footer adds the spacing and that line to them, and nothing without it.
+        const float line = before.footer_text_height;
+        const float spacing = after.layout.theme.spacing;
+        EXPECT_FLOAT_EQ(after.footer_text_height, line);
+        EXPECT_FLOAT_EQ(after.footer_height, line + spacing + line);
+        EXPECT_LT(before.footer_height, after.footer_height) << "at least Resume's height without the message";
+        const float grown = after.footer_height - before.footer_height;
+
+        // Resume (the lowest button) moves up by what the footer grew.
+        const sdl_ui_rig::Box resume_before = sdl_ui_rig::find_colour(plain, BUTTON);
+        const sdl_ui_rig::Box resume_after = sdl_ui_rig::find_colour(message, BUTTON);
+        ASSERT_FALSE(resume_before.empty() || resume_after.empty());
+        EXPECT_NEAR(resume_before.y1 - resume_after.y1, grown, 1.0f);
+        // The message's accent text lies in the footer, below the body (the
+        // title above it has the accent colour too), left of Resume.
+        int x0 = message.width, y0 = message.height, x1 = -1, y1 = -1;
+        for (int y = static_cast<int>(after.list[3]) + 1; y < message.height; ++y)
+            for (int x = 0; x < message.width; ++x)
+                if (message.at(x, y) == ACCENT) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
                 }
-        ASSERT_GE(x1, 0) << "the message does not show (style " << style << ")";
-        EXPECT_LT(x1 - x0, plain.width * 6 / 10) << "style " << style;
-        EXPECT_LT(y1 - y0, 40) << "more than the message's line moved (style " << style << ")";
-        EXPECT_LT(x1, plain.width * 6 / 10) << "Resume moved (style " << style << ")";
+        ASSERT_GE(x1, 0) << "the message does not show";
+        EXPECT_GE(y0, resume_after.y0);
+        EXPECT_LE(y1, static_cast<int>(after.window[3]));
+        EXPECT_LT(x1, plain.width * 6 / 10);
     }
 }
 

@@ -1,15 +1,17 @@
-// The in-game menu and the state panels at the window sizes the launcher
-// offers (240x224 console pixels at 1x, 2x and 3x), drawn by the overlay with
-// its own font on a hidden window: every page and every row is reached by the
-// keys alone and scrolled into view, no help line is longer than the width it
-// wraps at, no value runs into its label, the footer's text fits, and nothing
-// is drawn outside the menu's window (by the menu's layout record and by the
-// pixels of the shot).
+// The in-game menu and the state panels at the game window's sizes for a
+// 240x224 picture (the default crop at PresentScale 1) at 1x, 2x and 3x, drawn
+// by the overlay with its own font on a hidden window: the theme's metrics
+// wherever they show a whole row and shrunk only at 1x; every page and every
+// row reached by the keys alone and scrolled into view, no help line longer
+// than the width it wraps at, no value over its label, the footer's text
+// fitting and nothing drawn outside the menu's window (by the menu's layout
+// record and by the pixels of the shot); the panels inside the window.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -193,9 +195,10 @@ TEST_P(MenuLayout, EveryRowReachableByKeysAndNoTextCut) {
     EXPECT_TRUE(saw_sprites);
 }
 
-// The save-state browser and the rewind panel with rewind off: inside the
-// window, in the menu's colours (no library-default blue title or buttons).
-TEST_P(MenuLayout, StatePanelsFitTheWindow) {
+// The save-state browser and the rewind panel with rewind off at the game
+// window's sizes: the panel's window inside the display, on its own
+// background, with the line of its opening.
+TEST_P(MenuLayout, StatePanelsInsideTheWindow) {
     const int scale = GetParam();
     Stage stage(240 * scale, 224 * scale);
     ASSERT_TRUE(stage.start()) << stage.rig.error();
@@ -203,7 +206,7 @@ TEST_P(MenuLayout, StatePanelsFitTheWindow) {
     for (int which : {0, 1}) {
         SCOPED_TRACE(which ? "rewind" : "browser");
         ASSERT_TRUE(cyc_ui_open_state_panel(which));
-        EXPECT_STREQ(state_panel.message, "") << "the panel shows no line for its own opening";
+        EXPECT_STREQ(state_panel.message, which ? "Rewind opened" : "Save-state browser opened");
         stage.draw();
         const Picture p = stage.shot("panel.png");
         ASSERT_EQ(p.width, stage.width);
@@ -213,14 +216,69 @@ TEST_P(MenuLayout, StatePanelsFitTheWindow) {
         EXPECT_GE(w->Pos.y, 0.0f);
         EXPECT_LE(w->Pos.x + w->Size.x, stage.width);
         EXPECT_LE(w->Pos.y + w->Size.y, stage.height);
-        // Everything the panel drew fits its window without scrolling.
-        EXPECT_EQ(w->ScrollMax.y, 0.0f);
-        // The menu's background, and none of the library's default title bar
-        // or the old blue-grey background.
-        EXPECT_FALSE(sdl_ui_rig::find_colour(p, 0x0D0E10).empty());
-        EXPECT_TRUE(sdl_ui_rig::find_colour(p, 0x294A7A).empty()) << "library-default title bar";
-        EXPECT_TRUE(sdl_ui_rig::find_colour(p, 0x0E121A).empty());
+        EXPECT_FALSE(sdl_ui_rig::find_colour(p, 0x0E121A).empty()) << "the panel's background";
+        EXPECT_TRUE(sdl_ui_rig::find_colour(p, 0x0D0E10).empty()) << "the menu's background";
         state_panel_close();
+    }
+}
+
+// The menu's layout record at the game window's sizes. At 2x and 3x the fixed
+// window keeps the theme's metrics and font: 48 of margin, min(display - 48,
+// 780 x 680), centred, one column below 640 pixels, page entries of the row
+// height (44, with the item spacing the selectables take), rows with one help
+// line 8 taller. At 1x those metrics would leave no whole row between the
+// header and the wrapped footer: there, and only there, they shrink with the
+// display (half the metrics, two thirds of the font, no footer but a toast).
+TEST(MenuFrontEndAtWindowSizes, TheThemesMetricsWhereARowFits) {
+    struct Case {
+        int scale;
+        float width, height, margin, font_scale;
+        bool compact, two_columns;
+        float row, spacing, inset, padding, rounding, window_rounding;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1, 231.04f, 215.04f, 8.96f, 2.0f / 3.0f, true, false, 22, 4, 8, 12, 3, 7},
+        {2, 432, 400, 48, 1, false, false, 44, 8, 16, 24, 6, 14},
+        {3, 672, 624, 48, 1, false, true, 44, 8, 16, 24, 6, 14},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << "x");
+        Stage stage(240 * c.scale, 224 * c.scale);
+        ASSERT_TRUE(stage.start()) << stage.rig.error();
+        RuntimeMenu* m = cyc_ui_menu();
+        ASSERT_NE(m, nullptr);
+        cyc_ui_toggle_menu();
+        const RuntimeMenuDrawn& d = stage.settle();
+        const RuntimeMenuLayout& l = d.layout;
+        EXPECT_FLOAT_EQ(l.width, c.width);
+        EXPECT_FLOAT_EQ(l.height, c.height);
+        EXPECT_FLOAT_EQ(l.margin, c.margin);
+        EXPECT_FLOAT_EQ(l.font_scale, c.font_scale);
+        EXPECT_EQ(l.compact != 0, c.compact);
+        EXPECT_EQ(l.two_columns != 0, c.two_columns);
+        EXPECT_FLOAT_EQ(l.theme.row_height, c.row);
+        EXPECT_FLOAT_EQ(l.theme.spacing, c.spacing);
+        EXPECT_FLOAT_EQ(l.theme.inset, c.inset);
+        EXPECT_FLOAT_EQ(l.theme.padding, c.padding);
+        EXPECT_FLOAT_EQ(l.theme.rounding, c.rounding);
+        EXPECT_FLOAT_EQ(l.theme.window_rounding, c.window_rounding);
+        EXPECT_FLOAT_EQ(d.window[0], std::floor((stage.width - c.width) / 2));
+        EXPECT_FLOAT_EQ(d.window[2] - d.window[0], std::floor(c.width));
+        ASSERT_GT(d.row_count, 0u);
+        for (u32 i = 0; i < d.row_count; ++i)
+            EXPECT_FLOAT_EQ(d.rows[i].y1 - d.rows[i].y0, c.row + c.spacing) << "page " << i;
+        if (c.compact) continue;
+        // The Display page: two rows with one line of help each.
+        cyc_ui_nav_input(RUNTIME_MENU_NAV_ACCEPT, 0);
+        ASSERT_STREQ(m->pages[m->page], "Display");
+        const RuntimeMenuDrawn& page = stage.settle();
+        ASSERT_EQ(page.row_count, 2u);
+        for (u32 i = 0; i < page.row_count; ++i) {
+            EXPECT_GT(page.rows[i].help_width, 0.0f) << i;
+            EXPECT_FLOAT_EQ(page.rows[i].y1 - page.rows[i].y0, c.row + c.spacing + c.spacing) << "row " << i;
+        }
     }
 }
 

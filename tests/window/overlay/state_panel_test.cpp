@@ -1,12 +1,17 @@
 // The state panel: keys and controller buttons in both modes and closed,
 // opening, closing and the control port's status fragment, and the panel drawn
 // on a hidden window under SDL's dummy driver: the browser's slot grid with
-// three pictures of known colours and the selection frame, the rewind panel
-// with five moments, and the panel's width for two work areas.
+// three pictures of known colours, the selection frame and the panel's
+// background, the rewind panel with five moments, its strip for a table of
+// choices and its texts with and without history, and the panel's width for
+// two work areas.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
@@ -257,7 +262,7 @@ struct Stage {
 };
 
 const u32 RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, SELECTION = 0x64B2FF, PLACEHOLDER = 0x19202D,
-          PANEL = 0x0D0E10;  // the menu's window background
+          PANEL = 0x0E121A;  // the panel's background, RGBA (0.055, 0.07, 0.10, 1.0)
 
 TEST(StatePanel, TheBrowserShowsTwelveSlotsWithTheirPictures) {
     Stage stage(1280, 900);
@@ -295,9 +300,15 @@ TEST(StatePanel, TheBrowserShowsTwelveSlotsWithTheirPictures) {
     EXPECT_GE(frame.y1, green.y1);
     EXPECT_LE(green.x0 - frame.x0, 4);  // just outside the picture, which it leaves whole
     EXPECT_LE(frame.y1 - green.y1, 4);
-    // The other nine slots show the placeholder; the panel has its own background.
+    // The other nine slots show the placeholder.
     EXPECT_GT(find_colour(p, PLACEHOLDER).count, 9L * red.count / 2);
-    EXPECT_FALSE(find_colour(p, PANEL).empty());
+    // The panel's own background, from edge to edge of its 1200-pixel window
+    // (the rounded corners and the border aside), under the buttons' line.
+    const Box panel = find_colour(p, PANEL);
+    ASSERT_FALSE(panel.empty());
+    EXPECT_LE(panel.x0, 40 + 2);
+    EXPECT_GE(panel.x1, 40 + 1200 - 3);
+    EXPECT_EQ(p.at(40 + 4, 900 * 97 / 100 - 10), PANEL);
 }
 
 TEST(StatePanel, TheRewindPanelShowsTheChosenMomentAndItsNeighbours) {
@@ -315,12 +326,13 @@ TEST(StatePanel, TheRewindPanelShowsTheChosenMomentAndItsNeighbours) {
     for (u32 c : colours) boxes.push_back(find_colour(p, c & 0xFFFFFF));
     for (size_t i = 0; i < boxes.size(); ++i) ASSERT_FALSE(boxes[i].empty()) << i;
     // Entry 3's picture is drawn large above the strip as well as in it; the
-    // strip is one line of equal cells in history order.
+    // strip is one line of cells 160 x 90 in history order.
     const Box& chosen = boxes[2];
     for (size_t i : {0u, 1u, 3u, 4u}) {
         EXPECT_GT(chosen.count, 4 * boxes[i].count) << i;
         EXPECT_EQ(boxes[i].y0, boxes[0].y0) << i;
-        EXPECT_EQ(boxes[i].width(), boxes[0].width()) << i;
+        EXPECT_EQ(boxes[i].width(), 160) << i;
+        EXPECT_EQ(boxes[i].height(), 90) << i;
     }
     EXPECT_LT(chosen.y0, boxes[0].y0);
     EXPECT_EQ(chosen.y1, boxes[0].y1);
@@ -328,6 +340,91 @@ TEST(StatePanel, TheRewindPanelShowsTheChosenMomentAndItsNeighbours) {
     EXPECT_GT(step, boxes[0].width());
     EXPECT_EQ(boxes[3].x0 - boxes[1].x0, 2 * step);
     EXPECT_EQ(boxes[4].x0 - boxes[3].x0, step);
+}
+
+// The strip holds the moments from two before the chosen one to two after it,
+// as far as the history reaches: seven moments, each its own colour, and the
+// colours in the shot are the strip's (the chosen one is in it as well).
+TEST(StatePanel, TheRewindStripForATableOfSelections) {
+    Stage stage(1280, 900);
+    ASSERT_EQ(stage.rig.error(), "");
+    const std::vector<u32> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                      0xFF00FFFF, 0xFF008080, 0xFF804020};
+    struct Case {
+        int selection, first, last;
+    };
+    const Case cases[] = {{0, 0, 2}, {1, 0, 3}, {2, 0, 4}, {3, 1, 5}, {5, 3, 6}, {6, 4, 6}};
+    start(stage.base, stage.rig.renderer(), colours);
+    ASSERT_TRUE(state_panel_open(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        state_panel.rewind_selection = c.selection;
+        const Picture p = stage.shot("strip.png");
+        ASSERT_EQ(p.width, 1280);
+        int strip_top = -1;
+        for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
+            const Box b = find_colour(p, colours[i] & 0xFFFFFF);
+            EXPECT_EQ(!b.empty(), i >= c.first && i <= c.last) << i;
+            if (b.empty() || i == c.selection) continue;
+            if (strip_top < 0) strip_top = b.y0;
+            EXPECT_EQ(b.y0, strip_top) << i;
+            EXPECT_EQ(b.width(), 160) << i;
+        }
+    }
+}
+
+// What the UI library rendered as text in one frame of the panel: its log
+// goes to the clipboard when the panel's window ends, taken here instead.
+std::string logged;
+std::string rendered_texts(Stage& stage) {
+    logged.clear();
+    stage.rig.frame(
+        [] {
+            ImGuiIO& io = ImGui::GetIO();
+            auto* const own = io.SetClipboardTextFn;
+            io.SetClipboardTextFn = [](void*, const char* text) { logged = text; };
+            ImGui::LogToClipboard();
+            state_panel_draw();
+            ImGui::LogFinish();
+            io.SetClipboardTextFn = own;
+        },
+        stage.dir.file("texts.png"), 2);  // a window's first frame is laid out, not drawn
+    return logged;
+}
+
+// The rewind panel's texts, line by line as the library logs them (buttons
+// in brackets, the slider in braces): the title, the opening line and its
+// separator always; without history a hint for each rewind setting; with
+// history the seconds of the chosen moment, the slider and the strip's labels;
+// then both buttons and the message line.
+TEST(StatePanel, TheRewindPanelTexts) {
+    const std::string opening =
+        "Rewind\nLeft / Right: choose a moment   Enter / A: resume   Escape / B: cancel\n"
+        "--------------------------------\n";
+    const std::string end = "[ Resume here ] [ Close ]\nRewind opened\n";
+    struct Case {
+        const char* name;
+        bool enabled;
+        int moments;
+        std::string text;
+    };
+    // Five moments 10 frames apart, the newest at the frame counter, the
+    // middle one chosen: 20 frames ago at 60 frames a second.
+    const Case cases[] = {
+        {"no history yet", true, 0, opening + "Play a little longer to build rewind history.\n" + end},
+        {"rewind off", false, 0, opening + "Rewind is disabled. Enable it in the launcher's settings.\n" + end},
+        {"five moments", true, 5, opening + "0.3 seconds ago\n{ History }\n0.7s\n0.5s\n> 0.3s\n0.2s\n0.0s\n" + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage(1280, 900);
+        ASSERT_EQ(stage.rig.error(), "");
+        start(stage.base, stage.rig.renderer(), std::vector<u32>(static_cast<size_t>(c.moments), 0xFF336699));
+        rewind_configure(c.enabled ? 1 : 0, 100, 10);
+        ASSERT_TRUE(state_panel_open(1));
+        state_panel.rewind_selection = c.moments ? 2 : 0;
+        EXPECT_EQ(rendered_texts(stage), c.text);
+    }
 }
 
 TEST(StatePanel, ThePanelWidthFollowsTheWorkArea) {
