@@ -583,33 +583,30 @@ TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
 
 }  // namespace
 
-// Without a display the hint's example runs as printed, also for a content
-// name that looks like an option (which must come after "--").
-TEST(HostCommandLine, NoDisplayHintNamesACommandThatRuns) {
+// Without a display the launcher cannot open: the start ends there with exit 2,
+// before the content is read, and names no other way to run it.
+TEST(HostCommandLine, WithoutADisplayTheStartEndsBeforeTheContent) {
     host_rig::ScratchDir dir;
-    host_rig::write_bytes(dir.file("-weird.nes"), host_rig::looping_image(host_rig::battery_spec()));
     struct Saved {
         const char* name;
         std::string value;
         bool had;
-    } saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+    } saved[] = {{"DISPLAY", "", false},
+                 {"WAYLAND_DISPLAY", "", false},
+                 {"SDL_VIDEODRIVER", "", false},
+                 {"TARVIK_NO_LAUNCHER", "", false}};
     for (Saved& s : saved) {
         const char* v = std::getenv(s.name);
         s.had = v != nullptr;
         if (v) s.value = v;
         unsetenv(s.name);
     }
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    host_rig::RunResult hint = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--", "-weird.nes"});
-    const std::string example =
-        std::string("(for example: ") + KESTROVA_INTERP_EXE + " --frames 600 --screenshot last.png -- -weird.nes)";
-    host_rig::RunResult ran = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--frames", "6", "--", "-weird.nes"});
-    EXPECT_EQ(chdir(here), 0);
+    const std::string absent = dir.file("absent.nes");
+    host_rig::RunResult r = run_program(KESTROVA_INTERP_EXE, {absent, "--config", dir.file("config.ini")});
     for (const Saved& s : saved)
         if (s.had) setenv(s.name, s.value.c_str(), 1);
-    EXPECT_EQ(hint.code, 2);
-    EXPECT_NE(hint.err.find(example), std::string::npos) << hint.err;
-    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err.find("absent.nes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("--frames"), std::string::npos) << r.err;
 }
