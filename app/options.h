@@ -18,8 +18,6 @@ struct RunOptions {
     bool frames_given;
     bool console_given;
     bool needs_value;
-    bool help;     // --help or -h: the usage text on stdout, nothing run
-    bool version;  // --version: the program's name and version on stdout, nothing run
 
     i64 spam_page;  // -1: the random-input runner is off
     i64 spam_row;

@@ -250,18 +250,6 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
-    if (o.help) {
-        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
-        std::fflush(stdout);
-        return RUNTIME_EXIT_OK;
-    }
-    if (o.version) {
-        const char* name = argc > 0 && argv[0] ? argv[0] : "kestrova";
-        if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
-        std::printf("%s %s\n", name, runtime_version);
-        std::fflush(stdout);
-        return RUNTIME_EXIT_OK;
-    }
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
         // step and its end would never come.
