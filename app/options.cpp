@@ -130,6 +130,10 @@ bool whole_number(const char* word, i64* out) {
     return true;
 }
 
+// A signed base-10 number from the start of the word, trailing characters
+// ignored; no digits read as 0.
+i64 leading_number(const char* word) { return static_cast<i64>(std::strtoll(word, nullptr, 10)); }
+
 bool whole_unsigned(const char* word, u64* out) {
     if (*word < '0' || *word > '9') return false;
     for (const char* q = word; *q; ++q)
@@ -228,9 +232,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     }
     case OPT_SCALE:
-        // The window's size in console pixels, as the settings take it.
-        if (!whole_number(v, &o->scale) || o->scale < 1 || o->scale > 8)
-            return fail(message, size, "--scale: a window scale from 1 to 8\n");
+        // Never refused: the window takes a scale above 0, clamped to the
+        // setting's range, and keeps the setting for anything else.
+        o->scale = leading_number(v);
         break;
     case OPT_HEADLESS: break;
     case OPT_FRAMES:

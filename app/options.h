@@ -31,7 +31,7 @@ struct RunOptions {
     u64 barcode_module_cycles;
     const char* save_path;
     i64 align;
-    i64 scale;
+    i64 scale;  // above 0 replaces the window's scale setting; 0 keeps it
     i64 frames;
     i32 zapper_port;  // -1: not set
     const char* zapper_input;

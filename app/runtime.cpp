@@ -370,7 +370,10 @@ int start_and_run(Run& run, int argc, char** argv) {
         const char* title = cyc_program->game_title     ? cyc_program->game_title
                             : cyc_program->program_name ? cyc_program->program_name
                                                         : o.content_path;
-        int result = window_run(title, static_cast<int>(o.scale));
+        // The window clamps the scale to the setting's range; a number past an
+        // int's is past that range too.
+        const int scale = o.scale > INT32_MAX ? INT32_MAX : o.scale < 0 ? 0 : static_cast<int>(o.scale);
+        int result = window_run(title, scale);
         const bool disk_saved = disk_final_save();
         return write_final_saves(run) && disk_saved ? result : RUNTIME_EXIT_ERROR;
     }

@@ -27,6 +27,8 @@ struct WindowBoxOps {
     int (*show)(void* ctx, const char* title, const char* text);  // 0 when shown
 };
 void window_box_install(const WindowBoxOps* ops);
+// A scale above 0 replaces the WindowScale setting (clamped to its range),
+// which the end of the window writes to config.ini; 0 keeps the setting.
 int window_run(const char* title, int scale);
 
 struct GameModuleInterface;
@@ -44,8 +46,6 @@ struct WindowOptions {
     u8 alt_enter_latch;
     u8 is_disk;
     i32 launcher_switch;  // from the command line: 0 none, 1 --launcher, 2 --skip-launcher
-    i32 scale_override;   // --scale for this run, 0: none
-    i32 scale_setting;    // WindowScale when the run began: changing it ends the override
     const char* shot_path;
     i64 shot_interval;
     char rom_path[1024];

@@ -100,9 +100,6 @@ const Refusal refusals[] = {
     {{"--frames", "-"}, "--frames: expected a whole number\n"},
     {{"--frames", "9223372036854775808"}, "--frames: expected a whole number\n"},
     {{"--align", "1.5"}, "--align: expected a whole number\n"},
-    {{"--scale", "x2"}, "--scale: a window scale from 1 to 8\n"},
-    {{"--scale", "0"}, "--scale: a window scale from 1 to 8\n"},
-    {{"--scale", "9"}, "--scale: a window scale from 1 to 8\n"},
     {{"--spam", "1", "2b"}, "--spam: expected a whole number\n"},
     {{"--spam", "a", "2"}, "--spam: expected a whole number\n"},
     {{"--spam-seed", "-1"}, "--spam-seed: expected a whole number, 0 or more\n"},
@@ -257,6 +254,14 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
              EXPECT_STREQ(o.save_path, "x.sav");
          }},
         {{"--mods-root", "mods"}, [](const RunOptions& o) { EXPECT_STREQ(o.mods_root, "mods"); }},
+        // The window's scale is a number from the start of its word; the window
+        // clamps it, and 0 or less keeps the setting.
+        {{"--scale", "3"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 3); }},
+        {{"--scale", "12"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 12); }},
+        {{"--scale", "2x"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 2); }},
+        {{"--scale", "x2"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 0); }},
+        {{"--scale", "-4"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, -4); }},
+        {{"--no-save"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 0); }},
     };
     for (const Acceptance& c : cases) {
         std::vector<std::string> words = c.args;

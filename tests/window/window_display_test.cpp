@@ -1,7 +1,7 @@
 // The window's display: the fitted window size on a dummy display and on an X
 // server of the test's own, integer scaling against the window size, leaving
-// exclusive fullscreen, window points in the side bands of a wide picture, and
-// the screenshot shortcut's numbering and failure.
+// exclusive fullscreen, window points in the side bands of a wide picture, the
+// screenshot shortcut's numbering and failure, and --scale in the game build.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include "host/game_module.h"
 #include "host/present/present.h"
 #include "tests/window/game_window_rig.h"
-#include "window/overlay/cyc_ui.h"
 #include "window/window.h"
 #include "window/window_entry.h"
 
@@ -112,8 +111,7 @@ TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
 }
 
 // The game's picture comes enlarged (PresentScale): the window scale still
-// counts console pixels, so each scale gives its own size within the screen,
-// and a --scale for one run wins until the setting itself changes.
+// counts console pixels, so each scale gives its own size within the screen.
 TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -122,15 +120,15 @@ TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
     GameModuleInterface game{};
     game.picture_scale = [](void*) { return 4; };
     struct Case {
-        int setting, override_scale;
+        int setting;
         bool from_presenter;
         int w, h;
     };
     // clang-format off
     const Case cases[] = {
-        {1, 0, false, 240, 224},  {2, 0, false, 480, 448},  {3, 0, false, 720, 672}, {4, 0, false, 960, 896},
-        {5, 0, false, 960, 896},  // 1200x1120 is taller than the screen
-        {2, 3, false, 720, 672},  {1, 0, true, 960, 896},   // the presenter's picture is not enlarged
+        {1, false, 240, 224},  {2, false, 480, 448},  {3, false, 720, 672}, {4, false, 960, 896},
+        {5, false, 960, 896},  // 1200x1120 is taller than the screen
+        {1, true, 960, 896},   // the presenter's picture is not enlarged
     };
     // clang-format on
     game_window.picture_width = 960;
@@ -138,84 +136,35 @@ TEST(WindowDisplay, ScaleCountsConsolePixelsOnA1920x1080Server) {
     game_window.game = &game;
     for (const Case& c : cases) {
         runtime_settings.WindowScale = c.setting;
-        window_options.scale_override = c.override_scale;
-        window_options.scale_setting = c.setting;
         game_window.picture_from_presenter = c.from_presenter ? 1 : 0;
         int w = 0, h = 0;
         window_fit_size(0, &w, &h);
-        EXPECT_EQ(w, c.w) << c.setting << " " << c.override_scale;
-        EXPECT_EQ(h, c.h) << c.setting << " " << c.override_scale;
+        EXPECT_EQ(w, c.w) << c.setting << " " << c.from_presenter;
+        EXPECT_EQ(h, c.h) << c.setting << " " << c.from_presenter;
     }
-    // The menu changes the setting: the run's --scale gives way.
-    window_options.scale_override = 3;
-    window_options.scale_setting = 2;
-    game_window.picture_from_presenter = 0;
-    runtime_settings.WindowScale = 1;
-    int w = 0, h = 0;
-    window_fit_size(0, &w, &h);
-    EXPECT_EQ(w, 240);
-    EXPECT_EQ(h, 224);
     game_window.game = nullptr;
     window_options_reset();
 }
 
-// The menu's Window scale row in a --scale 3 run (config.ini says 1): it reads
-// 3, "+" gives 4 (a bigger window), and choosing 1 gives the 1x window.
-TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
-    window_reset();
-    runtime_settings_reset(&runtime_settings);
-    runtime_settings.WindowScale = 1;
-    window_options.scale_override = 3;
-    window_options.scale_setting = 1;
-    game_window.picture_width = 240;
-    game_window.picture_height = 224;
-    WindowHostCallbacks h{};
-    h.settings = &runtime_settings;
-    h.options = &window_options;
-    h.title = "Kestrova";
-    RuntimeMenu* m = cyc_ui_build_menu(&h);
-    ASSERT_NE(m, nullptr);
-    const RuntimeMenuItem* row = nullptr;
-    for (u64 i = 0; i < m->desc.item_count; ++i)
-        if (m->desc.items[i].key && std::string(m->desc.items[i].key) == "display.window_scale")
-            row = &m->desc.items[i];
-    ASSERT_NE(row, nullptr);
-    auto shown = [&] {
-        i32 v = -1;
-        EXPECT_TRUE(cyc_ui_get(nullptr, row, &v));
-        return v;
-    };
-    auto width = [] {
-        int w = 0, hh = 0;
-        window_fit_size(-1, &w, &hh);
-        return w;
-    };
-    EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(width(), 720);
-    ASSERT_TRUE(cyc_ui_set(nullptr, row, shown() + 1));
-    EXPECT_EQ(shown(), 4);
-    EXPECT_EQ(width(), 960);
-    ASSERT_TRUE(cyc_ui_set(nullptr, row, 1));
-    EXPECT_EQ(shown(), 1);
-    EXPECT_EQ(width(), 240);
-    EXPECT_EQ(runtime_settings.WindowScale, 1);
-    cyc_ui_destroy_menu();
-    window_options_reset();
-    window_reset();
-}
-
-// The game build's window at scales 1, 2 and 3 on a 1920x1080 server: three
-// sizes, 240x224 console pixels (the default crop) times the scale; a --scale
-// is not written into config.ini.
+// The game build's window at --scale 1, 2 and 3 on a 1920x1080 server (config.ini
+// says 6): three sizes, 240x224 console pixels (the default crop) times the
+// scale, and the end of the window writes the scale into config.ini; --scale 12
+// is the largest scale, 8 (4 on this screen), and --scale 0 keeps the setting.
 TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     // clang-format off
-    for (int scale : {1, 2, 3}) {
+    struct Case {
+        const char* scale;
+        int shown;  // the window's scale on this screen
+        int stored;
+    };
+    for (const Case& c : {Case{"1", 1, 1}, Case{"2", 2, 2}, Case{"3", 3, 3}, Case{"12", 4, 8}, Case{"0", 4, 6}}) {
         Scratch s;
+        const int scale = c.shown;
         std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
         args.erase(args.begin());  // shown, so that the server maps it
-        args.insert(args.end(), {"--scale", std::to_string(scale), "--exit-after", "240"});
+        args.insert(args.end(), {"--scale", c.scale, "--exit-after", "240"});
         Game g(s, "game", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
         g.start();
         const std::string geometry = s.file("geometry.txt");
@@ -230,7 +179,9 @@ TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
         const std::string text = read_text(geometry);
         EXPECT_NE(text.find("WIDTH=" + std::to_string(240 * scale) + "\n"), std::string::npos) << scale << text;
         EXPECT_NE(text.find("HEIGHT=" + std::to_string(224 * scale) + "\n"), std::string::npos) << scale << text;
-        EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos) << scale;
+        EXPECT_NE(read_text(s.file("config.ini")).find("\nWindowScale = " + std::to_string(c.stored) + "\n"),
+                  std::string::npos)
+            << c.scale;
     }
     // clang-format on
 }
