@@ -1,15 +1,13 @@
 // Command-line reading. Words are compared, in table order, with the runtime's
 // own options; what none of them knows becomes the content path or goes to the
-// game module's matcher; after "--" the next word is the content path whatever
-// it looks like. Validated values are checked whole here, so a bad value ends
-// the run before anything is loaded.
+// game module's matcher. Validated values are checked whole here, so a bad
+// value ends the run before anything is loaded.
 #include "app/options.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/runtime.h"
 #include "core/bounded.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
@@ -32,7 +30,7 @@ enum OptionId {
     OPT_FDS_HLE, OPT_REALTIME, OPT_PRESENT_OUT, OPT_PRESENT_EVERY, OPT_PRESENT_SIZE,
     OPT_REPLAY_VIDEO, OPT_REPLAY_VIEW, OPT_SAVE_STATE, OPT_LOAD_STATE, OPT_REPLAY_EXACT,
     OPT_MODS_ROOT, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG, OPT_CAPTURE_LOG,
-    OPT_RAM_VIEW_LIST, OPT_HELP, OPT_VERSION,
+    OPT_RAM_VIEW_LIST,
 };
 // clang-format on
 
@@ -114,9 +112,6 @@ const OptionRow option_table[] = {
     {"--miss-log", 1, 1, OPT_MISS_LOG},
     {"--capture-log", 1, 1, OPT_CAPTURE_LOG},
     {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST},
-    {"--help", 0, 0, OPT_HELP},
-    {"-h", 0, 0, OPT_HELP},
-    {"--version", 0, 0, OPT_VERSION},
 };
 
 // Numbers are whole base-10 words: a typo such as "--frames 1O0" must end the
@@ -134,6 +129,10 @@ bool whole_number(const char* word, i64* out) {
     *out = v;
     return true;
 }
+
+// A signed base-10 number from the start of the word, trailing characters
+// ignored; no digits read as 0.
+i64 leading_number(const char* word) { return static_cast<i64>(std::strtoll(word, nullptr, 10)); }
 
 bool whole_unsigned(const char* word, u64* out) {
     if (*word < '0' || *word > '9') return false;
@@ -233,9 +232,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     }
     case OPT_SCALE:
-        // The window's size in console pixels, as the settings take it.
-        if (!whole_number(v, &o->scale) || o->scale < 1 || o->scale > 8)
-            return fail(message, size, "--scale: a window scale from 1 to 8\n");
+        // Never refused: the window takes a scale above 0, clamped to the
+        // setting's range, and keeps the setting for anything else.
+        o->scale = leading_number(v);
         break;
     case OPT_HEADLESS: break;
     case OPT_FRAMES:
@@ -415,8 +414,6 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_MISS_LOG: o->miss_log = v; break;
     case OPT_CAPTURE_LOG: o->capture_log = v; break;
     case OPT_RAM_VIEW_LIST: o->ram_view_list = v; break;
-    case OPT_HELP: o->help = true; break;
-    case OPT_VERSION: o->version = true; break;
     }
     return true;
 }
@@ -448,31 +445,16 @@ void run_options_free(RunOptions* o) {
 }
 
 bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size_t size) {
-    bool words_only = false;  // after "--" no word is an option
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
-        if (words_only) {
-            if (o->content_path) {
-                std::snprintf(message, size, "unknown argument: %s\n", word);
-                return false;
-            }
-            o->content_path = word;
-            continue;
-        }
-        if (std::strcmp(word, "--") == 0) {
-            words_only = true;
-            continue;
-        }
+        // An option short of its value matches nothing: it is refused as an
+        // unknown word below.
         const OptionRow* matched = nullptr;
         for (const OptionRow& row : option_table) {
-            if (std::strcmp(word, row.name) != 0) continue;
-            if (i + row.values >= argc) {
-                o->needs_value = true;
-                std::snprintf(message, size, "%s needs a value\n", word);
-                return false;
+            if (std::strcmp(word, row.name) == 0 && i + row.values < argc) {
+                matched = &row;
+                break;
             }
-            matched = &row;
-            break;
         }
         if (matched) {
             const char* v = matched->values >= 1 ? argv[i + 1] : nullptr;
@@ -480,9 +462,6 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
             i += matched->values;
             if (matched->headless) o->headless = true;
             if (!apply_option(*matched, v, v2, o, message, size)) return false;
-            // Asking for help or the version ends the reading: the rest of the
-            // line is not run.
-            if (o->help || o->version) return true;
             continue;
         }
         if (word[0] != '-' && !o->content_path) {
@@ -506,12 +485,10 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
 }
 
 void run_options_usage(FILE* out, const char* program) {
-    // Lines starting with '*' name what only other cartridges, boards and disk
-    // images use: the game build runs its own cartridge and refuses them.
     static const char* const lines[] = {
         "       [--save-file FILE] (raw battery RAM/EEPROM, loaded and atomically saved)",
-        "*       [--datach-save-file FILE] (shared internal EEPROM)",
-        "*       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]",
+        "       [--datach-save-file FILE] (shared internal EEPROM)",
+        "       [--barcode DIGITS --barcode-frame N --barcode-module-cycles N]",
         "       headless: [--frames N] [--acccoin] [--hash-out FILE]",
         "       [--spam PAGE ROW] [--spam-seed N] [--spam-no-dpad] [--input FILE]",
         "       [--trace-frame N --trace-out FILE] [--state-frame N --state-out FILE]",
@@ -519,38 +496,20 @@ void run_options_usage(FILE* out, const char* program) {
         "       [--screenshot FILE [--shot-every N]] [--wav-out FILE]",
         "       [--console nes|famicom|default]",
         "       [--frame-log FILE [--frame-log-frames A:B]] [--ring-out FILE [--ring-frames A:B]]",
-        "*       FDS: [--fds-bios FILE] [--fds-boot-disk none|SIDE] [--fds-event F:ACTION]",
-        "*            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]",
-        "*            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]",
-        "*            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]",
-        "*            [--fds-hle auto-swap,fast-load|all|off]",
-        "       [--realtime] [--no-save]",
+        "       FDS: [--fds-bios FILE] [--fds-boot-disk none|SIDE] [--fds-event F:ACTION]",
+        "            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]",
+        "            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]",
+        "            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]",
+        "            [--fds-hle auto-swap,fast-load|all|off] [--realtime]",
         "       [--save-state F:FILE] [--load-state FILE] [--mods-root DIR]",
         "       [--region ntsc|pal] (game default, or NES 2.0 header)",
-        "*       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)",
+        "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)",
         "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule",
-        "       window: [--hidden] [--pause-unfocused] [--uncapped] [--exit-after N]",
-        "       [--virtual-pad SCRIPT] (timed gamepad states: FRAME button+button axis+ ...)",
-        "       [--window-input SCRIPT] (an input script in place of the keyboard and gamepads)",
-        "       [--tcp PORT] [--config FILE]",
+        "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]",
         "       [--present-out FILE [--present-every N] [--present-size WxH]]",
-        "       launcher: [--launcher | --skip-launcher | --no-launcher] (show it, or go straight to the game)",
-        "       [-- CONTENT] (every word after \"--\" is content, not an option)",
-        "       [--help] [--version]",
     };
-    // The game build runs its own cartridge when no content path is given.
-    if (runtime_default_content)
-        std::fprintf(out,
-                     "usage: %s [rom.nes] [--interp-only] [--align N] [--scale N]\n"
-                     "       (without a content path: the game's own cartridge)\n",
-                     program);
-    else
-        std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);
+    std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);
     for (const char* line : lines) {
-        if (line[0] == '*') {
-            if (runtime_default_content) continue;
-            ++line;
-        }
         std::fputs(line, out);
         std::fputc('\n', out);
     }

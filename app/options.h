@@ -18,8 +18,6 @@ struct RunOptions {
     bool frames_given;
     bool console_given;
     bool needs_value;
-    bool help;     // --help or -h: the usage text on stdout, nothing run
-    bool version;  // --version: the program's name and version on stdout, nothing run
 
     i64 spam_page;  // -1: the random-input runner is off
     i64 spam_row;
@@ -33,7 +31,7 @@ struct RunOptions {
     u64 barcode_module_cycles;
     const char* save_path;
     i64 align;
-    i64 scale;
+    i64 scale;  // above 0 replaces the window's scale setting; 0 keeps it
     i64 frames;
     i32 zapper_port;  // -1: not set
     const char* zapper_input;

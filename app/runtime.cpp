@@ -51,14 +51,9 @@ bool has_qd_extension(const char* path) {
     return dot && (std::strcmp(dot, ".qd") == 0 || std::strcmp(dot, ".QD") == 0);
 }
 
-// What a content error in the window leads to: back to the launcher when the
-// player asks for it (or had come from it), else the end of the run.
-constexpr int kBackToLauncher = -1;
-// The launcher was closed: the run ends without a game.
-constexpr int kLauncherClosed = -2;
-
+// A content that cannot start: in the window the player is told in a box too.
 int content_error(const Run& run, const char* text, const char* title = kCannotStart) {
-    if (run.window && window_load_error(title, text)) return kBackToLauncher;
+    if (run.window) window_error_box(title, text);
     return RUNTIME_EXIT_ERROR;
 }
 
@@ -178,44 +173,10 @@ bool write_final_saves(const Run& run) {
     return ok;
 }
 
-// Without a display neither the launcher nor the window opens: the content is
-// checked all the same, and the way to run it headless is named.
-void no_display_hint(const char* program, const char* content) {
-    if (!content) {
-        std::fprintf(stderr, "no display to open a window in; give a content path and --frames N to run it headless\n");
-        return;
-    }
-    size_t size = 0;
-    bool missing = false;
-    char why[160] = "";
-    u8* image = file_read_whole(content, &size, &missing, CYC_CONTENT_FILE_LIMIT, why, sizeof why);
-    if (!image) {
-        std::fprintf(stderr, "no display, and %s cannot be read: %s\n", content, why[0] ? why : std::strerror(EIO));
-        return;
-    }
-    CartHeaderInfo header;
-    DiskImageProbe probe;
-    const u32 kind = has_qd_extension(content) ? static_cast<u32>(DISK_KIND_QD) : 0u;
-    const bool runnable = cyc_probe_cart_image(image, size, &header) || cyc_probe_disk_image(image, size, kind, &probe);
-    std::free(image);
-    if (!runnable) {
-        std::fprintf(stderr, "no display, and %s is not a cartridge or disk image this program runs\n", content);
-        return;
-    }
-    // The example must run as printed: a name that looks like an option
-    // comes after "--", and so after the options.
-    const bool dashed = content[0] == '-';
-    std::fprintf(stderr,
-                 "no display to open a window in; to run %s headless, add --frames N (for example: %s%s%s "
-                 "--frames 600 --screenshot last.png%s%s)\n",
-                 content, program, dashed ? "" : " ", dashed ? "" : content, dashed ? " -- " : "",
-                 dashed ? content : "");
-}
-
 // The window's start-up (with the launcher), then the content read, loaded
 // and checked against the program.
 int start_content(Run& run, int argc, char** argv, const char** settings_bios_out, CartHeaderInfo* header_out,
-                  bool* cartridge_out) {
+                  bool* cartridge_out, bool* launcher_closed) {
     RunOptions& o = run.options;
     const char*& settings_bios = *settings_bios_out;
     CartHeaderInfo& header = *header_out;
@@ -231,11 +192,11 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
     } else {
         WindowHleSettings hle;
         int rc = window_startup(&o.content_path, o.fds_bios, &hle, &settings_bios);
-        if (rc == 1) return kLauncherClosed;
-        if (rc != 0) {
-            if (window_display_missing()) no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
-            return RUNTIME_EXIT_ERROR;
+        if (rc == 1) {
+            *launcher_closed = true;
+            return RUNTIME_EXIT_OK;
         }
+        if (rc != 0) return RUNTIME_EXIT_ERROR;
         run.settings_hle[0] = hle.auto_swap;
         run.settings_hle[1] = hle.fast_load;
     }
@@ -289,18 +250,6 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
-    if (o.help) {
-        run_options_usage(stdout, argc > 0 && argv[0] ? argv[0] : "kestrova");
-        std::fflush(stdout);
-        return RUNTIME_EXIT_OK;
-    }
-    if (o.version) {
-        const char* name = argc > 0 && argv[0] ? argv[0] : "kestrova";
-        if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
-        std::printf("%s %s\n", name, runtime_version);
-        std::fflush(stdout);
-        return RUNTIME_EXIT_OK;
-    }
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
         // step and its end would never come.
@@ -319,19 +268,9 @@ int start_and_run(Run& run, int argc, char** argv) {
     const char* settings_bios = nullptr;
     CartHeaderInfo header;
     bool cartridge = false;
-    // A content error in the window may send the player back to the launcher,
-    // which then starts from the command line's content again.
-    const char* given_content = o.content_path;
-    int rc;
-    while ((rc = start_content(run, argc, argv, &settings_bios, &header, &cartridge)) == kBackToLauncher) {
-        std::free(run.image);
-        run.image = nullptr;
-        run.image_size = 0;
-        o.content_path = given_content;
-        window_options.launcher_switch = 1;
-    }
-    if (rc == kLauncherClosed) return RUNTIME_EXIT_OK;
-    if (rc != RUNTIME_EXIT_OK) return rc;
+    bool launcher_closed = false;
+    const int rc = start_content(run, argc, argv, &settings_bios, &header, &cartridge, &launcher_closed);
+    if (launcher_closed || rc != RUNTIME_EXIT_OK) return rc;
     const bool pal = o.region == 1;
 
     // Battery saves.
@@ -431,9 +370,10 @@ int start_and_run(Run& run, int argc, char** argv) {
         const char* title = cyc_program->game_title     ? cyc_program->game_title
                             : cyc_program->program_name ? cyc_program->program_name
                                                         : o.content_path;
-        int result = window_run(title, static_cast<int>(o.scale));
-        if (result != 0 && window_display_missing())
-            no_display_hint(argc > 0 && argv[0] ? argv[0] : "kestrova", o.content_path);
+        // The window clamps the scale to the setting's range; a number past an
+        // int's is past that range too.
+        const int scale = o.scale > INT32_MAX ? INT32_MAX : o.scale < 0 ? 0 : static_cast<int>(o.scale);
+        int result = window_run(title, scale);
         const bool disk_saved = disk_final_save();
         return write_final_saves(run) && disk_saved ? result : RUNTIME_EXIT_ERROR;
     }

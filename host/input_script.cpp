@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/dma.h"
 #include "core/machine.h"
@@ -59,17 +60,48 @@ bool step_append(const InputScriptStep& s) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_token(char c) { return c == 0 || c == ' ' || c == '\t' || c == '+' || c == '\n' || c == '\r'; }
 
-bool same_word(const char* a, size_t n, const char* word) {
-    if (std::strlen(word) != n) return false;
+// `a` (n bytes, any case) against an upper-case word.
+bool same_word(const char* a, size_t n, std::string_view word) {
+    if (word.size() != n) return false;
     for (size_t i = 0; i < n; ++i)
         if (std::toupper(static_cast<unsigned char>(a[i])) != word[i]) return false;
     return true;
 }
 
-// Button tokens of the list; ext_out (when not null) gets the L/R word. A
-// word that names no button is refused (its start and length in bad): a
-// misspelt button taken as none would play another game than the one written.
-bool parse_buttons(const char* s, u8* buttons_out, u32* ext_out, const char** bad, size_t* bad_size) {
+// The words of one script that named no button, upper-cased, each followed by
+// a newline; each is told once per load.
+struct UnknownWords {
+    char* text;
+    size_t size;
+};
+
+bool unknown_seen(const UnknownWords& seen, const char* word, size_t n) {
+    for (const char* p = seen.text; p && p < seen.text + seen.size;) {
+        const char* end =
+            static_cast<const char*>(std::memchr(p, '\n', seen.size - static_cast<size_t>(p - seen.text)));
+        if (static_cast<size_t>(end - p) == n && same_word(word, n, std::string_view(p, n))) return true;
+        p = end + 1;
+    }
+    return false;
+}
+
+// Says a word that names no button, once per word and script: it is ignored,
+// but a misspelt button should not pass unseen.
+void tell_unknown(UnknownWords* seen, const char* path, int line, const char* word, size_t n) {
+    if (unknown_seen(*seen, word, n)) return;
+    std::fprintf(stderr, "%s:%d: unknown button \"%.*s\" ignored\n", path, line, static_cast<int>(n), word);
+    auto* grown = static_cast<char*>(std::realloc(seen->text, seen->size + n + 1));
+    if (!grown) return;  // told again next time, nothing worse
+    for (size_t i = 0; i < n; ++i)
+        grown[seen->size + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+    grown[seen->size + n] = '\n';
+    seen->text = grown;
+    seen->size += n + 1;
+}
+
+// Button tokens of the list: each names a button (any case) or is ignored;
+// an extended-word step reads its L and R from the same tokens.
+u8 parse_buttons(const char* s, bool extended, u32* ext_out, UnknownWords* seen, const char* path, int line) {
     u8 buttons = 0;
     u32 ext = 0;
     while (*s) {
@@ -84,17 +116,12 @@ bool parse_buttons(const char* s, u8* buttons_out, u32* ext_out, const char** ba
                 buttons |= b.bit;
                 known = true;
             }
-        if (n == 1 && (start[0] == 'L' || start[0] == 'l')) ext |= 1, known = true;
-        if (n == 1 && (start[0] == 'R' || start[0] == 'r')) ext |= 2, known = true;
-        if (!known) {
-            *bad = start;
-            *bad_size = n;
-            return false;
-        }
+        if (extended && n == 1 && (start[0] == 'L' || start[0] == 'l')) ext |= 1, known = true;
+        if (extended && n == 1 && (start[0] == 'R' || start[0] == 'r')) ext |= 2, known = true;
+        if (!known) tell_unknown(seen, path, line, start, n);
     }
-    *buttons_out = buttons;
-    if (ext_out) *ext_out = ext;
-    return true;
+    *ext_out = ext;
+    return buttons;
 }
 
 void apply_step(const InputScriptStep& s, bool latches) {
@@ -141,9 +168,12 @@ bool input_script_load(const char* path) {
     int loaded_disk_events = 0;
     char line[256];
     bool ok = true;
-    int number = 0;
+    int number = 0;  // the file's line, also when a long one is read in pieces
+    bool line_start = true;
+    UnknownWords unknown = {};
     while (ok && std::fgets(line, sizeof line, f)) {
-        ++number;
+        if (line_start) ++number;
+        line_start = std::strchr(line, '\n') != nullptr;
         const char* s = line;
         while (is_blank(*s)) ++s;
         if (*s == 0 || *s == '\n' || *s == '\r' || *s == '#') continue;
@@ -213,16 +243,7 @@ bool input_script_load(const char* path) {
             step.buttons = 0;
         } else {
             u32 ext = 0;
-            const char* bad = nullptr;
-            size_t bad_size = 0;
-            if (!parse_buttons(rest, &step.buttons, &ext, &bad, &bad_size)) {
-                std::fprintf(stderr,
-                             "%s:%d: unknown button \"%.*s\" (buttons: A B SELECT START UP DOWN LEFT RIGHT, "
-                             "joined with +; - for none)\n",
-                             path, number, static_cast<int>(bad_size), bad);
-                ok = false;
-                break;
-            }
+            step.buttons = parse_buttons(rest, step.kind == STEP_EXT, &ext, &unknown, path, number);
             if (step.kind == STEP_EXT) step.ext = ext;
         }
         if (step.kind == STEP_LATCH_OFF) step.buttons = 0;
@@ -232,6 +253,7 @@ bool input_script_load(const char* path) {
         }
     }
     std::fclose(f);
+    std::free(unknown.text);
     if (!ok) return false;
     std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n", static_cast<int>(play.count - before),
                 loaded_disk_events, loaded_cheats, path);

@@ -10,5 +10,5 @@ extern const char* runtime_default_content;
 // null when the build runs any cartridge. The launcher checks content against it.
 extern const char* runtime_supported_image_sha256;
 
-// The version --version prints after the program's name.
+// The program's version, as the diagnostics log's session line names it.
 extern const char runtime_version[];

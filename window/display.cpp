@@ -109,10 +109,7 @@ const u32* window_current_picture(int* width, int* height) {
 
 void window_fit_size(int display, int* width, int* height) {
     const GameWindow& g = game_window;
-    // --scale holds for its run until the setting itself is changed.
-    const WindowOptions& o = window_options;
-    int scale = o.scale_override > 0 && runtime_settings.WindowScale == o.scale_setting ? o.scale_override
-                                                                                        : runtime_settings.WindowScale;
+    int scale = runtime_settings.WindowScale;
     if (scale < 1) scale = 1;
     const int pw = g.picture_width > 0 ? g.picture_width : kMachineWidth;
     const int ph = g.picture_height > 0 ? g.picture_height : kMachineHeight;

@@ -42,12 +42,6 @@ const char* g_hotkey_labels[kMaxHotkeys];
 int32_t g_hotkey_keys[kMaxHotkeys];
 int32_t g_hotkey_pads[kMaxHotkeys];
 
-// The error waiting for the next launcher run, and the one that run shows.
-char g_start_error_title[96];
-char g_start_error[1024];
-char g_shown_error_title[96];
-char g_shown_error[1024];
-
 const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
 const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
 
@@ -224,11 +218,6 @@ int32_t refuse_content(void*, const uint8_t* data, size_t size, char* out, int32
 }  // namespace
 
 void launcher_entry_install(const LauncherEntryOps* ops) { g_entry = ops; }
-
-void launcher_bridge_start_error(const char* title, const char* text) {
-    text_forward(g_start_error_title, sizeof g_start_error_title, title ? title : "");
-    text_forward(g_start_error, sizeof g_start_error, text ? text : "");
-}
 
 bool sha256_from_hex(const char* hex, u8 out[32]) {
     if (!hex || std::strlen(hex) != 64) return false;
@@ -438,12 +427,6 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     d.verify_bios_ex = launch_bios_check;
     d.verify_bios_cookie = &g_bios_cookie;
     d.content_refusal = refuse_content;
-    // The error of the start that sent the player back is told once.
-    text_forward(g_shown_error_title, sizeof g_shown_error_title, g_start_error_title);
-    text_forward(g_shown_error, sizeof g_shown_error, g_start_error);
-    g_start_error_title[0] = g_start_error[0] = '\0';
-    d.start_error_title = g_shown_error_title;
-    d.start_error = g_shown_error;
 
     std::snprintf(g_window_title, sizeof g_window_title, "%s - Launcher", g_title);
 

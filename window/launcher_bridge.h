@@ -28,10 +28,6 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
                            const char** content_path, bool is_disk, const FdsBiosSources* bios,
                            const void* mod_provider);
 
-// An error the next launcher run shows in its own dialog, for a start that
-// failed where no message box could open; told once.
-void launcher_bridge_start_error(const char* title, const char* text);
-
 // The settings as the launcher sees them; `shortcuts` lists the shortcut
 // indexes in the launcher's host-shortcut slots, the first game buttons follow.
 void launcher_settings_from_runtime(const RuntimeSettings* s, LauncherSettings* out, const int* shortcuts, int count);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/native.h"
 #include "disk/fds.h"
@@ -67,10 +66,24 @@ bool boxes_suppressed() {
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+int show_sdl_box(void*, const char* title, const char* text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
+const WindowBoxOps kSdlBox = {nullptr, show_sdl_box};
+const WindowBoxOps* box_ops = &kSdlBox;
+
+// Logs the error and shows it in a box unless boxes are suppressed; true when
+// a box was shown.
+bool error_box(const char* title, const char* text) {
+    diag_log("error title=%s text=%s", title, text);
+    if (boxes_suppressed()) return false;
+    return box_ops->show && box_ops->show(box_ops->ctx, title, text) == 0;
+}
+
 int mods_failure(const char* message, bool printed) {
     if (!printed) std::fprintf(stderr, "%s\n", message);
-    diag_log("error title=%s text=%s", "Mods", message);
-    if (!boxes_suppressed()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Mods", message, nullptr);
+    error_box("Mods", message);
     return 2;
 }
 
@@ -183,44 +196,10 @@ void window_set_rom_path(const char* path) {
     std::snprintf(out, sizeof window_options.rom_path, "%s", path);
 }
 
+void window_box_install(const WindowBoxOps* ops) { box_ops = ops ? ops : &kSdlBox; }
+
 int window_error_box(const char* title, const char* text) {
-    diag_log("error title=%s text=%s", title ? title : "", text ? text : "");
-    if (boxes_suppressed()) return 0;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
-}
-
-bool window_display_missing() {
-    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && value[0]) return false;
-    }
-    return true;
-}
-
-int window_load_error(const char* title, const char* text) {
-    diag_log("error title=%s text=%s", title ? title : "", text ? text : "");
-    // Without a display no launcher opens either: the run ends.
-    if (boxes_suppressed() || window_display_missing()) return 0;
-    // Where the desktop has no message box to show (none installed, or it
-    // failed), the launcher tells the error in its own dialog instead.
-    if (window_options.launcher_shown) {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) != 0)
-            launcher_bridge_start_error(title, text);
-        return 1;
-    }
-    // Skipped launchers are offered here, as nowhere else leads back to them.
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Open launcher"},
-    };
-    const SDL_MessageBoxData box = {
-        SDL_MESSAGEBOX_ERROR, nullptr, title ? title : "", text ? text : "", 2, buttons, nullptr};
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        launcher_bridge_start_error(title, text);
-        return 1;
-    }
-    return chosen == 1 ? 1 : 0;
+    return error_box(title ? title : "", text ? text : "") ? 1 : 0;
 }
 
 int window_startup(const char** content_path, const char* fds_bios, WindowHleSettings* hle_out,
@@ -264,9 +243,7 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     }
     if (!mods_root_unsupported(mods, message, sizeof message)) return mods_failure(message, false);
 
-    w.launcher_shown = 0;
     if (!launcher_skipped()) {
-        w.launcher_shown = 1;
         FdsBiosSources bios = {};
         bios.cli_path = fds_bios;
         bios.expected_crc_override = cyc_program && cyc_program->info ? cyc_program->info->disk_bios_crc : 0;

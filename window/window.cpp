@@ -506,9 +506,7 @@ int window_run(const char* title, int scale) {
             binding_profile_apply(&runtime_settings.Bindings, g.game->default_bindings);
     }
     for (int i = 0; i < 4; ++i) g.held_actions[i] = 0;
-    // A --scale is for this run: config.ini keeps the setting.
-    window_options.scale_override = scale > 0 ? scale : 0;
-    window_options.scale_setting = runtime_settings.WindowScale;
+    if (scale > 0) runtime_settings.WindowScale = setting_clamp(SETTING_WINDOW_SCALE, scale);
     g.is_disk = fds_is_active() ? 1 : 0;
 
     int pw = 0, ph = 0;

@@ -17,16 +17,18 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
 int window_parse_option(const char* option, const char* value);
 void window_set_shot_series(const char* path, i64 interval);
 void window_set_rom_path(const char* path);
+// Logs the error and shows it in a modal box, unless --hidden was given or the
+// video driver is "dummy" or "offscreen"; 1 when a box was shown.
 int window_error_box(const char* title, const char* text);
-// A content that cannot be started: the error box, and 1 when the player goes
-// back to the launcher (after the box when the launcher was shown this run; by
-// the box's "Open launcher" button when it was skipped), 0 when the run ends.
-// When no box can open the launcher shows the error itself (and is opened).
-// Without boxes (hidden window, headless video driver, no display) it is 0.
-int window_load_error(const char* title, const char* text);
-// True when no display is there to open a window in: neither DISPLAY nor
-// WAYLAND_DISPLAY is set and no video driver is asked for by name.
-bool window_display_missing();
+// How the error boxes reach the screen: SDL's message box, unless another
+// table is installed (a test's, which counts them); null restores SDL's.
+struct WindowBoxOps {
+    void* ctx;
+    int (*show)(void* ctx, const char* title, const char* text);  // 0 when shown
+};
+void window_box_install(const WindowBoxOps* ops);
+// A scale above 0 replaces the WindowScale setting (clamped to its range),
+// which the end of the window writes to config.ini; 0 keeps the setting.
 int window_run(const char* title, int scale);
 
 struct GameModuleInterface;
@@ -44,9 +46,6 @@ struct WindowOptions {
     u8 alt_enter_latch;
     u8 is_disk;
     i32 launcher_switch;  // from the command line: 0 none, 1 --launcher, 2 --skip-launcher
-    u8 launcher_shown;    // the launcher ran in this start-up
-    i32 scale_override;   // --scale for this run, 0: none
-    i32 scale_setting;    // WindowScale when the run began: changing it ends the override
     const char* shot_path;
     i64 shot_interval;
     char rom_path[1024];

@@ -170,12 +170,6 @@ void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->describe_unknown_cookie = d->describe_unknown_cookie;
     m->content_refusal = d->content_refusal;
     m->content_refusal_cookie = d->content_refusal_cookie;
-    if (d->start_error && d->start_error[0]) {
-        zui_copy_text(m->start_error, sizeof m->start_error, d->start_error);
-        zui_copy_text(m->start_error_title, sizeof m->start_error_title,
-                      d->start_error_title && d->start_error_title[0] ? d->start_error_title : "Cannot start game");
-        m->start_error_prompt = 1;
-    }
 
     m->controller_types_offered = flag(d->controller_type_option);
     m->analog_offered = flag(d->analog_option);

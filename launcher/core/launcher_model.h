@@ -300,10 +300,6 @@ struct LauncherModel {
     int32_t action;
     int32_t selected_player;  // 0..7
     uint8_t skip_launcher_prompt;
-    // The failed start's error, in the launcher's dialog until it is closed.
-    uint8_t start_error_prompt;
-    char start_error_title[96];
-    char start_error[1024];
     uint8_t fmv_optimize_prompt;
     uint8_t fmv_timing_prompt;
     uint8_t bios_rebuild_route;

@@ -398,10 +398,6 @@ typedef struct ZindelLauncherCGameDesc {
      * console at all (it is given the whole file); PLAY then stays off. */
     ZindelLauncherCDescribeUnknownFn content_refusal;
     void* content_refusal_cookie;
-    /* Why the last start failed, shown in the launcher's own dialog when it
-     * opens; null or empty: nothing to tell. */
-    const char* start_error_title;
-    const char* start_error;
 } ZindelLauncherCGameDesc;
 
 /* The host's job interface as the model holds it: copied from the description
@@ -502,6 +498,5 @@ LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, skip_config_load) == 11
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, quick_mods_option) == 1176, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, keybinds_path) == 1192, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, content_refusal) == 1208, "description order");
-LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, start_error) == 1232, "description order");
-LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1240, "description size");
+LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1224, "description size");
 LAUNCHER_RECORD_ASSERT(sizeof(LauncherJobCallbacks) == 208, "job callbacks");

@@ -1,7 +1,8 @@
 // The command line: every validated option's accepted and refused values with
 // their exact messages, unknown and surplus words, the content-path rule, which
-// options make a run headless, the usage text with the game's options, help on
-// both executables, and a content path that cannot be read.
+// options make a run headless, the usage text with the game's options, both
+// executables' answers, a content path that cannot be read, and a start
+// without a display.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -99,9 +100,6 @@ const Refusal refusals[] = {
     {{"--frames", "-"}, "--frames: expected a whole number\n"},
     {{"--frames", "9223372036854775808"}, "--frames: expected a whole number\n"},
     {{"--align", "1.5"}, "--align: expected a whole number\n"},
-    {{"--scale", "x2"}, "--scale: a window scale from 1 to 8\n"},
-    {{"--scale", "0"}, "--scale: a window scale from 1 to 8\n"},
-    {{"--scale", "9"}, "--scale: a window scale from 1 to 8\n"},
     {{"--spam", "1", "2b"}, "--spam: expected a whole number\n"},
     {{"--spam", "a", "2"}, "--spam: expected a whole number\n"},
     {{"--spam-seed", "-1"}, "--spam-seed: expected a whole number, 0 or more\n"},
@@ -115,12 +113,20 @@ const Refusal refusals[] = {
     {{"--present-every", "2x"}, "--present-every: expected a whole number\n"},
     {{"--exit-after", "30s"}, "--exit-after: expected a whole number\n"},
     {{"--tcp", "4000x"}, "--tcp: expected a whole number\n"},
-    // Unknown words and surplus bare words; runtime options short of their value.
+    // Words the option table does not have, surplus bare words, and runtime
+    // options short of their value, which match no option.
     {{"--bogus"}, "unknown argument: --bogus\n"},
     {{"-"}, "unknown argument: -\n"},
+    {{"--"}, "unknown argument: --\n"},
+    {{"--", "a.nes"}, "unknown argument: --\n"},
+    {{"--version"}, "unknown argument: --version\n"},
+    {{"--help"}, "unknown argument: --help\n"},
+    {{"-h"}, "unknown argument: -h\n"},
     {{"a.nes", "b.nes"}, "unknown argument: b.nes\n"},
-    {{"a.nes", "--frames"}, "--frames needs a value\n"},
-    {{"--spam", "1"}, "--spam needs a value\n"},
+    {{"a.nes", "--frames"}, "unknown argument: --frames\n"},
+    {{"--frames"}, "unknown argument: --frames\n"},
+    {{"--spam", "1"}, "unknown argument: --spam\n"},
+    {{"a.nes", "--scale"}, "unknown argument: --scale\n"},
     {{"--Frames", "3"}, "unknown argument: --Frames\n"},
     // The game module's own options.
     {{"a.nes", "--overscan"}, "--overscan needs a value\n"},
@@ -248,6 +254,14 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
              EXPECT_STREQ(o.save_path, "x.sav");
          }},
         {{"--mods-root", "mods"}, [](const RunOptions& o) { EXPECT_STREQ(o.mods_root, "mods"); }},
+        // The window's scale is a number from the start of its word; the window
+        // clamps it, and 0 or less keeps the setting.
+        {{"--scale", "3"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 3); }},
+        {{"--scale", "12"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 12); }},
+        {{"--scale", "2x"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 2); }},
+        {{"--scale", "x2"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 0); }},
+        {{"--scale", "-4"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, -4); }},
+        {{"--no-save"}, [](const RunOptions& o) { EXPECT_EQ(o.scale, 0); }},
     };
     for (const Acceptance& c : cases) {
         std::vector<std::string> words = c.args;
@@ -316,27 +330,6 @@ TEST(HostCommandLine, FirstBareWordIsTheContentPath) {
     run_options_free(&q.options);
 }
 
-TEST(HostCommandLine, DoubleDashMakesTheNextWordTheContentPath) {
-    std::vector<std::string> words = {"--frames", "5", "--", "--launcher"};
-    Parsed p = parse(words);
-    ASSERT_TRUE(p.ok) << p.message;
-    EXPECT_STREQ(p.options.content_path, "--launcher");
-    EXPECT_EQ(p.options.frames, 5);
-    run_options_free(&p.options);
-
-    std::vector<std::string> two = {"--", "a.nes", "--frames"};
-    Parsed q = parse(two);
-    EXPECT_FALSE(q.ok);
-    EXPECT_EQ(q.message, "unknown argument: --frames\n");
-    run_options_free(&q.options);
-
-    std::vector<std::string> named = {"game.nes", "--", "b.nes"};
-    Parsed r = parse(named);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "unknown argument: b.nes\n");
-    run_options_free(&r.options);
-}
-
 TEST(HostCommandLine, UsageTextWithTheGameOptions) {
     host_rig::RunResult r = host_rig::run_main({"--no-save"});
     EXPECT_EQ(r.code, 2);
@@ -356,20 +349,13 @@ TEST(HostCommandLine, UsageTextWithTheGameOptions) {
         "            [--fds-profile compat|compat2|hardware] [--fds-crc computed|compat]\n"
         "            [--fds-crc-check] [--fds-write-protect] [--fds-write-at head|compat]\n"
         "            [--save-file FILE | --no-save] [--fds-import-ips FILE] [--fds-export-ips FILE]\n"
-        "            [--fds-hle auto-swap,fast-load|all|off]\n"
-        "       [--realtime] [--no-save]\n"
+        "            [--fds-hle auto-swap,fast-load|all|off] [--realtime]\n"
         "       [--save-state F:FILE] [--load-state FILE] [--mods-root DIR]\n"
         "       [--region ntsc|pal] (game default, or NES 2.0 header)\n"
         "       [--extra-scanlines N] MMC1/MMC3 CPU budget enhancement, 0..262 (0: stock)\n"
         "       [--zapper-port N] [--zapper-input FILE] FRAME X Y TRIGGER schedule\n"
-        "       window: [--hidden] [--pause-unfocused] [--uncapped] [--exit-after N]\n"
-        "       [--virtual-pad SCRIPT] (timed gamepad states: FRAME button+button axis+ ...)\n"
-        "       [--window-input SCRIPT] (an input script in place of the keyboard and gamepads)\n"
-        "       [--tcp PORT] [--config FILE]\n"
+        "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]\n"
         "       [--present-out FILE [--present-every N] [--present-size WxH]]\n"
-        "       launcher: [--launcher | --skip-launcher | --no-launcher] (show it, or go straight to the game)\n"
-        "       [-- CONTENT] (every word after \"--\" is content, not an option)\n"
-        "       [--help] [--version]\n"
         "       game options:\n"
         "         --scroll-log VALUE  FILE: the screen's scroll bands and sprite counts every frame\n"
         "         --oam-log VALUE  FILE: the frame's 64 sprite entries (Y tile attr X, hex) every frame\n"
@@ -404,71 +390,39 @@ TEST(HostCommandLine, TheExecutableExitsTwoOnUsageErrors) {
 
     host_rig::RunResult last = host_rig::run_exe({"game.nes", "--frames"});
     EXPECT_EQ(last.code, 2);
-    EXPECT_EQ(last.err, "--frames needs a value\n");
+    EXPECT_EQ(last.err, "unknown argument: --frames\n");
 
     host_rig::RunResult port = host_rig::run_exe({"game.nes", "--zapper-port", "3"});
     EXPECT_EQ(port.code, 2);
     EXPECT_EQ(port.err, "--zapper-port: 0, 1 or 2\n");
 }
 
-TEST(HostCommandLine, HelpPrintsTheUsageOnStdoutAndEndsTheRun) {
-    // The usage text with the game's options, as a missing content path prints it.
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* f = open_memstream(&text, &length);
-    ASSERT_NE(f, nullptr);
-    game_module_reset();
-    run_options_usage(f, "kestrova-interp");
-    std::fclose(f);
-    const std::string usage(text, length);
-    std::free(text);
-    ASSERT_EQ(usage.rfind("usage: kestrova-interp ", 0), 0u) << usage;
-    const std::vector<std::vector<std::string>> lines = {
-        {"--help"}, {"-h"}, {"game.nes", "--frames", "3", "--help"}, {"-h", "--bogus"}};
-    for (const std::vector<std::string>& args : lines) {
-        host_rig::RunResult r = host_rig::run_main(args);
-        EXPECT_EQ(r.code, 0) << args[0];
-        EXPECT_EQ(r.out, usage) << args[0];
-        EXPECT_EQ(r.err, "") << args[0];
-    }
-    // A refusal before the help word still refuses.
-    host_rig::RunResult refused = host_rig::run_main({"--frames", "x", "--help"});
-    EXPECT_EQ(refused.code, 2);
-    EXPECT_EQ(refused.err, "--frames: expected a whole number\n");
-}
-
 using host_rig::run_program;
 
-TEST(HostCommandLine, BothExecutablesAnswerHelp) {
+// Both programs read their command line alike, before anything is loaded:
+// each refusal is one line on stderr and exit 2.
+TEST(HostCommandLine, BothExecutablesRefuseWithOneLineAndExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "unknown argument: --frames\n"},
+        {{"--version"}, "unknown argument: --version\n"},
+        {{"--help"}, "unknown argument: --help\n"},
+        {{"--", "game.nes"}, "unknown argument: --\n"},
+        {{"game.nes", "--frames", "3", "--scale"}, "unknown argument: --scale\n"},
+        {{"game.nes", "other.nes"}, "unknown argument: other.nes\n"},
+        {{"--zapper-port", "3"}, "--zapper-port: 0, 1 or 2\n"},
+        {{"--overscan"}, "--overscan needs a value\n"},
+    };
     for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
-        for (const char* word : {"--help", "-h"}) {
-            host_rig::RunResult r = run_program(exe, {word});
-            EXPECT_EQ(r.code, 0) << exe << " " << word;
-            // Each program its own first line: the game build needs no content path.
-            const bool game = std::strcmp(exe, KESTROVA_GAME_EXE) == 0;
-            const std::string first = std::string("usage: ") + exe +
-                                      (game ? " [rom.nes] [--interp-only] [--align N] [--scale N]\n"
-                                              "       (without a content path: the game's own cartridge)\n"
-                                            : " <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n");
-            EXPECT_EQ(r.out.rfind(first, 0), 0u) << r.out;
-            EXPECT_NE(r.out.find("       game options:\n"), std::string::npos) << r.out;
-            for (const char* option : {"--hidden", "--exit-after N", "--virtual-pad SCRIPT", "--window-input SCRIPT",
-                                       "--launcher", "--skip-launcher", "--version"})
-                EXPECT_NE(r.out.find(option), std::string::npos) << exe << " lacks " << option;
-            // The game build runs its own cartridge: other boards' and disks' options are not offered.
-            for (const char* option : {"--fds-bios", "--barcode", "--datach-save-file", "--extra-scanlines"})
-                EXPECT_EQ(r.out.find(option) == std::string::npos, game) << exe << " " << option;
-            EXPECT_NE(r.out.find("--no-save"), std::string::npos) << exe;
-            EXPECT_EQ(r.err, "") << exe << " " << word;
+        for (const Case& c : cases) {
+            host_rig::RunResult r = run_program(exe, c.args);
+            EXPECT_EQ(r.code, 2) << exe << " " << c.args[0];
+            EXPECT_EQ(r.err, c.err) << exe << " " << c.args[0];
+            EXPECT_EQ(r.out, "") << exe << " " << c.args[0];
         }
-        host_rig::RunResult version = run_program(exe, {"--version", "--bogus"});
-        EXPECT_EQ(version.code, 0) << exe;
-        const std::string base = std::strrchr(exe, '/') ? std::strrchr(exe, '/') + 1 : exe;
-        EXPECT_EQ(version.out, base + " 0.1.0\n") << exe;
-        EXPECT_EQ(version.err, "") << exe;
-        host_rig::RunResult typo = run_program(exe, {"--frames", "abc"});
-        EXPECT_EQ(typo.code, 2) << exe;
-        EXPECT_EQ(typo.err, "--frames: expected a whole number\n") << exe;
     }
 }
 
@@ -484,12 +438,11 @@ TEST(HostCommandLine, LauncherSwitchesAreTakenOffTheCommandLine) {
         std::string err;  // the whole of stderr, or its start with a trailing '*'
     };
     const Case cases[] = {
-        {{"--launcher", "--help"}, 0, ""},
-        {{"--help", "--skip-launcher"}, 0, ""},
         {{cart, "--launcher", "--frames", "1"}, 0, ""},
         {{cart, "--skip-launcher", "--no-launcher", "--frames", "1"}, 0, ""},
-        {{"--frames", "1", "--", "--launcher"}, 2, "cannot open --launcher: No such file or directory\n*"},
+        {{"--frames", "1", "--", "--launcher"}, 2, "unknown argument: --\n"},
         {{"--launcher", "--bogus"}, 2, "unknown argument: --bogus\n"},
+        {{"--no-launcher", "--version"}, 2, "unknown argument: --version\n"},
     };
     for (const char* exe : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
         const bool game = std::strcmp(exe, KESTROVA_GAME_EXE) == 0;
@@ -583,33 +536,30 @@ TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
 
 }  // namespace
 
-// Without a display the hint's example runs as printed, also for a content
-// name that looks like an option (which must come after "--").
-TEST(HostCommandLine, NoDisplayHintNamesACommandThatRuns) {
+// Without a display the launcher cannot open: the start ends there with exit 2,
+// before the content is read, and names no other way to run it.
+TEST(HostCommandLine, WithoutADisplayTheStartEndsBeforeTheContent) {
     host_rig::ScratchDir dir;
-    host_rig::write_bytes(dir.file("-weird.nes"), host_rig::looping_image(host_rig::battery_spec()));
     struct Saved {
         const char* name;
         std::string value;
         bool had;
-    } saved[] = {{"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}, {"SDL_VIDEODRIVER", "", false}};
+    } saved[] = {{"DISPLAY", "", false},
+                 {"WAYLAND_DISPLAY", "", false},
+                 {"SDL_VIDEODRIVER", "", false},
+                 {"TARVIK_NO_LAUNCHER", "", false}};
     for (Saved& s : saved) {
         const char* v = std::getenv(s.name);
         s.had = v != nullptr;
         if (v) s.value = v;
         unsetenv(s.name);
     }
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    host_rig::RunResult hint = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--", "-weird.nes"});
-    const std::string example =
-        std::string("(for example: ") + KESTROVA_INTERP_EXE + " --frames 600 --screenshot last.png -- -weird.nes)";
-    host_rig::RunResult ran = run_program(KESTROVA_INTERP_EXE, {"--no-save", "--frames", "6", "--", "-weird.nes"});
-    EXPECT_EQ(chdir(here), 0);
+    const std::string absent = dir.file("absent.nes");
+    host_rig::RunResult r = run_program(KESTROVA_INTERP_EXE, {absent, "--config", dir.file("config.ini")});
     for (const Saved& s : saved)
         if (s.had) setenv(s.name, s.value.c_str(), 1);
-    EXPECT_EQ(hint.code, 2);
-    EXPECT_NE(hint.err.find(example), std::string::npos) << hint.err;
-    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err.find("absent.nes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("--frames"), std::string::npos) << r.err;
 }

@@ -1,6 +1,6 @@
 // Input scripts: which pad bytes and extended words each frame sees, latches
-// that only the game module sees, case and token rules; light-gun schedules
-// and their refusals.
+// that only the game module sees, case and token rules, words that name no
+// button (ignored, and told once); light-gun schedules and their refusals.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,6 +41,10 @@ const ScriptCase kCases[] = {
     {"CommentsAndBareLines", "# note\n0 B\nhello\n5\n", {{4, 0, 0x40, 0x40, 0}, {5, 0, 0, 0, 0}}},
     {"BackwardsWaits", "10 A\n5 B\n", {{5, 0, 0, 0, 0}, {10, 0, 0x40, 0x40, 0}}},
     {"TabsAndPlus", "\t3\tUP+LEFT\tRIGHT\n", {{3, 0, 0x0B, 0x0B, 0}}},
+    // A word that is no button adds nothing; the rest of the line still counts.
+    {"UnknownWordsAddNothing",
+     "0 START STRAT\n5 A,B\n10 strat+a\n20 L\n30 X1:R A,B\n",
+     {{0, 0, 0x10, 0x10, 0}, {5, 0, 0, 0, 0}, {10, 0, 0x80, 0x80, 0}, {20, 0, 0, 0, 0}, {30, 0, 0, 0, 2}}},
 };
 
 class InputScript : public testing::TestWithParam<ScriptCase> {
@@ -54,9 +58,12 @@ TEST_P(InputScript, FramesSeeTheScriptedBytes) {
     std::string path = dir.file("in.txt");
     host_rig::write_bytes(path, std::vector<u8>(c.script, c.script + std::strlen(c.script)));
     input_script_reset();
+    testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(input_script_load(path.c_str()));
+    const bool loaded = input_script_load(path.c_str());
     std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(out.rfind("input: ", 0), 0u) << out;
     i64 frame = 0;
     for (const Expect& e : c.expect) {
@@ -85,20 +92,6 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(input_script_load(dir.file("missing.txt").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + dir.file("missing.txt") + "\n");
-
-    // A word that names no button ends the load with the file's line number:
-    // taken as no buttons, a misspelt one would play another game.
-    for (const char* bad_buttons : {"# a test\n0 A\n\n60 STRAT\n", "0 A\n1 -\n60 A,B\n"}) {
-        const std::string text = bad_buttons;
-        host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(input_script_load(path.c_str()));
-        const std::string word =
-            text.find("STRAT") != std::string::npos ? "4: unknown button \"STRAT\"" : "3: unknown button \"A,B\"";
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  path + ":" + word + " (buttons: A B SELECT START UP DOWN LEFT RIGHT, joined with +; - for none)\n");
-        input_script_reset();
-    }
 
     // Disk lines go to the disk event list; one the list refuses ends the load.
     const std::string disk = "5 DISK_EJECT\n9 DISK_SELECT 1B\n";
@@ -142,6 +135,29 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     EXPECT_NE(err.find(": HOLD\n"), std::string::npos) << err;
     input_script_reset();
     cheat_reset();
+}
+
+// A word that is no button is said once per word (in any case), with the
+// file's line, counted as the file has them also past a line longer than the
+// reader's buffer; the load goes on.
+TEST(InputScriptLoad, UnknownWordsAreToldOnceAndIgnored) {
+    host_rig::ScratchDir dir;
+    const std::string path = dir.file("input.txt");
+    const std::string text =
+        "# " + std::string(300, 'c') + "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n";
+    host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
+    input_script_reset();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const bool loaded = input_script_load(path.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << err;
+    EXPECT_EQ(out, "input: 7 steps, 0 disk events, 0 cheat commands from " + path + "\n");
+    // "L" is a word of extended-word steps only.
+    EXPECT_EQ(err, path + ":4: unknown button \"STRAT\" ignored\n" + path + ":6: unknown button \"A,B\" ignored\n" +
+                       path + ":7: unknown button \"JUMP\" ignored\n" + path + ":8: unknown button \"L\" ignored\n");
+    input_script_reset();
 }
 
 struct ZapperCase {

@@ -1,8 +1,6 @@
 // The launcher's command-line switches at the window's start-up: --launcher
 // brings the launcher back over "Skip launcher on boot" and the no-launcher
-// variable, --skip-launcher and --no-launcher skip it whatever the settings say,
-// and a content error offers no way back while no box can be shown on a
-// headless driver, while the launcher tells it where the desktop has no box.
+// variable, --skip-launcher and --no-launcher skip it whatever the settings say.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,46 +58,10 @@ TEST_F(LauncherEntrySwitch, SwitchWinsOverTheSettingAndTheVariable) {
         const std::string where =
             std::to_string(c.launcher_switch) + (c.variable ? c.variable : "-") + (c.skip_setting ? "skip" : "");
         EXPECT_EQ(fake_launcher::calls().size(), c.launcher_runs ? 1u : 0u) << where;
-        EXPECT_EQ(window_options.launcher_shown, c.launcher_runs ? 1 : 0) << where;
         // The switch is for this run: the skip setting is written back as it was.
         EXPECT_EQ(startup_rig::read_text(config_).find("\nSkipLauncher = 1\n") != std::string::npos, c.skip_setting)
             << where;
     }
 }
 
-TEST_F(LauncherEntrySwitch, NoWayBackWithoutABox) {
-    EnvVar driver("SDL_VIDEODRIVER", "dummy");
-    for (int shown : {0, 1}) {
-        window_options.launcher_shown = static_cast<u8>(shown);
-        EXPECT_EQ(window_load_error("Cannot start game", "no"), 0) << shown;
-    }
-}
-
 }  // namespace
-
-// Where no message box opens (no desktop program for it, an X server that
-// is not there) the error goes back with the player: the next launcher run
-// shows it in its own dialog, once.
-TEST_F(LauncherEntrySwitch, WithoutABoxTheLauncherTellsTheError) {
-    EnvVar driver("SDL_VIDEODRIVER", "x11");
-    EnvVar display("DISPLAY", ":9731");
-    EnvVar path("PATH", dir_.path().c_str());
-    for (int shown : {1, 0}) {
-        window_options.launcher_shown = static_cast<u8>(shown);
-        EXPECT_EQ(window_load_error("Cannot start game", "The selected ROM's program data differs."), 1) << shown;
-        fake_launcher::reset();
-        const char* content = cart_.c_str();
-        WindowHleSettings hle;
-        const char* bios = nullptr;
-        window_options.launcher_switch = 1;
-        testing::internal::CaptureStderr();
-        window_startup(&content, nullptr, &hle, &bios);
-        ASSERT_EQ(fake_launcher::calls().size(), 1u) << shown;
-        EXPECT_STREQ(fake_launcher::calls()[0].desc.start_error_title, "Cannot start game") << shown;
-        EXPECT_STREQ(fake_launcher::calls()[0].desc.start_error, "The selected ROM's program data differs.") << shown;
-        window_startup(&content, nullptr, &hle, &bios);
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(fake_launcher::calls().size(), 2u) << shown;
-        EXPECT_STREQ(fake_launcher::calls()[1].desc.start_error, "") << "told once";
-    }
-}

@@ -1,7 +1,7 @@
 // The window's display: the fitted window size on a dummy display and on an X
 // server of the test's own, integer scaling against the window size, leaving
-// exclusive fullscreen, window points in the side bands of a wide picture, and
-// the screenshot shortcut's numbering and failure.
+// exclusive fullscreen, window points in the side bands of a wide picture, the
+// screenshot shortcut's numbering and failure, and --scale in the game build.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,7 +12,6 @@
 
 #include "host/present/present.h"
 #include "tests/window/game_window_rig.h"
-#include "window/overlay/cyc_ui.h"
 #include "window/window.h"
 #include "window/window_entry.h"
 
@@ -112,8 +111,7 @@ TEST(WindowDisplay, FitSizeOnA1920x1080Server) {
 
 // The window is the scale times the picture it presents, the game's own
 // picture as it comes (already enlarged by PresentScale), lowered one step at
-// a time until it fits the usable screen; a --scale for one run wins until the
-// setting itself changes.
+// a time until it fits the usable screen.
 TEST(WindowDisplay, ScaleTimesThePresentedPictureOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -123,109 +121,58 @@ TEST(WindowDisplay, ScaleTimesThePresentedPictureOnA1920x1080Server) {
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
     ASSERT_EQ(usable.h, 1080);  // no panel on the test's server: 1032 high less the 48
     struct Case {
-        int setting, override_scale, pw, ph;
+        int setting, pw, ph;
         int w, h;
     };
     // clang-format off
     const Case cases[] = {
-        {1, 0, 240, 224, 240, 224},  {2, 0, 240, 224, 480, 448},  {3, 0, 240, 224, 720, 672},
-        {4, 0, 240, 224, 960, 896},
-        {5, 0, 240, 224, 960, 896},  // 1200x1120 is taller than the screen: 4
-        {8, 0, 240, 224, 960, 896},
-        {1, 0, 960, 896, 960, 896},  // the game's picture at PresentScale 4
-        {2, 0, 960, 896, 960, 896},  // 1920x1792 does not fit: 1
-        {4, 0, 426, 240, 1704, 960}, {5, 0, 426, 240, 1704, 960},
-        {2, 3, 240, 224, 720, 672},  // a --scale 3 run
+        {1, 240, 224, 240, 224},  {2, 240, 224, 480, 448},  {3, 240, 224, 720, 672},
+        {4, 240, 224, 960, 896},
+        {5, 240, 224, 960, 896},  // 1200x1120 is taller than the screen: 4
+        {8, 240, 224, 960, 896},
+        {1, 960, 896, 960, 896},  // the game's picture at PresentScale 4
+        {2, 960, 896, 960, 896},  // 1920x1792 does not fit: 1
+        {4, 426, 240, 1704, 960}, {5, 426, 240, 1704, 960},
     };
     // clang-format on
     for (const Case& c : cases) {
         runtime_settings.WindowScale = c.setting;
-        window_options.scale_override = c.override_scale;
-        window_options.scale_setting = c.setting;
         game_window.picture_width = c.pw;
         game_window.picture_height = c.ph;
         int w = 0, h = 0;
         window_fit_size(0, &w, &h);
-        EXPECT_EQ(w, c.w) << c.setting << " " << c.override_scale << " " << c.pw << "x" << c.ph;
-        EXPECT_EQ(h, c.h) << c.setting << " " << c.override_scale << " " << c.pw << "x" << c.ph;
+        EXPECT_EQ(w, c.w) << c.setting << " " << c.pw << "x" << c.ph;
+        EXPECT_EQ(h, c.h) << c.setting << " " << c.pw << "x" << c.ph;
     }
-    // The menu changes the setting: the run's --scale gives way.
-    window_options.scale_override = 3;
-    window_options.scale_setting = 2;
-    runtime_settings.WindowScale = 1;
-    game_window.picture_width = 240;
-    game_window.picture_height = 224;
-    int w = 0, h = 0;
-    window_fit_size(0, &w, &h);
-    EXPECT_EQ(w, 240);
-    EXPECT_EQ(h, 224);
-    window_options_reset();
 }
 
-// The menu's Window scale row in a --scale 3 run (config.ini says 1): it reads
-// 3, "+" gives 4 (a bigger window), and choosing 1 gives the 1x window.
-TEST(WindowDisplay, MenuScaleRowIsTheRunsScale) {
-    window_reset();
-    runtime_settings_reset(&runtime_settings);
-    runtime_settings.WindowScale = 1;
-    window_options.scale_override = 3;
-    window_options.scale_setting = 1;
-    game_window.picture_width = 240;
-    game_window.picture_height = 224;
-    WindowHostCallbacks h{};
-    h.settings = &runtime_settings;
-    h.options = &window_options;
-    h.title = "Kestrova";
-    RuntimeMenu* m = cyc_ui_build_menu(&h);
-    ASSERT_NE(m, nullptr);
-    const RuntimeMenuItem* row = nullptr;
-    for (u64 i = 0; i < m->desc.item_count; ++i)
-        if (m->desc.items[i].key && std::string(m->desc.items[i].key) == "display.window_scale")
-            row = &m->desc.items[i];
-    ASSERT_NE(row, nullptr);
-    auto shown = [&] {
-        i32 v = -1;
-        EXPECT_TRUE(cyc_ui_get(nullptr, row, &v));
-        return v;
-    };
-    auto width = [] {
-        int w = 0, hh = 0;
-        window_fit_size(-1, &w, &hh);
-        return w;
-    };
-    EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(width(), 720);
-    ASSERT_TRUE(cyc_ui_set(nullptr, row, shown() + 1));
-    EXPECT_EQ(shown(), 4);
-    EXPECT_EQ(width(), 960);
-    ASSERT_TRUE(cyc_ui_set(nullptr, row, 1));
-    EXPECT_EQ(shown(), 1);
-    EXPECT_EQ(width(), 240);
-    EXPECT_EQ(runtime_settings.WindowScale, 1);
-    cyc_ui_destroy_menu();
-    window_options_reset();
-    window_reset();
-}
-
-// The game build's window on a 1920x1080 server: the scale times the game's
-// picture, 240x224 (the default crop) at --present-scale 1, 960x896 at the
-// default PresentScale of 4, where any larger scale does not fit; a --scale is
-// not written into config.ini.
+// The game build's window on a 1920x1080 server (config.ini says 6): the scale
+// times the game's picture, 240x224 (the default crop) at --present-scale 1,
+// 960x896 at the default PresentScale of 4, where any larger scale does not
+// fit. A --scale above 0 is the run's WindowScale, written into config.ini at
+// the end (12 is the largest, 8); --scale 0 keeps the setting.
 TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     struct Case {
-        int scale, present_scale;  // 0: the default
+        const char* scale;
+        int present_scale;  // 0: the default
         int w, h;
+        int stored;
     };
-    const Case cases[] = {{1, 1, 240, 224}, {2, 1, 480, 448}, {3, 1, 720, 672}, {1, 0, 960, 896}, {3, 0, 960, 896}};
     // clang-format off
+    const Case cases[] = {
+        {"1", 1, 240, 224, 1}, {"2", 1, 480, 448, 2}, {"3", 1, 720, 672, 3},
+        {"1", 0, 960, 896, 1}, {"3", 0, 960, 896, 3},
+        {"12", 1, 960, 896, 8},  // the largest scale, 4 on this screen
+        {"0", 1, 960, 896, 6},   // the setting's 6, 4 on this screen
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << " present scale " << c.present_scale);
         Scratch s;
         std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
         args.erase(args.begin());  // shown, so that the server maps it
-        args.insert(args.end(), {"--scale", std::to_string(c.scale), "--exit-after", "240"});
+        args.insert(args.end(), {"--scale", c.scale, "--exit-after", "240"});
         if (c.present_scale) args.insert(args.end(), {"--present-scale", std::to_string(c.present_scale)});
         Game g(s, "game", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
         g.start();
@@ -240,7 +187,8 @@ TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
         const std::string text = read_text(geometry);
         EXPECT_NE(text.find("WIDTH=" + std::to_string(c.w) + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find("HEIGHT=" + std::to_string(c.h) + "\n"), std::string::npos) << text;
-        EXPECT_NE(read_text(s.file("config.ini")).find("WindowScale = 6\n"), std::string::npos);
+        EXPECT_NE(read_text(s.file("config.ini")).find("\nWindowScale = " + std::to_string(c.stored) + "\n"),
+                  std::string::npos);
     }
     // clang-format on
 }

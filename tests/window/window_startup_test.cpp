@@ -1,8 +1,9 @@
 // Window start-up against the scripted launcher: when the launcher runs, the
 // settings file written before and after it, keybinds.ini's light-gun keys,
-// content the launcher picks, its results as exit codes, an unreadable
-// settings file, settings and binding files that are no files (a FIFO, a
-// device, a folder) refused without waiting, and the window options' checks.
+// content the launcher picks, its results as exit codes, a game that cannot
+// start (the box, then the end of the run), an unreadable settings file,
+// settings and binding files that are no files (a FIFO, a device, a folder)
+// refused without waiting, and the window options' checks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/loader.h"
+#include "core/native.h"
+#include "host/identity.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
 #include "window/window_entry.h"
@@ -184,6 +188,73 @@ TEST_F(WindowStartup, LauncherResultsBecomeExitCodes) {
         EXPECT_EQ(r.err.find("cannot open " + absent) != std::string::npos, c.result == 0) << r.err;
         EXPECT_NE(startup_rig::read_text(config_).find("\nWindowScale = 6\n"), std::string::npos) << c.result;
     }
+}
+
+// The boxes the window would have shown, in order.
+struct Box {
+    std::string title, text;
+};
+std::vector<Box> g_boxes;
+int record_box(void*, const char* title, const char* text) {
+    g_boxes.push_back({title, text});
+    return 0;
+}
+const WindowBoxOps kRecordedBox = {nullptr, record_box};
+
+// A game that cannot start (no cartridge, another game's cartridge, a disk
+// program without its BIOS) is told on stderr and in a box, and the run ends
+// with exit 2: the launcher, shown before or skipped, is not opened again.
+TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
+    EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    const std::string notes = dir_.file("notes.txt"), disk = dir_.file("side.fds");
+    startup_rig::write_text(notes, std::string(300, 'x'));
+    startup_rig::write_disk_image(disk);
+    // The program installed for the run was made from another cartridge.
+    const std::string image = startup_rig::read_text(cart_);
+    CartHeaderInfo header{};
+    ASSERT_TRUE(cyc_probe_cart_image(reinterpret_cast<const u8*>(image.data()), image.size(), &header));
+    GeneratedProgramInfo info{};
+    info.cart_constant = cart_metadata_digest(&header, 0, 0);
+    info.native_prg_hash = 0x0BADF00Du;
+    GeneratedProgram program = cyc_no_program;
+    program.info = &info;
+    program.program_name = "test";
+    program.game_title = "Test";
+    struct Case {
+        std::string content;
+        const char* err;  // what stderr holds
+        const char* title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {notes, "cannot load selected ROM (invalid or unsupported cartridge)\n", "Cannot start game",
+         "Cannot read the selected ROM, or its cartridge format is unsupported. Select the original ROM again in the "
+         "launcher."},
+        {cart_, "PRG ROM does not match the ROM 'test'", "Cannot start game",
+         "The selected ROM's program data differs from this build. Select the matching original ROM in the launcher."},
+        {disk, " needs the Famicom Disk System BIOS, and none is selected.\n", "FDS BIOS required",
+         disk + " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, choose it with Select "
+                "BIOS... in the launcher, or set [FDS] Bios = <file> in config.ini beside the program."},
+    };
+    window_box_install(&kRecordedBox);
+    for (const char* skip : {static_cast<const char*>(nullptr), "1"}) {
+        EnvVar env("TARVIK_NO_LAUNCHER", skip);
+        for (const Case& c : cases) {
+            const std::string where = c.content + (skip ? " (launcher skipped)" : "");
+            g_boxes.clear();
+            fake_launcher::reset();
+            if (c.content == cart_) native_install(&program);
+            startup_rig::RunResult r = startup_rig::run_main({c.content, "--config", config_});
+            native_install(nullptr);
+            EXPECT_EQ(r.code, 2) << where << "\n" << r.err;
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << where << "\n" << r.err;
+            ASSERT_EQ(g_boxes.size(), 1u) << where;
+            EXPECT_EQ(g_boxes[0].title, c.title) << where;
+            EXPECT_EQ(g_boxes[0].text, c.text) << where;
+            EXPECT_EQ(fake_launcher::calls().size(), skip ? 0u : 1u) << where;
+        }
+    }
+    window_box_install(nullptr);
 }
 
 TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {

@@ -308,13 +308,6 @@ bool cyc_ui_get(void*, const RuntimeMenuItem* row, i32* out) {
         *out = s->ViewMode;
         return true;
     }
-    if (is(key, "display.window_scale")) {
-        // A --scale run shows the scale it runs at, not config.ini's.
-        if (!s) return false;
-        const WindowOptions* o = cyc_ui.host.options;
-        *out = o && o->scale_override > 0 && s->WindowScale == o->scale_setting ? o->scale_override : s->WindowScale;
-        return true;
-    }
     if (const SettingRow* setting = setting_by_menu_key(key)) {
         if (!s) return false;
         *out = runtime_setting_value(s, setting->id);
@@ -351,11 +344,6 @@ bool cyc_ui_set(void*, const RuntimeMenuItem* row, i32 value) {
         if (!g || !g->set_view_mode || !g->set_view_mode(g->ctx, value)) return false;
         if (s) s->ViewMode = value;
         return apply();
-    }
-    if (is(key, "display.window_scale") && s) {
-        // A step from a --scale run starts from the scale it runs at; once
-        // chosen here, the setting holds and --scale no longer does.
-        if (WindowOptions* o = cyc_ui.host.options) o->scale_override = 0;
     }
     if (const SettingRow* setting = setting_by_menu_key(key)) {
         // A words row takes only its own values: anything else would reach config.ini.

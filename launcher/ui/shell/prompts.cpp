@@ -166,30 +166,10 @@ void skip_prompt(LauncherModel* m) {
     ImGui::EndPopup();
 }
 
-// Why the last start failed, where no desktop message box could tell it. The
-// popup's title is fixed (its id); the host's title is its first line.
-void start_error_prompt(LauncherModel* m, const LauncherTheme& t) {
-    if (!begin_prompt("Cannot start###start_error", m->start_error_prompt != 0)) return;
-    ImGui::PushStyleColor(ImGuiCol_Text, v4(t.warn));
-    ImGui::TextUnformatted(m->start_error_title);
-    ImGui::PopStyleColor();
-    ImGui::Spacing();
-    wrapped(m->start_error, 440.0f, nullptr);
-    ImGui::Spacing();
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    if (ImGui::Button(zui_text("OK"), ImVec2(120.0f, 0.0f)) ||
-        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-        m->start_error_prompt = 0;
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
-}
-
 }  // namespace
 
 void draw_main_window_prompts(LauncherModel* m, const LauncherTheme& t) {
     if (!m) return;
-    start_error_prompt(m, t);
     bios_prompt(m, t, false);
     bios_prompt(m, t, true);
     fmv_prompt(m, t, false);
