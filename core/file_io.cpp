@@ -220,6 +220,29 @@ bool file_link_target(const char* path, std::string* out) {
     return false;
 }
 
+int file_create_fresh(const char* path) {
+    std::string folder, name;
+    if (!path || !split_path(path, &folder, &name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::string tmp;
+    int fd = temporary_create(dir, name, &tmp);
+    if (fd >= 0 && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(dir, tmp.c_str(), 0);
+        close(fd);
+        fd = -1;
+        errno = error;
+    }
+    const int error = errno;
+    close(dir);
+    errno = error;
+    return fd;
+}
+
 namespace {
 
 // The checks every outside file passes once open: a regular file of at most
