@@ -258,11 +258,6 @@ int start_and_run(Run& run, int argc, char** argv) {
     }
     const bool saves_enabled = !o.no_save;
     if (!o.content_path) o.content_path = runtime_default_content;
-    // What a killed run left while writing these saves goes before they are read.
-    if (saves_enabled) {
-        stale_temporaries_remove_for(o.save_path);
-        stale_temporaries_remove_for(o.datach_save_path);
-    }
 
     run.window = !o.headless;
     const char* settings_bios = nullptr;

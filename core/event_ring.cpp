@@ -3,9 +3,12 @@
 // Recording sits on hot paths, so it does no formatting and allocates only once.
 #include "core/event_ring.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "core/hw.h"
 
 CycEventRing cyc_event_ring;
@@ -169,8 +172,16 @@ void write_detail(FILE* f, const CycEvent& e) {
 }
 
 void dump_at_exit() {
-    FILE* f = std::fopen(cyc_event_ring.dump_path, "w");
-    if (!f) return;
+    // Made afresh and private: the name comes from the environment and may lie
+    // in a shared folder, where a link put there by someone else must not
+    // choose which file is overwritten.
+    const int fd = file_create_fresh(cyc_event_ring.dump_path);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        return;
+    }
     cyc_event_ring_dump(f, 0, 0xFFFFFFFFu);
     std::fclose(f);
 }

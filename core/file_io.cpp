@@ -1,13 +1,10 @@
 // Crash-safe whole-file writes and whole-file reads. A file is never written in
 // place: the bytes go to a fresh temporary file that is synced and then renamed
 // over the target, so a crash or a full disk leaves the previous contents as
-// they were; the temporaries of a run that was killed part way are removed by
-// the next one.
+// they were.
 #include "core/file_io.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -92,24 +89,6 @@ std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// "<pid>-<n>" with n below 100, as write_atomic names its temporaries; the pid.
-bool temporary_suffix(const char* s, long* pid) {
-    const char* p = s;
-    long value = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
-        if (digits >= 9) return false;
-        value = value * 10 + (*p - '0');
-    }
-    if (digits == 0 || *p != '-' || value <= 0) return false;
-    ++p;
-    int n_digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) ++n_digits;
-    if (n_digits < 1 || n_digits > 2 || *p) return false;
-    *pid = value;
-    return true;
 }
 
 }  // namespace
@@ -241,47 +220,27 @@ bool file_link_target(const char* path, std::string* out) {
     return false;
 }
 
-int stale_temporaries_remove(const char* folder, const char* name) {
-    if (!folder || !*folder) return 0;
-    DIR* d = opendir(folder);
-    if (!d) return 0;
-    const size_t name_length = name ? std::strlen(name) : 0;
-    int removed = 0;
-    while (dirent* e = readdir(d)) {
-        const char* at = std::strstr(e->d_name, ".tmp-");
-        // The last ".tmp-" of the name starts the suffix.
-        for (const char* next = at; next; next = std::strstr(next + 1, ".tmp-")) at = next;
-        if (!at || at == e->d_name) continue;
-        if (name &&
-            (static_cast<size_t>(at - e->d_name) != name_length || std::strncmp(e->d_name, name, name_length) != 0))
-            continue;
-        long pid = 0;
-        if (!temporary_suffix(at + 5, &pid) || pid == static_cast<long>(getpid())) continue;
-        // Only a process that is gone: a live one may be writing it right now.
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        const std::string full = std::string(folder) + "/" + e->d_name;
-        struct stat st;
-        if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (unlink(full.c_str()) == 0) ++removed;
+int file_create_fresh(const char* path) {
+    std::string folder, name;
+    if (!path || !split_path(path, &folder, &name)) {
+        errno = EINVAL;
+        return -1;
     }
-    closedir(d);
-    return removed;
-}
-
-int stale_temporaries_remove_for(const char* path) {
-    if (!path || !*path) return 0;
-    std::string target;
-    const std::string given = path;
-    const size_t slash = given.rfind('/');
-    int removed =
-        stale_temporaries_remove(folder_of(given).c_str(), slash == std::string::npos ? path : path + slash + 1);
-    // A link's writes go beside its target.
-    if (file_link_target(path, &target) && target != given) {
-        const size_t cut = target.rfind('/');
-        removed += stale_temporaries_remove(folder_of(target).c_str(),
-                                            cut == std::string::npos ? target.c_str() : target.c_str() + cut + 1);
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::string tmp;
+    int fd = temporary_create(dir, name, &tmp);
+    if (fd >= 0 && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(dir, tmp.c_str(), 0);
+        close(fd);
+        fd = -1;
+        errno = error;
     }
-    return removed;
+    const int error = errno;
+    close(dir);
+    errno = error;
+    return fd;
 }
 
 namespace {

@@ -50,12 +50,13 @@ int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size
 // when it is no link, also when the target does not exist yet).
 bool file_link_target(const char* path, std::string* out);
 
-// Removes what the atomic writes of a run that is gone left in `folder`:
-// regular files named "<name>.tmp-<pid>-<n>" (any name when `name` is null)
-// whose process no longer exists. Returns how many were removed.
-int stale_temporaries_remove(const char* folder, const char* name);
-// The same for one file's own temporaries, beside it and beside its link target.
-int stale_temporaries_remove_for(const char* path);
+// Creates the file `path` names afresh and returns a descriptor open for
+// writing, or -1 with errno set. The file is made under a new temporary name
+// beside it (exclusively, never through a link, mode 0600) and then renamed to
+// `path`, so whatever stood at that name, a link included, is replaced: never
+// followed, never truncated. For files written by name in a folder that may be
+// shared.
+int file_create_fresh(const char* path);
 
 // Opens an outside file for reading without waiting and takes only a regular
 // file of at most `limit` bytes: -1 otherwise, with errno set (ENOENT when it is

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/crc32.h"
+#include "core/file_io.h"
 #include "core/loader.h"
 #include "disk/fds.h"
 
@@ -48,37 +49,6 @@ bool parse_hex_key(const char* line, const char* quoted, const char* bare, u32* 
 bool ends_with_qd(const char* path) {
     size_t n = std::strlen(path);
     return n >= 3 && (std::strcmp(path + n - 3, ".qd") == 0 || std::strcmp(path + n - 3, ".QD") == 0);
-}
-
-u8* read_regular_whole(const char* path, size_t* size) {
-    FILE* f = open_regular(path);
-    if (!f) return nullptr;
-    size_t cap = 65536, n = 0;
-    u8* buf = static_cast<u8*>(std::malloc(cap));
-    while (buf) {
-        if (n == cap) {
-            u8* bigger = static_cast<u8*>(std::realloc(buf, cap * 2));
-            if (!bigger) {
-                std::free(buf);
-                buf = nullptr;
-                break;
-            }
-            buf = bigger;
-            cap *= 2;
-        }
-        size_t got = std::fread(buf + n, 1, cap - n, f);
-        n += got;
-        if (got == 0) {
-            if (std::ferror(f)) {
-                std::free(buf);
-                buf = nullptr;
-            }
-            break;
-        }
-    }
-    std::fclose(f);
-    *size = n;
-    return buf;
 }
 
 }  // namespace
@@ -242,8 +212,12 @@ i32 fds_bios_select(const FdsBiosSources* src, bool keep_data, FdsBiosCheck* r) 
 
 bool fds_image_needs_bios(const char* path) {
     if (!path || !path[0]) return false;
+    if (std::strlen(path) >= FDS_BIOS_PATH_CAP) return false;
+    // A file past the largest image the loader takes is no disk image, and is
+    // refused by its size before a byte of it is read.
     size_t size = 0;
-    u8* data = read_regular_whole(path, &size);
+    bool missing = false;
+    u8* data = file_read_whole(path, &size, &missing, CYC_CONTENT_FILE_LIMIT);
     if (!data) return false;
     bool needs = false;
     static const u8 signature[15] = {0x01, '*', 'N', 'I', 'N', 'T', 'E', 'N', 'D', 'O', '-', 'H', 'V', 'C', '*'};

@@ -23,6 +23,7 @@
 #include <new>
 
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/run_loop.h"
@@ -137,6 +138,17 @@ bool copy_file(const char* source, const char* target) {
     return ok;
 }
 
+// A segment file or checkpoint, named predictably in a folder that may be
+// shared: made afresh, private (it holds the player's machine and inputs), and
+// never through a link someone else put at its name.
+FILE* fresh_file(const char* path) {
+    const int fd = file_create_fresh(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+}
+
 bool writer_open_segment(Writer* w, u32 at, u32 length) {
     if (length != REPLAY_OPEN_PAYLOAD) return false;
     ring_read(w->q, at, w->open_payload, REPLAY_OPEN_PAYLOAD);
@@ -150,7 +162,7 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
         !field_text(p + 3 * REPLAY_PATH_FIELD, REPLAY_HEADER_FIELD) || !segment[0])
         return false;
     if (!close_segment_file(w)) return false;
-    w->file = std::fopen(segment, "wb");
+    w->file = fresh_file(segment);
     if (!w->file) return false;
     std::setvbuf(w->file, w->buffer, _IOFBF, 65536);
     if (std::fputs(header, w->file) < 0) return false;
@@ -166,7 +178,7 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (!field_text(field, sizeof field) || !field[0]) return false;
     char path[REPLAY_PATH_FIELD + 16];
     if (!join(path, sizeof path, reinterpret_cast<const char*>(field), ".state")) return false;
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = fresh_file(path);
     if (!f) return false;
     bool ok = ring_fwrite(w->q, (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask, length - REPLAY_PATH_FIELD, f);
     if (std::fclose(f) != 0) ok = false;
@@ -479,10 +491,12 @@ bool folder_writable(const char* folder) {
     mkdir(folder, 0755);
     char probe[kFolderCap + 40];
     std::snprintf(probe, sizeof probe, "%s/.cyc-replay-%ld", folder, static_cast<long>(getpid()));
-    int fd = open(probe, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A new file of our own or nothing: whatever already stands at the name
+    // (another user's link into our files, say) is neither opened nor removed.
+    int fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     close(fd);
-    std::remove(probe);
+    unlink(probe);
     return true;
 }
 

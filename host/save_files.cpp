@@ -1,12 +1,9 @@
 // Atomic writes and battery saves. A save is never written in place: the bytes
 // go to a fresh temporary file that is synced and then renamed over the target,
-// so a crash or a full disk leaves the previous save as it was; the temporaries
-// of a run that was killed part way are removed by the next one.
+// so a crash or a full disk leaves the previous save as it was.
 #include "host/save_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -26,7 +23,8 @@ bool battery_save_load(const char* path, u32 region) {
         return false;
     }
     // Opened without waiting (a FIFO would block the start for ever) and read
-    // only when it is a regular file, so each refusal names its own reason.
+    // only when it is a regular file: anything else (a folder, a FIFO, a
+    // device) holds no save of this size, like a file that cannot be read.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return true;
@@ -34,38 +32,18 @@ bool battery_save_load(const char* path, u32 region) {
         return false;
     }
     struct stat st = {};
-    const bool stated = fstat(fd, &st) == 0;
-    if (!stated || !S_ISREG(st.st_mode)) {
-        const int error = stated ? 0 : errno;
-        const bool folder = S_ISDIR(st.st_mode);
+    FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    bool ok = false;
+    if (f) {
+        u8* bytes = static_cast<u8*>(std::malloc(size));
+        const bool whole = bytes && std::fread(bytes, 1, size, f) == size && std::fgetc(f) == EOF;
+        ok = whole && !std::ferror(f) && cyc_battery_import(region, bytes, size);
+        std::fclose(f);
+        std::free(bytes);
+    } else {
         close(fd);
-        std::fprintf(stderr, "cannot read save %s: %s\n", path,
-                     folder  ? std::strerror(EISDIR)
-                     : error ? std::strerror(error)
-                             : "not a regular file");
-        return false;
     }
-    FILE* f = fdopen(fd, "rb");
-    if (!f) {
-        const int error = errno;
-        close(fd);
-        std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(error));
-        return false;
-    }
-    u8* bytes = static_cast<u8*>(std::malloc(size));
-    const size_t got = bytes ? std::fread(bytes, 1, size, f) : 0;
-    const bool whole = bytes && got == size && std::fgetc(f) == EOF;
-    const bool read_failed = std::ferror(f) != 0;
-    const int error = errno;
-    bool ok = whole && !read_failed && cyc_battery_import(region, bytes, size);
-    std::fclose(f);
-    std::free(bytes);
-    if (!ok) {
-        if (read_failed)
-            std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(error ? error : EIO));
-        else
-            std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
-    }
+    if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
     return ok;
 }
 
@@ -78,7 +56,7 @@ bool battery_save_write(const char* path, u32 region) {
     char why[300] = "";
     bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_keeping(path, bytes, size, why, sizeof why);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "cannot write save %s: %s; previous file retained\n", path, why[0] ? why : "no data");
+    if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
     return ok;
 }
 

@@ -178,16 +178,6 @@ void state_module_start(const StateServices* given) {
     services = given ? *given : StateServices{};
     base_path = services.state_path ? services.state_path : "";
     services.state_path = nullptr;  // the module's own copy is base_path
-    // Writes of a run killed part way left their temporaries beside the quick
-    // state and the slots (and beside the quick state's link target).
-    if (!base_path.empty()) {
-        const size_t slash = base_path.rfind('/');
-        stale_temporaries_remove(slash == std::string::npos ? "."
-                                 : slash == 0               ? "/"
-                                                            : base_path.substr(0, slash).c_str(),
-                                 nullptr);
-        stale_temporaries_remove_for(base_path.c_str());
-    }
     rewind_store_start();
 }
 

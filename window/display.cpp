@@ -9,9 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
-#include <stb/stb_image_write.h>
 
 #include "core/audio_out.h"
 #include "core/event_ring.h"
@@ -248,31 +245,16 @@ void window_periodic_screenshot() {
     if (!png_write_rgb(name, pixels, w, h)) std::fprintf(stderr, "cannot write %s\n", name);
 }
 
-namespace {
-
-// A shot the player keeps: the enlarged picture deflated for real (the plain
-// writer's stored blocks would make it megabytes).
-bool write_compressed_png(const char* path, const u32* pixels, int w, int h) {
-    std::vector<u8> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-    for (size_t i = 0, n = static_cast<size_t>(w) * static_cast<size_t>(h); i < n; ++i) {
-        rgb[3 * i] = static_cast<u8>(pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<u8>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<u8>(pixels[i]);
-    }
-    return stbi_write_png(path, w, h, 3, rgb.data(), w * 3) != 0;
-}
-
-}  // namespace
-
 bool window_shortcut_screenshot() {
     GameWindow& g = game_window;
     int w = 0, h = 0;
     const u32* pixels = window_current_picture(&w, &h);
     char name[32];
-    // The next free number: an earlier run's shots are never written over.
+    // The next free number: the name is taken as a new file first, so an
+    // earlier run's shot is never written over.
     for (;;) {
         std::snprintf(name, sizeof name, "cyc_shot_%04d.png", g.shot_number);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             close(fd);
             break;
@@ -284,8 +266,10 @@ bool window_shortcut_screenshot() {
         ++g.shot_number;
     }
     ++g.shot_number;
-    if (!pixels || !write_compressed_png(name, pixels, w, h)) {
-        std::remove(name);
+    // The writer puts the whole picture in place or nothing: a full disk leaves
+    // only the empty name, which goes too.
+    if (!pixels || !png_write_rgb(name, pixels, w, h)) {
+        unlink(name);
         std::fprintf(stderr, "cannot write %s\n", name);
         return false;
     }

@@ -115,20 +115,6 @@ void take_keybinds_zapper() {
         s.ZapperCrosshair = kb.ZapperCrosshair;
 }
 
-// A run killed while writing leaves its temporary files behind: the program's
-// own folder and its saves folder are cleared of those whose process is gone,
-// and so is the settings file's folder of that file's own.
-void remove_stale_temporaries(const char* config) {
-    char folder[EXE_LINK_MAX + 1];
-    if (host_exe_folder(folder, sizeof folder)) {
-        stale_temporaries_remove(folder, nullptr);
-        char saves[EXE_LINK_MAX + 8];
-        std::snprintf(saves, sizeof saves, "%s/saves", folder);
-        stale_temporaries_remove(saves, nullptr);
-    }
-    if (config && config[0]) stale_temporaries_remove_for(config);
-}
-
 }  // namespace
 
 void window_options_reset() {
@@ -215,8 +201,6 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         if (!w.config[0])
             std::fputs("the settings file's path beside the executable is too long; settings are not saved\n", stderr);
     }
-
-    remove_stale_temporaries(w.config);
 
     runtime_settings_reset(&s);
     binding_profile_apply(&s.Bindings, profile);

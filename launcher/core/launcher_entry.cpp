@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_io.h"
 #include "launcher/api/mod_provider.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/content.h"
@@ -27,17 +28,11 @@ constexpr const char* kIniName = "launcher-window.ini";
 constexpr const char* kNoService =
     "this build of the game cannot start a match it did not negotiate itself; update the game";
 
-// Writes the whole text to a temporary name beside the path and moves it over
-// the path, so a reader never sees half a file. False when nothing was moved.
+// Writes the whole text so that a reader never sees half a file: through a
+// fresh temporary beside the file (never a fixed name someone else could have
+// put a link at), then moved over it; the file's own link and mode are kept.
 bool write_whole_file(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    return false;
+    return cyc_write_file_keeping(path.c_str(), text.data(), text.size(), nullptr, 0, 0644);
 }
 
 // One UTF-8 sequence at s (n bytes left): its length, or 0 when it is not a

@@ -1,6 +1,10 @@
 // The event ring: wrapping, folding of repeats, the per-kind totals, suspension,
-// the text dump's header, filter and detail texts, and the dump at process exit.
+// the text dump's header, filter and detail texts, and the dump at process exit
+// (made afresh, never through a link at its name).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 
 #include "core/event_ring.h"
 #include "core/hw.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -324,3 +329,65 @@ TEST(RingEvent, DumpsAtExitWhenTheEnvironmentNamesAFile) {
               "# index frame cycle kind detail [xN folded repeats]\n"
               "0 0 42 replay open segment=1 frame=0\n");
 }
+
+namespace {
+
+// A process that records one event and exits with the exit dump named `path`.
+void dump_one_event_at_exit(const std::string& path) {
+    EXPECT_EXIT(
+        {
+            setenv("TARVIK_CYC_RING_DUMP", path.c_str(), 1);
+            fresh_ring();
+            cyc_event_ring_env();
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+std::string text_of(const std::string& path) {
+    std::string s;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        for (int ch; (ch = std::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
+        std::fclose(f);
+    }
+    return s;
+}
+
+// A link at the dump's name (the name comes from the environment) is replaced
+// by the dump, never followed: the file it pointed at keeps its bytes, and the
+// dump is private. Another user's link in a shared folder is not followed
+// either: it stays where the folder keeps it from being replaced (no dump is
+// made then), or is replaced like any other.
+TEST(RingEvent, ExitDumpNeverWritesThroughALink) {
+    kt::ScratchDir dir;
+    const std::string notes = dir.file("notes.txt"), path = dir.file("ring.txt");
+    FILE* f = std::fopen(notes.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("my notes\n", f);
+    std::fclose(f);
+    ASSERT_EQ(symlink(notes.c_str(), path.c_str()), 0);
+    dump_one_event_at_exit(path);
+    EXPECT_EQ(text_of(notes), "my notes\n");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(text_of(path).rfind("# cyc event ring: 1 events recorded", 0), 0u) << text_of(path);
+
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    const std::string shared = dir.file("shared"), planted = shared + "/ring.txt";
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), planted.c_str()) == 0; }));
+    dump_one_event_at_exit(planted);
+    EXPECT_EQ(text_of(notes), "my notes\n");
+    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+    if (!S_ISLNK(st.st_mode)) {
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/crc32.h"
+#include "core/loader.h"
 #include "disk/fds.h"
 #include "tests/disk/disk_rig.h"
 #include "tests/disk/run_rig.h"
@@ -196,6 +197,32 @@ TEST(DiskBios, ImageNeedsBios) {
     }
     EXPECT_FALSE(fds_image_needs_bios(dir.file("missing.fds").c_str()));
     EXPECT_FALSE(fds_image_needs_bios(nullptr));
+}
+
+// Bytes this process has read through read calls so far.
+unsigned long long bytes_read_so_far() {
+    FILE* f = std::fopen("/proc/self/io", "r");
+    unsigned long long n = 0;
+    if (f) {
+        if (std::fscanf(f, "rchar: %llu", &n) != 1) n = 0;
+        std::fclose(f);
+    }
+    return n;
+}
+
+// A file past the largest content the loader takes is no disk image, whatever
+// its first bytes say, and is judged by its size alone: a sparse file just over
+// the limit (a disk header in front) is refused without its bytes being read.
+TEST(DiskBios, ImageLargerThanAnyContentIsRefusedUnread) {
+    Scratch dir;
+    const std::string path = dir.file("huge.fds");
+    write(path, fwnes_image({side_of(one_file_blocks(), 65500, false)}, 1));
+    ASSERT_TRUE(fds_image_needs_bios(path.c_str()));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(CYC_CONTENT_FILE_LIMIT) + 1), 0);
+    const unsigned long long before = bytes_read_so_far();
+    ASSERT_GT(before, 0u) << "no read accounting in /proc/self/io";
+    EXPECT_FALSE(fds_image_needs_bios(path.c_str()));
+    EXPECT_LT(bytes_read_so_far() - before, 1u << 20) << "the file was read";
 }
 
 }  // namespace

@@ -170,28 +170,50 @@ TEST(HostBatterySave, WrongLengthIsRefusedAndNothingImported) {
     EXPECT_EQ(cyc_cart.prg_ram[8191], 0x3C);
 }
 
-// A save path that names no regular file says what it is, not a size.
-TEST(HostBatterySave, NotAFileNamesTheReason) {
+// A save path that names no regular file (a folder, a FIFO no writer opens,
+// which must not hold the start) or a file that cannot be read holds no save
+// of the region's size: the same refusal as a file of the wrong length, at
+// once, and nothing imported.
+TEST(HostBatterySave, FolderFifoAndReadErrorAreInvalidSaves) {
     load_battery_cart();
     ScratchDir dir;
     struct Case {
         const char* name;
-        int (*make)(const char* path);
-        std::string reason;
+        int (*make)(const char* path);  // null: the name is a path of its own
     };
     const Case cases[] = {
-        {"folder", [](const char* p) { return mkdir(p, 0755); }, std::strerror(EISDIR)},
-        {"fifo", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file"},
+        {"folder", [](const char* p) { return mkdir(p, 0755); }},
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }},
+        // A regular file whose first read fails (nothing is mapped at address 0).
+        {"/proc/self/mem", nullptr},
     };
     for (const Case& c : cases) {
-        const std::string path = dir.file(c.name);
-        ASSERT_EQ(c.make(path.c_str()), 0) << c.name;
+        const std::string path = c.make ? dir.file(c.name) : c.name;
+        if (c.make) {
+            ASSERT_EQ(c.make(path.c_str()), 0) << c.name;
+        }
         std::memset(cyc_cart.prg_ram, 0xA5, 8192);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(battery_save_load(path.c_str(), 0)) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read save " + path + ": " + c.reason + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid save " + path + ": expected exactly 8192 bytes\n");
         EXPECT_EQ(cyc_cart.prg_ram[0], 0xA5) << c.name;
     }
+    // A file that cannot be opened says why.
+    const std::string locked = dir.file("locked.sav");
+    host_rig::write_bytes(locked, std::vector<u8>(8192, 0x3C));
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other) && geteuid() == 0) GTEST_SKIP() << no_other;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string expected = "cannot read save " + locked + ": " + std::strerror(EACCES) + "\n";
+    const auto refused = [&] {
+        std::memset(cyc_cart.prg_ram, 0xA5, 8192);
+        testing::internal::CaptureStderr();
+        const bool loaded = battery_save_load(locked.c_str(), 0);
+        return !loaded && testing::internal::GetCapturedStderr() == expected && cyc_cart.prg_ram[0] == 0xA5;
+    };
+    EXPECT_TRUE(geteuid() == 0 ? kt::as_user(other, refused) : refused());
 }
 
 TEST(HostBatterySave, MissingFileIsFineAndWriteCreatesIt) {
@@ -269,9 +291,7 @@ TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(planted.c_str(), 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot write save " + planted + ": " + planted + " is a link of another user (user " +
-                  std::to_string(other.uid) +
-                  ") in a folder others may write to; not followed; previous file retained\n");
+              "cannot write save " + planted + "; previous file retained\n");
     EXPECT_EQ(host_rig::read_bytes(notes), old);
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"game.sav"});
     // The same link of this user's own is followed.
@@ -292,7 +312,7 @@ TEST(HostBatterySave, RegionWithoutStorageAndUnwritablePath) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(nowhere.c_str(), 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot write save " + nowhere + ": " + std::strerror(ENOENT) + "; previous file retained\n");
+              "cannot write save " + nowhere + "; previous file retained\n");
 }
 
 TEST(HostPaths, SameFileRules) {

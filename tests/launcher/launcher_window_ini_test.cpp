@@ -1,11 +1,16 @@
 // launcher-window.ini beside the host's config file: what sizes a file gives,
-// and when the size at the end of a run is written back.
+// when the size at the end of a run is written back, and that the write never
+// goes through a link someone else put beside it.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "launcher/core/launcher_entry.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -93,6 +98,47 @@ TEST(LauncherWindowIni, WritesBackOnlySizesWithinLimits) {
     launcher_window_ini_read(&desc, &ini);
     EXPECT_EQ(ini.width, 200);
     EXPECT_EQ(ini.height, 16384);
+}
+
+// The write goes through a fresh temporary, never a fixed name: a link at the
+// old "launcher-window.ini.tmp" leads nowhere. In a folder shared with another
+// user (sticky, as /tmp is), that user's links at both names are not followed
+// and the player's file they point at keeps its bytes.
+TEST(LauncherWindowIni, WriteNeverFollowsALinkPlantedBesideIt) {
+    lt::TempDir dir;
+    const std::string notes = dir.file("notes.txt");
+    lt::write_file(notes, "my notes\n");
+    const std::string written = "# Launcher dimensions in logical UI units.\nlogical_width=1234\nlogical_height=777\n";
+
+    const std::string own = dir.file("own");
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(notes.c_str(), (own + "/launcher-window.ini.tmp").c_str()), 0);
+    std::string config = own + "/config.ini";
+    ZindelLauncherCGameDesc desc{};
+    desc.config_path = config.c_str();
+    LauncherWindowIni ini;
+    launcher_window_ini_read(&desc, &ini);
+    launcher_window_ini_write(&ini, 1234, 777);
+    EXPECT_EQ(lt::read_file(own + "/launcher-window.ini"), written);
+    EXPECT_EQ(lt::read_file(notes), "my notes\n");
+
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    const std::string shared = dir.file("shared");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        return symlink(notes.c_str(), (shared + "/launcher-window.ini.tmp").c_str()) == 0 &&
+               symlink(notes.c_str(), (shared + "/launcher-window.ini").c_str()) == 0;
+    }));
+    config = shared + "/config.ini";
+    desc.config_path = config.c_str();
+    launcher_window_ini_read(&desc, &ini);
+    launcher_window_ini_write(&ini, 1234, 777);
+    EXPECT_EQ(lt::read_file(notes), "my notes\n");
+    struct stat st;
+    ASSERT_EQ(lstat((shared + "/launcher-window.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

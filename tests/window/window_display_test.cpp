@@ -1,14 +1,26 @@
 // The window's display: the fitted window size on a dummy display and on an X
 // server of the test's own, integer scaling against the window size, leaving
 // exclusive fullscreen, window points in the side bands of a wide picture, the
-// screenshot shortcut's numbering and failure, and --scale in the game build.
+// screenshot shortcut's numbering, its stored PNG and its failures, and --scale
+// in the game build.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/present/present.h"
 #include "tests/window/game_window_rig.h"
@@ -269,8 +281,52 @@ TEST(WindowDisplay, WindowPointsInTheSideBandsOfAWidePicture) {
     present_reset();
 }
 
+namespace {
+
+// The raw bytes of a PNG's zlib stream when every deflate block in it is a
+// stored one (BTYPE 00) and the stream ends after the last block with the
+// Adler-32 of those bytes; empty otherwise.
+std::vector<u8> stored_png_data(const std::vector<u8>& png) {
+    std::vector<u8> z;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (at + 12 + length > png.size()) return {};
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) z.insert(z.end(), &png[at + 8], &png[at + 8] + length);
+        at += 12 + length;
+    }
+    if (z.size() < 6 || z[0] != 0x78 || z[1] != 0x01) return {};
+    std::vector<u8> raw;
+    size_t at = 2;
+    for (bool last = false; !last;) {
+        if (at + 5 > z.size() || (z[at] & 0x06) != 0) return {};  // BTYPE must be 00
+        last = z[at] & 1;
+        const unsigned n = z[at + 1] | z[at + 2] << 8, complement = z[at + 3] | z[at + 4] << 8;
+        if ((n ^ 0xFFFF) != complement || at + 5 + n > z.size()) return {};
+        raw.insert(raw.end(), &z[at + 5], &z[at + 5] + n);
+        at += 5 + n;
+    }
+    u32 s1 = 1, s2 = 0;
+    for (u8 b : raw) {
+        s1 = (s1 + b) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    const u32 adler = (s2 << 16) | s1;
+    if (at + 4 != z.size() ||
+        adler != (static_cast<u32>(z[at]) << 24 | z[at + 1] << 16 | z[at + 2] << 8 | static_cast<u32>(z[at + 3])))
+        return {};
+    return raw;
+}
+
+std::vector<u8> file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 // The screenshot shortcut takes the next free name and never overwrites an
-// earlier run's shot; a shot that cannot be written says so.
+// earlier run's shot; the picture is the plain PNG writer's, its deflate
+// blocks stored; a shot that cannot be written says so.
 TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     Scratch s;
     const std::string before = std::filesystem::current_path().string();
@@ -288,14 +344,24 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     Picture p = read_png(s.file("cyc_shot_0003.png"));
     EXPECT_EQ(p.width, 256);
     EXPECT_EQ(p.height, 240);
-    // Deflated for real: a plain picture takes a few kilobytes, not the
-    // 184,320 bytes of its pixels, and reads back as it was.
-    EXPECT_LT(std::filesystem::file_size(s.file("cyc_shot_0003.png")), 20000u);
     int w = 0, h = 0;
     const u32* shown = window_current_picture(&w, &h);
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(p.pixels.size(), static_cast<size_t>(w) * h);
     for (size_t i = 0; i < p.pixels.size(); ++i) ASSERT_EQ(p.pixels[i] & 0xFFFFFF, shown[i] & 0xFFFFFF) << i;
+    // Stored blocks only: the rows as they are, a filter byte 0 and three bytes
+    // a pixel.
+    const std::vector<u8> raw = stored_png_data(file_bytes(s.file("cyc_shot_0003.png")));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(h) * (1 + 3 * static_cast<size_t>(w))) << "not stored blocks only";
+    for (int y = 0; y < h; ++y) {
+        const u8* row = &raw[static_cast<size_t>(y) * (1 + 3 * static_cast<size_t>(w))];
+        ASSERT_EQ(row[0], 0) << "row " << y;
+        for (int x = 0; x < w; ++x) {
+            const u32 c = shown[static_cast<size_t>(y) * w + x];
+            ASSERT_EQ((row[1 + 3 * x] << 16 | row[2 + 3 * x] << 8 | row[3 + 3 * x]), static_cast<int>(c & 0xFFFFFF))
+                << x << "," << y;
+        }
+    }
 
     // A working folder that is gone: nothing can be created there.
     std::filesystem::create_directory(s.file("gone"));
@@ -306,4 +372,50 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write cyc_shot_0004.png\n");
     ASSERT_EQ(chdir(before.c_str()), 0);
     window_reset();
+}
+
+// F12 on a full disk: a tmpfs of 64 KiB (mounted in a mount namespace of a
+// child's own) takes the name but not the 184 KB picture. The shot says it
+// failed and leaves no empty file behind. Where no file system can be mounted,
+// a file-size limit makes the writes fail the same way.
+TEST(WindowDisplay, ScreenshotOnAFullDiskFailsAndLeavesNothing) {
+    Scratch s;
+    const std::string small = s.file("small"), out = s.file("stdout"), err = s.file("stderr");
+    ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {65536, 65536};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(120);
+        }
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(small.c_str()) != 0) _exit(121);
+        window_reset();
+        present_reset();
+        const bool written = window_shortcut_screenshot();
+        std::fflush(nullptr);
+        // What the folder holds afterwards, seen from inside the namespace.
+        int left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(small)) {
+            (void)entry;
+            ++left;
+        }
+        _exit((written ? 1 : 0) | (left ? 2 : 0) | (mounted ? 0 : 4));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_LT(code, 8) << "the child could not set up: " << code;
+    if (code & 4) std::printf("no tmpfs could be mounted here; a file-size limit stood in for the full disk\n");
+    EXPECT_FALSE(code & 1) << "the shot reported success";
+    EXPECT_FALSE(code & 2) << "a file was left in the full folder";
+    EXPECT_EQ(read_text(out), "");
+    EXPECT_EQ(read_text(err), "cannot write cyc_shot_0000.png\n");
 }

@@ -1,0 +1,182 @@
+// Files the recorder makes by name in a folder that may be shared: the probe
+// that tells a writable folder, each segment and its checkpoint. A link put at
+// one of these names, by another user in a shared folder or by anyone in the
+// player's own, never leads a write to the file it points at; what the
+// recorder writes is the player's alone (mode 0600).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "core/run_loop.h"
+#include "host/game_module.h"
+#include "host/present/present.h"
+#include "host/replay.h"
+#include "tests/host/replay_rig.h"
+#include "tests/host/state_rig.h"
+#include "tests/support/other_user.h"
+
+namespace {
+
+using replay_rig::Env;
+
+struct Fresh {
+    Fresh() {
+        game_module_reset();
+        present_reset();
+        cyc_native_enabled = 1;
+        replay_set_config_path(nullptr);
+        kt::InesSpec spec;
+        loaded = state_rig::load_image(host_rig::looping_image(spec));
+    }
+    ~Fresh() {
+        replay_shutdown();
+        present_reset();
+    }
+    bool loaded = false;
+};
+
+// Every name of `what` ("probe", "segment" or "checkpoint") that process `pid`
+// takes for a recording started within the ten seconds after `now` (the
+// session's name holds the local time to the second).
+std::vector<std::string> names_of(const std::string& folder, const std::string& what, pid_t pid, time_t now) {
+    if (what == "probe") return {folder + "/.cyc-replay-" + std::to_string(pid)};
+    std::vector<std::string> names;
+    for (time_t t = now - 1; t <= now + 10; ++t) {
+        tm local;
+        char when[32];
+        if (!localtime_r(&t, &local) || std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local) == 0) continue;
+        const std::string base = folder + "/t-replay-" + when + "-" + std::to_string(pid);
+        names.push_back(replay_rig::segment_path(base, 1) + (what == "checkpoint" ? ".state" : ""));
+    }
+    return names;
+}
+
+const std::vector<u8> kNotes = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'};
+
+// The player's own folder with links at the segment's and the checkpoint's
+// names (left there by anyone): the recorder puts its own files in their
+// places and records on; the file they pointed at is untouched.
+TEST(ReplayLinks, LinksAtTheNamesAreReplacedNotFollowed) {
+    host_rig::ScratchDir dir;
+    const std::string folder = dir.file("replays"), notes = dir.file("notes.txt");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    host_rig::write_bytes(notes, kNotes);
+    for (const char* what : {"segment", "checkpoint"})
+        for (const std::string& name : names_of(folder, what, getpid(), std::time(nullptr)))
+            ASSERT_EQ(symlink(notes.c_str(), name.c_str()), 0);
+    Env env({{"TARVIK_REPLAY_DIR", folder}});
+    Fresh fresh;
+    ASSERT_TRUE(fresh.loaded);
+    ASSERT_TRUE(replay_init("t"));
+    for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
+    EXPECT_TRUE(replay_is_recording());
+    const std::string segment = replay_segment_path();
+    replay_shutdown();
+
+    EXPECT_EQ(host_rig::read_bytes(notes), kNotes) << "a write followed a link";
+    ASSERT_EQ(segment, replay_rig::segment_path(segment.substr(0, segment.size() - 17), 1));
+    EXPECT_EQ(replay_rig::read_text(segment).rfind("CYCREPLAY 2\n", 0), 0u);
+    for (const std::string& file : {segment, segment + ".state"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0) << file;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+    }
+}
+
+// A folder shared with another user (sticky, as /tmp is), where that user put
+// links at the names the player's recording would take: the probe's, the first
+// segment's or its checkpoint's. The probe takes no name that exists, so the
+// recording is off. A player who may not replace another user's entry there
+// (anyone but root) has the recording stopped at its first write, the links
+// left as they are; root replaces them with files of its own. Either way the
+// player's file the links point at keeps every byte. The player records in a
+// process of its own, whose id the names hold: it has the links planted for
+// it before it starts.
+TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    // The player: root, and a user who is neither root nor the other one.
+    std::vector<kt::OtherUser> players = {{0, 0}};
+    if (const passwd* daemon = getpwnam("daemon"); daemon && daemon->pw_uid != 0 && daemon->pw_uid != other.uid)
+        players.push_back({daemon->pw_uid, daemon->pw_gid});
+    else
+        std::printf("no second user besides nobody here: only root plays\n");
+    for (const kt::OtherUser& player : players) {
+        for (const char* planted : {"probe", "segment", "checkpoint"}) {
+            const bool probe = planted == std::string("probe");
+            SCOPED_TRACE(std::string(planted) + " as uid " + std::to_string(player.uid));
+            host_rig::ScratchDir dir;
+            const std::string shared = dir.file("shared"), notes = dir.file("notes.txt"), err = dir.file("stderr");
+            ASSERT_TRUE(kt::make_shared_folder(shared));
+            host_rig::write_bytes(notes, kNotes);
+            ASSERT_EQ(chmod(notes.c_str(), 0600), 0);
+            ASSERT_EQ(chown(notes.c_str(), player.uid, player.gid), 0);
+            Env env({{"TARVIK_REPLAY_DIR", shared}});
+            Fresh fresh;
+            ASSERT_TRUE(fresh.loaded);
+            const time_t now = std::time(nullptr);
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0) {
+                const std::vector<std::string> names = names_of(shared, planted, getpid(), now);
+                if (!kt::as_user(other, [&] {
+                        for (const std::string& name : names)
+                            if (symlink(notes.c_str(), name.c_str()) != 0) return false;
+                        return true;
+                    }))
+                    _exit(10);
+                const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                if (fd < 0 || dup2(fd, 2) < 0 || fchown(fd, player.uid, player.gid) != 0) _exit(11);
+                if (player.uid != 0 &&
+                    (setgroups(0, nullptr) != 0 || setgid(player.gid) != 0 || setuid(player.uid) != 0))
+                    _exit(12);
+                const bool started = replay_init("t");
+                for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
+                replay_shutdown();
+                std::fflush(nullptr);
+                _exit(started ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LT(WEXITSTATUS(status), 10) << "the child could not set up: " << WEXITSTATUS(status);
+            const bool started = WEXITSTATUS(status) == 1;
+            const std::string text = replay_rig::read_text(err);
+            EXPECT_EQ(started, !probe) << text;
+            if (probe) {
+                EXPECT_NE(text.find("[replay] no writable diagnostics folder; replay recording is off\n"),
+                          std::string::npos)
+                    << text;
+            } else if (player.uid != 0) {
+                EXPECT_NE(text.find("[replay] recording stopped: a replay file write failed\n"), std::string::npos)
+                    << text;
+            }
+            EXPECT_EQ(host_rig::read_bytes(notes), kNotes) << "a write followed another user's link";
+            for (const std::string& name : names_of(shared, planted, child, now)) {
+                struct stat st;
+                ASSERT_EQ(lstat(name.c_str(), &st), 0) << name;
+                if (player.uid != 0 || probe) {
+                    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+                } else if (!S_ISLNK(st.st_mode)) {
+                    EXPECT_EQ(st.st_uid, 0u) << name;
+                    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The game window's start-up judges a content file by its size before it reads
+// a byte of it: a sparse file past the largest image the loader takes is
+// refused with its reason, unread, in the game build's windowed run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/loader.h"
+#include "tests/window/game_window_rig.h"
+
+extern char** environ;
+
+namespace {
+
+// The bytes a finished (not yet reaped) child read through read calls, from
+// its /proc entry; -1 when they cannot be read.
+long long child_bytes_read(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+    long long n = -1;
+    if (f) {
+        if (std::fscanf(f, "rchar: %lld", &n) != 1) n = -1;
+        std::fclose(f);
+    }
+    return n;
+}
+
+TEST(WindowContentSize, PastTheLimitIsRefusedUnread) {
+    window_rig::Scratch s;
+    const std::string content = s.file("huge.fds"), err = s.file("stderr");
+    // A disk header in front: only its size tells it from a disk image.
+    window_rig::write_text(content, std::string("FDS\x1a\x01", 5) + std::string(11, '\0'));
+    ASSERT_EQ(truncate(content.c_str(), static_cast<off_t>(CYC_CONTENT_FILE_LIMIT) + 1), 0);
+    window_rig::write_text(s.file("config.ini"), "");
+
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
+                                    "TARVIK_REPLAY_RECORD=0"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
+    std::vector<std::string> args = {KESTROVA_GAME_EXE, "--hidden", "--config", s.file("config.ini"), content};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, KESTROVA_GAME_EXE, &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_EQ(spawned, 0);
+
+    // Waited for without reaping, so that its read count can still be seen; a
+    // start that does not end fails the test at a generous deadline.
+    siginfo_t info = {};
+    bool ended = false;
+    for (int polls = 0; polls < 3000 && !ended; ++polls) {
+        info.si_pid = 0;
+        ended = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        if (!ended) usleep(20000);
+    }
+    if (!ended) kill(pid, SIGKILL);
+    const long long read = ended ? child_bytes_read(pid) : -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string text = window_rig::read_text(err);
+    ASSERT_TRUE(ended) << "the start did not end\n" << text;
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << text;
+    EXPECT_NE(
+        text.find("cannot open " + content + ": larger than " + std::to_string(CYC_CONTENT_FILE_LIMIT) + " bytes\n"),
+        std::string::npos)
+        << text;
+    ASSERT_GE(read, 0) << "no read accounting in /proc";
+    EXPECT_LT(read, 16ll << 20) << "the content was read before its size was known";
+}
+
+}  // namespace
