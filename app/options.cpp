@@ -114,47 +114,12 @@ const OptionRow option_table[] = {
     {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST},
 };
 
-// Numbers are whole base-10 words: a typo such as "--frames 1O0" must end the
-// run with the option's message rather than run some other number of frames.
-bool whole_number(const char* word, i64* out) {
-    const char* p = word;
-    if (*p == '-' || *p == '+') ++p;
-    if (*p < '0' || *p > '9') return false;
-    for (const char* q = p; *q; ++q)
-        if (*q < '0' || *q > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(word, &end, 10);
-    if (errno == ERANGE || *end != '\0') return false;
-    *out = v;
-    return true;
-}
-
 // A signed base-10 number from the start of the word, trailing characters
 // ignored; no digits read as 0.
 i64 leading_number(const char* word) { return static_cast<i64>(std::strtoll(word, nullptr, 10)); }
 
-bool whole_unsigned(const char* word, u64* out) {
-    if (*word < '0' || *word > '9') return false;
-    for (const char* q = word; *q; ++q)
-        if (*q < '0' || *q > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(word, &end, 10);
-    if (errno == ERANGE || *end != '\0') return false;
-    *out = v;
-    return true;
-}
-
-bool number_refused(const char* option, char* message, size_t size) {
-    std::snprintf(message, size, "%s: expected a whole number\n", option);
-    return false;
-}
-
-bool unsigned_refused(const char* option, char* message, size_t size) {
-    std::snprintf(message, size, "%s: expected a whole number, 0 or more\n", option);
-    return false;
-}
+// The same for the unsigned options.
+u64 leading_unsigned(const char* word) { return static_cast<u64>(std::strtoull(word, nullptr, 10)); }
 
 // One or more decimal digits and nothing else, as a value that fits in i64.
 bool all_digits(const char* begin, const char* end, i64* out) {
@@ -195,11 +160,11 @@ bool add_save_state(RunOptions* o, i64 frame, const char* file) {
 bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOptions* o, char* message, size_t size) {
     switch (row.id) {
     case OPT_SPAM:
-        if (!whole_number(v, &o->spam_page) || !whole_number(v2, &o->spam_row))
-            return number_refused(row.name, message, size);
+        o->spam_page = leading_number(v);
+        o->spam_row = leading_number(v2);
         break;
     case OPT_SPAM_SEED:
-        if (!whole_unsigned(v, &o->spam_seed)) return unsigned_refused(row.name, message, size);
+        o->spam_seed = leading_unsigned(v);
         if (o->spam_seed == 0) o->spam_seed = 1;
         break;
     case OPT_SPAM_NO_DPAD: o->spam_no_dpad = true; break;
@@ -214,14 +179,14 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_DATACH_SAVE: o->datach_save_path = v; break;
     case OPT_BARCODE: o->barcode = v; break;
     case OPT_BARCODE_FRAME:
-        if (!whole_number(v, &o->barcode_frame)) return number_refused(row.name, message, size);
+        o->barcode_frame = leading_number(v);
         break;
     case OPT_BARCODE_CYCLES:
-        if (!whole_unsigned(v, &o->barcode_module_cycles)) return unsigned_refused(row.name, message, size);
+        o->barcode_module_cycles = leading_unsigned(v);
         break;
     case OPT_SAVE_FILE: o->save_path = v; break;
     case OPT_ALIGN:
-        if (!whole_number(v, &o->align)) return number_refused(row.name, message, size);
+        o->align = leading_number(v);
         break;
     case OPT_RAM_INIT: {
         static const char* const words[] = {"zeros", "ones", "pattern"};
@@ -238,7 +203,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     case OPT_HEADLESS: break;
     case OPT_FRAMES:
-        if (!whole_number(v, &o->frames)) return number_refused(row.name, message, size);
+        o->frames = leading_number(v);
         o->frames_given = true;
         break;
     case OPT_ZAPPER_PORT:
@@ -263,15 +228,15 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_ACCCOIN: o->acccoin = true; break;
     case OPT_HASH_OUT: o->hash_out = v; break;
     case OPT_TRACE_FRAME:
-        if (!whole_number(v, &o->trace_frame)) return number_refused(row.name, message, size);
+        o->trace_frame = leading_number(v);
         break;
     case OPT_TRACE_OUT: o->trace_out = v; break;
     case OPT_SCREENSHOT: o->screenshot = v; break;
     case OPT_SHOT_EVERY:
-        if (!whole_number(v, &o->shot_every)) return number_refused(row.name, message, size);
+        o->shot_every = leading_number(v);
         break;
     case OPT_STATE_FRAME:
-        if (!whole_number(v, &o->state_frame)) return number_refused(row.name, message, size);
+        o->state_frame = leading_number(v);
         break;
     case OPT_STATE_OUT: o->state_out = v; break;
     case OPT_WAV_OUT: o->wav_out = v; break;
@@ -284,7 +249,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     }
     case OPT_MEM_FRAME:
-        if (!whole_number(v, &o->mem_frame)) return number_refused(row.name, message, size);
+        o->mem_frame = leading_number(v);
         break;
     case OPT_MEM_OUT: o->mem_out = v; break;
     case OPT_INTERP_ONLY: cyc_native_enabled = 0; break;
@@ -358,7 +323,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_REALTIME: o->realtime = true; break;
     case OPT_PRESENT_OUT: o->present_out = v; break;
     case OPT_PRESENT_EVERY:
-        if (!whole_number(v, &o->present_every)) return number_refused(row.name, message, size);
+        o->present_every = leading_number(v);
         break;
     case OPT_PRESENT_SIZE: {
         int w, h;
@@ -398,10 +363,6 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_REPLAY_EXACT: o->replay_exact = true; break;
     case OPT_MODS_ROOT: o->mods_root = v; break;
     case OPT_WINDOW_VALUE: {
-        // The window's numbers are held to the same rule before it sees them.
-        i64 n;
-        if ((std::strcmp(row.name, "--exit-after") == 0 || std::strcmp(row.name, "--tcp") == 0) && !whole_number(v, &n))
-            return number_refused(row.name, message, size);
         // The window refuses what it cannot keep whole (a --tcp port out of
         // range, a --config path too long for its buffer).
         if (window_parse_option(row.name, v) != 0) {

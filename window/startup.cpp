@@ -24,23 +24,6 @@ namespace {
 
 constexpr size_t kModsMessageSize = 600;
 
-// A whole signed decimal number and nothing else.
-bool whole_i64(const char* text, i64* out) {
-    if (!text) return false;
-    const char* p = text;
-    if (*p == '+' || *p == '-') ++p;
-    if (*p < '0' || *p > '9') return false;
-    for (const char* q = p; *q; ++q) {
-        if (*q < '0' || *q > '9') return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text, &end, 10);
-    if (errno == ERANGE || *end) return false;
-    *out = v;
-    return true;
-}
-
 bool is_disk_program(const char* content_path) {
     const GeneratedProgramInfo* info = cyc_program ? cyc_program->info : nullptr;
     if (info && info->disk_bios_crc != 0) return true;
@@ -144,17 +127,16 @@ int window_parse_option(const char* option, const char* value) {
     if (std::strcmp(option, "--virtual-pad") == 0) {
         w.virtual_pad = value;
     } else if (std::strcmp(option, "--exit-after") == 0) {
-        i64 n;
-        if (!whole_i64(value, &n)) return -1;
-        w.exit_after = n;
+        w.exit_after = static_cast<i64>(std::strtoll(value, nullptr, 10));
     } else if (std::strcmp(option, "--config") == 0) {
         // A settings path cut short would name another file.
         if (std::strlen(value) >= sizeof w.config) return -1;
         std::snprintf(w.config, sizeof w.config, "%s", value);
     } else if (std::strcmp(option, "--tcp") == 0) {
-        i64 n;
-        if (!whole_i64(value, &n) || n < 0 || n > 65535) return -1;
-        w.tcp_port = n > 0 ? n : -1;  // --tcp 0 keeps the port closed
+        // A number past the last port would listen on another one.
+        const i64 n = static_cast<i64>(std::strtoll(value, nullptr, 10));
+        if (n > 65535) return -1;
+        w.tcp_port = n;
     } else if (std::strcmp(option, "--hidden") == 0) {
         w.hidden = 1;
     } else if (std::strcmp(option, "--uncapped") == 0) {

@@ -302,9 +302,9 @@ TEST_F(WindowStartup, WindowOptionsAreChecked) {
     };
     // clang-format off
     const std::vector<Case> cases = {
-        {"--exit-after", "120", 0}, {"--exit-after", "-1", 0},  {"--exit-after", "12x", -1}, {"--exit-after", "", -1},
-        {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", -1},     {"--tcp", "-1", -1},
-        {"--tcp", "80a", -1},       {"--config", std::string(1023, 'c'), 0}, {"--config", std::string(1024, 'c'), -1},
+        {"--exit-after", "120", 0}, {"--exit-after", "-1", 0},  {"--exit-after", "12x", 0},  {"--exit-after", "", 0},
+        {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", -1},     {"--tcp", "-1", 0},
+        {"--tcp", "80a", 0},        {"--config", std::string(1023, 'c'), 0}, {"--config", std::string(1024, 'c'), -1},
         {"--hidden", "", 0},        {"--no-such", "", -1},
     };
     // clang-format on
@@ -312,6 +312,12 @@ TEST_F(WindowStartup, WindowOptionsAreChecked) {
         window_options_reset();
         EXPECT_EQ(window_parse_option(c.option, c.value.c_str()), c.result) << c.option << " " << c.value;
     }
+    // Numbers are read from the start of their word, as the runtime's are.
+    window_options_reset();
+    window_parse_option("--exit-after", "12x");
+    EXPECT_EQ(window_options.exit_after, 12);
+    window_parse_option("--tcp", "80a");
+    EXPECT_EQ(window_options.tcp_port, 80);
     window_options_reset();
     window_parse_option("--config", "kept.ini");
     window_parse_option("--config", std::string(2000, 'c').c_str());
