@@ -30,7 +30,7 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << case_name(c) << (c.cor
 
 class PpuOamCorruption : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(PpuOamCorruption, ReenablingAfterACutDuringEvaluation) {
+TEST_P(PpuOamCorruption, ReenablingAfterACutMidLine) {
     ppurig::power(GetParam().align);
     seek(245, 0);
     wr(0x2003, 0);
@@ -39,7 +39,7 @@ TEST_P(PpuOamCorruption, ReenablingAfterACutDuringEvaluation) {
     std::memcpy(before.data(), cyc_ppu.oam, 256);
     wr(0x2001, 0x18);
     ppurig::finish_frame();
-    seek(100, GetParam().cut_dot);  // mid-way through sprite evaluation
+    seek(100, GetParam().cut_dot);  // in the sprite evaluation or the sprite fetches
     wr(0x2001, 0x00);
     seek(103, 20);
     wr(0x2001, 0x18);
@@ -59,9 +59,12 @@ TEST_P(PpuOamCorruption, ReenablingAfterACutDuringEvaluation) {
 INSTANTIATE_TEST_SUITE_P(Alignments, PpuOamCorruption,
                          // The cut itself copies nothing at any alignment: the row is copied
                          // when rendering resumes, unless the re-enable comes at alignment 1 or 2.
+                         // A cut during the sprite fetches leaves its row as one during the
+                         // evaluation does.
                          ::testing::Values(CutCase{0, 150, true}, CutCase{1, 150, false}, CutCase{1, 151, false},
                                            CutCase{2, 150, false}, CutCase{2, 151, false}, CutCase{3, 150, true},
-                                           CutCase{3, 151, true}),
+                                           CutCase{3, 151, true}, CutCase{0, 280, true}, CutCase{1, 280, false},
+                                           CutCase{2, 280, false}, CutCase{3, 280, true}, CutCase{3, 300, true}),
                          [](const ::testing::TestParamInfo<CutCase>& i) { return case_name(i.param); });
 
 struct CopyCase {

@@ -9,6 +9,7 @@
 // frame and leave the same machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -158,15 +159,9 @@ TEST_P(PpuStatusAtFlagRise, SeenFromTheDocumentedDotInEveryStepping) {
 // The overflow: the ninth sprite in range on line 60 is the ninth whose Y the
 // evaluation reads (dot 65 + 8 * 8 = 129) and checks on the next dot; a read sees
 // the flag from the dot after that check.
-// After a cut in rendering that starts once the line's evaluation is over (the
-// sprite fetches and the dots after them) OAM stays whole, so the nine spread
-// over the rows all count: the ninth in range on line 63 is sprite 52, whose Y
-// the evaluation reads after 44 sprites out of range and eight copied (dot 65 +
-// 44 * 2 + 8 * 8 = 217) and checks on the next dot.
 const FlagCase kCases[] = {
     {"hit_upper_left", KESTROVA_PPU_HIT_TIMING_CART, &ppu_hit_timing_program, 0x40, 1 * kLine + 2},
     {"overflow_after_cut", KESTROVA_PPU_OVERFLOW_TIMING_CART, &ppu_overflow_timing_program, 0x20, 60 * kLine + 131},
-    {"overflow_after_hblank_cut", KESTROVA_PPU_OVERFLOW_CUT_CART, &ppu_overflow_cut_program, 0x20, 63 * kLine + 219},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtFlagRise,
@@ -235,6 +230,81 @@ TEST_P(PpuStatusAtClearCut, OneRowPerCutCopiedOnceRenderingIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtClearCut, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& i) { return "align" + std::to_string(i.param); });
+
+// Rendering cut during the sprite fetches of line 60 or the dots after them and
+// restored up to two lines later (ppu_overflow_cut), with the nine sprites in
+// range on line 63 in OAM rows 1, 4, 8, 11, 15, 18, 22, 25 and 26. The cut
+// copies OAM row 0 over the row the secondary-sprite address points at as
+// rendering stops, once rendering is back. At alignments 0 and 3 an off write
+// whose cycle begins at dot x reaches the picture processor before the first
+// half of dot x + 2, its disable lands two first halves later, and the fetch of
+// dot x + 4 takes the row. Sprite slot n's fetch (dots 257 + 8n to
+// 264 + 8n) moves the address on at its first three dots and its last, so at
+// the slot's dot p it stands at 4n + min(p, 3); after the last slot it has
+// wrapped to 0, and a cut meeting the dots after the fetches copies row 0 over
+// itself. Rendering restored on a visible line at alignments 1 and 2 copies no
+// row. When the row is one of the nine's, line 63 keeps eight and the flag stays
+// down; otherwise the ninth in range on line 63 is sprite 52, whose Y the
+// evaluation reads after 44 sprites out of range and eight copied (dot 65 +
+// 44 * 2 + 8 * 8 = 217) and checks on the next dot, and a read sees the flag from
+// the dot after that check.
+int row_of_hblank_cut(i32 x) {
+    const i32 d = x + 4;
+    if (d > 320) return 0;
+    return 4 * ((d - 257) / 8) + std::min((d - 257) & 7, 3);
+}
+
+class PpuStatusAtHblankCut : public ::testing::TestWithParam<u8> {};
+
+TEST_P(PpuStatusAtHblankCut, RowAtTheCutCopiedOnceRenderingIsBack) {
+    const u8 align = GetParam();
+    const char* cart = KESTROVA_PPU_OVERFLOW_CUT_CART;
+    constexpr int kCutFrames = 3 * kFrames;
+    Outcome ref = run(cart, &ppu_overflow_cut_program, Stepping::Reference, align, kCutFrames);
+    constexpr i32 kRise = 63 * kLine + 219;
+    const std::set<int> crowd_rows = {1, 4, 8, 11, 15, 18, 22, 25, 26};
+    std::vector<i32> off(kCutFrames, kLine);
+    for (const Access& w : ref.writes)
+        if (w.value == 0x00 && w.at >= 60 * kLine && w.at < 61 * kLine) off[w.frame] = w.at - 60 * kLine;
+    const bool copies = align == 0 || align == 3;
+    std::set<int> rows_lost, rows_kept;
+    int kept = 0;
+    std::vector<int> met(9, 0);
+    for (int k = 0; k < kCutFrames; ++k) {
+        const i32 x = off[k];
+        if (x == kLine) continue;
+        ASSERT_GE(x + 4, 257) << "frame " << k << ": the cut comes before the sprite fetches";
+        const int row = row_of_hblank_cut(x);
+        const bool loses = copies && crowd_rows.count(row) != 0;
+        int reads = 0;
+        for (const Access& r : ref.reads) {
+            if (r.frame != k) continue;
+            ++reads;
+            const i32 d = r.at - kRise;
+            EXPECT_EQ((r.value & 0x20) != 0, !loses && d >= 0)
+                << "frame " << k << ": off at dot " << x << " (row " << row << "), read at line " << r.at / kLine
+                << " dot " << r.at % kLine;
+            if (!loses && d >= -4 && d <= 4) ++met[d + 4];
+        }
+        ASSERT_EQ(reads, 12) << "frame " << k;
+        kept += !loses;
+        (loses ? rows_lost : rows_kept).insert(row);
+    }
+    // The reads of the frames that keep the nine meet the rise from a few dots
+    // before to a few after; at alignments 0 and 3 the cut meets rows of the nine
+    // and rows between them.
+    for (int d = -4; d <= 4; ++d) EXPECT_GT(met[d + 4], 0) << "no read " << d << " dots from the documented dot";
+    EXPECT_GT(kept, kCutFrames / 4);
+    if (copies) {
+        EXPECT_GT(rows_lost.size(), 3u);
+        EXPECT_GT(rows_kept.size(), 3u);
+    }
+
+    expect_every_stepping_as(ref, cart, &ppu_overflow_cut_program, align);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PpuStatusAtHblankCut, ::testing::Values(0, 1, 2, 3),
                          [](const auto& i) { return "align" + std::to_string(i.param); });
 
 }  // namespace
