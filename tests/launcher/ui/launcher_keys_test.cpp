@@ -74,8 +74,6 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     lt::EnvVar driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", x.display().c_str());
     lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
     ASSERT_TRUE(rig.open(640, 360, "LauncherKeys field"));
-    // The launcher's own idle pacing: the pump sleeps between events.
-    rig.host().may_idle = true;
 
     char field[64];
     bool focus = true;
