@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cart/cart.h"
 #include "core/bounded.h"
-#include "core/loader.h"
 #include "core/native.h"
 #include "disk/fds.h"
 #include "host/diag.h"
@@ -41,12 +39,6 @@ ZindelLauncherCGameDesc g_desc;
 const char* g_hotkey_labels[kMaxHotkeys];
 int32_t g_hotkey_keys[kMaxHotkeys];
 int32_t g_hotkey_pads[kMaxHotkeys];
-
-// The error waiting for the next launcher run, and the one that run shows.
-char g_start_error_title[96];
-char g_start_error[1024];
-char g_shown_error_title[96];
-char g_shown_error[1024];
 
 const char* const kDiskPatterns[] = {"*.fds", "*.qd"};
 const char* const kBiosPatterns[] = {"*.rom", "*.bin", "*.*"};
@@ -190,45 +182,12 @@ bool rom_cfg_path(const char* config) {
     return true;
 }
 
-// The reason a file cannot be started at all, in the player's words: what the
-// start-up would refuse before any check of the game itself.
-int32_t refuse_content(void*, const uint8_t* data, size_t size, char* out, int32_t out_size) {
-    if (!data || !out || out_size <= 0) return 0;
-    const size_t cap = static_cast<size_t>(out_size);
-    CartHeaderInfo header;
-    if (cyc_probe_cart_image(data, size, &header)) {
-        if (board_supported(static_cast<i32>(header.board)) && cart_header_acceptable(&header)) return 0;
-        std::snprintf(out, cap, "This cartridge uses a board (mapper %u) or a memory layout this program does not run.",
-                      header.board);
-        return 1;
-    }
-    if (size >= 16 && std::memcmp(data, "NES\x1A", 4) == 0) {
-        std::snprintf(out, cap,
-                      "This file starts like a cartridge image, but it is cut short or damaged: it holds %zu "
-                      "bytes, fewer than its header announces.",
-                      size);
-        return 1;
-    }
-    DiskImageProbe probe;
-    if (cyc_probe_disk_image(data, size, 0, &probe)) return 0;
-    if (probe.status == DISK_PROBE_NO_SIDE) {
-        std::snprintf(out, cap, "This disk image is cut short: it does not hold one whole disk side.");
-        return 1;
-    }
-    std::snprintf(out, cap,
-                  "This file is not a cartridge or disk image: it has neither a cartridge header (.nes) nor "
-                  "disk sides (.fds, .qd). Select the game's ROM file.");
-    return 1;
-}
-
 }  // namespace
 
 void launcher_entry_install(const LauncherEntryOps* ops) { g_entry = ops; }
 
-void launcher_bridge_start_error(const char* title, const char* text) {
-    text_forward(g_start_error_title, sizeof g_start_error_title, title ? title : "");
-    text_forward(g_start_error, sizeof g_start_error, text ? text : "");
-}
+// The launcher holds no dialog for a failed start: the start-up tells it.
+void launcher_bridge_start_error(const char*, const char*) {}
 
 bool sha256_from_hex(const char* hex, u8 out[32]) {
     if (!hex || std::strlen(hex) != 64) return false;
@@ -437,13 +396,6 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     g_bios_cookie.config_path = nullptr;
     d.verify_bios_ex = launch_bios_check;
     d.verify_bios_cookie = &g_bios_cookie;
-    d.content_refusal = refuse_content;
-    // The error of the start that sent the player back is told once.
-    text_forward(g_shown_error_title, sizeof g_shown_error_title, g_start_error_title);
-    text_forward(g_shown_error, sizeof g_shown_error, g_start_error);
-    g_start_error_title[0] = g_start_error[0] = '\0';
-    d.start_error_title = g_shown_error_title;
-    d.start_error = g_shown_error;
 
     std::snprintf(g_window_title, sizeof g_window_title, "%s - Launcher", g_title);
 

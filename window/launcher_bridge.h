@@ -28,8 +28,8 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
                            const char** content_path, bool is_disk, const FdsBiosSources* bios,
                            const void* mod_provider);
 
-// An error the next launcher run shows in its own dialog, for a start that
-// failed where no message box could open; told once.
+// A start that failed where no message box could open; the launcher's
+// description carries no start error, so nothing is kept for its next run.
 void launcher_bridge_start_error(const char* title, const char* text);
 
 // The settings as the launcher sees them; `shortcuts` lists the shortcut

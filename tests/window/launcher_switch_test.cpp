@@ -2,7 +2,7 @@
 // brings the launcher back over "Skip launcher on boot" and the no-launcher
 // variable, --skip-launcher and --no-launcher skip it whatever the settings say,
 // and a content error offers no way back while no box can be shown on a
-// headless driver, while the launcher tells it where the desktop has no box.
+// headless driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,30 +76,3 @@ TEST_F(LauncherEntrySwitch, NoWayBackWithoutABox) {
 }
 
 }  // namespace
-
-// Where no message box opens (no desktop program for it, an X server that
-// is not there) the error goes back with the player: the next launcher run
-// shows it in its own dialog, once.
-TEST_F(LauncherEntrySwitch, WithoutABoxTheLauncherTellsTheError) {
-    EnvVar driver("SDL_VIDEODRIVER", "x11");
-    EnvVar display("DISPLAY", ":9731");
-    EnvVar path("PATH", dir_.path().c_str());
-    for (int shown : {1, 0}) {
-        window_options.launcher_shown = static_cast<u8>(shown);
-        EXPECT_EQ(window_load_error("Cannot start game", "The selected ROM's program data differs."), 1) << shown;
-        fake_launcher::reset();
-        const char* content = cart_.c_str();
-        WindowHleSettings hle;
-        const char* bios = nullptr;
-        window_options.launcher_switch = 1;
-        testing::internal::CaptureStderr();
-        window_startup(&content, nullptr, &hle, &bios);
-        ASSERT_EQ(fake_launcher::calls().size(), 1u) << shown;
-        EXPECT_STREQ(fake_launcher::calls()[0].desc.start_error_title, "Cannot start game") << shown;
-        EXPECT_STREQ(fake_launcher::calls()[0].desc.start_error, "The selected ROM's program data differs.") << shown;
-        window_startup(&content, nullptr, &hle, &bios);
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(fake_launcher::calls().size(), 2u) << shown;
-        EXPECT_STREQ(fake_launcher::calls()[1].desc.start_error, "") << "told once";
-    }
-}
