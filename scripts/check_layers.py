@@ -66,8 +66,6 @@ KNOWN_UPWARD_TESTS = {
     ("tests/launcher/ui/launcher_entry_window_test.cpp", "app/launcher_entry.h"),
     ("tests/launcher/ui/launcher_entry_window_test.cpp", "window/launcher_bridge.h"),
     ("tests/launcher/ui/launcher_entry_window_test.cpp", "window/window_entry.h"),
-    ("tests/launcher/ui/launcher_keys_test.cpp", "window/launcher_bridge.h"),
-    ("tests/launcher/ui/launcher_keys_test.cpp", "window/settings.h"),
 }
 
 # The tests: tests/<room>/... is the test of that room, with these folders

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cart/cart.h"
 #include "core/bounded.h"
-#include "core/loader.h"
 #include "core/native.h"
 #include "disk/fds.h"
 #include "host/diag.h"
@@ -182,37 +180,6 @@ bool rom_cfg_path(const char* config) {
     std::memcpy(g_rom_cfg, config, folder);
     std::memcpy(g_rom_cfg + folder, "rom.cfg", sizeof "rom.cfg");
     return true;
-}
-
-// The reason a file cannot be started at all, in the player's words: what the
-// start-up would refuse before any check of the game itself.
-int32_t refuse_content(void*, const uint8_t* data, size_t size, char* out, int32_t out_size) {
-    if (!data || !out || out_size <= 0) return 0;
-    const size_t cap = static_cast<size_t>(out_size);
-    CartHeaderInfo header;
-    if (cyc_probe_cart_image(data, size, &header)) {
-        if (board_supported(static_cast<i32>(header.board)) && cart_header_acceptable(&header)) return 0;
-        std::snprintf(out, cap, "This cartridge uses a board (mapper %u) or a memory layout this program does not run.",
-                      header.board);
-        return 1;
-    }
-    if (size >= 16 && std::memcmp(data, "NES\x1A", 4) == 0) {
-        std::snprintf(out, cap,
-                      "This file starts like a cartridge image, but it is cut short or damaged: it holds %zu "
-                      "bytes, fewer than its header announces.",
-                      size);
-        return 1;
-    }
-    DiskImageProbe probe;
-    if (cyc_probe_disk_image(data, size, 0, &probe)) return 0;
-    if (probe.status == DISK_PROBE_NO_SIDE) {
-        std::snprintf(out, cap, "This disk image is cut short: it does not hold one whole disk side.");
-        return 1;
-    }
-    std::snprintf(out, cap,
-                  "This file is not a cartridge or disk image: it has neither a cartridge header (.nes) nor "
-                  "disk sides (.fds, .qd). Select the game's ROM file.");
-    return 1;
 }
 
 }  // namespace
@@ -426,7 +393,6 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
     g_bios_cookie.config_path = nullptr;
     d.verify_bios_ex = launch_bios_check;
     d.verify_bios_cookie = &g_bios_cookie;
-    d.content_refusal = refuse_content;
 
     std::snprintf(g_window_title, sizeof g_window_title, "%s - Launcher", g_title);
 

@@ -302,7 +302,6 @@ void judge(LauncherModel* m, const u8* data, size_t size) {
     char* msg = m->identity_message;
     const size_t cap = sizeof m->identity_message;
 
-    char refused[sizeof m->identity_message] = {0};
     if (expected && all_match) {
         m->verdict = CONTENT_VERIFIED;
     } else if (row) {
@@ -319,12 +318,6 @@ void judge(LauncherModel* m, const u8* data, size_t size) {
         std::snprintf(msg, cap,
                       "This is a %s archive, not a %s. Extract it first, then select the %s file that was inside.",
                       kind, noun, noun);
-    } else if (m->content_refusal &&
-               m->content_refusal(m->content_refusal_cookie, data, size, refused, sizeof refused) &&
-               (refused[sizeof refused - 1] = '\0', refused[0])) {
-        // Not this console's content at all: no dump to compare it with helps.
-        m->verdict = CONTENT_REFUSED;
-        zui_copy_text(msg, cap, refused);
     } else if (expected || any_supported_row(m)) {
         m->verdict = CONTENT_UNKNOWN;
         char described[256] = {0};
@@ -519,7 +512,6 @@ int zui_verdict_label(const LauncherModel* m, char* buf, size_t size) {
     case CONTENT_UNKNOWN: fmt = "%s not recognized"; break;
     case CONTENT_ARCHIVE: fmt = "Archive, not a %s"; break;
     case CONTENT_UNREADABLE: fmt = "%s unreadable"; break;
-    case CONTENT_REFUSED: fmt = "Not a %s"; break;
     default: fmt = m && m->content_selected ? "%s not recognized" : "No %s loaded"; break;
     }
     if (!buf || size == 0) return std::snprintf(nullptr, 0, fmt, noun);

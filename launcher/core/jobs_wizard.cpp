@@ -129,7 +129,8 @@ bool zui_play_ready(const LauncherModel* m) {
     if (m->patch_offered && m->settings.patch_enabled && !m->settings.patch_path[0]) return false;
     if (job_disc_console(m)) {
         if (!job_disc_accepted(m)) return false;
-    } else if (m->verdict == CONTENT_UNREADABLE || m->verdict == CONTENT_REFUSED || m->verdict == CONTENT_ARCHIVE) {
+    } else if (m->verdict == CONTENT_UNREADABLE) {
+        // Content that could not be read is never started, whatever the host expects.
         return false;
     } else if (zui_expectations_configured(m) && m->verdict != CONTENT_VERIFIED) {
         return false;

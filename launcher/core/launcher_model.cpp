@@ -4,9 +4,14 @@
 // password, the memory cards and the BIOS are looked at once.
 #include "launcher/core/launcher_model.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
@@ -27,6 +32,17 @@ void take_list(P& dst, C& dst_count, P src, C src_count) {
 }
 
 uint8_t flag(int32_t v) { return v ? 1 : 0; }
+
+// Opened without waiting, so a FIFO named as content cannot hold the launcher;
+// a folder is no file.
+bool file_opens(const char* path) {
+    if (lc_empty(path)) return false;
+    struct stat st;
+    const int fd = file_open_regular(path, UINT64_MAX, &st, nullptr, 0);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
 
 void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->title = lc_empty(d->title) ? "Unknown Game" : d->title;
@@ -168,8 +184,6 @@ void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->identify_hint = d->identify_hint;
     m->describe_unknown = d->describe_unknown;
     m->describe_unknown_cookie = d->describe_unknown_cookie;
-    m->content_refusal = d->content_refusal;
-    m->content_refusal_cookie = d->content_refusal_cookie;
 
     m->controller_types_offered = flag(d->controller_type_option);
     m->analog_offered = flag(d->analog_option);
@@ -343,9 +357,7 @@ void choose_content(LauncherModel* m, const ZindelLauncherCGameDesc* d, const ch
         m->locked_flag = flag(d->locked_flag);
         return;
     }
-    // A path the player named is shown even when it cannot be opened, so the
-    // launcher says what is wrong with it instead of starting something else.
-    if (!lc_empty(content_path)) {
+    if (file_opens(content_path)) {
         zui_identify_content(m, content_path);
     } else {
         char remembered[ZUI_CFG_LINE_SIZE] = {0};

@@ -30,7 +30,6 @@ enum ContentVerdict : int32_t {
     CONTENT_UNKNOWN = 4,
     CONTENT_ARCHIVE = 5,
     CONTENT_UNREADABLE = 6,
-    CONTENT_REFUSED = 7,  // no content of this console at all
 };
 
 // The model's `action`: anything but none ends the launcher's frame loop.
@@ -206,8 +205,6 @@ struct LauncherModel {
     const char* identify_hint;
     ZindelLauncherCDescribeUnknownFn describe_unknown;
     void* describe_unknown_cookie;
-    ZindelLauncherCDescribeUnknownFn content_refusal;
-    void* content_refusal_cookie;
 
     // 4. Option capabilities.
     uint8_t controller_types_offered;

@@ -114,7 +114,7 @@ constexpr const SettingRow& kFullscreen = SETTING_ROWS[SETTING_FULLSCREEN];
 // where offered, VRR (two rows, one label).
 const OptionRow option_rows[OPT_COUNT] = {
     order_row(&S::window_width, nullptr, window_widths, 1280, LABEL_NONE, 0, nullptr, nullptr, nullptr),
-    wrap_row(&S::window_scale, nullptr, 1, 8, 1, 1, LABEL_NONE, 0, nullptr, nullptr, nullptr),
+    wrap_row(&S::window_scale, nullptr, 1, 6, 1, 1, LABEL_NONE, 0, nullptr, nullptr, nullptr),
     order_row(&S::audio_freq, nullptr, sample_rates, 32000, LABEL_NUMBER, 0, nullptr, nullptr, "%d Hz"),
     wrap_row(&S::vsync, &M::vsync_offered, 1, 3, 2, 2, LABEL_NAMES, 1, vsync_names, "On", nullptr),
     wrap_row(&S::vsync, &M::vsync_offered, 1, 4, 2, 2, LABEL_NAMES, 1, vsync_names, "On", nullptr),
@@ -326,7 +326,7 @@ void zui_window_scale_cycle(LauncherModel* m) { option_cycle(m, OPT_WINDOW_SCALE
 
 const char* zui_window_scale_label(const LauncherModel* m) {
     static char buf[8];
-    // Clamped to what the buffer shows; the record never holds more than 8.
+    // Clamped to what the buffer shows.
     unsigned v = unsigned(lc_clamp(m ? m->settings.window_scale : 1, 1, 99999));
     std::snprintf(buf, sizeof buf, "%ux", v % 100000u);
     return buf;

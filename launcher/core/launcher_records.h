@@ -394,10 +394,6 @@ typedef struct ZindelLauncherCGameDesc {
     const char* icon_path;     /* window icon picture, null: none */
     const char* keybinds_path; /* binding file, null: the console's default */
     const char* artwork_dir;   /* cover pictures by serial, null: artwork/ beside the program */
-    /* Nonzero, with the reason in out, for a file that is no content of this
-     * console at all (it is given the whole file); PLAY then stays off. */
-    ZindelLauncherCDescribeUnknownFn content_refusal;
-    void* content_refusal_cookie;
 } ZindelLauncherCGameDesc;
 
 /* The host's job interface as the model holds it: copied from the description
@@ -497,6 +493,5 @@ LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, card_slot_limit) == 116
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, skip_config_load) == 1172, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, quick_mods_option) == 1176, "description order");
 LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, keybinds_path) == 1192, "description order");
-LAUNCHER_RECORD_ASSERT(offsetof(ZindelLauncherCGameDesc, content_refusal) == 1208, "description order");
-LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1224, "description size");
+LAUNCHER_RECORD_ASSERT(sizeof(ZindelLauncherCGameDesc) == 1208, "description size");
 LAUNCHER_RECORD_ASSERT(sizeof(LauncherJobCallbacks) == 208, "job callbacks");

@@ -99,6 +99,7 @@ const BindPadProfile snes_pad_profile = {
     .save = binds_snes_save_pad_profile, .save_notice = false, .rename = binds_snes_rename_pad,
     .remove = binds_snes_clear_pad_profile, .rename_label = "Rename", .remove_label = "Delete Profile",
     .rename_title = "Rename Controller", .rename_prompt = "Display name for this controller:",
+    .rename_field = "##snes_rename_pad",
     .remove_help = "Forget this controller's saved profile. The mapping in use is not changed.",
 };
 // clang-format on

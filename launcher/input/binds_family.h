@@ -16,8 +16,9 @@ struct BindPadProfile {
     void (*remove)(LauncherModel* m, int player);  // forgets the pad or clears its profile
     const char* rename_label;                      // the buttons
     const char* remove_label;
-    const char* rename_title;  // the rename popup's title and prompt
+    const char* rename_title;  // the rename popup's title, prompt and name field
     const char* rename_prompt;
+    const char* rename_field;
     const char* remove_help;  // null: none
 };
 

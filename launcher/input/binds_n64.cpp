@@ -79,6 +79,7 @@ const BindPadProfile pad_profile = {
     .save = binds_n64_store_pad_device, .save_notice = true, .rename = binds_n64_rename_pad,
     .remove = binds_n64_forget_pad, .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad",
     .rename_title = "Rename Gamepad", .rename_prompt = "Display name for this gamepad:",
+    .rename_field = "##n64_rename_pad",
     .remove_help = "Forget this controller's saved mapping, name and deadzone.",
 };
 // clang-format on

@@ -123,7 +123,8 @@ void source_chosen(LauncherModel* m, int player, int source) {
 const BindPadProfile pad_profile = {
     .save = nullptr, .save_notice = false, .rename = binds_psx_rename_pad, .remove = binds_psx_forget_pad,
     .rename_label = "Rename Gamepad", .remove_label = "Delete Gamepad", .rename_title = "Rename Gamepad",
-    .rename_prompt = "Display name for this gamepad:", .remove_help = nullptr,
+    .rename_prompt = "Display name for this gamepad:", .rename_field = "##rename_pad",
+    .remove_help = nullptr,
 };
 // clang-format on
 

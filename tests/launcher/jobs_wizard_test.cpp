@@ -165,6 +165,20 @@ TEST_F(LauncherWizard, ReadinessPredicates) {
          true},
         {"play: cartridge with nothing expected", zui_play_ready,
          [](LauncherModel* m) { JobRig::select_content(m, "/games/game.nes"); }, true},
+        {"play: an archive with nothing expected", zui_play_ready,
+         [](LauncherModel* m) {
+             JobRig::select_content(m, "/games/game.zip");
+             m->verdict = CONTENT_ARCHIVE;
+         },
+         true},
+        {"play: an archive with an expected digest", zui_play_ready,
+         [](LauncherModel* m) {
+             JobRig::select_content(m, "/games/game.zip");
+             m->has_expected_crc32 = 1;
+             m->verdict = CONTENT_ARCHIVE;
+         },
+         false},
+
         {"play: cartridge unreadable, its size known", zui_play_ready,
          [](LauncherModel* m) {
              JobRig::select_content(m, "/games/game.nes");

@@ -1,11 +1,11 @@
-// The content the launcher opens with: a path given on the command line is
-// named even when it cannot be opened (the remembered ROM does not silently
-// take its place), and PLAY stays off for content that cannot be read: a
-// missing file, a folder, an empty file.
+// The content the launcher opens with: a path given on the command line counts
+// only when the file opens, else the remembered ROM is read; PLAY stays off for
+// content that cannot be read.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,27 +40,38 @@ protected:
     ZindelLauncherCGameDesc desc{};
 };
 
-TEST_F(LauncherEntryContent, GivenPathIsNamedAndUnreadableContentCannotBePlayed) {
+TEST_F(LauncherEntryContent, GivenPathCountsOnlyWhenItOpens) {
     const std::string folder = dir.file("folder.nes");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string fifo = dir.file("pipe.nes");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     lt::write_file(dir.file("empty.nes"), "");
     struct Case {
         std::string path;
-        const char* message;
+        bool opens;  // else the remembered ROM is taken
     };
     const std::vector<Case> cases = {
-        {dir.file("missing.nes"), "This file could not be opened. It may have been moved or deleted."},
-        {folder, "This file could not be opened. It may have been moved or deleted."},
-        {dir.file("empty.nes"), "This file is empty."},
+        {dir.file("missing.nes"), false},
+        {folder, false},
+        {fifo, false},  // looked at without waiting for a writer
+        {dir.file("empty.nes"), true},
     };
     for (const Case& c : cases) {
         auto m = open(c.path.c_str());
-        EXPECT_STREQ(m->content_path, c.path.c_str()) << "the remembered ROM took the place of " << c.path;
-        EXPECT_EQ(m->verdict, CONTENT_UNREADABLE) << c.path;
-        EXPECT_STREQ(m->identity_message, c.message) << c.path;
-        EXPECT_STREQ(m->size_text, "--") << c.path;
-        EXPECT_FALSE(zui_play_ready(m.get())) << c.path;
+        EXPECT_STREQ(m->content_path, c.opens ? c.path.c_str() : remembered.c_str()) << c.path;
+        EXPECT_EQ(zui_play_ready(m.get()), !c.opens) << c.path;
     }
+    // The empty file is named and cannot be played.
+    auto m = open(dir.file("empty.nes").c_str());
+    EXPECT_EQ(m->verdict, CONTENT_UNREADABLE);
+    EXPECT_STREQ(m->identity_message, "This file is empty.");
+    EXPECT_STREQ(m->size_text, "--");
+    // With nothing remembered, a path that does not open leaves nothing selected.
+    std::remove(selection.c_str());
+    m = open(dir.file("missing.nes").c_str());
+    EXPECT_FALSE(m->content_selected);
+    EXPECT_EQ(m->verdict, CONTENT_NONE);
+    EXPECT_FALSE(zui_play_ready(m.get()));
 }
 
 TEST_F(LauncherEntryContent, RememberedRomWhenNoneIsGiven) {

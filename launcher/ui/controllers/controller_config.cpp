@@ -49,7 +49,7 @@ void rename_popup(LauncherModel* m, const BindPadProfile& pp, int P) {
     ImGui::TextUnformatted(zui_text(pp.rename_prompt));
     ImGui::SetNextItemWidth(320.0f);
     bool enter =
-        ImGui::InputText("##rename_pad", st.rename_buf, sizeof st.rename_buf, ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::InputText(pp.rename_field, st.rename_buf, sizeof st.rename_buf, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::Spacing();
     if (ImGui::Button(zui_text("Cancel"), ImVec2(120.0f, 0.0f))) {
         st.rename_open = false;

@@ -269,10 +269,10 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
             request_rom_picker(m, title, patterns, count, filter, false);
         }
         if (builtin_row) {
-            // A missing desktop picker is no news to repeat on every start: the
-            // built-in browser answers quietly; only a picker that failed is told.
             if (file_picker_failed)
                 wrapped_in(t.text_muted, zui_text("The desktop file picker could not run."), wrap_x);
+            else
+                wrapped_in(t.text, zui_text("No desktop file picker (zenity/kdialog) found."), wrap_x);
             char builtin[64];
             std::snprintf(builtin, sizeof builtin, "%s %s%s", zui_text("Browse For"), noun, zui_text(" (built-in)"));
             if (text_button("##builtin_button", builtin, ImVec2(w, 28.0f))) {

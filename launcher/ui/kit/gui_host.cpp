@@ -67,9 +67,9 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
 // in order. A burst of taps so reaches ImGui as that many presses.
 constexpr int kHeldMax = 256;
 
-// An idle launcher redraws four times a second: enough for a caret's blink.
-constexpr int kSettleFrames = 10;
-constexpr int kIdleWaitMs = 250;
+// The longest wait for an event: an idle launcher still draws about 60 frames
+// a second, so what moves by itself (a caret, a spinner, a pad) keeps moving.
+constexpr int kWaitMs = 16;
 SDL_Event held_events[kHeldMax];
 int held_count = 0;
 // Keys the desktop repeated in this pump: each is a fresh press for ImGui,
@@ -143,10 +143,7 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     };
     for (int i = 0; i < earlier_count; ++i) take(&earlier[i]);
     SDL_Event e;
-    // A few frames after the last event let hovering and focus settle first.
-    const int wait_ms = host->may_idle && host->quiet_frames >= kSettleFrames ? kIdleWaitMs : 16;
-    bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait_ms) != 0;
-    host->quiet_frames = got || earlier_count > 0 ? 0 : host->quiet_frames + 1;
+    bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, kWaitMs) != 0;
     for (; got; got = SDL_PollEvent(&e) != 0) take(&e);
 }
 

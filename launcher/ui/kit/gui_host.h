@@ -16,11 +16,6 @@ struct GuiHost {
     bool mouse_seen;  // a mouse event has given a position
     float mouse_x;    // logical units
     float mouse_y;
-    // Set by the frame loop when nothing on screen moves by itself (no job, no
-    // capture, no script): after a few frames without events the pump then
-    // waits for the next event, redrawing a few times a second at most.
-    bool may_idle;
-    int quiet_frames;  // pumps in a row that brought no event
     // Where a close request goes; null means the platform's close_requested.
     // The frame loop points it at the mod commit job's close_when_done while
     // the job runs.
@@ -32,8 +27,7 @@ using GuiEventHook = bool (*)(void* ctx, SDL_Event* event);
 
 // Creates the ImGui context ("#version 330", no ini file) on an open platform.
 bool gui_host_init(GuiHost* host, LauncherPlatform* platform);
-// Waits up to 16 ms for an event (250 ms once idle, see may_idle), then
-// handles it and every queued one.
+// Waits up to 16 ms for an event, then handles it and every queued one.
 void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx);
 // Updates the scale and starts the ImGui frame.
 void gui_host_new_frame(GuiHost* host);

@@ -120,19 +120,10 @@ void builtin_picker_open(LauncherModel* model, FilePickerRequest& request) {
     const std::string& start = request.start_path;
     const char* appimage = std::getenv("ZINDEL_APPIMAGE_PATH");
     const char* home = std::getenv("HOME");
-    // A file that is gone still names the folder to look in.
-    auto place = [](const std::string& path) -> std::string {
-        if (path.empty() || path.size() > TEXT_MAX) return std::string();
-        if (is_file(path) || is_dir(path)) return path;
-        fs::path folder = fs::path(path).parent_path();
-        return !folder.empty() && is_dir(folder) ? folder.string() : std::string();
-    };
-    const std::string from_start = place(start);
-    const std::string from_content = model ? place(model->content_path) : std::string();
-    if (!from_start.empty()) {
-        location = from_start;
-    } else if (!from_content.empty()) {
-        location = from_content;
+    if (!start.empty() && start.size() <= TEXT_MAX && (is_file(start) || is_dir(start))) {
+        location = start;
+    } else if (model && model->content_path[0] && is_file(model->content_path)) {
+        location = model->content_path;
     } else if (appimage && is_dir(fs::path(appimage).parent_path()) &&
                fs::path(appimage).parent_path().string().size() <= TEXT_MAX) {
         location = fs::path(appimage).parent_path().string();
@@ -151,7 +142,6 @@ void builtin_picker_open(LauncherModel* model, FilePickerRequest& request) {
 }
 
 const char kUnableToOpen[] = "Unable to open this folder.";
-const char kNoSuchFolder[] = "That folder does not exist or cannot be opened.";
 
 std::vector<BuiltinPickerEntry> builtin_picker_list() {
     std::vector<BuiltinPickerEntry> rows;
@@ -161,10 +151,6 @@ std::vector<BuiltinPickerEntry> builtin_picker_list() {
         if (!builtin_picker.status[0]) set_status(kUnableToOpen);
         return rows;
     }
-    // The folder opens now: a message about a folder that would not open has done its work.
-    if (std::strcmp(builtin_picker.status, kUnableToOpen) == 0 ||
-        std::strcmp(builtin_picker.status, kNoSuchFolder) == 0)
-        builtin_picker.status[0] = '\0';
     // A read error part way keeps the rows read so far.
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
@@ -186,7 +172,7 @@ void builtin_picker_folder_entered() {
     if (is_dir(builtin_picker.folder))
         builtin_picker.status[0] = '\0';
     else
-        set_status(kNoSuchFolder);
+        set_status("That folder does not exist or cannot be opened.");
 }
 
 void builtin_picker_up() {

@@ -23,8 +23,7 @@ struct Choice {
     const char* text;
 };
 const Choice fullscreen_choices[] = {{0, "Off"}, {1, "Borderless"}, {2, "Exclusive"}};
-const Choice window_scale_choices[] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"},
-                                       {5, "5x"}, {6, "6x"}, {7, "7x"}, {8, "8x"}};
+const Choice window_scale_choices[] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"}, {5, "5x"}, {6, "6x"}};
 const Choice run_ahead_choices[] = {{0, "Off"}, {1, "1 frame"}, {2, "2 frames"}, {3, "3 frames"}, {4, "4 frames"}};
 
 template <size_t N>
@@ -130,13 +129,16 @@ void draw_window_scale_combo(LauncherModel* m, const LauncherTheme& t) {
     const char* label = "Window scale";
     float w = combo_value_width(label, t, true, widest_choice(window_scale_choices));
     draw_setting_row(label, t, w);
-    // The list runs 1..8, as the game and its menu take them.
+    // The launcher offers 1x..6x; a stored scale outside them shows no choice
+    // and is written back into range on this frame.
     int32_t scale = m->settings.window_scale;
-    char preview[16] = "";
-    if (scale <= 1)
-        std::snprintf(preview, sizeof preview, "%s", zui_text("1x"));
-    else if (scale <= 8)
-        std::snprintf(preview, sizeof preview, "%dx", scale);
+    const char* preview = "";
+    if (scale <= 1) {
+        preview = zui_text("1x");
+    } else {
+        for (const Choice& c : window_scale_choices)
+            if (c.value == scale) preview = zui_text(c.text);
+    }
     ImGui::SetNextItemWidth(w);
     int32_t picked = -1;
     if (ImGui::BeginCombo("##window_scale", preview)) {
@@ -147,7 +149,7 @@ void draw_window_scale_combo(LauncherModel* m, const LauncherTheme& t) {
         }
         ImGui::EndCombo();
     }
-    if (picked > 0) zui_window_scale_set(m, picked);
+    zui_window_scale_set(m, picked > 0 ? picked : (scale < 1 ? 1 : scale));
 }
 
 void draw_fullscreen_combo(LauncherModel* m, const LauncherTheme& t) {

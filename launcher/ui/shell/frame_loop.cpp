@@ -207,9 +207,6 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
         if (commit_job.running && (close_pending || model->action == LAUNCHER_ACTION_CLOSE))
             commit_job.close_when_done = true;
         commit_job_close_while_running(&commit_job, job_frame);
-        host.may_idle = !model->busy && !commit_job.running && !model->capture.capturing &&
-                        !model->capture.camera_capture && !model->capture.hotkey_capture && !dbg_script_active() &&
-                        smoke_frames == 0;
         // A close asked for while the job runs waits for the job.
         host.close_target = commit_job.running ? &commit_job.close_when_done : nullptr;
         gui_host_pump(&host, on_event, &ctx);

@@ -13,16 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/core/content.h"
-#include "launcher/core/jobs.h"
-#include "launcher/core/launcher_theme.h"
-#include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/support/x_server.h"
-#include "window/launcher_bridge.h"
-#include "window/settings.h"
 
 extern char** environ;
 
@@ -74,8 +68,6 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     lt::EnvVar driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", x.display().c_str());
     lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
     ASSERT_TRUE(rig.open(640, 360, "LauncherKeys field"));
-    // The launcher's own idle pacing: the pump sleeps between events.
-    rig.host().may_idle = true;
 
     char field[64];
     bool focus = true;
@@ -194,104 +186,6 @@ TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
         EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
     }
     // clang-format on
-}
-
-// The description the game window gives the launcher, for a content path.
-const ZindelLauncherCGameDesc* bridge_desc(const std::string& config, const char* content) {
-    static const ZindelLauncherCGameDesc* seen = nullptr;
-    static const LauncherEntryOps ops = {nullptr,
-                                         [](void*, const char*, LauncherSettings*, const ZindelLauncherCGameDesc* d,
-                                            const char*, const char*, char*, int) {
-                                             seen = d;
-                                             return 1;
-                                         },
-                                         nullptr};
-    launcher_entry_install(&ops);
-    static RuntimeSettings settings;
-    runtime_settings_reset(&settings);
-    seen = nullptr;
-    run_launcher_from_game(&settings, config.c_str(), nullptr, &content, false, nullptr, nullptr);
-    launcher_entry_install(nullptr);
-    return seen;
-}
-
-// What is no cartridge or disk image at all keeps PLAY off in the interpreter
-// build (which checks no digest) and says why on the launcher's own screen;
-// a cartridge that is only unverified keeps PLAY.
-TEST(LauncherEntryRefusal, NoCartridgeKeepsPlayOffWithItsReason) {
-    lt::TempDir dir;
-    std::string cut("NES\x1a\x02\x01\x00\x00", 8);
-    cut.resize(16 + 1000, '\0');
-    std::string rom("NES\x1a\x01\x01\x00\x00", 8);
-    rom.resize(16 + 16384 + 8192, '\0');
-    lt::write_file(dir.file("notes.nes"), "This is a text file, not a game.\n");
-    lt::write_file(dir.file("cut.nes"), cut);
-    lt::write_file(dir.file("game.nes"), rom);
-    struct Case {
-        const char* file;
-        bool play;
-        const char* reason;  // on the screen, null: none
-    };
-    const Case cases[] = {
-        {"notes.nes", false, "This file is not a cartridge or disk image"},
-        {"cut.nes", false, "cut short or damaged"},
-        {"game.nes", true, nullptr},
-    };
-    for (const Case& c : cases) {
-        const std::string path = dir.file(c.file);
-        const ZindelLauncherCGameDesc* desc = bridge_desc(dir.file("config.ini"), path.c_str());
-        ASSERT_NE(desc, nullptr);
-        lt::GuiRig rig;
-        ASSERT_TRUE(rig.open(1100, 880));
-        LauncherModel& m = rig.model();
-        LauncherSettings settings{};
-        zui_model_init(&m, &settings, desc, path.c_str());
-        EXPECT_EQ(zui_play_ready(&m), c.play) << c.file;
-        // What the game panel shows: the verdict's label, then the message.
-        char label[64];
-        zui_verdict_label(&m, label, sizeof label);
-        if (c.reason) {
-            EXPECT_EQ(m.verdict, CONTENT_REFUSED) << c.file;
-            EXPECT_STREQ(label, "Not a ROM") << c.file;
-            EXPECT_NE(std::string(m.identity_message).find(c.reason), std::string::npos) << m.identity_message;
-            // PLAY's disabled tip says it too.
-            char tip[1400];
-            launcher_play_disabled_tip(&m, tip, sizeof tip);
-            EXPECT_NE(std::string(tip).find(c.reason), std::string::npos) << tip;
-        } else {
-            EXPECT_EQ(m.verdict, CONTENT_UNVERIFIED) << c.file;
-            EXPECT_STREQ(label, "ROM not verified");
-        }
-        // The launcher window draws it without fault.
-        const LauncherTheme theme = launcher_theme_for("nes");
-        for (int i = 0; i < 3; ++i) rig.frame([&] { draw_launcher_window(&m, theme, 1100); });
-    }
-}
-
-// The interpreter build given a text file, with no zenity on PATH, under a
-// real X server: the launcher opens, Enter on it starts nothing, and the run
-// ends without a load error when the launcher is closed.
-TEST_F(LauncherKeys, InterpreterKeepsPlayOffForATextFile) {
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
-    lt::TempDir dir, no_programs;
-    lt::write_file(dir.file("notes.nes"), "This is a text file, not a game.\n");
-    std::thread tool([&] {
-        lt::run_program("/usr/bin/xdotool",
-                        on_window("Launcher", {"sleep", "1.5", "key", "Return", "sleep", "1", "key", "KP_Enter"}),
-                        {{"DISPLAY", x.display().c_str()}});
-    });
-    lt::RunOutput out =
-        lt::run_program(KESTROVA_INTERP_EXE, {"--config", dir.file("config.ini"), "--launcher", dir.file("notes.nes")},
-                        {{"SDL_VIDEODRIVER", "x11"},
-                         {"DISPLAY", x.display().c_str()},
-                         {"PATH", no_programs.path().c_str()},
-                         {"TVQ_TEST_HIDDEN", nullptr},
-                         {"TVQ_SCRIPT", nullptr},
-                         {"TVQ_SMOKE_FRAMES", "400"}});
-    tool.join();
-    EXPECT_EQ(out.code, 0) << out.err;
-    EXPECT_EQ(out.err.find("cannot load selected ROM"), std::string::npos) << out.err;
-    EXPECT_EQ(out.out.find("ppu: implementation"), std::string::npos) << "no game started\n" << out.out;
 }
 
 }  // namespace

@@ -515,8 +515,10 @@ TEST(MainPagePrompts, FooterConfirmationsChangeTheSettingOnlyWhenConfirmed) {
             zui_set_screen(&m, c.screen);
             m.settings.volume = 10;
             m.settings.skip_launcher = 0;
-            LauncherSettings before = m.settings;
+            // The settings screen brings its rows' values into range as it
+            // draws them; the footer's control is measured after that.
             w.frames(2);
+            LauncherSettings before = m.settings;
             w.click(w.footer_left(c.opener_dx));
             std::string text = unwrapped(w.text());
             ASSERT_TRUE(has(text, c.title)) << text;

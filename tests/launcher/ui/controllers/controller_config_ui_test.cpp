@@ -391,6 +391,51 @@ TEST(ControllerConfig, FormsByConsoleAndSource) {
     }
 }
 
+// Each console's rename popup holds its own name field: only that id takes
+// the text input.
+TEST(ControllerConfig, RenameFieldIdPerConsole) {
+    const char* const ids[] = {"##snes_rename_pad", "##n64_rename_pad", "##rename_pad"};
+    struct {
+        const char* console;
+        const char* button;
+        const char* title;
+        const char* field;
+    } cases[] = {
+        {"snes", "Rename", "Rename Controller", "##snes_rename_pad"},
+        {"n64", "Rename Gamepad", "Rename Gamepad", "##n64_rename_pad"},
+        {"psx", "Rename Gamepad", "Rename Gamepad", "##rename_pad"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.console);
+        Screen s(c.console);
+        ASSERT_TRUE(s.open());
+        zui_assign_input(s.m, 0, 2, 0, "Pad", "030000ffee");
+        for (int k = 0; k < 3; ++k) s.frame();
+        ASSERT_TRUE(press("cfg_src", c.button));
+        for (int k = 0; k < 2; ++k) s.frame();
+        ImGuiWindow* popup = ImGui::FindWindowByName(c.title);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->Active);
+        // The other ids first: none of them is drawn, so none becomes active.
+        for (const char* id : ids) {
+            if (std::strcmp(id, c.field) == 0) continue;
+            const ImGuiID other = ImHashStr(id, 0, popup->ID);
+            s.rig.frame_text([&] {
+                GImGui->NavActivateInputId = other;
+                draw_controller_config(s.m, s.theme);
+            });
+            EXPECT_NE(GImGui->ActiveId, other) << id;
+        }
+        const ImGuiID own = ImHashStr(c.field, 0, popup->ID);
+        s.rig.frame_text([&] {
+            GImGui->NavActivateInputId = own;
+            draw_controller_config(s.m, s.theme);
+        });
+        EXPECT_EQ(GImGui->ActiveId, own);
+        controller_config_reset();
+    }
+}
+
 // ---- the input-source list ---------------------------------------------------
 
 // This game's console lists the connected pads by their own names and assigns

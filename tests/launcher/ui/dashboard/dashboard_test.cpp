@@ -324,13 +324,15 @@ TEST_F(GamePanel, BuiltinBrowserRowFollowsTheVariable) {
         lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", c.value);
         std::string text = draw();
         EXPECT_EQ(has(text, "Browse For ROM (built-in)"), c.row) << (c.value ? c.value : "(unset)") << text;
-        EXPECT_FALSE(has(text, "No desktop file picker (zenity/kdialog) found.")) << "not said on every start";
+        // With no picker program on PATH the row says so, unless the browser is forced.
+        EXPECT_EQ(has(text, "No desktop file picker (zenity/kdialog) found."), c.row) << text;
         EXPECT_TRUE(has(text, "Browse For ROM")) << text;
     }
     file_picker_failed = true;
     lt::EnvVar forced("ZINDEL_UI_BUILTIN_FILE_PICKER", "0");
     std::string text = draw();
     EXPECT_TRUE(has(text, "The desktop file picker could not run.")) << text;
+    EXPECT_FALSE(has(text, "No desktop file picker (zenity/kdialog) found.")) << "one line at a time";
     file_picker_failed = false;
 }
 

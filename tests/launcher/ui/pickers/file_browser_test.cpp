@@ -81,8 +81,8 @@ TEST_F(BuiltinBrowser, StartChain) {
         {2, file, true, nullptr, nullptr, dir.path(), ""},
         {0, dir.path() + "/sub", true, nullptr, nullptr, dir.path() + "/sub", ""},
         {0, missing, true, nullptr, nullptr, dir.path(), dir.file("b.txt")},
-        // A file that is gone opens its folder, not the home folder.
-        {0, dir.file("gone.nes"), false, nullptr, home.path().c_str(), dir.path(), ""},
+        // A start path that is gone names no folder: the next in the chain counts.
+        {0, dir.file("gone.nes"), false, nullptr, home.path().c_str(), home.path(), ""},
         {0, "", false, app_file.c_str(), home.path().c_str(), app.path(), ""},
         {0, "", false, nullptr, home.path().c_str(), home.path(), ""},
         {0, "", false, nullptr, missing.c_str(), cwd, ""},
@@ -99,12 +99,15 @@ TEST_F(BuiltinBrowser, StartChain) {
         EXPECT_EQ(std::string(builtin_picker.name), c.name) << c.start;
     }
     EXPECT_STREQ(builtin_picker.title, "Select file");
-    // So does the model's content when it is gone.
-    std::snprintf(m->content_path, sizeof m->content_path, "%s", dir.file("gone.nes").c_str());
-    EnvVar h("HOME", home.path().c_str());
-    FilePickerRequest gone = request(0, {}, answers, "");
-    builtin_picker_open(m, gone);
-    EXPECT_EQ(std::string(builtin_picker.folder), dir.path());
+    // So does the model's content when it is gone, or is a folder.
+    for (const std::string& content : {dir.file("gone.nes"), dir.path() + "/sub"}) {
+        std::snprintf(m->content_path, sizeof m->content_path, "%s", content.c_str());
+        EnvVar h("HOME", home.path().c_str());
+        FilePickerRequest gone = request(0, {}, answers, "");
+        builtin_picker_open(m, gone);
+        EXPECT_EQ(std::string(builtin_picker.folder), home.path()) << content;
+        EXPECT_STREQ(builtin_picker.name, "") << content;
+    }
     std::free(m);
     EXPECT_TRUE(answers->got.empty());
 }
@@ -127,8 +130,8 @@ TEST_F(BuiltinBrowser, UpHomeAndFolderBox) {
     builtin_picker_home();
     EXPECT_EQ(std::string(builtin_picker.folder), home.path());
 
-    // A folder that does not exist: no rows and one message, which goes once
-    // a folder that opens is typed and listed.
+    // A folder that does not exist: no rows and one message, which a listing
+    // of a folder that opens leaves in place; Enter on that folder clears it.
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("nosuch").c_str());
     EXPECT_TRUE(builtin_picker_list().empty());
     EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
@@ -136,23 +139,30 @@ TEST_F(BuiltinBrowser, UpHomeAndFolderBox) {
     EXPECT_STREQ(builtin_picker.status, "That folder does not exist or cannot be opened.");
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.path().c_str());
     EXPECT_FALSE(builtin_picker_list().empty());
-    EXPECT_STREQ(builtin_picker.status, "");
+    EXPECT_STREQ(builtin_picker.status, "That folder does not exist or cannot be opened.");
     builtin_picker_folder_entered();
     EXPECT_STREQ(builtin_picker.status, "");
 }
 
-TEST_F(BuiltinBrowser, ListingMessageGoesOnceTheFolderOpens) {
+TEST_F(BuiltinBrowser, ListingMessageStaysUntilTheNextAction) {
+    lt::write_file(dir.file("Zeta/inside.nes"), "x");
     FilePickerRequest r = request(0, {}, answers, dir.path());
     builtin_picker_open(nullptr, r);
     // Typed part way: the listing cannot open it and says so.
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("Ze").c_str());
     EXPECT_TRUE(builtin_picker_list().empty());
     EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
-    // Typed whole: the rows come and the message goes.
+    // Typed whole: the rows come back and the message stays.
     std::snprintf(builtin_picker.folder, sizeof builtin_picker.folder, "%s", dir.file("Zeta").c_str());
+    std::vector<BuiltinPickerEntry> rows = builtin_picker_list();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
     builtin_picker_list();
+    EXPECT_STREQ(builtin_picker.status, "Unable to open this folder.");
+    // A row click is an action: it clears the message.
+    builtin_picker_row_clicked(rows.front());
     EXPECT_STREQ(builtin_picker.status, "");
-    // Another message is not the listing's to clear.
+    // Another message is not the listing's to clear either.
     std::strcpy(builtin_picker.status, "Select an existing file of the right type.");
     builtin_picker_list();
     EXPECT_STREQ(builtin_picker.status, "Select an existing file of the right type.");

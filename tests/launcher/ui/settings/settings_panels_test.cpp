@@ -391,24 +391,35 @@ TEST(DisplayPanel, FmvFilteringLockedToNearestWhileAntialiasingIsOff) {
 
 // ---- display rows -----------------------------------------------------------
 
-TEST(DisplayRows, WindowScaleIsWrittenOnlyWhenPicked) {
+TEST(DisplayRows, WindowScaleOffersOneToSixAndWritesBackEveryFrame) {
     LauncherTheme t = nes_theme();
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 500));
     LauncherModel& m = rig.model();
     struct Case {
         int stored;
-        const char* preview;
-    } cases[] = {{7, "7x"}, {8, "8x"}, {0, "1x"}, {3, "3x"}};
+        const char* preview;  // in the first frame; null: none
+        int after;
+    } cases[] = {{0, "1x", 1}, {-3, "1x", 1}, {3, "3x", 3}, {6, "6x", 6}, {7, nullptr, 6}, {9, nullptr, 6}};
+    const char* const all[] = {"1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "9x"};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         m.settings.window_scale = c.stored;
-        std::string text;
-        for (int k = 0; k < 3; ++k) text = rig.frame_text([&] { draw_window_scale_combo(&m, t); });
-        EXPECT_TRUE(has(text, c.preview)) << text;
-        EXPECT_EQ(m.settings.window_scale, c.stored) << "drawing alone changed the stored scale";
+        std::string text = rig.frame_text([&] { draw_window_scale_combo(&m, t); });
+        ASSERT_TRUE(has(text, "Window scale")) << text;
+        if (c.preview) {
+            EXPECT_TRUE(has(text, c.preview)) << text;
+        } else {
+            for (const char* shown : all) EXPECT_FALSE(has(text, shown)) << text;
+        }
+        EXPECT_EQ(m.settings.window_scale, c.after) << "the first frame writes the scale back";
+        text = rig.frame_text([&] { draw_window_scale_combo(&m, t); });
+        char now[8];
+        std::snprintf(now, sizeof now, "%dx", c.after);
+        EXPECT_TRUE(has(text, now)) << text;
     }
     // Picking an item writes it: open the combo, click its second item.
-    m.settings.window_scale = 7;
+    m.settings.window_scale = 5;
     auto draw = [&] { in_window(600, 500, [&] { draw_window_scale_combo(&m, t); }); };
     RowSpy spy;
     rig.frame(draw);
@@ -419,7 +430,7 @@ TEST(DisplayRows, WindowScaleIsWrittenOnlyWhenPicked) {
     play(rig, "wait:1;" + click_at(p) + ";wait:3", draw, 6);
     ImGuiWindow* popup = active_window("##Combo_");
     ASSERT_TRUE(popup);
-    float y = item_y(popup, 1, 8);
+    float y = item_y(popup, 1, 6);
     play(rig, click_at(ImVec2(popup->Pos.x + 30, y)) + ";wait:2", draw, 5);
     EXPECT_EQ(m.settings.window_scale, 2);
 }

@@ -85,8 +85,9 @@ TEST(SettingsRoundTrip, ScriptedClicksReachConfigIni) {
          {{"Display", "VSync", "0"}, {"Audio", "Volume", "0"}}},
         {"volume steps from the limits", "[Audio]\nVolume = 0\n", {kVolumePlus}, {{"Audio", "Volume", "5"}}},
         {"volume down from 100", "[Audio]\nVolume = 100\n", {kVolumeMinus}, {{"Audio", "Volume", "95"}}},
-        // The game takes scales up to 8: an untouched run keeps it.
-        {"untouched", "[Display]\nWindowScale = 8\n", {}, {{"Display", "WindowScale", "8"}}},
+        // The game takes scales up to 8, the launcher's row 1x to 6x: a scale of
+        // 8 shown on the settings screen comes back as 6.
+        {"scale above the launcher's", "[Display]\nWindowScale = 8\n", {}, {{"Display", "WindowScale", "6"}}},
         // The launcher offers its own rewind depths; anything else comes back as 50.
         {"rewind depth outside the launcher's set",
          "[Rewind]\nEnabled = 1\nDepth = 120\n",
