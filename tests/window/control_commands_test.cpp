@@ -452,6 +452,7 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
 
     SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
     SDL_RenderClear(g.renderer);
+    port_rig::pay_the_budget();  // else the shot waits for a later picture
     tcp_window_drawn();
     json r = json::parse(client_->reply(), nullptr, false);
     ASSERT_TRUE(r.is_object());
@@ -471,6 +472,7 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     EXPECT_TRUE(client_->unanswered_for_polls(20));
     client_ = std::make_unique<port_rig::Client>(server_.port());
     EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
+    port_rig::pay_the_budget();
     tcp_window_drawn();
     EXPECT_EQ(ask(R"({"cmd":"ping","id":7})")["id"], 7);
     EXPECT_FALSE(window_rig::exists(s.file("gone.png")));

@@ -95,7 +95,7 @@ protected:
     // other poll is made while it is waited for. (The polls that pay for an
     // earlier command's time read nothing; they go by first.)
     json answered_at_once(const std::string& line) {
-        for (int i = 0; i < 10000 && !tcp_poll_budget_left(); ++i) tcp_poll();
+        port_rig::pay_the_budget();
         if (!client_->send(line + "\n")) return nullptr;
         const json r = json::parse(client_->reply_within_polls(1), nullptr, false);
         return r.is_discarded() ? json() : r;

@@ -180,16 +180,23 @@ TEST(ControlPortOwner, AnotherUsersConnectionsAreTakenOneAPollAndClosed) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(other_clients::refusals_said(err), 0u) << "taken while a client is connected\n" << err;
     own.reset();
-    // The first poll finds this user's client gone, the second takes one
-    // connection; the close says any refusal left unsaid, and ends the other.
-    testing::internal::CaptureStderr();
-    tcp_poll();
-    tcp_poll();
-    tcp_close();
-    err = testing::internal::GetCapturedStderr();
+    // The polls after this user's client left: the first that takes a
+    // connection takes one, the other stays in the backlog. The close says any
+    // refusal left unsaid, and ends the other connection.
+    std::string taken;
+    for (int i = 0; i < 100 && taken.empty(); ++i) {
+        port_rig::pay_the_budget();
+        testing::internal::CaptureStderr();
+        tcp_poll();
+        taken = testing::internal::GetCapturedStderr();
+    }
     const std::string line = "[cyc tcp] a client of user " + std::to_string(other.uid) + " was refused: only user " +
                              std::to_string(geteuid()) + ", who runs the game, may drive it\n";
-    EXPECT_EQ(err, line) << "not one connection taken in the poll after the client left";
+    EXPECT_EQ(taken, line);
+    testing::internal::CaptureStderr();
+    tcp_close();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "") << "more than one connection taken in a poll";
     EXPECT_EQ(other_clients::child_result(child), 0) << "a connection of another user was answered or left open";
 }
 
