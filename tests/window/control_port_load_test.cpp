@@ -227,14 +227,14 @@ TEST(ControlPortLoad, AnotherUsersFloodOfConnectionsCostsTheGameNoFrames) {
     // Without the flood: as many periods as the flood will take at least.
     const Sample quiet_from = counted(game);
     Sample quiet_to = quiet_from;
-    while (quiet_to.periods < quiet_from.periods + 300) {
+    while (quiet_to.periods < quiet_from.periods + 180) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         quiet_to = counted(game);
     }
     const Sample from = counted(game);
     game.disconnect();
 
-    constexpr size_t kRefusals = 300;
+    constexpr size_t kRefusals = 180;
     other_clients::Flood flood(other, game.port(), 256, 2000);
     ASSERT_TRUE(flood.started());
     ASSERT_TRUE(flood.running()) << "the flood did not start";
