@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,79 +105,136 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length) {
     return ok;
 }
 
+namespace {
+
+// The parts of a path between its slashes, without empty and "." parts, and
+// whether the path names a folder (a last slash, or "." or ".." last).
+std::vector<std::string> path_parts(const std::string& path, bool* names_folder) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    std::string last;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        last = path.substr(at, slash - at);
+        if (!last.empty() && last != ".") parts.push_back(last);
+        at = slash + 1;
+    }
+    *names_folder = last.empty() || last == "." || last == "..";
+    return parts;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size) {
+    out->folder_fd = -1;
+    out->links = 0;
+    out->link_refused = false;
     if (!path || !*path) {
         say(why, why_size, "no file named");
         errno = ENOENT;
         return false;
     }
-    std::string at = path;
-    out->links = 0;
-    out->link_refused = false;
+    bool names_folder = false;
+    std::vector<std::string> rest = path_parts(path, &names_folder);
+    if (names_folder || rest.empty()) {
+        say(why, why_size, "not a regular file");
+        errno = EISDIR;
+        return false;
+    }
+    // Every part is looked at without following it: a folder is opened as
+    // itself, and a link, wherever it stands, is followed only by the rule
+    // above, its text put in front of the parts still to walk. The open
+    // folders are held, so no part can be swapped for a link behind the walk.
+    std::reverse(rest.begin(), rest.end());
+    const bool from_root = path[0] == '/';
+    std::string shown = from_root ? "/" : "";  // the folder walked so far, for messages
+    int dir = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        say(why, why_size, std::strerror(errno));
+        return false;
+    }
+    auto fail = [&](int error, const char* text) {
+        say(why, why_size, text ? text : std::strerror(error));
+        close(dir);
+        errno = error;
+        return false;
+    };
     // As many links as the system itself follows.
-    for (int hops = 0; hops < 40; ++hops) {
-        out->links = hops;
-        std::string folder, name;
-        if (!split_path(at, &folder, &name)) {
-            say(why, why_size, "not a regular file");
-            errno = EISDIR;
-            return false;
-        }
-        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) {
-            say(why, why_size, std::strerror(errno));
-            return false;
-        }
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        const bool last = rest.empty();
         struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                const int error = errno;
-                say(why, why_size, std::strerror(error));
-                close(dir);
-                errno = error;
-                return false;
-            }
+        if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !last) return fail(errno, nullptr);
             out->folder_fd = dir;
-            out->folder = folder;
-            out->name = name;
+            out->folder = shown;
+            out->name = part;
             out->exists = false;
             out->st = {};
             return true;
         }
-        if (!S_ISLNK(st.st_mode)) {
+        if (S_ISLNK(st.st_mode)) {
+            struct stat folder;
+            if (fstat(dir, &folder) != 0) return fail(errno, nullptr);
+            const bool trusted = st.st_uid == geteuid() || (st.st_uid == folder.st_uid && !(folder.st_mode & S_IWOTH));
+            if (!trusted) {
+                if (why && why_size)
+                    std::snprintf(why, why_size,
+                                  "%s is a link of another user (user %lu) in a folder others may write to; not "
+                                  "followed",
+                                  joined(shown, part).c_str(), static_cast<unsigned long>(st.st_uid));
+                out->link_refused = true;
+                close(dir);
+                errno = EACCES;
+                return false;
+            }
+            if (++hops > 40) return fail(ELOOP, nullptr);
+            char link[PATH_MAX];
+            const ssize_t n = readlinkat(dir, part.c_str(), link, sizeof link - 1);
+            if (n <= 0) return fail(EIO, "cannot read the link");
+            link[n] = '\0';
+            bool link_names_folder = false;
+            std::vector<std::string> parts = path_parts(link, &link_names_folder);
+            // A link that stands for the file itself.
+            if (last) {
+                ++out->links;
+                if (link_names_folder || parts.empty()) return fail(EISDIR, "not a regular file");
+            }
+            rest.insert(rest.end(), parts.rbegin(), parts.rend());
+            if (link[0] == '/') {
+                const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0) return fail(errno, nullptr);
+                close(dir);
+                dir = root;
+                shown = "/";
+            }
+            continue;
+        }
+        if (last) {
             out->folder_fd = dir;
-            out->folder = folder;
-            out->name = name;
+            out->folder = shown;
+            out->name = part;
             out->exists = true;
             out->st = st;
             return true;
         }
-        struct stat folder_st;
-        const bool trusted = st.st_uid == geteuid() || (fstat(dir, &folder_st) == 0 && st.st_uid == folder_st.st_uid &&
-                                                        !(folder_st.st_mode & S_IWOTH));
-        char link[PATH_MAX];
-        const ssize_t n = trusted ? readlinkat(dir, name.c_str(), link, sizeof link - 1) : 0;
+        // A folder on the way, opened as what was looked at: never through a
+        // link that took its place meanwhile.
+        const int next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return fail(errno, nullptr);
         close(dir);
-        if (!trusted) {
-            if (why && why_size)
-                std::snprintf(why, why_size,
-                              "%s is a link of another user (user %lu) in a folder others may write to; not followed",
-                              at.c_str(), static_cast<unsigned long>(st.st_uid));
-            out->link_refused = true;
-            errno = EACCES;
-            return false;
-        }
-        if (n <= 0) {
-            say(why, why_size, "cannot read the link");
-            errno = EIO;
-            return false;
-        }
-        link[n] = '\0';
-        at = link[0] == '/' ? std::string(link) : folder + "/" + link;
+        dir = next;
+        shown = joined(shown, part);
     }
-    say(why, why_size, std::strerror(ELOOP));
-    errno = ELOOP;
-    return false;
+    return fail(EISDIR, "not a regular file");
 }
 
 bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,

@@ -25,20 +25,21 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length);
 bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0,
                             unsigned new_mode = 0600);
 
-// Where a path really leads, one trusted link at a time. A link is followed only
-// when it belongs to this process's user, or to the owner of its folder while
-// that folder is not world-writable: the system's own protected-links rule,
-// applied before the file is opened, so that no other user's link placed in a
-// shared folder chooses which file is written or read. `folder_fd` is the open
-// folder the file's `name` is in (the caller closes it); `exists` says whether
-// the name is there, and `st` describes it (never a link).
+// Where a path really leads, one part and one trusted link at a time. A link,
+// for the file or for any folder on the way, is followed only when it belongs
+// to this process's user, or to the owner of its folder while that folder is
+// not world-writable: the system's own protected-links rule, applied before
+// anything is opened, so that no other user's link placed in a shared folder
+// chooses which file is written or read. `folder_fd` is the open folder the
+// file's `name` is in (opened for paths only; the caller closes it); `exists`
+// says whether the name is there, and `st` describes it (never a link).
 struct FileTarget {
     int folder_fd = -1;
     std::string folder;
     std::string name;
     bool exists = false;
     struct stat st = {};
-    int links = 0;              // how many links were followed
+    int links = 0;              // how many links stood for the file itself
     bool link_refused = false;  // failed on a link it may not follow
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);

@@ -2,12 +2,15 @@
 // over a real loopback socket: held keys push one key-down, actions and their
 // players, memory reads and the RAM ranges a poke may reach, arguments too long
 // for their buffers refused, the missing menu, video modes, window sizes, the
-// disk-loading axes, a failed state load, mod features against a stub mod
-// provider, and UI screenshots answered after drawing or replaced.
+// disk-loading axes (set and answered also when config.ini cannot be written),
+// a failed state load, mod features against a stub mod provider, UI
+// screenshots answered after drawing or replaced unanswered, and request lines
+// with their exact replies.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -292,24 +295,6 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     EXPECT_EQ(r["width"], present_width());
     EXPECT_EQ(r["compositor"], false);
 
-    const char* const sizes[] = {
-        R"({"cmd":"window_size","w":63,"h":60})",     R"({"cmd":"window_size","w":64,"h":59})",
-        R"({"cmd":"window_size","w":7681,"h":60})",   R"({"cmd":"window_size","w":64,"h":4321})",
-        R"({"cmd":"window_size","w":8192,"h":8192})", R"({"cmd":"window_size","w":64})"};
-    for (const char* bad : sizes) EXPECT_EQ(refusal(bad), "window_size: w, h") << bad;
-    r = ask(R"({"cmd":"window_size","w":64,"h":60})");
-    EXPECT_EQ(r["ok"], true);
-    EXPECT_EQ(r["w"], 64);
-    EXPECT_EQ(r["h"], 60);
-    // Past the display's size: the display's size is asked for.
-    if (game_window.window) {
-        SDL_Rect display{};
-        ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(game_window.window), &display), 0) << SDL_GetError();
-        r = ask(R"({"cmd":"window_size","w":7680,"h":4320})");
-        EXPECT_EQ(r["w"], std::min(display.w, 7680)) << r.dump();
-        EXPECT_EQ(r["h"], std::min(display.h, 4320)) << r.dump();
-    }
-
     struct Hle {
         const char* line;
         i8 auto_swap, fast_load;
@@ -335,17 +320,60 @@ TEST_F(ControlCommands, MenuVideoWindowSizeAndDiskLoading) {
     }
 }
 
-TEST_F(ControlCommands, HleSaysWhenItsSettingCouldNotBeKept) {
+// Request lines and the exact lines that answer them: the request id as the
+// replies print it, window sizes at and past each bound, the disk-loading
+// axis set and answered ok while config.ini cannot be written (said on
+// stderr), and the members of the state reply in their order.
+TEST_F(ControlCommands, RequestLinesAndTheirExactReplies) {
     window_rig::Scratch s;
-    char saved[sizeof window_options.config];
-    std::memcpy(saved, window_options.config, sizeof saved);
-    const std::string path = s.file("no/such/folder/config.ini");
-    std::snprintf(window_options.config, sizeof window_options.config, "%s", path.c_str());
-    // The axis is set for this run; the answer says the file kept nothing.
-    EXPECT_EQ(refusal(R"({"cmd":"hle","axis":"fast-load","value":"on"})"),
-              "hle: set for this run, but config.ini could not be written");
-    EXPECT_EQ(runtime_settings.FastLoad, 1);
-    std::memcpy(window_options.config, saved, sizeof saved);
+    const std::string config = s.file("no/such/folder/config.ini");
+    std::snprintf(window_options.config, sizeof window_options.config, "%s", config.c_str());
+    game_window.frame = 5;
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {R"({"cmd":"ping"})",                          R"({"id":0,"ok":true,"frame":5})"},
+        {R"({"cmd":"ping","id":"seven"})",             R"({"id":0,"ok":true,"frame":5})"},
+        {R"({"cmd":"ping","id":4294967297})",          R"({"id":1,"ok":true,"frame":5})"},
+        {R"({"cmd":"ping","id":-1})",                  R"({"id":-1,"ok":true,"frame":5})"},
+        {R"({"cmd":"window_size","w":64,"h":60})",     R"({"id":0,"ok":true})"},
+        {R"({"cmd":"window_size","w":8192,"h":8192})", R"({"id":0,"ok":true})"},
+        {R"({"cmd":"window_size","w":63,"h":60})",     R"({"id":0,"ok":false,"err":"window_size: w, h"})"},
+        {R"({"cmd":"window_size","w":64,"h":59})",     R"({"id":0,"ok":false,"err":"window_size: w, h"})"},
+        {R"({"cmd":"window_size","w":8193,"h":60})",   R"({"id":0,"ok":false,"err":"window_size: w, h"})"},
+        {R"({"cmd":"window_size","w":64,"h":8193})",   R"({"id":0,"ok":false,"err":"window_size: w, h"})"},
+        {R"({"cmd":"window_size","w":64,"id":9})",     R"({"id":9,"ok":false,"err":"window_size: w, h"})"},
+        {R"({"cmd":"hle","axis":"fast-load","value":"on","id":3})", R"({"id":3,"ok":true,"hle":"HLE OFF"})"},
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(client_->send(std::string(k.line) + "\n"));
+        const std::string reply = client_->reply();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reply, k.reply) << k.line;
+        const bool hle = std::strstr(k.line, "\"hle\"") != nullptr;
+        EXPECT_EQ(err, hle ? "cannot write the settings file " + config + "\n" : "") << k.line;
+    }
+    EXPECT_EQ(runtime_settings.FastLoad, 1) << "the axis is set although config.ini was not written";
+
+    ASSERT_TRUE(load_demo());
+    ASSERT_TRUE(client_->send("{\"cmd\":\"state\"}\n"));
+    const std::string state = client_->reply();
+    const nlohmann::ordered_json r = nlohmann::ordered_json::parse(state, nullptr, false);
+    ASSERT_TRUE(r.is_object()) << state;
+    std::vector<std::string> in_order;
+    for (auto it = r.begin(); it != r.end(); ++it) in_order.push_back(it.key());
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "id", "ok", "frame", "menu_open", "fds", "side", "sides", "motor", "writing", "toast", "hle", "disk_save",
+        "disk_binding", "picture", "dev_ui", "zindel_ui", "native", "vsync_requested", "vsync_active",
+        "audio_synthesis", "pads", "state_panel", "state_slot", "rewind_count", "rewind_frame", "rewind_enabled"};
+    // clang-format on
+    EXPECT_EQ(in_order, expected) << state;
 }
 
 TEST_F(ControlCommands, FailedStateLoadKeepsTheFrameCounter) {
@@ -415,17 +443,18 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
     window_rig::Scratch s;
 
+    // The second request replaces the first, which is never answered.
     ASSERT_TRUE(
         client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("first.png") + R"(","id":1})" + "\n"));
-    json r = ask(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("second.png") + R"(","id":2})");
-    EXPECT_EQ(r["id"], 1);
-    EXPECT_EQ(r["err"], "screenshot: replaced by a newer ui request");
+    ASSERT_TRUE(
+        client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("second.png") + R"(","id":2})" + "\n"));
     EXPECT_EQ(ask(R"({"cmd":"ping","id":3})")["id"], 3) << "answered before the window drew";
 
     SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
     SDL_RenderClear(g.renderer);
+    port_rig::pay_the_budget();  // else the shot waits for a later picture
     tcp_window_drawn();
-    r = json::parse(client_->reply(), nullptr, false);
+    json r = json::parse(client_->reply(), nullptr, false);
     ASSERT_TRUE(r.is_object());
     EXPECT_EQ(r["id"], 2);
     EXPECT_EQ(r["path"], s.file("second.png"));
@@ -443,6 +472,7 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     EXPECT_TRUE(client_->unanswered_for_polls(20));
     client_ = std::make_unique<port_rig::Client>(server_.port());
     EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
+    port_rig::pay_the_budget();
     tcp_window_drawn();
     EXPECT_EQ(ask(R"({"cmd":"ping","id":7})")["id"], 7);
     EXPECT_FALSE(window_rig::exists(s.file("gone.png")));

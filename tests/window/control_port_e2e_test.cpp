@@ -1,7 +1,8 @@
 // The control port of the game build itself, driven over loopback while the
 // demo runs under SDL's dummy drivers: the commands end to end (every reply
-// parsed), a client that stops reading dropped while the game goes on, and
-// where the port comes from (--tcp, TARVIK_CYC_TCP, debug.ini beside a copied
+// parsed), one client at a time and only of the user who runs the game, a
+// client that stops reading dropped while the game goes on, and where the
+// port comes from (--tcp, TARVIK_CYC_TCP, debug.ini beside a copied
 // executable, none). Waits are bounded in steps, never measured.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,7 +26,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/control_client.h"
+#include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
+#include "tests/window/other_clients.h"
 #include "tests/window/port_e2e.h"
 
 using nlohmann::json;
@@ -158,7 +162,7 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
     EXPECT_EQ(ask(c, R"({"cmd":"video","mode":"WIDE"})")["err"], "video: mode is stock, 16:9, 21:9, 32:9 or fit");
     EXPECT_EQ(ask(c, R"({"cmd":"video"})")["mode"], "16:9");
     EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":63,"h":60})")["err"], "window_size: w, h");
-    EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":64,"h":60})")["ok"], true);
+    EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":64,"h":60})"), json::parse(R"({"id":0,"ok":true})"));
     EXPECT_EQ(ask(c, R"({"cmd":"window_size","w":426,"h":240})")["ok"], true);
     ask_until(c, R"({"cmd":"video"})", [](const json& j) { return j["drawable"] == json::array({426, 240}); });
 
@@ -215,6 +219,61 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
     EXPECT_EQ(ask(c, R"({"cmd":"zapper","x":10,"y":20})")["err"], "no Zapper attached");
 
     EXPECT_EQ(c.quit(), 0) << c.why() << "\n" << c.err();
+}
+
+// One client at a time, of the user who runs the game only: a second client
+// of that user gets no reply while the first is connected, however many
+// frames go by, and is answered once the first disconnects; another user's
+// connection, through either kind of socket, is closed unanswered and said
+// on stderr, while the game's own user is served through either.
+TEST(ControlPortEndToEnd, OneClientAtATimeOfTheGamesOwnUser) {
+    Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    ASSERT_TRUE(c.start()) << c.why();
+    const long first = ask(c, R"({"cmd":"ping"})")["frame"];
+    const int second = kt::loopback_connect(c.port());
+    ASSERT_GE(second, 0);
+    static const char kPing[] = "{\"cmd\":\"ping\",\"id\":2}\n";
+    ASSERT_EQ(send(second, kPing, sizeof kPing - 1, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof kPing - 1));
+    // A second of the game's frames with the first client asking all along.
+    ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() >= first + 60; });
+    std::string pending, line;
+    EXPECT_FALSE(kt::read_line_from(second, &pending, &line, 0)) << "served beside the first client: " << line;
+    c.disconnect();
+    ASSERT_TRUE(kt::read_line_from(second, &pending, &line, kt::kWaitMs)) << "not served once the first left";
+    const json r = json::parse(line, nullptr, false);
+    EXPECT_EQ(r["id"], 2) << line;
+    EXPECT_GT(r["frame"].get<long>(), first + 60) << line;
+    close(second);
+
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) {
+        EXPECT_EQ(c.quit(), 0);
+        GTEST_SKIP() << why;
+    }
+    const kt::OtherUser self{geteuid(), getegid()};
+    size_t refused = 0;
+    for (bool v6 : {false, true}) {
+        const int result = other_clients::child_result(other_clients::request_as(other, c.port(), v6));
+        if (v6 && result == other_clients::NO_CONNECTION) {
+            std::printf("no IPv6 sockets here: the mapped-address case was not run\n");
+            continue;
+        }
+        EXPECT_EQ(result, other_clients::CLOSED_UNANSWERED) << (v6 ? "IPv6 socket" : "IPv4 socket");
+        ++refused;
+        const int own = other_clients::child_result(other_clients::request_as(self, c.port(), v6));
+        EXPECT_EQ(own, other_clients::ANSWERED) << (v6 ? "IPv6 socket" : "IPv4 socket");
+    }
+    ASSERT_TRUE(c.connect()) << c.why();
+    EXPECT_EQ(ask(c, R"({"cmd":"ping","id":4})")["id"], 4);
+    EXPECT_EQ(c.quit(), 0);
+    const std::string err = c.err();
+    EXPECT_NE(err.find("[cyc tcp] a client of user " + std::to_string(other.uid) +
+                       " was refused: only user 0, who runs the game, may drive it\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(other_clients::refusals_said(err), refused) << "every refused client said, in full or counted\n" << err;
 }
 
 TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {

@@ -1,13 +1,18 @@
 // The control port's file commands in this process, on the demo cartridge:
-// load_state refuses at once, in the poll that read the request, what cannot
-// be a save state (a FIFO that would block, a sparse file past 64 MiB, a
-// folder, an empty or missing file); the writing commands refuse a FIFO or a
-// folder at once, write through a link to its file, and on a full disk keep
-// the old file and leave no other behind.
+// each is answered in the poll that read the request. load_state refuses what
+// cannot be a save state (a FIFO that would block, a sparse file past 64 MiB,
+// a folder, an empty or missing file); the writing commands refuse a FIFO or
+// a folder, write through a link to its file and load back; another user's
+// link is followed neither for the file nor for a folder on the way where
+// others may write; and on a full disk the old file is kept and no other left.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,8 +92,10 @@ protected:
         present_reset();
     }
     // The reply of the poll that reads the request, and only that poll: no
-    // other poll is made while it is waited for.
+    // other poll is made while it is waited for. (The polls that pay for an
+    // earlier command's time read nothing; they go by first.)
     json answered_at_once(const std::string& line) {
+        port_rig::pay_the_budget();
         if (!client_->send(line + "\n")) return nullptr;
         const json r = json::parse(client_->reply_within_polls(1), nullptr, false);
         return r.is_discarded() ? json() : r;
@@ -233,7 +240,8 @@ TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {
     for (const Case& k : cases) {
         window_rig::write_text(s.file(k.target), "old");
         ASSERT_EQ(symlink(k.target, s.file(k.link).c_str()), 0);
-        const json r = ask(request(k.command, s.file(k.link), id));
+        const json r = answered_at_once(request(k.command, s.file(k.link), id));
+        ASSERT_TRUE(r.is_object()) << k.command << ": not answered in the poll that read it";
         EXPECT_EQ(r["id"], id) << r.dump();
         EXPECT_EQ(r["ok"], true) << k.command << " " << r.dump();
         if (r.contains("path")) {
@@ -246,9 +254,12 @@ TEST_F(ControlPortFiles, WritesGoThroughALinkAndLoadBack) {
         ++id;
     }
     EXPECT_TRUE(window_rig::read_png(s.file("shot.png")).ok());
-    const long saved = ask(request("save_state", s.file("two.cycstate"), 10))["frame"];
+    const json written = answered_at_once(request("save_state", s.file("two.cycstate"), 10));
+    ASSERT_TRUE(written.is_object()) << "save_state not answered in the poll that read it";
+    const long saved = written["frame"];
     game_window.frame = saved + 50;
-    const json r = ask(request("load_state", s.file("one-link.cycstate"), 11));
+    const json r = answered_at_once(request("load_state", s.file("one-link.cycstate"), 11));
+    ASSERT_TRUE(r.is_object()) << "load_state not answered in the poll that read it";
     EXPECT_EQ(r["id"], 11);
     EXPECT_EQ(r["ok"], true) << r.dump();
     EXPECT_EQ(r["frame"], saved) << "the loaded state's frame";
@@ -293,6 +304,111 @@ TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
     const json r = ask(request("screenshot", own, id));
     EXPECT_EQ(r["ok"], true) << r.dump();
     EXPECT_TRUE(window_rig::read_png(notes).ok()) << "this user's own link was not followed";
+}
+
+// Which links of another user are followed, standing for the file itself or
+// for a folder on the way (shared/dl -> the owner's folder): one in a folder
+// others may write to never is, be it a shared sticky folder as /tmp is or a
+// folder of the link's owner open to all; one in a folder only its owner may
+// write to is, as is this user's own link anywhere. A refused link is named
+// in the reply, and nothing is written or read through it.
+TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    const std::string shared = s.file("shared"), mine = s.file("mine");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    const std::string open_folder = shared + "/open", theirs = shared + "/theirs";
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        return mkdir(open_folder.c_str(), 0777) == 0 && chmod(open_folder.c_str(), 0777) == 0 &&
+               mkdir(theirs.c_str(), 0755) == 0 && chmod(theirs.c_str(), 0755) == 0;
+    }));
+    struct Case {
+        const char* folder;  // where the link is
+        bool own;            // this user's link, else the other's
+        bool for_folder;     // the link stands for a folder on the way, else for the file
+        bool followed;
+    };
+    const Case cases[] = {
+        {"shared", false, false, false},       {"shared", false, true, false},
+        {"shared/open", false, false, false},  {"shared/open", false, true, false},
+        {"shared/theirs", false, false, true}, {"shared/theirs", false, true, true},
+        {"shared", true, true, true},
+    };
+    int id = 1, n = 0;
+    for (const Case& k : cases) {
+        const std::string tag =
+            std::string(k.folder) + (k.own ? " own" : " other's") + (k.for_folder ? " folder" : " file");
+        const std::string folder = s.file(k.folder), link = folder + "/link" + std::to_string(++n);
+        const std::string target = mine + "/file" + std::to_string(n);
+        window_rig::write_text(target, "the owner's file");
+        auto plant = [&] { return symlink((k.for_folder ? mine : target).c_str(), link.c_str()) == 0; };
+        ASSERT_TRUE(k.own ? plant() : kt::as_user(other, plant)) << tag;
+        // The path through the link: to the target itself.
+        const std::string through = k.for_folder ? link + "/file" + std::to_string(n) : link;
+        const std::string refusal = link + " is a link of another user (user " + std::to_string(other.uid) +
+                                    ") in a folder others may write to; not followed";
+        if (k.followed) {
+            const json r = answered_at_once(request("screenshot", through, id++));
+            ASSERT_TRUE(r.is_object()) << tag;
+            EXPECT_EQ(r["ok"], true) << tag << " " << r.dump();
+            EXPECT_TRUE(window_rig::read_png(target).ok()) << tag << ": not written through the link";
+            continue;
+        }
+        for (const char* command : {"screenshot", "save_state", "ring_dump", "load_state"}) {
+            const json r = answered_at_once(request(command, through, id));
+            ASSERT_TRUE(r.is_object()) << tag << " " << command;
+            EXPECT_EQ(r["id"], id++);
+            const bool load = std::strcmp(command, "load_state") == 0;
+            EXPECT_EQ(r["err"], load ? refusal : std::string(command) + ": " + refusal) << tag;
+        }
+        EXPECT_EQ(window_rig::read_text(target), "the owner's file") << tag;
+    }
+    std::set<std::string> expected;
+    for (int i = 1; i <= n; ++i) expected.insert("file" + std::to_string(i));
+    EXPECT_EQ(names_in(mine), expected) << "a file was written into the owner's folder through a refused link";
+}
+
+// Another user swaps, over and over, a folder of its own for its link to the
+// owner's folder (shared/dl), while the game writes to shared/dl/shot.png:
+// each write lands in the other user's folder or is refused, never in the
+// owner's folder, however the swaps and the writes fall.
+TEST_F(ControlPortFiles, ALinkSwappedInForAFolderNeverTakesTheWrite) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    const std::string shared = s.file("shared"), mine = s.file("mine");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    const std::string dl = shared + "/dl", swap = shared + "/swap";
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        return mkdir(dl.c_str(), 0777) == 0 && chmod(dl.c_str(), 0777) == 0 && symlink(mine.c_str(), swap.c_str()) == 0;
+    }));
+    // The swapping child, ended by its id however the test ends.
+    struct Swapper {
+        pid_t pid;
+        ~Swapper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } swapper{fork()};
+    ASSERT_GE(swapper.pid, 0);
+    if (swapper.pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(other.gid) != 0 || setuid(other.uid) != 0) _exit(2);
+        for (;;) renameat2(AT_FDCWD, dl.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+    }
+    int written = 0, refused = 0;
+    for (int id = 1; id <= 100; ++id) {
+        const json r = answered_at_once(request("screenshot", dl + "/shot.png", id));
+        ASSERT_TRUE(r.is_object()) << id;
+        (r["ok"] == true ? written : refused)++;
+    }
+    std::printf("%d written into the other user's folder, %d refused\n", written, refused);
+    EXPECT_EQ(names_in(mine), std::set<std::string>{}) << "a write went through the other user's link";
 }
 
 namespace {

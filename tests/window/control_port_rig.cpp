@@ -98,6 +98,10 @@ bool Client::unanswered_for_polls(int polls) {
     }
 }
 
+void pay_the_budget() {
+    for (int i = 0; i < 100000 && !tcp_poll_budget_left(); ++i) tcp_poll();
+}
+
 nlohmann::json parse_reply(const std::string& line, const std::string& what) {
     nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
     if (parsed.is_object()) return parsed;

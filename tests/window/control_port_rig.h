@@ -58,6 +58,12 @@ private:
     std::string pending_;
 };
 
+// Polls until the port has its budget again: the time it took beyond it is
+// paid by polls that run nothing, and a time of wall clock (a busy machine
+// taking the processor away mid-poll) counts too. A test that counts what one
+// poll does lets those go by first.
+void pay_the_budget();
+
 // The parsed line; a failure naming `what` (and an end of the test) when it is
 // no JSON object.
 nlohmann::json parse_reply(const std::string& line, const std::string& what);

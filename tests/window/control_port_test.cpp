@@ -1,15 +1,15 @@
 // The control port's server and protocol on a real loopback socket, polled
-// between sends and reads: request names and ids, unanswered blank lines, eight
-// clients at once and the next waiting, the full command table, help order, the loopback-only
-// listener, HTTP clients dropped unanswered, over-long lines refused, a client
-// that stops reading dropped; the JSON readers and quoting; the port choice.
+// between sends and reads: request names and ids, unanswered blank lines, one
+// client at a time and the next served once it leaves, the full command
+// table, help order, the loopback-only listener, HTTP clients dropped
+// unanswered, over-long lines refused, a client that stops reading dropped;
+// the JSON readers and quoting; the port choice.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +63,7 @@ TEST(ControlPort, RequestNamesAndIds) {
         {R"({"cmd":"ping","id":"010"})", 10, "pong"},  // decimal, never octal
         {R"({"cmd":"ping","id":"x"})", 0, "pong"},
         {R"({"cmd":"ping","id":-3})", -3, "pong"},
+        {R"({"cmd":"ping","id":-1})", -1, "pong"},
         {R"({"cmd":"ping","id":2147483647})", 2147483647, "pong"},
         {R"({"cmd":"ping","id":-2147483648})", -2147483648, "pong"},
         {R"({ "cmd" : "ping" , "id" : 9 })", 9, "pong"},
@@ -90,17 +91,23 @@ TEST(ControlPort, RequestNamesAndIds) {
         } else
             EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
-    // Ids past 32 bits are refused under id 0, never run under a wrapped one.
+    // An id is the number's low 32 bits, as the replies print it; anything
+    // that is no whole number is id 0. The request is served either way.
+    struct Wide {
+        const char* id;
+        long long served_as;
+    };
     // clang-format off
-    for (const char* bad : {R"({"cmd":"quit","id":4294967297})", R"({"cmd":"quit","id":1e400})",
-                            R"({"cmd":"quit","id":2147483648})", R"({"cmd":"quit","id":-2147483649})",
-                            R"({"cmd":"quit","id":"4294967297"})", R"({"cmd":"quit","id":2.5})"}) {
-        // clang-format on
-        const json r = c.ask(bad);
-        EXPECT_EQ(r["id"], 0) << bad;
-        EXPECT_EQ(r["err"], "id: a whole number from -2147483648 to 2147483647") << bad;
+    const Wide wide[] = {{"4294967297", 1},        {"\"4294967297\"", 1}, {"2147483648", -2147483648LL},
+                         {"-2147483649", 2147483647}, {"4294967295", -1},  {"0x100000007", 7},
+                         {"1e400", 0},               {"2.5", 0},          {"null", 0}};
+    // clang-format on
+    for (const Wide& k : wide) {
+        const std::string line = std::string(R"({"cmd":"ping","id":)") + k.id + "}";
+        const json r = c.ask(line);
+        EXPECT_EQ(r["id"], k.served_as) << line;
+        EXPECT_EQ(r["pong"], true) << line;
     }
-    EXPECT_EQ(c.ask(R"({"cmd":"ping","id":5})")["id"], 5) << "a refused id ended the client";
 }
 
 TEST(ControlPort, BlankLinesAreNotAnswered) {
@@ -112,35 +119,29 @@ TEST(ControlPort, BlankLinesAreNotAnswered) {
     EXPECT_EQ(r["id"], 1) << "a blank line was answered";
 }
 
-TEST(ControlPort, EightClientsAtOnceAndTheNextWaits) {
+// One client at a time: a second connection is not served while the first
+// is connected, however many polls go by; once the first leaves (with half a
+// line, which is not joined to the next client's), the second is answered.
+TEST(ControlPort, OneClientAtATime) {
     Server s;
     ASSERT_TRUE(serve_basics(s));
-    std::vector<std::unique_ptr<Client>> served;
-    for (int i = 0; i < TCP_MAX_CLIENTS; ++i) {
-        served.push_back(std::make_unique<Client>(s.port()));
-        ASSERT_TRUE(served.back()->ok());
+    Client first(s.port());
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.ask(R"({"cmd":"ping","id":1})")["id"], 1);
+    Client second(s.port());
+    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(second.send("{\"cmd\":\"ping\",\"id\":2}\n"));
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_TRUE(second.unanswered_for_polls(20)) << "served while the first client is connected";
+        EXPECT_EQ(first.ask(R"({"cmd":"ping","id":3})")["id"], 3) << "the first client is still served";
     }
-    // Each sends before any reads: all are served in the same polls.
-    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
-        ASSERT_TRUE(served[i]->send("{\"cmd\":\"ping\",\"id\":" + std::to_string(100 + i) + "}\n"));
-    for (int i = 0; i < TCP_MAX_CLIENTS; ++i) {
-        const json r = json::parse(served[i]->reply(), nullptr, false);
-        ASSERT_TRUE(r.is_object()) << i;
-        EXPECT_EQ(r["id"], 100 + i) << "a reply went to another client";
-    }
-    Client next(s.port());
-    ASSERT_TRUE(next.ok());
-    ASSERT_TRUE(next.send("{\"cmd\":\"ping\",\"id\":2}\n"));
-    EXPECT_TRUE(next.unanswered_for_polls(20)) << "served while every place is taken";
-    // One leaves with half a line: it is not joined to the next client's.
-    ASSERT_TRUE(served[3]->send("{\"cmd\":\"qu"));
-    EXPECT_TRUE(served[3]->unanswered_for_polls(5));
-    served[3]->close_now();
-    const json r = json::parse(next.reply(), nullptr, false);
-    ASSERT_TRUE(r.is_object());
+    ASSERT_TRUE(first.send("{\"cmd\":\"qu"));
+    EXPECT_TRUE(first.unanswered_for_polls(5));
+    first.close_now();
+    const json r = port_rig::parse_reply(second.reply(), "the second client's ping");
     EXPECT_EQ(r["id"], 2);
     EXPECT_EQ(r["pong"], true);
-    EXPECT_EQ(served[0]->ask(R"({"cmd":"ping","id":3})")["id"], 3) << "the others are still served";
+    EXPECT_EQ(second.ask(R"({"cmd":"ping","id":4})")["id"], 4);
 }
 
 TEST(ControlPort, FullTableAndHelpOrder) {

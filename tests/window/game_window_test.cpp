@@ -46,7 +46,7 @@ struct Typed {
 Typed type_into_window(const Scratch& run, const std::string& display, const std::vector<std::string>& keys) {
     Typed t;
     write_text(run.file("config.ini"), kScaleOne);
-    kt::ControlClient g(KESTROVA_GAME_EXE, run.path());
+    kt::ControlClient g(KESTROVA_COUNTED_EXE, run.path());
     g.show_window();
     g.add_args({"--present-every", "60", "--present-out", run.file("shot.png"), "--plain", "1"});
     // The software renderer: its fullscreen output reads back on this server.
@@ -57,7 +57,7 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
         t.err = g.why();
         return t;
     }
-    const std::string state = R"({"cmd":"state"})";
+    const std::string state = R"({"cmd":"counts"})";
     port_e2e::ask_until(g, state, [](const port_e2e::json& r) { return r["passes"].get<long>() >= 2; });
     std::vector<std::string> tool = {"xdotool", "search",   "--sync",      "--onlyvisible",
                                      "--name",  "Kestrova", "windowfocus", "--sync"};
@@ -339,15 +339,16 @@ TEST(GameWindow, TitleFromTheGameName) {
 
 // With the menu open the game is paused: once the menu has settled, passes go
 // on (the window still polls its input) but none of them draws, counted by the
-// window's own pass and present counters; a key to the menu draws a few
+// window's own pass and present counters (read by the tests' own command of
+// the counted game build); a key to the menu draws a few
 // passes, then nothing again; closing the menu draws every pass once more.
 TEST(GameWindow, PausedMenuDrawsOnlyWhenSomethingChanges) {
     using port_e2e::ask;
     using port_e2e::ask_until;
     Scratch s;
-    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    kt::ControlClient c(KESTROVA_COUNTED_EXE, s.path());
     ASSERT_TRUE(c.start()) << c.why();
-    const char kState[] = R"({"cmd":"state"})";
+    const char kState[] = R"({"cmd":"counts"})";
     auto passes = [](const port_e2e::json& j) { return j["passes"].get<unsigned long long>(); };
     auto presents = [](const port_e2e::json& j) { return j["presents"].get<unsigned long long>(); };
     // Running: every pass draws.
@@ -363,7 +364,7 @@ TEST(GameWindow, PausedMenuDrawsOnlyWhenSomethingChanges) {
     const unsigned long long quiet = presents(r), from = passes(r);
     r = ask_until(c, kState, [&](const port_e2e::json& j) { return passes(j) >= from + 120; });
     EXPECT_EQ(presents(r), quiet) << "the paused menu drew while nothing changed";
-    EXPECT_EQ(r["menu_open"], true);
+    EXPECT_EQ(ask(c, R"({"cmd":"state"})")["menu_open"], true);
 
     // A key moves the selection: the menu is drawn again, then no more.
     ASSERT_EQ(ask(c, R"({"cmd":"menu","nav":"down"})")["open"], true);

@@ -2,8 +2,9 @@
 // states, the disk drive, the light gun, held keys, buttons and actions, the
 // menu, the presented width, screenshots, the event ring, the window size and
 // the mod host. Each reads its arguments from the request line, acts on the
-// window or the machine between frames and sends exactly one reply; file work
-// goes to the port's file worker and is answered when it is done.
+// window or the machine between frames and sends exactly one reply, files
+// written or read at once; a screenshot of what the window presents is
+// answered once the window has drawn its next picture.
 #include "window/tcp/tcp_commands.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/audio_out.h"
 #include "core/bounded.h"
@@ -31,9 +33,8 @@
 #include "host/writers.h"
 #include "launcher/api/mod_provider.h"
 #include "menu/state_panel.h"
+#include "menu/state_slots.h"
 #include "window/overlay.h"
-#include "window/pacing.h"
-#include "window/settings_writer.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"
@@ -45,23 +46,20 @@ constexpr size_t kPathSize = TCP_FILE_PATH_SIZE;
 constexpr i64 kFramesDefault = 3;
 constexpr i64 kFramesMax = 36000;
 constexpr int kNativeWidth = 256;
-// The largest window the port asks for, whatever the display: an 8K screen.
-constexpr i64 kWindowMaxWidth = 7680;
-constexpr i64 kWindowMaxHeight = 4320;
+constexpr i64 kWindowMaxSide = 8192;
 
 const char kKeyMessage[] = "key: name must be an SDL key name (\"D\", \"Return\", \"Escape\", \"F1\")";
 const char kActionMessage[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
 const char kCannotWrite[] = "cannot write the file";
 
-// The UI screenshots waiting for the next drawn picture, one per client.
+// The screenshot of what the window presents, waiting for its next drawn
+// picture (the window's ui_shot_id and ui_shot_path say it is due).
 struct UiShot {
     bool pending;
     i32 id;
-    u64 client;             // the client that asked
-    char path[kPathSize];   // where it goes
-    char shown[kPathSize];  // as the request named it
+    u64 client;  // the client that asked
 };
-UiShot ui_shots[TCP_MAX_CLIENTS];
+UiShot ui_shot;
 
 const char* yes(bool b) { return b ? "true" : "false"; }
 
@@ -244,14 +242,11 @@ void cmd_state(void*, i32 id, const char*) {
     tcp_text_quote(&f, disk ? disk_save_status_text() : "");
     tcp_text_add(&f, ",\"disk_binding\":");
     tcp_text_quote(&f, binding);
-    tcp_text_addf(
-        &f,
-        ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
-        "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"frame_periods\":%ld,\"passes\":%llu,\"presents\":%llu,"
-        "\"pads\":[",
-        w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
-        audio_mode() == 1 ? "band-limited" : "legacy", static_cast<long>(pacing_periods()),
-        static_cast<unsigned long long>(g.passes), static_cast<unsigned long long>(g.presents));
+    tcp_text_addf(&f,
+                  ",\"picture\":[%d,%d],\"dev_ui\":false,\"zindel_ui\":true,\"native\":%s,\"vsync_requested\":%s,"
+                  "\"vsync_active\":%s,\"audio_synthesis\":\"%s\",\"pads\":[",
+                  w, h, yes(cyc_native_enabled), yes(runtime_settings.VSync), yes(g.vsync_active),
+                  audio_mode() == 1 ? "band-limited" : "legacy");
     for (int c = 0; c < g.controller_count; ++c) {
         u32 mask = 0;
         for (int b = 0; b < INPUT_BUTTON_COUNT; ++b)
@@ -436,27 +431,6 @@ void cmd_menu(void*, i32 id, const char* line) {
     tcp_reply_ok(id, cyc_ui_is_active() ? "\"open\":true" : "\"open\":false");
 }
 
-// An hle answer that waits for config.ini to be written.
-struct HleWrite {
-    u64 ticket;  // settings_write_queue's; 0 for a free place
-    u64 client;
-    i32 id;
-};
-HleWrite hle_writes[TCP_MAX_CLIENTS];
-
-void reply_hle(i32 id, bool not_kept) {
-    if (not_kept) {
-        tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
-        return;
-    }
-    TcpText f;
-    tcp_text_init(&f);
-    tcp_text_add(&f, "\"hle\":");
-    tcp_text_quote(&f, fds_hle_status_text());
-    tcp_reply_text(id, &f);
-    tcp_text_free(&f);
-}
-
 void cmd_hle(void*, i32 id, const char* line) {
     char axis[32], value[32];
     if (!tcp_json_string(line, "axis", axis, sizeof axis) || !tcp_json_string(line, "value", value, sizeof value)) {
@@ -478,129 +452,44 @@ void cmd_hle(void*, i32 id, const char* line) {
     else
         runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
-    // config.ini is written by the settings writer; the answer waits for it.
-    bool failed = false;
-    const u64 ticket = settings_write_queue(&failed);
-    if (ticket) {
-        for (HleWrite& w : hle_writes) {
-            if (w.ticket) continue;
-            w = HleWrite{ticket, tcp_client_serial(), id};
-            tcp_hold_client();
-            return;
-        }
-        settings_writer_flush();  // never reached while each client waits for its one answer
-    }
-    reply_hle(id, failed || (ticket && settings_write_outcome(ticket) < 0));
-}
-
-// The hle answers whose settings write has ended, at each poll.
-void finish_hle_writes() {
-    for (HleWrite& w : hle_writes) {
-        if (!w.ticket) continue;
-        const int outcome = settings_write_outcome(w.ticket);
-        if (outcome == 0) continue;
-        if (tcp_late_begin(w.client)) reply_hle(w.id, outcome < 0);
-        tcp_late_end();
-        tcp_release_client(w.client);
-        w = HleWrite{};
-    }
-}
-
-// The answers of file work, on the frame loop once the worker is done.
-void picture_written(TcpFileJob* job) {
-    if (tcp_late_begin(job->client)) {
-        if (job->ok)
-            reply_shot(job->id, job->shown, job->width, job->height);
-        else
-            tcp_reply_error(job->id, kCannotWrite);
-    }
-    tcp_late_end();
-    if (job->holds) tcp_release_client(job->client);
-}
-
-void dump_written(TcpFileJob* job) {
-    if (tcp_late_begin(job->client)) {
-        if (job->ok)
-            tcp_reply_ok(job->id, nullptr);
-        else
-            tcp_reply_error(job->id, kCannotWrite);
-    }
-    tcp_late_end();
-    tcp_release_client(job->client);
-}
-
-void state_written(TcpFileJob* job) {
-    if (tcp_late_begin(job->client)) {
-        if (job->ok) {
-            TcpText f;
-            tcp_text_init(&f);
-            tcp_text_addf(&f, "\"frame\":%ld", static_cast<long>(job->frame));
-            tcp_reply_text(job->id, &f);
-            tcp_text_free(&f);
-        } else {
-            tcp_reply_error(job->id, "cannot write the save state file");
-        }
-    }
-    tcp_late_end();
-    tcp_release_client(job->client);
-}
-
-void state_read(TcpFileJob* job) {
-    // The state is taken whether or not its client is still there, as a
-    // request that went through before the client left.
-    char message[256] = "";
-    bool ok = job->ok;
-    if (ok)
-        ok = cyc_state_load(job->bytes.data(), job->bytes.size(), message, sizeof message);
-    else
-        std::snprintf(message, sizeof message, "%s", job->message);
-    if (ok) {
-        game_window.frame = cyc_event_ring.frame;
-        game_module_state_loaded();
-        rewind_clear_history();
-        window_sound_clear();
-    }
-    if (tcp_late_begin(job->client)) {
-        if (ok)
-            reply_frame(job->id);
-        else
-            tcp_reply_error(job->id, message[0] ? message : "load_state: not loaded");
-    }
-    tcp_late_end();
-    tcp_release_client(job->client);
-}
-
-// A job for the file worker from the current request; the client's further
-// requests wait for its answer. False (nothing queued) when the worker is full.
-bool queue_file_job(TcpFileJob* job, i32 id, void (*done)(TcpFileJob*)) {
-    job->client = tcp_client_serial();
-    job->id = id;
-    job->frame = game_window.frame;
-    job->done = done;
-    job->holds = true;
-    if (!tcp_file_submit(job)) return false;
-    tcp_hold_client();
-    return true;
+    // The axis is set whatever becomes of config.ini; a failed write is said on stderr.
+    window_save_config();
+    TcpText f;
+    tcp_text_init(&f);
+    tcp_text_add(&f, "\"hle\":");
+    tcp_text_quote(&f, fds_hle_status_text());
+    tcp_reply_text(id, &f);
+    tcp_text_free(&f);
 }
 
 // The path member of a request that writes a file: false (the reply sent)
 // when it is missing or names something other than a regular file.
-bool write_path(i32 id, const char* line, const char* usage, TcpFileJob* job) {
-    char path[kPathSize];
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
+bool write_path(i32 id, const char* line, const char* usage, char* path) {
+    if (!tcp_json_string(line, "path", path, kPathSize) || !path[0]) {
         tcp_reply_error(id, usage);
         return false;
     }
     char why[TCP_FILE_MESSAGE_SIZE];
-    if (!tcp_file_write_target(path, job->path, sizeof job->path, why, sizeof why)) {
+    if (!tcp_file_write_target(path, why, sizeof why)) {
         const char* colon = std::strchr(usage, ':');
         char message[TCP_FILE_MESSAGE_SIZE + 32];
         std::snprintf(message, sizeof message, "%.*s: %s", colon ? static_cast<int>(colon - usage) : 0, usage, why);
         tcp_reply_error(id, message);
         return false;
     }
-    std::memcpy(job->shown, path, sizeof path);
     return true;
+}
+
+// The picture as a PNG file at the path, and the reply.
+void write_shot(i32 id, const char* path, const u32* pixels, int width, int height) {
+    size_t size = 0;
+    u8* png = png_encode_rgb(pixels, width, height, &size);
+    const bool written = png && tcp_file_write(path, png, size);
+    std::free(png);
+    if (written)
+        reply_shot(id, path, width, height);
+    else
+        tcp_reply_error(id, kCannotWrite);
 }
 
 void cmd_screenshot(void*, i32 id, const char* line) {
@@ -613,8 +502,8 @@ void cmd_screenshot(void*, i32 id, const char* line) {
         tcp_reply_error(id, "screenshot: layer is picture (the game alone) or ui (what the window presents)");
         return;
     }
-    TcpFileJob job{};
-    if (!write_path(id, line, "screenshot: path", &job)) return;
+    char path[kPathSize];
+    if (!write_path(id, line, "screenshot: path", path)) return;
     if (picture) {
         int w = 0, h = 0;
         const u32* pixels = window_current_picture(&w, &h);
@@ -622,33 +511,13 @@ void cmd_screenshot(void*, i32 id, const char* line) {
             tcp_reply_error(id, kCannotWrite);
             return;
         }
-        // A copy of the picture: the encoding and the write happen off the frame loop.
-        job.kind = TCP_FILE_PNG;
-        job.width = w;
-        job.height = h;
-        job.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
-        if (!queue_file_job(&job, id, picture_written)) tcp_reply_error(id, "screenshot: too many files being written");
+        write_shot(id, path, pixels, w, h);
         return;
     }
-    const u64 client = tcp_client_serial();
-    UiShot* shot = nullptr;
-    for (UiShot& u : ui_shots)
-        if (u.pending && u.client == client) shot = &u;
-    // The older request is answered, so that its client does not wait for ever.
-    if (shot) tcp_reply_error(shot->id, "screenshot: replaced by a newer ui request");
-    for (UiShot& u : ui_shots)
-        if (!shot && (!u.pending || !tcp_client_connected(u.client))) shot = &u;
-    if (!shot) {
-        tcp_reply_error(id, "screenshot: too many ui requests waiting");
-        return;
-    }
-    shot->pending = true;
-    shot->id = id;
-    shot->client = client;
-    std::memcpy(shot->path, job.path, sizeof shot->path);
-    std::memcpy(shot->shown, job.shown, sizeof shot->shown);
+    // A request that waited for a picture is replaced, unanswered.
+    ui_shot = UiShot{true, id, tcp_client_serial()};
     game_window.ui_shot_id = id;
-    std::memcpy(game_window.ui_shot_path, job.shown, sizeof game_window.ui_shot_path);
+    std::memcpy(game_window.ui_shot_path, path, sizeof game_window.ui_shot_path);
 }
 
 void cmd_read_ram(void*, i32 id, const char* line) {
@@ -722,9 +591,10 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
         tcp_reply_error(id, kUsage);
         return;
     }
-    TcpFileJob job{};
-    if (!write_path(id, line, kUsage, &job)) return;
-    // The text is made here, from the ring as it is now, and written by the worker.
+    char path[kPathSize];
+    if (!write_path(id, line, kUsage, path)) return;
+    // The text is made in memory and written whole, so that a failed write
+    // leaves the old file as it was.
     char* text = nullptr;
     size_t size = 0;
     FILE* f = open_memstream(&text, &size);
@@ -734,19 +604,17 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
     }
     cyc_event_ring_dump(f, static_cast<u32>(cyc_clamp<i64>(first, 0, 0xFFFFFFFF)),
                         last < 0 ? 0xFFFFFFFFu : static_cast<u32>(cyc_clamp<i64>(last, 0, 0xFFFFFFFF)));
-    const bool ok = std::fclose(f) == 0 && text && size <= TCP_FILE_LIMIT;
-    if (ok) job.bytes.assign(text, text + size);
+    const bool written = std::fclose(f) == 0 && text && tcp_file_write(path, text, size);
     std::free(text);
-    job.kind = TCP_FILE_WRITE;
-    if (!ok)
+    if (written)
+        tcp_reply_ok(id, nullptr);
+    else
         tcp_reply_error(id, kCannotWrite);
-    else if (!queue_file_job(&job, id, dump_written))
-        tcp_reply_error(id, "ring_dump: too many files being written");
 }
 
 void cmd_save_state(void*, i32 id, const char* line) {
-    TcpFileJob job{};
-    if (!write_path(id, line, "save_state: path", &job)) return;
+    char path[kPathSize];
+    if (!write_path(id, line, "save_state: path", path)) return;
     char message[256] = "";
     u8* data = nullptr;
     size_t size = 0;
@@ -755,31 +623,37 @@ void cmd_save_state(void*, i32 id, const char* line) {
         return;
     }
     const bool fits = size <= TCP_FILE_LIMIT;
-    if (fits) job.bytes.assign(data, data + size);
+    const bool written = fits && tcp_file_write(path, data, size);
     std::free(data);
-    if (!fits) {
+    if (!fits)
         tcp_reply_error(id, "save_state: larger than 64 MiB");
-        return;
-    }
-    job.kind = TCP_FILE_WRITE;
-    if (!queue_file_job(&job, id, state_written)) tcp_reply_error(id, "save_state: too many files being written");
+    else if (!written)
+        tcp_reply_error(id, "cannot write the save state file");
+    else
+        reply_frame(id);
 }
 
 void cmd_load_state(void*, i32 id, const char* line) {
-    TcpFileJob job{};
-    if (!tcp_json_string(line, "path", job.path, sizeof job.path) || !job.path[0]) {
+    char path[kPathSize];
+    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
         tcp_reply_error(id, "load_state: path");
         return;
     }
-    // What cannot be a save state is refused now; the reading is the worker's.
-    char why[TCP_FILE_MESSAGE_SIZE];
-    if (!tcp_file_read_target(job.path, why, sizeof why)) {
-        tcp_reply_error(id, why);
+    // What cannot be a save state is refused before anything is read; the
+    // reader then takes the header before the rest.
+    char message[256] = "";
+    std::vector<u8> bytes;
+    if (!tcp_file_read_target(path, message, sizeof message) ||
+        !state_read_save_state(path, bytes, TCP_FILE_LIMIT, message, sizeof message) ||
+        !cyc_state_load(bytes.data(), bytes.size(), message, sizeof message)) {
+        tcp_reply_error(id, message[0] ? message : "load_state: not loaded");
         return;
     }
-    std::memcpy(job.shown, job.path, sizeof job.path);
-    job.kind = TCP_FILE_READ;
-    if (!queue_file_job(&job, id, state_read)) tcp_reply_error(id, "load_state: too many files being read");
+    game_window.frame = cyc_event_ring.frame;
+    game_module_state_loaded();
+    rewind_clear_history();
+    window_sound_clear();
+    reply_frame(id);
 }
 
 void cmd_video(void*, i32 id, const char* line) {
@@ -824,27 +698,14 @@ void cmd_video(void*, i32 id, const char* line) {
 
 void cmd_window_size(void*, i32 id, const char* line) {
     i64 w, h;
-    if (!tcp_json_int(line, "w", &w) || !tcp_json_int(line, "h", &h) || w < 64 || w > kWindowMaxWidth || h < 60 ||
-        h > kWindowMaxHeight) {
+    if (!tcp_json_int(line, "w", &w) || !tcp_json_int(line, "h", &h) || w < 64 || w > kWindowMaxSide || h < 60 ||
+        h > kWindowMaxSide) {
         tcp_reply_error(id, "window_size: w, h");
         return;
     }
-    // No larger than the display the window is on: a window past it only costs
-    // frames and memory that nobody sees.
-    SDL_Rect display{};
-    if (game_window.window) {
-        const int index = SDL_GetWindowDisplayIndex(game_window.window);
-        if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0) {
-            if (display.w >= 64 && w > display.w) w = display.w;
-            if (display.h >= 60 && h > display.h) h = display.h;
-        }
-        SDL_SetWindowSize(game_window.window, static_cast<int>(w), static_cast<int>(h));
-    }
-    TcpText f;
-    tcp_text_init(&f);
-    tcp_text_addf(&f, "\"w\":%d,\"h\":%d", static_cast<int>(w), static_cast<int>(h));
-    tcp_reply_text(id, &f);
-    tcp_text_free(&f);
+    // In fit mode the presenter follows the new drawable through the window's resize handling.
+    if (game_window.window) SDL_SetWindowSize(game_window.window, static_cast<int>(w), static_cast<int>(h));
+    tcp_reply_ok(id, nullptr);
 }
 
 void cmd_mod_stats(void*, i32 id, const char*) {
@@ -909,7 +770,6 @@ bool file_exists(const char* path) {
 }  // namespace
 
 void tcp_register_window_commands() {
-    tcp_set_poll_work(finish_hle_writes);
     tcp_register("ping", "liveness; the frame counter", cmd_ping);
     tcp_register("zapper", "aim x/y, trigger, mouse true; optional window_x/window_y", cmd_zapper);
     tcp_register("state", "frame, menu, drive, toast, HLE, disk save, bindings, build", cmd_state);
@@ -960,58 +820,32 @@ void tcp_window_start() {
 }
 
 void tcp_window_drawn() {
-    u32* pixels = nullptr;
+    if (!ui_shot.pending) return;
+    // A client that left took its request with it.
+    if (tcp_client_serial() != ui_shot.client) {
+        tcp_window_reset();
+        return;
+    }
+    // The read-back and the write stall the frame loop: they count in the
+    // port's budget, and wait for a later picture while that is spent.
+    if (!tcp_poll_budget_left()) return;
+    const auto started = std::chrono::steady_clock::now();
+    SDL_ClearError();
     int w = 0, h = 0;
-    bool read = false;
-    for (UiShot& shot : ui_shots) {
-        if (!shot.pending) continue;
-        // A client that left took its request with it.
-        if (!tcp_client_connected(shot.client)) {
-            shot.pending = false;
-            continue;
-        }
-        if (!read) {
-            // The read-back stalls the frame loop: it counts in the port's
-            // budget, and waits for a later picture while that is spent.
-            if (!tcp_poll_budget_left()) return;
-            read = true;
-            SDL_ClearError();
-            const auto started = std::chrono::steady_clock::now();
-            pixels = read_output(&w, &h);
-            tcp_charge_poll(static_cast<u64>(
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-                    .count()));
-        }
-        if (!pixels) {
-            const char* error = SDL_GetError();
-            tcp_late_begin(shot.client);
-            tcp_reply_error(shot.id, error && *error ? error : "screenshot: the picture could not be read");
-            tcp_late_end();
-            shot.pending = false;
-            continue;
-        }
-        TcpFileJob job{};
-        job.kind = TCP_FILE_PNG;
-        job.client = shot.client;
-        job.id = shot.id;
-        job.frame = game_window.frame;
-        job.width = w;
-        job.height = h;
-        job.done = picture_written;
-        std::memcpy(job.path, shot.path, sizeof job.path);
-        std::memcpy(job.shown, shot.shown, sizeof job.shown);
-        job.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
-        // With the worker full the request waits for a later picture.
-        if (tcp_file_submit(&job)) shot.pending = false;
+    u32* pixels = read_output(&w, &h);
+    if (pixels) {
+        write_shot(ui_shot.id, game_window.ui_shot_path, pixels, w, h);
+    } else {
+        const char* error = SDL_GetError();
+        tcp_reply_error(ui_shot.id, error && *error ? error : "screenshot: the picture could not be read");
     }
     std::free(pixels);
-    bool any = false;
-    for (const UiShot& shot : ui_shots) any = any || shot.pending;
-    if (!any) game_window.ui_shot_id = -1;
+    tcp_window_reset();
+    tcp_charge_poll(static_cast<u64>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count()));
 }
 
 void tcp_window_reset() {
-    for (HleWrite& w : hle_writes) w = HleWrite{};
-    for (UiShot& shot : ui_shots) shot = UiShot{};
+    ui_shot = UiShot{};
     game_window.ui_shot_id = -1;
 }

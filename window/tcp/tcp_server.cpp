@@ -1,10 +1,9 @@
-// The control port's server: one listener on 127.0.0.1 and up to eight clients
-// of the game's own user, read a line at a time from the window's frame loop,
-// each complete line handed to the first command of its name. A poll spends a
-// bounded time and takes a bounded number of bytes, so no traffic slows the
-// game; replies wait in a bounded buffer per client that every poll flushes,
-// and a client that stalls gives its place up to one of the same user that
-// waits. Connections of other users are closed as they arrive.
+// The control port's server: one listener on 127.0.0.1 and one client at a
+// time, of the game's own user, read a line at a time from the window's frame
+// loop, each complete line handed to the first command of its name. A poll
+// spends a bounded time and takes a bounded number of bytes, so no traffic
+// slows the game; replies wait in a bounded buffer that every poll flushes.
+// Connections of other users are closed as they are taken from the backlog.
 #include "window/tcp/tcp_server.h"
 
 #include <arpa/inet.h>
@@ -15,47 +14,31 @@
 
 #include <strings.h>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "window/tcp/tcp_files.h"
-
 namespace {
 
 constexpr int kCloseFlushMs = 1000;  // what a last reply may take at shutdown
-constexpr size_t kInSize = TCP_CLIENT_POLL_BYTES;
+constexpr size_t kReadSize = 2048;   // one read from the client
 constexpr size_t kFlushAt = 64 * 1024;
-
-struct TcpClient {
-    int fd;
-    u64 serial;
-    char line[TCP_LINE_SIZE];
-    int length;
-    bool too_long;     // the current line has lost characters
-    char in[kInSize];  // bytes received and not yet taken into lines
-    size_t in_start, in_end;
-    char* pending;  // replies not yet taken by the socket
-    size_t pending_length;
-    size_t pending_capacity;
-    u64 last_request_ms;  // last complete request (or accept, or late reply)
-    u64 last_taken_ms;    // last time the socket took reply bytes (or none waited)
-    bool held;            // a reply is owed: further requests wait
-    bool ended;           // the peer sent its last byte
-};
 
 struct TcpServer {
     int listener = -1;
     int port = 0;
-    TcpClient clients[TCP_MAX_CLIENTS];
-    int current = -1;    // the client replies go to
-    int next_first = 0;  // the client served first in the next poll
-    // Connections of the game's own user taken from the backlog while every
-    // place was taken, oldest first: only these count as waiting.
-    int waiting[TCP_LISTEN_BACKLOG];
-    int waiting_count = 0;
+    int client = -1;
+    u64 serial = 0;  // of the client; counts accepted clients
+    char line[TCP_LINE_SIZE];
+    int length = 0;
+    bool too_long = false;  // the current line has lost characters
+    char in[kReadSize];     // bytes received and not yet taken into lines
+    size_t in_start = 0, in_end = 0;
+    bool ended = false;       // the peer sent its last byte
+    char* pending = nullptr;  // replies not yet taken by the socket
+    size_t pending_length = 0;
+    size_t pending_capacity = 0;
     // Refusals since the last line said about them, and when that line was.
     u64 refused_unsaid = 0;
     u64 refusal_said_ms = 0;
@@ -64,12 +47,11 @@ struct TcpServer {
 
 TcpServer server;
 bool in_poll = false;
-u64 client_serial = 0;
 TcpCommand commands[TCP_MAX_COMMANDS];
 int command_count = 0;
-void (*poll_work)() = nullptr;
-// Time the frame loop spent for the port outside its polls (reading a drawn
-// picture back for a screenshot): the polls that follow pay it from their budget.
+// Time the port took beyond its polls' budgets (a command that crossed it, a
+// drawn picture read back and written for a screenshot): the polls that follow
+// pay it from their budget.
 u64 poll_debt_us = 0;
 
 u64 now_us() {
@@ -80,70 +62,61 @@ u64 now_us() {
 
 u64 now_ms() { return now_us() / 1000u; }
 
-void clear_client(TcpClient& c) {
-    c.fd = -1;
-    c.length = 0;
-    c.too_long = false;
-    c.in_start = c.in_end = 0;
-    c.pending_length = 0;
-    c.held = false;
-    c.ended = false;
-}
-
-void close_client(TcpClient& c) {
-    if (c.fd >= 0) close(c.fd);
-    clear_client(c);
+void close_client() {
+    if (server.client >= 0) close(server.client);
+    server.client = -1;
+    server.length = 0;
+    server.too_long = false;
+    server.in_start = server.in_end = 0;
+    server.ended = false;
+    server.pending_length = 0;
 }
 
 // Sends what the socket takes now; false when the client was lost.
-bool flush_pending(TcpClient& c) {
+bool flush_pending() {
     size_t sent = 0;
-    while (sent < c.pending_length) {
-        const ssize_t n = send(c.fd, c.pending + sent, c.pending_length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < server.pending_length) {
+        const ssize_t n =
+            send(server.client, server.pending + sent, server.pending_length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close_client(c);
+        close_client();
         return false;
     }
     if (sent) {
-        std::memmove(c.pending, c.pending + sent, c.pending_length - sent);
-        c.pending_length -= sent;
-        c.last_taken_ms = now_ms();
+        std::memmove(server.pending, server.pending + sent, server.pending_length - sent);
+        server.pending_length -= sent;
     }
     return true;
 }
 
-// Queues a whole reply line for the current client and sends what its socket takes.
+// Queues a whole reply line for the client and sends what its socket takes.
 void send_line(const char* text, size_t length) {
-    if (server.current < 0) return;
-    TcpClient& c = server.clients[server.current];
-    if (c.fd < 0) return;
-    const size_t need = c.pending_length + length + 1;
+    if (server.client < 0) return;
+    const size_t need = server.pending_length + length + 1;
     if (need > TCP_PENDING_LIMIT) {
         std::fprintf(stderr, "[cyc tcp] client dropped: it left more than %zu bytes of replies unread\n",
                      TCP_PENDING_LIMIT);
-        close_client(c);
+        close_client();
         return;
     }
-    if (need > c.pending_capacity) {
-        size_t cap = c.pending_capacity ? c.pending_capacity : 4096;
+    if (need > server.pending_capacity) {
+        size_t cap = server.pending_capacity ? server.pending_capacity : 4096;
         while (cap < need) cap *= 2;
-        auto* grown = static_cast<char*>(std::realloc(c.pending, cap));
+        auto* grown = static_cast<char*>(std::realloc(server.pending, cap));
         if (!grown) return;  // no memory: this reply is lost, the server goes on
-        c.pending = grown;
-        c.pending_capacity = cap;
+        server.pending = grown;
+        server.pending_capacity = cap;
     }
-    if (c.pending_length == 0) c.last_taken_ms = now_ms();
-    std::memcpy(c.pending + c.pending_length, text, length);
-    c.pending[c.pending_length + length] = '\n';
-    c.pending_length = need;
-    // Within a poll the replies leave together after the client's turn, unless
-    // they pile up.
-    if (!in_poll || c.pending_length >= kFlushAt) flush_pending(c);
+    std::memcpy(server.pending + server.pending_length, text, length);
+    server.pending[server.pending_length + length] = '\n';
+    server.pending_length = need;
+    // Within a poll the replies leave together at its end, unless they pile up.
+    if (!in_poll || server.pending_length >= kFlushAt) flush_pending();
 }
 
 // A browser page may send requests to any local port; its requests start with
@@ -156,19 +129,18 @@ bool looks_like_http(const char* line) {
     return strncasecmp(line, "Host:", 5) == 0;
 }
 
-void handle_line(TcpClient& c) {
-    char* line = c.line;
-    int n = c.length;
-    const bool too_long = c.too_long;
-    c.length = 0;
-    c.too_long = false;
+void handle_line() {
+    char* line = server.line;
+    int n = server.length;
+    const bool too_long = server.too_long;
+    server.length = 0;
+    server.too_long = false;
     line[n] = 0;
     if (looks_like_http(line)) {
         std::fprintf(stderr, "[cyc tcp] a client spoke HTTP; it was dropped unanswered\n");
-        close_client(c);
+        close_client();
         return;
     }
-    c.last_request_ms = now_ms();
     if (too_long) {
         tcp_reply_error(0, "request line too long");
         return;
@@ -184,18 +156,10 @@ void handle_line(TcpClient& c) {
         // A bare line such as help is a request too; a longer one names nothing.
         std::memcpy(name, line, static_cast<size_t>(n) + 1);
     }
-    // An id is one 32-bit number as the replies print it; a number past that
-    // (4294967297, 1e400, 2.5) is refused, never answered under another id.
+    // The id as the replies print it: the number's low 32 bits, 0 without one.
     i64 id = 0;
-    const char* id_value = tcp_json_find(line, "id");
-    const bool numeric = id_value && (*id_value == '-' || (*id_value >= '0' && *id_value <= '9'));
-    const bool whole = tcp_json_int(line, "id", &id);
-    if (!whole) id = 0;
-    if ((numeric && !whole) || id < INT32_MIN || id > INT32_MAX) {
-        tcp_reply_error(0, "id: a whole number from -2147483648 to 2147483647");
-        return;
-    }
-    const i32 id32 = static_cast<i32>(id);
+    if (!tcp_json_int(line, "id", &id)) id = 0;
+    const i32 id32 = static_cast<i32>(static_cast<u32>(static_cast<u64>(id)));
     for (int i = 0; i < command_count; ++i) {
         if (name[0] && std::strcmp(commands[i].name, name) == 0) {
             if (commands[i].handler) commands[i].handler(commands[i].ctx, id32, line);
@@ -206,62 +170,45 @@ void handle_line(TcpClient& c) {
 }
 
 // Takes the buffered bytes into lines and runs each complete one, until the
-// buffer is empty, the client waits for a reply owed, or the poll's time is
-// spent; false when the time is spent.
-bool take_lines(TcpClient& c, u64 deadline_us) {
-    while (c.fd >= 0 && !c.held && c.in_start < c.in_end) {
-        const char ch = c.in[c.in_start++];
+// buffer is empty or the poll's time is spent; false when the time is spent.
+bool take_lines(u64 deadline_us) {
+    while (server.client >= 0 && server.in_start < server.in_end) {
+        const char ch = server.in[server.in_start++];
         if (ch == '\n') {
-            handle_line(c);
+            handle_line();
             if (now_us() >= deadline_us) return false;
-        } else if (c.length < TCP_LINE_SIZE - 1) {
-            c.line[c.length++] = ch;
+        } else if (server.length < TCP_LINE_SIZE - 1) {
+            server.line[server.length++] = ch;
         } else {
-            c.too_long = true;
+            server.too_long = true;
         }
     }
     return true;
 }
 
-// One client's share of a poll: at most `budget` bytes read and taken.
-// Returns the bytes read; *out_of_time when the poll's time is spent.
-size_t serve_client(int index, size_t budget, u64 deadline_us, bool* out_of_time) {
-    TcpClient& c = server.clients[index];
-    server.current = index;
+// Reads and runs the client's requests within the poll's bytes and time.
+void serve_client(u64 deadline_us) {
     size_t read_now = 0;
-    *out_of_time = false;
     for (;;) {
-        if (!take_lines(c, deadline_us)) {
-            *out_of_time = true;
-            break;
-        }
-        if (c.fd < 0 || c.held || c.ended || read_now >= budget) break;
-        size_t room = budget - read_now;
-        if (room > kInSize) room = kInSize;
-        const ssize_t n = recv(c.fd, c.in, room, MSG_DONTWAIT);
+        if (!take_lines(deadline_us)) break;
+        if (server.client < 0 || server.ended || read_now >= TCP_POLL_BYTES) break;
+        size_t room = TCP_POLL_BYTES - read_now;
+        if (room > kReadSize) room = kReadSize;
+        const ssize_t n = recv(server.client, server.in, room, MSG_DONTWAIT);
         if (n > 0) {
-            c.in_start = 0;
-            c.in_end = static_cast<size_t>(n);
+            server.in_start = 0;
+            server.in_end = static_cast<size_t>(n);
             read_now += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n == 0) {
-            c.ended = true;  // the requests that came before the end are still answered
+            server.ended = true;  // the requests that came before the end are still answered
             break;
         }
-        close_client(c);  // a failed read
+        close_client();  // a failed read
     }
-    if (c.fd >= 0 && c.pending_length) flush_pending(c);
-    server.current = -1;
-    return read_now;
-}
-
-int free_place() {
-    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
-        if (server.clients[i].fd < 0) return i;
-    return -1;
 }
 
 // A refusal is said in full the first time; those that follow within a second
@@ -298,135 +245,24 @@ void refuse(long owner) {
     server.refusal_said_ms = now;
 }
 
-void seat(int place, int fd) {
-    TcpClient& c = server.clients[place];
-    clear_client(c);
-    c.fd = fd;
-    c.serial = ++client_serial;
-    c.last_request_ms = c.last_taken_ms = now_ms();
-}
-
-// Every connection is taken from the backlog and its owner checked before it
-// counts for anything: another user's is closed at once; the game user's
-// takes a free place, or waits in the server's own queue when none is free.
-void accept_clients() {
-    // Those that waited take the places that came free, in order.
-    while (server.waiting_count > 0) {
-        const int place = free_place();
-        if (place < 0) break;
-        seat(place, server.waiting[0]);
-        --server.waiting_count;
-        std::memmove(server.waiting, server.waiting + 1, sizeof(int) * static_cast<size_t>(server.waiting_count));
+// One connection from the backlog, as one client at a time needs: its owner
+// is checked before it counts for anything, and another user's is closed at
+// once. A flood of connections thus costs a poll one accept and one lookup.
+void accept_client() {
+    const int fd = accept4(server.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const long owner = tcp_peer_owner(fd);
+    if (owner != static_cast<long>(geteuid())) {
+        close(fd);
+        refuse(owner);
+        return;
     }
-    // A bounded number a poll: a connect flood costs each frame a few owner checks.
-    for (int tries = 0; tries < TCP_ACCEPTS_PER_POLL; ++tries) {
-        if (server.waiting_count >= TCP_LISTEN_BACKLOG) break;  // the rest stay in the kernel's backlog
-        const int fd = accept4(server.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) break;
-        const long owner = tcp_peer_owner(fd);
-        if (owner != static_cast<long>(geteuid())) {
-            close(fd);
-            refuse(owner);
-            continue;
-        }
-        const int place = free_place();
-        if (place >= 0)
-            seat(place, fd);
-        else
-            server.waiting[server.waiting_count++] = fd;
-    }
-    say_refusals(now_ms());
-}
-
-// Ends what is over: a client whose peer finished and that has nothing more to
-// take or to answer, and, while a new client waits for a place, one that sent
-// no request or took no reply for TCP_STALL_MS.
-void end_finished_and_stalled() {
-    const bool waiting = server.waiting_count > 0 && free_place() < 0;
-    const u64 now = now_ms();
-    for (TcpClient& c : server.clients) {
-        if (c.fd < 0) continue;
-        if (c.ended && !c.held && c.in_start >= c.in_end) {
-            if (c.pending_length == 0 || now - c.last_taken_ms > static_cast<u64>(TCP_STALL_MS)) close_client(c);
-            continue;
-        }
-        if (!waiting) continue;
-        if (c.pending_length && now - c.last_taken_ms > static_cast<u64>(TCP_STALL_MS)) {
-            std::fprintf(stderr, "[cyc tcp] client dropped: it took no reply for %d s while another client waited\n",
-                         TCP_STALL_MS / 1000);
-            close_client(c);
-        } else if (!c.held && now - c.last_request_ms > static_cast<u64>(TCP_STALL_MS)) {
-            std::fprintf(stderr, "[cyc tcp] client dropped: it sent no request for %d s while another client waited\n",
-                         TCP_STALL_MS / 1000);
-            close_client(c);
-        }
-    }
-}
-
-int find_client(u64 serial) {
-    if (!serial) return -1;
-    for (int i = 0; i < TCP_MAX_CLIENTS; ++i)
-        if (server.clients[i].fd >= 0 && server.clients[i].serial == serial) return i;
-    return -1;
-}
-
-// Late replies nest inside a poll (file work delivered there): the client
-// before is restored at the end.
-int late_saved = -1;
-
-// An address and port as the kernel's tables print them: the four bytes of an
-// IPv4 address as one native-order word, an IPv6 address as four such words.
-void table_address(const sockaddr_in& a, bool v6, char* out, size_t size) {
-    // The IPv4-mapped form ::ffff:a.b.c.d: bytes 10 and 11 are 0xFF.
-    if (v6)
-        std::snprintf(out, size, "0000000000000000%08X%08X:%04X", static_cast<unsigned>(htonl(0x0000FFFFu)),
-                      static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
-    else
-        std::snprintf(out, size, "%08X:%04X", static_cast<unsigned>(a.sin_addr.s_addr), ntohs(a.sin_port));
-}
-
-// The owner and inode of the table's entry from `local` to `remote`; false when none.
-bool find_entry(const char* table, const char* local, const char* remote, unsigned long* uid, unsigned long* inode) {
-    FILE* f = std::fopen(table, "re");
-    if (!f) return false;
-    char row[512];
-    bool found = false;
-    while (!found && std::fgets(row, sizeof row, f)) {
-        char l[64], r[64];
-        unsigned long u = 0, i = 0;
-        if (std::sscanf(row, " %*u: %63s %63s %*x %*x:%*x %*x:%*x %*x %lu %*d %lu", l, r, &u, &i) != 4) continue;
-        if (strcasecmp(l, local) == 0 && strcasecmp(r, remote) == 0) {
-            *uid = u;
-            *inode = i;
-            found = true;
-        }
-    }
-    std::fclose(f);
-    return found;
+    close_client();
+    server.client = fd;
+    ++server.serial;
 }
 
 }  // namespace
-
-long tcp_peer_owner(int fd, const char* const* tables) {
-    static const char* const kernel[] = {"/proc/net/tcp", "/proc/net/tcp6"};
-    const char* const* paths = tables ? tables : kernel;
-    sockaddr_in peer{}, self{};
-    socklen_t peer_size = sizeof peer, self_size = sizeof self;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_size) != 0 || peer.sin_family != AF_INET ||
-        self.sin_family != AF_INET)
-        return -1;
-    for (int v6 = 0; v6 < 2; ++v6) {
-        char local[64], remote[64];
-        table_address(peer, v6 != 0, local, sizeof local);
-        table_address(self, v6 != 0, remote, sizeof remote);
-        unsigned long uid = 0, inode = 0;
-        if (!find_entry(paths[v6], local, remote, &uid, &inode)) continue;
-        // A socket whose program closed it lingers with no inode and user 0.
-        return inode ? static_cast<long>(uid) : -1;
-    }
-    return -1;
-}
 
 void tcp_register(const char* name, const char* summary, TcpHandler handler, void* ctx) {
     if (!name || !handler) return;
@@ -447,11 +283,11 @@ bool tcp_listen(int port) {
     address.sin_port = htons(static_cast<u16>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, TCP_LISTEN_BACKLOG) != 0) {
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
         close(fd);
         return false;
     }
-    for (TcpClient& c : server.clients) clear_client(c);
+    close_client();
     server.listener = fd;
     server.port = port;
     bool have_help = false;
@@ -464,72 +300,55 @@ int tcp_port() { return server.listener >= 0 ? server.port : 0; }
 
 void tcp_poll() {
     if (server.listener < 0) return;
-    u64 budget = TCP_POLL_BUDGET_US;
-    const u64 paid = poll_debt_us < budget ? poll_debt_us : budget;
-    poll_debt_us -= paid;
-    budget -= paid;
-    // With the budget spent each client still has one request run.
-    const u64 deadline = now_us() + budget;
-    in_poll = true;
-    tcp_files_finish();
-    if (poll_work) poll_work();
-    for (TcpClient& c : server.clients)
-        if (c.fd >= 0 && c.pending_length) flush_pending(c);
-    accept_clients();
-    // Clients take turns at being served first, each to its share of the bytes.
-    size_t bytes = 0;
-    const int first = server.next_first;
-    server.next_first = (first + 1) % TCP_MAX_CLIENTS;
-    for (int k = 0; k < TCP_MAX_CLIENTS && bytes < TCP_POLL_BYTES; ++k) {
-        const int i = (first + k) % TCP_MAX_CLIENTS;
-        if (server.clients[i].fd < 0) continue;
-        size_t share = TCP_POLL_BYTES - bytes;
-        if (share > TCP_CLIENT_POLL_BYTES) share = TCP_CLIENT_POLL_BYTES;
-        bool out_of_time = false;
-        bytes += serve_client(i, share, deadline, &out_of_time);
-        if (out_of_time) break;
+    if (server.client >= 0 && server.pending_length) flush_pending();
+    // Time the port took beyond its budget, in earlier polls or outside them,
+    // is paid first: a poll whose whole budget it takes runs nothing, so that
+    // slow commands (a file written and synced) leave the frame loop its pace.
+    if (poll_debt_us >= static_cast<u64>(TCP_POLL_BUDGET_US)) {
+        poll_debt_us -= TCP_POLL_BUDGET_US;
+        return;
     }
-    for (TcpClient& c : server.clients)
-        if (c.fd >= 0 && c.pending_length) flush_pending(c);
+    const u64 budget = TCP_POLL_BUDGET_US - poll_debt_us;
+    poll_debt_us = 0;
+    // The owner check of a new connection is paid from the budget too; the
+    // request that crosses it completes.
+    const u64 started = now_us();
+    const u64 deadline = started + budget;
+    in_poll = true;
+    if (server.client < 0) accept_client();
+    if (server.client >= 0) serve_client(deadline);
+    if (server.client >= 0 && server.pending_length) flush_pending();
     in_poll = false;
-    end_finished_and_stalled();
+    // A client that ended its side is closed once its requests are answered;
+    // the next poll takes the next connection.
+    if (server.client >= 0 && server.ended && server.in_start >= server.in_end) close_client();
+    say_refusals(now_ms());
+    const u64 spent = now_us() - started;
+    if (spent > budget) poll_debt_us += spent - budget;
 }
 
 void tcp_close() {
-    // File work still running is finished and answered.
-    tcp_files_stop();
     // The last replies (quit's among them) still reach a client that reads.
-    for (int waited = 0; waited < kCloseFlushMs; waited += 50) {
-        bool left = false;
-        for (TcpClient& c : server.clients)
-            if (c.fd >= 0 && c.pending_length && flush_pending(c) && c.pending_length) left = true;
-        if (!left) break;
+    for (int waited = 0; waited < kCloseFlushMs && server.client >= 0 && server.pending_length; waited += 50) {
+        if (!flush_pending() || !server.pending_length) break;
         poll(nullptr, 0, 50);
     }
-    for (TcpClient& c : server.clients) close_client(c);
-    for (int i = 0; i < server.waiting_count; ++i) close(server.waiting[i]);
-    server.waiting_count = 0;
+    close_client();
     say_refused_count();
     server.refusal_said = false;
     if (server.listener >= 0) close(server.listener);
     server.listener = -1;
     server.port = 0;
-    server.current = -1;
 }
 
 void tcp_reset() {
     tcp_close();
-    for (TcpClient& c : server.clients) {
-        std::free(c.pending);
-        c.pending = nullptr;
-        c.pending_capacity = 0;
-    }
+    std::free(server.pending);
+    server.pending = nullptr;
+    server.pending_capacity = 0;
     command_count = 0;
-    poll_work = nullptr;
     poll_debt_us = 0;
 }
-
-void tcp_set_poll_work(void (*work)()) { poll_work = work; }
 
 void tcp_charge_poll(u64 us) { poll_debt_us += us; }
 
@@ -537,35 +356,7 @@ bool tcp_poll_budget_left() { return poll_debt_us < static_cast<u64>(TCP_POLL_BU
 
 int tcp_command_count() { return command_count; }
 
-u64 tcp_client_serial() {
-    if (server.current < 0) return 0;
-    const TcpClient& c = server.clients[server.current];
-    return c.fd >= 0 ? c.serial : 0;
-}
-
-bool tcp_client_connected(u64 serial) { return find_client(serial) >= 0; }
-
-void tcp_hold_client() {
-    if (server.current >= 0) server.clients[server.current].held = true;
-}
-
-void tcp_release_client(u64 serial) {
-    const int i = find_client(serial);
-    if (i < 0) return;
-    server.clients[i].held = false;
-    server.clients[i].last_request_ms = now_ms();
-}
-
-bool tcp_late_begin(u64 serial) {
-    late_saved = server.current;
-    server.current = find_client(serial);
-    return server.current >= 0;
-}
-
-void tcp_late_end() {
-    server.current = late_saved;
-    late_saved = -1;
-}
+u64 tcp_client_serial() { return server.client >= 0 ? server.serial : 0; }
 
 const TcpCommand* tcp_command(int index) { return index >= 0 && index < command_count ? &commands[index] : nullptr; }
 

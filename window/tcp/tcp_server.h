@@ -1,7 +1,7 @@
 // The control port: a line server on the loopback address that the window
 // polls once per frame, the table of commands it serves, its replies, and the
-// small JSON readers and writers the commands use. Only the user who runs the
-// game is served, several clients at once, within a budget per poll.
+// small JSON readers and writers the commands use. One client is served at a
+// time, only of the user who runs the game, within a budget per poll.
 #pragma once
 #include <cstddef>
 
@@ -14,18 +14,13 @@ constexpr int TCP_NAME_SIZE = 64;    // a command name holds at most 63 characte
 // is dropped so that the game never waits on it.
 constexpr size_t TCP_PENDING_LIMIT = 256 * 1024;
 constexpr int TCP_DEFAULT_DEBUG_PORT = 4370;
-constexpr int TCP_MAX_CLIENTS = 8;       // served at once, each with its own buffers
-constexpr int TCP_LISTEN_BACKLOG = 16;   // connections the kernel keeps, and the game user's that wait for a place
-constexpr int TCP_ACCEPTS_PER_POLL = 8;  // connections taken from the backlog and checked in one poll
-// A client that sent no request, or left its replies untaken, this long gives
-// its place up to a client that waits for one.
-constexpr int TCP_STALL_MS = 3000;
-// What one poll spends at most: commands are run until this much time has gone
-// (the command that crosses it completes), and no more bytes are taken from
-// the clients than these; the rest waits for the next poll.
+// What one poll spends at most: the owner check of a new connection and the
+// commands are run until this much time has gone (the command that crosses it
+// completes, and what it took beyond is paid by the polls that follow), and
+// no more bytes are taken from the client than these; the rest waits for the
+// next poll.
 constexpr int TCP_POLL_BUDGET_US = 4000;
-constexpr size_t TCP_POLL_BYTES = 64 * 1024;
-constexpr size_t TCP_CLIENT_POLL_BYTES = 16 * 1024;
+constexpr size_t TCP_POLL_BYTES = 16 * 1024;
 
 // A handler receives its row's context, the request id and the whole request
 // line and sends exactly one reply itself (or none, for a reply it completes
@@ -42,52 +37,40 @@ struct TcpCommand {
 // Appends a row; a full table drops it with a message on stderr, a null
 // handler is not taken.
 void tcp_register(const char* name, const char* summary, TcpHandler handler, void* ctx = nullptr);
-// 127.0.0.1 only, non-blocking; adds "help" last. False when the socket
-// cannot be had (the listener stays closed).
+// 127.0.0.1 only, a backlog of one, non-blocking; adds "help" last. False when
+// the socket cannot be had (the listener stays closed).
 bool tcp_listen(int port);
 int tcp_port();
-// Takes new clients, refusing those of any other user than the game's own
-// (closed unanswered, said on stderr: the first in full, then at most a line
-// a second with the count), runs the requests that arrived within
-// the poll's budget, sends what replies the sockets take, delivers the file
-// work that finished and drops clients that stall while another waits.
+// Without a client, takes one connection from the backlog: another user's (or
+// one whose owner cannot be told) is closed unanswered and said on stderr (the
+// first in full, then at most a line a second with the count). Then runs the
+// client's requests that arrived, within the poll's budget, and sends what
+// replies its socket takes. Further connections wait in the backlog until the
+// client is gone. A poll whose budget was spent before it began only sends.
 void tcp_poll();
-// Finishes the file work, gives the last replies a moment to leave, closes.
+// Gives the last replies a moment to leave, closes.
 void tcp_close();
 // Forgets every command and closes (a fresh run in the same process, as the
 // tests make).
 void tcp_reset();
 int tcp_command_count();
-// Work each poll does first, as the file work is delivered: answers that
-// waited on other threads (null for none; tcp_reset forgets it).
-void tcp_set_poll_work(void (*work)());
 // Work for the port done on the frame loop outside a poll (a screenshot's
-// read-back) is charged to the polls that follow, which run that much less;
-// no budget is left while the charge is at least one poll's.
+// read-back and write) is charged to the polls that follow, which run that
+// much less; no budget is left while the charge is at least one poll's, and
+// such a poll runs nothing.
 void tcp_charge_poll(u64 us);
 bool tcp_poll_budget_left();
-// The client whose request is being handled (or whom tcp_late_begin chose):
-// a number counting accepted clients, never reused; 0 when there is none.
+// The connected client: a number counting accepted clients, never reused; 0
+// when there is none. A reply completed later goes to the client only while
+// this is still the one that asked.
 u64 tcp_client_serial();
-bool tcp_client_connected(u64 serial);
-// Called by a handler that answers later: the current client's further
-// requests wait until tcp_release_client, so its replies keep their order.
-void tcp_hold_client();
-void tcp_release_client(u64 serial);
-// Directs the replies that follow to the client `serial` (a request answered
-// later); false when it has gone, and replies go nowhere. tcp_late_end goes
-// back to the client before.
-bool tcp_late_begin(u64 serial);
-void tcp_late_end();
 const TcpCommand* tcp_command(int index);
 
-// The user that owns the socket at the far end of a loopback connection, from
-// the kernel's tables of TCP sockets (/proc/net/tcp, and /proc/net/tcp6 for a
-// peer that connected through an IPv6 socket): the entry whose local end is
-// the peer's address and whose remote end is ours. -1 when no entry matches or
-// the socket has no owner any more (its program closed it). `tables` replaces
-// the two paths (tests); null for the kernel's.
-long tcp_peer_owner(int fd, const char* const* tables = nullptr);
+// The user that owns the socket at the far end of a loopback connection, asked
+// of the kernel for that one socket (an IPv4 one, or an IPv6 one that reached
+// us at a mapped address). -1 when there is no such socket, its program closed
+// it, or the kernel cannot be asked.
+long tcp_peer_owner(int fd);
 
 // fields: JSON members without braces, inserted as they are; null or "" for none.
 void tcp_reply_ok(i32 id, const char* fields);
