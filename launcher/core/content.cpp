@@ -469,16 +469,11 @@ void zui_identify_content(LauncherModel* m, const char* path) {
         if (file_size > 0 && !is_disc_console(m)) {
             u8* data = nullptr;
             size_t size = 0;
-            bool too_large = false;
-            if (zui_read_whole_file(m->content_path, &data, &size, &too_large) && size > 0) {
+            if (zui_read_whole_file(m->content_path, &data, &size, nullptr) && size > 0) {
                 judge(m, data, size);
             } else {
                 m->verdict = CONTENT_UNREADABLE;
-                if (too_large)
-                    std::snprintf(m->identity_message, sizeof m->identity_message, "This file is too large to be a %s.",
-                                  noun_of(m));
-                else
-                    zui_copy_text(m->identity_message, sizeof m->identity_message, "This file could not be read.");
+                zui_copy_text(m->identity_message, sizeof m->identity_message, "This file could not be read.");
             }
             std::free(data);
         }

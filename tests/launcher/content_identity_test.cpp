@@ -224,7 +224,7 @@ TEST_F(ContentIdentity, FilesThatCannotBeJudged) {
     const Case cases[] = {
         {path("empty.nes"), "This file is empty.", "--"},
         {path("gone.nes"), "This file could not be opened. It may have been moved or deleted.", "--"},
-        {big, "This file is too large to be a ROM.", "1024.00 MB (8192 Mbit)"},
+        {big, "This file could not be read.", "1024.00 MB (8192 Mbit)"},
     };
     ZindelLauncherCGameDesc desc{};
     auto m = model(desc);
