@@ -609,7 +609,6 @@ int window_run(const char* title, int scale) {
             cyc_ui_open_state_panel(g.shortcut_pressed[SHORTCUT_REWIND] ? 1 : 0);
         }
         if (g.shortcut_pressed[SHORTCUT_SCREENSHOT]) window_shortcut_screenshot();
-        state_slots_collect();  // the save-state slots read since the last pass
         bool paused = window_overlay_pause();
         window_show_notices(now);
         if (window_focus_paused()) paused = true;
