@@ -724,6 +724,46 @@ bool keep_aside(const std::string& target, std::string* kept) {
     return false;
 }
 
+// The file work of a write: the user's file read, and written again with the
+// record's values put in, or set aside when it is no settings file.
+bool write_settings_file(const char* path, const std::string& fresh) {
+    // The file the user keeps, through its links.
+    std::string target;
+    if (!file_link_target(path, &target)) return false;
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    }
+    // A file that cannot be read may hold the user's settings: never replaced.
+    if (!S_ISREG(st.st_mode)) return false;
+    std::string old;
+    bool settings = static_cast<size_t>(st.st_size) <= kFileMax;
+    if (settings) {
+        bool missing = false;
+        size_t size = 0;
+        u8* bytes = file_read_whole(target.c_str(), &size, &missing);
+        if (!bytes) {
+            if (!missing) return false;
+            return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+        }
+        old.assign(reinterpret_cast<const char*>(bytes), size);
+        std::free(bytes);
+        settings = settings_text(old);
+    }
+    if (settings) {
+        const std::string text = merge_file(old, fresh, read_file_of(path));
+        return cyc_write_file_keeping(path, text.data(), text.size());
+    }
+    // Something else took the settings file's place: it is kept beside it,
+    // and a settings file written in its place.
+    std::string bad;
+    if (!keep_aside(target, &bad)) return false;
+    std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
+                 target.c_str(), bad.c_str());
+    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+}
+
 }  // namespace
 
 bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game) {
@@ -802,51 +842,7 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
     if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
     std::string fresh;
     if (!build_file(s, game, &fresh)) return false;
-    return config_ini_write_text(path, fresh);
-}
-
-bool config_ini_build(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* text) {
-    return s && text && build_file(s, game, text);
-}
-
-bool config_ini_write_text(const char* path, const std::string& fresh) {
-    if (!path || !*path) return false;
-    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
-    // The file the user keeps, through its links.
-    std::string target;
-    if (!file_link_target(path, &target)) return false;
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) return false;
-        return cyc_write_file_keeping(path, fresh.data(), fresh.size());
-    }
-    // A file that cannot be read may hold the user's settings: never replaced.
-    if (!S_ISREG(st.st_mode)) return false;
-    std::string old;
-    bool settings = static_cast<size_t>(st.st_size) <= kFileMax;
-    if (settings) {
-        bool missing = false;
-        size_t size = 0;
-        u8* bytes = file_read_whole(target.c_str(), &size, &missing);
-        if (!bytes) {
-            if (!missing) return false;
-            return cyc_write_file_keeping(path, fresh.data(), fresh.size());
-        }
-        old.assign(reinterpret_cast<const char*>(bytes), size);
-        std::free(bytes);
-        settings = settings_text(old);
-    }
-    if (settings) {
-        const std::string text = merge_file(old, fresh, read_file_of(path));
-        return cyc_write_file_keeping(path, text.data(), text.size());
-    }
-    // Something else took the settings file's place: it is kept beside it,
-    // and a settings file written in its place.
-    std::string bad;
-    if (!keep_aside(target, &bad)) return false;
-    std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
-                 target.c_str(), bad.c_str());
-    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    return write_settings_file(path, fresh);
 }
 
 void runtime_settings_keep_file(bool keep) {

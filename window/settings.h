@@ -3,7 +3,6 @@
 // the game module's and reaches it through GameConfigCallbacks.
 #pragma once
 #include <cstdio>
-#include <string>
 
 #include "core/types.h"
 #include "host/settings_table.h"
@@ -94,11 +93,6 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
 // True when the file was written whole and moved into place; on false the old
 // file is untouched. Refuses the file start-up could not read (see below).
 bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game);
-// config_ini_write in two halves: the text built from the settings (no file
-// work, on the frame loop), then the file's own work (reading the old file to
-// keep its comments, writing, syncing), which the settings writer runs off it.
-bool config_ini_build(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* text);
-bool config_ini_write_text(const char* path, const std::string& text);
 
 // Writes runtime_settings to the window's config path with the game's keys,
 // printing "cannot write the settings file %s\n" when that fails. Does nothing

@@ -7,19 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
-#include "window/settings_writer.h"
 #include "window/window.h"
 #include "window/window_entry.h"
 
@@ -242,69 +237,6 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
     EXPECT_TRUE(window_save_config());
     window_options_reset();
-}
-
-// The frame loop hands its settings writes over: none of the file work (the
-// write and its sync) runs on its thread, and what is handed over while a
-// write runs is written once, newest settings only.
-std::mutex gate_lock;
-std::condition_variable gate_opened;
-bool gate_open = false;
-std::vector<std::thread::id> write_threads;
-
-bool counted_write(const char* path, const std::string& text) {
-    {
-        std::unique_lock<std::mutex> held(gate_lock);
-        write_threads.push_back(std::this_thread::get_id());
-        gate_opened.wait_for(held, std::chrono::seconds(60), [] { return gate_open; });
-    }
-    return config_ini_write_text(path, text);
-}
-
-TEST(ConfigIniKeeps, SettingsWritesLeaveTheFrameLoopAndCoalesce) {
-    ScratchDir dir;
-    window_options_reset();
-    runtime_settings_reset(&runtime_settings);
-    const std::string path = dir.file("config.ini");
-    ASSERT_EQ(window_parse_option("--config", path.c_str()), 0);
-    write_threads.clear();
-    gate_open = false;
-    settings_writer_set_file_write(counted_write);
-    // The first write is held at its start; 256 changes pile up behind it.
-    runtime_settings.FastLoad = 0;
-    ASSERT_NE(settings_write_queue(nullptr), 0u);
-    for (int i = 0; i < 50000; ++i) {
-        std::lock_guard<std::mutex> held(gate_lock);
-        if (!write_threads.empty()) break;
-    }
-    u64 last = 0;
-    for (int i = 0; i < 256; ++i) {
-        runtime_settings.FastLoad = static_cast<i8>(i % 2);
-        last = settings_write_queue(nullptr);
-    }
-    EXPECT_EQ(settings_write_outcome(last), 0) << "answered before it was written";
-    {
-        std::lock_guard<std::mutex> held(gate_lock);
-        gate_open = true;
-    }
-    gate_opened.notify_all();
-    settings_writer_flush();
-    EXPECT_EQ(settings_write_outcome(last), 1);
-    ASSERT_EQ(write_threads.size(), 2u) << "the burst was not written as one";
-    for (const std::thread::id& t : write_threads)
-        EXPECT_NE(t, std::this_thread::get_id()) << "written on the frame loop";
-    EXPECT_NE(startup_rig::read_text(path).find("FastLoad = on\n"), std::string::npos) << startup_rig::read_text(path);
-    // A failed write is the ticket's outcome, and said on stderr by the writer.
-    settings_writer_set_file_write(nullptr);
-    const std::string gone = dir.file("gone/config.ini");
-    ASSERT_EQ(window_parse_option("--config", gone.c_str()), 0);
-    testing::internal::CaptureStderr();
-    const u64 failing = settings_write_queue(nullptr);
-    settings_writer_flush();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the settings file " + gone + "\n");
-    EXPECT_EQ(settings_write_outcome(failing), -1);
-    window_options_reset();
-    runtime_settings_reset(&runtime_settings);
 }
 
 }  // namespace

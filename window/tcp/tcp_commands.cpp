@@ -33,7 +33,6 @@
 #include "menu/state_panel.h"
 #include "window/overlay.h"
 #include "window/pacing.h"
-#include "window/settings_writer.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"
@@ -436,14 +435,6 @@ void cmd_menu(void*, i32 id, const char* line) {
     tcp_reply_ok(id, cyc_ui_is_active() ? "\"open\":true" : "\"open\":false");
 }
 
-// An hle answer that waits for config.ini to be written.
-struct HleWrite {
-    u64 ticket;  // settings_write_queue's; 0 for a free place
-    u64 client;
-    i32 id;
-};
-HleWrite hle_writes[TCP_MAX_CLIENTS];
-
 void reply_hle(i32 id, bool not_kept) {
     if (not_kept) {
         tcp_reply_error(id, "hle: set for this run, but config.ini could not be written");
@@ -478,32 +469,8 @@ void cmd_hle(void*, i32 id, const char* line) {
     else
         runtime_settings.FastLoad = stored;
     fds_hle_set(index, static_cast<u8>(stored));
-    // config.ini is written by the settings writer; the answer waits for it.
-    bool failed = false;
-    const u64 ticket = settings_write_queue(&failed);
-    if (ticket) {
-        for (HleWrite& w : hle_writes) {
-            if (w.ticket) continue;
-            w = HleWrite{ticket, tcp_client_serial(), id};
-            tcp_hold_client();
-            return;
-        }
-        settings_writer_flush();  // never reached while each client waits for its one answer
-    }
-    reply_hle(id, failed || (ticket && settings_write_outcome(ticket) < 0));
-}
-
-// The hle answers whose settings write has ended, at each poll.
-void finish_hle_writes() {
-    for (HleWrite& w : hle_writes) {
-        if (!w.ticket) continue;
-        const int outcome = settings_write_outcome(w.ticket);
-        if (outcome == 0) continue;
-        if (tcp_late_begin(w.client)) reply_hle(w.id, outcome < 0);
-        tcp_late_end();
-        tcp_release_client(w.client);
-        w = HleWrite{};
-    }
+    // config.ini is written now, before the answer.
+    reply_hle(id, !window_save_config());
 }
 
 // The answers of file work, on the frame loop once the worker is done.
@@ -909,7 +876,6 @@ bool file_exists(const char* path) {
 }  // namespace
 
 void tcp_register_window_commands() {
-    tcp_set_poll_work(finish_hle_writes);
     tcp_register("ping", "liveness; the frame counter", cmd_ping);
     tcp_register("zapper", "aim x/y, trigger, mouse true; optional window_x/window_y", cmd_zapper);
     tcp_register("state", "frame, menu, drive, toast, HLE, disk save, bindings, build", cmd_state);
@@ -1011,7 +977,6 @@ void tcp_window_drawn() {
 }
 
 void tcp_window_reset() {
-    for (HleWrite& w : hle_writes) w = HleWrite{};
     for (UiShot& shot : ui_shots) shot = UiShot{};
     game_window.ui_shot_id = -1;
 }
