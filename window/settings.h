@@ -2,6 +2,7 @@
 // what the reader accepts and what the writer produces. The [Game] section is
 // the game module's and reaches it through GameConfigCallbacks.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "core/types.h"
@@ -88,10 +89,15 @@ const GameConfigCallbacks* game_config_callbacks();
 bool settings_text_ok(const char* text);
 
 // True when the file was opened and read to its end. On false errno tells
-// why (ENOENT: there is no file); the record is unchanged when it did not open.
-bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game);
+// why (ENOENT: there is no file; EACCES also for a link another user placed in
+// a folder others may write to, which is never followed) and `why` holds the
+// reason; the record is unchanged when it did not open.
+bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game,
+                     char* why = nullptr, size_t why_size = 0);
 // True when the file was written whole and moved into place; on false the old
-// file is untouched. Refuses the file start-up could not read (see below).
+// file is untouched. The old file is found, read and set aside by the same link
+// rule as every kept file (file_target_find). Refuses the file start-up could
+// not read (see below).
 bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game);
 
 // Writes runtime_settings to the window's config path with the game's keys,

@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -382,6 +385,57 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         EXPECT_EQ(std::filesystem::exists(dir.file("deep/er/game.slot01.cycstate")), written);
     }
     EXPECT_EQ(std::filesystem::status(dir.file("blocker")).type(), std::filesystem::file_type::regular);
+}
+
+// A save goes through the player's own link to its target, which keeps its
+// permission bits, and the link stays; what is no file at the slot's name (a
+// FIFO, a device) is never replaced: the save fails and it stays as it was.
+TEST_F(StateSlots, SavesFollowThePlayersLinkAndNeverReplaceWhatIsNoFile) {
+    ScratchDir dir;
+    const std::string base = dir.file("game.cycstate");
+    const std::string slot = dir.file("game.slot01.cycstate");
+    ASSERT_EQ(mkdir(dir.file("kept").c_str(), 0700), 0);
+    const std::string target = dir.file("kept/first.cycstate");
+    enum Kind { OWN_LINK, FIFO, DEVICE };
+    struct Case {
+        const char* name;
+        Kind kind;
+        mode_t stays;  // S_IF... at the slot's name afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the player's own link", OWN_LINK, S_IFLNK, "State saved"},
+        {"a FIFO", FIFO, S_IFIFO, "Could not write this save slot"},
+        {"a device", DEVICE, S_IFCHR, "Could not write this save slot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(slot);
+        if (c.kind == OWN_LINK) {
+            write_bytes(target, {1, 2, 3});
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            ASSERT_EQ(symlink("kept/first.cycstate", slot.c_str()), 0);
+        } else if (c.kind == FIFO) {
+            ASSERT_EQ(mkfifo(slot.c_str(), 0600), 0);
+        } else if (mknod(slot.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+            std::printf("no device node can be made here (%s); that case is left out\n", std::strerror(errno));
+            continue;
+        }
+        state_fake::start(base.c_str());
+        fake.bytes = {'C', 'Y', 'C', 7};
+        state_current_thumbnail.valid = 0;
+        state_slot_save();
+        EXPECT_STREQ(state_panel.message, c.message);
+        struct stat st;
+        ASSERT_EQ(lstat(slot.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.stays) << "replaced";
+        if (c.kind == OWN_LINK) {
+            EXPECT_EQ(read_bytes(target), fake.bytes);
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
+    std::filesystem::remove(slot);
 }
 
 // A write that fails halfway (the file size limit here, which binds root too)

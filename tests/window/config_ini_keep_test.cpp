@@ -1,8 +1,8 @@
 // config.ini is the user's file: a run of the game writes its settings into it
 // and keeps everything else (comments, keys and sections it does not own,
 // values it could not read) as written, writes through a link to the link's
-// target with the file's own permission bits, and sets aside, saying so, a
-// file that is no settings file at all.
+// target with the file's own permission bits, owner and group, and sets
+// aside, saying so, a file that is no settings file at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
@@ -237,6 +238,44 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
     EXPECT_TRUE(window_save_config());
     window_options_reset();
+}
+
+// Rewritten by its owner's program, config.ini keeps its owner and its group
+// and its permission bits, whoever they are: the new file is given them before
+// it takes the old one's place.
+TEST(ConfigIniKeeps, OwnerGroupAndModeAreKept) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {0, other.gid, 0640},
+        {other.uid, 0, 0604},
+        {other.uid, other.gid, 0660},
+        {0, 0, 0600},
+    };
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid));
+        startup_rig::write_text(path, "[Audio]\nVolume = 40\n");
+        ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        s.Volume = s.Volume == 55 ? 56 : 55;
+        ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+        EXPECT_NE(startup_rig::read_text(path).find("Volume = " + std::to_string(s.Volume) + "\n"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
 }
 
 }  // namespace
