@@ -25,6 +25,7 @@
 
 #include "core/bounded.h"
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "host/game_module.h"
 #include "host/save_files.h"
 #include "window/window_entry.h"
@@ -766,7 +767,7 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     close(t.folder_fd);
     if (!aside) return false;
     std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
-                 target.c_str(), kept.c_str());
+                 text_escaped(target.c_str()).c_str(), text_escaped(kept.c_str()).c_str());
     return cyc_write_file_keeping(path, fresh.data(), fresh.size());
 }
 
@@ -807,7 +808,7 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
             int c;
             while ((c = std::fgetc(f)) != EOF && c != '\n') {
             }
-            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
+            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", text_escaped(path).c_str(), line_no, kLineMax);
             // clang-format on
             continue;
         }
@@ -829,7 +830,8 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
         if (read_key(s, sec, key, value, game) == KEY_BAD) {
             bad.insert(bad_line_id(sec, key, value));
             if (messages)
-                std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", path, line_no, key, value);
+                std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", text_escaped(path).c_str(),
+                             line_no, text_escaped(key).c_str(), text_escaped(value).c_str());
         }
     }
     bool failed = std::ferror(f) != 0;
@@ -870,6 +872,6 @@ bool runtime_settings_save() {
     const char* path = window_options.config;
     if (!runtime_settings_saved_this_run()) return false;
     if (config_ini_write(&runtime_settings, path, game_config_callbacks())) return true;
-    std::fprintf(stderr, "cannot write the settings file %s\n", path);
+    std::fprintf(stderr, "cannot write the settings file %s\n", text_escaped(path).c_str());
     return false;
 }

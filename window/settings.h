@@ -91,7 +91,8 @@ bool settings_text_ok(const char* text);
 // True when the file was opened and read to its end. On false errno tells
 // why (ENOENT: there is no file; EACCES also for a link another user placed in
 // a folder others may write to, which is never followed) and `why` holds the
-// reason; the record is unchanged when it did not open.
+// reason; the record is unchanged when it did not open. The messages echo the
+// file's text with its control bytes written out.
 bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game,
                      char* why = nullptr, size_t why_size = 0);
 // True when the file was written whole and moved into place; on false the old

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/native.h"
+#include "core/text_escape.h"
 #include "disk/fds.h"
 #include "host/diag.h"
 #include "host/game_module.h"
@@ -75,13 +76,14 @@ int mods_failure(const char* message, bool printed) {
     return 2;
 }
 
-// Why a settings file was not read, from the reader's errno and reason.
+// Why a settings file was not read, from the reader's errno and reason, with
+// its control bytes written out (a link's text is the file system's, not ours).
 std::string read_refusal(int error, const char* why) {
     switch (error) {
     case EINVAL: return "not a regular file";
     case EFBIG: return "larger than 1 MiB, no settings file";
     case EACCES:
-        if (why[0]) return why;
+        if (why[0]) return text_escaped(why);
         [[fallthrough]];
     default: return std::strerror(error);
     }
@@ -97,8 +99,8 @@ void take_keybinds_zapper() {
     char why[256] = "";
     if (!config_ini_read(&kb, path, nullptr, nullptr, why, sizeof why)) {
         if (errno != ENOENT)
-            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n", path,
-                         read_refusal(errno, why).c_str());
+            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n",
+                         text_escaped(path).c_str(), read_refusal(errno, why).c_str());
         return;
     }
     RuntimeSettings& s = runtime_settings;
@@ -253,8 +255,8 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         // Only a missing file is replaced: one that exists but cannot be read
         // may hold the user's settings, and another user's link is never
         // followed to read, set aside or write anything.
-        std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n", w.config,
-                     read_refusal(errno, why).c_str());
+        std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n",
+                     text_escaped(w.config).c_str(), read_refusal(errno, why).c_str());
         runtime_settings_keep_file(true);
     }
     binding_profile_migrate(&s, profile);
