@@ -748,12 +748,11 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     u8* bytes = file_read_kept(path, &size, &missing, kFileMax);
     if (!bytes && missing) return cyc_write_file_keeping(path, fresh.data(), fresh.size());
     if (!bytes && errno != EFBIG) return false;
+    const bool whole = bytes != nullptr;  // else larger than any settings file
     std::string old;
-    if (bytes) {
-        old.assign(reinterpret_cast<const char*>(bytes), size);
-        std::free(bytes);
-    }
-    if (bytes && settings_text(old)) {
+    if (whole) old.assign(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    if (whole && settings_text(old)) {
         const std::string text = merge_file(old, fresh, read_file_of(path));
         return cyc_write_file_keeping(path, text.data(), text.size());
     }
