@@ -377,15 +377,11 @@ int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size
     return fd < 0 ? -1 : take_regular(fd, limit, st, why, why_size);
 }
 
-u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
-    *missing = false;
-    *size = 0;
-    struct stat st;
-    const int fd = file_open_regular(path, limit, &st, why, why_size);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return nullptr;
-    }
+namespace {
+
+// The whole of a file opened by one of the openers above (`st` as it gave it),
+// in a new buffer; closes `fd`.
+u8* read_opened(int fd, const struct stat& st, size_t* size, u64 limit, char* why, size_t why_size) {
     // The size read, not the size stated: a file may shrink or grow meanwhile,
     // but never past the limit (room for one byte more tells).
     size_t cap = static_cast<size_t>(st.st_size) + 1;
@@ -422,4 +418,30 @@ u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, ch
     }
     *size = got;
     return buffer;
+}
+
+}  // namespace
+
+u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
+    *missing = false;
+    *size = 0;
+    struct stat st;
+    const int fd = file_open_regular(path, limit, &st, why, why_size);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return nullptr;
+    }
+    return read_opened(fd, st, size, limit, why, why_size);
+}
+
+u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
+    *missing = false;
+    *size = 0;
+    struct stat st;
+    const int fd = file_open_kept(path, limit, &st, why, why_size);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return nullptr;
+    }
+    return read_opened(fd, st, size, limit, why, why_size);
 }

@@ -69,3 +69,8 @@ int file_open_regular(const char* path, u64 limit, struct stat* st, char* why, s
 // and the reason in `why`.
 u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
                     size_t why_size = 0);
+// The same for a file the user keeps, opened as file_open_kept opens it: no
+// link is followed that file_target_find would not follow (*missing is then
+// false and errno EACCES).
+u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
+                   size_t why_size = 0);

@@ -1,7 +1,7 @@
 // Save-state slots: slot file names beside the quick state, whole-file reads of
 // regular files only, atomic writes through the player's links keeping modes,
-// the ".thumb" pictures tied to a slot's bytes by SHA-1 (read by a worker, never
-// on the frame loop), and saving and loading through the window's memory services.
+// the ".thumb" pictures tied to a slot's bytes by SHA-1, and saving and loading
+// through the window's memory services. Everything runs on the calling thread.
 #include "menu/state_slots.h"
 
 #include <fcntl.h>
@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "core/digest.h"
 #include "core/file_io.h"
@@ -71,100 +68,32 @@ size_t read_some(int fd, u8* out, size_t size) {
     return got;
 }
 
-// What the slot reader found for one slot.
-struct SlotRead {
-    u8 exists;
-    char time_text[32];
-    u8 valid;
-    u32 pixels[STATE_THUMB_PIXELS];
-};
-
-// The slot reader: one worker thread that reads the slots the frame loop asked
-// for and leaves each result for state_slots_collect.
-struct SlotReader {
-    std::mutex lock;
-    std::condition_variable wake, settled;
-    std::thread* worker = nullptr;
-    bool stopping = false;
-    std::string paths[STATE_SLOT_COUNT];  // of the slots asked for
-    u32 asked = 0;                        // slots asked for and not yet taken by the worker
-    u32 reading = 0;                      // the slot the worker reads now
-    u32 ready = 0;                        // slots read and not yet collected
-    SlotRead results[STATE_SLOT_COUNT];
-};
-// Never destroyed: a worker waiting at exit must not meet a destroyed condition.
-SlotReader& reader = *new SlotReader;
-
 // The file's time and, when its ".thumb" file is of the right size and holds
 // the digest of the slot's bytes, its picture. The picture is read first (a
 // bounded read): a slot without one costs no reading of its state at all.
-void read_slot(const std::string& path, SlotRead* out) {
-    out->exists = 0;
-    out->time_text[0] = 0;
-    out->valid = 0;
+void read_slot(const std::string& path, StateSlot* slot) {
     struct stat st;
     const int fd = file_open_regular(path.c_str(), UINT64_MAX, &st, nullptr, 0);
     if (fd < 0) return;
-    out->exists = 1;
+    close(fd);
+    slot->exists = 1;
     struct tm local;
     const time_t when = st.st_mtime;
     if (localtime_r(&when, &local) &&
-        std::strftime(out->time_text, sizeof out->time_text, "%Y-%m-%d %H:%M", &local) == 0)
-        out->time_text[0] = 0;
-    std::vector<u8> thumb;
-    const bool pictured = st.st_size > 0 && static_cast<u64>(st.st_size) <= STATE_FILE_LIMIT &&
-                          state_read_file((path + ".thumb").c_str(), thumb, STATE_THUMB_FILE_SIZE) &&
-                          thumb.size() == STATE_THUMB_FILE_SIZE;
-    close(fd);
-    std::vector<u8> state;
-    if (!pictured || !state_read_file(path.c_str(), state, STATE_FILE_LIMIT)) return;
+        std::strftime(slot->time_text, sizeof slot->time_text, "%Y-%m-%d %H:%M", &local) == 0)
+        slot->time_text[0] = 0;
+    std::vector<u8> thumb, state;
+    if (st.st_size <= 0 || static_cast<u64>(st.st_size) > STATE_FILE_LIMIT) return;
+    if (!state_read_file((path + ".thumb").c_str(), thumb, STATE_THUMB_FILE_SIZE) ||
+        thumb.size() != STATE_THUMB_FILE_SIZE)
+        return;
+    if (!state_read_file(path.c_str(), state, STATE_FILE_LIMIT)) return;
     u8 sum[DIGEST_SHA1_SIZE];
     digest_sha1(state.data(), state.size(), sum);
     if (std::memcmp(sum, thumb.data(), STATE_THUMB_DIGEST_SIZE) != 0) return;
     for (int i = 0; i < STATE_THUMB_PIXELS; ++i)
-        out->pixels[i] = get_le32(&thumb[STATE_THUMB_DIGEST_SIZE + static_cast<size_t>(i) * 4]);
-    out->valid = 1;
-}
-
-void read_slots() {
-    std::unique_lock<std::mutex> held(reader.lock);
-    for (;;) {
-        if (reader.stopping) return;
-        if (!reader.asked) {
-            reader.wake.wait(held);
-            continue;
-        }
-        int index = 0;
-        while (!(reader.asked & 1u << index)) ++index;
-        reader.asked &= ~(1u << index);
-        reader.reading = 1u << index;
-        const std::string path = reader.paths[index];
-        held.unlock();
-        static SlotRead result;  // the worker's alone
-        read_slot(path, &result);
-        held.lock();
-        reader.results[index] = result;
-        reader.reading = 0;
-        reader.ready |= 1u << index;
-        reader.settled.notify_all();
-    }
-}
-
-void stop_reader() {
-    {
-        std::lock_guard<std::mutex> held(reader.lock);
-        reader.stopping = true;
-        reader.asked = 0;
-    }
-    reader.wake.notify_all();
-    if (reader.worker) {
-        reader.worker->join();
-        delete reader.worker;
-        reader.worker = nullptr;
-    }
-    std::lock_guard<std::mutex> held(reader.lock);
-    reader.stopping = false;
-    reader.ready = 0;
+        slot->thumb.pixels[i] = get_le32(&thumb[STATE_THUMB_DIGEST_SIZE + static_cast<size_t>(i) * 4]);
+    slot->thumb.valid = 1;
 }
 
 int selected_slot() {
@@ -182,7 +111,6 @@ void state_module_start(const StateServices* given) {
 }
 
 void state_module_stop() {
-    stop_reader();
     rewind_clear_history();
     rewind_store_stop();
     for (StateSlot& slot : state_slots) state_thumbnail_release(&slot.thumb);
@@ -309,40 +237,14 @@ bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
 
 void state_slot_refresh(int index) {
     if (index < 0 || index >= STATE_SLOT_COUNT) return;
+    StateSlot& slot = state_slots[index];
+    state_thumbnail_release(&slot.thumb);
+    slot.exists = 0;
+    slot.time_text[0] = 0;
+    std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
+    slot.thumb.valid = 0;
     const std::string path = state_slot_path(index);
-    {
-        std::lock_guard<std::mutex> held(reader.lock);
-        reader.paths[index] = path;
-        reader.asked |= 1u << index;
-        if (!reader.worker) reader.worker = new std::thread(read_slots);
-    }
-    reader.wake.notify_all();
-}
-
-void state_slots_collect() {
-    std::lock_guard<std::mutex> held(reader.lock);
-    for (int index = 0; reader.ready && index < STATE_SLOT_COUNT; ++index) {
-        if (!(reader.ready & 1u << index)) continue;
-        reader.ready &= ~(1u << index);
-        const SlotRead& r = reader.results[index];
-        StateSlot& slot = state_slots[index];
-        state_thumbnail_release(&slot.thumb);
-        slot.exists = r.exists;
-        std::memcpy(slot.time_text, r.time_text, sizeof slot.time_text);
-        if (r.valid)
-            std::memcpy(slot.thumb.pixels, r.pixels, sizeof slot.thumb.pixels);
-        else
-            std::memset(slot.thumb.pixels, 0, sizeof slot.thumb.pixels);
-        slot.thumb.valid = r.valid;
-    }
-}
-
-void state_slots_settle() {
-    {
-        std::unique_lock<std::mutex> held(reader.lock);
-        reader.settled.wait(held, [] { return !reader.asked && !reader.reading; });
-    }
-    state_slots_collect();
+    if (!path.empty()) read_slot(path, &slot);
 }
 
 void state_slot_save() {

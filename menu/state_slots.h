@@ -75,20 +75,14 @@ bool state_read_file(const char* path, std::vector<u8>& bytes, u64 limit);
 // save state is refused (the reason in message) before the rest is read.
 bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, char* message, size_t message_size);
 // Bytes the readers above and the slot refresh took from files since start:
-// in every thread, or in the calling thread only (the frame loop asks for its own).
+// in every thread, or in the calling thread only.
 u64 state_bytes_read();
 u64 state_bytes_read_here();
 // Creates the folders, then replaces the file in one step; on failure the old
 // file stays and no temporary is left behind.
 bool state_write_file_atomic(const char* path, const u8* bytes, size_t size);
-// Asks for the slot's file, time and picture to be read again, off the frame
-// loop: the slot shows what it showed until state_slots_collect takes the result.
+// Reads the slot's file, time and picture again, now, on the calling thread.
 void state_slot_refresh(int index);
-// On the frame loop: takes the slots read since the last call (never waits).
-void state_slots_collect();
-// Waits until every slot asked for is read, then collects (tests, and a state
-// panel that must show the files as they are now).
-void state_slots_settle();
 // Save into and load from the slot the panel has selected.
 void state_slot_save();
 void state_slot_load();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "window/window.h"
 
 namespace {
@@ -162,7 +163,8 @@ bool virtual_pad_load(const char* path) {
             token[n] = 0;
             if (std::strcmp(token, "-") == 0) break;
             if (!token_apply(token, &step)) {
-                std::fprintf(stderr, "%s: unknown controller input %s\n", path, token);
+                std::fprintf(stderr, "%s: unknown controller input %s\n", text_escaped(path).c_str(),
+                             text_escaped(token).c_str());
                 ok = false;
                 break;
             }

@@ -3,7 +3,8 @@
 // field and saying so for what cannot be read), and the writer, which puts the
 // record's values into the file the user has (comments, other keys and
 // sections and values it could not read stay as written) and moves it into
-// place atomically, through a link and with the file's own permission bits.
+// place atomically, through the user's own links (never another user's link
+// in a shared folder) and with the file's own permission bits, owner and group.
 #include "window/settings.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "core/bounded.h"
+#include "core/file_io.h"
+#include "core/text_escape.h"
 #include "host/game_module.h"
 #include "host/save_files.h"
 #include "window/window_entry.h"
@@ -707,16 +710,26 @@ void remember_read(ReadFile file) {
     g_read_files.push_back(std::move(file));
 }
 
-// Sets the file at `target` aside under the first name of "<target>.bad",
-// "<target>.bad.1", ... that is free: one kept before is never replaced.
-bool keep_aside(const std::string& target, std::string* kept) {
+// The path a found file is shown by: its folder as the walk saw it, and its name.
+std::string shown_path(const FileTarget& t) {
+    if (t.folder.empty() || t.folder == ".") return t.name;
+    return t.folder.back() == '/' ? t.folder + t.name : t.folder + "/" + t.name;
+}
+
+// Sets the file found at `t` aside in its own folder under the first name of
+// "<name>.bad", "<name>.bad.1", ... that is free: one kept before is never
+// replaced, and no name there is followed.
+bool keep_aside(const FileTarget& t, std::string* kept) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string name = target + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        const std::string name = t.name + ".bad" + (n ? "." + std::to_string(n) : std::string());
         // A second name first, so the file stays where it was until the new one
         // replaces it; a rename that replaces nothing where links cannot be made.
-        if (link(target.c_str(), name.c_str()) == 0 ||
-            (errno != EEXIST && renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)) {
-            *kept = name;
+        if (linkat(t.folder_fd, t.name.c_str(), t.folder_fd, name.c_str(), 0) == 0 ||
+            (errno != EEXIST &&
+             renameat2(t.folder_fd, t.name.c_str(), t.folder_fd, name.c_str(), RENAME_NOREPLACE) == 0)) {
+            FileTarget shown = t;
+            shown.name = name;
+            *kept = shown_path(shown);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -724,18 +737,53 @@ bool keep_aside(const std::string& target, std::string* kept) {
     return false;
 }
 
+// The file work of a write: the user's file found through the links the link
+// rule lets us follow, read, and written again with the record's values put
+// in, or set aside when it is no settings file.
+bool write_settings_file(const char* path, const std::string& fresh) {
+    // A file that cannot be read (a link not followed, a FIFO, a folder, one
+    // without read permission) may hold the user's settings: never replaced.
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_kept(path, &size, &missing, kFileMax);
+    if (!bytes && missing) return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    if (!bytes && errno != EFBIG) return false;
+    const bool whole = bytes != nullptr;  // else larger than any settings file
+    std::string old;
+    if (whole) old.assign(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    if (whole && settings_text(old)) {
+        const std::string text = merge_file(old, fresh, read_file_of(path));
+        return cyc_write_file_keeping(path, text.data(), text.size());
+    }
+    // Something else took the settings file's place: it is kept beside it,
+    // and a settings file written in its place.
+    FileTarget t;
+    if (!file_target_find(path, &t, nullptr, 0)) return false;
+    std::string kept;
+    const bool aside = t.exists && S_ISREG(t.st.st_mode) && keep_aside(t, &kept);
+    const std::string target = shown_path(t);
+    close(t.folder_fd);
+    if (!aside) return false;
+    std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
+                 text_escaped(target.c_str()).c_str(), text_escaped(kept.c_str()).c_str());
+    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+}
+
 }  // namespace
 
-bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game) {
+bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game, char* why,
+                     size_t why_size) {
     if (!s || !path || !*path) {
         errno = ENOENT;
         return false;
     }
     // Opened without waiting (a FIFO would hold the start for ever), a regular
-    // file of at most 1 MiB (a device would never end), read whole first.
+    // file of at most 1 MiB (a device would never end), through no link another
+    // user placed, read whole first.
     size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_whole(path, &size, &missing, kFileMax);
+    u8* bytes = file_read_kept(path, &size, &missing, kFileMax, why, why_size);
     if (!bytes) return false;
     FILE* f = size ? fmemopen(bytes, size, "r") : std::fopen("/dev/null", "r");
     if (!f) {
@@ -759,7 +807,7 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
             int c;
             while ((c = std::fgetc(f)) != EOF && c != '\n') {
             }
-            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", path, line_no, kLineMax);
+            if (messages) std::fprintf(messages, "%s:%d: line longer than %zu characters (skipped)\n", text_escaped(path).c_str(), line_no, kLineMax);
             // clang-format on
             continue;
         }
@@ -781,7 +829,8 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
         if (read_key(s, sec, key, value, game) == KEY_BAD) {
             bad.insert(bad_line_id(sec, key, value));
             if (messages)
-                std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", path, line_no, key, value);
+                std::fprintf(messages, "%s:%d: cannot read %s = %s (kept the default)\n", text_escaped(path).c_str(),
+                             line_no, text_escaped(key).c_str(), text_escaped(value).c_str());
         }
     }
     bool failed = std::ferror(f) != 0;
@@ -802,51 +851,7 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
     if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
     std::string fresh;
     if (!build_file(s, game, &fresh)) return false;
-    return config_ini_write_text(path, fresh);
-}
-
-bool config_ini_build(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* text) {
-    return s && text && build_file(s, game, text);
-}
-
-bool config_ini_write_text(const char* path, const std::string& fresh) {
-    if (!path || !*path) return false;
-    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
-    // The file the user keeps, through its links.
-    std::string target;
-    if (!file_link_target(path, &target)) return false;
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0) {
-        if (errno != ENOENT) return false;
-        return cyc_write_file_keeping(path, fresh.data(), fresh.size());
-    }
-    // A file that cannot be read may hold the user's settings: never replaced.
-    if (!S_ISREG(st.st_mode)) return false;
-    std::string old;
-    bool settings = static_cast<size_t>(st.st_size) <= kFileMax;
-    if (settings) {
-        bool missing = false;
-        size_t size = 0;
-        u8* bytes = file_read_whole(target.c_str(), &size, &missing);
-        if (!bytes) {
-            if (!missing) return false;
-            return cyc_write_file_keeping(path, fresh.data(), fresh.size());
-        }
-        old.assign(reinterpret_cast<const char*>(bytes), size);
-        std::free(bytes);
-        settings = settings_text(old);
-    }
-    if (settings) {
-        const std::string text = merge_file(old, fresh, read_file_of(path));
-        return cyc_write_file_keeping(path, text.data(), text.size());
-    }
-    // Something else took the settings file's place: it is kept beside it,
-    // and a settings file written in its place.
-    std::string bad;
-    if (!keep_aside(target, &bad)) return false;
-    std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
-                 target.c_str(), bad.c_str());
-    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    return write_settings_file(path, fresh);
 }
 
 void runtime_settings_keep_file(bool keep) {
@@ -866,6 +871,6 @@ bool runtime_settings_save() {
     const char* path = window_options.config;
     if (!runtime_settings_saved_this_run()) return false;
     if (config_ini_write(&runtime_settings, path, game_config_callbacks())) return true;
-    std::fprintf(stderr, "cannot write the settings file %s\n", path);
+    std::fprintf(stderr, "cannot write the settings file %s\n", text_escaped(path).c_str());
     return false;
 }

@@ -2,8 +2,8 @@
 // what the reader accepts and what the writer produces. The [Game] section is
 // the game module's and reaches it through GameConfigCallbacks.
 #pragma once
+#include <cstddef>
 #include <cstdio>
-#include <string>
 
 #include "core/types.h"
 #include "host/settings_table.h"
@@ -89,16 +89,17 @@ const GameConfigCallbacks* game_config_callbacks();
 bool settings_text_ok(const char* text);
 
 // True when the file was opened and read to its end. On false errno tells
-// why (ENOENT: there is no file); the record is unchanged when it did not open.
-bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game);
+// why (ENOENT: there is no file; EACCES also for a link another user placed in
+// a folder others may write to, which is never followed) and `why` holds the
+// reason; the record is unchanged when it did not open. The messages echo the
+// file's text with its control bytes written out.
+bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const GameConfigCallbacks* game,
+                     char* why = nullptr, size_t why_size = 0);
 // True when the file was written whole and moved into place; on false the old
-// file is untouched. Refuses the file start-up could not read (see below).
+// file is untouched. The old file is found, read and set aside by the same link
+// rule as every kept file (file_target_find). Refuses the file start-up could
+// not read (see below).
 bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game);
-// config_ini_write in two halves: the text built from the settings (no file
-// work, on the frame loop), then the file's own work (reading the old file to
-// keep its comments, writing, syncing), which the settings writer runs off it.
-bool config_ini_build(const RuntimeSettings* s, const GameConfigCallbacks* game, std::string* text);
-bool config_ini_write_text(const char* path, const std::string& text);
 
 // Writes runtime_settings to the window's config path with the game's keys,
 // printing "cannot write the settings file %s\n" when that fails. Does nothing

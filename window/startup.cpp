@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "core/native.h"
+#include "core/text_escape.h"
 #include "disk/fds.h"
 #include "host/diag.h"
 #include "host/game_module.h"
@@ -70,11 +73,15 @@ int mods_failure(const char* message, bool printed) {
     return 2;
 }
 
-// Why a settings file was not read, from the reader's errno.
-const char* read_refusal(int error) {
+// Why a settings file was not read, from the reader's errno and reason, with
+// its control bytes written out (a link's text is the file system's, not ours).
+std::string read_refusal(int error, const char* why) {
     switch (error) {
     case EINVAL: return "not a regular file";
     case EFBIG: return "larger than 1 MiB, no settings file";
+    case EACCES:
+        if (why[0]) return text_escaped(why);
+        [[fallthrough]];
     default: return std::strerror(error);
     }
 }
@@ -86,10 +93,11 @@ void take_keybinds_zapper() {
     if (!exe_dir_file("keybinds.ini", path, sizeof path)) return;
     RuntimeSettings kb;
     runtime_settings_reset(&kb);
-    if (!config_ini_read(&kb, path, nullptr, nullptr)) {
+    char why[256] = "";
+    if (!config_ini_read(&kb, path, nullptr, nullptr, why, sizeof why)) {
         if (errno != ENOENT)
-            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n", path,
-                         read_refusal(errno));
+            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n",
+                         text_escaped(path).c_str(), read_refusal(errno, why).c_str());
         return;
     }
     RuntimeSettings& s = runtime_settings;
@@ -187,12 +195,14 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     runtime_settings_reset(&s);
     binding_profile_apply(&s.Bindings, profile);
     runtime_settings_keep_file(false);
-    bool read = config_ini_read(&s, w.config, stderr, game_config_callbacks());
+    char why[256] = "";
+    bool read = config_ini_read(&s, w.config, stderr, game_config_callbacks(), why, sizeof why);
     if (!read && w.config[0] && errno != ENOENT) {
         // Only a missing file is replaced: one that exists but cannot be read
-        // may hold the user's settings.
-        std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n", w.config,
-                     read_refusal(errno));
+        // may hold the user's settings, and another user's link is never
+        // followed to read, set aside or write anything.
+        std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n",
+                     text_escaped(w.config).c_str(), read_refusal(errno, why).c_str());
         runtime_settings_keep_file(true);
     }
     binding_profile_migrate(&s, profile);

@@ -29,7 +29,6 @@
 #include "window/frame_wait.h"
 #include "window/overlay.h"
 #include "window/pacing.h"
-#include "window/settings_writer.h"
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_server.h"
@@ -325,10 +324,7 @@ void window_title_from(const char* text, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
 
-bool window_save_config() {
-    settings_writer_flush();  // what the frame loop handed over goes first
-    return !runtime_settings_saved_this_run() || runtime_settings_save();
-}
+bool window_save_config() { return !runtime_settings_saved_this_run() || runtime_settings_save(); }
 
 void window_count_down_holds() {
     GameWindow& g = game_window;
@@ -547,7 +543,7 @@ int window_run(const char* title, int scale) {
     host.is_disk_game = g.is_disk;
     host.ctx = &g;
     host.apply_display = [](void*) { apply_display(); };
-    host.save_config = [](void*) { settings_write_queue(nullptr); };
+    host.save_config = [](void*) { window_save_config(); };
     host.request_stop = request_stop;
     host.frame_counter = frame_counter;
     host.ticks = ticks;
@@ -598,7 +594,7 @@ int window_run(const char* title, int scale) {
         if (g.shortcut_pressed[SHORTCUT_FULLSCREEN]) {
             runtime_settings.Fullscreen = runtime_settings.Fullscreen == 0 ? 1 : 0;
             apply_display();
-            settings_write_queue(nullptr);
+            window_save_config();
         }
         if ((g.shortcut_pressed[SHORTCUT_STATE_MENU] || g.shortcut_pressed[SHORTCUT_REWIND]) && g.overlay) {
             int w = 0, h = 0;
@@ -607,7 +603,6 @@ int window_run(const char* title, int scale) {
             cyc_ui_open_state_panel(g.shortcut_pressed[SHORTCUT_REWIND] ? 1 : 0);
         }
         if (g.shortcut_pressed[SHORTCUT_SCREENSHOT]) window_shortcut_screenshot();
-        state_slots_collect();  // the save-state slots read since the last pass
         bool paused = window_overlay_pause();
         window_show_notices(now);
         if (window_focus_paused()) paused = true;

@@ -114,10 +114,9 @@ extern GameWindow game_window;
 // Frame loop (window.cpp).
 void window_reset();
 void window_title_from(const char* text, char* out, size_t size);
-// Writes config.ini now, after the writes handed to the settings writer
-// ("cannot write the settings file %s" on stderr when that fails); false only
-// when a write failed (true when this run writes none). The frame loop hands
-// its writes over instead (settings_write_queue).
+// Writes config.ini now, on the calling thread ("cannot write the settings file
+// %s" on stderr when that fails); false only when a write failed (true when
+// this run writes none).
 bool window_save_config();
 // Pass steps 4 to 6: the held counters count down, held keys are let go.
 void window_count_down_holds();

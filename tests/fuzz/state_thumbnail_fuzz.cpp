@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file(slot, state, state_size);
     write_file(slot + ".thumb", thumb.data(), thumb.size());
     state_slot_refresh(0);
-    state_slots_settle();
     const StateSlot& s = state_slots[0];
     if (!s.exists || std::memchr(s.time_text, '\0', sizeof s.time_text) == nullptr) std::abort();
     if (s.thumb.valid) {

@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -167,7 +170,6 @@ TEST_F(StateSlots, SaveAndLoadTheRealMachine) {
     fake.frame = 30;
     testing::internal::CaptureStdout();
     state_slot_save();
-    state_slots_settle();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[cyc states] f=30 State saved\n");
     const auto saved = state_rig::hash_line();
     const std::string slot = dir.file("saves/demo.slot03.cycstate");
@@ -241,7 +243,6 @@ TEST_F(StateSlots, OnlyWholeRegularFilesUpToTheLimitAreLoaded) {
         }
         state_fake::start(base.c_str());
         state_slot_refresh(0);
-        state_slots_settle();
         EXPECT_EQ(state_slots[0].exists, c.listed);
         EXPECT_EQ(state_slots[0].time_text[0] != 0, c.listed);
         EXPECT_FALSE(state_slots[0].thumb.valid);
@@ -253,14 +254,15 @@ TEST_F(StateSlots, OnlyWholeRegularFilesUpToTheLimitAreLoaded) {
     std::filesystem::remove_all(slot);
 }
 
-// Opening the browser on twelve large slots: the frame loop (this thread)
-// reads none of them; the worker reads the pictures, and a slot's state only
+// Opening the browser reads every slot on the thread that opens it (the
+// frame loop), before it returns: the bytes are counted in this thread, and
+// each slot shows its file and picture at once. A slot's state is read only
 // where a picture may belong to it.
-TEST_F(StateSlots, TheBrowserReadsNoSlotOnTheFrameLoop) {
+TEST_F(StateSlots, TheBrowserReadsEverySlotOnItsOwnThreadAtOnce) {
     ScratchDir dir;
     const std::string base = dir.file("game.cycstate");
     state_fake::start(base.c_str());
-    constexpr u64 kLarge = 16u << 20;
+    constexpr u64 kLarge = 4u << 20;
     int pictured = 0;
     for (int i = 0; i < STATE_SLOT_COUNT; ++i) {
         const std::string slot = state_slot_path(i);
@@ -274,10 +276,9 @@ TEST_F(StateSlots, TheBrowserReadsNoSlotOnTheFrameLoop) {
     }
     const u64 here = state_bytes_read_here(), everywhere = state_bytes_read();
     ASSERT_TRUE(state_panel_open(0));
-    state_slots_collect();
-    EXPECT_EQ(state_bytes_read_here(), here) << "the frame loop read slot files";
-    state_slots_settle();
-    EXPECT_EQ(state_bytes_read_here(), here) << "the frame loop read slot files";
+    const u64 expected = pictured * (kLarge + STATE_THUMB_FILE_SIZE);
+    EXPECT_EQ(state_bytes_read_here() - here, expected) << "slot files were read on another thread";
+    EXPECT_EQ(state_bytes_read() - everywhere, expected);
     for (int i = 0; i < STATE_SLOT_COUNT; ++i) {
         EXPECT_TRUE(state_slots[i].exists) << i;
         EXPECT_EQ(state_slots[i].thumb.valid, i % 3 == 0) << i;
@@ -285,7 +286,11 @@ TEST_F(StateSlots, TheBrowserReadsNoSlotOnTheFrameLoop) {
             EXPECT_EQ(state_slots[i].thumb.pixels[0], 0xFF000000u | i) << i;
         }
     }
-    EXPECT_EQ(state_bytes_read() - everywhere, pictured * (kLarge + STATE_THUMB_FILE_SIZE));
+    // A file changed behind the browser shows when its slot is read again.
+    std::filesystem::remove(state_slot_path(0));
+    state_slot_refresh(0);
+    EXPECT_FALSE(state_slots[0].exists);
+    EXPECT_FALSE(state_slots[0].thumb.valid);
 }
 
 TEST_F(StateSlots, APictureIsShownOnlyForTheStateItWasSavedWith) {
@@ -311,7 +316,6 @@ TEST_F(StateSlots, APictureIsShownOnlyForTheStateItWasSavedWith) {
     for (const Case& c : cases) {
         write_bytes(slot + ".thumb", c.thumb);
         state_slot_refresh(0);
-        state_slots_settle();
         EXPECT_TRUE(state_slots[0].exists) << c.name;
         EXPECT_EQ(state_slots[0].thumb.valid, c.shown) << c.name;
         if (c.shown) {
@@ -323,13 +327,11 @@ TEST_F(StateSlots, APictureIsShownOnlyForTheStateItWasSavedWith) {
     fake.bytes = state;
     solid_thumbnail(0xFF102030);
     state_slot_save();
-    state_slots_settle();
     ASSERT_TRUE(state_slots[0].thumb.valid);
     EXPECT_EQ(state_slots[0].thumb.pixels[0], 0xFF102030u);
     state_current_thumbnail.valid = 0;
     fake.bytes = {'C', 'Y', 'C', 9};
     state_slot_save();
-    state_slots_settle();
     EXPECT_STREQ(state_panel.message, "State saved");
     EXPECT_EQ(read_bytes(slot), fake.bytes);
     EXPECT_TRUE(std::filesystem::exists(slot + ".thumb"));
@@ -379,7 +381,6 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         const std::string frame = s.frame_counter ? "12" : "0";
         testing::internal::CaptureStdout();
         state_slot_save();
-        state_slots_settle();
         state_slot_load();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "[cyc states] f=" + frame + " " + c.save_message +
                                                               "\n[cyc states] f=" + frame + " " + c.load_message +
@@ -390,6 +391,57 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
     EXPECT_EQ(std::filesystem::status(dir.file("blocker")).type(), std::filesystem::file_type::regular);
 }
 
+// A save goes through the player's own link to its target, which keeps its
+// permission bits, and the link stays; what is no file at the slot's name (a
+// FIFO, a device) is never replaced: the save fails and it stays as it was.
+TEST_F(StateSlots, SavesFollowThePlayersLinkAndNeverReplaceWhatIsNoFile) {
+    ScratchDir dir;
+    const std::string base = dir.file("game.cycstate");
+    const std::string slot = dir.file("game.slot01.cycstate");
+    ASSERT_EQ(mkdir(dir.file("kept").c_str(), 0700), 0);
+    const std::string target = dir.file("kept/first.cycstate");
+    enum Kind { OWN_LINK, FIFO, DEVICE };
+    struct Case {
+        const char* name;
+        Kind kind;
+        mode_t stays;  // S_IF... at the slot's name afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the player's own link", OWN_LINK, S_IFLNK, "State saved"},
+        {"a FIFO", FIFO, S_IFIFO, "Could not write this save slot"},
+        {"a device", DEVICE, S_IFCHR, "Could not write this save slot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(slot);
+        if (c.kind == OWN_LINK) {
+            write_bytes(target, {1, 2, 3});
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            ASSERT_EQ(symlink("kept/first.cycstate", slot.c_str()), 0);
+        } else if (c.kind == FIFO) {
+            ASSERT_EQ(mkfifo(slot.c_str(), 0600), 0);
+        } else if (mknod(slot.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+            std::printf("no device node can be made here (%s); that case is left out\n", std::strerror(errno));
+            continue;
+        }
+        state_fake::start(base.c_str());
+        fake.bytes = {'C', 'Y', 'C', 7};
+        state_current_thumbnail.valid = 0;
+        state_slot_save();
+        EXPECT_STREQ(state_panel.message, c.message);
+        struct stat st;
+        ASSERT_EQ(lstat(slot.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.stays) << "replaced";
+        if (c.kind == OWN_LINK) {
+            EXPECT_EQ(read_bytes(target), fake.bytes);
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
+    std::filesystem::remove(slot);
+}
+
 // A write that fails halfway (the file size limit here, which binds root too)
 // keeps the old slot and leaves no temporary file beside it.
 TEST_F(StateSlots, AFailedWriteKeepsTheOldSlot) {
@@ -398,7 +450,6 @@ TEST_F(StateSlots, AFailedWriteKeepsTheOldSlot) {
     state_fake::start(base.c_str());
     fake.bytes = std::vector<u8>(100, 0xAB);
     state_slot_save();
-    state_slots_settle();
     ASSERT_STREQ(state_panel.message, "State saved");
 
     struct rlimit old_limit;
@@ -409,7 +460,6 @@ TEST_F(StateSlots, AFailedWriteKeepsTheOldSlot) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     fake.bytes = std::vector<u8>(4096, 0xCD);
     state_slot_save();
-    state_slots_settle();
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
 

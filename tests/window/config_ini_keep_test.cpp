@@ -1,25 +1,21 @@
 // config.ini is the user's file: a run of the game writes its settings into it
 // and keeps everything else (comments, keys and sections it does not own,
 // values it could not read) as written, writes through a link to the link's
-// target with the file's own permission bits, and sets aside, saying so, a
-// file that is no settings file at all.
+// target with the file's own permission bits, owner and group, and sets
+// aside, saying so, a file that is no settings file at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
-#include "window/settings_writer.h"
 #include "window/window.h"
 #include "window/window_entry.h"
 
@@ -244,67 +240,42 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     window_options_reset();
 }
 
-// The frame loop hands its settings writes over: none of the file work (the
-// write and its sync) runs on its thread, and what is handed over while a
-// write runs is written once, newest settings only.
-std::mutex gate_lock;
-std::condition_variable gate_opened;
-bool gate_open = false;
-std::vector<std::thread::id> write_threads;
-
-bool counted_write(const char* path, const std::string& text) {
-    {
-        std::unique_lock<std::mutex> held(gate_lock);
-        write_threads.push_back(std::this_thread::get_id());
-        gate_opened.wait_for(held, std::chrono::seconds(60), [] { return gate_open; });
-    }
-    return config_ini_write_text(path, text);
-}
-
-TEST(ConfigIniKeeps, SettingsWritesLeaveTheFrameLoopAndCoalesce) {
+// Rewritten by its owner's program, config.ini keeps its owner and its group
+// and its permission bits, whoever they are: the new file is given them before
+// it takes the old one's place.
+TEST(ConfigIniKeeps, OwnerGroupAndModeAreKept) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     ScratchDir dir;
-    window_options_reset();
-    runtime_settings_reset(&runtime_settings);
     const std::string path = dir.file("config.ini");
-    ASSERT_EQ(window_parse_option("--config", path.c_str()), 0);
-    write_threads.clear();
-    gate_open = false;
-    settings_writer_set_file_write(counted_write);
-    // The first write is held at its start; 256 changes pile up behind it.
-    runtime_settings.FastLoad = 0;
-    ASSERT_NE(settings_write_queue(nullptr), 0u);
-    for (int i = 0; i < 50000; ++i) {
-        std::lock_guard<std::mutex> held(gate_lock);
-        if (!write_threads.empty()) break;
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {0, other.gid, 0640},
+        {other.uid, 0, 0604},
+        {other.uid, other.gid, 0660},
+        {0, 0, 0600},
+    };
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid));
+        startup_rig::write_text(path, "[Audio]\nVolume = 40\n");
+        ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        s.Volume = s.Volume == 55 ? 56 : 55;
+        ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+        EXPECT_NE(startup_rig::read_text(path).find("Volume = " + std::to_string(s.Volume) + "\n"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
     }
-    u64 last = 0;
-    for (int i = 0; i < 256; ++i) {
-        runtime_settings.FastLoad = static_cast<i8>(i % 2);
-        last = settings_write_queue(nullptr);
-    }
-    EXPECT_EQ(settings_write_outcome(last), 0) << "answered before it was written";
-    {
-        std::lock_guard<std::mutex> held(gate_lock);
-        gate_open = true;
-    }
-    gate_opened.notify_all();
-    settings_writer_flush();
-    EXPECT_EQ(settings_write_outcome(last), 1);
-    ASSERT_EQ(write_threads.size(), 2u) << "the burst was not written as one";
-    for (const std::thread::id& t : write_threads)
-        EXPECT_NE(t, std::this_thread::get_id()) << "written on the frame loop";
-    EXPECT_NE(startup_rig::read_text(path).find("FastLoad = on\n"), std::string::npos) << startup_rig::read_text(path);
-    // A failed write is the ticket's outcome, and said on stderr by the writer.
-    settings_writer_set_file_write(nullptr);
-    const std::string gone = dir.file("gone/config.ini");
-    ASSERT_EQ(window_parse_option("--config", gone.c_str()), 0);
-    testing::internal::CaptureStderr();
-    const u64 failing = settings_write_queue(nullptr);
-    settings_writer_flush();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the settings file " + gone + "\n");
-    EXPECT_EQ(settings_write_outcome(failing), -1);
-    window_options_reset();
-    runtime_settings_reset(&runtime_settings);
 }
 
 }  // namespace

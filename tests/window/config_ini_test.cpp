@@ -135,8 +135,8 @@ TEST(ConfigIni, ReaderTable) {
         {"[Netplay]\nPlayerName = a\x01"
          "b\n[FDS]\nBios = x\ry\n",
          [](auto& s) { return s.PlayerName[0] == 0 && s.Bios[0] == 0; },
-         "P:2: cannot read PlayerName = a\x01"
-         "b (kept the default)\nP:4: cannot read Bios = x\ry (kept the default)\n"},
+         "P:2: cannot read PlayerName = a\\x01b (kept the default)\nP:4: cannot read Bios = x\\x0dy (kept the "
+         "default)\n"},
         {"[Netplay]\nPlayerName = " + std::string(100, 'n') + "\n",
          [](auto& s) { return std::string(s.PlayerName) == std::string(63, 'n'); }, ""},
     };
@@ -183,6 +183,38 @@ TEST(ConfigIni, MissingFileLeavesTheRecordAndSaysSo) {
     // A folder opens but cannot be read: not a missing file.
     EXPECT_FALSE(config_ini_read(&s, dir.path().c_str(), stderr, nullptr));
     EXPECT_NE(errno, ENOENT);
+}
+
+// What a file holds reaches the terminal only with its control bytes written
+// out: a value that would retitle the window, ring and clear the screen shows
+// as \x1b, \x07; a C1 control (UTF-8 U+009B) and a stray byte too, while
+// other UTF-8 characters stay. So does the name of a file set aside, which
+// came from a link's text.
+TEST(ConfigIni, MessagesShowTheFilesControlBytesWrittenOut) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    startup_rig::write_text(path,
+                            "[Audio]\nEnabled = \x1b]0;owned\x07\x1b[2J\n[Display]\n"
+                            "VSync = caf\xc3\xa9 \xc2\x9b"
+                            "31m \xff\n");
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(config_ini_read(&s, path.c_str(), stderr, nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path + ":2: cannot read Enabled = \\x1b]0;owned\\x07\\x1b[2J (kept the default)\n" + path +
+                  ":4: cannot read VSync = caf\xc3\xa9 \\xc2\\x9b31m \\xff (kept the default)\n");
+
+    const std::string odd = dir.file("odd\x1b[2J.ini");
+    startup_rig::write_text(odd, "\x01\x02 no settings\n");
+    const std::string link = dir.file("linked.ini");
+    ASSERT_EQ(symlink(odd.c_str(), link.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(config_ini_write(&s, link.c_str(), nullptr));
+    const std::string shown = dir.file("odd\\x1b[2J.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              shown + " is not a settings file; kept it as " + shown + ".bad and wrote new settings in its place\n");
+    EXPECT_EQ(startup_rig::read_text(odd + ".bad"), "\x01\x02 no settings\n");
 }
 
 TEST(ConfigIni, DefaultsFileMatchesTheReviewedFixture) {

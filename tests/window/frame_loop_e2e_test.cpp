@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/game_module.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/port_e2e.h"
-#include "window/overlay/cyc_ui.h"
 
 using namespace port_e2e;
 using window_rig::Scratch;
@@ -25,42 +22,6 @@ size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-// The menu's navigation from its page list to the VSync row, found on the same
-// menu built in this process for a cartridge game without a light gun.
-std::vector<std::string> path_to_vsync_row() {
-    WindowHostCallbacks host{};
-    host.settings = &runtime_settings;
-    host.game = game_module_get();
-    host.title = "Kestrova";
-    runtime_settings_reset(&runtime_settings);
-    RuntimeMenu* menu = cyc_ui_build_menu(&host);
-    std::vector<std::string> path;
-    if (!menu) return path;
-    runtime_menu_open(menu);
-    auto go = [&](const char* name, int code) {
-        runtime_menu_input(menu, code, 1, 0);
-        path.push_back(name);
-    };
-    char where[128] = "";
-    for (int page = 0; page < 16; ++page) {
-        go("accept", RUNTIME_MENU_NAV_ACCEPT);
-        runtime_menu_breadcrumb(menu, where, sizeof where);
-        if (std::strcmp(where, "Graphics") == 0) break;
-        go("back", RUNTIME_MENU_NAV_BACK);
-        go("down", RUNTIME_MENU_NAV_DOWN);
-    }
-    bool found = false;
-    for (int row = 0; row < 32 && !found; ++row) {
-        char name[64];
-        const RuntimeMenuItem* item = runtime_menu_row_item(menu, runtime_menu_selection(menu), name, sizeof name);
-        found = item && item->key && std::strcmp(item->key, "cyc.vsync") == 0;
-        if (!found) go("down", RUNTIME_MENU_NAV_DOWN);
-    }
-    cyc_ui_destroy_menu();
-    if (!found) path.clear();
-    return path;
 }
 
 bool menu_open(const json& j) { return j["menu_open"] == true; }
@@ -171,7 +132,7 @@ TEST(FrameLoop, CrosshairDrawnAndHiddenWhileTheMenuIsOpen) {
 // renderer follows; with VSync off at start no probe ran, so turning it on from
 // the menu is taken as the setting but the renderer stays without it.
 TEST(FrameLoop, VSyncSwitchedFromTheMenu) {
-    const std::vector<std::string> path = path_to_vsync_row();
+    const std::vector<std::string> path = menu_path_to_vsync_row();
     ASSERT_FALSE(path.empty()) << "no VSync row on the menu's Graphics page";
     struct Case {
         int at_start;

@@ -4,11 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <thread>
 
+#include "host/game_module.h"
+#include "window/overlay/cyc_ui.h"
+
 namespace port_e2e {
+
+std::vector<std::string> menu_path_to_vsync_row() {
+    WindowHostCallbacks host{};
+    host.settings = &runtime_settings;
+    host.game = game_module_get();
+    host.title = "Kestrova";
+    runtime_settings_reset(&runtime_settings);
+    RuntimeMenu* menu = cyc_ui_build_menu(&host);
+    std::vector<std::string> path;
+    if (!menu) return path;
+    runtime_menu_open(menu);
+    auto go = [&](const char* name, int code) {
+        runtime_menu_input(menu, code, 1, 0);
+        path.push_back(name);
+    };
+    char where[128] = "";
+    for (int page = 0; page < 16; ++page) {
+        go("accept", RUNTIME_MENU_NAV_ACCEPT);
+        runtime_menu_breadcrumb(menu, where, sizeof where);
+        if (std::strcmp(where, "Graphics") == 0) break;
+        go("back", RUNTIME_MENU_NAV_BACK);
+        go("down", RUNTIME_MENU_NAV_DOWN);
+    }
+    bool found = false;
+    for (int row = 0; row < 32 && !found; ++row) {
+        char name[64];
+        const RuntimeMenuItem* item = runtime_menu_row_item(menu, runtime_menu_selection(menu), name, sizeof name);
+        found = item && item->key && std::strcmp(item->key, "cyc.vsync") == 0;
+        if (!found) go("down", RUNTIME_MENU_NAV_DOWN);
+    }
+    cyc_ui_destroy_menu();
+    if (!found) path.clear();
+    return path;
+}
 
 json ask(kt::ControlClient& c, const std::string& line) {
     const std::string reply = c.request(line);

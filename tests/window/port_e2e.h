@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,10 @@ void settle(kt::ControlClient& c, long frames = 6);
 // Lets `passes` passes of the frame loop go by, frames or not (the menu may be
 // open): a pass reads a client's next request only after it answered the last.
 void let_passes_go(kt::ControlClient& c, int passes = 6);
+// The in-game menu's navigation ("accept", "back", "down") from its page list
+// to the VSync row, found on the same menu built in this process for a
+// cartridge game without a light gun; empty when there is no such row.
+std::vector<std::string> menu_path_to_vsync_row();
 // A zero-page variable of the demo from its debug symbols; -1 when missing.
 int demo_symbol(const std::string& name);
 std::string read_byte(int address);

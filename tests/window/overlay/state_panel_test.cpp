@@ -66,7 +66,6 @@ void save_slot(int slot, u32 colour) {
     state_thumbnail_from_frame(picture.data(), STATE_THUMB_WIDTH, STATE_THUMB_HEIGHT);
     state_panel.selected_slot = slot;
     state_slot_save();
-    state_slots_settle();
     ASSERT_STREQ(state_panel.message, "State saved");
 }
 

@@ -1,0 +1,106 @@
+// config.ini through a link another user planted in a folder every user may
+// write to: the game neither reads the file the link names, nor sets it aside
+// beside it, nor writes it; it says why and leaves every file as it was. The
+// other user is real: a child process dropped to nobody makes the link.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/support/other_user.h"
+#include "tests/window/game_window_rig.h"
+#include "window/settings.h"
+
+namespace {
+
+// The owner's private file: a settings line the game would take, and bytes no
+// settings file holds (so that a write would first set it aside).
+const char kPrivate[] = "[Audio]\nVolume = 13\nkey material \x01\x02\x03\n";
+
+struct Planted {
+    std::string link, private_folder, private_file;
+};
+
+// The owner's file in a private folder, and another user's link to it in a
+// shared folder (sticky, others may write).
+bool plant(const window_rig::Scratch& s, const kt::OtherUser& other, Planted* p) {
+    p->private_folder = s.file("private");
+    p->private_file = p->private_folder + "/secret.ini";
+    p->link = s.file("shared/config.ini");
+    if (mkdir(p->private_folder.c_str(), 0700) != 0) return false;
+    window_rig::write_text(p->private_file, kPrivate);
+    if (chmod(p->private_file.c_str(), 0600) != 0 || !kt::make_shared_folder(s.file("shared"))) return false;
+    const std::string target = p->private_file, link = p->link;
+    return kt::as_user(other, [&] { return symlink(target.c_str(), link.c_str()) == 0; });
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string name = line;
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            names.push_back(name);
+        }
+        pclose(p);
+    }
+    return names;
+}
+
+void expect_untouched(const Planted& p, uid_t link_owner) {
+    EXPECT_EQ(window_rig::read_text(p.private_file), kPrivate);
+    EXPECT_EQ(names_in(p.private_folder), std::vector<std::string>{"secret.ini"}) << "a .bad or temporary was made";
+    struct stat st;
+    ASSERT_EQ(lstat(p.link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(st.st_uid, link_owner);
+}
+
+}  // namespace
+
+// Read, set aside and written in this process: each step refuses the link.
+TEST(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    Planted p;
+    ASSERT_TRUE(plant(s, other, &p));
+
+    RuntimeSettings settings;
+    runtime_settings_reset(&settings);
+    char reason[256] = "";
+    errno = 0;
+    EXPECT_FALSE(config_ini_read(&settings, p.link.c_str(), stderr, nullptr, reason, sizeof reason));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(std::string(reason), p.link + " is a link of another user (user " + std::to_string(other.uid) +
+                                       ") in a folder others may write to; not followed");
+    EXPECT_EQ(settings.Volume, 100) << "the private file was read";
+    EXPECT_FALSE(config_ini_write(&settings, p.link.c_str(), nullptr));
+    expect_untouched(p, other.uid);
+}
+
+// A run of the game named that link with --config: it says so, plays on the
+// defaults and leaves the link and the owner's file alone.
+TEST(ConfigIniOtherUser, TheGameLeavesTheLinkAndTheOwnersFileAlone) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    Planted p;
+    ASSERT_TRUE(plant(s, other, &p));
+    const window_rig::GameRun r =
+        window_rig::run_game(s, {"--hidden", "--config", p.link, "--no-save", "--uncapped", "--exit-after", "10"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot read the settings file " + p.link + ": " + p.link +
+                         " is a link of another user (user " + std::to_string(other.uid) +
+                         ") in a folder others may write to; not followed (left as it is; not saved this run)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
+    expect_untouched(p, other.uid);
+}
