@@ -68,8 +68,9 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
         size_t size = 0;
         bool missing = false;
         errno = 0;
-        // Opened without waiting, a regular file of at most 1 MiB.
-        u8* bytes = file_read_whole(path, &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
+        // Opened without waiting, a regular file of at most 1 MiB, through no
+        // link another user may have placed.
+        u8* bytes = file_read_kept(path, &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
         if (bytes) {
             text->assign(reinterpret_cast<const char*>(bytes), size);
             std::free(bytes);
@@ -143,14 +144,9 @@ bool binds_line_view(const std::string& raw, size_t max, std::string* view) {
 
 bool binds_write_text(const char* path, const void* data, size_t length) {
     if (!path || !*path) return false;
-    std::string target;
-    if (!file_link_target(path, &target)) {
-        std::fprintf(stderr, "[binds] cannot resolve %s; left unchanged\n", path);
-        return false;
-    }
     // A file we cannot read may hold what the user meant to keep.
     std::string old;
-    if (binds_read_text(target.c_str(), &old) == BINDS_READ_FAILED) return false;
+    if (binds_read_text(path, &old) == BINDS_READ_FAILED) return false;
     char why[200] = "";
     if (cyc_write_file_keeping(path, data, length, why, sizeof why, 0666 & ~current_umask())) return true;
     std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", path, why);

@@ -1,7 +1,8 @@
 // Every binding-file writer replaces its file whole and safely: a write that
 // fails midway leaves the old bytes and no temporary file, a file that exists
 // but cannot be read is never rewritten, a symbolic link is written through and
-// the file keeps its permission bits.
+// the file keeps its permission bits; another user's link in a shared folder is
+// neither read nor written through.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "launcher/input/files/psx_keybinds.h"
 #include "launcher/input/ini_file.h"
 #include "tests/launcher/input/bindfile_rig.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -125,6 +127,38 @@ TEST_F(BindFileWriters, WritesThroughLinkKeepingMode) {
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u);
         EXPECT_EQ(stray_files(dir.file("store"), "real.ini"), "");
+    }
+}
+
+// In a folder anyone may add to, a link that another user placed at the
+// binding file's name leads nowhere: the file it names (the player's own) is
+// not read, not replaced, and nothing is left beside it.
+TEST_F(BindFileWriters, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        std::string own = dir.file("own.ini");
+        write_all(own, old_text);
+        ASSERT_EQ(chmod(own.c_str(), 0600), 0);
+        std::string shared = dir.file("shared");
+        ASSERT_TRUE(kt::make_shared_folder(shared));
+        std::string link = shared + "/keybinds.ini";
+        ASSERT_TRUE(kt::as_user(other, [&] { return symlink(own.c_str(), link.c_str()) == 0; }));
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        w.change(link);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[binds] cannot read " + link), std::string::npos) << err;
+        EXPECT_EQ(read_all(own), old_text);
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(stray_files(shared, "keybinds.ini"), "");
     }
 }
 
