@@ -7,15 +7,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/dma.h"
 #include "core/machine.h"
+#include "core/text_escape.h"
 #include "disk/fds_commands.h"
 #include "host/cheats.h"
 #include "host/game_module.h"
 
 namespace {
+
+// A script line as the messages show it: without its line end, its control
+// bytes written out.
+std::string shown_line(const char* command) {
+    size_t n = std::strlen(command);
+    while (n > 0 && (command[n - 1] == '\n' || command[n - 1] == '\r')) --n;
+    return text_escaped(command, n);
+}
 
 struct ButtonName {
     const char* name;
@@ -89,7 +99,7 @@ bool unknown_seen(const UnknownWords& seen, const char* word, size_t n) {
 // but a misspelt button should not pass unseen.
 void tell_unknown(UnknownWords* seen, const char* path, int line, const char* word, size_t n) {
     if (unknown_seen(*seen, word, n)) return;
-    std::fprintf(stderr, "%s:%d: unknown button \"%.*s\" ignored\n", path, line, static_cast<int>(n), word);
+    std::fprintf(stderr, "%s:%d: unknown button \"%s\" ignored\n", path, line, text_escaped(word, n).c_str());
     auto* grown = static_cast<char*>(std::realloc(seen->text, seen->size + n + 1));
     if (!grown) return;  // told again next time, nothing worse
     for (size_t i = 0; i < n; ++i)
@@ -197,7 +207,7 @@ bool input_script_load(const char* path) {
                 scheduled = false;
             }
             if (!scheduled) {
-                std::fprintf(stderr, "%s: %s: %s", path, message, command);
+                std::fprintf(stderr, "%s: %s: %s\n", path, message, shown_line(command).c_str());
                 ok = false;
                 break;
             }
@@ -209,7 +219,7 @@ bool input_script_load(const char* path) {
             char word[32] = {}, side[32] = {};
             const int words = std::sscanf(command, "%31s %31s", word, side);
             if (words < 1 || !disk_event_add(frame, word, words >= 2 ? side : nullptr)) {
-                std::fprintf(stderr, "%s: bad disk command: %s", path, command);
+                std::fprintf(stderr, "%s: bad disk command: %s\n", path, shown_line(command).c_str());
                 ok = false;
                 break;
             }
