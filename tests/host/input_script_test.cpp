@@ -143,8 +143,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
 TEST(InputScriptLoad, UnknownWordsAreToldOnceAndIgnored) {
     host_rig::ScratchDir dir;
     const std::string path = dir.file("input.txt");
-    const std::string text =
-        "# " + std::string(300, 'c') + "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n";
+    const std::string text = "# " + std::string(300, 'c') +
+                             "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n";
     host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
     input_script_reset();
     testing::internal::CaptureStderr();
