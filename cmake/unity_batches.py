@@ -8,11 +8,12 @@ file-scope names do not meet, read here with a coarse scan that names too much
 rather than too little. A file that defines macros compiles alone, since its
 macros would reach the files after it.
 
-    unity_batches.py SIZE ROOT FILE...
+    unity_batches.py SIZE ROOT FILE... [--set NAME FILE...]...
 
 Prints "GROUP FILE" for every file that joins a batch; groups are named after
-the file's folder below ROOT, so a batch never spans two folders, and the same
-files always make the same batches whichever program takes them.
+the file's folder below ROOT (and the set's NAME, for files that one program
+takes apart from the rest of their folder), so a batch never spans two folders,
+and the same files always make the same batches whichever program takes them.
 """
 import os
 import re
@@ -25,6 +26,9 @@ explicit export extern false float for friend goto if inline int long mutable na
 operator private protected public register reinterpret_cast return short signed sizeof static static_assert
 static_cast struct switch template this thread_local throw true try typedef typeid typename union unsigned
 using virtual void volatile wchar_t while override final""".split())
+# GoogleTest's printer of a file's own case type: an overload on that type,
+# whose name is read for itself.
+OVERLOADS = {"PrintTo"}
 # Statements at file scope that declare nothing a neighbour could meet.
 HARMLESS = re.compile(r"^\s*(TEST|TEST_F|TEST_P|TYPED_TEST|INSTANTIATE_TEST_SUITE_P|static_assert|using\s+namespace)\b")
 
@@ -125,18 +129,24 @@ def declared(head):
         head = flat
     for m in re.finditer(r"([A-Za-z_]\w*)\s*(?=[=(\[,;]|:(?!:)|$)", head):
         name = m.group(1)
-        if name not in KEYWORDS and not head[: m.start()].rstrip().endswith("::"):
+        if name not in KEYWORDS and name not in OVERLOADS and not head[: m.start()].rstrip().endswith("::"):
             found.add(name)
     return found
 
 
 def main():
-    size, root, files = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    size, root = int(sys.argv[1]), sys.argv[2]
     by_folder = {}
-    for f in sorted(files):
-        by_folder.setdefault(os.path.dirname(f), []).append(f)
-    for folder, members in sorted(by_folder.items()):
-        group = re.sub(r"\W", "_", os.path.relpath(folder, root))
+    prefix = ""
+    args = iter(sys.argv[3:])
+    for a in args:
+        if a == "--set":
+            prefix = next(args) + "_"
+            continue
+        by_folder.setdefault((prefix, os.path.dirname(a)), []).append(a)
+    for (prefix, folder), members in sorted(by_folder.items()):
+        members.sort()
+        group = prefix + re.sub(r"\W", "_", os.path.relpath(folder, root))
         batches = []  # [names, files]
         for f in members:
             with open(f, encoding="utf-8", errors="replace") as fh:
