@@ -4,11 +4,13 @@
 # `make test` builds three trees, each for one purpose, and every test runs in at
 # least one of them:
 # - build/: the optimised tree. The shipped programs (with link-time
-#   optimisation), the build-time tools, the benchmarks' sources, and every test;
-#   `make test` runs its long machine runs (whole test ROMs and cartridges run
-#   frame by frame; ctest label `machine`), which need the optimised machine.
+#   optimisation), the build-time tools, the benchmarks' sources, and every test
+#   (`make build`); `make test` builds and runs its long machine runs (whole test
+#   ROMs and cartridges run frame by frame; ctest label `machine`), which need the
+#   optimised machine, and the tests that run alone.
 # - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line
-#   tables (the tests' own code at -O0): every other test.
+#   tables (the tests' own code at -O0): every other test. Warnings in the
+#   tests' own sources are errors here, as every warning is in build/.
 # - build-tsan/: ThreadSanitizer, the tests where threads meet.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -16,7 +18,8 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game bench test test-layers test-links test-machine test-asan test-tsan check run clean fuzz
+.PHONY: all deps build game bench test test-layers test-links test-machine test-asan test-tsan check run clean fuzz \
+  test-machine-build test-asan-build
 
 all: build
 
@@ -40,16 +43,25 @@ bench: deps $(BUILD)/CMakeCache.txt
 
 # Every include points down the order of rooms (README, "Where things live"),
 # and after the build every symbol an object needs is found in its own room or
-# below.
+# below: in the sanitizer tree, which builds every library and every test
+# program but the long machine runs, and in the optimised tree, which builds
+# those.
 test-layers:
 	bash scripts/check-layers.sh
 
-test-links: build
+test-links: test-machine-build test-asan-build
+	bash scripts/check-layers.sh --links $(ASAN_BUILD)
 	bash scripts/check-layers.sh --links $(BUILD)
 
+# What the optimised tree's tests need (test_machine_programs, CMakeLists.txt):
+# the shipped programs, the long machine runs, the tests that run alone, and
+# the benchmarks' sources.
+test-machine-build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target test_machine_programs
+
 # The machine runs, and the tests that hold the game to its frame rate under
-# load, which do so in the optimised tree only.
-test-machine: build
+# load, which do so in the optimised tree as well.
+test-machine: test-machine-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
@@ -59,7 +71,8 @@ check: build
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON \
+	  -DKESTROVA_WERROR_TESTS=ON
 
 # Tests that open a GL context or talk to an X server run without the leak
 # check: Mesa's drivers and the X and D-Bus client libraries keep allocations
@@ -70,8 +83,10 @@ ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 # run alone: on a small machine a test running beside them takes the processor
 # time the game needs.
 ALONE_TESTS := ControlPortLoad
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: test-asan-build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ASAN_DISPLAY_TESTS)|$(ALONE_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^gui$$'
@@ -95,7 +110,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-layers test-links test-machine test-asan test-tsan
+test: test-layers test-machine test-asan test-links test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at

@@ -270,7 +270,30 @@ def check_links(root, build):
         parts = [".." if p == "__" else p for p in tail.split("/")]
         return os.path.normpath(os.path.join(head.lstrip("/"), *parts))
 
-    rooms = {obj: source_of(obj) for obj in objects}
+    # A unity batch's object (<target>.dir/Unity/unity_<group>_cxx.cxx.o) is
+    # the sources its generated file includes, which the build keeps to one
+    # room: the object stands for the first of them.
+    unity_include = re.compile(r'^#include "([^"]+)"', re.M)
+    offences = []
+
+    def unity_sources(obj):
+        with open(obj[: -len(".o")]) as fh:
+            return [os.path.relpath(os.path.realpath(p), root) for p in unity_include.findall(fh.read())]
+
+    rooms = {}
+    for obj in objects:
+        if "/Unity/unity_" not in obj:
+            rooms[obj] = source_of(obj)
+            continue
+        members = unity_sources(obj) if os.path.exists(obj[: -len(".o")]) else []
+        if not members:
+            rooms[obj] = source_of(obj)  # its batch is gone: stale
+            continue
+        kinds = {(link_room(m), is_rig(m), any(m == known for known, _ in KNOWN_UPWARD_TESTS)) for m in members}
+        if len(kinds) > 1:
+            offences.append("%s brings together sources of different rooms (%s)"
+                            % (os.path.relpath(obj, build), " ".join(members)))
+        rooms[obj] = members[0]
     # An object whose source is gone (moved or removed since that build) is
     # stale: no program links it any more.
     objects = [o for o in objects
@@ -296,7 +319,6 @@ def check_links(root, build):
             if kind.islower() and kind not in "uvw":
                 continue  # local to its object
             defined.setdefault(sym, set()).add(obj)
-    offences = []
     for obj, syms in sorted(needed.items()):
         src = rooms[obj]
         if is_rig(src):

@@ -2,15 +2,39 @@
 # What `make test` costs on the smallest machine CI may run on: a fresh clone of
 # this checkout (or of REV) in a temporary folder, `make test` pinned to two
 # cores with two jobs, then the wall time and the processor time it took.
-#   scripts/ci-cost.sh [REV] [CORES]   (REV defaults to HEAD, CORES to 0,1)
+#   scripts/ci-cost.sh [--load] [REV] [CORES]   (REV defaults to HEAD, CORES to 0,1)
+# --load: a busy CI machine on purpose: `stress-ng --cpu N` (N the number of
+# cores) runs pinned to the same cores for the whole run, so that every step
+# shares its core with a processor-bound neighbour.
 # Exits with make's status; the clone is removed unless KEEP=1.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-rev="${1:-HEAD}"
-cores="${2:-0,1}"
+load=0
+args=()
+for a in "$@"; do
+  case "$a" in
+    --load) load=1 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; exit 0 ;;
+    --*) echo "ci-cost: unknown option $a" >&2; exit 2 ;;
+    *) args+=("$a") ;;
+  esac
+done
+rev="${args[0]:-HEAD}"
+cores="${args[1]:-0,1}"
 jobs=$(( $(tr ',' '\n' <<<"$cores" | wc -l) ))
 tmp="$(mktemp -d /tmp/kestrova-ci-cost.XXXXXX)"
-cleanup() { [ "${KEEP:-0}" = 1 ] || rm -rf "$tmp"; }
+stress_pid=
+stop_load() {
+  if [ -n "$stress_pid" ]; then
+    kill "$stress_pid" 2>/dev/null || true
+    wait "$stress_pid" 2>/dev/null || true
+    stress_pid=
+  fi
+}
+cleanup() {
+  stop_load
+  [ "${KEEP:-0}" = 1 ] || rm -rf "$tmp"
+}
 trap cleanup EXIT
 
 git clone -q --no-hardlinks "$here" "$tmp/main"
@@ -19,12 +43,20 @@ git -C "$tmp/main" checkout -q "$(git -C "$here" rev-parse "$rev")"
 ln -s "$(cd "$here/../shared" && pwd)" "$tmp/shared"
 
 log="$tmp/make-test.log"
-echo "ci-cost: make test of $(git -C "$tmp/main" rev-parse --short HEAD) on cores $cores with JOBS=$jobs (log: $log)"
+busy=""
+[ "$load" = 1 ] && busy=", under stress-ng --cpu $jobs on the same cores"
+echo "ci-cost: make test of $(git -C "$tmp/main" rev-parse --short HEAD) on cores $cores with JOBS=$jobs$busy (log: $log)"
+if [ "$load" = 1 ]; then
+  command -v stress-ng >/dev/null || { echo "ci-cost: --load needs stress-ng (scripts/install-deps.sh)" >&2; exit 2; }
+  taskset -c "$cores" stress-ng --cpu "$jobs" --taskset "$cores" --quiet >"$tmp/stress-ng.log" 2>&1 &
+  stress_pid=$!
+fi
 set +e
 /usr/bin/time -f '%e %U %S' -o "$tmp/time" \
   taskset -c "$cores" make -C "$tmp/main" test JOBS="$jobs" >"$log" 2>&1
 rc=$?
 set -e
+stop_load
 # time writes "Command exited with non-zero status N" first when make failed.
 read -r wall user sys < <(tail -n 1 "$tmp/time") || true
 wall=${wall:-0} user=${user:-0} sys=${sys:-0}
@@ -38,8 +70,8 @@ for tree in build build-asan build-tsan; do
 done
 grep -E '^Total Test time' "$log" | sed 's/^/ci-cost: ctest /' || true
 cp "$log" "${CI_COST_LOG:-/tmp/kestrova-ci-cost-last.log}" 2>/dev/null || true
-printf 'ci-cost: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)\n' \
-  "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys"
+printf 'ci-cost: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)%s\n' \
+  "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "${busy:+, loaded}"
 if [ "$rc" -ne 0 ]; then
   grep -E 'FAILED|Failed|Error' "$log" | tail -n 20 || true
   KEEP=1

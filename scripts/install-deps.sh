@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev cc65 libstb-dev
   libsdl2-dev libimgui-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   xvfb xauth xdotool x11-xserver-utils zenity fonts-lato fonts-noto-core fonts-vlgothic
-  nlohmann-json3-dev clang libclang-rt-dev)
+  nlohmann-json3-dev clang libclang-rt-dev stress-ng)
 
 missing=()
 for p in "${packages[@]}"; do
