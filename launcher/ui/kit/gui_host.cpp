@@ -87,6 +87,8 @@ bool is_key_event(const SDL_Event& e) {
            e.key.keysym.scancode < SDL_NUM_SCANCODES;
 }
 
+bool is_modifier_key(SDL_Scancode sc) { return sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI; }
+
 bool driver_has_global_mouse() {
     const char* d = SDL_GetCurrentVideoDriver();
     if (!d) return false;
@@ -126,18 +128,29 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     held_count = 0;
     bool moved[SDL_NUM_SCANCODES] = {};
     std::memset(repeated, 0, sizeof repeated);
+    // A key pressed in this pump is read with the modifiers of the frame, so
+    // a modifier changing after it (Ctrl let go before the frame that handles
+    // a quick Ctrl+A), or after a change held back, waits for the next pump,
+    // and so does everything after it, keys and typed text, to stay in order.
+    bool pressed = false;
+    bool hold_rest = false;
     // ImGui sees only the state at the frame: one change of a key per pump.
     // The held events go through the same rule as new ones, so a burst held
     // back comes out one change per pump.
     auto take = [&](SDL_Event* ev) {
-        if (is_key_event(*ev)) {
-            const int sc = ev->key.keysym.scancode;
-            if (moved[sc] && held_count < kHeldMax) {
+        const bool key = is_key_event(*ev);
+        if (key && (pressed || held_count > 0) && is_modifier_key(ev->key.keysym.scancode)) hold_rest = true;
+        if ((hold_rest && (key || ev->type == SDL_TEXTINPUT)) || (key && moved[ev->key.keysym.scancode])) {
+            if (held_count < kHeldMax) {
                 held_events[held_count++] = *ev;
                 return;
             }
+        }
+        if (key) {
+            const int sc = ev->key.keysym.scancode;
             moved[sc] = true;
             if (ev->type == SDL_KEYDOWN && ev->key.repeat) repeated[sc] = true;
+            if (ev->type == SDL_KEYDOWN && !is_modifier_key(ev->key.keysym.scancode)) pressed = true;
         }
         handle(host, ev, hook, ctx);
     };
