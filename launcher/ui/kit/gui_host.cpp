@@ -87,6 +87,8 @@ bool is_key_event(const SDL_Event& e) {
            e.key.keysym.scancode < SDL_NUM_SCANCODES;
 }
 
+bool is_modifier_key(SDL_Scancode sc) { return sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI; }
+
 bool driver_has_global_mouse() {
     const char* d = SDL_GetCurrentVideoDriver();
     if (!d) return false;
@@ -126,18 +128,29 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     held_count = 0;
     bool moved[SDL_NUM_SCANCODES] = {};
     std::memset(repeated, 0, sizeof repeated);
+    // A key pressed in this pump is read with the modifiers of the frame, so
+    // a modifier changing after it (Ctrl let go before the frame that handles
+    // a quick Ctrl+A), or after a change held back, waits for the next pump,
+    // and so does everything after it, keys and typed text, to stay in order.
+    bool pressed = false;
+    bool hold_rest = false;
     // ImGui sees only the state at the frame: one change of a key per pump.
     // The held events go through the same rule as new ones, so a burst held
     // back comes out one change per pump.
     auto take = [&](SDL_Event* ev) {
-        if (is_key_event(*ev)) {
-            const int sc = ev->key.keysym.scancode;
-            if (moved[sc] && held_count < kHeldMax) {
+        const bool key = is_key_event(*ev);
+        if (key && (pressed || held_count > 0) && is_modifier_key(ev->key.keysym.scancode)) hold_rest = true;
+        if ((hold_rest && (key || ev->type == SDL_TEXTINPUT)) || (key && moved[ev->key.keysym.scancode])) {
+            if (held_count < kHeldMax) {
                 held_events[held_count++] = *ev;
                 return;
             }
+        }
+        if (key) {
+            const int sc = ev->key.keysym.scancode;
             moved[sc] = true;
             if (ev->type == SDL_KEYDOWN && ev->key.repeat) repeated[sc] = true;
+            if (ev->type == SDL_KEYDOWN && !is_modifier_key(ev->key.keysym.scancode)) pressed = true;
         }
         handle(host, ev, hook, ctx);
     };
@@ -188,6 +201,23 @@ void apply_key_presses() {
     if (enter_activates) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
+// A move of the keyboard cursor lands on the nearest item of the window,
+// whichever of its flattened child regions holds it. ImGui keeps the best
+// item of the region the cursor is in apart from the best of the others and
+// prefers its own unless the other lies in a direct child: from PLAY, Up
+// would skip every button of the page for the header's. The move is applied
+// in the next NewFrame, so the nearer of the two is put first here. A first
+// move after a click (no item under the cursor yet) keeps ImGui's choice: the
+// region clicked in comes first.
+void prefer_nearest_move_result() {
+    ImGuiContext& g = *GImGui;
+    if (!g.NavMoveSubmitted || g.NavId == 0) return;
+    ImGuiNavItemData& own = g.NavMoveResultLocal;
+    const ImGuiNavItemData& other = g.NavMoveResultOther;
+    if (own.ID == 0 || other.ID == 0) return;
+    if (other.DistBox < own.DistBox || (other.DistBox == own.DistBox && other.DistCenter < own.DistCenter)) own = other;
+}
+
 }  // namespace
 
 void gui_host_new_frame(GuiHost* host) {
@@ -220,6 +250,7 @@ void gui_host_new_frame(GuiHost* host) {
     if (!global && host->mouse_seen && (!focused || scaled || !zui_imgui_mouse_pos_valid()))
         zui_imgui_mouse_pos(host->mouse_x, host->mouse_y);
     apply_key_presses();
+    prefer_nearest_move_result();
     ImGui::NewFrame();
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -155,6 +156,90 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     const int deleted = 26 - static_cast<int>(std::strlen(field));
     EXPECT_GE(deleted, 6) << field;
     EXPECT_LE(deleted, 13) << field;
+}
+
+// Ctrl+A typed while no frame is drawn, so the whole chord (Ctrl let go too)
+// reaches the launcher before the frame that handles the A: the field's text
+// is still selected, and the next letter replaces it, typed a while later or
+// in the same frame as the chord.
+TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    lt::GuiRig rig;
+    lt::EnvVar driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", x.display().c_str());
+    lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
+    ASSERT_TRUE(rig.open(640, 360, "LauncherKeys chord"));
+
+    char field[64];
+    bool focus = true;
+    bool on_screen = true;
+    auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (on_screen) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            focus = false;
+            ImGui::InputText("##field", field, sizeof field);
+        }
+        ImGui::End();
+    };
+    // xdotool's keys, with frames drawn while it types or, without `drawing`,
+    // only once it has ended.
+    auto keys = [&](const std::vector<std::string>& args, bool drawing) {
+        pid_t tool = start_xdotool(args);
+        if (tool <= 0) return false;
+        int status = 0;
+        bool ended = false;
+        // A generous deadline, in frames or in 10 ms naps.
+        for (int step = 0; step < 20000 && !ended; ++step) {
+            if (drawing)
+                rig.frame(draw);
+            else
+                usleep(10000);
+            ended = waitpid(tool, &status, WNOHANG) == tool;
+        }
+        if (!ended) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            return false;
+        }
+        // Held-back presses come out one per frame.
+        for (int i = 0; i < 40; ++i) rig.frame(draw);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // typed with frames drawn
+        std::vector<std::string> in_one_frame;
+        std::vector<std::string> after;  // typed with frames drawn
+    };
+    const Case cases[] = {
+        {"Ctrl down a frame early, the A and the Ctrl's release in one frame, x later",
+         {"keydown", "ctrl"},
+         {"keydown", "a", "keyup", "a", "keyup", "ctrl"},
+         {"type", "x"}},
+        {"the whole chord and x in one frame",
+         {},
+         {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "type", "x"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        on_screen = false;
+        for (int i = 0; i < 3; ++i) rig.frame(draw);
+        std::snprintf(field, sizeof field, "%s", kAlphabet);
+        on_screen = focus = true;
+        for (int i = 0; i < 5; ++i) rig.frame(draw);
+        // The caret after the text, nothing selected.
+        ASSERT_TRUE(keys(on_window("LauncherKeys chord", {"key", "End"}), true)) << "xdotool (scripts/install-deps.sh)";
+        if (!c.before.empty()) {
+            ASSERT_TRUE(keys(c.before, true)) << c.name;
+        }
+        ASSERT_TRUE(keys(c.in_one_frame, false)) << c.name;
+        if (!c.after.empty()) {
+            ASSERT_TRUE(keys(c.after, true)) << c.name;
+        }
+        EXPECT_STREQ(field, "x") << c.name;
+    }
 }
 
 // Enter and keypad Enter press the focused PLAY of the real launcher, which

@@ -1,8 +1,8 @@
 // The Dashboard in screenshots of whole runs: the game on the demo cartridge
-// (the game panel's column at two window sizes), and the fixture host for the
-// verdict colours, the box-art placeholder, a disc console's covers and a
-// content pick, through the desktop picker or the built-in browser, that the
-// next run remembers.
+// (the game panel's column at two window sizes, the game's own logo and box
+// art), and the fixture host for the verdict colours, the box-art
+// placeholder, a disc console's covers and a content pick, through the
+// desktop picker or the built-in browser, that the next run remembers.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image_write.h>
@@ -103,6 +103,20 @@ TEST(DashboardShots, GamePanelColumnAtBothWidths) {
     // take a few points off the right.
     EXPECT_TRUE(std::any_of(cols.begin(), cols.end(), [&](int x) { return x >= 800 - pad - 1 - 24 && x <= 800 - pad; }))
         << "one column across the page";
+}
+
+// The game's own pictures, made with the game build itself: Kes's yellow
+// (as the title screen shows her) in the header's logo and in the game
+// panel's box, and none of the placeholder box's blue.
+TEST(DashboardShots, GameLogoAndBoxShowKes) {
+    const lt::Rgb kes{232, 173, 0}, placeholder_blue{70, 90, 150};
+    lt::ScriptRun run;
+    window_size(run, 1280, 800);
+    lt::PngPicture pic = shot_of(run, KESTROVA_GAME_EXE, {KESTROVA_DEMO_CART}, kGameEnv);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_GT(count_colour(pic, 0, 0, 240, 90, kes, 12), 60) << "Kes in the logo";
+    EXPECT_GT(count_colour(pic, 24, 100, 400, 440, kes, 12), 400) << "Kes in the box";
+    EXPECT_LT(count_colour(pic, 24, 100, 400, 440, placeholder_blue, 6), 100) << "no placeholder box";
 }
 
 std::string sha256_hex_of(const std::string& bytes) {
