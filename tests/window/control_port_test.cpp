@@ -425,33 +425,37 @@ TEST(ControlPort, QuotingIntoAFixedBuffer) {
 
 TEST(ControlPort, PortChoice) {
     struct Case {
-        i64 option;  // -1: --tcp 0
+        i64 option;  // --tcp; 0 when not given
         const char* env;
         bool debug_ini;
         int port;
-        const char* opened_by;
         bool warned;
     };
     const Case cases[] = {
-        {5000, "6000", true, 5000, nullptr, false},
-        {-1, "6000", true, 0, nullptr, false},
-        {0, "6000", true, 6000, "TARVIK_CYC_TCP", false},
-        {0, "", true, 4370, "debug.ini", false},
-        {0, nullptr, false, 0, nullptr, false},
-        {0, "0", false, 0, nullptr, true},
-        {0, "65536", true, 4370, "debug.ini", true},
-        {0, "12ab", false, 0, nullptr, true},
-        {0, "-5", false, 0, nullptr, true},
-        {0, " 80", false, 0, nullptr, true},
-        {0, "65535", false, 65535, "TARVIK_CYC_TCP", false},
+        {5000, "6000", true, 5000, false},
+        {0, "6000", true, 6000, false},
+        {0, "", true, 4370, false},
+        {0, nullptr, true, 4370, false},
+        {0, nullptr, false, 0, false},
+        {0, "0", true, 4370, false},
+        {0, "abc", true, 4370, false},  // no number counts as 0, and nothing is said
+        {0, "12ab", false, 12, false},
+        {0, " 80", false, 80, false},
+        {0, "-5", true, 0, false},  // below 1: no port, whatever else says
+        {-1, "6000", true, 0, false},
+        {0, "65535", false, 65535, false},
+        // Past the last port: no port from that source, said on stderr.
+        {0, "65536", true, 4370, true},
+        {0, "65536", false, 0, true},
+        {0, "99999999999999999999", false, 0, true},
+        {70000, "6000", false, 6000, true},
     };
     for (const Case& k : cases) {
-        const char* by = "unset";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(tcp_choose_port(k.option, k.env, k.debug_ini, &by), k.port) << k.option << " " << k.env;
+        EXPECT_EQ(tcp_choose_port(k.option, k.env, k.debug_ini), k.port)
+            << k.option << " " << (k.env ? k.env : "(none)");
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_STREQ(by, k.opened_by) << k.option << " " << (k.env ? k.env : "(none)");
         EXPECT_EQ(err.find("is not a port (1-65535); it is ignored") != std::string::npos, k.warned)
-            << (k.env ? k.env : "(none)") << err;
+            << k.option << " " << (k.env ? k.env : "(none)") << err;
     }
 }

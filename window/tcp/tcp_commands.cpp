@@ -810,8 +810,7 @@ void tcp_register_window_commands() {
 void tcp_window_start() {
     char debug_ini[1100];
     const bool debug = exe_dir_file("debug.ini", debug_ini, sizeof debug_ini) && file_exists(debug_ini);
-    const char* opened_by = nullptr;
-    const int port = tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug, &opened_by);
+    const int port = tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug);
     if (port < 1) return;
     tcp_register_window_commands();
     chat_register_commands();
@@ -823,11 +822,6 @@ void tcp_window_start() {
     }
     std::printf("[cyc tcp] listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    if (opened_by)
-        std::fprintf(stderr,
-                     "[cyc tcp] %s opened the control port: any program of this user can drive the game "
-                     "(--tcp 0 keeps it closed)\n",
-                     opened_by);
 }
 
 void tcp_window_drawn() {

@@ -394,24 +394,23 @@ void tcp_cmd_help(void*, i32 id, const char*) {
     tcp_text_free(&f);
 }
 
-int tcp_choose_port(i64 option, const char* env, bool debug_ini, const char** opened_by) {
-    if (opened_by) *opened_by = nullptr;
-    if (option < 0) return 0;  // --tcp 0: no control port, whatever else says
-    if (option > 0) return option <= 65535 ? static_cast<int>(option) : 0;
-    if (env && *env) {
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(env, &end, 10);
-        const bool digits = env[0] >= '0' && env[0] <= '9';
-        if (digits && errno == 0 && end && *end == 0 && value >= 1 && value <= 65535) {
-            if (opened_by) *opened_by = "TARVIK_CYC_TCP";
-            return static_cast<int>(value);
+int tcp_choose_port(i64 option, const char* env, bool debug_ini) {
+    // A number past the last port would listen on another one once cut to 16
+    // bits: such a source gives no port.
+    i64 port = option;
+    if (port > 65535) {
+        std::fprintf(stderr, "[cyc tcp] --tcp %lld is not a port (1-65535); it is ignored\n",
+                     static_cast<long long>(port));
+        port = 0;
+    }
+    if (port == 0 && env) {
+        port = static_cast<i64>(std::strtoll(env, nullptr, 10));
+        if (port > 65535) {
+            std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP %lld is not a port (1-65535); it is ignored\n",
+                         static_cast<long long>(port));
+            port = 0;
         }
-        std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP=%s is not a port (1-65535); it is ignored\n", env);
     }
-    if (debug_ini) {
-        if (opened_by) *opened_by = "debug.ini";
-        return TCP_DEFAULT_DEBUG_PORT;
-    }
-    return 0;
+    if (port == 0 && debug_ini) port = TCP_DEFAULT_DEBUG_PORT;
+    return port < 1 ? 0 : static_cast<int>(port);
 }
