@@ -39,7 +39,7 @@ struct WindowOptions {
     const char* virtual_pad;  // the argument itself, not a copy
     i64 exit_after;           // -1: none
     char config[1024];        // "" until start-up: config.ini beside the executable
-    i64 tcp_port;             // 0: not given, -1: --tcp 0 (no control port)
+    i64 tcp_port;             // --tcp; 0: not given (the port comes from elsewhere)
     u8 hidden;
     u8 uncapped;
     u8 pause_unfocused;

@@ -93,8 +93,8 @@ TEST_F(ChatCommands, ConfigClampsAndTakesOnlyLowerCaseWords) {
         {R"("side":"right","valign":"top")", "right", "top", true},
         {R"("valign":"TOP")", "right", "bottom", true},
         {R"("show":false,"side":5)", "right", "bottom", false},                     // a malformed value is ignored
-        {R"("side":"left-side-of-the-window","show":1)", "right", "bottom", true},  // too long: ignored
-        {R"("lines":"x","ms":700000,"offset":81)", "right", "bottom", true},
+        {R"("side":"right-side-of-the-window","show":1)", "left", "bottom", true},  // cut to 15: not right
+        {R"("lines":"x","ms":700000,"offset":81)", "left", "bottom", true},
     };
     for (const Case& k : cases) {
         r = ask(std::string(R"({"cmd":"chat_config",)") + k.args + "}");

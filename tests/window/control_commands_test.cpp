@@ -1,7 +1,7 @@
 // The window's control-port commands in this process, on the demo cartridge,
 // over a real loopback socket: held keys push one key-down, actions and their
 // players, memory reads and the RAM ranges a poke may reach, arguments too long
-// for their buffers refused, the missing menu, video modes, window sizes, the
+// for their buffers cut (paths refused), the missing menu, video modes, window sizes, the
 // disk-loading axes (set and answered also when config.ini cannot be written),
 // a failed state load, mod features against a stub mod provider, UI
 // screenshots answered after drawing or replaced unanswered, and request lines
@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +102,6 @@ int stub_commit(void* user, const char* content) {
 }
 const char* stub_error(void* user) { return static_cast<StubMods*>(user)->error; }
 
-std::string path_of(size_t length) { return "/tmp/" + std::string(length - 5, 'p'); }
-
 }  // namespace
 
 TEST_F(ControlCommands, KeyHeldAgainPushesOneKeyDown) {
@@ -171,7 +170,7 @@ TEST_F(ControlCommands, ActionsAndTheirPlayers) {
         {R"({"cmd":"action","name":"jump"})", nullptr, 0, kActionError},
         {R"({"cmd":"action","name":"A"})", nullptr, 0, kActionError},
         {R"({"cmd":"action","player":1})", nullptr, 0, "action: name"},
-        {R"({"cmd":"action","name":"a","frames":1.5})", nullptr, 0, kActionError},
+        {R"({"cmd":"action","name":"a","frames":1.5})", &g.held_actions[8], 1, nullptr},  // digits as far as they go
     };
     for (const Case& k : cases) {
         std::memset(g.held_actions, 0, sizeof g.held_actions);
@@ -238,17 +237,23 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
     EXPECT_EQ(refusal(R"({"cmd":"cheat","text":"POKE 0x6000"})").rfind("cheat: ", 0), 0u);
 }
 
-TEST_F(ControlCommands, ArgumentsTooLongForTheirBuffersAreRefused) {
+// Texts longer than their buffers are read cut; a path is refused instead,
+// since the cut one would name another file.
+TEST_F(ControlCommands, ArgumentsAreCutAtTheirBuffers) {
     StubMods stub;
     ZindelLauncherCModProvider mods{};
     mods.user = &stub;
     mods.set_feature_enabled = stub_set;
     mods.commit = stub_commit;
     game_window.host.mod_host = &mods;
-    const std::string long_path = path_of(1100), long_name(80, 'k');
+    window_rig::Scratch s;
+    // Cut to 1,023 characters, this path would name <scratch>/nam.
+    const std::string folder = s.path() + "/";
+    const std::string long_path = folder + std::string(1023 - folder.size() - 3, '/') + "name.state";
+    const std::string long_name(80, 'k');
     struct Case {
         std::string line;
-        const char* error;
+        const char* error;  // "" for served
     };
     const Case cases[] = {
         {R"({"cmd":"save_state","path":")" + long_path + "\"}", "save_state: path"},
@@ -256,17 +261,17 @@ TEST_F(ControlCommands, ArgumentsTooLongForTheirBuffersAreRefused) {
         {R"({"cmd":"ring_dump","path":")" + long_path + "\"}", "ring_dump: path [first, last]"},
         {R"({"cmd":"screenshot","path":")" + long_path + "\"}", "screenshot: path"},
         {R"({"cmd":"key","name":")" + long_name + "\"}", kKeyError},
-        {R"({"cmd":"action","name":")" + long_name + "\"}", "action: name"},
-        {R"({"cmd":"cheat","text":"POKE 0x6000 1 IF 0x6001 == 2)" + std::string(200, ' ') + "\"}",
-         "cheat: text is a command of up to 127 characters"},
-        {R"({"cmd":"pad","buttons":")" + std::string(130, 'a') + "\"}",
-         "pad: buttons is SDL controller button names joined by + (\"leftshoulder\", \"a+start\")"},
-        {R"({"cmd":"mod_feature","package":")" + std::string(96, 'm') + R"(","feature":"f","enabled":true})",
-         "mod_feature: package, feature, enabled (true|false)"},
+        {R"({"cmd":"action","name":")" + long_name + "\"}", kActionError},
+        // The trailing text lies past the 127 characters read.
+        {R"({"cmd":"cheat","text":"UNHOLD ALL)" + std::string(200, ' ') + "junk\"}", ""},
+        {R"({"cmd":"pad","buttons":")" + std::string(130, 'a') + "\"}", "pad: unknown button names"},
+        {R"({"cmd":"mod_feature","package":")" + std::string(96, 'm') + R"(","feature":"f","enabled":true})", ""},
         {R"({"cmd":"video","mode":")" + std::string(16, 'x') + "\"}", "video: mode is stock, 16:9, 21:9, 32:9 or fit"},
     };
     for (const Case& k : cases) EXPECT_EQ(refusal(k.line), k.error) << k.line.substr(0, 40);
-    EXPECT_EQ(stub.sets, 0);
+    EXPECT_FALSE(std::filesystem::exists(s.file("nam"))) << "a cut path was written";
+    EXPECT_EQ(stub.sets, 1);
+    EXPECT_EQ(stub.package, std::string(95, 'm'));
     EXPECT_EQ(present_mode(), PRESENT_STOCK);
 }
 
@@ -410,7 +415,8 @@ TEST_F(ControlCommands, ModFeatureThroughAProvider) {
     EXPECT_EQ(stub.sets, 0);
 
     const u64 changes = mods_selection_change_count();
-    json r = ask(R"({"cmd":"mod_feature","package":"pk\u00e9","feature":"wide","enabled":false,"id":4})");
+    json r =
+        ask("{\"cmd\":\"mod_feature\",\"package\":\"pk\xc3\xa9\",\"feature\":\"wide\",\"enabled\":false,\"id\":4}");
     EXPECT_EQ(r["ok"], true) << r.dump();
     EXPECT_EQ(r["id"], 4);
     EXPECT_EQ(stub.package, "pk\xc3\xa9");

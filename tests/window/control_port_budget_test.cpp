@@ -179,12 +179,13 @@ TEST(ControlPortBudget, APollEndsAtItsByteCap) {
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     ASSERT_EQ(c.ask(R"({"cmd":"count","id":1})")["id"], 1);
-    // An over-long line that fills the poll's bytes to the last one, then a request.
+    // A long line (cut, then answered) that fills the poll's bytes to the last
+    // one, then a request.
     const std::string share = std::string(TCP_POLL_BYTES - 1, 'x') + "\n";
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(c.send(share + "{\"cmd\":\"count\",\"id\":2}\n"));
         const json first = port_rig::parse_reply(c.reply(), "the long line");
-        EXPECT_EQ(first["err"], "request line too long");
+        EXPECT_EQ(first["err"], "unknown command (try help)");
         EXPECT_TRUE(c.unanswered_for_polls(0)) << "round " << round << ": a poll read past its bytes";
         EXPECT_EQ(port_rig::parse_reply(c.reply(), "the request after it")["id"], 2);
     }

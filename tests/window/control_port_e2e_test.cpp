@@ -307,17 +307,20 @@ TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
 }
 
 TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
-    const char kWarning[] = "opened the control port: any program of this user can drive the game";
-    {
-        // The environment opens it, and says so.
+    struct Opened {
+        const char* tcp;  // --tcp, or null
+        bool env;         // TARVIK_CYC_TCP names the free port
+    };
+    // The environment opens it; --tcp 0 leaves the choice to it.
+    for (const Opened& k : {Opened{nullptr, true}, Opened{"0", true}}) {
         Scratch s;
         kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
         const int port = kt::free_loopback_port();
         c.add_env("TARVIK_CYC_TCP", std::to_string(port));
+        if (k.tcp) c.add_args({"--tcp", k.tcp});
         ASSERT_TRUE(c.start_expecting(port)) << c.why();
         EXPECT_EQ(ask(c, "ping")["ok"], true);
         EXPECT_EQ(c.quit(), 0);
-        EXPECT_NE(c.err().find(std::string("[cyc tcp] TARVIK_CYC_TCP ") + kWarning), std::string::npos) << c.err();
     }
     {
         // debug.ini beside a copy of the executable: port 4370.
@@ -335,25 +338,26 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
         } else {
             EXPECT_EQ(ask(c, "ping")["ok"], true);
             EXPECT_EQ(c.quit(), 0);
-            EXPECT_NE(c.err().find(std::string("[cyc tcp] debug.ini ") + kWarning), std::string::npos) << c.err();
         }
     }
     struct Closed {
         const char* env;  // TARVIK_CYC_TCP, or null
-        bool tcp_zero;    // --tcp 0
+        const char* tcp;  // --tcp, or null
         const char* warning;
     };
     const Closed closed[] = {
-        {nullptr, false, nullptr},
-        {"abc", false, "[cyc tcp] TARVIK_CYC_TCP=abc is not a port (1-65535); it is ignored"},
-        {"4371", true, nullptr},
+        {nullptr, nullptr, nullptr},
+        {"abc", nullptr, nullptr},  // no number: no port, and nothing said
+        {"-4371", nullptr, nullptr},
+        {"4371", "-1", nullptr},
+        {"70000", nullptr, "[cyc tcp] TARVIK_CYC_TCP 70000 is not a port (1-65535); it is ignored"},
     };
     for (const Closed& k : closed) {
         Scratch s;
         kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
         if (k.env) c.add_env("TARVIK_CYC_TCP", k.env);
         c.add_args({"--exit-after", "20"});
-        if (k.tcp_zero) c.add_args({"--tcp", "0"});
+        if (k.tcp) c.add_args({"--tcp", k.tcp});
         EXPECT_EQ(c.run(), 0) << c.err();
         EXPECT_EQ(c.out().find("[cyc tcp]"), std::string::npos) << c.out();
         if (k.warning) {

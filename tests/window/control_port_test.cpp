@@ -1,9 +1,9 @@
 // The control port's server and protocol on a real loopback socket, polled
-// between sends and reads: request names and ids, unanswered blank lines, one
-// client at a time and the next served once it leaves, the full command
-// table, help order, the loopback-only listener, HTTP clients dropped
-// unanswered, over-long lines refused, a client that stops reading dropped;
-// the JSON readers and quoting; the port choice.
+// between sends and reads: request names and ids, unanswered blank lines, long
+// lines cut and handled, one client at a time and the next served once it
+// leaves, the full command table, help order, the loopback-only listener, HTTP
+// clients dropped unanswered, a client that stops reading dropped; the JSON
+// readers and quoting; the port choice.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,39 +47,35 @@ bool serve_basics(Server& s) {
 
 TEST(ControlPort, RequestNamesAndIds) {
     Server s;
+    static const std::string long_name(TCP_NAME_SIZE - 1, 'n');
+    tcp_register(long_name.c_str(), "a name of the longest kind", reply_quit);
     ASSERT_TRUE(serve_basics(s));
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     struct Case {
-        const char* line;
+        std::string line;
         int id;
         const char* served;  // "pong", "quit" or null for the unknown-command error
     };
     const Case cases[] = {
         {R"({"cmd":"ping","id":7})", 7, "pong"},
         {"ping", 0, "pong"},
-        {R"({"cmd":"ping","id":"12"})", 12, "pong"},
-        {R"({"cmd":"ping","id":0x10})", 16, "pong"},
-        {R"({"cmd":"ping","id":"010"})", 10, "pong"},  // decimal, never octal
-        {R"({"cmd":"ping","id":"x"})", 0, "pong"},
-        {R"({"cmd":"ping","id":-3})", -3, "pong"},
-        {R"({"cmd":"ping","id":-1})", -1, "pong"},
-        {R"({"cmd":"ping","id":2147483647})", 2147483647, "pong"},
-        {R"({"cmd":"ping","id":-2147483648})", -2147483648, "pong"},
-        {R"({ "cmd" : "ping" , "id" : 9 })", 9, "pong"},
+        {R"({ "cmd" :	"ping" , "id" :	9 })", 9, "pong"},
         {R"({"id":5,"cmd":"nosuch"})", 5, nullptr},
         {"PING", 0, nullptr},                                  // names are case-sensitive
-        {R"({"cmd":"ping","cmd":"quit","id":6})", 6, "pong"},  // the first member of a name
-        // A key inside a value or a nested object is no member of the request.
+        {R"({"cmd":"p\ing","id":3})", 3, "pong"},              // a backslash gives the character after it
+        {R"({"cmd":"ping","cmd":"quit","id":6})", 6, "pong"},  // the first match
+        // The line is not parsed: the first quoted key followed by a colon
+        // counts, inside another value too; an escaped quote closes no key.
+        {R"({"inner":{"cmd":"quit"},"cmd":"ping","id":4})", 4, "quit"},
+        {R"({"note":"say "cmd":"quit" twice","cmd":"ping"})", 0, "quit"},
         {R"({"note":"\"cmd\":\"quit\"","cmd":"ping","id":2})", 2, "pong"},
-        {R"({"inner":{"cmd":"quit"},"cmd":"ping","id":4})", 4, "pong"},
-        {R"({"note":"\"cmd\":\"ping\""})", 0, nullptr},
-        // Not one JSON object: nothing in it is read.
-        {R"({"cmd":"ping","id":3)", 0, nullptr},
-        {R"({"cmd":"ping","id":3} trailing)", 0, nullptr},
-        {R"({"cmd":"ping","id":01})", 0, nullptr},
+        {R"({"x":"cmd","idx":5,"cmd":"ping","id":1})", 1, "pong"},
+        {R"({"cmd":"ping","id":3)", 3, "pong"},  // no closing brace
+        // Without a text cmd the whole line, cut to 63 characters, is the name.
         {R"({"cmd":5,"id":8})", 8, nullptr},
-        {R"({"cmd":"quit","id":11})", 11, "quit"},
+        {long_name + "and more", 0, "quit"},
+        {R"({"cmd":")" + long_name + R"(more","id":12})", 12, "quit"},
     };
     for (const Case& k : cases) {
         const json r = c.ask(k.line);
@@ -91,18 +87,22 @@ TEST(ControlPort, RequestNamesAndIds) {
         } else
             EXPECT_EQ(r["err"], "unknown command (try help)") << k.line;
     }
-    // An id is the number's low 32 bits, as the replies print it; anything
-    // that is no whole number is id 0. The request is served either way.
-    struct Wide {
+    // The id: one leading quote skipped, a number in decimal, 0x hexadecimal
+    // or 0 octal as far as its digits go, its low 32 bits; 0 without a digit.
+    struct Id {
         const char* id;
         long long served_as;
     };
     // clang-format off
-    const Wide wide[] = {{"4294967297", 1},        {"\"4294967297\"", 1}, {"2147483648", -2147483648LL},
-                         {"-2147483649", 2147483647}, {"4294967295", -1},  {"0x100000007", 7},
-                         {"1e400", 0},               {"2.5", 0},          {"null", 0}};
+    const Id ids[] = {
+        {"\"12\"", 12},       {"0x10", 16},          {"010", 8},           {"\"010\"", 8},
+        {"\"x\"", 0},         {"x", 0},              {"-1", -1},           {"4294967297", 1},
+        {"\"4294967297\"", 1}, {"2147483648", -2147483648LL}, {"-2147483649", 2147483647},
+        {"0x100000007", 7},   {"2.5", 2},            {"12abc", 12},        {"\" 12\"", 12},
+        {"09", 0},            {"0b101", 0},          {"null", 0},          {"99999999999999999999", -1},
+    };
     // clang-format on
-    for (const Wide& k : wide) {
+    for (const Id& k : ids) {
         const std::string line = std::string(R"({"cmd":"ping","id":)") + k.id + "}";
         const json r = c.ask(line);
         EXPECT_EQ(r["id"], k.served_as) << line;
@@ -114,7 +114,9 @@ TEST(ControlPort, BlankLinesAreNotAnswered) {
     Server s;
     ASSERT_TRUE(serve_basics(s));
     Client c(s.port());
-    ASSERT_TRUE(c.send("   \r\n\r\n\n  \r\r\n"));
+    ASSERT_TRUE(c.send("   \r\n"));
+    EXPECT_TRUE(c.unanswered_for_polls(10)) << "a line of blanks and a carriage return was answered";
+    ASSERT_TRUE(c.send("\r\n\n  \r\r\n \r \n"));
     const json r = c.ask(R"({"cmd":"ping","id":1})");
     EXPECT_EQ(r["id"], 1) << "a blank line was answered";
 }
@@ -227,25 +229,39 @@ TEST(ControlPort, HttpClientsAreDroppedUnanswered) {
     EXPECT_EQ(after.ask(R"({"cmd":"ping","id":3})")["id"], 3);
 }
 
-TEST(ControlPort, OverLongLinesAreRefusedNotCut) {
+// A line holds 8,191 characters; the rest up to its newline is dropped and
+// the line is handled as cut.
+TEST(ControlPort, LongLinesAreCutAndHandled) {
     Server s;
     ASSERT_TRUE(serve_basics(s));
     Client c(s.port());
-    const std::string head = R"({"cmd":"echo","pad":")", tail = R"("})";
+    const std::string head = R"({"cmd":"echo","id":5,"pad":")", tail = R"("})";
     auto line_of = [&](size_t length) { return head + std::string(length - head.size() - tail.size(), 'x') + tail; };
-    // 8,191 characters are a line; one more is not, and 10,000 are cut to nothing.
-    json r = c.ask(line_of(8191));
-    EXPECT_EQ(r["length"], 8191) << r.dump();
-    r = c.ask(line_of(8190) + "\r");
-    EXPECT_EQ(r["length"], 8190) << r.dump();
-    for (size_t length : {size_t{8192}, size_t{10000}}) {
-        r = c.ask(line_of(length));
-        EXPECT_EQ(r["ok"], false) << length;
-        EXPECT_EQ(r["id"], 0) << length;
-        EXPECT_EQ(r["err"], "request line too long") << length;
+    struct Case {
+        std::string line;
+        int length;  // what the command was handed
+    };
+    // clang-format off
+    const Case cases[] = {
+        {line_of(8191), 8191},
+        {line_of(8190) + "\r", 8190},
+        {line_of(8192), 8191},
+        {line_of(10000), 8191},
+        {line_of(8189) + "  \r\r  ", 8189},  // the cut line ends in blanks, which go too
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        const json r = c.ask(k.line);
+        EXPECT_EQ(r["id"], 5) << k.line.size();
+        EXPECT_EQ(r["length"], k.length) << k.line.size();
         // What follows the long line's newline is a request of its own.
-        EXPECT_EQ(c.ask(R"({"cmd":"ping","id":4})")["id"], 4) << length;
+        EXPECT_EQ(c.ask(R"({"cmd":"ping","id":4})")["id"], 4) << k.line.size();
     }
+    // Cut before the closing quote, the name is still read.
+    const std::string unclosed = R"({"id":6,"cmd":")" + std::string(10000, 'p');
+    const json r = c.ask(unclosed);
+    EXPECT_EQ(r["id"], 6);
+    EXPECT_EQ(r["err"], "unknown command (try help)");
 }
 
 TEST(ControlPort, AClientThatStopsReadingIsDropped) {
@@ -275,14 +291,16 @@ TEST(ControlPort, AClientThatStopsReadingIsDropped) {
 TEST(ControlPort, ReplyTextsAreQuoted) {
     Server s;
     static void (*const error_reply)(void*, i32, const char*) = [](void*, i32 id, const char*) {
-        tcp_reply_error(id, "a \"quoted\" \\ path\nwith\x01\x1f control bytes, \xc3\xa9 and a stray \xff byte");
+        tcp_reply_error(id, "a \"quoted\" \\ path\nwith\x01\x1f\x7f control bytes, \xc3\xa9 and a stray \xff byte");
     };
     tcp_register("fail", nullptr, error_reply);
     ASSERT_TRUE(s.listen());
     Client c(s.port());
-    const json r = c.ask(R"({"cmd":"fail","id":2})");
-    ASSERT_TRUE(r.is_object());
-    EXPECT_EQ(r["err"], "a \"quoted\" \\ path\nwith\x01\x1f control bytes, \xc3\xa9 and a stray \xef\xbf\xbd byte");
+    ASSERT_TRUE(c.send("{\"cmd\":\"fail\",\"id\":2}\n"));
+    // Bytes from 0x7F up go as they are.
+    EXPECT_EQ(c.reply(),
+              "{\"id\":2,\"ok\":false,\"err\":\"a \\\"quoted\\\" \\\\ path\\nwith\\u0001\\u001f\x7f control "
+              "bytes, \xc3\xa9 and a stray \xff byte\"}");
 }
 
 TEST(ControlPort, StringReader) {
@@ -290,41 +308,38 @@ TEST(ControlPort, StringReader) {
         const char* line;
         size_t size;
         bool ok;
-        const char* text;
+        const char* text;  // "untouched" when nothing was written
     };
     const Case cases[] = {
-        {R"({"s":"a\"b\\c\/d\be\ff\ng\rh\ti"})", 64, true, "a\"b\\c/d\be\ff\ng\rh\ti"},
-        {R"({"s":"\u00e9\u4E2D\ud83d\ude00"})", 64, true, "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        {R"({"s":"a\"b\\c\/d\ne\tf"})", 64, true, "a\"b\\c/d\netf"},
+        {R"({"s":"\u00e9"})", 64, true, "u00e9"},
         {"{\"s\":\"\xc3\xa9 raw\"}", 64, true, "\xc3\xa9 raw"},
-        {R"({"\u0073":"escaped key"})", 64, true, "escaped key"},
-        {R"({"o":{"s":"inner"},"s":"outer"})", 64, true, "outer"},
-        {R"({"t":"\"s\":\"x\""})", 64, false, ""},
-        {R"({"s":5})", 64, false, ""},
+        {"{\"s\" \t: \t\"spaced\"}", 64, true, "spaced"},
+        {R"({"ss":"a","s":"b"})", 64, true, "b"},
         {R"({"s":"abc"})", 4, true, "abc"},
-        {R"({"s":"abcd"})", 4, false, ""},  // refused, not cut
-        {R"({"s":"\u00e9"})", 3, true, "\xc3\xa9"},
-        {R"({"s":"a\u00e9"})", 3, false, ""},
-        // Malformed escapes and texts.
-        {R"({"s":"\x"})", 64, false, ""},
-        {R"({"s":"\u12"})", 64, false, ""},
-        {R"({"s":"\u12G4"})", 64, false, ""},
-        {R"({"s":"\ud83d"})", 64, false, ""},
-        {R"({"s":"\ude00"})", 64, false, ""},
-        {R"({"s":"\ud83d\u0041"})", 64, false, ""},
-        {R"({"s":"\u0000"})", 64, false, ""},
-        {"{\"s\":\"tab\there\"}", 64, false, ""},
-        {"{\"s\":\"\xff\"}", 64, false, ""},
-        {"{\"s\":\"\xc0\xaf\"}", 64, false, ""},  // an overlong form
-        {R"({"s":"unclosed})", 64, false, ""},
-        {R"({"s":"x" "t":1})", 64, false, ""},
+        {R"({"s":"abcd"})", 4, true, "abc"},  // cut, still read
+        {R"({"s":"a\nb"})", 3, true, "a\n"},
+        {R"({"s":"abc"})", 1, true, ""},
+        {R"({"s":"unclosed)", 64, true, "unclosed"},
+        {R"({"s":"ends\)", 64, true, "ends\\"},  // a backslash at the very end stays
+        {R"({"s":""})", 64, true, ""},
+        // The first quoted key followed by a colon, wherever it stands.
+        {R"({"t":"say "s":"inner" twice","s":"outer"})", 64, true, "inner"},
+        {R"({"o":{"s":"nested"},"s":"outer"})", 64, true, "nested"},
+        {R"({"t":"\"s\":\"x\"","s":"outer"})", 64, true, "outer"},
+        {R"({"s":5})", 64, false, "untouched"},
+        {R"({"s": true})", 64, false, "untouched"},
+        {R"({"t":"s"})", 64, false, "untouched"},
+        {R"({"s" "x"})", 64, false, "untouched"},
+        {R"({"s":"a"})", 0, false, "untouched"},
     };
     for (const Case& k : cases) {
         char out[64] = "untouched";
         EXPECT_EQ(tcp_json_string(k.line, "s", out, k.size), k.ok) << k.line;
         EXPECT_STREQ(out, k.text) << k.line;
     }
-    char none[1] = {'x'};
-    EXPECT_FALSE(tcp_json_string(R"({"s":"a"})", "s", none, 0));
+    EXPECT_EQ(tcp_json_find("ping", "cmd"), nullptr);
+    EXPECT_STREQ(tcp_json_find(R"({"a" :  7})", "a"), "7}");
 }
 
 TEST(ControlPort, NumberAndFlagReaders) {
@@ -333,48 +348,45 @@ TEST(ControlPort, NumberAndFlagReaders) {
         bool ok;
         i64 number;
     };
+    // clang-format off
     const IntCase ints[] = {
-        {"12", true, 12},
-        {"\"12\"", true, 12},
-        {"0x10", true, 16},
-        {"\"0X1f\"", true, 31},
-        {"\"010\"", true, 10},
-        {"-5", true, -5},
-        {"-0x10", true, -16},
-        {"9223372036854775807", true, INT64_MAX},
-        {"-9223372036854775808", true, INT64_MIN},
-        {"9223372036854775808", false, 0},
-        {"1.5", false, 0},
-        {"1e3", false, 0},
-        {"\"x\"", false, 0},
-        {"\"\"", false, 0},
-        {"\" 12\"", false, 0},
-        {"\"12abc\"", false, 0},
-        {"true", false, 0},
-        {"null", false, 0},
+        {"12", true, 12},          {"\"12\"", true, 12},        {"0x10", true, 16},        {"\"0X1f\"", true, 31},
+        {"010", true, 8},          {"\"010\"", true, 8},        {"09", true, 0},           {"-5", true, -5},
+        {"-0x10", true, -16},      {"+7", true, 7},             {"1.5", true, 1},          {"1e3", true, 1},
+        {"12abc", true, 12},       {"\" 12\"", true, 12},       {"0x", true, 0},           {"0b101", true, 0},
+        {"4294967297", true, 4294967297LL},
+        {"9223372036854775807", true, INT64_MAX},  {"-9223372036854775808", true, INT64_MIN},
+        {"9223372036854775808", true, INT64_MAX},  {"-9223372036854775809", true, INT64_MIN},
+        {"\"x\"", false, 0},       {"x", false, 0},             {"\"\"", false, 0},        {"\"\"12\"", false, 0},
+        {"-", false, 0},           {"true", false, 0},          {"null", false, 0},
     };
+    // clang-format on
     for (const IntCase& k : ints) {
         const std::string line = std::string("{\"n\":") + k.value + "}";
         i64 out = -77;
         EXPECT_EQ(tcp_json_int(line.c_str(), "n", &out), k.ok) << line;
         EXPECT_EQ(out, k.ok ? k.number : -77) << line;
     }
+    i64 n = 0;
+    EXPECT_FALSE(tcp_json_int(R"({"m":1})", "n", &n));
     struct BoolCase {
         const char* value;
         bool ok;
         u8 flag;
     };
-    const BoolCase flags[] = {{"true", true, 1},      {"false", true, 0}, {"1", true, 1},    {"0", true, 0},
-                              {"\"true\"", false, 0}, {"10", false, 0},   {"0.5", false, 0}, {"null", false, 0}};
+    // clang-format off
+    const BoolCase flags[] = {
+        {"true", true, 1},   {"false", true, 0},  {"1", true, 1},      {"0", true, 0},     {"10", true, 1},
+        {"0.5", true, 0},    {"truex", true, 1},  {"falsey", true, 0}, {"\"true\"", false, 0},
+        {"TRUE", false, 0},  {"yes", false, 0},   {"null", false, 0},  {"", false, 0},
+    };
+    // clang-format on
     for (const BoolCase& k : flags) {
         const std::string line = std::string("{\"b\":") + k.value + "}";
         u8 out = 9;
         EXPECT_EQ(tcp_json_bool(line.c_str(), "b", &out), k.ok) << line;
         EXPECT_EQ(out, k.ok ? k.flag : 9) << line;
     }
-    i64 n = 0;
-    EXPECT_FALSE(tcp_json_int(R"({"m":1})", "n", &n));
-    EXPECT_EQ(tcp_json_find("ping", "cmd"), nullptr);
 }
 
 TEST(ControlPort, QuotingIntoAFixedBuffer) {
@@ -386,13 +398,15 @@ TEST(ControlPort, QuotingIntoAFixedBuffer) {
     const Case cases[] = {
         {"a\"b\\c", 64, R"("a\"b\\c")"},
         {"line\nnext", 64, R"("line\nnext")"},
-        {"\x01\x1f\t", 64, R"("\u0001\u001f\u0009")"},
+        {"\x01\x1f\t\r", 64, R"("\u0001\u001f\u0009\u000d")"},
         {nullptr, 64, R"("")"},
-        {"\xc3\xa9", 64, "\"\xc3\xa9\""},
-        {"\xff", 64, R"("\ufffd")"},
-        {"abcdef", 6, R"("abc")"},   // always closed
-        {"a\xc3\xa9", 5, R"("a")"},  // cut at a whole character
-        {"a\"", 5, R"("a")"},        // and a whole escape
+        {"\xc3\xa9\xff\x7f", 64, "\"\xc3\xa9\xff\x7f\""},  // the rest as it is
+        // Input stops once fewer than 8 bytes of room would remain.
+        {"abcdefghij", 12, R"("abcd")"},
+        {"abcdefghij", 9, R"("a")"},
+        {"abcdefghij", 8, R"("")"},
+        {"\x01xyz", 9, R"("\u0001")"},
+        {"abc", 3, R"("")"},
         {"abc", 2, ""},
         {"abc", 1, ""},
     };
@@ -405,38 +419,43 @@ TEST(ControlPort, QuotingIntoAFixedBuffer) {
     }
     char untouched[2] = {'x', 0};
     tcp_json_quote("abc", untouched, 0);
+    tcp_json_quote_n("abc", untouched, 0);
     EXPECT_STREQ(untouched, "x");
 }
 
 TEST(ControlPort, PortChoice) {
     struct Case {
-        i64 option;  // -1: --tcp 0
+        i64 option;  // --tcp; 0 when not given
         const char* env;
         bool debug_ini;
         int port;
-        const char* opened_by;
         bool warned;
     };
     const Case cases[] = {
-        {5000, "6000", true, 5000, nullptr, false},
-        {-1, "6000", true, 0, nullptr, false},
-        {0, "6000", true, 6000, "TARVIK_CYC_TCP", false},
-        {0, "", true, 4370, "debug.ini", false},
-        {0, nullptr, false, 0, nullptr, false},
-        {0, "0", false, 0, nullptr, true},
-        {0, "65536", true, 4370, "debug.ini", true},
-        {0, "12ab", false, 0, nullptr, true},
-        {0, "-5", false, 0, nullptr, true},
-        {0, " 80", false, 0, nullptr, true},
-        {0, "65535", false, 65535, "TARVIK_CYC_TCP", false},
+        {5000, "6000", true, 5000, false},
+        {0, "6000", true, 6000, false},
+        {0, "", true, 4370, false},
+        {0, nullptr, true, 4370, false},
+        {0, nullptr, false, 0, false},
+        {0, "0", true, 4370, false},
+        {0, "abc", true, 4370, false},  // no number counts as 0, and nothing is said
+        {0, "12ab", false, 12, false},
+        {0, " 80", false, 80, false},
+        {0, "-5", true, 0, false},  // below 1: no port, whatever else says
+        {-1, "6000", true, 0, false},
+        {0, "65535", false, 65535, false},
+        // Past the last port: no port from that source, said on stderr.
+        {0, "65536", true, 4370, true},
+        {0, "65536", false, 0, true},
+        {0, "99999999999999999999", false, 0, true},
+        {70000, "6000", false, 6000, true},
     };
     for (const Case& k : cases) {
-        const char* by = "unset";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(tcp_choose_port(k.option, k.env, k.debug_ini, &by), k.port) << k.option << " " << k.env;
+        EXPECT_EQ(tcp_choose_port(k.option, k.env, k.debug_ini), k.port)
+            << k.option << " " << (k.env ? k.env : "(none)");
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_STREQ(by, k.opened_by) << k.option << " " << (k.env ? k.env : "(none)");
         EXPECT_EQ(err.find("is not a port (1-65535); it is ignored") != std::string::npos, k.warned)
-            << (k.env ? k.env : "(none)") << err;
+            << k.option << " " << (k.env ? k.env : "(none)") << err;
     }
 }

@@ -63,7 +63,7 @@ UiShot ui_shot;
 
 const char* yes(bool b) { return b ? "true" : "false"; }
 
-// An optional text: 1 read, 0 absent, -1 given but not a text that fits.
+// An optional text: 1 read, 0 absent, -1 given but not a text.
 int opt_text(const char* line, const char* key, char* out, size_t size) {
     if (tcp_json_string(line, key, out, size)) return 1;
     return tcp_json_find(line, key) ? -1 : 0;
@@ -462,10 +462,21 @@ void cmd_hle(void*, i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
+// The path member, of up to kPathSize-1 characters: a longer one is refused
+// rather than cut, since the cut one would name another file.
+bool read_path(const char* line, char* path) {
+    char whole[TCP_LINE_SIZE];  // no path the line can hold is cut here
+    if (!tcp_json_string(line, "path", whole, sizeof whole) || !whole[0]) return false;
+    const size_t n = std::strlen(whole);
+    if (n >= kPathSize) return false;
+    std::memcpy(path, whole, n + 1);
+    return true;
+}
+
 // The path member of a request that writes a file: false (the reply sent)
 // when it is missing or names something other than a regular file.
 bool write_path(i32 id, const char* line, const char* usage, char* path) {
-    if (!tcp_json_string(line, "path", path, kPathSize) || !path[0]) {
+    if (!read_path(line, path)) {
         tcp_reply_error(id, usage);
         return false;
     }
@@ -635,7 +646,7 @@ void cmd_save_state(void*, i32 id, const char* line) {
 
 void cmd_load_state(void*, i32 id, const char* line) {
     char path[kPathSize];
-    if (!tcp_json_string(line, "path", path, sizeof path) || !path[0]) {
+    if (!read_path(line, path)) {
         tcp_reply_error(id, "load_state: path");
         return;
     }
@@ -799,8 +810,7 @@ void tcp_register_window_commands() {
 void tcp_window_start() {
     char debug_ini[1100];
     const bool debug = exe_dir_file("debug.ini", debug_ini, sizeof debug_ini) && file_exists(debug_ini);
-    const char* opened_by = nullptr;
-    const int port = tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug, &opened_by);
+    const int port = tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug);
     if (port < 1) return;
     tcp_register_window_commands();
     chat_register_commands();
@@ -812,11 +822,6 @@ void tcp_window_start() {
     }
     std::printf("[cyc tcp] listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    if (opened_by)
-        std::fprintf(stderr,
-                     "[cyc tcp] %s opened the control port: any program of this user can drive the game "
-                     "(--tcp 0 keeps it closed)\n",
-                     opened_by);
 }
 
 void tcp_window_drawn() {

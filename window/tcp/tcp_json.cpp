@@ -1,7 +1,6 @@
-// The control port's JSON: a strict reader for the one-object request lines
-// (members found by name at the top level only, texts with every escape,
-// integers in decimal or 0x hexadecimal) and the writers of reply texts, which
-// quote every byte JSON does not allow as it is.
+// The control port's JSON: small readers that find a member's value by its
+// quoted key anywhere in the request line (the line is not parsed, so clients
+// may write it loosely) and the writers of reply texts.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,247 +10,49 @@
 
 namespace {
 
-constexpr int kMaxDepth = 64;
-constexpr size_t kKeySize = 128;
-constexpr size_t kNumberSize = 48;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) {
-    if (is_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-const char* ws(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
     return p;
 }
 
-// Length of the well-formed UTF-8 sequence at p (2..4 bytes), 0 when the bytes
-// there are not one: overlong forms, surrogates and values past U+10FFFF too.
-int utf8_sequence(const unsigned char* p) {
-    const unsigned c = p[0];
-    auto cont = [](unsigned b) { return (b & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
-    }
-    return 0;
+// 0-15 for a digit of up to base 16, 16 for anything else.
+unsigned digit_value(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    return 16;
 }
 
-// p at the opening quote; the character after the closing one, or null.
-const char* skip_string(const char* p) {
-    ++p;
-    for (;;) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"') return p + 1;
-        if (c < 0x20) return nullptr;  // the end of the line, or a raw control byte
-        if (c == '\\') {
-            const char e = p[1];
-            if (e == 'u') {
-                for (int i = 2; i < 6; ++i)
-                    if (!is_hex(p[i])) return nullptr;
-                p += 6;
-            } else if (e && std::strchr("\"\\/bfnrt", e)) {
-                p += 2;
-            } else {
-                return nullptr;
-            }
-            continue;
-        }
-        if (c >= 0x80) {
-            const int n = utf8_sequence(reinterpret_cast<const unsigned char*>(p));
-            if (!n) return nullptr;
-            p += n;
-            continue;
-        }
-        ++p;
-    }
-}
-
-// A JSON number, or an integer written 0x followed by hexadecimal digits.
-const char* skip_number(const char* p) {
-    if (*p == '-') ++p;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-        if (!is_hex(*p)) return nullptr;
-        while (is_hex(*p)) ++p;
-        return p;
-    }
-    if (*p == '0') {
-        ++p;
-    } else if (is_digit(*p)) {
-        while (is_digit(*p)) ++p;
-    } else {
-        return nullptr;
-    }
-    if (*p == '.') {
-        ++p;
-        if (!is_digit(*p)) return nullptr;
-        while (is_digit(*p)) ++p;
-    }
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-') ++p;
-        if (!is_digit(*p)) return nullptr;
-        while (is_digit(*p)) ++p;
-    }
-    return p;
-}
-
-const char* skip_word(const char* p, const char* word) {
-    const size_t n = std::strlen(word);
-    return std::strncmp(p, word, n) == 0 ? p + n : nullptr;
-}
-
-const char* skip_value(const char* p, int depth);
-
-// p at '{' or '['.
-const char* skip_container(const char* p, int depth) {
-    const char close = *p == '{' ? '}' : ']';
-    const bool object = close == '}';
-    p = ws(p + 1);
-    if (*p == close) return p + 1;
-    for (;;) {
-        if (object) {
-            if (*p != '"' || !(p = skip_string(p))) return nullptr;
-            p = ws(p);
-            if (*p != ':') return nullptr;
-            p = ws(p + 1);
-        }
-        if (!(p = skip_value(p, depth + 1))) return nullptr;
-        p = ws(p);
-        if (*p == close) return p + 1;
-        if (*p != ',') return nullptr;
-        p = ws(p + 1);
-    }
-}
-
-const char* skip_value(const char* p, int depth) {
-    if (depth > kMaxDepth) return nullptr;
-    switch (*p) {
-    case '{':
-    case '[': return skip_container(p, depth);
-    case '"': return skip_string(p);
-    case 't': return skip_word(p, "true");
-    case 'f': return skip_word(p, "false");
-    case 'n': return skip_word(p, "null");
-    default: return skip_number(p);
-    }
-}
-
-void put_utf8(u32 cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | cp >> 6);
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | cp >> 12);
-        out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out[0] = static_cast<char>(0xF0 | cp >> 18);
-        out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-int utf8_size(u32 cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
-u32 hex4(const char* p) {
-    u32 v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 4 | static_cast<u32>(hex_value(p[i]));
-    return v;
-}
-
-// Decodes the string literal at p (already known to be well formed) into out.
-// False for \u0000 (a C text cannot hold it), a surrogate without its partner,
-// or a text that does not fit: such a value is refused, never cut.
-bool decode_string(const char* p, char* out, size_t size) {
-    if (!size) return false;
-    size_t used = 0;
-    ++p;
-    for (;;) {
-        char piece[4];
-        int n = 1;
-        if (*p == '"') break;
-        if (*p == '\\') {
-            const char e = p[1];
-            if (e == 'u') {
-                u32 cp = hex4(p + 2);
-                p += 6;
-                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (p[0] != '\\' || p[1] != 'u') return false;
-                    const u32 low = hex4(p + 2);
-                    if (low < 0xDC00 || low > 0xDFFF) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    p += 6;
-                }
-                if (cp == 0) return false;
-                n = utf8_size(cp);
-                put_utf8(cp, piece);
-            } else {
-                switch (e) {
-                case 'b': piece[0] = '\b'; break;
-                case 'f': piece[0] = '\f'; break;
-                case 'n': piece[0] = '\n'; break;
-                case 'r': piece[0] = '\r'; break;
-                case 't': piece[0] = '\t'; break;
-                default: piece[0] = e; break;  // " \ /
-                }
-                p += 2;
-            }
-        } else {
-            const auto c = static_cast<unsigned char>(*p);
-            n = c >= 0x80 ? utf8_sequence(reinterpret_cast<const unsigned char*>(p)) : 1;
-            std::memcpy(piece, p, static_cast<size_t>(n));
-            p += n;
-        }
-        if (used + static_cast<size_t>(n) >= size) return false;
-        std::memcpy(out + used, piece, static_cast<size_t>(n));
-        used += static_cast<size_t>(n);
-    }
-    out[used] = 0;
-    return true;
-}
-
-// A whole integer text: optional sign, then decimal digits or 0x and
-// hexadecimal digits. A leading 0 is decimal: nothing is read as octal.
-bool parse_integer(const char* s, i64* out) {
+// An integer as the C library reads one with its base found from the text:
+// white space skipped, a sign, then 0x and hexadecimal, 0 and octal, or
+// decimal digits as far as they go; a value past the 64-bit range stays at the
+// range's end. Written out so that no newer library's extra prefixes (0b)
+// change what a request means. False when no digit was read.
+bool read_integer(const char* p, i64* out) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     bool negative = false;
-    if (*s == '-' || *s == '+') negative = *s++ == '-';
-    int base = 10;
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16) {
         base = 16;
-        s += 2;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
     }
-    if (!*s) return false;
-    const u64 limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    const u64 limit = negative ? u64{1} << 63 : (u64{1} << 63) - 1;
     u64 v = 0;
-    for (; *s; ++s) {
-        if (base == 16 ? !is_hex(*s) : !is_digit(*s)) return false;
-        const u64 d = static_cast<u64>(hex_value(*s));
-        if (v > (limit - d) / static_cast<u64>(base)) return false;
-        v = v * static_cast<u64>(base) + d;
+    bool any = false;
+    for (unsigned d; (d = digit_value(*p)) < base; ++p) {
+        any = true;
+        v = v > (limit - d) / base ? limit : v * base + d;
     }
+    if (!any) return false;
     *out = negative ? static_cast<i64>(0 - v) : static_cast<i64>(v);
     return true;
 }
 
-// The next quoted piece of text for the character at p and how many input
-// bytes it stands for.
-size_t quote_piece(const unsigned char* p, char piece[8], size_t* consumed) {
-    const unsigned c = *p;
-    *consumed = 1;
+// The quoted form of one byte into piece (up to 6 bytes); its length.
+size_t quote_byte(unsigned char c, char piece[8]) {
     if (c == '"' || c == '\\') {
         piece[0] = '\\';
         piece[1] = static_cast<char>(c);
@@ -261,20 +62,9 @@ size_t quote_piece(const unsigned char* p, char piece[8], size_t* consumed) {
         std::memcpy(piece, "\\n", 2);
         return 2;
     }
-    if (c < 0x20 || c == 0x7F) {
+    if (c < 0x20) {
         std::snprintf(piece, 8, "\\u%04x", c);
         return 6;
-    }
-    if (c >= 0x80) {
-        const int n = utf8_sequence(p);
-        if (!n) {
-            // A byte that is not UTF-8 would make the whole reply unreadable.
-            std::memcpy(piece, "\\ufffd", 6);
-            return 6;
-        }
-        std::memcpy(piece, p, static_cast<size_t>(n));
-        *consumed = static_cast<size_t>(n);
-        return static_cast<size_t>(n);
     }
     piece[0] = static_cast<char>(c);
     return 1;
@@ -306,99 +96,69 @@ void text_put(TcpText* t, const char* bytes, size_t n) {
 
 const char* tcp_json_find(const char* line, const char* key) {
     if (!line || !key) return nullptr;
-    const char* p = ws(line);
-    if (*p != '{') return nullptr;
-    p = ws(p + 1);
-    const char* found = nullptr;
-    if (*p == '}') {
-        p = ws(p + 1);
-    } else {
-        for (;;) {
-            if (*p != '"') return nullptr;
-            const char* name = p;
-            if (!(p = skip_string(p))) return nullptr;
-            p = ws(p);
-            if (*p != ':') return nullptr;
-            p = ws(p + 1);
-            const char* value = p;
-            if (!(p = skip_value(p, 1))) return nullptr;
-            if (!found) {
-                char decoded[kKeySize];
-                if (decode_string(name, decoded, sizeof decoded) && std::strcmp(decoded, key) == 0) found = value;
-            }
-            p = ws(p);
-            if (*p == ',') {
-                p = ws(p + 1);
-                continue;
-            }
-            if (*p != '}') return nullptr;
-            p = ws(p + 1);
-            break;
-        }
+    const size_t n = std::strlen(key);
+    for (const char* q = std::strchr(line, '"'); q; q = std::strchr(q + 1, '"')) {
+        if (std::strncmp(q + 1, key, n) != 0 || q[n + 1] != '"') continue;
+        const char* p = skip_blanks(q + n + 2);
+        if (*p == ':') return skip_blanks(p + 1);
     }
-    return *p ? nullptr : found;
+    return nullptr;
 }
 
 bool tcp_json_string(const char* line, const char* key, char* out, size_t size) {
     if (!out || !size) return false;
     const char* v = tcp_json_find(line, key);
-    if (v && *v == '"' && decode_string(v, out, size)) return true;
-    out[0] = 0;
-    return false;
+    if (!v || *v != '"') return false;
+    size_t used = 0;
+    for (const char* p = v + 1; *p && *p != '"' && used + 1 < size; ++p) {
+        char c = *p;
+        if (c == '\\' && p[1]) {
+            ++p;
+            c = *p == 'n' ? '\n' : *p;
+        }
+        out[used++] = c;
+    }
+    out[used] = 0;
+    return true;
 }
 
 bool tcp_json_int(const char* line, const char* key, i64* out) {
     const char* v = tcp_json_find(line, key);
     if (!v || !out) return false;
-    char text[kNumberSize];
-    if (*v == '"') {
-        if (!decode_string(v, text, sizeof text)) return false;
-    } else {
-        const char* end = skip_number(v);
-        if (!end || static_cast<size_t>(end - v) >= sizeof text) return false;
-        std::memcpy(text, v, static_cast<size_t>(end - v));
-        text[end - v] = 0;
-    }
-    i64 value;
-    if (!parse_integer(text, &value)) return false;
-    *out = value;
-    return true;
+    if (*v == '"') ++v;
+    return read_integer(v, out);
 }
 
 bool tcp_json_bool(const char* line, const char* key, u8* out) {
     const char* v = tcp_json_find(line, key);
     if (!v || !out) return false;
-    const char* end = nullptr;
-    u8 value = 0;
-    if ((end = skip_word(v, "true")) || (end = skip_word(v, "1")))
-        value = 1;
-    else if ((end = skip_word(v, "false")) || (end = skip_word(v, "0")))
-        value = 0;
-    else
-        return false;
-    // 10 or 0.5 are numbers, not flags.
-    if (is_digit(*end) || *end == '.' || *end == 'e' || *end == 'E' || *end == 'x') return false;
-    *out = value;
-    return true;
+    if (std::strncmp(v, "true", 4) == 0 || *v == '1') {
+        *out = 1;
+        return true;
+    }
+    if (std::strncmp(v, "false", 5) == 0 || *v == '0') {
+        *out = 0;
+        return true;
+    }
+    return false;
 }
 
 void tcp_json_quote(const char* text, char* out, size_t size) {
     if (!out || !size) return;
+    // No room for the two quotes and the end: an empty text, never a write
+    // past the buffer.
     if (size < 3) {
         out[0] = 0;
         return;
     }
     size_t used = 0;
     out[used++] = '"';
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
+    // The longest piece and the closing quote and end take 8 bytes.
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p && size - used >= 8; ++p) {
         char piece[8];
-        size_t consumed;
-        const size_t n = quote_piece(p, piece, &consumed);
-        if (used + n + 2 > size) break;
+        const size_t n = quote_byte(*p, piece);
         std::memcpy(out + used, piece, n);
         used += n;
-        p += consumed;
     }
     out[used++] = '"';
     out[used] = 0;
@@ -439,13 +199,9 @@ void tcp_text_addf(TcpText* t, const char* format, ...) {
 
 void tcp_text_quote(TcpText* t, const char* text) {
     text_put(t, "\"", 1);
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
         char piece[8];
-        size_t consumed;
-        const size_t n = quote_piece(p, piece, &consumed);
-        text_put(t, piece, n);
-        p += consumed;
+        text_put(t, piece, quote_byte(*p, piece));
     }
     text_put(t, "\"", 1);
 }

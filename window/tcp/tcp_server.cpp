@@ -19,6 +19,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/bounded.h"
+
 namespace {
 
 constexpr int kCloseFlushMs = 1000;  // what a last reply may take at shutdown
@@ -32,8 +34,7 @@ struct TcpServer {
     u64 serial = 0;  // of the client; counts accepted clients
     char line[TCP_LINE_SIZE];
     int length = 0;
-    bool too_long = false;  // the current line has lost characters
-    char in[kReadSize];     // bytes received and not yet taken into lines
+    char in[kReadSize];  // bytes received and not yet taken into lines
     size_t in_start = 0, in_end = 0;
     bool ended = false;       // the peer sent its last byte
     char* pending = nullptr;  // replies not yet taken by the socket
@@ -66,7 +67,6 @@ void close_client() {
     if (server.client >= 0) close(server.client);
     server.client = -1;
     server.length = 0;
-    server.too_long = false;
     server.in_start = server.in_end = 0;
     server.ended = false;
     server.pending_length = 0;
@@ -132,36 +132,24 @@ bool looks_like_http(const char* line) {
 void handle_line() {
     char* line = server.line;
     int n = server.length;
-    const bool too_long = server.too_long;
     server.length = 0;
-    server.too_long = false;
     line[n] = 0;
     if (looks_like_http(line)) {
         std::fprintf(stderr, "[cyc tcp] a client spoke HTTP; it was dropped unanswered\n");
         close_client();
         return;
     }
-    if (too_long) {
-        tcp_reply_error(0, "request line too long");
-        return;
-    }
     while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == ' ')) line[--n] = 0;
     if (n == 0) return;
+    // A bare line such as help is a request too: the line itself is the name.
     char name[TCP_NAME_SIZE];
-    name[0] = 0;
-    const char* cmd = tcp_json_find(line, "cmd");
-    if (cmd && *cmd == '"') {
-        tcp_json_string(line, "cmd", name, sizeof name);
-    } else if (n < TCP_NAME_SIZE) {
-        // A bare line such as help is a request too; a longer one names nothing.
-        std::memcpy(name, line, static_cast<size_t>(n) + 1);
-    }
+    if (!tcp_json_string(line, "cmd", name, sizeof name)) cyc_copy_text(name, line);
     // The id as the replies print it: the number's low 32 bits, 0 without one.
     i64 id = 0;
     if (!tcp_json_int(line, "id", &id)) id = 0;
     const i32 id32 = static_cast<i32>(static_cast<u32>(static_cast<u64>(id)));
     for (int i = 0; i < command_count; ++i) {
-        if (name[0] && std::strcmp(commands[i].name, name) == 0) {
+        if (std::strcmp(commands[i].name, name) == 0) {
             if (commands[i].handler) commands[i].handler(commands[i].ctx, id32, line);
             return;
         }
@@ -179,9 +167,7 @@ bool take_lines(u64 deadline_us) {
             if (now_us() >= deadline_us) return false;
         } else if (server.length < TCP_LINE_SIZE - 1) {
             server.line[server.length++] = ch;
-        } else {
-            server.too_long = true;
-        }
+        }  // past that the line is cut: the rest up to its newline is dropped
     }
     return true;
 }
@@ -408,24 +394,23 @@ void tcp_cmd_help(void*, i32 id, const char*) {
     tcp_text_free(&f);
 }
 
-int tcp_choose_port(i64 option, const char* env, bool debug_ini, const char** opened_by) {
-    if (opened_by) *opened_by = nullptr;
-    if (option < 0) return 0;  // --tcp 0: no control port, whatever else says
-    if (option > 0) return option <= 65535 ? static_cast<int>(option) : 0;
-    if (env && *env) {
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(env, &end, 10);
-        const bool digits = env[0] >= '0' && env[0] <= '9';
-        if (digits && errno == 0 && end && *end == 0 && value >= 1 && value <= 65535) {
-            if (opened_by) *opened_by = "TARVIK_CYC_TCP";
-            return static_cast<int>(value);
+int tcp_choose_port(i64 option, const char* env, bool debug_ini) {
+    // A number past the last port would listen on another one once cut to 16
+    // bits: such a source gives no port.
+    i64 port = option;
+    if (port > 65535) {
+        std::fprintf(stderr, "[cyc tcp] --tcp %lld is not a port (1-65535); it is ignored\n",
+                     static_cast<long long>(port));
+        port = 0;
+    }
+    if (port == 0 && env) {
+        port = static_cast<i64>(std::strtoll(env, nullptr, 10));
+        if (port > 65535) {
+            std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP %lld is not a port (1-65535); it is ignored\n",
+                         static_cast<long long>(port));
+            port = 0;
         }
-        std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP=%s is not a port (1-65535); it is ignored\n", env);
     }
-    if (debug_ini) {
-        if (opened_by) *opened_by = "debug.ini";
-        return TCP_DEFAULT_DEBUG_PORT;
-    }
-    return 0;
+    if (port == 0 && debug_ini) port = TCP_DEFAULT_DEBUG_PORT;
+    return port < 1 ? 0 : static_cast<int>(port);
 }

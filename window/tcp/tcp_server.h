@@ -77,22 +77,32 @@ void tcp_reply_ok(i32 id, const char* fields);
 void tcp_reply_error(i32 id, const char* message);
 void tcp_cmd_help(void* ctx, i32 id, const char* line);
 
-// Which port the window opens: the --tcp value (-1 means none was wanted),
-// else TARVIK_CYC_TCP (env, may be null), else 4370 when debug.ini lies beside
-// the executable; 0 for none. *opened_by names the source ("TARVIK_CYC_TCP" or
-// "debug.ini") when the port was not asked for on the command line, else null.
-int tcp_choose_port(i64 option, const char* env, bool debug_ini, const char** opened_by);
+// Which port the window opens: the --tcp value; when that is 0, the number
+// TARVIK_CYC_TCP (env, may be null) starts with; when still 0, 4370 if
+// debug.ini lies beside the executable. 0 (no control port) for anything below
+// 1. A source naming a number past 65535 gives no port, said on stderr.
+int tcp_choose_port(i64 option, const char* env, bool debug_ini);
 
-// JSON readers. The line must be one well-formed JSON object; a key matches
-// only a member of that object (the first of its name), never text inside a
-// value. Numbers are decimal or 0x hexadecimal integers; texts take every
-// JSON escape and are refused, not cut, when they do not fit.
+// JSON readers. The line is not parsed: a member is found by the first double
+// quote that is followed by the key, a closing quote, blanks or tabs, a colon
+// and blanks or tabs, wherever it stands (inside another member's text too).
+// The result of find is the value's first character, or null.
 const char* tcp_json_find(const char* line, const char* key);
+// A value that begins with a double quote, copied up to the closing quote, the
+// end of the line or size-1 characters (cut, still true); backslash n gives a
+// newline, a backslash before any other character gives that character.
 bool tcp_json_string(const char* line, const char* key, char* out, size_t size);
+// One leading double quote skipped, then a number in decimal, 0x hexadecimal
+// or 0 octal with an optional sign, as far as its digits go; false without a
+// digit.
 bool tcp_json_int(const char* line, const char* key, i64* out);
+// A value beginning with true or 1 gives 1, with false or 0 gives 0; anything
+// else is false and leaves *out alone.
 bool tcp_json_bool(const char* line, const char* key, u8* out);
-// The text as a JSON string literal into a fixed buffer, always closed: input
-// stops at a whole character once fewer than 8 bytes of room would remain.
+// The text as a JSON string literal into a fixed buffer, always closed: a
+// backslash before quotes and backslashes, \n, \u00XX for other control bytes,
+// the rest as it is; input stops once fewer than 8 bytes of room would remain.
+// Size 1 or 2 gives "" (no quotes), size 0 nothing.
 void tcp_json_quote(const char* text, char* out, size_t size);
 // As tcp_json_quote for size above 2; size 1 or 2 gives "" (no quotes).
 void tcp_json_quote_n(const char* text, char* out, size_t size);
@@ -109,7 +119,8 @@ void tcp_text_init(TcpText* t);
 void tcp_text_free(TcpText* t);
 void tcp_text_add(TcpText* t, const char* text);
 void tcp_text_addf(TcpText* t, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Appends the text as a JSON string literal (null gives "").
+// Appends the text as a JSON string literal, quoted as tcp_json_quote does
+// (null gives "").
 void tcp_text_quote(TcpText* t, const char* text);
 // The ok reply with the text's members; nothing is sent when the text failed.
 void tcp_reply_text(i32 id, const TcpText* fields);
