@@ -369,25 +369,21 @@ void tcp_reply_ok(i32 id, const char* fields) {
 }
 
 void tcp_reply_error(i32 id, const char* message) {
-    TcpText t;
-    tcp_text_init(&t);
-    tcp_text_addf(&t, "{\"id\":%d,\"ok\":false,\"err\":", id);
-    tcp_text_quote(&t, message);
-    tcp_text_add(&t, "}");
-    if (!t.failed) send_line(t.data, t.length);
-    tcp_text_free(&t);
+    char quoted[512];
+    tcp_json_quote(message, quoted, sizeof quoted);
+    char line[600];
+    const int n = std::snprintf(line, sizeof line, "{\"id\":%d,\"ok\":false,\"err\":%s}", id, quoted);
+    if (n > 0) send_line(line, std::strlen(line));
 }
 
 void tcp_cmd_help(void*, i32 id, const char*) {
     TcpText f;
     tcp_text_init(&f);
     tcp_text_add(&f, "\"commands\":[");
+    char summary[512];
     for (int i = 0; i < command_count; ++i) {
-        tcp_text_add(&f, i ? ",{\"name\":" : "{\"name\":");
-        tcp_text_quote(&f, commands[i].name);
-        tcp_text_add(&f, ",\"summary\":");
-        tcp_text_quote(&f, commands[i].summary);
-        tcp_text_add(&f, "}");
+        tcp_json_quote(commands[i].summary, summary, sizeof summary);
+        tcp_text_addf(&f, "%s{\"name\":\"%s\",\"summary\":%s}", i ? "," : "", commands[i].name, summary);
     }
     tcp_text_add(&f, "]");
     tcp_reply_text(id, &f);
