@@ -161,7 +161,12 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
                           std::string::npos)
                     << text;
             } else if (player.uid != 0) {
-                EXPECT_NE(text.find("[replay] recording stopped: a replay file write failed\n"), std::string::npos)
+                // Said by the frame that sees the writer's failure, or at the
+                // end when the writer meets it after the last frame.
+                EXPECT_TRUE(text.find("[replay] recording stopped: a replay file write failed\n") !=
+                                std::string::npos ||
+                            text.find("[replay] a replay file write failed; the last frames may be missing\n") !=
+                                std::string::npos)
                     << text;
             }
             EXPECT_EQ(host_rig::read_bytes(notes), kNotes) << "a write followed another user's link";
