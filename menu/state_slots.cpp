@@ -203,9 +203,11 @@ bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, 
         close(fd);
         return refuse("cannot read the save state file");
     }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    // The header alone first: what cannot begin a save state costs no more reading.
-    const size_t head = std::min(bytes.size(), CYC_STATE_HEADER_SIZE);
+    // The header alone first: what cannot begin a save state costs no more
+    // reading, and no room is made for the rest.
+    const size_t size = static_cast<size_t>(st.st_size);
+    const size_t head = std::min(size, CYC_STATE_HEADER_SIZE);
+    bytes.resize(head);
     if (read_some(fd, bytes.data(), head) != head) {
         close(fd);
         return refuse("cannot read the save state file");
@@ -214,6 +216,7 @@ bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, 
         close(fd);
         return refuse(why);
     }
+    bytes.resize(size);
     const bool whole = read_some(fd, bytes.data() + head, bytes.size() - head) == bytes.size() - head;
     close(fd);
     if (!whole) return refuse("cannot read the save state file");
