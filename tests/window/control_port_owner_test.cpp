@@ -24,16 +24,10 @@
 
 using nlohmann::json;
 using port_rig::Client;
+using port_rig::count_calls;
 using port_rig::Server;
 
 namespace {
-
-int count_calls = 0;
-
-void reply_counted(void*, i32 id, const char*) {
-    ++count_calls;
-    tcp_reply_ok(id, nullptr);
-}
 
 // A listener, a client connected to it and the accepted end; -1s when not had.
 struct Connection {
@@ -132,8 +126,7 @@ TEST(ControlPortOwner, ThePeersOwnerFromTheKernel) {
 // server took the connection. The request is never run.
 TEST(ControlPortOwner, AConnectionWhoseOwnerCannotBeToldIsClosedUnanswered) {
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     {
         Client gone(s.port());
         ASSERT_TRUE(gone.ok());
@@ -159,8 +152,7 @@ TEST(ControlPortOwner, AnotherUsersConnectionsAreTakenOneAPollAndClosed) {
     std::string why;
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     auto own = std::make_unique<Client>(s.port());
     ASSERT_TRUE(own->ok());
     ASSERT_EQ(own->ask(R"({"cmd":"count","id":1})")["id"], 1);
@@ -205,8 +197,7 @@ TEST(ControlPortOwner, AFloodOfRefusalsWritesALineASecond) {
     std::string why;
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     constexpr int kFlood = 320;
     testing::internal::CaptureStderr();
     const auto began = std::chrono::steady_clock::now();
