@@ -37,23 +37,10 @@ bool plant(const window_rig::Scratch& s, const kt::OtherUser& other, Planted* p)
     return kt::as_user(other, [&] { return symlink(target.c_str(), link.c_str()) == 0; });
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) {
-            std::string name = line;
-            if (!name.empty() && name.back() == '\n') name.pop_back();
-            names.push_back(name);
-        }
-        pclose(p);
-    }
-    return names;
-}
-
 void expect_untouched(const Planted& p, uid_t link_owner) {
     EXPECT_EQ(window_rig::read_text(p.private_file), kPrivate);
-    EXPECT_EQ(names_in(p.private_folder), std::vector<std::string>{"secret.ini"}) << "a .bad or temporary was made";
+    EXPECT_EQ(window_rig::names_in(p.private_folder), std::vector<std::string>{"secret.ini"})
+        << "a .bad or temporary was made";
     struct stat st;
     ASSERT_EQ(lstat(p.link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
