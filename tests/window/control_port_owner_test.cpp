@@ -8,7 +8,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,14 +104,8 @@ TEST(ControlPortOwner, ThePeersOwnerFromTheKernel) {
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Connection theirs;
     ASSERT_TRUE(listen_on_loopback(&theirs));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = other_clients::hold_as(other, theirs.port(), 1, ready[1]);
-    close(ready[1]);
-    char byte = 0;
-    pollfd p{ready[0], POLLIN, 0};
-    ASSERT_TRUE(poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1);
-    close(ready[0]);
+    pid_t child = -1;
+    ASSERT_TRUE(other_clients::hold_as_connected(other, theirs.port(), 1, &child));
     theirs.accepted = accept(theirs.listener, nullptr, nullptr);
     ASSERT_GE(theirs.accepted, 0);
     EXPECT_EQ(tcp_peer_owner(theirs.accepted), static_cast<long>(other.uid)) << "another user's socket";
@@ -157,15 +150,8 @@ TEST(ControlPortOwner, AnotherUsersConnectionsAreTakenOneAPollAndClosed) {
     ASSERT_TRUE(own->ok());
     ASSERT_EQ(own->ask(R"({"cmd":"count","id":1})")["id"], 1);
     // Two connections, all the backlog of one takes, held open by their program.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = other_clients::hold_as(other, s.port(), 2, ready[1]);
-    close(ready[1]);
-    char byte = 0;
-    pollfd p{ready[0], POLLIN, 0};
-    const bool connected = poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    ASSERT_TRUE(connected);
+    pid_t child = -1;
+    ASSERT_TRUE(other_clients::hold_as_connected(other, s.port(), 2, &child));
     testing::internal::CaptureStderr();
     for (int i = 0; i < 20; ++i) tcp_poll();
     EXPECT_EQ(own->ask(R"({"cmd":"count","id":2})")["id"], 2);

@@ -184,6 +184,19 @@ pid_t hold_as(const kt::OtherUser& user, int port, int count, int ready) {
     _exit(bad);
 }
 
+bool hold_as_connected(const kt::OtherUser& user, int port, int count, pid_t* child) {
+    *child = -1;
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    *child = hold_as(user, port, count, ready[1]);
+    close(ready[1]);
+    char byte = 0;
+    pollfd p{ready[0], POLLIN, 0};
+    const bool connected = poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return connected;
+}
+
 int child_result(pid_t pid, const std::function<void()>& meanwhile) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
     int status = 0;
