@@ -420,13 +420,13 @@ u8* read_opened(int fd, const struct stat& st, size_t* size, u64 limit, char* wh
     return buffer;
 }
 
-}  // namespace
-
-u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
+// The whole of the file `opener` opens at `path`; *missing when there is none.
+u8* read_through(int (*opener)(const char*, u64, struct stat*, char*, size_t), const char* path, size_t* size,
+                 bool* missing, u64 limit, char* why, size_t why_size) {
     *missing = false;
     *size = 0;
     struct stat st;
-    const int fd = file_open_regular(path, limit, &st, why, why_size);
+    const int fd = opener(path, limit, &st, why, why_size);
     if (fd < 0) {
         *missing = errno == ENOENT;
         return nullptr;
@@ -434,14 +434,12 @@ u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, ch
     return read_opened(fd, st, size, limit, why, why_size);
 }
 
+}  // namespace
+
+u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
+    return read_through(file_open_regular, path, size, missing, limit, why, why_size);
+}
+
 u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
-    *missing = false;
-    *size = 0;
-    struct stat st;
-    const int fd = file_open_kept(path, limit, &st, why, why_size);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return nullptr;
-    }
-    return read_opened(fd, st, size, limit, why, why_size);
+    return read_through(file_open_kept, path, size, missing, limit, why, why_size);
 }

@@ -26,6 +26,7 @@
 #include "host/game_module.h"
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/child_process.h"
 #include "window/window_entry.h"
 
 namespace {
@@ -505,17 +506,7 @@ TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
                 execl(exe, exe, path.c_str(), "--frames", "1", static_cast<char*>(nullptr));
                 _exit(127);
             }
-            int status = 0, code = -1;
-            for (int polls = 0; polls < 3000 && code == -1; ++polls) {
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                    code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-                else
-                    usleep(20000);
-            }
-            if (code == -1) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
+            const int code = kt::wait_exit_code(pid);
             const std::vector<u8> bytes = host_rig::read_bytes(out);
             const std::string err(bytes.begin(), bytes.end());
             EXPECT_EQ(code, 2) << exe << " " << path << ": did not end\n" << err;

@@ -5,20 +5,14 @@
 // and written its files; each write only steps past a name that is taken.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/host/host_rig.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -46,36 +40,10 @@ TEST(StartTemporaries, AnEarlierRunsLeftoversStay) {
     for (const std::string& name : leftovers) host_rig::write_bytes((folder / name).string(), {'l', 'e', 'f', 't'});
 
     const std::string exe = (folder / "kestrova").string(), err = dir.file("stderr");
-    std::vector<std::string> args = {exe,  "--hidden",    "--uncapped",        "--exit-after",
-                                     "30", "--save-file", dir.file("mine.sav")};
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
-                                    "TARVIK_REPLAY_RECORD=0"};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ASSERT_EQ(spawned, 0);
-    int status = 0, code = -1;
-    for (int polls = 0; polls < 3000 && code == -1; ++polls) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        else
-            usleep(20000);
-    }
-    if (code == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const pid_t pid = kt::spawn_headless(
+        {exe, "--hidden", "--uncapped", "--exit-after", "30", "--save-file", dir.file("mine.sav")}, err);
+    ASSERT_GT(pid, 0);
+    const int code = kt::wait_exit_code(pid);
     const std::vector<u8> text = host_rig::read_bytes(err);
     ASSERT_EQ(code, 0) << std::string(text.begin(), text.end());
 

@@ -1,15 +1,20 @@
 // The synthetic frame behind the game layer's tests: it stands in for the
 // machine through the views' source, draws its own picture with the machine's
-// limit of 8 sprites a line, and steps scroll and sprites from frame to frame.
+// limit of 8 sprites a line, and steps scroll and sprites from frame to frame;
+// and a real cartridge's start, for the tests that run the machine instead.
 #include "tests/game/frame_kit.h"
 
 #include <cstring>
 
+#include "core/loader.h"
+#include "core/machine.h"
+#include "core/run_loop.h"
 #include "game/analysis.h"
 #include "game/compositor.h"
 #include "game/game_module.h"
 #include "game/options.h"
 #include "host/present/present.h"
+#include "tests/support/testing.h"
 
 namespace frame_kit {
 
@@ -108,6 +113,19 @@ void uninstall() {
     game_options_reset();
     present_reset();
     ppu_view_set_source(nullptr);
+}
+
+bool power_on_cartridge(const char* path, std::vector<u8>* image) {
+    *image = kt::read_file(path);
+    if (image->empty() || !cart_load_image(image->data(), image->size())) return false;
+    ppu_view_set_source(nullptr);
+    present_reset();
+    game_options_reset();
+    cyc_set_region(0);
+    cyc_power_on(0);
+    cyc_exec_power_on();
+    game_power_on(nullptr);
+    return true;
 }
 
 void set_line(int line, int scroll_x, int scroll_y, u8 control, u8 mask) {

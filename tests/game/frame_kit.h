@@ -1,7 +1,8 @@
 // A synthetic machine frame for the game layer's tests: scanline rows (scroll,
 // tables, 8x16, mask), sprite entries, tiles, palette, the picture and the
 // background planes, and steps from one frame to the next, all seen by the game
-// layer through the picture-processor views' replaceable source.
+// layer through the picture-processor views' replaceable source. Also a real
+// cartridge started for the tests that run the machine itself.
 #pragma once
 #include <vector>
 
@@ -39,6 +40,11 @@ struct Frame {
 Frame& install();
 // The running machine again.
 void uninstall();
+// The cartridge image at `path` loaded into `image` (which the machine reads
+// on) and powered on afresh with the game layer on it: the views on the
+// running machine, the presenter and the game layer's options as at the start
+// of a run. False when it cannot be read or is refused.
+bool power_on_cartridge(const char* path, std::vector<u8>* image);
 Frame& frame();
 
 // Scanline rows: the line's scroll as the views report it.

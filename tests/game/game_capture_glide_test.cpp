@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/dma.h"
-#include "core/loader.h"
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -19,7 +18,7 @@
 #include "game/game_module.h"
 #include "game/options.h"
 #include "host/present/present.h"
-#include "tests/support/testing.h"
+#include "tests/game/frame_kit.h"
 
 #ifdef KESTROVA_CAPTURE_GLIDE
 namespace {
@@ -32,15 +31,7 @@ constexpr int kBlockTop = 61, kBlockBottom = 68, kBlockLeft = 120;
 class CompositorCapture : public testing::Test {
 protected:
     void SetUp() override {
-        image_ = kt::read_file(KESTROVA_CAPTURE_GLIDE);
-        ASSERT_TRUE(!image_.empty() && cart_load_image(image_.data(), image_.size()));
-        ppu_view_set_source(nullptr);
-        present_reset();
-        game_options_reset();
-        cyc_set_region(0);
-        cyc_power_on(0);
-        cyc_exec_power_on();
-        game_power_on(nullptr);
+        ASSERT_TRUE(frame_kit::power_on_cartridge(KESTROVA_CAPTURE_GLIDE, &image_));
         GameOptionValues& o = game_options.live;
         o.ScreenShake = 0;
         o.PresentScale = 1;

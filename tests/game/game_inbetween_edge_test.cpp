@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/dma.h"
-#include "core/loader.h"
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
@@ -19,7 +18,7 @@
 #include "game/game_module.h"
 #include "game/options.h"
 #include "host/present/present.h"
-#include "tests/support/testing.h"
+#include "tests/game/frame_kit.h"
 
 #ifdef KESTROVA_DEMO_CART
 namespace {
@@ -31,15 +30,7 @@ class InbetweenEdge : public testing::Test {
 protected:
     // The demo powered on afresh, the game layer's options at their defaults.
     void start() {
-        image_ = kt::read_file(KESTROVA_DEMO_CART);
-        ASSERT_TRUE(!image_.empty() && cart_load_image(image_.data(), image_.size())) << KESTROVA_DEMO_CART;
-        ppu_view_set_source(nullptr);
-        present_reset();
-        game_options_reset();
-        cyc_set_region(0);
-        cyc_power_on(0);
-        cyc_exec_power_on();
-        game_power_on(nullptr);
+        ASSERT_TRUE(frame_kit::power_on_cartridge(KESTROVA_DEMO_CART, &image_)) << KESTROVA_DEMO_CART;
         ppu_build_palette();
     }
     void TearDown() override {

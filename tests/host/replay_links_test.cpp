@@ -29,22 +29,8 @@
 namespace {
 
 using replay_rig::Env;
-
-struct Fresh {
-    Fresh() {
-        game_module_reset();
-        present_reset();
-        cyc_native_enabled = 1;
-        replay_set_config_path(nullptr);
-        kt::InesSpec spec;
-        loaded = state_rig::load_image(host_rig::looping_image(spec));
-    }
-    ~Fresh() {
-        replay_shutdown();
-        present_reset();
-    }
-    bool loaded = false;
-};
+using replay_rig::Fresh;
+using replay_rig::load_looping;
 
 // Every name of `what` ("probe", "segment" or "checkpoint") that process `pid`
 // takes for a recording started within the ten seconds after `now` (the
@@ -77,7 +63,7 @@ TEST(ReplayLinks, LinksAtTheNamesAreReplacedNotFollowed) {
             ASSERT_EQ(symlink(notes.c_str(), name.c_str()), 0);
     Env env({{"TARVIK_REPLAY_DIR", folder}});
     Fresh fresh;
-    ASSERT_TRUE(fresh.loaded);
+    ASSERT_TRUE(load_looping());
     ASSERT_TRUE(replay_init("t"));
     for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
     EXPECT_TRUE(replay_is_recording());
@@ -126,7 +112,7 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
             ASSERT_EQ(chown(notes.c_str(), player.uid, player.gid), 0);
             Env env({{"TARVIK_REPLAY_DIR", shared}});
             Fresh fresh;
-            ASSERT_TRUE(fresh.loaded);
+            ASSERT_TRUE(load_looping());
             const time_t now = std::time(nullptr);
             std::fflush(nullptr);
             const pid_t child = fork();

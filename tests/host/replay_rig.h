@@ -1,6 +1,7 @@
 // Helpers for the replay recorder's tests: environment settings that undo
-// themselves, the window's per-frame calls around one machine frame, and the
-// recorder's files read back from a scratch folder.
+// themselves, the recorder as at a run's start on the looping image, the
+// window's per-frame calls around one machine frame, and the recorder's files
+// read back from a scratch folder.
 #pragma once
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -17,8 +18,11 @@
 #include "core/event_ring.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
+#include "host/game_module.h"
+#include "host/present/present.h"
 #include "host/replay.h"
 #include "tests/host/host_rig.h"
+#include "tests/host/state_rig.h"
 
 namespace replay_rig {
 
@@ -49,6 +53,28 @@ private:
             unsetenv(name);
     }
 };
+
+// The recorder and the layers it reads as at the start of a run: no game
+// module, the presenter reset, native code on, no settings file; the recorder
+// shut down at the end.
+struct Fresh {
+    Fresh() {
+        game_module_reset();
+        present_reset();
+        cyc_native_enabled = 1;
+        replay_set_config_path(nullptr);
+    }
+    ~Fresh() {
+        replay_shutdown();
+        present_reset();
+    }
+};
+
+// The looping image (a program that runs forever) loaded.
+inline bool load_looping() {
+    kt::InesSpec spec;
+    return state_rig::load_image(host_rig::looping_image(spec));
+}
 
 // One frame as the window runs it: ports, recorder frame begin, machine frame,
 // recorder frame end. `pad` goes to port 0 before and after the input hook.

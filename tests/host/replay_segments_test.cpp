@@ -25,24 +25,8 @@
 namespace {
 
 using replay_rig::Env;
-
-bool load_looping() {
-    kt::InesSpec spec;
-    return state_rig::load_image(host_rig::looping_image(spec));
-}
-
-struct Fresh {
-    Fresh() {
-        game_module_reset();
-        present_reset();
-        cyc_native_enabled = 1;
-        replay_set_config_path(nullptr);
-    }
-    ~Fresh() {
-        replay_shutdown();
-        present_reset();
-    }
-};
+using replay_rig::Fresh;
+using replay_rig::load_looping;
 
 TEST(ReplaySegments, HeaderLinesAndSidecarsByteForByte) {
     host_rig::ScratchDir dir;

@@ -37,7 +37,11 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-sockaddr_in loopback(int port) {
+constexpr int kStartTries = 3;
+
+}  // namespace
+
+sockaddr_in loopback_address(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -45,14 +49,10 @@ sockaddr_in loopback(int port) {
     return a;
 }
 
-constexpr int kStartTries = 3;
-
-}  // namespace
-
 int free_loopback_port() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    sockaddr_in a = loopback(0);
+    sockaddr_in a = loopback_address(0);
     socklen_t size = sizeof a;
     int port = 0;
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
@@ -68,7 +68,7 @@ int loopback_connect(int port, int limit_ms, int receive_buffer) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return -1;
         if (receive_buffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-        sockaddr_in a = loopback(port);
+        sockaddr_in a = loopback_address(port);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
         close(fd);
         if (ms_left(until) == 0) return -1;

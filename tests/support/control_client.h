@@ -4,6 +4,7 @@
 // reads reply lines with a deadline, and ends the game with quit. Every wait
 // is bounded; a game still running when the driver goes is ended by its id.
 #pragma once
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <stdexcept>
@@ -24,6 +25,8 @@ struct NoReply : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// 127.0.0.1:port as a socket address (port 0: any free port, to bind).
+sockaddr_in loopback_address(int port);
 // A free TCP port on 127.0.0.1 at the moment of asking; 0 when none.
 int free_loopback_port();
 // A connected socket to 127.0.0.1:port, -1 when it could not be had in time.

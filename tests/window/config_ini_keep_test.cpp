@@ -51,20 +51,6 @@ mode_t mode_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) {
-            std::string name = line;
-            if (!name.empty() && name.back() == '\n') name.pop_back();
-            names.push_back(name);
-        }
-        pclose(p);
-    }
-    return names;
-}
-
 // The Show case: a real run of the game on a linked config.ini of mode 644.
 TEST(ConfigIniKeeps, UserFileLinkAndModeSurviveARunOfTheGame) {
     window_rig::Scratch s;
@@ -95,7 +81,8 @@ TEST(ConfigIniKeeps, UserFileLinkAndModeSurviveARunOfTheGame) {
     EXPECT_NE(text.find("MyOwnKey = 17\nFullscreen = 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Volume = 40\nEnabled = 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Keyboard.Player1]\n"), std::string::npos) << text;
-    EXPECT_EQ(names_in(s.file("store")), std::vector<std::string>{"config.ini"}) << "a temporary or .bad file was left";
+    EXPECT_EQ(window_rig::names_in(s.file("store")), std::vector<std::string>{"config.ini"})
+        << "a temporary or .bad file was left";
 
     // A second run changes nothing more.
     window_rig::GameRun again =
@@ -218,7 +205,7 @@ TEST(ConfigIniKeeps, FilesSetAsideAreNeverReplaced) {
                                                               " and wrote new settings in its place\n");
     }
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(startup_rig::read_text(path + names[i]), kept[i]) << names[i];
-    EXPECT_EQ(names_in(dir.path()).size(), 4u) << "a temporary file was left";
+    EXPECT_EQ(window_rig::names_in(dir.path()).size(), 4u) << "a temporary file was left";
 }
 
 // The window's save reports a failed write to its caller (the in-game menu and

@@ -37,40 +37,33 @@ bool plant(const window_rig::Scratch& s, const kt::OtherUser& other, Planted* p)
     return kt::as_user(other, [&] { return symlink(target.c_str(), link.c_str()) == 0; });
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) {
-            std::string name = line;
-            if (!name.empty() && name.back() == '\n') name.pop_back();
-            names.push_back(name);
-        }
-        pclose(p);
-    }
-    return names;
-}
-
 void expect_untouched(const Planted& p, uid_t link_owner) {
     EXPECT_EQ(window_rig::read_text(p.private_file), kPrivate);
-    EXPECT_EQ(names_in(p.private_folder), std::vector<std::string>{"secret.ini"}) << "a .bad or temporary was made";
+    EXPECT_EQ(window_rig::names_in(p.private_folder), std::vector<std::string>{"secret.ini"})
+        << "a .bad or temporary was made";
     struct stat st;
     ASSERT_EQ(lstat(p.link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
     EXPECT_EQ(st.st_uid, link_owner);
 }
 
+// Another user, and the owner's file with that user's link to it.
+class ConfigIniOtherUser : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(plant(s, other, &p));
+    }
+    kt::OtherUser other;
+    window_rig::Scratch s;
+    Planted p;
+};
+
 }  // namespace
 
 // Read, set aside and written in this process: each step refuses the link.
-TEST(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
-    kt::OtherUser other;
-    std::string why;
-    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
-    window_rig::Scratch s;
-    Planted p;
-    ASSERT_TRUE(plant(s, other, &p));
-
+TEST_F(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
     RuntimeSettings settings;
     runtime_settings_reset(&settings);
     char reason[256] = "";
@@ -86,13 +79,7 @@ TEST(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
 
 // A run of the game named that link with --config: it says so, plays on the
 // defaults and leaves the link and the owner's file alone.
-TEST(ConfigIniOtherUser, TheGameLeavesTheLinkAndTheOwnersFileAlone) {
-    kt::OtherUser other;
-    std::string why;
-    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
-    window_rig::Scratch s;
-    Planted p;
-    ASSERT_TRUE(plant(s, other, &p));
+TEST_F(ConfigIniOtherUser, TheGameLeavesTheLinkAndTheOwnersFileAlone) {
     const window_rig::GameRun r =
         window_rig::run_game(s, {"--hidden", "--config", p.link, "--no-save", "--uncapped", "--exit-after", "10"});
     EXPECT_EQ(r.code, 0) << r.err;

@@ -3,21 +3,17 @@
 // refused with its reason, unread, in the game build's windowed run.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/loader.h"
+#include "tests/support/child_process.h"
 #include "tests/window/game_window_rig.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,24 +37,9 @@ TEST(WindowContentSize, PastTheLimitIsRefusedUnread) {
     ASSERT_EQ(truncate(content.c_str(), static_cast<off_t>(CYC_CONTENT_FILE_LIMIT) + 1), 0);
     window_rig::write_text(s.file("config.ini"), "");
 
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
-                                    "TARVIK_REPLAY_RECORD=0"};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
-    std::vector<std::string> args = {KESTROVA_GAME_EXE, "--hidden", "--config", s.file("config.ini"), content};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, KESTROVA_GAME_EXE, &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ASSERT_EQ(spawned, 0);
+    const pid_t pid =
+        kt::spawn_headless({KESTROVA_GAME_EXE, "--hidden", "--config", s.file("config.ini"), content}, err);
+    ASSERT_GT(pid, 0);
 
     // Waited for without reaping, so that its read count can still be seen; a
     // start that does not end fails the test at a generous deadline.

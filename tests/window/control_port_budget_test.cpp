@@ -15,23 +15,18 @@
 
 using nlohmann::json;
 using port_rig::Client;
+using port_rig::count_calls;
 using port_rig::Server;
 
 namespace {
 
 int slow_calls = 0;
-int count_calls = 0;
 
 // Takes a millisecond of the poll's time.
 void reply_slowly(void*, i32 id, const char*) {
     ++slow_calls;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
     while (std::chrono::steady_clock::now() < until) {}
-    tcp_reply_ok(id, nullptr);
-}
-
-void reply_counted(void*, i32 id, const char*) {
-    ++count_calls;
     tcp_reply_ok(id, nullptr);
 }
 
@@ -86,8 +81,7 @@ TEST(ControlPortBudget, APollRunsRequestsForItsTimeAndLeavesTheRest) {
 
 TEST(ControlPortBudget, WorkOutsideThePollIsPaidFromItsBudget) {
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c.ask(R"({"cmd":"count","id":0})")["id"], 0);  // accepted and served
@@ -120,8 +114,7 @@ TEST(ControlPortBudget, ASlowCommandIsPaidByThePollsAfterIt) {
         tcp_reply_ok(id, nullptr);
     };
     tcp_register("slow", "twenty milliseconds", slow_20ms);
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c.ask(R"({"cmd":"count","id":0})")["id"], 0);
@@ -143,8 +136,7 @@ TEST(ControlPortBudget, ASlowCommandIsPaidByThePollsAfterIt) {
 
 TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c.ask(R"({"cmd":"count","id":0})")["id"], 0);
@@ -174,8 +166,7 @@ TEST(ControlPortBudget, APollTakesABoundedNumberOfBytes) {
 // times: the cap never gives more.)
 TEST(ControlPortBudget, APollEndsAtItsByteCap) {
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     Client c(s.port());
     ASSERT_TRUE(c.ok());
     ASSERT_EQ(c.ask(R"({"cmd":"count","id":1})")["id"], 1);

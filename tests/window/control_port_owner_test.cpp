@@ -8,7 +8,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,16 +23,10 @@
 
 using nlohmann::json;
 using port_rig::Client;
+using port_rig::count_calls;
 using port_rig::Server;
 
 namespace {
-
-int count_calls = 0;
-
-void reply_counted(void*, i32 id, const char*) {
-    ++count_calls;
-    tcp_reply_ok(id, nullptr);
-}
 
 // A listener, a client connected to it and the accepted end; -1s when not had.
 struct Connection {
@@ -111,14 +104,8 @@ TEST(ControlPortOwner, ThePeersOwnerFromTheKernel) {
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Connection theirs;
     ASSERT_TRUE(listen_on_loopback(&theirs));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = other_clients::hold_as(other, theirs.port(), 1, ready[1]);
-    close(ready[1]);
-    char byte = 0;
-    pollfd p{ready[0], POLLIN, 0};
-    ASSERT_TRUE(poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1);
-    close(ready[0]);
+    pid_t child = -1;
+    ASSERT_TRUE(other_clients::hold_as_connected(other, theirs.port(), 1, &child));
     theirs.accepted = accept(theirs.listener, nullptr, nullptr);
     ASSERT_GE(theirs.accepted, 0);
     EXPECT_EQ(tcp_peer_owner(theirs.accepted), static_cast<long>(other.uid)) << "another user's socket";
@@ -132,8 +119,7 @@ TEST(ControlPortOwner, ThePeersOwnerFromTheKernel) {
 // server took the connection. The request is never run.
 TEST(ControlPortOwner, AConnectionWhoseOwnerCannotBeToldIsClosedUnanswered) {
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     {
         Client gone(s.port());
         ASSERT_TRUE(gone.ok());
@@ -159,21 +145,13 @@ TEST(ControlPortOwner, AnotherUsersConnectionsAreTakenOneAPollAndClosed) {
     std::string why;
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     auto own = std::make_unique<Client>(s.port());
     ASSERT_TRUE(own->ok());
     ASSERT_EQ(own->ask(R"({"cmd":"count","id":1})")["id"], 1);
     // Two connections, all the backlog of one takes, held open by their program.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = other_clients::hold_as(other, s.port(), 2, ready[1]);
-    close(ready[1]);
-    char byte = 0;
-    pollfd p{ready[0], POLLIN, 0};
-    const bool connected = poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    ASSERT_TRUE(connected);
+    pid_t child = -1;
+    ASSERT_TRUE(other_clients::hold_as_connected(other, s.port(), 2, &child));
     testing::internal::CaptureStderr();
     for (int i = 0; i < 20; ++i) tcp_poll();
     EXPECT_EQ(own->ask(R"({"cmd":"count","id":2})")["id"], 2);
@@ -205,8 +183,7 @@ TEST(ControlPortOwner, AFloodOfRefusalsWritesALineASecond) {
     std::string why;
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     Server s;
-    tcp_register("count", "counted", reply_counted);
-    ASSERT_TRUE(s.listen());
+    ASSERT_TRUE(s.listen_counting());
     constexpr int kFlood = 320;
     testing::internal::CaptureStderr();
     const auto began = std::chrono::steady_clock::now();

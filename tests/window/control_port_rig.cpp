@@ -26,7 +26,14 @@ constexpr int kPollMs = 5;
 
 Clock::time_point deadline() { return Clock::now() + std::chrono::milliseconds(kReplyWaitMs); }
 
+void reply_counted(void*, i32 id, const char*) {
+    ++count_calls;
+    tcp_reply_ok(id, nullptr);
+}
+
 }  // namespace
+
+int count_calls = 0;
 
 Server::Server() { tcp_reset(); }
 
@@ -41,6 +48,11 @@ bool Server::listen() {
         }
     }
     return false;
+}
+
+bool Server::listen_counting() {
+    tcp_register("count", "counted", reply_counted);
+    return listen();
 }
 
 Client::Client(int port, int receive_buffer) : fd_(kt::loopback_connect(port, kReplyWaitMs, receive_buffer)) {

@@ -21,11 +21,16 @@ public:
     ~Server();
     // Listens (after the test registered its commands); false when no port.
     bool listen();
+    // Registers "count" beside the test's own commands, then listens.
+    bool listen_counting();
     int port() const { return port_; }
 
 private:
     int port_ = 0;
 };
+
+// The calls "count" has had; a test sets it to 0 before it counts.
+extern int count_calls;
 
 // One client of the server in this process.
 class Client {

@@ -65,6 +65,20 @@ std::string read_text(const std::string& path) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (FILE* p = popen(("ls -A '" + folder + "'").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string name = line;
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            names.push_back(name);
+        }
+        pclose(p);
+    }
+    return names;
+}
+
 // clang-format off
 Game::Game(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Env env)
     : args_(std::move(args)), env_(std::move(env)), folder_(scratch.path()), out_(scratch.file(name + ".out")),

@@ -20,6 +20,8 @@ using Scratch = kt::ScratchDir;
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);
 bool exists(const std::string& path);
+// The names in a folder as `ls -A` lists them.
+std::vector<std::string> names_in(const std::string& folder);
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 

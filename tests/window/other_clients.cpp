@@ -43,14 +43,6 @@ bool become(const kt::OtherUser& user) {
            setresuid(user.uid, user.uid, user.uid) == 0;
 }
 
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
 int connect_to(int port, bool v6) {
     if (v6) {
         const int fd = socket(AF_INET6, SOCK_STREAM, 0);
@@ -63,7 +55,7 @@ int connect_to(int port, bool v6) {
         return -1;
     }
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = loopback(port);
+    const sockaddr_in a = kt::loopback_address(port);
     if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
     if (fd >= 0) close(fd);
     return -1;
@@ -102,7 +94,7 @@ bool read_all(int fd, void* data, size_t size, int limit_ms) {
     }
     // The idle connections, to a listener of the child's own.
     const int own = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in own_address = loopback(0);
+    sockaddr_in own_address = kt::loopback_address(0);
     socklen_t size = sizeof own_address;
     if (own < 0 || bind(own, reinterpret_cast<sockaddr*>(&own_address), sizeof own_address) != 0 ||
         listen(own, idle + 1) != 0 || getsockname(own, reinterpret_cast<sockaddr*>(&own_address), &size) != 0)
@@ -115,7 +107,7 @@ bool read_all(int fd, void* data, size_t size, int limit_ms) {
     if (write(report, "r", 1) != 1) _exit(104);
     static pollfd fds[1 + kMaxFlight];
     static bool connected[1 + kMaxFlight];
-    const sockaddr_in target = loopback(port);
+    const sockaddr_in target = kt::loopback_address(port);
     auto launch = [&](int i) {
         fds[i].fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         fds[i].events = POLLOUT;
@@ -190,6 +182,19 @@ pid_t hold_as(const kt::OtherUser& user, int port, int count, int ready) {
         close(fds[i]);
     }
     _exit(bad);
+}
+
+bool hold_as_connected(const kt::OtherUser& user, int port, int count, pid_t* child) {
+    *child = -1;
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    *child = hold_as(user, port, count, ready[1]);
+    close(ready[1]);
+    char byte = 0;
+    pollfd p{ready[0], POLLIN, 0};
+    const bool connected = poll(&p, 1, kt::kWaitMs) > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return connected;
 }
 
 int child_result(pid_t pid, const std::function<void()>& meanwhile) {

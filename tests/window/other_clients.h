@@ -23,6 +23,10 @@ pid_t request_as(const kt::OtherUser& user, int port, bool v6);
 // to `ready` once all are connected, and keeps each until the server ends it;
 // it exits with the number that were answered or never ended.
 pid_t hold_as(const kt::OtherUser& user, int port, int count, int ready);
+// hold_as, waited for (up to kt::kWaitMs) until it says every connection is
+// made; false when it did not. *child is the child's id either way (-1 when
+// none was started).
+bool hold_as_connected(const kt::OtherUser& user, int port, int count, pid_t* child);
 // Waits for a child, calling `meanwhile` (a poll of an in-process server, or
 // nothing) between looks; its exit code, -1 when it did not end in time (it
 // is then killed).

@@ -58,6 +58,36 @@ std::vector<std::string> repeated(std::vector<std::string> once, int times) {
     return all;
 }
 
+// A text field alone on the screen, focused from code the first frame it is
+// shown.
+struct Field {
+    char text[64] = "";
+    bool focus = true;
+    bool on_screen = true;
+
+    void draw() {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (on_screen) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            focus = false;
+            ImGui::InputText("##field", text, sizeof text);
+        }
+        ImGui::End();
+    }
+    // A field being edited keeps its own copy of the text: it leaves the
+    // screen for a few frames, so it comes back with the text set here.
+    void refill(lt::GuiRig& rig) {
+        auto frame = [this] { draw(); };
+        on_screen = false;
+        for (int i = 0; i < 3; ++i) rig.frame(frame);
+        std::snprintf(text, sizeof text, "%s", kAlphabet);
+        on_screen = focus = true;
+        for (int i = 0; i < 5; ++i) rig.frame(frame);
+    }
+};
+
 class LauncherKeys : public testing::Test {
 protected:
     kt::TestXServer x{1280, 1024};
@@ -70,29 +100,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
     ASSERT_TRUE(rig.open(640, 360, "LauncherKeys field"));
 
-    char field[64];
-    bool focus = true;
-    bool on_screen = true;
-    auto draw = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
-        if (on_screen) {
-            if (focus) ImGui::SetKeyboardFocusHere();
-            focus = false;
-            ImGui::InputText("##field", field, sizeof field);
-        }
-        ImGui::End();
-    };
-    // A field being edited keeps its own copy of the text: it leaves the
-    // screen for a few frames, so it comes back with the text set here.
-    auto refill = [&] {
-        on_screen = false;
-        for (int i = 0; i < 3; ++i) rig.frame(draw);
-        std::snprintf(field, sizeof field, "%s", kAlphabet);
-        on_screen = focus = true;
-        for (int i = 0; i < 5; ++i) rig.frame(draw);
-    };
+    Field field;
+    auto draw = [&] { field.draw(); };
 
     const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1",
                                              "keyup",   "BackSpace", "sleep", "0.3"};
@@ -116,7 +125,7 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
          "x"},
     };
     for (const Case& c : cases) {
-        refill();
+        field.refill(rig);
         pid_t tool = start_xdotool(on_window("LauncherKeys field", at_end(c.keys)));
         ASSERT_GT(tool, 0) << "xdotool is missing (scripts/install-deps.sh)";
         int status = 0;
@@ -136,7 +145,7 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
         // Held-back presses come out one per frame.
         for (int i = 0; i < 40; ++i) rig.frame(draw);
-        EXPECT_STREQ(field, c.left) << c.name;
+        EXPECT_STREQ(field.text, c.left) << c.name;
     }
 
     // A key held past the desktop's repeat delay repeats at its rate: with
@@ -146,16 +155,16 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     lt::RunOutput rate =
         lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
-    refill();
+    field.refill(rig);
     pid_t tool = start_xdotool(
         on_window("LauncherKeys field", at_end({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
     ASSERT_GT(tool, 0);
     int status = 0;
     for (int frame = 0; frame < 20000 && waitpid(tool, &status, WNOHANG) != tool; ++frame) rig.frame(draw);
     for (int i = 0; i < 40; ++i) rig.frame(draw);
-    const int deleted = 26 - static_cast<int>(std::strlen(field));
-    EXPECT_GE(deleted, 6) << field;
-    EXPECT_LE(deleted, 13) << field;
+    const int deleted = 26 - static_cast<int>(std::strlen(field.text));
+    EXPECT_GE(deleted, 6) << field.text;
+    EXPECT_LE(deleted, 13) << field.text;
 }
 
 // Ctrl+A typed while no frame is drawn, so the whole chord (Ctrl let go too)
@@ -169,20 +178,8 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
     lt::EnvVar shown("TVQ_TEST_HIDDEN", nullptr);
     ASSERT_TRUE(rig.open(640, 360, "LauncherKeys chord"));
 
-    char field[64];
-    bool focus = true;
-    bool on_screen = true;
-    auto draw = [&] {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##keys", nullptr, ImGuiWindowFlags_NoDecoration);
-        if (on_screen) {
-            if (focus) ImGui::SetKeyboardFocusHere();
-            focus = false;
-            ImGui::InputText("##field", field, sizeof field);
-        }
-        ImGui::End();
-    };
+    Field field;
+    auto draw = [&] { field.draw(); };
     // xdotool's keys, with frames drawn while it types or, without `drawing`,
     // only once it has ended.
     auto keys = [&](const std::vector<std::string>& args, bool drawing) {
@@ -224,11 +221,7 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
          {}},
     };
     for (const Case& c : cases) {
-        on_screen = false;
-        for (int i = 0; i < 3; ++i) rig.frame(draw);
-        std::snprintf(field, sizeof field, "%s", kAlphabet);
-        on_screen = focus = true;
-        for (int i = 0; i < 5; ++i) rig.frame(draw);
+        field.refill(rig);
         // The caret after the text, nothing selected.
         ASSERT_TRUE(keys(on_window("LauncherKeys chord", {"key", "End"}), true)) << "xdotool (scripts/install-deps.sh)";
         if (!c.before.empty()) {
@@ -238,7 +231,7 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
         if (!c.after.empty()) {
             ASSERT_TRUE(keys(c.after, true)) << c.name;
         }
-        EXPECT_STREQ(field, "x") << c.name;
+        EXPECT_STREQ(field.text, "x") << c.name;
     }
 }
 
