@@ -237,6 +237,8 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
     return fail(EISDIR, "not a regular file");
 }
 
+std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
+
 bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,
                             unsigned new_mode) {
     FileTarget t;

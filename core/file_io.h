@@ -43,6 +43,8 @@ struct FileTarget {
     bool link_refused = false;  // failed on a link it may not follow
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
+// The path a found file is shown by: its folder as the walk saw it, and its name.
+std::string file_target_path(const FileTarget& t);
 // Opens a file the user keeps for reading through file_target_find, without
 // waiting (a FIFO would block), regular files of at most `limit` bytes only.
 // -1 on refusal with errno set (ENOENT when missing) and the reason in `why`.

@@ -710,12 +710,6 @@ void remember_read(ReadFile file) {
     g_read_files.push_back(std::move(file));
 }
 
-// The path a found file is shown by: its folder as the walk saw it, and its name.
-std::string shown_path(const FileTarget& t) {
-    if (t.folder.empty() || t.folder == ".") return t.name;
-    return t.folder.back() == '/' ? t.folder + t.name : t.folder + "/" + t.name;
-}
-
 // Sets the file found at `t` aside in its own folder under the first name of
 // "<name>.bad", "<name>.bad.1", ... that is free: one kept before is never
 // replaced, and no name there is followed.
@@ -729,7 +723,7 @@ bool keep_aside(const FileTarget& t, std::string* kept) {
              renameat2(t.folder_fd, t.name.c_str(), t.folder_fd, name.c_str(), RENAME_NOREPLACE) == 0)) {
             FileTarget shown = t;
             shown.name = name;
-            *kept = shown_path(shown);
+            *kept = file_target_path(shown);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -762,7 +756,7 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     if (!file_target_find(path, &t, nullptr, 0)) return false;
     std::string kept;
     const bool aside = t.exists && S_ISREG(t.st.st_mode) && keep_aside(t, &kept);
-    const std::string target = shown_path(t);
+    const std::string target = file_target_path(t);
     close(t.folder_fd);
     if (!aside) return false;
     std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
