@@ -48,16 +48,17 @@ void bios_note(const LauncherTheme& t, const LobbyView& v) {
     }
     if (taken < 1 || !host_in) return;
     const char* note = "\nNote: Save states are not cross compatible with SCPH1001 and OpenBIOS sessions";
-    std::string text;
-    int colour = NP_OK;
+    const char* verdict = "1 or more users lacks proprietary BIOS, using OpenBIOS for this session instead.";
+    int colour = NP_WARN;
     if (host_open) {
-        text = std::string("Host has selected OpenBIOS for this session.") + note;
+        verdict = "Host has selected OpenBIOS for this session.";
+        colour = NP_OK;
     } else if (all_scph) {
-        text = std::string("All users agree on proprietary BIOS SCPH1001.bin for this session.") + note;
-    } else {
-        text = std::string("1 or more users lacks proprietary BIOS, using OpenBIOS for this session instead.") + note;
-        colour = NP_WARN;
+        verdict = "All users agree on proprietary BIOS SCPH1001.bin for this session.";
+        colour = NP_OK;
     }
+    std::string text(verdict);
+    text += note;
     np_text_wrapped(t, colour, text.c_str(), 0.0f);
 }
 
