@@ -105,7 +105,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests emu_thread_tests \
 	  launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
-	  --gtest_filter='-ReplayCheckpoint.*:ReplaySegments.SegmentLength*:ReplaySegments.Oldest*'
+	  --gtest_filter='-ReplaySegments.SegmentLength*:ReplaySegments.Oldest*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
