@@ -9,11 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,10 +58,38 @@ Child in_child(const host_rig::ScratchDir& dir, const std::function<void()>& bod
     return c;
 }
 
+bool all_digits(const std::string& s, size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// The process id the log's "POSIX pid=N (Windows minidumps unavailable)" line names, or "?".
 std::string pid_line(const Child& c) {
-    std::smatch m;
-    std::regex_search(c.log, m, std::regex("POSIX pid=(\\d+) \\(Windows minidumps unavailable\\)\n"));
-    return m.size() > 1 ? m[1].str() : "?";
+    const std::string head = "POSIX pid=", tail = " (Windows minidumps unavailable)\n";
+    for (size_t at = c.log.find(head); at != std::string::npos; at = c.log.find(head, at + 1)) {
+        size_t digits = at + head.size(), end = digits;
+        while (end < c.log.size() && std::isdigit(static_cast<unsigned char>(c.log[end]))) ++end;
+        if (end > digits && c.log.compare(end, tail.size(), tail) == 0) return c.log.substr(digits, end - digits);
+    }
+    return "?";
+}
+
+// Whether a log's path ends in "/tarvik-YYYYMMDD-HHMMSS-<pid>-<n>.log".
+bool session_log_name(const std::string& path, const std::string& pid, int n) {
+    const std::string tail = "-" + pid + "-" + std::to_string(n) + ".log";
+    const std::string head = "/tarvik-";
+    const size_t stamp = head.size() + 8 + 1 + 6;  // YYYYMMDD-HHMMSS
+    if (path.size() < stamp + tail.size() || path.compare(path.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    size_t at = path.size() - tail.size() - stamp;
+    return path.compare(at, head.size(), head) == 0 && all_digits(path, at + head.size(), 8) &&
+           path[at + head.size() + 8] == '-' && all_digits(path, at + head.size() + 9, 6);
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(DiagLog, SessionLinesInOrderEndingWithTheExitRecord) {
@@ -79,7 +107,7 @@ TEST(DiagLog, SessionLinesInOrderEndingWithTheExitRecord) {
     ASSERT_TRUE(WIFEXITED(c.status));
     ASSERT_EQ(c.logs.size(), 1u);
     const std::string pid = pid_line(c);
-    EXPECT_TRUE(std::regex_search(c.logs[0], std::regex("/tarvik-\\d{8}-\\d{6}-" + pid + "-1\\.log$"))) << c.logs[0];
+    EXPECT_TRUE(session_log_name(c.logs[0], pid, 1)) << c.logs[0];
     EXPECT_EQ(c.log,
               "[diagnostics] session version=0.1.0 revision=unrecorded pointer_bits=64 time=UTC backend=cycle\n"
               "[diagnostics] POSIX pid=" +
@@ -162,8 +190,7 @@ TEST(DiagLog, LogsOfOneProcessDifferByTheSessionCounter) {
         diag_stop();
     });
     ASSERT_EQ(c.logs.size(), 2u);
-    EXPECT_TRUE(std::regex_search(c.logs[0] + " " + c.logs[1], std::regex("-1\\.log .*-2\\.log$")))
-        << c.logs[0] << " " << c.logs[1];
+    EXPECT_TRUE(ends_with(c.logs[0], "-1.log") && ends_with(c.logs[1], "-2.log")) << c.logs[0] << " " << c.logs[1];
 }
 
 TEST(DiagLog, ClosedLogWritesOnlyWarningsToStderr) {

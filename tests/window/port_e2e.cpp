@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "host/game_module.h"
@@ -89,10 +89,18 @@ int demo_symbol(const std::string& name) {
     dbg.replace(dbg.size() - 4, 4, ".dbg");
     std::ifstream f(dbg);
     std::string line;
-    const std::regex sym("^sym\\s.*name=\"" + name + "\",addrsize=zeropage,.*val=0x([0-9A-Fa-f]+)");
-    std::smatch m;
-    while (std::getline(f, line))
-        if (std::regex_search(line, m, sym)) return std::stoi(m[1].str(), nullptr, 16);
+    // A line of the debug file: sym<space>id=...,name="NAME",addrsize=zeropage,...,val=0xHEX,...
+    const std::string named = "name=\"" + name + "\",addrsize=zeropage,";
+    while (std::getline(f, line)) {
+        if (line.rfind("sym", 0) != 0 || line.size() < 4 || !std::isspace(static_cast<unsigned char>(line[3])))
+            continue;
+        size_t at = line.find(named, 4);
+        if (at == std::string::npos) continue;
+        size_t val = line.rfind("val=0x");
+        if (val == std::string::npos || val < at + named.size() || !std::isxdigit(static_cast<unsigned char>(line[val + 6])))
+            continue;
+        return std::stoi(line.substr(val + 6), nullptr, 16);
+    }
     return -1;
 }
 

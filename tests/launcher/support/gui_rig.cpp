@@ -38,6 +38,10 @@ bool GuiRig::open(int width, int height, const char* title) {
 
 void GuiRig::close() {
     if (!open_) return;
+    // The script ran on this window's frames: it ends with the window, or a
+    // finished one would close the model of every later rig at its first
+    // frame (and so stop its screenshots).
+    dbg_script_load(nullptr);
     gui_host_shutdown(&host_);
     zui_platform_close(&platform_);
     open_ = false;

@@ -34,6 +34,7 @@ public:
 
     // Opens the window at a logical size; false (with SDL's reason printed) when it cannot.
     bool open(int width, int height, const char* title = "rig");
+    // Closes the window; a debug script loaded for it is unloaded.
     void close();
 
     LauncherPlatform& platform() { return platform_; }

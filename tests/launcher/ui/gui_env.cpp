@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 
+#include "launcher/core/debug_script.h"
+#include "launcher/ui/kit/launcher_kit.h"
 #include "tests/launcher/support/scratch.h"
 
 namespace {
@@ -19,5 +22,15 @@ public:
 };
 
 testing::Environment* const g_headless = testing::AddGlobalTestEnvironment(new HeadlessVideo);
+
+class DiagListener : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo& info) override {
+        const DebugScript& s = dbg_script_state();
+        if (s.active) std::fprintf(stderr, "DIAG script left active by %s.%s next=%d count=%d\n", info.test_suite_name(), info.name(), s.next, s.count);
+        if (current_theme) std::fprintf(stderr, "DIAG theme left by %s.%s\n", info.test_suite_name(), info.name());
+        current_theme = nullptr;
+    }
+};
+struct Reg { Reg() { testing::UnitTest::GetInstance()->listeners().Append(new DiagListener); } } g_reg;
 
 }  // namespace
