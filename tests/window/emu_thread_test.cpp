@@ -80,8 +80,12 @@ TEST(EmuThread, CreationFailureFallsBackSilently) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Semaphores made by an earlier test are kept for the process.
-        emu_handoff.go = emu_handoff.done = nullptr;
+        // Semaphores made by an earlier test or case are kept for the process:
+        // dropped here, so that this case makes its own.
+        for (SDL_sem** sem : {&emu_handoff.go, &emu_handoff.done}) {
+            if (*sem) SDL_DestroySemaphore(*sem);
+            *sem = nullptr;
+        }
         semaphores_made = threads_made = 0;
         Fake f;
         emu_thread_set_platform(&c.platform);

@@ -20,15 +20,12 @@
 #include "launcher/ui/settings/settings_panels.h"
 #include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/theme_in_use.h"
 #include "tests/launcher/ui/settings/buffer_provider.h"
 
 namespace {
 
-LauncherTheme nes_theme() {
-    static LauncherTheme t = launcher_theme_for("nes");
-    current_theme = &t;
-    return t;
-}
+LauncherTheme nes_theme() { return launcher_theme_for("nes"); }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -61,6 +58,7 @@ void click_run(lt::GuiRig& rig, const std::vector<ImVec2>& points, const std::fu
 
 TEST(AudioPanel, BufferBlockDrawsTheDiagnosticsSwitchWhichWritesThroughTheProvider) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 600));
     LauncherModel& m = rig.model();

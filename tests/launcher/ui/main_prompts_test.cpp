@@ -24,6 +24,7 @@
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/launcher/support/theme_in_use.h"
 
 namespace {
 
@@ -50,7 +51,6 @@ public:
         if (tweak) tweak(desc_);
         opened_ = rig_.open(kWidth, kHeight);
         zui_model_init(&rig_.model(), nullptr, &desc_, nullptr);
-        current_theme = &theme;
     }
     ~MainWindowRig() {
         JobCallbackStub::release_all();
@@ -152,6 +152,7 @@ public:
     LauncherTheme theme = launcher_theme_for("nes");
 
 private:
+    lt::ThemeInUse theme_in_use_{theme};
     lt::TempDir home_;
     std::string saved_cwd_;
     lt::GuiRig rig_;

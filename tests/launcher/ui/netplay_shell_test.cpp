@@ -16,6 +16,7 @@
 #include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/stubs/netplay_scripted_service.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/theme_in_use.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(LobbyRoom, EnteringTheRoomReadsTheMatchSettingsAgain) {
     room.svc.host_flag = 1;
     room.svc.members.push_back(ScriptedNetplay::member(0, "Me", 0, 1, 1));
     room.svc.ops.input_delay = [](void*) -> int32_t { return g_service_delay; };
-    current_theme = &room.t;
+    lt::ThemeInUse in_use(room.t);
     const LauncherModel& m = *room.m;
     lt::DrawFn window = [&] { draw_launcher_window(room.m, room.t, 1280); };
     g_service_delay = 5;
@@ -108,7 +109,6 @@ TEST(LobbyRoom, EnteringTheRoomReadsTheMatchSettingsAgain) {
     room.rig.frame(window);
     room.rig.frame(window);
     EXPECT_EQ(m.input_delay, 12);
-    current_theme = nullptr;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "launcher/ui/shell/launcher_shell.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/launcher/support/theme_in_use.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -476,7 +477,7 @@ TEST(LauncherFonts, FacesTakeTheirCharacterRanges) {
 // Runs a script of clicks against the main window until it ends.
 void run_window(lt::GuiRig& rig, const LauncherTheme& t, const char* script) {
     dbg_script_load(script);
-    current_theme = &t;
+    lt::ThemeInUse in_use(t);
     rig.run([&] { draw_launcher_window(&rig.model(), t, rig.platform().width); }, 40);
 }
 
@@ -532,7 +533,7 @@ TEST(MainWindow, BackAndCreditsAndUnknownScreen) {
     }
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(900, 600));
-    current_theme = &t;
+    lt::ThemeInUse in_use(t);
     rig.model().screen = LAUNCHER_SCREEN_CREDITS;
     std::string text = rig.logged([&] { draw_launcher_window(&rig.model(), t, 900); });
     EXPECT_NE(text.find("Credits have not been supplied for this title."), std::string::npos) << text;

@@ -24,6 +24,7 @@
 #include "launcher/ui/settings/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
+#include "tests/launcher/support/theme_in_use.h"
 #include "tests/launcher/ui/settings/buffer_provider.h"
 
 namespace {
@@ -143,16 +144,13 @@ void game_offers(LauncherModel& m) {
     m.settings.window_scale = 3;
 }
 
-LauncherTheme nes_theme() {
-    static LauncherTheme t = launcher_theme_for("nes");
-    current_theme = &t;
-    return t;
-}
+LauncherTheme nes_theme() { return launcher_theme_for("nes"); }
 
 // ---- settings screen --------------------------------------------------------
 
 TEST(SettingsScreen, TwoColumnsExactlyWhenHalfTheWidthHoldsTheWidestRow) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1400, 900));
     LauncherModel& m = rig.model();
@@ -189,6 +187,7 @@ TEST(SettingsScreen, TwoColumnsExactlyWhenHalfTheWidthHoldsTheWidestRow) {
 
 TEST(SettingsScreen, SectionsDrawnPerProfileList) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(1280, 800));
     LauncherModel& m = rig.model();
@@ -237,6 +236,7 @@ TEST(SettingsScreen, SectionsDrawnPerProfileList) {
 
 TEST(DisplayPanel, RowsInOrderPerOfferSet) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(900, 1000));
     LauncherModel& m = rig.model();
@@ -293,6 +293,7 @@ TEST(DisplayPanel, RowsInOrderPerOfferSet) {
 
 TEST(DisplayPanel, ClicksStepTheOptionsAndUntickingRewindGreysItsRows) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 700));
     LauncherModel& m = rig.model();
@@ -325,6 +326,7 @@ TEST(DisplayPanel, ClicksStepTheOptionsAndUntickingRewindGreysItsRows) {
 
 TEST(DisplayPanel, VsyncComboListsVrrOnlyWhenAllowed) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 700));
     LauncherModel& m = rig.model();
@@ -360,6 +362,7 @@ TEST(DisplayPanel, VsyncComboListsVrrOnlyWhenAllowed) {
 
 TEST(DisplayPanel, FmvFilteringLockedToNearestWhileAntialiasingIsOff) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 700));
     LauncherModel& m = rig.model();
@@ -393,6 +396,7 @@ TEST(DisplayPanel, FmvFilteringLockedToNearestWhileAntialiasingIsOff) {
 
 TEST(DisplayRows, WindowScaleOffersOneToSixAndWritesBackEveryFrame) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 500));
     LauncherModel& m = rig.model();
@@ -437,6 +441,7 @@ TEST(DisplayRows, WindowScaleOffersOneToSixAndWritesBackEveryFrame) {
 
 TEST(DisplayRows, ControlWidthsFollowTheRoomLeft) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(900, 400));
     LauncherModel& m = rig.model();
@@ -460,6 +465,7 @@ TEST(DisplayRows, ControlWidthsFollowTheRoomLeft) {
 
 TEST(DisplayRows, VsyncLockAndAspectRowDrawNothingWithoutTheirCause) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 400));
     LauncherModel& m = rig.model();
@@ -491,6 +497,7 @@ TEST(AudioBuffer, StepsRatingsAndReset) {
                  {70, 10, "70 ms - Recommended"},    {73, 10, "73 ms - More reserve"},
                  {250, 32, "250 ms - More reserve"}, {45, 5, "45 ms - Experimental"}};
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     (void)t;
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(400, 200));
@@ -551,6 +558,7 @@ TEST(AudioBuffer, StepsRatingsAndReset) {
 
 TEST(AudioPanel, RowsPerProfileAndVolumeLimits) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 600));
     LauncherModel& m = rig.model();
@@ -591,6 +599,7 @@ TEST(AudioPanel, RowsPerProfileAndVolumeLimits) {
 
 TEST(AudioPanel, DeviceNamesShownAsGivenAndUnknownStoredDevicePreviewed) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 600));
     LauncherModel& m = rig.model();
@@ -606,6 +615,7 @@ TEST(AudioPanel, DeviceNamesShownAsGivenAndUnknownStoredDevicePreviewed) {
 
 TEST(AudioPanel, BufferBlockOnlyForTheLowLatencyFeatureAndGreyedWhenModsAreNotAllowed) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 600));
     LauncherModel& m = rig.model();
@@ -649,6 +659,7 @@ TEST(AudioPanel, BufferBlockOnlyForTheLowLatencyFeatureAndGreyedWhenModsAreNotAl
 
 TEST(AudioPanel, RegionGrowsUnlessNothingTallIsOfferedBesideAnotherColumn) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 600));
     LauncherModel& m = rig.model();
@@ -713,6 +724,7 @@ void mouse_to(lt::GuiRig& rig, float x, float y) {
 
 TEST(AudioPanel, Msu1NoteIsAHeadingColouredMarkWhoseTooltipWrapsAt360) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 300));
     LauncherModel& m = rig.model();
@@ -802,6 +814,7 @@ TEST(SystemPage, PickerRequestFields) {
 
 TEST(SystemPage, TextsPerLayout) {
     LauncherTheme t = nes_theme();
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(700, 500));
     LauncherModel& m = rig.model();

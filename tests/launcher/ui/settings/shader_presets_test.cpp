@@ -18,6 +18,7 @@
 #include "launcher/ui/settings/settings_panels.h"
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/launcher/support/theme_in_use.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +105,7 @@ TEST(ShaderPresets, RowPreviewClearAndFolderButton) {
         return 0;
     };
     LauncherTheme t = launcher_theme_for("nes");
-    current_theme = &t;
+    lt::ThemeInUse in_use(t);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(800, 300));
     LauncherModel& m = rig.model();
