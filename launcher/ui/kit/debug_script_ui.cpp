@@ -153,6 +153,8 @@ void dbg_script_flush_releases() {
     g_held_count = 0;
 }
 
+void dbg_script_drop_releases() { g_held_count = 0; }
+
 void dbg_script_tick(LauncherPlatform* p, LauncherModel* m) {
     dbg_script_flush_releases();
     DbgScriptHost h = host_for(p);

@@ -19,3 +19,5 @@ bool dbg_script_shot(const char* path, int width, int height);
 void dbg_push_key(LauncherPlatform* p, SDL_Keycode key);
 // The key and pad-button releases still held back, pushed now.
 void dbg_script_flush_releases();
+// The releases still held back, dropped: the window whose presses they end is gone.
+void dbg_script_drop_releases();

@@ -103,6 +103,13 @@ bool driver_has_global_mouse() {
 bool gui_host_init(GuiHost* host, LauncherPlatform* platform) {
     if (!host) return false;
     std::memset(host, 0, sizeof *host);
+    // What an earlier window held back for its next frame (key changes, the
+    // script's releases, a held Enter) went with its ImGui context; a launcher
+    // opened again in the same process starts with none of it.
+    held_count = 0;
+    std::memset(repeated, 0, sizeof repeated);
+    enter_activates = false;
+    dbg_script_drop_releases();
     if (!platform || !platform->window || !platform->gl) return false;
     host->platform = platform;
     if (!zui_imgui_check_version()) return false;

@@ -21,6 +21,7 @@
 #include "launcher/mods/card_manager.h"
 #include "launcher/mods/commit_job.h"
 #include "launcher/mods/mod_values.h"
+#include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/debug_script_ui.h"
 #include "launcher/ui/kit/gui_host.h"
@@ -158,6 +159,12 @@ int32_t backend_run(LauncherPlatform* platform, LauncherModel* model, const Laun
     }
     ImGuiIO& io = ImGui::GetIO();
     gamepad_nav_seen = false;
+    // Each run starts its screens afresh, as a launcher opened again from the
+    // game in the same process must: no Auto Map, rename box or saved notice
+    // of an earlier run (the notices are timed on its ImGui clock), and no
+    // footer focus asked for by a pad press in its last frame (taken here).
+    controller_config_reset();
+    launcher_footer_pad_focus_pressed();
     const char* nav = SDL_getenv("TVQ_NAV_ALWAYS");
     bool nav_always = nav && nav[0] == '1';
     current_theme = &theme;

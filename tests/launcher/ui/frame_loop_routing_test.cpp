@@ -21,6 +21,7 @@
 #include "launcher/core/launcher_theme.h"
 #include "launcher/mods/mod_values.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/controllers/controller_config.h"
 #include "launcher/ui/kit/platform.h"
 #include "launcher/ui/shell/frame_loop.h"
 #include "launcher/ui/shell/launcher_shell.h"
@@ -275,6 +276,52 @@ TEST(FrameLoop, ModCaptureTakesTheFlippedWheelAndSwallowsTheMouseRelease) {
     EXPECT_EQ(r.rec.count("mod:mouseup"), 1) << r.rec.joined();
     for (const char* e : {"bind:wheel", "gui:wheel", "bind:mousedown", "gui:mousedown", "bind:mouseup", "gui:mouseup"})
         EXPECT_EQ(r.rec.count(e), 0) << e << " reached the screen\n" << r.rec.joined();
+}
+
+// A launcher opened again in the same process (from the game) starts its
+// screens afresh: an Auto Map, the rename box and the saved notices the last
+// run left open, and a footer focus a pad press of its last frame asked for,
+// are not carried into it. The second run stays on the lobby browser, whose
+// footer does not take that focus, so a carried request would still be there
+// at its first tick.
+TEST(FrameLoop, ASecondRunStartsWithoutTheScreensStateOfTheFirst) {
+    RecordedRun first;
+    int ticks = 0;
+    first.rec.at_tick = [&](LauncherPlatform* p, LauncherModel*) {
+        if (++ticks != 2) return;
+        ControllerConfigState& st = controller_config_state();
+        st.auto_map_player = 0;
+        st.auto_map_step = 3;
+        st.rename_open = true;
+        for (double& until : st.notice_until) until = 1.0e9;
+        launcher_footer_note_pad_button(SDL_CONTROLLER_BUTTON_START);
+        p->close_requested = true;
+    };
+    ASSERT_TRUE(first.run());
+    ASSERT_EQ(ticks, 2);
+
+    RecordedRun second;
+    second.model->screen = LAUNCHER_SCREEN_NETPLAY;
+    bool ticked = false;
+    int32_t screen = -1;
+    bool focus_asked = false;
+    ControllerConfigState seen{};
+    second.rec.at_tick = [&](LauncherPlatform* p, LauncherModel* m) {
+        if (ticked) return;
+        ticked = true;
+        screen = m->screen;
+        seen = controller_config_state();
+        focus_asked = launcher_footer_pad_focus_pressed();
+        p->close_requested = true;
+    };
+    ASSERT_TRUE(second.run());
+    ASSERT_TRUE(ticked);
+    ASSERT_EQ(screen, int32_t(LAUNCHER_SCREEN_NETPLAY));
+    EXPECT_EQ(seen.auto_map_player, -1);
+    EXPECT_EQ(seen.auto_map_step, -1);
+    EXPECT_FALSE(seen.rename_open);
+    for (double until : seen.notice_until) EXPECT_EQ(until, 0.0);
+    EXPECT_FALSE(focus_asked) << "the first run's pad press moved the second run's focus";
 }
 
 // The script's model commands wait while the commit job runs; only the early

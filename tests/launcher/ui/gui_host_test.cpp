@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
 #include "launcher/core/debug_script.h"
 #include "tests/launcher/support/gui_rig.h"
@@ -88,6 +89,41 @@ TEST(GuiHost, QuickTapReachesATextField) {
     // Focus given by the program selects the whole text, which the tap deletes.
     EXPECT_STREQ(text, "") << "the Backspace tap was lost";
     EXPECT_EQ(entered, 1) << "the Return tap was lost";
+}
+
+// What a window holds back for its next frame (the second change of a key in
+// one pump, the release of a key the debug script pressed) belongs to that
+// window: a window opened after it in the same process, as a launcher opened
+// again from the game is, starts with none of it.
+TEST(GuiHost, NothingHeldBackReachesTheNextWindow) {
+    {
+        lt::GuiRig first;
+        ASSERT_TRUE(first.open(200, 150));
+        SDL_Event e{};
+        e.key.windowID = SDL_GetWindowID(first.platform().window);
+        e.key.keysym.scancode = SDL_SCANCODE_A;
+        e.key.keysym.sym = SDLK_a;
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP), Uint32(SDL_KEYDOWN)}) {
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            first.push(e);
+        }
+        dbg_script_load("key:b;wait:10");
+        first.frame(nullptr);
+        ASSERT_EQ(dbg_script_state().next, 1) << "the script pressed its key";
+    }
+    lt::GuiRig second;
+    ASSERT_TRUE(second.open(200, 150));
+    std::vector<SDL_Keycode> seen;
+    second.on_event = [&](SDL_Event* e) {
+        if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) seen.push_back(e->key.keysym.sym);
+        return false;
+    };
+    for (int i = 0; i < 4; ++i) second.frame(nullptr);
+    std::string keys;
+    for (SDL_Keycode k : seen) keys += std::string(" ") + SDL_GetKeyName(k);
+    EXPECT_TRUE(seen.empty()) << "key events of the first window:" << keys;
+    EXPECT_FALSE(ImGui::GetIO().KeysDown[SDL_SCANCODE_A]);
 }
 
 TEST(GuiHost, CloseRequestsAndEventHooks) {
