@@ -45,7 +45,7 @@ add_dependencies(launcher_ui_tests kestrova)
 target_compile_definitions(launcher_ui_tests PRIVATE KESTROVA_GAME_EXE="$<TARGET_FILE:kestrova>")
 # The Dashboard's screenshots show the demo cartridge's verdict.
 kestrova_test_demo_cart(launcher_ui_tests)
-gtest_discover_tests(launcher_ui_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS gui)
+kestrova_register_tests(launcher_ui_tests gui)
 
 # The launcher core's tests of the entry use the scratch helpers too.
 target_sources(launcher_tests PRIVATE ${kestrova_lt_dir}/support/scratch.cpp)
