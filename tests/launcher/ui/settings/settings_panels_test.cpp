@@ -498,7 +498,6 @@ TEST(AudioBuffer, StepsRatingsAndReset) {
                  {250, 32, "250 ms - More reserve"}, {45, 5, "45 ms - Experimental"}};
     LauncherTheme t = nes_theme();
     lt::ThemeInUse in_use(t);
-    (void)t;
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(400, 200));
     const float x0 = 20, y0 = 20, w = 150;
