@@ -12,6 +12,10 @@
 #   tables (the tests' own code at -O0): every other test. Warnings in the
 #   tests' own sources are errors here, as every warning is in build/.
 # - build-tsan/: ThreadSanitizer, the tests where threads meet.
+# The two sanitizer trees build with clang, which compiles their instrumented,
+# lightly optimised objects in half the time GCC takes (the optimised tree, whose
+# objects ship, stays with GCC); their warnings are clang's, a second opinion
+# beside GCC's in build/.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -71,7 +75,7 @@ check: build
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON \
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON \
 	  -DKESTROVA_WERROR_TESTS=ON
 
 # Tests that open a GL context or talk to an X server run without the leak
@@ -97,7 +101,7 @@ test-asan: test-asan-build
 # ThreadSanitizer: a tree of its own that builds only those tests, and runs the
 # ones where the threads meet (the long machine runs stay with the optimised tree).
 $(TSAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
 	  -DKESTROVA_QUICK_BUILD=ON -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 

@@ -25,7 +25,8 @@ u8 cyc_stop;
 
 namespace {
 
-static_assert((CYC_BUS_READ & 1) && (CYC_BUS_OPCODE & 1) && !(CYC_BUS_WRITE & 1) && !(CYC_BUS_IDLE & 1));
+static_assert((CYC_BUS_READ & 1) != 0 && (CYC_BUS_OPCODE & 1) != 0 && (CYC_BUS_WRITE & 1) == 0 &&
+              (CYC_BUS_IDLE & 1) == 0);
 
 inline void nmi_sample() { clock_nmi_sample(); }
 
