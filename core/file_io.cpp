@@ -100,9 +100,13 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length) {
     if (!path || !split_path(path, &folder, &name)) return false;
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return false;
-    const bool ok = write_atomic_at(dir, name, data, length, nullptr, 0);
+    const bool ok = cyc_write_file_atomic_at(dir, name.c_str(), data, length);
     close(dir);
     return ok;
+}
+
+bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length) {
+    return name && write_atomic_at(folder_fd, name, data, length, nullptr, 0);
 }
 
 namespace {
@@ -289,18 +293,23 @@ int file_create_fresh(const char* path) {
     }
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
+    const int fd = file_create_fresh_at(dir, name.c_str());
+    const int error = errno;
+    close(dir);
+    errno = error;
+    return fd;
+}
+
+int file_create_fresh_at(int folder_fd, const char* name) {
     std::string tmp;
-    int fd = temporary_create(dir, name, &tmp);
-    if (fd >= 0 && renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+    int fd = name ? temporary_create(folder_fd, name, &tmp) : -1;
+    if (fd >= 0 && renameat(folder_fd, tmp.c_str(), folder_fd, name) != 0) {
         const int error = errno;
-        unlinkat(dir, tmp.c_str(), 0);
+        unlinkat(folder_fd, tmp.c_str(), 0);
         close(fd);
         fd = -1;
         errno = error;
     }
-    const int error = errno;
-    close(dir);
-    errno = error;
     return fd;
 }
 
@@ -444,4 +453,24 @@ u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, ch
 
 u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
     return read_through(file_open_kept, path, size, missing, limit, why, why_size);
+}
+
+FILE* file_read_stream(const char* path, bool kept, bool* missing, u64 limit, char* why, size_t why_size) {
+    size_t size = 0;
+    u8* bytes = kept ? file_read_kept(path, &size, missing, limit, why, why_size)
+                     : file_read_whole(path, &size, missing, limit, why, why_size);
+    if (!bytes) return nullptr;
+    // A stream of its own buffer (an empty file still needs a byte of it),
+    // which fclose frees with the stream.
+    FILE* f = fmemopen(nullptr, size ? size : 1, "w+");
+    const bool ok = f && std::fwrite(bytes, 1, size, f) == size && std::fseek(f, 0, SEEK_SET) == 0;
+    const int error = errno;
+    std::free(bytes);
+    if (!ok) {
+        if (f) std::fclose(f);
+        say(why, why_size, std::strerror(error));
+        errno = error;
+        return nullptr;
+    }
+    return f;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "core/types.h"
@@ -16,6 +17,8 @@ constexpr u64 FILE_SETTINGS_LIMIT = 1u << 20;
 // in the path's folder without following any link, and a link at `path` is
 // replaced, never followed.
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length);
+// The same for the file `name` in the open folder `folder_fd`.
+bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length);
 // The same for a file the user keeps and may have linked elsewhere or given
 // other permission bits or another owner: a link is followed where it is
 // trusted (see file_target_find) and its target replaced; the new file takes
@@ -60,6 +63,9 @@ bool file_link_target(const char* path, std::string* out);
 // followed, never truncated. For files written by name in a folder that may be
 // shared.
 int file_create_fresh(const char* path);
+// The same for the file `name` in the open folder `folder_fd`: for a writer
+// that holds its folder, which no rename or link swapped in later can redirect.
+int file_create_fresh_at(int folder_fd, const char* name);
 
 // Opens an outside file for reading without waiting and takes only a regular
 // file of at most `limit` bytes: -1 otherwise, with errno set (ENOENT when it is
@@ -76,3 +82,8 @@ u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit = F
 // false and errno EACCES).
 u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
                    size_t why_size = 0);
+// The whole of a file read as file_read_whole reads it (or, with `kept`, as
+// file_read_kept does), as a stream over a copy of its bytes that fclose frees:
+// for the readers that take an outside file line by line. Null as those fail.
+FILE* file_read_stream(const char* path, bool kept, bool* missing, u64 limit = FILE_SETTINGS_LIMIT,
+                       char* why = nullptr, size_t why_size = 0);

@@ -775,17 +775,9 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     // Opened without waiting (a FIFO would hold the start for ever), a regular
     // file of at most 1 MiB (a device would never end), through no link another
     // user placed, read whole first.
-    size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_kept(path, &size, &missing, kFileMax, why, why_size);
-    if (!bytes) return false;
-    FILE* f = size ? fmemopen(bytes, size, "r") : std::fopen("/dev/null", "r");
-    if (!f) {
-        const int error = errno;
-        std::free(bytes);
-        errno = error;
-        return false;
-    }
+    FILE* f = file_read_stream(path, true, &missing, kFileMax, why, why_size);
+    if (!f) return false;
     char buf[kLineMax + 2];
     Section sec = SEC_NONE;
     int line_no = 0;
@@ -830,7 +822,6 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     bool failed = std::ferror(f) != 0;
     int err = errno;
     std::fclose(f);
-    std::free(bytes);
     if (failed) {
         errno = err ? err : EIO;
         return false;

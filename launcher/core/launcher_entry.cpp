@@ -215,7 +215,10 @@ void launcher_window_ini_read(const ZindelLauncherCGameDesc* desc, LauncherWindo
     std::memcpy(out->path, config, folder);
     std::memcpy(out->path + folder, kIniName, std::strlen(kIniName) + 1);
 
-    FILE* f = std::fopen(out->path, "r");
+    // As the settings file beside it is read: without waiting, through no link
+    // another user placed, a regular file of settings size only.
+    bool missing = false;
+    FILE* f = file_read_stream(out->path, true, &missing);
     if (!f) return;
     int32_t w = 0, h = 0;
     char line[256];

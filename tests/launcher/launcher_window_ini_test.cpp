@@ -1,6 +1,7 @@
 // launcher-window.ini beside the host's config file: what sizes a file gives,
-// when the size at the end of a run is written back, and that the write never
-// goes through a link someone else put beside it.
+// when the size at the end of a run is written back, that the write never
+// goes through a link someone else put beside it, and that nothing put at its
+// name holds the start or feeds it without end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -139,6 +140,50 @@ TEST(LauncherWindowIni, WriteNeverFollowsALinkPlantedBesideIt) {
     struct stat st;
     ASSERT_EQ(lstat((shared + "/launcher-window.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// What stands at the name instead of a settings file gives the default size
+// at once, as for config.ini beside it: a FIFO (which no one will ever write)
+// is not waited on, a device that never ends is not read, and in a folder
+// shared with another user (sticky, as /tmp is) that user's FIFO or link is
+// not even looked through. A call that waited or read without end would never
+// return here.
+TEST(LauncherWindowIni, NoFileAtTheNameHoldsTheStartOrFeedsItWithoutEnd) {
+    struct Case {
+        const char* name;
+        bool other;  // made by the other user in a shared folder
+        bool fifo;   // else a link to /dev/zero
+    };
+    const Case cases[] = {{"own FIFO", false, true},
+                          {"own link to /dev/zero", false, false},
+                          {"another user's FIFO", true, true},
+                          {"another user's link to /dev/zero", true, false}};
+    kt::OtherUser other;
+    std::string why;
+    const bool can_switch = kt::other_user(&other, &why);
+    for (const Case& c : cases) {
+        if (c.other && !can_switch) continue;
+        lt::TempDir dir;
+        std::string folder = dir.file("own");
+        if (c.other) {
+            folder = dir.file("shared");
+            ASSERT_TRUE(kt::make_shared_folder(folder)) << c.name;
+        } else {
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.name;
+        }
+        const std::string path = folder + "/launcher-window.ini";
+        auto plant = [&] { return c.fifo ? mkfifo(path.c_str(), 0666) == 0 : symlink("/dev/zero", path.c_str()) == 0; };
+        ASSERT_TRUE(c.other ? kt::as_user(other, plant) : plant()) << c.name;
+        const std::string config = folder + "/config.ini";
+        ZindelLauncherCGameDesc desc{};
+        desc.config_path = config.c_str();
+        LauncherWindowIni ini;
+        launcher_window_ini_read(&desc, &ini);
+        EXPECT_EQ(ini.width, LAUNCHER_WINDOW_DEFAULT_W) << c.name;
+        EXPECT_EQ(ini.height, LAUNCHER_WINDOW_DEFAULT_H) << c.name;
+        EXPECT_EQ(std::string(ini.path), path) << c.name;
+    }
+    if (!can_switch) GTEST_SKIP() << "another user's FIFO and link not tried: " << why;
 }
 
 }  // namespace
