@@ -97,6 +97,7 @@ bool ring_fwrite(const ReplayWriterQueue* q, u32 at, size_t size, FILE* f) {
 
 struct Writer {
     ReplayWriterQueue* q;
+    int folder;  // what the queued names are in: the recorder's held folder, or AT_FDCWD for paths
     FILE* file;
     char* buffer;  // the segment stream's buffer
     u64 last_flush;
@@ -123,17 +124,18 @@ bool join(char* out, size_t cap, const char* a, const char* b) {
 bool field_text(const u8* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
 
 // A copy of a settings file beside the recording, private like the file it
-// copies. Only a regular file of settings size is copied (read without waiting):
-// a run that could not read its settings file ran without it, and so does the
+// copies. The file is read as the settings reader reads it (without waiting,
+// through no link another user placed, a regular file of settings size): a run
+// that could not read its settings file ran without it, and so does the
 // replay, which goes on without the copy.
-bool copy_file(const char* source, const char* target) {
+bool copy_file(const Writer* w, const char* source, const char* target) {
     if (!source[0]) return true;
     size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_whole(source, &size, &missing, FILE_SETTINGS_LIMIT);
+    u8* bytes = file_read_kept(source, &size, &missing, FILE_SETTINGS_LIMIT);
     if (!bytes) return true;
     // A new file of mode 0600 that replaces whatever stood at that name.
-    const bool ok = cyc_write_file_atomic(target, bytes, size);
+    const bool ok = cyc_write_file_atomic_at(w->folder, target, bytes, size);
     std::free(bytes);
     return ok;
 }
@@ -141,8 +143,8 @@ bool copy_file(const char* source, const char* target) {
 // A segment file or checkpoint, named predictably in a folder that may be
 // shared: made afresh, private (it holds the player's machine and inputs), and
 // never through a link someone else put at its name.
-FILE* fresh_file(const char* path) {
-    const int fd = file_create_fresh(path);
+FILE* fresh_file(const Writer* w, const char* name) {
+    const int fd = file_create_fresh_at(w->folder, name);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "wb");
     if (!f) close(fd);
@@ -162,13 +164,13 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
         !field_text(p + 3 * REPLAY_PATH_FIELD, REPLAY_HEADER_FIELD) || !segment[0])
         return false;
     if (!close_segment_file(w)) return false;
-    w->file = fresh_file(segment);
+    w->file = fresh_file(w, segment);
     if (!w->file) return false;
     std::setvbuf(w->file, w->buffer, _IOFBF, 65536);
     if (std::fputs(header, w->file) < 0) return false;
     char sidecar[REPLAY_PATH_FIELD + 16];
-    return join(sidecar, sizeof sidecar, segment, ".config.ini") && copy_file(config, sidecar) &&
-           join(sidecar, sizeof sidecar, segment, ".mods.toml") && copy_file(mods, sidecar);
+    return join(sidecar, sizeof sidecar, segment, ".config.ini") && copy_file(w, config, sidecar) &&
+           join(sidecar, sizeof sidecar, segment, ".mods.toml") && copy_file(w, mods, sidecar);
 }
 
 bool writer_checkpoint(Writer* w, u32 at, u32 length) {
@@ -178,7 +180,7 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (!field_text(field, sizeof field) || !field[0]) return false;
     char path[REPLAY_PATH_FIELD + 16];
     if (!join(path, sizeof path, reinterpret_cast<const char*>(field), ".state")) return false;
-    FILE* f = fresh_file(path);
+    FILE* f = fresh_file(w, path);
     if (!f) return false;
     bool ok = ring_fwrite(w->q, (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask, length - REPLAY_PATH_FIELD, f);
     if (std::fclose(f) != 0) ok = false;
@@ -190,7 +192,7 @@ bool writer_delete(Writer* w, u32 at, u32 length) {
     ring_read(w->q, at, w->path, length);
     w->path[length] = '\0';
     if (std::strlen(w->path) == 0) return false;
-    return std::remove(w->path) == 0 || errno == ENOENT;
+    return unlinkat(w->folder, w->path, 0) == 0 || errno == ENOENT;
 }
 
 void* writer_main(void* arg) {
@@ -324,7 +326,7 @@ const char* replay_queue_error_text(i32 error) {
     }
 }
 
-bool replay_writer_start(ReplayWriterQueue* q) {
+bool replay_writer_start(ReplayWriterQueue* q, int folder_fd) {
     if (!q || q->thread_started) return false;
     Writer* w = static_cast<Writer*>(std::calloc(1, sizeof(Writer)));
     char* buffer = static_cast<char*>(std::malloc(65536));
@@ -334,6 +336,7 @@ bool replay_writer_start(ReplayWriterQueue* q) {
         return false;
     }
     w->q = q;
+    w->folder = folder_fd >= 0 ? folder_fd : AT_FDCWD;
     w->buffer = buffer;
     w->last_flush = now_ns();
     if (pthread_create(&q->thread, nullptr, writer_main, w) != 0) {
@@ -422,6 +425,12 @@ struct Recorder {
 };
 
 Recorder rec;
+// The recording's folder, held open from its choice to the end of the session:
+// every file is made and removed in it by name, so a folder swapped for a link
+// meanwhile (by whoever owns the folder above) takes nothing. -1 when none.
+int rec_folder = -1;
+// Where the names of the session's files start in rec.base and rec.segment.
+size_t rec_name_at;
 // Set before replay_init and kept through it.
 char config_path[REPLAY_PATH_FIELD];
 bool config_path_set;
@@ -486,17 +495,30 @@ const char* env_set(const char* name) {
     return value && *value ? value : nullptr;
 }
 
+void folder_close() {
+    if (rec_folder >= 0) close(rec_folder);
+    rec_folder = -1;
+}
+
+// Opens the folder (made on the way) into rec_folder when a file can be made in it.
 bool folder_writable(const char* folder) {
     if (std::strlen(folder) + 1 > kFolderCap) return false;
     mkdir(folder, 0755);
-    char probe[kFolderCap + 40];
-    std::snprintf(probe, sizeof probe, "%s/.cyc-replay-%ld", folder, static_cast<long>(getpid()));
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    char probe[40];
+    std::snprintf(probe, sizeof probe, ".cyc-replay-%ld", static_cast<long>(getpid()));
     // A new file of our own or nothing: whatever already stands at the name
     // (another user's link into our files, say) is neither opened nor removed.
-    int fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    int fd = openat(dir, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        close(dir);
+        return false;
+    }
     close(fd);
-    unlink(probe);
+    unlinkat(dir, probe, 0);
+    folder_close();
+    rec_folder = dir;
     return true;
 }
 
@@ -553,6 +575,7 @@ bool choose_folder() {
         }
     }
     diag_warn("[replay] no writable diagnostics folder; replay recording is off\n");
+    folder_close();
     rec.configured = false;
     return false;
 }
@@ -561,6 +584,7 @@ void cheat_observer(u16 address, u8 value) { replay_cheat_write(address, value);
 
 void leave_off(const char* why) {
     diag_warn("[replay] %s; replay recording is off\n", why);
+    folder_close();
     std::free(rec.pending);
     rec.pending = nullptr;
     replay_queue_free(rec.q);
@@ -591,7 +615,7 @@ bool start_writer() {
     for (char* p = rec.folder; *p; ++p)
         if (*p == '\\') *p = '/';
     // Earlier sessions' recordings are kept only up to a count and a size.
-    const int pruned = replay_prune_recordings(rec.folder, REPLAY_KEEP_RECORDINGS, REPLAY_KEEP_BYTES);
+    const int pruned = replay_prune_recordings(rec_folder, REPLAY_KEEP_RECORDINGS, REPLAY_KEEP_BYTES);
     if (pruned > 0)
         say(stdout, "[replay] removed %d older recording%s from %s (the newest %u, at most %u MiB, are kept)", pruned,
             pruned == 1 ? "" : "s", rec.folder, REPLAY_KEEP_RECORDINGS,
@@ -604,6 +628,7 @@ bool start_writer() {
         std::snprintf(when, sizeof when, "session");
     int n = std::snprintf(rec.base, sizeof rec.base, "%s/%s-replay-%s-%ld", rec.folder, rec.tag, when,
                           static_cast<long>(getpid()));
+    rec_name_at = std::strlen(rec.folder) + 1;
     // Every segment path must fit the writer's path field.
     if (n < 0 || static_cast<size_t>(n) + sizeof "-000000.cycreplay" > REPLAY_PATH_FIELD) {
         leave_off("the replay folder's path is too long");
@@ -616,7 +641,7 @@ bool start_writer() {
         return false;
     }
     rec.q->stall_ms = rec.stall_ms;
-    if (!replay_writer_start(rec.q)) {
+    if (!replay_writer_start(rec.q, rec_folder)) {
         leave_off("the writer thread cannot be started");
         return false;
     }
@@ -711,7 +736,7 @@ bool open_segment(int why, u32 first_frame) {
             char path[REPLAY_DELETE_PATH_MAX];
             int len = std::snprintf(path, sizeof path, "%s-%06u.cycreplay%s", rec.base, rec.oldest, suffix);
             if (len > 0 && static_cast<size_t>(len) < sizeof path &&
-                !push(REPLAY_RECORD_DELETE, path, static_cast<size_t>(len))) {
+                !push(REPLAY_RECORD_DELETE, path + rec_name_at, static_cast<size_t>(len) - rec_name_at)) {
                 std::free(checkpoint);
                 return false;
             }
@@ -737,7 +762,8 @@ bool open_segment(int why, u32 first_frame) {
         stop_recording("the segment path is too long");
         return false;
     }
-    std::memcpy(payload, rec.segment, std::strlen(rec.segment) + 1);
+    // The writer makes the files by name in the held folder.
+    std::memcpy(payload, rec.segment + rec_name_at, std::strlen(rec.segment + rec_name_at) + 1);
     const char* config = config_path_set ? config_path : config_ini_path();
     std::snprintf(reinterpret_cast<char*>(payload + REPLAY_PATH_FIELD), REPLAY_PATH_FIELD, "%s", config);
     // Without mod support there is no mod state file to copy.
@@ -881,7 +907,9 @@ bool recording_base(const char* name, std::string* base) {
     return base->find("-replay-") != std::string::npos;
 }
 
-// The process a recording's name ends with, when that process still runs.
+// The process a recording of this user's ends with, when that process still
+// runs: one of this user's own (a process of another user with that number
+// came after the recorder).
 bool recording_running(const std::string& base) {
     const size_t dash = base.rfind('-');
     if (dash == std::string::npos || dash + 1 >= base.size() || base.size() - dash > 10) return false;
@@ -890,12 +918,12 @@ bool recording_running(const std::string& base) {
         if (base[i] < '0' || base[i] > '9') return false;
         pid = pid * 10 + (base[i] - '0');
     }
-    return pid > 0 && (pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+    return pid > 0 && (pid == static_cast<long>(getpid()) || kill(static_cast<pid_t>(pid), 0) == 0);
 }
 
 }  // namespace
 
-int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes) {
+int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes) {
     struct Recording {
         std::string base;
         std::vector<std::string> files;
@@ -903,14 +931,21 @@ int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes) {
         i64 newest = 0;
     };
     std::vector<Recording> recordings;
-    DIR* d = folder ? opendir(folder) : nullptr;
-    if (!d) return 0;
+    // A listing of its own (the folder's descriptor stays the caller's).
+    const int listing = folder_fd >= 0 ? openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) close(listing);
+        return 0;
+    }
+    const uid_t me = geteuid();
     while (dirent* e = readdir(d)) {
         std::string base;
         if (!recording_base(e->d_name, &base)) continue;
-        const std::string path = std::string(folder) + "/" + e->d_name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(folder_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
+            continue;
+        const std::string path = e->d_name;
         auto it =
             std::find_if(recordings.begin(), recordings.end(), [&](const Recording& r) { return r.base == base; });
         if (it == recordings.end()) {
@@ -940,7 +975,7 @@ int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes) {
             kept_bytes += r.bytes;
             continue;
         }
-        for (const std::string& file : r.files) unlink(file.c_str());
+        for (const std::string& file : r.files) unlinkat(folder_fd, file.c_str(), 0);
         ++removed;
     }
     return removed;
@@ -1056,6 +1091,7 @@ void replay_shutdown() {
         if (text && !rec.stopped) diag_warn("[replay] %s; the last frames may be missing\n", text);
     }
     replay_queue_free(rec.q);
+    folder_close();
     std::free(rec.pending);
     std::memset(&rec, 0, sizeof rec);
 }

@@ -73,18 +73,23 @@ bool replay_queue_push(ReplayWriterQueue* q, u32 type, const void* first, size_t
 // The text of an error code, or null for none.
 const char* replay_queue_error_text(i32 error);
 // Starts the writer thread ("cyc-replay-writer", cut to what the system allows).
-bool replay_writer_start(ReplayWriterQueue* q);
+// With an open folder (which the caller keeps open until the writer stops),
+// the names queued are names in it, and every file is made and removed there;
+// with -1 they are paths.
+bool replay_writer_start(ReplayWriterQueue* q, int folder_fd = -1);
 // Sets stop and joins; the writer drains what is queued first.
 void replay_writer_stop(ReplayWriterQueue* q);
 
-// At the start of a recording, the earlier recordings in its folder (one per
-// session: its segments and their sidecars) are removed, oldest first, until
-// at most REPLAY_KEEP_RECORDINGS of them holding at most REPLAY_KEEP_BYTES are
-// left. A recording of a process that still runs is never removed. Returns
-// how many recordings were removed.
+// At the start of a recording, the earlier recordings in its open folder (one
+// per session: its segments and their sidecars) are removed, oldest first,
+// until at most REPLAY_KEEP_RECORDINGS of them holding at most
+// REPLAY_KEEP_BYTES are left. Only this user's own files count and go: in a
+// shared folder another user's files, whatever their names, sizes and times,
+// are theirs. A recording of a process that still runs is never removed.
+// Returns how many recordings were removed.
 constexpr u32 REPLAY_KEEP_RECORDINGS = 8;
 constexpr u64 REPLAY_KEEP_BYTES = 512ull * 1024 * 1024;
-int replay_prune_recordings(const char* folder, u32 keep, u64 keep_bytes);
+int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes);
 
 // Recorder interface, called by the window's frame loop.
 void replay_set_config_path(const char* path);

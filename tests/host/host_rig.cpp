@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,25 +92,6 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
 }
 
 RunResult run_exe(const std::vector<std::string>& args) { return run_program(KESTROVA_INTERP_EXE, args); }
-
-int as_another_user(const std::string& shared, int (*body)(const std::string& shared)) {
-    const passwd* nobody = getpwnam("nobody");
-    const bool drop = geteuid() == 0;
-    if (drop && (!nobody || chmod(shared.c_str(), 0777) != 0)) return -1;
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (drop && (setgroups(0, nullptr) != 0 || setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
-                     setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0))
-            _exit(255);
-        _exit(body(shared) & 0x7F);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string live_pid_of_another_user() { return std::to_string(geteuid() == 0 ? getpid() : 1); }
 
 std::string dead_pid() {
     const pid_t child = fork();

@@ -26,15 +26,6 @@ kt::InesSpec battery_spec();
 // A process id that was in use a moment ago and no longer is.
 std::string dead_pid();
 
-// Runs `body` in a child process of another user than the processes it looks
-// at: dropped to `nobody` when the tests run as root (the folder `shared` is
-// opened to it), else as the tests' own user, who is not pid 1's. The child's
-// exit code is body's result; -1 when it could not run.
-int as_another_user(const std::string& shared, int (*body)(const std::string& shared));
-// A live process of another user than as_another_user's child: this one
-// (root) when the tests run as root, else pid 1.
-std::string live_pid_of_another_user();
-
 void write_bytes(const std::string& path, const std::vector<u8>& bytes);
 std::vector<u8> read_bytes(const std::string& path);
 bool exists(const std::string& path);

@@ -2,7 +2,10 @@
 // that tells a writable folder, each segment and its checkpoint. A link put at
 // one of these names, by another user in a shared folder or by anyone in the
 // player's own, never leads a write to the file it points at; what the
-// recorder writes is the player's alone (mode 0600).
+// recorder writes is the player's alone (mode 0600). Nor does another user's
+// link lead a read: the settings sidecar copies no file through a link the
+// settings reader refuses, and a recording's folder swapped for a link while it
+// runs takes none of its later files.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,6 +171,104 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
             }
         }
     }
+}
+
+// The settings file named for the run is a link to the player's private file:
+// the player's own link is followed as the settings reader follows it, and
+// each segment's sidecar holds the file's text; another user's link in a
+// shared folder (sticky, as /tmp is) is refused by the settings reader, and
+// no sidecar holds a byte of the file behind it. The recording goes on.
+TEST(ReplayLinks, SettingsSidecarCopiesNoFileBehindALinkTheSettingsReaderRefuses) {
+    kt::OtherUser other;
+    std::string why;
+    const bool can_switch = kt::other_user(&other, &why);
+    for (const bool others : {false, true}) {
+        if (others && !can_switch) continue;
+        SCOPED_TRACE(others ? "another user's link" : "the player's own link");
+        host_rig::ScratchDir dir;
+        const std::string replays = dir.file("replays"), secret = dir.file("private.ini");
+        ASSERT_EQ(mkdir(replays.c_str(), 0755), 0);
+        const std::string text = "[Private]\nToken=5ec2e7\n";
+        host_rig::write_bytes(secret, std::vector<u8>(text.begin(), text.end()));
+        ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+        const std::string folder = dir.file(others ? "shared" : "own");
+        if (others)
+            ASSERT_TRUE(kt::make_shared_folder(folder));
+        else
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string config = folder + "/config.ini";
+        auto plant = [&] { return symlink(secret.c_str(), config.c_str()) == 0; };
+        ASSERT_TRUE(others ? kt::as_user(other, plant) : plant());
+        Env env({{"TARVIK_REPLAY_DIR", replays}, {"TARVIK_REPLAY_SEGMENT_FRAMES", "2"}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        replay_set_config_path(config.c_str());
+        ASSERT_TRUE(replay_init("t"));
+        for (int k = 0; k < 5; ++k) replay_rig::window_frame(0);
+        EXPECT_TRUE(replay_is_recording());
+        replay_shutdown();
+        const std::string base = replay_rig::session_base(replays);
+        ASSERT_FALSE(base.empty());
+        EXPECT_NE(replay_rig::read_text(replay_rig::segment_path(base, 3)).find(replay_rig::hash_line(4) + "\n"),
+                  std::string::npos);
+        for (unsigned n = 1; n <= 3; ++n) {
+            const std::string sidecar = replay_rig::segment_path(base, n) + ".config.ini";
+            if (others)
+                EXPECT_FALSE(host_rig::exists(sidecar)) << sidecar;
+            else
+                EXPECT_EQ(replay_rig::read_text(sidecar), text) << sidecar;
+        }
+        if (!others) continue;
+        for (const std::string& name : replay_rig::files(replays))
+            EXPECT_EQ(replay_rig::read_text(replays + "/" + name).find("5ec2e7"), std::string::npos) << name;
+    }
+    if (!can_switch) GTEST_SKIP() << "another user's link not tried: " << why;
+}
+
+// The recording's folder belongs to another user (in that user's own folder),
+// who swaps it for a link to a folder of the player's while the game runs.
+// Every later segment, checkpoint and settings sidecar still goes to the
+// folder the recording started in, now under its new name; nothing lands
+// where the link points, and the recording goes on.
+TEST(ReplayLinks, FolderSwappedForALinkMidRunTakesNoLaterFile) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    host_rig::ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string home = dir.file("home"), elsewhere = dir.file("elsewhere"), config = dir.file("config.ini");
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), other.uid, other.gid), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    host_rig::write_bytes(config, {'[', 'V', ']', '\n'});
+    const std::string diag = home + "/diagnostics", moved = home + "/diagnostics.old";
+    ASSERT_TRUE(kt::as_user(other, [&] { return mkdir(diag.c_str(), 0777) == 0 && chmod(diag.c_str(), 0777) == 0; }));
+    Env env({{"TARVIK_REPLAY_DIR", diag}, {"TARVIK_REPLAY_SEGMENT_FRAMES", "2"}});
+    Fresh fresh;
+    ASSERT_TRUE(load_looping());
+    replay_set_config_path(config.c_str());
+    ASSERT_TRUE(replay_init("t"));
+    // Segments 1 and 2 written before the swap.
+    for (int k = 0; k < 3; ++k) {
+        replay_rig::window_frame(0);
+        ASSERT_TRUE(replay_rig::wait_for_file(std::string(replay_segment_path()) + ".state"));
+    }
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        return rename(diag.c_str(), moved.c_str()) == 0 && symlink(elsewhere.c_str(), diag.c_str()) == 0;
+    }));
+    // Segments 3 to 5.
+    for (int k = 3; k < 9; ++k) replay_rig::window_frame(0);
+    EXPECT_TRUE(replay_is_recording());
+    replay_shutdown();
+
+    EXPECT_EQ(replay_rig::files(elsewhere), std::vector<std::string>{}) << "a file went through the link";
+    const std::string base = replay_rig::session_base(moved);
+    ASSERT_FALSE(base.empty());
+    for (unsigned n = 1; n <= 5; ++n)
+        for (const char* suffix : {"", ".state", ".config.ini"})
+            EXPECT_TRUE(host_rig::exists(replay_rig::segment_path(base, n) + suffix)) << n << suffix;
+    EXPECT_NE(replay_rig::read_text(replay_rig::segment_path(base, 5)).find(replay_rig::hash_line(8) + "\n"),
+              std::string::npos);
 }
 
 }  // namespace

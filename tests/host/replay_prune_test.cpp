@@ -1,7 +1,8 @@
 // The diagnostics folder does not grow without bound: at the start of a
 // recording the earlier sessions' recordings (segments with their sidecars)
 // are removed, oldest first, beyond a count and a total size; a recording of a
-// process that still runs and files that are not the recorder's stay.
+// process that still runs, files that are not the recorder's and files of
+// another user stay.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "host/replay.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/replay_rig.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -40,6 +42,15 @@ std::vector<std::string> make_recording(const std::string& folder, const std::st
         }
     }
     return names;
+}
+
+// Prunes the folder as the recorder does, through the folder held open.
+int prune(const std::string& folder, u32 keep, u64 keep_bytes) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    const int removed = replay_prune_recordings(dir, keep, keep_bytes);
+    close(dir);
+    return removed;
 }
 
 bool all_exist(const std::string& folder, const std::vector<std::string>& names) {
@@ -75,7 +86,7 @@ TEST(ReplayPrune, NewestRecordingsKeptUpToCountAndSize) {
                                                  "t-replay-x-1-000001.cycreplay.old", "t-replay-x-1-00001.cycreplay"};
         for (const std::string& name : others) host_rig::write_bytes(dir.file(name), {1});
 
-        EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), c.keep, c.keep_bytes), 6 - c.kept) << c.keep;
+        EXPECT_EQ(prune(dir.path(), c.keep, c.keep_bytes), 6 - c.kept) << c.keep;
         for (int i = 0; i < 6; ++i) {
             if (i < c.kept) {
                 EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << "session " << i << " keep " << c.keep;
@@ -126,26 +137,48 @@ TEST(ReplayPrune, ASessionIsAsNewAsItsNewestFile) {
         ASSERT_EQ(utimensat(AT_FDCWD, dir.file(current[newest]).c_str(), now, 0), 0);
         const std::vector<std::string> older =
             make_recording(dir.path(), "t-replay-20260101-120000-" + gone, 3, 10, 10);
-        EXPECT_EQ(replay_prune_recordings(dir.path().c_str(), 1, 1u << 30), 1) << current[newest];
+        EXPECT_EQ(prune(dir.path(), 1, 1u << 30), 1) << current[newest];
         EXPECT_TRUE(all_exist(dir.path(), current))
             << "the session written a minute ago went; its newest file " << current[newest];
         EXPECT_TRUE(none_exist(dir.path(), older)) << current[newest];
     }
 }
 
-// A recording of another user's game that still runs stays, though this
-// process may not signal it.
-TEST(ReplayPrune, AnotherUsersRunningRecordingStays) {
+// A folder shared with another user (sticky, as /tmp is) where that user put
+// a recording of its own with a name that claims a process that always runs
+// (1), a time far in the future and 600 MiB, more than all the recordings
+// kept: none of it counts. The player's own earlier recording is kept, and the
+// other user's files are left as they are, whatever the player's rights.
+TEST(ReplayPrune, AnotherUsersFilesNeitherCountNorGo) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
     host_rig::ScratchDir dir;
-    const std::vector<std::string> running =
-        make_recording(dir.path(), "t-replay-20250101-000000-" + host_rig::live_pid_of_another_user(), 1, 10, 1000);
-    const std::vector<std::string> finished =
-        make_recording(dir.path(), "t-replay-20250102-000000-" + dead_pid(), 1, 10, 1000);
-    const int removed = host_rig::as_another_user(
-        dir.path(), [](const std::string& folder) { return replay_prune_recordings(folder.c_str(), 0, 1u << 30); });
-    EXPECT_EQ(removed, 1);
-    EXPECT_TRUE(all_exist(dir.path(), running)) << "a running game's recording was removed";
-    EXPECT_TRUE(none_exist(dir.path(), finished));
+    const std::string shared = dir.file("shared");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    const std::vector<std::string> own = make_recording(shared, "t-replay-20260101-120000-" + dead_pid(), 2, 10, 60);
+    const std::vector<std::string> planted = {"t-replay-20990101-000000-1-000001.cycreplay",
+                                              "t-replay-20990101-000000-1-000001.cycreplay.state"};
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        for (const std::string& name : planted) {
+            const std::string path = shared + "/" + name;
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const bool made = fd >= 0 && ftruncate(fd, off_t{300} << 20) == 0;
+            if (fd >= 0) close(fd);
+            const timespec later[2] = {{time(nullptr) + 86400 * 365, 0}, {time(nullptr) + 86400 * 365, 0}};
+            if (!made || utimensat(AT_FDCWD, path.c_str(), later, 0) != 0) return false;
+        }
+        return true;
+    }));
+    // The recorder's own limits: a count of 8 and 512 MiB.
+    EXPECT_EQ(prune(shared, REPLAY_KEEP_RECORDINGS, REPLAY_KEEP_BYTES), 0);
+    EXPECT_TRUE(all_exist(shared, own)) << "the player's own recording went for another user's";
+    EXPECT_TRUE(all_exist(shared, planted));
+    // With room for no recording at all, the player's own go and the other
+    // user's stay.
+    EXPECT_EQ(prune(shared, 0, REPLAY_KEEP_BYTES), 1);
+    EXPECT_TRUE(none_exist(shared, own));
+    EXPECT_TRUE(all_exist(shared, planted)) << "another user's files were removed";
 }
 
 }  // namespace
