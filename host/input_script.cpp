@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/dma.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "core/text_escape.h"
 #include "disk/fds_commands.h"
@@ -168,9 +169,11 @@ size_t input_script_step_count() { return play.count; }
 const InputScriptStep* input_script_steps() { return play.steps; }
 
 bool input_script_load(const char* path) {
-    FILE* f = std::fopen(path, "r");
+    bool missing = false;
+    char why[160] = "";
+    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+        std::fprintf(stderr, "cannot read %s: %s\n", path, why);
         return false;
     }
     size_t before = play.count;
@@ -305,9 +308,11 @@ void input_script_window_ext(u32* words, size_t count) {
 
 bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t message_size) {
     zapper_script_free();
-    FILE* f = std::fopen(path, "r");
+    bool missing = false;
+    char why[160] = "";
+    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::snprintf(message, message_size, "cannot read Zapper input %s\n", path);
+        std::snprintf(message, message_size, "cannot read Zapper input %s: %s\n", path, why);
         return false;
     }
     char line[256];

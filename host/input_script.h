@@ -18,6 +18,10 @@ static_assert(sizeof(InputScriptStep) == 16);
 
 enum InputStepKind : u8 { STEP_PAD = 0, STEP_LATCH_ON = 1, STEP_LATCH_OFF = 2, STEP_EXT = 3 };
 
+// The largest input script, light-gun schedule or virtual-pad file read: an
+// hour of a different input every frame is a few MiB.
+constexpr u64 INPUT_SCRIPT_FILE_LIMIT = u64{64} << 20;
+
 // Appends the script's steps; prints the summary line or the failure.
 bool input_script_load(const char* path);
 // Forgets every step and the playback state.

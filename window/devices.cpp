@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "core/text_escape.h"
+#include "host/input_script.h"
 #include "window/window.h"
 
 namespace {
@@ -123,9 +125,11 @@ void window_open_controllers() {
 
 bool virtual_pad_load(const char* path) {
     GameWindow& g = game_window;
-    FILE* f = std::fopen(path, "r");
+    bool missing = false;
+    char why[160] = "";
+    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+        std::fprintf(stderr, "cannot read %s: %s\n", path, why);
         g.script_failed = 1;
         return false;
     }

@@ -3,7 +3,10 @@
 // and the steps played on SDL's virtual controller in the pass they fall due.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/window/game_window_rig.h"
@@ -82,10 +85,20 @@ TEST(VirtualPad, ScriptLines) {
             for (int a = 0; a < INPUT_AXIS_COUNT; ++a) EXPECT_EQ(got.axes[a], axes[a]) << c.name << " axis " << a;
         }
     }
-    window_reset();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(virtual_pad_load("/nonexistent/pad.txt"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read /nonexistent/pad.txt\n");
+    // No file, and what no script file is: refused at once with the reason (a
+    // FIFO no one writes is not waited on, a device is not read without end).
+    Scratch s;
+    ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {"/nonexistent/pad.txt", "No such file or directory"},
+        {s.file("fifo"), "not a regular file"},
+        {"/dev/zero", "not a regular file"}};
+    for (const auto& [path, reason] : refused) {
+        window_reset();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(virtual_pad_load(path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + ": " + reason + "\n");
+    }
     window_reset();
 }
 
