@@ -945,7 +945,6 @@ int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes) {
         struct stat st;
         if (fstatat(folder_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
             continue;
-        const std::string path = e->d_name;
         auto it =
             std::find_if(recordings.begin(), recordings.end(), [&](const Recording& r) { return r.base == base; });
         if (it == recordings.end()) {
@@ -953,7 +952,7 @@ int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes) {
             it = recordings.end() - 1;
             it->base = base;
         }
-        it->files.push_back(path);
+        it->files.push_back(e->d_name);
         it->bytes += static_cast<u64>(st.st_size);
         it->newest = std::max<i64>(it->newest, static_cast<i64>(st.st_mtime));
     }
