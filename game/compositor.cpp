@@ -175,26 +175,18 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
         prev_shift = shift;
         const u32* colours = c.bg_colours + src * W;
         const u8* values = c.bg_values + src * W;
-        // A moved line takes its columns only from those the game shows: where
-        // it hides the leftmost 8 the plane holds the backdrop there, not
-        // scenery, and past either edge there is nothing. A column with no
-        // source of its own shows what the game showed there. Columns the game
-        // hides stay hidden where they are; on a line moved right, the first
-        // eight it shows are drawn as the game drew them too, one steady strip
-        // rather than a sliver that widens and narrows with the glide.
-        const bool hides_left = !(c.line_mask[src] & 0x02);
-        const int shown_from = hides_left ? 8 : 0;
-        const int steady_to = !hides_left ? 0 : shift > 0 ? 16 : 8;
-        // Output columns in runs of k per source column.
+        // One shift for the whole row, kept inside the line. Columns the game
+        // hides hold in the plane what its picture shows there, the backdrop.
         const int base = left * k - shift;
         int col = floor_div(base, k);
         int run = k - (base - col * k);
         for (int x = 0; x < width; ++col, run = k) {
+            const int from = cyc_clamp<int>(col, 0, W - 1);
+            const u32 colour = colours[from];
+            const u8 value = values[from];
             for (; run > 0 && x < width; --run, ++x) {
-                const int screen = left + x / k;
-                const int from = screen < steady_to || col < shown_from || col > W - 1 ? screen : col;
-                row[x] = colours[from];
-                vals[x] = values[from];
+                row[x] = colour;
+                vals[x] = value;
             }
         }
     }
