@@ -164,8 +164,9 @@ u32 commonest(const Picture& p, int y) {
 
 // Game over keeps the game shaking (the last hit's shake never runs out), the
 // earthquake shakes on the title: with shake Off the status bar stays as the
-// game draws it and no column at the left edge turns to sky where the game
-// shows ground.
+// game draws it, and at the left edge of the ground sky shows only where the
+// held line, moved right, brings in the columns the game hides (they hold the
+// backdrop): one run from the row's first pixel, at most those 8 columns wide.
 TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
     struct Case {
         const char* name;
@@ -176,7 +177,9 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
         {"game over", "40 START\n44 RIGHT\n", 580, 599},
         {"earthquake", "30 SELECT\n34 -\n", 60, 79},
     };
-    constexpr int k = 2, crop = 8, bar_lines = 32;
+    // The playfield's scroll is set on line 28, so the status bar's border
+    // row moves with the playfield from line 29 on; the sky begins on line 32.
+    constexpr int k = 2, crop = 8, bar_lines = 29, sky_line = 32;
     for (const Case& c : cases) {
         Scratch s;
         write_text(s.file("input.txt"), c.input);
@@ -201,16 +204,22 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
                     ASSERT_EQ(off.pixels[i], on.pixels[i])
                         << c.name << " frame " << f << ": status bar at " << x << "," << y;
                 }
-            const u32 sky = commonest(on, bar_rows);
+            const u32 sky = commonest(on, (sky_line - crop) * k);
             int playfield_moved = 0;
             for (int y = bar_rows; y < on.height; ++y) {
                 const u32* shown = on.pixels.data() + static_cast<size_t>(y) * w;
                 const u32* held = off.pixels.data() + static_cast<size_t>(y) * w;
                 bool sky_in_game = false;
                 for (int x = 0; x < 16 * k; ++x) sky_in_game |= shown[x] == sky;
-                for (int x = 0; x < 8 * k && !sky_in_game; ++x)
+                int hidden = 0;
+                while (hidden < 16 * k && held[hidden] == sky) ++hidden;
+                for (int x = hidden; x < 16 * k && !sky_in_game; ++x)
                     ASSERT_NE(held[x], sky)
-                        << c.name << " frame " << f << ": sky at the left edge of the ground, " << x << "," << y;
+                        << c.name << " frame " << f << ": sky within the ground at its left edge, " << x << "," << y;
+                if (!sky_in_game) {
+                    ASSERT_LE(hidden, 8 * k)
+                        << c.name << " frame " << f << ": sky wider than the hidden columns at the left edge, row " << y;
+                }
                 for (int x = 0; x < w; ++x) playfield_moved += shown[x] != held[x];
             }
             if (playfield_moved > 0) ++shaken;
