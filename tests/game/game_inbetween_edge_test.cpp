@@ -45,12 +45,12 @@ struct View {
 // What the pictures of one view showed.
 struct Tally {
     long pictures = 0;
-    long rows = 0;         // rows compared
-    long moved = 0;        // of them, rows drawn at a shift other than 0
-    long hidden = 0;       // of them, rows whose first pixels show a column the game hides
-    long past_right = 0;   // of them, rows whose last pixels lie past column 255
-    long last_line = 0;    // of those, rows of line 239
-    long wrong = 0;        // pixels unlike the reference
+    long rows = 0;              // rows compared
+    long moved = 0;             // of them, rows drawn at a shift other than 0
+    long hidden = 0;            // of them, rows whose first pixels show a column the game hides
+    long past_right = 0;        // of them, rows whose last pixels lie past column 255
+    long last_line = 0;         // of those, rows of line 239
+    long wrong = 0;             // pixels unlike the reference
     long wrong_past_right = 0;  // of them, past column 255
     std::string first_wrong;
 };

@@ -217,8 +217,8 @@ TEST(ScreenShake, OffLeavesNoTornEdgeOrStaleStrip) {
                     ASSERT_NE(held[x], sky)
                         << c.name << " frame " << f << ": sky within the ground at its left edge, " << x << "," << y;
                 if (!sky_in_game) {
-                    ASSERT_LE(hidden, 8 * k)
-                        << c.name << " frame " << f << ": sky wider than the hidden columns at the left edge, row " << y;
+                    ASSERT_LE(hidden, 8 * k) << c.name << " frame " << f
+                                             << ": sky wider than the hidden columns at the left edge, row " << y;
                 }
                 for (int x = 0; x < w; ++x) playfield_moved += shown[x] != held[x];
             }
