@@ -172,10 +172,11 @@ void write_detail(FILE* f, const CycEvent& e) {
 }
 
 void dump_at_exit() {
-    // Made afresh and private: the name comes from the environment and may lie
-    // in a shared folder, where a link put there by someone else must not
-    // choose which file is overwritten.
-    const int fd = file_create_fresh(cyc_event_ring.dump_path);
+    // Written into what stands at the name (a FIFO the player reads, the
+    // player's link to a file or a device); the name comes from the environment
+    // and may lie in a shared folder, where a link someone else put there must
+    // not choose which file is overwritten.
+    const int fd = file_open_kept_for_writing(cyc_event_ring.dump_path);
     if (fd < 0) return;
     FILE* f = fdopen(fd, "w");
     if (!f) {

@@ -313,6 +313,19 @@ int file_create_fresh_at(int folder_fd, const char* name) {
     return fd;
 }
 
+int file_open_kept_for_writing(const char* path, char* why, size_t why_size) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return -1;
+    // Opened where it was found, still through no link: one put at the name
+    // since the walk is refused, not followed.
+    const int fd = openat(t.folder_fd, t.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) say(why, why_size, std::strerror(errno));
+    const int error = errno;
+    close(t.folder_fd);
+    errno = error;
+    return fd;
+}
+
 namespace {
 
 // The checks every outside file passes once open: a regular file of at most

@@ -52,6 +52,11 @@ std::string file_target_path(const FileTarget& t);
 // waiting (a FIFO would block), regular files of at most `limit` bytes only.
 // -1 on refusal with errno set (ENOENT when missing) and the reason in `why`.
 int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size);
+// Opens what stands at a path the user names for writing, as "w" opens it
+// (truncated, made 0666 less the umask when missing; a FIFO or a device
+// included), once file_target_find has found it: a link another user placed
+// in a shared folder is refused. -1 with errno set and the reason in `why`.
+int file_open_kept_for_writing(const char* path, char* why = nullptr, size_t why_size = 0);
 // The file a path names once its symbolic links are followed (the path itself
 // when it is no link, also when the target does not exist yet).
 bool file_link_target(const char* path, std::string* out);

@@ -1,13 +1,16 @@
 // The event ring: wrapping, folding of repeats, the per-kind totals, suspension,
 // the text dump's header, filter and detail texts, and the dump at process exit
-// (made afresh, never through a link at its name).
+// (written into what stands at its name, never through another user's link).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -332,19 +335,6 @@ TEST(RingEvent, DumpsAtExitWhenTheEnvironmentNamesAFile) {
 
 namespace {
 
-// A process that records one event and exits with the exit dump named `path`.
-void dump_one_event_at_exit(const std::string& path) {
-    EXPECT_EXIT(
-        {
-            setenv("TARVIK_CYC_RING_DUMP", path.c_str(), 1);
-            fresh_ring();
-            cyc_event_ring_env();
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 std::string text_of(const std::string& path) {
     std::string s;
     if (FILE* f = std::fopen(path.c_str(), "r")) {
@@ -354,40 +344,132 @@ std::string text_of(const std::string& path) {
     return s;
 }
 
-// A link at the dump's name (the name comes from the environment) is replaced
-// by the dump, never followed: the file it pointed at keeps its bytes, and the
-// dump is private. Another user's link in a shared folder is not followed
-// either: it stays where the folder keeps it from being replaced (no dump is
-// made then), or is replaced like any other.
-TEST(RingEvent, ExitDumpNeverWritesThroughALink) {
-    kt::ScratchDir dir;
-    const std::string notes = dir.file("notes.txt"), path = dir.file("ring.txt");
-    FILE* f = std::fopen(notes.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("my notes\n", f);
+void write_text(const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text, f);
     std::fclose(f);
-    ASSERT_EQ(symlink(notes.c_str(), path.c_str()), 0);
-    dump_one_event_at_exit(path);
-    EXPECT_EQ(text_of(notes), "my notes\n");
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_EQ(text_of(path).rfind("# cyc event ring: 1 events recorded", 0), 0u) << text_of(path);
+}
 
+bool is_dump(const std::string& text) { return text.rfind("# cyc event ring: 1 events recorded", 0) == 0; }
+
+// A process (of `user` when given) that records one event and exits normally
+// with the exit dump named `path`; what it says on stderr goes to `said`.
+bool dump_in_child(const std::string& path, const std::string& said, const kt::OtherUser* user) {
+    auto act = [&] {
+        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (err < 0 || dup2(err, 2) < 0) return false;
+        setenv("TARVIK_CYC_RING_DUMP", path.c_str(), 1);
+        fresh_ring();
+        cyc_event_ring_env();
+        cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+        std::exit(0);
+        return true;
+    };
+    std::fflush(nullptr);
+    if (user) return kt::as_user(*user, act);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(act() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where the exit dump goes when its name is: a FIFO that someone reads, the
+// player's link to a file, a name in a folder the user may not write to that
+// holds a file the user may, a name in a missing folder, and another user's
+// link in a folder anyone may add to. What stands at the name is written
+// into, as opening the name for writing would; only another user's link in a
+// shared folder is not followed.
+TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
+    kt::ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     kt::OtherUser other;
-    std::string why;
-    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
-    const std::string shared = dir.file("shared"), planted = shared + "/ring.txt";
-    ASSERT_TRUE(kt::make_shared_folder(shared));
-    ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), planted.c_str()) == 0; }));
-    dump_one_event_at_exit(planted);
-    EXPECT_EQ(text_of(notes), "my notes\n");
-    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
-    if (!S_ISLNK(st.st_mode)) {
-        EXPECT_EQ(st.st_uid, geteuid());
-        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    const std::string notes = dir.file("notes.txt"), said = dir.file("said.txt");
+    struct Row {
+        const char* what;
+        bool needs_other;  // another user places a link, or writes the dump
+        bool as_other;     // the dump written by that user, for whom root's rights do not open a folder
+        // Makes what stands at the name; the name.
+        std::function<std::string()> make;
+        // What the row's files hold afterwards.
+        std::function<void(const std::string& name)> check;
+    };
+    int fifo_reader = -1;
+    const Row rows[] = {
+        {"a FIFO with a reader", false, false,
+         [&] {
+             const std::string name = dir.file("ring.fifo");
+             EXPECT_EQ(mkfifo(name.c_str(), 0600), 0);
+             fifo_reader = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             EXPECT_GE(fifo_reader, 0);
+             return name;
+         },
+         [&](const std::string& name) {
+             std::string got;
+             char buffer[4096];
+             for (ssize_t n; (n = read(fifo_reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+             close(fifo_reader);
+             EXPECT_TRUE(is_dump(got)) << got;
+             struct stat st;
+             ASSERT_EQ(lstat(name.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+         }},
+        {"the player's link to a file", false, false,
+         [&] {
+             write_text(notes, "my notes\n");
+             const std::string name = dir.file("ring-link.txt");
+             EXPECT_EQ(symlink("notes.txt", name.c_str()), 0);
+             return name;
+         },
+         [&](const std::string& name) {
+             EXPECT_TRUE(is_dump(text_of(notes))) << text_of(notes);
+             struct stat st;
+             ASSERT_EQ(lstat(name.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+         }},
+        {"a name in a missing folder", false, false, [&] { return dir.file("missing/ring.txt"); },
+         [&](const std::string&) {
+             struct stat st;
+             EXPECT_NE(stat(dir.file("missing").c_str(), &st), 0);
+         }},
+        {"a writable file in a folder the user may not write to", true, true,
+         [&] {
+             const std::string folder = dir.file("closed"), name = folder + "/ring.txt";
+             EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+             write_text(name, "old\n");
+             EXPECT_EQ(chmod(name.c_str(), 0666), 0);
+             return name;
+         },
+         [&](const std::string& name) { EXPECT_TRUE(is_dump(text_of(name))) << text_of(name); }},
+        {"another user's link in a folder anyone may add to", true, false,
+         [&] {
+             write_text(notes, "my notes\n");
+             const std::string shared = dir.file("shared"), name = shared + "/ring.txt";
+             EXPECT_TRUE(kt::make_shared_folder(shared));
+             EXPECT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), name.c_str()) == 0; }));
+             return name;
+         },
+         [&](const std::string& name) {
+             EXPECT_EQ(text_of(notes), "my notes\n");
+             struct stat st;
+             ASSERT_EQ(lstat(name.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISLNK(st.st_mode));
+             EXPECT_EQ(st.st_uid, other.uid);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needs_other && !have_other) continue;
+        const std::string name = row.make();
+        write_text(said, "");
+        ASSERT_EQ(chmod(said.c_str(), 0666), 0);
+        ASSERT_TRUE(dump_in_child(name, said, row.as_other ? &other : nullptr));
+        EXPECT_EQ(text_of(said), "") << "the exit dump says nothing";
+        row.check(name);
     }
+    if (!have_other) GTEST_SKIP() << no_other;
 }
 
 }  // namespace
