@@ -363,8 +363,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_REPLAY_EXACT: o->replay_exact = true; break;
     case OPT_MODS_ROOT: o->mods_root = v; break;
     case OPT_WINDOW_VALUE: {
-        // The window refuses what it cannot keep whole (a --tcp port out of
-        // range, a --config path too long for its buffer).
+        // The window refuses what it cannot keep whole (a --config path too
+        // long for its buffer).
         if (window_parse_option(row.name, v) != 0) {
             std::snprintf(message, size, "%s: invalid value %s\n", row.name, v);
             return false;

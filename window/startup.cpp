@@ -141,10 +141,9 @@ int window_parse_option(const char* option, const char* value) {
         if (std::strlen(value) >= sizeof w.config) return -1;
         std::snprintf(w.config, sizeof w.config, "%s", value);
     } else if (std::strcmp(option, "--tcp") == 0) {
-        // A number past the last port would listen on another one.
-        const i64 n = static_cast<i64>(std::strtoll(value, nullptr, 10));
-        if (n > 65535) return -1;
-        w.tcp_port = n;
+        // Kept whole: a number past the last port is told and ignored where
+        // the port is chosen.
+        w.tcp_port = static_cast<i64>(std::strtoll(value, nullptr, 10));
     } else if (std::strcmp(option, "--hidden") == 0) {
         w.hidden = 1;
     } else if (std::strcmp(option, "--uncapped") == 0) {

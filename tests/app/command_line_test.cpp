@@ -93,8 +93,6 @@ const Refusal refusals[] = {
     {{"--save-state", "-5:a.state"}, "--save-state: FRAME:FILE\n"},
     {{"--fds-boot-disk", "10A"}, "--fds-boot-disk: none or a side\n"},
     {{"--fds-event", "10:select"}, "--fds-event: FRAME:eject, FRAME:insert[=SIDE] or FRAME:select=SIDE\n"},
-    // A port past the last one would listen on another.
-    {{"--tcp", "70000"}, "--tcp: invalid value 70000\n"},
     // Words the option table does not have, surplus bare words, and runtime
     // options short of their value, which match no option.
     {{"--bogus"}, "unknown argument: --bogus\n"},
@@ -155,6 +153,19 @@ TEST(HostCommandLine, AcceptedValuesSetTheirFields) {
         {{"--frames", "abc"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
         {{"--frames", ""}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
         {{"--shot-every", "5s"}, [](const RunOptions& o) { EXPECT_EQ(o.shot_every, 5); }},
+        // Base ten from the first character, whatever the word starts with: a
+        // leading 0 is no octal, and "0x" stops at the x.
+        {{"--frames", "010"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 10); }},
+        {{"--frames", "08"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 8); }},
+        {{"--frames", "0x10"}, [](const RunOptions& o) { EXPECT_EQ(o.frames, 0); }},
+        {{"--spam-seed", "010"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 10u); }},
+        {{"--spam-seed", "08"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 8u); }},
+        // Read as 0, which the seed takes as 1.
+        {{"--spam-seed", "0x10"}, [](const RunOptions& o) { EXPECT_EQ(o.spam_seed, 1u); }},
+        {{"--barcode-module-cycles", "0x10"}, [](const RunOptions& o) { EXPECT_EQ(o.barcode_module_cycles, 0u); }},
+        // A port is the window's to judge: past the last one it is told and
+        // ignored there, never refused here.
+        {{"--tcp", "70000"}, [](const RunOptions&) { EXPECT_EQ(window_options.tcp_port, 70000); }},
         {{"--spam", "1", "2b"},
          [](const RunOptions& o) {
              EXPECT_EQ(o.spam_page, 1);

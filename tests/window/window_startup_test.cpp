@@ -20,6 +20,7 @@
 #include "core/loader.h"
 #include "core/native.h"
 #include "host/identity.h"
+#include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
 #include "window/window_entry.h"
@@ -303,7 +304,7 @@ TEST_F(WindowStartup, WindowOptionsAreChecked) {
     // clang-format off
     const std::vector<Case> cases = {
         {"--exit-after", "120", 0}, {"--exit-after", "-1", 0},  {"--exit-after", "12x", 0},  {"--exit-after", "", 0},
-        {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", -1},     {"--tcp", "-1", 0},
+        {"--tcp", "4370", 0},       {"--tcp", "0", 0},           {"--tcp", "65536", 0},     {"--tcp", "-1", 0},
         {"--tcp", "80a", 0},        {"--config", std::string(1023, 'c'), 0}, {"--config", std::string(1024, 'c'), -1},
         {"--hidden", "", 0},        {"--no-such", "", -1},
     };
@@ -323,9 +324,21 @@ TEST_F(WindowStartup, WindowOptionsAreChecked) {
     window_parse_option("--config", std::string(2000, 'c').c_str());
     EXPECT_STREQ(window_options.config, "kept.ini");
 
-    startup_rig::RunResult r = startup_rig::run_main({cart_, "--tcp", "70000"});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "--tcp: invalid value 70000\n");
+    window_parse_option("--tcp", "70000");
+    EXPECT_EQ(window_options.tcp_port, 70000);
+}
+
+// A port past the last one is no reason to refuse the run: the game runs
+// without a port and says why.
+TEST_F(WindowStartup, APortPastTheLastOneRunsTheGameWithoutAPort) {
+    window_rig::Scratch s;
+    std::vector<std::string> args = window_rig::window_args(s, "");
+    for (const char* word : {"--uncapped", "--exit-after", "10", "--tcp", "70000"}) args.push_back(word);
+    const window_rig::GameRun r = window_rig::run_game(s, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("invalid value"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[cyc tcp] --tcp 70000 is not a port (1-65535); it is ignored\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("[cyc tcp] listening"), std::string::npos) << r.out;
 }
 
 TEST_F(WindowStartup, ErrorBoxesStayHiddenHeadless) {
