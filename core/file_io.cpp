@@ -243,8 +243,12 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
 
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,
-                            unsigned new_mode) {
+namespace {
+
+// The kept-file writers: the target found under the link rule, then replaced
+// by the temporary, given the old file's mode and owner when `keep` says so.
+bool write_found(const char* path, const void* data, size_t length, char* why, size_t why_size, bool keep,
+                 unsigned new_mode) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
     bool ok = false;
@@ -252,7 +256,7 @@ bool cyc_write_file_keeping(const char* path, const void* data, size_t length, c
         say(why, why_size, "not a regular file");
         errno = EINVAL;
     } else {
-        ok = write_atomic_at(t.folder_fd, t.name, data, length, t.exists ? &t.st : nullptr,
+        ok = write_atomic_at(t.folder_fd, t.name, data, length, keep && t.exists ? &t.st : nullptr,
                              static_cast<mode_t>(new_mode == 0600 ? 0 : new_mode));
         if (!ok) say(why, why_size, std::strerror(errno));
     }
@@ -260,6 +264,17 @@ bool cyc_write_file_keeping(const char* path, const void* data, size_t length, c
     close(t.folder_fd);
     errno = error;
     return ok;
+}
+
+}  // namespace
+
+bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,
+                            unsigned new_mode) {
+    return write_found(path, data, length, why, why_size, true, new_mode);
+}
+
+bool cyc_write_file_saved(const char* path, const void* data, size_t length, char* why, size_t why_size) {
+    return write_found(path, data, length, why, why_size, false, 0600);
 }
 
 bool file_link_target(const char* path, std::string* out) {

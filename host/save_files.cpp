@@ -52,9 +52,10 @@ bool battery_save_write(const char* path, u32 region) {
     if (size == 0) return false;
     u8* bytes = static_cast<u8*>(std::malloc(size));
     if (!bytes) return false;
-    // The player's file: through their link, with its mode and owner.
+    // The player's file: through their link, so that the file it names keeps
+    // getting the saves.
     char why[300] = "";
-    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_keeping(path, bytes, size, why, sizeof why);
+    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_saved(path, bytes, size, why, sizeof why);
     std::free(bytes);
     if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
     return ok;

@@ -227,10 +227,11 @@ TEST(HostBatterySave, MissingFileIsFineAndWriteCreatesIt) {
 }
 
 // The player's save is written through their link (also one whose file is not
-// there yet) and keeps its mode, and its owner where that is another user's;
-// another user's link in a shared folder is not followed and its target is
-// left as it was.
-TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
+// there yet) and is, like any saved file, mode 0600 and this user's, whatever
+// mode or owner stood there before (another user's file at the name is not
+// handed back to that user); another user's link in a shared folder is not
+// followed and its target is left as it was.
+TEST(HostBatterySave, ThroughThePlayersLinkAs0600OfThisUser) {
     load_battery_cart();
     ScratchDir dir;
     ASSERT_EQ(mkdir(dir.file("sync").c_str(), 0755), 0);
@@ -242,14 +243,14 @@ TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
         const char* name;    // the save path
         const char* link;    // its link, or null
         const char* target;  // the file written, or null: refused
-        mode_t mode;         // the target's mode before (0: no target) and after
-        bool theirs;         // the target belongs to the other user
+        mode_t mode;         // the target's mode before (0: no target)
+        bool theirs;         // the target belongs to the other user before
     };
     const Case cases[] = {
         {"game.sav", "sync/real.sav", "sync/real.sav", 0640, false},
         {"dangling.sav", "sync/new.sav", "sync/new.sav", 0, false},
         {"chain.sav", "game.sav", "sync/real.sav", 0640, false},
-        {"theirs.sav", nullptr, "theirs.sav", 0644, true},
+        {"theirs.sav", nullptr, "theirs.sav", 0666, true},
     };
     for (const Case& c : cases) {
         if (c.theirs && !have_other) {
@@ -275,9 +276,9 @@ TEST(HostBatterySave, KeptThroughTheLinkWithModeAndOwner) {
         ASSERT_EQ(lstat(path.c_str(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr) << c.name << ": the link was replaced";
         ASSERT_EQ(stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode ? c.mode : 0600u) << c.name;
-        EXPECT_EQ(st.st_uid, c.theirs ? other.uid : geteuid()) << c.name;
-        EXPECT_EQ(st.st_gid, c.theirs ? other.gid : getegid()) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.name;
+        EXPECT_EQ(st.st_uid, geteuid()) << c.name;
+        EXPECT_EQ(st.st_gid, getegid()) << c.name;
     }
     EXPECT_EQ(names_in(dir.file("sync")).size(), 2u) << "a temporary file was left";
 
