@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "core/dma.h"
 #include "core/file_io.h"
@@ -79,35 +81,19 @@ bool same_word(const char* a, size_t n, std::string_view word) {
     return true;
 }
 
-// The words of one script that named no button, upper-cased, each followed by
-// a newline; each is told once per load.
+// The words of one script that named no button, upper-cased: each is told
+// once per load, in whichever case it comes first.
 struct UnknownWords {
-    char* text;
-    size_t size;
+    std::unordered_set<std::string> told;
 };
-
-bool unknown_seen(const UnknownWords& seen, const char* word, size_t n) {
-    for (const char* p = seen.text; p && p < seen.text + seen.size;) {
-        const char* end =
-            static_cast<const char*>(std::memchr(p, '\n', seen.size - static_cast<size_t>(p - seen.text)));
-        if (static_cast<size_t>(end - p) == n && same_word(word, n, std::string_view(p, n))) return true;
-        p = end + 1;
-    }
-    return false;
-}
 
 // Says a word that names no button, once per word and script: it is ignored,
 // but a misspelt button should not pass unseen.
 void tell_unknown(UnknownWords* seen, const char* path, int line, const char* word, size_t n) {
-    if (unknown_seen(*seen, word, n)) return;
+    std::string key(word, n);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!seen->told.insert(std::move(key)).second) return;
     std::fprintf(stderr, "%s:%d: unknown button \"%s\" ignored\n", path, line, text_escaped(word, n).c_str());
-    auto* grown = static_cast<char*>(std::realloc(seen->text, seen->size + n + 1));
-    if (!grown) return;  // told again next time, nothing worse
-    for (size_t i = 0; i < n; ++i)
-        grown[seen->size + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
-    grown[seen->size + n] = '\n';
-    seen->text = grown;
-    seen->size += n + 1;
 }
 
 // Button tokens of the list: each names a button (any case) or is ignored;
@@ -266,7 +252,6 @@ bool input_script_load(const char* path) {
         }
     }
     std::fclose(f);
-    std::free(unknown.text);
     if (!ok) return false;
     std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n", static_cast<int>(play.count - before),
                 loaded_disk_events, loaded_cheats, path);

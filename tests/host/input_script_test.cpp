@@ -137,28 +137,43 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
     cheat_reset();
 }
 
-// A word that is no button is said once per word (in any case, its control
-// bytes written out), with the file's line, counted as the file has them also past a line longer than the
+// A word that is no button is said once per word in any case, at its first
+// line and as written there (its control bytes written out), with the file's
+// line, counted as the file has them also past a line longer than the
 // reader's buffer; the load goes on.
 TEST(InputScriptLoad, UnknownWordsAreToldOnceAndIgnored) {
     host_rig::ScratchDir dir;
     const std::string path = dir.file("input.txt");
-    const std::string text = "# " + std::string(300, 'c') +
-                             "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n";
-    host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
-    input_script_reset();
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    const bool loaded = input_script_load(path.c_str());
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(loaded) << err;
-    EXPECT_EQ(out, "input: 8 steps, 0 disk events, 0 cheat commands from " + path + "\n");
-    // "L" is a word of extended-word steps only.
-    EXPECT_EQ(err, path + ":4: unknown button \"STRAT\" ignored\n" + path + ":6: unknown button \"A,B\" ignored\n" +
-                       path + ":7: unknown button \"JUMP\" ignored\n" + path + ":8: unknown button \"L\" ignored\n" +
-                       path + ":10: unknown button \"\\x1b[2J\" ignored\n");
-    input_script_reset();
+    struct Case {
+        std::string text;
+        int steps;
+        std::vector<std::string> told;  // "LINE: WORD" as the line shows them
+    };
+    const Case cases[] = {
+        // "L" is a word of extended-word steps only.
+        {"# " + std::string(300, 'c') + "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n",
+         8,
+         {"4: unknown button \"STRAT\"", "6: unknown button \"A,B\"", "7: unknown button \"JUMP\"",
+          "8: unknown button \"L\"", "10: unknown button \"\\x1b[2J\""}},
+        // Told at its first line, in lower case there.
+        {"# frames 3 to 5\n\n3 strat\n4 STRAT+B\n5 Strat\n", 3, {"3: unknown button \"strat\""}},
+    };
+    for (const Case& c : cases) {
+        host_rig::write_bytes(path, std::vector<u8>(c.text.begin(), c.text.end()));
+        input_script_reset();
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const bool loaded = input_script_load(path.c_str());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << err;
+        EXPECT_EQ(out, "input: " + std::to_string(c.steps) + " steps, 0 disk events, 0 cheat commands from " + path +
+                           "\n");
+        std::string told;
+        for (const std::string& t : c.told) told += path + ":" + t + " ignored\n";
+        EXPECT_EQ(err, told);
+        input_script_reset();
+    }
 }
 
 struct ZapperCase {
