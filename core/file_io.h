@@ -30,8 +30,7 @@ bool cyc_write_file_keeping(const char* path, const void* data, size_t length, c
 // The same for a saved file (battery and disk saves, states): through a
 // trusted link as above, but the file is the temporary as made, mode 0600 and
 // this process's own, whatever stood there before.
-bool cyc_write_file_saved(const char* path, const void* data, size_t length, char* why = nullptr,
-                          size_t why_size = 0);
+bool cyc_write_file_saved(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
 
 // Where a path really leads, one part and one trusted link at a time. A link,
 // for the file or for any folder on the way, is followed only when it belongs

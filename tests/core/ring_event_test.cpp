@@ -409,7 +409,8 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
          [&](const std::string& name) {
              std::string got;
              char buffer[4096];
-             for (ssize_t n; (n = read(fifo_reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+             for (ssize_t n; (n = read(fifo_reader, buffer, sizeof buffer)) > 0;)
+                 got.append(buffer, static_cast<size_t>(n));
              close(fifo_reader);
              EXPECT_TRUE(is_dump(got)) << got;
              struct stat st;

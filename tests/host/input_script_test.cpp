@@ -151,7 +151,8 @@ TEST(InputScriptLoad, UnknownWordsAreToldOnceAndIgnored) {
     };
     const Case cases[] = {
         // "L" is a word of extended-word steps only.
-        {"# " + std::string(300, 'c') + "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n",
+        {"# " + std::string(300, 'c') +
+             "\n0 A\n\n3 STRAT\n4 strat+B\n5 A,B\n7 STRAT JUMP\n8 L\n9 X2:L Jump\n10 \x1b[2J\n",
          8,
          {"4: unknown button \"STRAT\"", "6: unknown button \"A,B\"", "7: unknown button \"JUMP\"",
           "8: unknown button \"L\"", "10: unknown button \"\\x1b[2J\""}},
@@ -167,8 +168,8 @@ TEST(InputScriptLoad, UnknownWordsAreToldOnceAndIgnored) {
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(loaded) << err;
-        EXPECT_EQ(out, "input: " + std::to_string(c.steps) + " steps, 0 disk events, 0 cheat commands from " + path +
-                           "\n");
+        EXPECT_EQ(out,
+                  "input: " + std::to_string(c.steps) + " steps, 0 disk events, 0 cheat commands from " + path + "\n");
         std::string told;
         for (const std::string& t : c.told) told += path + ":" + t + " ignored\n";
         EXPECT_EQ(err, told);
