@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -135,10 +136,22 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+constexpr long PROC_FILESYSTEM = 0x9fa0;
+
+bool on_proc(int dir) {
+    struct statfs fs;
+    return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
+}
+
+}  // namespace
+
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size) {
     out->folder_fd = -1;
     out->links = 0;
     out->link_refused = false;
+    out->open_file_link = false;
     if (!path || !*path) {
         say(why, why_size, "no file named");
         errno = ENOENT;
@@ -205,6 +218,17 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
             const ssize_t n = readlinkat(dir, part.c_str(), link, sizeof link - 1);
             if (n <= 0) return fail(EIO, "cannot read the link");
             link[n] = '\0';
+            // An open pipe or socket: its link's text ("pipe:[N]") is no path.
+            if (last && link[0] != '/' && on_proc(dir)) {
+                if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
+                out->folder_fd = dir;
+                out->folder = shown;
+                out->name = part;
+                out->exists = true;
+                out->st = st;
+                out->open_file_link = true;
+                return true;
+            }
             bool link_names_folder = false;
             std::vector<std::string> parts = path_parts(link, &link_names_folder);
             // A link that stands for the file itself.
@@ -333,7 +357,9 @@ int file_open_kept_for_writing(const char* path, char* why, size_t why_size) {
     if (!file_target_find(path, &t, why, why_size)) return -1;
     // Opened where it was found, still through no link: one put at the name
     // since the walk is refused, not followed.
-    const int fd = openat(t.folder_fd, t.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = t.open_file_link ? openat(t.folder_fd, t.name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
+                                    : openat(t.folder_fd, t.name.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) say(why, why_size, std::strerror(errno));
     const int error = errno;
     close(t.folder_fd);

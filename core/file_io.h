@@ -48,6 +48,10 @@ struct FileTarget {
     struct stat st = {};
     int links = 0;              // how many links stood for the file itself
     bool link_refused = false;  // failed on a link it may not follow
+    // The name is the system's link to a pipe or socket a process holds open
+    // (/proc/<pid>/fd/N, where /dev/stderr leads): it has no path, and only an
+    // open through the link reaches it.
+    bool open_file_link = false;
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
 // The path a found file is shown by: its folder as the walk saw it, and its name.

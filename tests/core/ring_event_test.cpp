@@ -473,4 +473,54 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     if (!have_other) GTEST_SKIP() << no_other;
 }
 
+// "/dev/stderr" leads through the process's own link to whatever its
+// standard error is: the dump reaches a pipe there too, which has no path the
+// walk could follow, for this user and for another.
+TEST(RingEvent, ExitDumpToStandardErrorReachesAPipe) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    for (const bool as_other : {false, true}) {
+        SCOPED_TRACE(as_other ? "another user" : "this user");
+        if (as_other && !have_other) continue;
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        // A pipe is opened again under its owner's mode, as the other user's
+        // shell would have made it: theirs to open, here given to everyone.
+        if (as_other) {
+            ASSERT_EQ(fchmod(ends[1], 0666), 0);
+        }
+        auto act = [&] {
+            close(ends[0]);
+            if (dup2(ends[1], 2) < 0) return false;
+            setenv("TARVIK_CYC_RING_DUMP", "/dev/stderr", 1);
+            fresh_ring();
+            cyc_event_ring_env();
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            std::exit(0);
+            return true;
+        };
+        std::fflush(nullptr);
+        std::string got;
+        bool exited = false;
+        if (as_other) {
+            // The child writes into the pipe's end it holds; the read end
+            // is drained after it exits (a dump fits the pipe's buffer).
+            exited = kt::as_user(other, act);
+        } else {
+            const pid_t pid = fork();
+            if (pid == 0) _exit(act() ? 0 : 1);
+            int status = 0;
+            exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        close(ends[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+        close(ends[0]);
+        EXPECT_TRUE(exited);
+        EXPECT_TRUE(is_dump(got)) << got;
+    }
+    if (!have_other) GTEST_SKIP() << no_other;
+}
+
 }  // namespace
