@@ -330,7 +330,7 @@ bool shows_a_row(const RuntimeMenu* m, const RuntimeMenuLayout& l) {
 
 // The fixed form where the theme's metrics show no whole row: a narrower
 // margin, the metrics and the text shrunk with the display (down to half and
-// two thirds), and below 360 pixels no footer but the toast.
+// two thirds), and below 360 pixels a narrower margin still.
 void shrink_layout(RuntimeMenuLayout* l, float display_width, float display_height) {
     const float shorter = std::min(display_width, display_height);
     const float k = std::clamp(shorter / 600.0f, 0.5f, 1.0f);
@@ -538,17 +538,10 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         // Footer sizes, so that the body takes the rest.
         const ImVec2 avail = ImGui::GetContentRegionAvail();
         const Footer footer = footer_for(menu, t, full, avail.x, menu->toast_frames > 0);
-        float footer_h = footer.height;
+        const float footer_h = footer.height;
         drawn.footer_text_height = footer.text_height;
-        if (layout.compact) {
-            // The smallest window keeps its height for the rows: no key hints
-            // and no Resume button (the System page's first row resumes), only
-            // a toast while one shows.
-            footer_h = menu->toast_frames > 0 ? ImGui::CalcTextSize(menu->toast, nullptr, false, avail.x).y : 0.0f;
-            drawn.footer_text_height = footer_h;
-        }
         drawn.footer_height = footer_h;
-        const float body_h = std::max(1.0f, avail.y - (footer_h > 0.0f ? footer_h + t.padding + 2.0f : 0.0f));
+        const float body_h = std::max(1.0f, avail.y - (footer_h + t.padding + 2.0f));
 
         // Body.
         char crumb[BREADCRUMB_CAP];
@@ -594,29 +587,19 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         menu->follow_selection = 0;
 
         // Footer.
-        if (layout.compact) {
-            if (menu->toast_frames > 0) {
-                ImGui::Separator();
-                ImGui::PushTextWrapPos(0.0f);
-                text_in(t.accent, menu->toast);
-                ImGui::PopTextWrapPos();
-                count_down_toast(menu);
-            }
-        } else {
-            ImGui::Separator();
-            ImGui::BeginChild("##footer", ImVec2(footer.width, footer_h), false,
-                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-            ImGui::PushTextWrapPos(0.0f);
-            text_in(t.dim_text, footer.text);
-            if (menu->toast_frames > 0) {
-                text_in(t.accent, menu->toast);
-                count_down_toast(menu);
-            }
-            ImGui::PopTextWrapPos();
-            ImGui::EndChild();
-            ImGui::SameLine();
-            if (ImGui::Button("Resume", ImVec2(footer.resume_w, footer.resume_h))) runtime_menu_close(menu);
+        ImGui::Separator();
+        ImGui::BeginChild("##footer", ImVec2(footer.width, footer_h), false,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+        ImGui::PushTextWrapPos(0.0f);
+        text_in(t.dim_text, footer.text);
+        if (menu->toast_frames > 0) {
+            text_in(t.accent, menu->toast);
+            count_down_toast(menu);
         }
+        ImGui::PopTextWrapPos();
+        ImGui::EndChild();
+        ImGui::SameLine();
+        if (ImGui::Button("Resume", ImVec2(footer.resume_w, footer.resume_h))) runtime_menu_close(menu);
     }
     ImGui::End();
     ImGui::PopStyleColor(11);

@@ -38,7 +38,7 @@ struct RuntimeMenuLayout {
     float font_scale;  // of the fixed form's text where it shrinks (1 otherwise)
     u8 full_display;
     u8 two_columns;
-    u8 compact;  // the shrunk fixed form below 360 pixels: no footer but a toast
+    u8 compact;  // the shrunk fixed form below 360 pixels, with a narrower margin
 };
 
 // Where the last drawn frame put the menu, in display pixels: the window, the

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -108,7 +109,12 @@ void check_entries(const RuntimeMenuDrawn& d, const std::string& where) {
         if (r.selected) {
             ++selected;
             EXPECT_GE(r.y0, d.list[1] - 0.5f) << "selected entry above the list";
-            EXPECT_LE(r.y1, d.list[3] + 0.5f) << "selected entry below the list";
+            // At 1x a row with a long help text is taller than the list left
+            // between the header and the footer: its top shows.
+            if (r.y1 - r.y0 > d.list[3] - d.list[1])
+                EXPECT_LT(r.y0, d.list[3]) << "selected entry below the list";
+            else
+                EXPECT_LE(r.y1, d.list[3] + 0.5f) << "selected entry below the list";
         }
         EXPECT_LE(r.x1, d.list[2] + 0.5f);
         EXPECT_LE(r.help_width, r.help_wrap + 0.5f) << "help line cut";
@@ -228,7 +234,7 @@ TEST_P(MenuLayout, StatePanelsInsideTheWindow) {
 // height (44, with the item spacing the selectables take), rows with one help
 // line 8 taller. At 1x those metrics would leave no whole row between the
 // header and the wrapped footer: there, and only there, they shrink with the
-// display (half the metrics, two thirds of the font, no footer but a toast).
+// display (half the metrics, two thirds of the font).
 TEST(MenuFrontEndAtWindowSizes, TheThemesMetricsWhereARowFits) {
     struct Case {
         int scale;
@@ -280,6 +286,55 @@ TEST(MenuFrontEndAtWindowSizes, TheThemesMetricsWhereARowFits) {
             EXPECT_FLOAT_EQ(page.rows[i].y1 - page.rows[i].y0, c.row + c.spacing + c.spacing) << "row " << i;
         }
     }
+}
+
+// At 1x, in the shrunk form, the footer still shows its key hints in the dim
+// text colour and the Resume button with its label, below the list and inside
+// the window: the hints left of Resume, the button against the window's right
+// padding.
+TEST(MenuFrontEndAtWindowSizes, TheSmallestWindowShowsTheHintsAndResume) {
+    Stage stage(240, 224);
+    ASSERT_TRUE(stage.start()) << stage.rig.error();
+    cyc_ui_toggle_menu();
+    const RuntimeMenuDrawn d = stage.settle();
+    ASSERT_EQ(d.layout.compact, 1u);
+    const Picture p = stage.shot("footer.png");
+    ASSERT_EQ(p.width, stage.width);
+    const int list_bottom = static_cast<int>(d.list[3]);
+    const int window_right = static_cast<int>(d.window[2]), window_bottom = static_cast<int>(d.window[3]);
+
+    // The "nes" theme's button colour: Resume is the only button on the page list.
+    const sdl_ui_rig::Box resume = sdl_ui_rig::find_colour(p, 0x202327);
+    ASSERT_FALSE(resume.empty()) << "no Resume button";
+    EXPECT_GT(resume.y0, list_bottom);
+    EXPECT_LE(resume.y1, window_bottom);
+    EXPECT_GT(resume.x0, window_right - stage.width / 2) << "Resume sits on the right";
+    EXPECT_LE(resume.x1, window_right);
+    // Its label: light text pixels inside the button.
+    int label = 0;
+    for (int y = resume.y0; y <= resume.y1; ++y)
+        for (int x = resume.x0; x <= resume.x1; ++x) {
+            const u32 c = p.at(x, y);
+            if (((c >> 16) & 0xFF) > 0x80 && ((c >> 8) & 0xFF) > 0x80 && (c & 0xFF) > 0x80) ++label;
+        }
+    EXPECT_GT(label, 10) << "Resume without its label";
+
+    // The hints: grey text pixels (the dim text colour 0x8A8E96, smoothed
+    // against the dark window) in the footer's band left of Resume.
+    int hints = 0, x_max = -1;
+    for (int y = list_bottom + 2; y < window_bottom; ++y)
+        for (int x = 0; x < resume.x0; ++x) {
+            const u32 c = p.at(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if (r > 0x40 && std::abs(r - g) < 0x18 && std::abs(g - b) < 0x18) {
+                ++hints;
+                x_max = std::max(x_max, x);
+            }
+        }
+    EXPECT_GT(hints, 100) << "no key hints in the footer";
+    EXPECT_LT(x_max, resume.x0);
+    EXPECT_GT(d.footer_text_height, 0.0f);
+    EXPECT_LE(d.footer_text_height, d.footer_height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MenuLayout, ::testing::Values(1, 2, 3),
