@@ -164,8 +164,8 @@ bool begin_meta_table() {
 
 void draw_game_panel(LauncherModel* m, const LauncherTheme& t, bool compact) {
     if (!m) return;
-    bool visible = compact ? ImGui::BeginChild("game", ImVec2(0.0f, 0.0f), true, ZUI_CHILD_NAV_FLAT)
-                           : zui_begin_child_auto_y("game", 0.0f, true);
+    bool visible =
+        compact ? ImGui::BeginChild("game", ImVec2(0.0f, 0.0f), true) : zui_begin_child_auto_y("game", 0.0f, true);
     if (!visible) {
         if (compact)
             ImGui::EndChild();

@@ -208,23 +208,6 @@ void apply_key_presses() {
     if (enter_activates) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
-// A move of the keyboard cursor lands on the nearest item of the window,
-// whichever of its flattened child regions holds it. ImGui keeps the best
-// item of the region the cursor is in apart from the best of the others and
-// prefers its own unless the other lies in a direct child: from PLAY, Up
-// would skip every button of the page for the header's. The move is applied
-// in the next NewFrame, so the nearer of the two is put first here. A first
-// move after a click (no item under the cursor yet) keeps ImGui's choice: the
-// region clicked in comes first.
-void prefer_nearest_move_result() {
-    ImGuiContext& g = *GImGui;
-    if (!g.NavMoveSubmitted || g.NavId == 0) return;
-    ImGuiNavItemData& own = g.NavMoveResultLocal;
-    const ImGuiNavItemData& other = g.NavMoveResultOther;
-    if (own.ID == 0 || other.ID == 0) return;
-    if (other.DistBox < own.DistBox || (other.DistBox == own.DistBox && other.DistCenter < own.DistCenter)) own = other;
-}
-
 }  // namespace
 
 void gui_host_new_frame(GuiHost* host) {
@@ -257,7 +240,6 @@ void gui_host_new_frame(GuiHost* host) {
     if (!global && host->mouse_seen && (!focused || scaled || !zui_imgui_mouse_pos_valid()))
         zui_imgui_mouse_pos(host->mouse_x, host->mouse_y);
     apply_key_presses();
-    prefer_nearest_move_result();
     ImGui::NewFrame();
 }
 

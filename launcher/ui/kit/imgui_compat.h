@@ -69,15 +69,8 @@ constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 // ImGuiButtonFlags_EnableNav); 1.86's invisible buttons take it already.
 constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
 
-// A child region that only lays a page out: its items join the keyboard
-// navigation of the window around it, so the arrows cross its edges and never
-// stop on the region as one block (newer ImGui: ImGuiChildFlags_NavFlattened).
-constexpr ImGuiWindowFlags ZUI_CHILD_NAV_FLAT = ImGuiWindowFlags_NavFlattened;
-
 // A child region with a border (newer ImGui takes child flags for this).
-inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) {
-    return ImGui::BeginChild(id, size, true, ZUI_CHILD_NAV_FLAT);
-}
+inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
 
 // A child whose height follows its content: last frame's content height,
 // kept per child id (newer ImGui: ImGuiChildFlags_AutoResizeY).
@@ -87,9 +80,8 @@ inline bool zui_begin_child_auto_y(const char* id, float width, bool border) {
     float h = st->GetFloat(key, 0.0f);
     // Until a height is known the child takes the room left, so that children
     // of its own are not clipped away before they were ever measured.
-    bool open =
-        ImGui::BeginChild(id, ImVec2(width, h > 1.0f ? h : 0.0f), border,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ZUI_CHILD_NAV_FLAT);
+    bool open = ImGui::BeginChild(id, ImVec2(width, h > 1.0f ? h : 0.0f), border,
+                                  ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     return open;
 }
 inline void zui_end_child_auto_y(const char* id) {

@@ -27,7 +27,7 @@ bool begin_transparent_child(const char* id, ImVec2 size, int32_t child_flags, I
     bool auto_y = (child_flags & ZUI_CHILD_AUTO_Y) != 0;
     open_children.push_back({ImGui::GetID(id), auto_y});
     if (auto_y) return zui_begin_child_auto_y(id, size.x, border);
-    return ImGui::BeginChild(id, size, border, window_flags | ZUI_CHILD_NAV_FLAT);
+    return ImGui::BeginChild(id, size, border, window_flags);
 }
 
 void end_transparent_child() {

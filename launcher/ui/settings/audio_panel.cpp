@@ -178,7 +178,7 @@ void section_draw_audio(LauncherModel* m, const LauncherTheme& t) {
     if (!m) return;
     if (!audio_section_tall(m) && settings_two_columns) {
         if (ImGui::BeginChild("audio", ImVec2(0.0f, 0.0f), true,
-                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ZUI_CHILD_NAV_FLAT))
+                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
             draw_audio_controls(m, t);
         ImGui::EndChild();
         return;

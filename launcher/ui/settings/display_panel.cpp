@@ -340,7 +340,7 @@ void section_draw_video(LauncherModel* m, const LauncherTheme& t) {
     if (!m) return;
     if (!display_section_tall(m) && settings_two_columns) {
         if (ImGui::BeginChild("disp", ImVec2(0.0f, 0.0f), true,
-                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ZUI_CHILD_NAV_FLAT))
+                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
             draw_display_controls(m, t);
         ImGui::EndChild();
         return;

@@ -20,7 +20,7 @@ namespace {
 void column_begin(const char* id, float width, float fixed_height) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
     if (fixed_height > 0.0f)
-        ImGui::BeginChild(id, ImVec2(width, fixed_height), false, ZUI_CHILD_NAV_FLAT);
+        ImGui::BeginChild(id, ImVec2(width, fixed_height), false, 0);
     else
         zui_begin_child_auto_y(id, width, false);
 }

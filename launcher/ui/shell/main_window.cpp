@@ -280,7 +280,7 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     float body_h = ImGui::GetContentRegionAvail().y - 92.0f;
     if (body_h < 80.0f) body_h = 80.0f;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    ImGui::BeginChild("body", ImVec2(0.0f, body_h), false, ZUI_CHILD_NAV_FLAT);
+    ImGui::BeginChild("body", ImVec2(0.0f, body_h), false);
     draw_body(m, t, width);
     ImGui::EndChild();
     ImGui::PopStyleColor();

@@ -1,7 +1,9 @@
 // The Dashboard with the keys, under an X server of the test's own and driven
-// by xdotool as a player would: a click inside the game panel leaves every
-// button within the arrows' reach (PLAY starts the game), and Up from PLAY
-// lands on one of the page's buttons, not on the page as one block.
+// by xdotool as a player would. The page's regions are plain child regions of
+// the UI library: a click inside the game panel puts the keys inside it,
+// Escape leaves one region at a time, and from the window's own level the
+// arrows reach PLAY (which starts the game); Up from PLAY frames the page's
+// region as one block, and Enter goes into it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "launcher/core/launcher_theme.h"
@@ -46,15 +49,20 @@ protected:
     lt::TempDir dir, no_pickers;
 
     // The fixture host's launcher on the X server with its debug script, and
-    // xdotool playing `steps` once the script's first shot, `ready`, shows
-    // that the launcher draws its frames. Without PLAY or the script's end
-    // the launcher closes by itself after its frame budget (result 1).
-    lt::RunOutput run(const std::vector<std::string>& steps, const std::string& script, const std::string& ready) {
-        std::remove(ready.c_str());
+    // xdotool playing each phase's steps once the script's shot named by the
+    // phase exists, which shows that the launcher draws its frames (and that
+    // the earlier steps had the script's frames to take effect). Without PLAY
+    // or the script's end the launcher closes by itself after its frame budget
+    // (result 1).
+    using Phase = std::pair<std::string, std::vector<std::string>>;
+    lt::RunOutput run(const std::vector<Phase>& phases, const std::string& script) {
+        for (const Phase& p : phases) std::remove(p.first.c_str());
         std::thread tool([&] {
-            // A generous deadline: the first frames build the fonts.
-            for (int i = 0; i < 12000 && !lt::file_exists(ready); ++i) usleep(10000);
-            lt::run_program("/usr/bin/xdotool", on_launcher(steps), {{"DISPLAY", x.display().c_str()}});
+            for (const Phase& p : phases) {
+                // A generous deadline: the first frames build the fonts.
+                for (int i = 0; i < 12000 && !lt::file_exists(p.first); ++i) usleep(10000);
+                lt::run_program("/usr/bin/xdotool", on_launcher(p.second), {{"DISPLAY", x.display().c_str()}});
+            }
         });
         lt::RunOutput out =
             lt::run_program(KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", cartridge_in(dir)},
@@ -69,42 +77,33 @@ protected:
     }
 };
 
-// Clicked inside the game panel (on the box art), the arrows still reach the
-// footer's bottom row; Right there is PLAY, and Enter starts the game, also
-// after Escape.
-TEST_F(GamePanelKeys, AfterAClickInThePanelTheKeysReachPlay) {
+// Clicked inside the game panel (on the box art), the keys stay inside the
+// panel. Escape leaves it for the left column, the column for the page's body
+// and the body for the window, where Down reaches the footer's bottom row and
+// Right its end: PLAY, and Enter starts the game.
+TEST_F(GamePanelKeys, AfterAClickInThePanelEscapeAndTheArrowsReachPlay) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
     // clang-format off
-    const std::vector<std::string> click = {"mousemove", "--window", "%1", "224", "300", "click", "1", "sleep", "0.5"};
-    // Down to the bottom row (the footer's), Right to its end: PLAY.
-    const std::vector<std::string> to_play = {"key", "Down", "sleep", "0.3",
-                                              "key", "Down", "sleep", "0.3",
-                                              "key", "Down", "sleep", "0.3",
-                                              "key", "Right", "sleep", "0.3",
-                                              "key", "Return"};
-    struct Case {
-        const char* name;
-        std::vector<std::string> before;  // after the click
-    } cases[] = {
-        {"the arrows", {}},
-        {"Escape, then the arrows", {"key", "Escape", "sleep", "0.3"}},
-    };
+    const std::vector<std::string> steps = {"mousemove", "--window", "%1", "224", "300", "click", "1", "sleep", "0.5",
+                                            "key", "Escape", "sleep", "0.3",
+                                            "key", "Escape", "sleep", "0.3",
+                                            "key", "Escape", "sleep", "0.3",
+                                            "key", "Down", "sleep", "0.3",
+                                            "key", "Right", "sleep", "0.3",
+                                            "key", "Right", "sleep", "0.3",
+                                            "key", "Return"};
     // clang-format on
-    for (const Case& c : cases) {
-        std::vector<std::string> steps = click;
-        steps.insert(steps.end(), c.before.begin(), c.before.end());
-        steps.insert(steps.end(), to_play.begin(), to_play.end());
-        const std::string ready = dir.file("ready.png");
-        lt::RunOutput out = run(steps, "wait:10;shot:" + ready + ";wait:100000", ready);
-        EXPECT_EQ(out.code, 0) << c.name << out.err;
-        EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << c.name << "\n" << out.out << out.err;
-        EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << c.name << out.out;
-    }
+    const std::string ready = dir.file("ready.png");
+    lt::RunOutput out = run({{ready, steps}}, "wait:10;shot:" + ready + ";wait:100000");
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << out.out << out.err;
+    EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << out.out;
 }
 
-// From a fresh start PLAY has the keyboard cursor; after Up it frames one
-// button-sized item between the header line and the footer.
-TEST_F(GamePanelKeys, UpFromPlayLandsOnAButton) {
+// From a fresh start PLAY has the keyboard cursor. Up frames the page's body
+// above it as one block, between the header line and the footer, and Enter
+// goes into that block: the cursor then frames something inside it.
+TEST_F(GamePanelKeys, UpFromPlayFramesThePageAndEnterGoesIntoIt) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
     const lt::Rgb focus = [] {
         const LauncherColour c = launcher_theme_for("nes").focus;
@@ -127,22 +126,29 @@ TEST_F(GamePanelKeys, UpFromPlayLandsOnAButton) {
             }
         return f;
     };
-    const std::string before = dir.file("before.png"), after = dir.file("after.png");
-    // xdotool's Up follows the first shot; the second comes far later: a
-    // frame lasts 16 ms or more.
-    const std::string script = "wait:10;shot:" + before + ";wait:300;shot:" + after + ";quit";
-    lt::RunOutput out = run({"key", "Up"}, script, before);
+    const std::string before = dir.file("before.png"), after = dir.file("after.png"), inside = dir.file("inside.png");
+    // Up follows the first shot and Enter the second; each next shot comes far
+    // later: a frame lasts 16 ms or more.
+    const std::string script =
+        "wait:10;shot:" + before + ";wait:300;shot:" + after + ";wait:300;shot:" + inside + ";quit";
+    lt::RunOutput out = run({{before, {"key", "Up"}}, {after, {"key", "Return"}}}, script);
     ASSERT_EQ(out.code, 0) << out.err;
-    const lt::PngPicture start = lt::png_load(before), moved = lt::png_load(after);
-    ASSERT_TRUE(start.ok() && moved.ok()) << out.err;
-    const Frame play = frame_of(start), up = frame_of(moved);
+    const lt::PngPicture start = lt::png_load(before), moved = lt::png_load(after), entered = lt::png_load(inside);
+    ASSERT_TRUE(start.ok() && moved.ok() && entered.ok()) << out.err;
+    const Frame play = frame_of(start), up = frame_of(moved), in = frame_of(entered);
     ASSERT_GT(play.pixels, 100) << "PLAY has the cursor at the start";
     EXPECT_GT(play.y0, start.height - 120) << "in the footer";
     ASSERT_GT(up.pixels, 100) << "a cursor after Up";
     EXPECT_LT(up.y1, play.y0) << "above PLAY";
-    EXPECT_GT(up.y0, 100) << "below the header line, not its Settings button";
-    EXPECT_LT(up.y1 - up.y0, 80) << "one button high, not the page";
-    EXPECT_LT(up.x1 - up.x0, 700) << "one button wide, not the page";
+    EXPECT_GT(up.y0, 60) << "below the header line, not its Settings button";
+    EXPECT_GT(up.y1 - up.y0, 300) << "the page as one block";
+    EXPECT_GT(up.x1 - up.x0, 700) << "the page as one block";
+    ASSERT_GT(in.pixels, 100) << "a cursor after Enter";
+    EXPECT_GE(in.y0, up.y0);
+    EXPECT_LE(in.y1, up.y1);
+    EXPECT_GE(in.x0, up.x0);
+    EXPECT_LE(in.x1, up.x1);
+    EXPECT_LT((in.x1 - in.x0) * (in.y1 - in.y0), (up.x1 - up.x0) * (up.y1 - up.y0)) << "inside the block";
 }
 
 }  // namespace
