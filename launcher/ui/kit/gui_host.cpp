@@ -33,6 +33,21 @@ bool is_close_request(const SDL_Event& e, SDL_Window* window) {
            e.window.windowID == SDL_GetWindowID(window);
 }
 
+// An event for ImGui. The back end asks SDL for the modifiers as they are now,
+// after the whole queue was read: a quick Ctrl+A would arrive without its
+// Ctrl. The event's own state is the one that held when the key moved, so it
+// replaces what the back end read, whichever way the event reached ImGui.
+void send_to_gui(const SDL_Event* e) {
+    ImGui_ImplSDL2_ProcessEvent(e);
+    if (e->type != SDL_KEYDOWN && e->type != SDL_KEYUP) return;
+    ImGuiIO& io = ImGui::GetIO();
+    const Uint16 mod = e->key.keysym.mod;
+    io.KeyShift = (mod & KMOD_SHIFT) != 0;
+    io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+    io.KeyAlt = (mod & KMOD_ALT) != 0;
+    io.KeySuper = (mod & KMOD_GUI) != 0;
+}
+
 void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     LauncherPlatform* p = host->platform;
     if (p->coordinate_scale != 1.0f && p->coordinate_scale > 0.0f) scale_mouse_event(e, p->coordinate_scale);
@@ -47,18 +62,7 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     }
     if (is_close_request(*e, p->window)) *(host->close_target ? host->close_target : &p->close_requested) = true;
     if (hook && hook(ctx, e)) return;
-    ImGui_ImplSDL2_ProcessEvent(e);
-    if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
-        // The back end asks SDL for the modifiers as they are now, after the
-        // whole queue was read: a quick Ctrl+A would arrive without its Ctrl.
-        // The event's own state is the one that held when the key moved.
-        ImGuiIO& io = ImGui::GetIO();
-        const Uint16 mod = e->key.keysym.mod;
-        io.KeyShift = (mod & KMOD_SHIFT) != 0;
-        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-        io.KeyAlt = (mod & KMOD_ALT) != 0;
-        io.KeySuper = (mod & KMOD_GUI) != 0;
-    }
+    send_to_gui(e);
 }
 
 // The back end keeps only whether a key is down, so each pump hands ImGui at
@@ -253,7 +257,7 @@ void gui_host_finish_ui(GuiHost* host) {
 }
 
 void gui_host_send_to_gui(const SDL_Event* event) {
-    if (event) ImGui_ImplSDL2_ProcessEvent(event);
+    if (event) send_to_gui(event);
 }
 
 void gui_host_draw(GuiHost* host, const LauncherColour& clear) {
