@@ -454,14 +454,16 @@ void zui_identify_content(LauncherModel* m, const char* path) {
     m->identity_message[0] = '\0';
 
     bool opened = false;
+    bool no_file = false;  // there and readable, but a folder, a FIFO or a device
     long long file_size = 0;
     if (m->content_selected) {
         struct stat st;
         // Looked at, not opened (a FIFO would hold the launcher); a folder
-        // holds no content to read.
-        if (stat(m->content_path, &st) == 0 && S_ISREG(st.st_mode) && access(m->content_path, R_OK) == 0) {
-            opened = true;
-            file_size = st.st_size;
+        // opens but holds no content to read.
+        if (stat(m->content_path, &st) == 0 && access(m->content_path, R_OK) == 0) {
+            opened = S_ISREG(st.st_mode);
+            no_file = !opened;
+            if (opened) file_size = st.st_size;
         }
         if (file_size > 0)
             std::snprintf(m->size_text, sizeof m->size_text, "%.2f MB (%ld Mbit)", double(file_size) / 1048576.0,
@@ -478,7 +480,10 @@ void zui_identify_content(LauncherModel* m, const char* path) {
             std::free(data);
         }
         if (m->verdict == CONTENT_NONE && !is_disc_console(m)) {
-            if (!opened) {
+            if (no_file) {
+                m->verdict = CONTENT_UNREADABLE;
+                zui_copy_text(m->identity_message, sizeof m->identity_message, "This file could not be read.");
+            } else if (!opened) {
                 m->verdict = CONTENT_UNREADABLE;
                 zui_copy_text(m->identity_message, sizeof m->identity_message,
                               "This file could not be opened. It may have been moved or deleted.");

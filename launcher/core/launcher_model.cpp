@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
@@ -33,15 +32,13 @@ void take_list(P& dst, C& dst_count, P src, C src_count) {
 
 uint8_t flag(int32_t v) { return v ? 1 : 0; }
 
-// Opened without waiting, so a FIFO named as content cannot hold the launcher;
-// a folder is no file.
+// Whether the given content is there to be opened for reading. Looked at, not
+// opened: a FIFO would hold the launcher and a device may act on an open. A
+// folder opens too; identifying it then finds nothing it can read.
 bool file_opens(const char* path) {
     if (lc_empty(path)) return false;
     struct stat st;
-    const int fd = file_open_regular(path, UINT64_MAX, &st, nullptr, 0);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
+    return stat(path, &st) == 0 && access(path, R_OK) == 0;
 }
 
 void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {

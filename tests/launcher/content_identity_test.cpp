@@ -2,6 +2,7 @@
 // what the host expects (digests, known dumps, archives) with its label and
 // message, and the files that cannot be judged at all.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -270,4 +271,41 @@ TEST_F(ContentIdentity, ReportAndLockedContent) {
     zui_identify_content(m.get(), other.c_str());
     EXPECT_EQ(std::string(m->content_path), file);
     EXPECT_EQ(m->verdict, CONTENT_VERIFIED);
+}
+
+// Content given at start that is there but no file (a folder, a FIFO) is what
+// the launcher names, unreadable, not the remembered selection put in its
+// place; a given path that is not there gives way to the remembered one.
+TEST_F(ContentIdentity, GivenContentThatIsNoFileIsNamedUnreadable) {
+    const std::string remembered = put("remembered.nes", with_nes_header(40976));
+    put("rom.cfg", remembered + "\n");
+    const std::string folder = path("folder.nes"), fifo = path("pipe.nes");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::string given;
+        std::string chosen;
+        int verdict;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder, folder, CONTENT_UNREADABLE, "This file could not be read."},
+        {fifo, fifo, CONTENT_UNREADABLE, "This file could not be read."},  // looked at, no writer awaited
+        {path("missing.nes"), remembered, CONTENT_UNVERIFIED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        ZindelLauncherCGameDesc desc{};
+        desc.console_id = "nes";
+        auto m = std::make_unique<LauncherModel>();
+        zui_model_init(m.get(), nullptr, &desc, c.given.c_str());
+        EXPECT_STREQ(m->content_path, c.chosen.c_str());
+        EXPECT_TRUE(m->content_selected);
+        EXPECT_EQ(m->verdict, c.verdict);
+        EXPECT_STREQ(m->identity_message, c.message);
+        if (c.verdict == CONTENT_UNREADABLE) {
+            EXPECT_STREQ(m->size_text, "--");
+            EXPECT_EQ(label(*m), "ROM unreadable");
+        }
+    }
 }

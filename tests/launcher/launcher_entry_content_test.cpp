@@ -52,8 +52,8 @@ TEST_F(LauncherEntryContent, GivenPathCountsOnlyWhenItOpens) {
     };
     const std::vector<Case> cases = {
         {dir.file("missing.nes"), false},
-        {folder, false},
-        {fifo, false},  // looked at without waiting for a writer
+        {folder, true},  // named, and unreadable
+        {fifo, true},    // looked at without waiting for a writer
         {dir.file("empty.nes"), true},
     };
     for (const Case& c : cases) {
