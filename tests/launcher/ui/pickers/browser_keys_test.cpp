@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +22,9 @@
 #include "launcher/ui/pickers/file_browser.h"
 #include "launcher/ui/pickers/picker_requests.h"
 #include "launcher/ui/shell/frame_loop.h"
+#include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/support/x_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -85,22 +81,9 @@ bool frames_pass(int count) {
     return wait_for([&] { return watch->frames >= from + count; });
 }
 
-// xdotool with `args`, to its end.
-bool xdotool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    static char name[] = "xdotool";
-    argv.push_back(name);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    bool ended = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// xdotool with `args` on the test's display, to its end.
+bool xdotool(const std::string& display, const std::vector<std::string>& args) {
+    return lt::run_program("/usr/bin/xdotool", args, {{"DISPLAY", display.c_str()}}).code == 0;
 }
 
 class LauncherKeysBrowser : public testing::Test {
@@ -145,17 +128,17 @@ TEST_F(LauncherKeysBrowser, QuickCtrlASelectsTheFolderFieldInEitherReleaseOrder)
 
         bool listened = false, selected = false;
         std::thread tool([&] {
-            const std::vector<std::string> focus = {"search", "--sync", "--onlyvisible", "--name", kTitle,
-                                                    "windowfocus", "--sync"};
+            const std::vector<std::string> focus = {"search", "--sync",      "--onlyvisible", "--name",
+                                                    kTitle,   "windowfocus", "--sync"};
             // The File field has the keys at first; Tab moves them to the
             // Folder field with its text selected, End puts the caret after it.
             auto on_window = [&](std::vector<std::string> keys) {
                 std::vector<std::string> a = focus;
                 a.insert(a.end(), keys.begin(), keys.end());
-                return xdotool(a);
+                return xdotool(x.display(), a);
             };
-            listened = frames_pass(3) && on_window({"key", "Tab"}) && wait_for([] { return watch->field_active.load(); }) &&
-                       on_window({"key", "End"}) &&
+            listened = frames_pass(3) && on_window({"key", "Tab"}) &&
+                       wait_for([] { return watch->field_active.load(); }) && on_window({"key", "End"}) &&
                        wait_for([] { return watch->field_active && !watch->some_selected; });
             if (listened) {
                 if (c.between_frames) {
