@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text_escape.h"
 #include "host/save_files.h"
 
 namespace {
@@ -79,7 +80,8 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
         if (missing) return BINDS_READ_MISSING;
         error = errno ? errno : EIO;
     }
-    std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", path, why[0] ? why : std::strerror(error));
+    std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", text_escaped(path).c_str(),
+                 text_escaped(why[0] ? why : std::strerror(error)).c_str());
     return BINDS_READ_FAILED;
 }
 
@@ -149,7 +151,8 @@ bool binds_write_text(const char* path, const void* data, size_t length) {
     if (binds_read_text(path, &old) == BINDS_READ_FAILED) return false;
     char why[200] = "";
     if (cyc_write_file_keeping(path, data, length, why, sizeof why, 0666 & ~current_umask())) return true;
-    std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", path, why);
+    std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", text_escaped(path).c_str(),
+                 text_escaped(why).c_str());
     return false;
 }
 

@@ -162,4 +162,23 @@ TEST_F(BindFileWriters, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     }
 }
 
+// A file's name is outside text: the read failure writes its control bytes
+// out, as every other message does, so that no name can move the cursor or
+// clear the screen.
+TEST_F(BindFileWriters, TheReadFailureWritesControlBytesOut) {
+    ScratchDir dir;
+    const std::string folder = dir.file("keys\x1b[2J\x07");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/\x9b" "binds.ini";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    std::string text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(binds_read_text(path.c_str(), &text), BINDS_READ_FAILED);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[binds] cannot read " + dir.file("keys\\x1b[2J\\x07/\\x9bbinds.ini")), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+}
+
 }  // namespace
