@@ -145,9 +145,10 @@ bool on_proc(int dir) {
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
 }
 
-}  // namespace
-
-bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size) {
+// file_target_find's walk; with make_folders, a missing folder on the way is
+// made where the walk stands, so no folder is made through a link the walk
+// would not follow.
+bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders) {
     out->folder_fd = -1;
     out->links = 0;
     out->link_refused = false;
@@ -190,6 +191,12 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
         const bool last = rest.empty();
         struct stat st;
         if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && !last && make_folders && part != "..") {
+                // Made (or found made meanwhile), then looked at again.
+                if (mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) return fail(errno, nullptr);
+                rest.push_back(part);
+                continue;
+            }
             if (errno != ENOENT || !last) return fail(errno, nullptr);
             out->folder_fd = dir;
             out->folder = shown;
@@ -263,6 +270,16 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
         shown = joined(shown, part);
     }
     return fail(EISDIR, "not a regular file");
+}
+
+}  // namespace
+
+bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size) {
+    return target_walk(path, out, why, why_size, false);
+}
+
+bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size) {
+    return target_walk(path, out, why, why_size, true);
 }
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }

@@ -54,6 +54,9 @@ struct FileTarget {
     bool open_file_link = false;
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
+// The same, making each missing folder on the way (as mkdir does) where the
+// walk stands: never through a link the walk would not follow.
+bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
 // The path a found file is shown by: its folder as the walk saw it, and its name.
 std::string file_target_path(const FileTarget& t);
 // Opens a file the user keeps for reading through file_target_find, without

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "core/digest.h"
 #include "core/file_io.h"
@@ -73,7 +72,8 @@ size_t read_some(int fd, u8* out, size_t size) {
 // bounded read): a slot without one costs no reading of its state at all.
 void read_slot(const std::string& path, StateSlot* slot) {
     struct stat st;
-    const int fd = file_open_regular(path.c_str(), UINT64_MAX, &st, nullptr, 0);
+    // Through no link another user placed, as the slot's bytes are read.
+    const int fd = file_open_kept(path.c_str(), UINT64_MAX, &st, nullptr, 0);
     if (fd < 0) return;
     close(fd);
     slot->exists = 1;
@@ -229,12 +229,11 @@ u64 state_bytes_read_here() { return bytes_read_here; }
 
 bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
     if (!path || !*path) return false;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec || !std::filesystem::is_directory(parent, ec)) return false;
-    }
+    // The folders on the way are made by the walk that follows only the links
+    // the write itself would follow.
+    FileTarget t;
+    if (!file_target_make(path, &t, nullptr, 0)) return false;
+    close(t.folder_fd);
     return cyc_write_file_keeping(path, bytes, size);
 }
 

@@ -26,6 +26,7 @@
 #include "menu/state_slots.h"
 #include "tests/host/state_rig.h"
 #include "tests/menu/state_fake.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -440,6 +441,52 @@ TEST_F(StateSlots, SavesFollowThePlayersLinkAndNeverReplaceWhatIsNoFile) {
         }
     }
     std::filesystem::remove(slot);
+}
+
+// The slots follow the link rule of every kept file. In a folder every user
+// may write to, another user's link is followed neither to make the folders a
+// save needs (shared/dl -> the owner's folder: no folder is made in it) nor to
+// tell whether a slot is there and when it was saved (a link at a slot's name
+// to the owner's file shows an empty slot).
+TEST_F(StateSlots, AnotherUsersLinkIsNeitherMadeThroughNorListed) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    ScratchDir dir;
+    const std::string shared = dir.file("shared"), mine = dir.file("mine");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    const std::string secret = mine + "/secret.cycstate";
+    write_bytes(secret, {'C', 'Y', 'C', 1});
+    const std::string dl = shared + "/dl", slot_link = shared + "/game.slot01.cycstate";
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        return symlink(mine.c_str(), dl.c_str()) == 0 && symlink(secret.c_str(), slot_link.c_str()) == 0;
+    }));
+
+    state_fake::start((dl + "/new/game.cycstate").c_str());
+    fake.bytes = {'C', 'Y', 'C', 7};
+    state_current_thumbnail.valid = 0;
+    state_slot_save();
+    EXPECT_STREQ(state_panel.message, "Could not write this save slot");
+    EXPECT_FALSE(std::filesystem::exists(mine + "/new")) << "a folder was made through the other user's link";
+    state_module_stop();
+
+    state_fake::start((shared + "/game.cycstate").c_str());
+    state_slot_refresh(0);
+    EXPECT_EQ(state_slots[0].exists, 0) << "the other user's link was listed as a slot";
+    EXPECT_STREQ(state_slots[0].time_text, "");
+    EXPECT_EQ(read_bytes(secret), (std::vector<u8>{'C', 'Y', 'C', 1}));
+}
+
+// A save into a folder that is not there yet makes it, as before.
+TEST_F(StateSlots, ASaveMakesTheFoldersItNeeds) {
+    ScratchDir dir;
+    state_fake::start(dir.file("states/game/quick.cycstate").c_str());
+    fake.bytes = {'C', 'Y', 'C', 3};
+    state_current_thumbnail.valid = 0;
+    state_slot_save();
+    EXPECT_STREQ(state_panel.message, "State saved");
+    EXPECT_EQ(read_bytes(dir.file("states/game/quick.slot01.cycstate")), fake.bytes);
 }
 
 // A write that fails halfway (the file size limit here, which binds root too)
