@@ -12,6 +12,7 @@
 
 #include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
+#include "tests/window/other_clients.h"
 #include "window/settings.h"
 
 namespace {
@@ -75,6 +76,31 @@ TEST_F(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
     EXPECT_EQ(settings.Volume, 100) << "the private file was read";
     EXPECT_FALSE(config_ini_write(&settings, p.link.c_str(), nullptr));
     expect_untouched(p, other.uid);
+}
+
+// The other user swaps, over and over, a settings file of its own with that
+// link: 100 reads each take its file or refuse the link, and none reads the
+// owner's file, however the swaps and the reads fall.
+TEST_F(ConfigIniOtherUser, AFileSwappedWithTheLinkNeverGivesTheOwnersFile) {
+    const std::string plain = s.file("shared/plain.ini");
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        FILE* f = std::fopen(plain.c_str(), "w");
+        const bool written = f && std::fputs("[Audio]\nVolume = 50\n", f) >= 0;
+        return f && std::fclose(f) == 0 && written;
+    }));
+    other_clients::Swapper swapper(other, p.link, plain);
+    ASSERT_TRUE(swapper.started());
+    int theirs = 0, refused = 0;
+    for (int i = 0; i < 100; ++i) {
+        RuntimeSettings settings;
+        runtime_settings_reset(&settings);
+        char reason[256] = "";
+        const bool read = config_ini_read(&settings, p.link.c_str(), nullptr, nullptr, reason, sizeof reason);
+        EXPECT_NE(settings.Volume, 13) << "read " << i << " took the owner's file";
+        (read && settings.Volume == 50 ? theirs : refused)++;
+    }
+    std::printf("%d read the other user's file, %d refused the link\n", theirs, refused);
+    EXPECT_EQ(window_rig::read_text(p.private_file), kPrivate);
 }
 
 // A run of the game named that link with --config: it says so, plays on the

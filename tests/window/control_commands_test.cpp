@@ -219,9 +219,9 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
             std::string(R"({"cmd":"write_ram","addr":)") + k.addr + ",\"val\":" + std::to_string(k.val) + "}";
         const json r = ask(line);
         if (!k.ok) {
-            EXPECT_EQ(r["err"], k.disk ? "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255"
-                                       : "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255")
-                << line;
+            // One text for cartridges and disk programs alike, though a
+            // cartridge's range ends at $7FFF.
+            EXPECT_EQ(r["err"], "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255") << line;
             continue;
         }
         EXPECT_EQ(r["holds"], 0) << line;
@@ -233,7 +233,7 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
     }
     game_window.is_disk = 0;
     EXPECT_EQ(refusal(R"({"cmd":"write_ram","addr":"0x6000"})"),
-              "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
+              "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255");
     EXPECT_EQ(refusal(R"({"cmd":"cheat","text":"POKE 0x6000"})").rfind("cheat: ", 0), 0u);
 }
 
@@ -458,7 +458,6 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
 
     SDL_SetRenderDrawColor(g.renderer, 255, 0, 0, 255);
     SDL_RenderClear(g.renderer);
-    port_rig::pay_the_budget();  // else the shot waits for a later picture
     tcp_window_drawn();
     json r = json::parse(client_->reply(), nullptr, false);
     ASSERT_TRUE(r.is_object());
@@ -472,19 +471,70 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
     tcp_window_drawn();  // nothing pending: nothing sent
     EXPECT_EQ(ask(R"({"cmd":"ping","id":4})")["id"], 4);
 
-    // A client that leaves takes its request along: the next client gets no reply of it.
+    // A client that leaves before the picture is drawn: the picture is still
+    // written, and the next client gets no reply of a request it never made.
     ASSERT_TRUE(
         client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + s.file("gone.png") + R"(","id":5})" + "\n"));
     EXPECT_TRUE(client_->unanswered_for_polls(20));
     client_ = std::make_unique<port_rig::Client>(server_.port());
     EXPECT_EQ(ask(R"({"cmd":"ping","id":6})")["id"], 6);
-    port_rig::pay_the_budget();
+    SDL_SetRenderDrawColor(g.renderer, 0, 0, 255, 255);
+    SDL_RenderClear(g.renderer);
     tcp_window_drawn();
-    EXPECT_EQ(ask(R"({"cmd":"ping","id":7})")["id"], 7);
-    EXPECT_FALSE(window_rig::exists(s.file("gone.png")));
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":7})")["id"], 7) << "the reply of the shot went to the next client";
+    const window_rig::Picture gone = window_rig::read_png(s.file("gone.png"));
+    ASSERT_TRUE(gone.ok()) << "the picture of a client that left was not written";
+    EXPECT_EQ(gone.pixels[0], 0xFF0000FFu);
+    tcp_window_drawn();  // forgotten once written
+    EXPECT_EQ(ask(R"({"cmd":"ping","id":8})")["id"], 8);
 
     EXPECT_EQ(refusal(R"({"cmd":"screenshot","layer":"both","path":"x.png"})"),
               "screenshot: layer is picture (the game alone) or ui (what the window presents)");
+    SDL_DestroyRenderer(g.renderer);
+    SDL_DestroyWindow(g.window);
+    g.renderer = nullptr;
+    g.window = nullptr;
+    SDL_VideoQuit();
+}
+
+// The largest window window_size allows, 8192 x 8192, taken whole: the PNG
+// (stored, about 200 MB) has no size cap of its own.
+TEST_F(ControlCommands, AUiScreenshotOfTheLargestWindowIsWritten) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
+    GameWindow& g = game_window;
+    g.window = SDL_CreateWindow("shots", 0, 0, 64, 60, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(g.window, nullptr) << SDL_GetError();
+    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
+    window_rig::Scratch s;
+    EXPECT_EQ(ask(R"({"cmd":"window_size","w":8192,"h":8192})")["ok"], true);
+    SDL_PumpEvents();  // the renderer follows the window's new size
+    const std::string path = s.file("large.png");
+    ASSERT_TRUE(client_->send(R"({"cmd":"screenshot","layer":"ui","path":")" + path + R"(","id":1})" + "\n"));
+    EXPECT_TRUE(client_->unanswered_for_polls(1));
+    SDL_SetRenderDrawColor(g.renderer, 0, 255, 0, 255);
+    SDL_RenderClear(g.renderer);
+    tcp_window_drawn();
+    const json r = json::parse(client_->reply(), nullptr, false);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["id"], 1);
+    EXPECT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(r["size"], json::array({8192, 8192}));
+    // The header and the length of a stored PNG of that size: the whole picture is there.
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[24] = {};
+    EXPECT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    EXPECT_EQ(std::memcmp(head + 12, "IHDR", 4), 0);
+    const auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    EXPECT_EQ(be32(16), 8192);
+    EXPECT_EQ(be32(20), 8192);
+    EXPECT_GT(size, 8192L * 8192L * 3L) << "not the whole picture";
+    std::remove(path.c_str());
     SDL_DestroyRenderer(g.renderer);
     SDL_DestroyWindow(g.window);
     g.renderer = nullptr;

@@ -1,13 +1,13 @@
 // The control port of the game build itself, driven over loopback while the
 // demo runs under SDL's dummy drivers: the commands end to end (every reply
-// parsed), one client at a time and only of the user who runs the game, a
-// client that stops reading dropped while the game goes on, and where the
+// parsed), one client at a time and only of the user who runs the game,
+// requests sent together answered in one frame, every reply reaching a client
+// that reads late, and where the
 // port comes from (--tcp, TARVIK_CYC_TCP, debug.ini beside a copied
 // executable, none). Waits are bounded in steps, never measured.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,7 +126,7 @@ TEST(ControlPortEndToEnd, CommandsOnTheDemo) {
     EXPECT_EQ(r["holds"], 0);
     EXPECT_EQ(ask(c, R"({"cmd":"read_ram","addr":24576})")["hex"], "5A");
     EXPECT_EQ(ask(c, R"({"cmd":"write_ram","addr":"0x8000","val":1})")["err"],
-              "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
+              "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255");
 
     // Keys, the virtual controller and actions reach the game.
     // The title, once the game has cleared its power-on RAM (the port may
@@ -275,34 +276,65 @@ TEST(ControlPortEndToEnd, OneClientAtATimeOfTheGamesOwnUser) {
     EXPECT_EQ(other_clients::refusals_said(err), refused) << "every refused client said, in full or counted\n" << err;
 }
 
-TEST(ControlPortEndToEnd, AClientThatStopsReadingDoesNotStallTheGame) {
+// Requests sent in one write are handled in one pass of the frame loop: a
+// ping, a screenshot and a ping see the same frame.
+TEST(ControlPortEndToEnd, RequestsSentTogetherSeeOneFrame) {
+    Scratch s;
+    kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
+    ASSERT_TRUE(c.start()) << c.why();
+    ASSERT_EQ(ask(c, R"({"cmd":"ping","id":0})")["id"], 0);
+    for (int round = 0; round < 5; ++round) {
+        const std::string batch = R"({"cmd":"ping","id":1})" "\n"
+                                  R"({"cmd":"screenshot","id":2,"path":)" + quoted_path(s.file("shot.png")) + "}\n"
+                                  R"({"cmd":"ping","id":3})" "\n";
+        ASSERT_TRUE(c.send_raw(batch)) << c.why();
+        json replies[3];
+        for (json& r : replies) {
+            r = json::parse(c.read_line(), nullptr, false);
+            ASSERT_TRUE(r.is_object()) << "round " << round;
+        }
+        EXPECT_EQ(replies[1]["ok"], true) << replies[1].dump();
+        EXPECT_EQ(replies[0]["frame"], replies[2]["frame"]) << "round " << round << ": answered in different frames";
+    }
+    EXPECT_EQ(c.quit(), 0);
+}
+
+// A client that sends 1,000 memory reads at once and starts reading a second
+// later gets all 1,000 replies in order; the game waits on it meanwhile and
+// runs on afterwards.
+TEST(ControlPortEndToEnd, EveryReplyReachesAClientThatReadsLate) {
     Scratch s;
     kt::ControlClient c(KESTROVA_GAME_EXE, s.path());
     ASSERT_TRUE(c.start(false)) << c.why();
-    const int slow = kt::loopback_connect(c.port(), kt::kWaitMs, 4096);
-    ASSERT_GE(slow, 0);
-    const int one = 1;
-    setsockopt(slow, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const int late = kt::loopback_connect(c.port(), kt::kWaitMs);
+    ASSERT_GE(late, 0);
+    constexpr int kRequests = 1000;
     std::string burst;
-    for (int i = 0; i < 10; ++i)
-        burst += R"({"cmd":"read_ram","addr":0,"len":4096})"
-                 "\n";
-    bool dropped = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
-    while (!dropped && std::chrono::steady_clock::now() < until) {
-        const ssize_t n = send(slow, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            dropped = true;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 1; i <= kRequests; ++i)
+        burst += R"({"cmd":"read_ram","addr":0,"len":4096,"id":)" + std::to_string(i) + "}\n";
+    size_t sent = 0;
+    while (sent < burst.size()) {
+        const ssize_t n = send(late, burst.data() + sent, burst.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        ASSERT_GT(n, 0) << std::strerror(errno);
+        sent += static_cast<size_t>(n);
     }
-    close(slow);
-    EXPECT_TRUE(dropped) << "the client that does not read was kept";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string pending, line;
+    int received = 0;
+    while (received < kRequests && kt::read_line_from(late, &pending, &line, kt::kWaitMs)) {
+        const json r = json::parse(line, nullptr, false);
+        ASSERT_TRUE(r.is_object()) << line.substr(0, 80);
+        EXPECT_EQ(r["id"], received + 1);
+        EXPECT_EQ(r["hex"].get<std::string>().size(), 8192u);
+        ++received;
+    }
+    EXPECT_EQ(received, kRequests) << "the client was let go";
+    close(late);
     ASSERT_TRUE(c.connect()) << c.why();
     const long first = ask(c, R"({"cmd":"ping"})")["frame"];
     ask_until(c, R"({"cmd":"ping"})", [&](const json& j) { return j["frame"].get<long>() > first + 5; });
     EXPECT_EQ(c.quit(), 0);
-    EXPECT_NE(c.err().find("[cyc tcp] client dropped: it left more than"), std::string::npos) << c.err();
 }
 
 TEST(ControlPortEndToEnd, WhereThePortComesFrom) {

@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +33,7 @@
 #include "tests/support/testing.h"
 #include "tests/window/control_port_rig.h"
 #include "tests/window/game_window_rig.h"
+#include "tests/window/other_clients.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_files.h"
 #include "window/tcp/tcp_server.h"
@@ -92,10 +90,8 @@ protected:
         present_reset();
     }
     // The reply of the poll that reads the request, and only that poll: no
-    // other poll is made while it is waited for. (The polls that pay for an
-    // earlier command's time read nothing; they go by first.)
+    // other poll is made while it is waited for.
     json answered_at_once(const std::string& line) {
-        port_rig::pay_the_budget();
         if (!client_->send(line + "\n")) return nullptr;
         const json r = json::parse(client_->reply_within_polls(1), nullptr, false);
         return r.is_discarded() ? json() : r;
@@ -125,7 +121,7 @@ TEST_F(ControlPortFiles, LoadStateRefusesWhatIsNoSaveStateAtOnce) {
         {"link_to_fifo", "not a regular file"},
         {"huge", "larger than 64 MiB: no save state"},
         {"just_over", "larger than 64 MiB: no save state"},
-        {"folder", "not a regular file"},
+        {"folder", "cannot read the save state file"},
         {"empty", "cannot read the save state file"},
         {"missing", "no save state there"},
     };
@@ -172,11 +168,10 @@ TEST_F(ControlPortFiles, LoadStateRefusesWhatIsNoSaveStateAtOnce) {
 TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
     window_rig::Scratch s;
     ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
-    ASSERT_EQ(mkdir(s.file("folder").c_str(), 0700), 0);
     ASSERT_EQ(symlink("nowhere", s.file("dangling").c_str()), 0);
     int id = 1;
     for (const char* command : {"screenshot", "save_state", "ring_dump"}) {
-        for (const char* name : {"fifo", "folder", "dangling"}) {
+        for (const char* name : {"fifo", "dangling"}) {
             const json r = answered_at_once(request(command, s.file(name), id));
             ASSERT_TRUE(r.is_object()) << command << " " << name;
             EXPECT_EQ(r["id"], id);
@@ -189,7 +184,80 @@ TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(s.file("dangling").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"dangling", "fifo", "folder"}));
+    EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"dangling", "fifo"}));
+}
+
+// What each file command answers for a path it refuses, in the poll that read
+// the request: a path with an escape the reader cannot keep (\u as a JSON
+// library writes "caf\u00e9.png", \t) or too long for its buffer gets the
+// command's own path error, as it would name another file; a folder what a
+// write into it (or a read of it) gives; another user's link on the way is
+// named. Nothing is written anywhere.
+TEST_F(ControlPortFiles, EachFileCommandsRefusalsAndTheirReplies) {
+    window_rig::Scratch s;
+    ASSERT_EQ(mkdir(s.file("folder").c_str(), 0700), 0);
+    kt::OtherUser other;
+    std::string why;
+    const bool have_other = kt::other_user(&other, &why);
+    std::string link;
+    if (have_other) {
+        const std::string shared = s.file("shared");
+        ASSERT_TRUE(kt::make_shared_folder(shared));
+        link = shared + "/dl";
+        const std::string target = s.file("folder");
+        ASSERT_TRUE(kt::as_user(other, [&] { return symlink(target.c_str(), link.c_str()) == 0; }));
+    } else {
+        std::printf("another user's link is left out: %s\n", why.c_str());
+    }
+    const std::string folder = s.path() + "/";
+    const std::string too_long = folder + std::string(1024 - folder.size() - 4, 'x') + ".png";
+    ASSERT_EQ(too_long.size(), 1024u);
+    struct Command {
+        const char* name;
+        const char* usage;
+        const char* folder;
+    };
+    const Command commands[] = {
+        {"screenshot", "screenshot: path", "cannot write the file"},
+        {"save_state", "save_state: path", "cannot write the save state file"},
+        {"ring_dump", "ring_dump: path [first, last]", "cannot write the file"},
+        {"load_state", "load_state: path", "cannot read the save state file"},
+    };
+    enum Reply { USAGE, FOLDER, LINK };
+    struct Case {
+        const char* name;
+        std::string raw_path;  // as it stands in the request, quotes and escapes included
+        Reply reply;
+    };
+    std::vector<Case> cases = {
+        {"\\u escape", "\"" + s.file("caf\\u00e9.png") + "\"", USAGE},
+        {"\\t escape", "\"" + s.file("a\\tb.png") + "\"", USAGE},
+        {"a folder", quoted(s.file("folder")), FOLDER},
+        {"a folder, last slash", quoted(s.file("folder") + "/"), FOLDER},
+        {"1,024 characters", quoted(too_long), USAGE},
+    };
+    if (have_other) cases.push_back({"another user's link on the way", quoted(link + "/x.png"), LINK});
+    int id = 1;
+    for (const Command& c : commands) {
+        for (const Case& k : cases) {
+            const std::string line =
+                std::string("{\"cmd\":\"") + c.name + "\",\"id\":" + std::to_string(id) + ",\"path\":" + k.raw_path + "}";
+            const json r = answered_at_once(line);
+            ASSERT_TRUE(r.is_object()) << c.name << ", " << k.name << ": not answered in the poll that read it";
+            EXPECT_EQ(r["id"], id++);
+            std::string expected = k.reply == USAGE ? c.usage : c.folder;
+            if (k.reply == LINK) {
+                expected = link + " is a link of another user (user " + std::to_string(other.uid) +
+                           ") in a folder others may write to; not followed";
+                if (std::strcmp(c.name, "load_state") != 0) expected = std::string(c.name) + ": " + expected;
+            }
+            EXPECT_EQ(r["err"], expected) << c.name << ", " << k.name;
+        }
+    }
+    EXPECT_EQ(names_in(s.file("folder")), std::set<std::string>{});
+    std::set<std::string> left = names_in(s.path());
+    left.erase("shared");
+    EXPECT_EQ(left, std::set<std::string>{"folder"}) << "a file was written";
 }
 
 // A link to a FIFO or to a folder is refused in the poll that read the request
@@ -308,9 +376,11 @@ TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
 
 // Which links of another user are followed, standing for the file itself or
 // for a folder on the way (shared/dl -> the owner's folder): one in a folder
-// others may write to never is, be it a shared sticky folder as /tmp is or a
-// folder of the link's owner open to all; one in a folder only its owner may
-// write to is, as is this user's own link anywhere. A refused link is named
+// others may write to never is, be it a shared sticky folder as /tmp is, a
+// folder of the link's owner open to all, or a folder of this user's that the
+// other user's group may write to (0770, or 2775 as a shared project folder
+// is); one in a folder only its owner may write to is, as is this user's own
+// link anywhere. A refused link is named
 // in the reply, and nothing is written or read through it.
 TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
     kt::OtherUser other;
@@ -325,6 +395,12 @@ TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
         return mkdir(open_folder.c_str(), 0777) == 0 && chmod(open_folder.c_str(), 0777) == 0 &&
                mkdir(theirs.c_str(), 0755) == 0 && chmod(theirs.c_str(), 0755) == 0;
     }));
+    for (const auto& [name, mode] : {std::pair<const char*, mode_t>{"group0770", 0770}, {"group2775", 02775}}) {
+        const std::string group_folder = shared + "/" + name;
+        ASSERT_EQ(mkdir(group_folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(group_folder.c_str(), static_cast<uid_t>(-1), other.gid), 0);
+        ASSERT_EQ(chmod(group_folder.c_str(), mode), 0);
+    }
     struct Case {
         const char* folder;  // where the link is
         bool own;            // this user's link, else the other's
@@ -334,6 +410,8 @@ TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
     const Case cases[] = {
         {"shared", false, false, false},       {"shared", false, true, false},
         {"shared/open", false, false, false},  {"shared/open", false, true, false},
+        {"shared/group0770", false, false, false}, {"shared/group0770", false, true, false},
+        {"shared/group2775", false, false, false}, {"shared/group2775", false, true, false},
         {"shared/theirs", false, false, true}, {"shared/theirs", false, true, true},
         {"shared", true, true, true},
     };
@@ -387,20 +465,8 @@ TEST_F(ControlPortFiles, ALinkSwappedInForAFolderNeverTakesTheWrite) {
     ASSERT_TRUE(kt::as_user(other, [&] {
         return mkdir(dl.c_str(), 0777) == 0 && chmod(dl.c_str(), 0777) == 0 && symlink(mine.c_str(), swap.c_str()) == 0;
     }));
-    // The swapping child, ended by its id however the test ends.
-    struct Swapper {
-        pid_t pid;
-        ~Swapper() {
-            if (pid <= 0) return;
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } swapper{fork()};
-    ASSERT_GE(swapper.pid, 0);
-    if (swapper.pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(other.gid) != 0 || setuid(other.uid) != 0) _exit(2);
-        for (;;) renameat2(AT_FDCWD, dl.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
-    }
+    other_clients::Swapper swapper(other, dl, swap);
+    ASSERT_TRUE(swapper.started());
     int written = 0, refused = 0;
     for (int id = 1; id <= 100; ++id) {
         const json r = answered_at_once(request("screenshot", dl + "/shot.png", id));
@@ -409,6 +475,43 @@ TEST_F(ControlPortFiles, ALinkSwappedInForAFolderNeverTakesTheWrite) {
     }
     std::printf("%d written into the other user's folder, %d refused\n", written, refused);
     EXPECT_EQ(names_in(mine), std::set<std::string>{}) << "a write went through the other user's link";
+}
+
+// Another user swaps, over and over, a file of its own (no save state) with
+// its link to the owner's save state at the name load_state is given: 100
+// loads each read the other user's file or refuse the link, and none loads
+// the owner's state, however the swaps and the reads fall.
+TEST_F(ControlPortFiles, AFileSwappedWithALinkNeverGivesTheOwnersState) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    window_rig::Scratch s;
+    const std::string shared = s.file("shared"), mine = s.file("mine");
+    ASSERT_TRUE(kt::make_shared_folder(shared));
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    const std::string owners = mine + "/kept.cycstate";
+    ASSERT_EQ(ask(request("save_state", owners, 1))["ok"], true);
+    const std::string name = shared + "/state", swap = shared + "/swap";
+    ASSERT_TRUE(kt::as_user(other, [&] {
+        FILE* f = std::fopen(name.c_str(), "wb");
+        const bool written = f && std::fputs("the other user's bytes, no save state", f) >= 0;
+        return f && std::fclose(f) == 0 && written && symlink(owners.c_str(), swap.c_str()) == 0;
+    }));
+    other_clients::Swapper swapper(other, name, swap);
+    ASSERT_TRUE(swapper.started());
+    int loaded = 0, theirs = 0, link_refused = 0;
+    for (int id = 2; id <= 101; ++id) {
+        const json r = answered_at_once(request("load_state", name, id));
+        ASSERT_TRUE(r.is_object()) << id;
+        if (r["ok"] == true)
+            ++loaded;
+        else if (r["err"].get<std::string>().find("is a link of another user") != std::string::npos)
+            ++link_refused;
+        else
+            ++theirs;
+    }
+    std::printf("%d read the other user's file, %d refused the link\n", theirs, link_refused);
+    EXPECT_EQ(loaded, 0) << "the owner's state was loaded through the other user's link";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The control port under load, on the game build with the tests' own
 // "counts" command: one client sends 1,000 requests in batches (pings, memory
-// reads, the state, screenshots) or 20 screenshots in one write, and another
+// reads, the state, screenshots) or 20 screenshots in one write (answered in
+// one frame, the game keeping its pace after them), and another
 // user floods the port with connections beside thousands of idle ones of its
 // own. Every request of the game's own client is answered, in order; every
 // connection of the other user is closed unanswered; and the game's frame
@@ -188,26 +189,34 @@ TEST(ControlPortLoad, AThousandRequestsInBatchesKeepThePace) {
     EXPECT_EQ(game.quit(), 0) << game.err();
 }
 
-// Each screenshot of the window's picture is encoded, written and synced on
-// the frame loop; the polls after it pay for the time it took.
-TEST(ControlPortLoad, ScreenshotsInOneWriteKeepThePace) {
+// Twenty screenshots of the window's picture in one write, between two pings:
+// all are handled in the frame that reads them (the pings see one frame
+// number), and the game keeps its pace from there on.
+TEST(ControlPortLoad, ScreenshotsInOneWriteAreAnsweredInOneFrame) {
     window_rig::Scratch s;
     kt::ControlClient game(KESTROVA_COUNTED_EXE, s.path());
     ASSERT_TRUE(game.start()) << game.why();
+    std::string batch = "{\"cmd\":\"ping\",\"id\":0}\n";
+    for (int i = 1; i <= 20; ++i)
+        batch += "{\"cmd\":\"screenshot\",\"id\":" + std::to_string(i) +
+                 ",\"path\":" + quoted(s.file("shot-" + std::to_string(i % 4) + ".png")) + "}\n";
+    batch += "{\"cmd\":\"ping\",\"id\":21}\n";
+    ASSERT_TRUE(game.send_raw(batch));
+    json replies[22];
+    for (int i = 0; i <= 21; ++i) {
+        replies[i] = json::parse(game.read_line(), nullptr, false);
+        ASSERT_TRUE(replies[i].is_object()) << "no reply " << i;
+        EXPECT_EQ(replies[i]["id"], i);
+        EXPECT_EQ(replies[i]["ok"], true) << replies[i].dump();
+    }
+    EXPECT_EQ(replies[0]["frame"], replies[21]["frame"]) << "the screenshots were spread over frames";
+    EXPECT_TRUE(window_rig::read_png(s.file("shot-3.png")).ok());
     std::vector<Sample> samples = {counted(game)};
-    std::vector<std::string> lines;
-    for (int i = 0; i < 20; ++i)
-        lines.push_back("{\"cmd\":\"screenshot\",\"id\":" + std::to_string(i) +
-                        ",\"path\":" + quoted(s.file("shot-" + std::to_string(i % 4) + ".png")) + "}");
-    const std::string problem = ask_batch(game, lines, 0);
-    EXPECT_EQ(problem, "");
-    samples.push_back(counted(game));
     while (samples.back().periods < samples.front().periods + 60) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         samples.push_back(counted(game));
     }
-    EXPECT_TRUE(window_rig::read_png(s.file("shot-3.png")).ok());
-    expect_kept_running(samples, "while taking screenshots");
+    expect_kept_running(samples, "after the screenshots");
     EXPECT_EQ(game.quit(), 0) << game.err();
 }
 

@@ -114,9 +114,10 @@ TEST(ControlPortOwner, ThePeersOwnerFromTheKernel) {
     EXPECT_EQ(other_clients::child_result(child), 0);
 }
 
-// A connection whose owner cannot be told is refused like another user's:
-// here the client's program sent a request and closed its socket before the
-// server took the connection. The request is never run.
+// A connection whose owner cannot be told is refused: here the client's
+// program sent a request and closed its socket before the server took the
+// connection. The request is never run, and the line says why, not counting
+// it as another user's client.
 TEST(ControlPortOwner, AConnectionWhoseOwnerCannotBeToldIsClosedUnanswered) {
     Server s;
     ASSERT_TRUE(s.listen_counting());
@@ -130,8 +131,11 @@ TEST(ControlPortOwner, AConnectionWhoseOwnerCannotBeToldIsClosedUnanswered) {
     for (int i = 0; i < 5; ++i) tcp_poll();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_calls, 0) << "the request of a client whose user cannot be told was run";
-    EXPECT_NE(err.find("[cyc tcp] a client was refused: the user it runs as cannot be told\n"), std::string::npos)
+    EXPECT_NE(err.find("[cyc tcp] a client was refused: it closed before the game took its connection, so the user "
+                       "it runs as cannot be told (a client keeps its connection open until the reply comes)\n"),
+              std::string::npos)
         << err;
+    EXPECT_EQ(err.find("other users"), std::string::npos) << err;
     Client next(s.port());
     EXPECT_EQ(next.ask(R"({"cmd":"count","id":2})")["id"], 2);
     EXPECT_EQ(count_calls, 1);
@@ -163,7 +167,6 @@ TEST(ControlPortOwner, AnotherUsersConnectionsAreTakenOneAPollAndClosed) {
     // refusal left unsaid, and ends the other connection.
     std::string taken;
     for (int i = 0; i < 100 && taken.empty(); ++i) {
-        port_rig::pay_the_budget();
         testing::internal::CaptureStderr();
         tcp_poll();
         taken = testing::internal::GetCapturedStderr();

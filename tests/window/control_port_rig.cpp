@@ -95,6 +95,7 @@ std::string Client::reply_within_polls(int polls) {
         tcp_poll();
         if (kt::read_line_from(fd_, &pending_, &line, i + 1 < polls ? kPollMs : kReplyWaitMs)) return line;
     }
+    if (polls == 0 && kt::read_line_from(fd_, &pending_, &line, kReplyWaitMs)) return line;
     return "";
 }
 
@@ -108,10 +109,6 @@ bool Client::unanswered_for_polls(int polls) {
         if (i == polls) return true;
         tcp_poll();
     }
-}
-
-void pay_the_budget() {
-    for (int i = 0; i < 100000 && !tcp_poll_budget_left(); ++i) tcp_poll();
 }
 
 nlohmann::json parse_reply(const std::string& line, const std::string& what) {

@@ -44,7 +44,8 @@ public:
     std::string reply();
     // The reply that the next `polls` polls of the server sent, and no later
     // one: after the last poll no other is made, and what it sent is waited for.
-    // "" when none of them answered.
+    // "" when none of them answered. With 0, a reply that polls made already
+    // is waited for, and no poll is made.
     std::string reply_within_polls(int polls);
     // Whether no line came before, nor in, the next `polls` polls of the
     // server (0: whether none has come so); a line that came is kept for the
@@ -62,12 +63,6 @@ private:
     int fd_;
     std::string pending_;
 };
-
-// Polls until the port has its budget again: the time it took beyond it is
-// paid by polls that run nothing, and a time of wall clock (a busy machine
-// taking the processor away mid-poll) counts too. A test that counts what one
-// poll does lets those go by first.
-void pay_the_budget();
 
 // The parsed line; a failure naming `what` (and an end of the test) when it is
 // no JSON object.

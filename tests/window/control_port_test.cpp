@@ -2,18 +2,23 @@
 // between sends and reads: request names and ids, unanswered blank lines, long
 // lines cut and handled, one client at a time and the next served once it
 // leaves, the full command table, help order, the loopback-only listener, HTTP
-// clients dropped unanswered, a client that stops reading dropped; the JSON
-// readers and quoting; the port choice.
+// clients dropped unanswered, every reply reaching a client that reads late,
+// a client that ends its side still answered; the JSON readers and quoting;
+// the port choice.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/control_client.h"
 #include "tests/window/control_port_rig.h"
 #include "window/tcp/tcp_server.h"
 
@@ -264,28 +269,58 @@ TEST(ControlPort, LongLinesAreCutAndHandled) {
     EXPECT_EQ(r["err"], "unknown command (try help)");
 }
 
-TEST(ControlPort, AClientThatStopsReadingIsDropped) {
+// A client that sends 1,000 requests at once and reads only later gets every
+// reply, in order: the server waits on a full socket rather than letting go.
+// The client reads on a thread of its own while the poll waits to send.
+TEST(ControlPort, EveryReplyReachesAClientThatReadsLate) {
     Server s;
     tcp_register("big", "8 KB of reply", reply_big);
     ASSERT_TRUE(s.listen());
-    Client slow(s.port(), 4096);
-    ASSERT_TRUE(slow.ok());
-    // Requests keep coming, no reply is read: the server must let go, not wait.
+    Client c(s.port(), 4096);
+    ASSERT_TRUE(c.ok());
+    ASSERT_EQ(c.ask(R"({"cmd":"big","id":0})")["id"], 0);
+    constexpr int kRequests = 1000;
     std::string burst;
-    for (int i = 0; i < 20; ++i) burst += "big\n";
-    testing::internal::CaptureStderr();
-    bool refused = false;
-    for (int round = 0; round < 2000 && !refused; ++round) {
-        refused = !slow.send(burst);
-        tcp_poll();
-        usleep(1000);
+    for (int i = 1; i <= kRequests; ++i) burst += "{\"cmd\":\"big\",\"id\":" + std::to_string(i) + "}\n";
+    ASSERT_TRUE(c.send(burst));
+    std::vector<int> ids;
+    std::thread reader([&] {
+        // Late: the server has filled the socket by then and waits on it.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::string pending, line;
+        while (ids.size() < static_cast<size_t>(kRequests) &&
+               kt::read_line_from(c.fd(), &pending, &line, port_rig::kReplyWaitMs)) {
+            const json r = json::parse(line, nullptr, false);
+            ids.push_back(r.is_object() && r["id"].is_number() ? r["id"].get<int>() : -1);
+        }
+        // Ends a poll that would wait on this client for ever.
+        if (ids.size() < static_cast<size_t>(kRequests)) shutdown(c.fd(), SHUT_RDWR);
+    });
+    tcp_poll();  // all 1,000 in one poll, each reply sent whole
+    reader.join();
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kRequests));
+    for (int i = 0; i < kRequests; ++i) EXPECT_EQ(ids[i], i + 1) << i;
+    EXPECT_EQ(c.ask(R"({"cmd":"big","id":1001})")["id"], 1001) << "the client was let go";
+}
+
+// A client that sends its request and then ends its side of the connection
+// gets its reply: before the server took the connection, or after.
+TEST(ControlPort, AClientThatHalfClosesGetsItsReply) {
+    Server s;
+    ASSERT_TRUE(serve_basics(s));
+    for (const bool taken_first : {false, true}) {
+        Client c(s.port());
+        ASSERT_TRUE(c.ok());
+        if (taken_first) {
+            ASSERT_EQ(c.ask(R"({"cmd":"ping","id":1})")["id"], 1);
+        }
+        ASSERT_TRUE(c.send("{\"cmd\":\"ping\",\"id\":2}\n"));
+        ASSERT_EQ(shutdown(c.fd(), SHUT_WR), 0);
+        const json r = port_rig::parse_reply(c.reply(), taken_first ? "a taken client's ping" : "a new client's ping");
+        EXPECT_EQ(r["id"], 2);
+        EXPECT_EQ(r["pong"], true);
+        EXPECT_TRUE(c.closed_by_server()) << "the server kept a client that ended its side";
     }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(refused) << "the connection was never dropped";
-    EXPECT_NE(err.find("[cyc tcp] client dropped: it left more than 262144 bytes of replies unread"), std::string::npos)
-        << err;
-    Client next(s.port());
-    EXPECT_EQ(next.ask("big")["hex"].get<std::string>().size(), 8192u);
 }
 
 TEST(ControlPort, ReplyTextsAreQuoted) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "tests/support/control_client.h"
@@ -276,6 +277,22 @@ size_t refusals_said(const std::string& err) {
         if (start != std::string::npos) sum += std::stoul(err.substr(start + sizeof kLine - 1, at - start));
     }
     return sum;
+}
+
+Swapper::Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b) {
+    const char* first = a.c_str();
+    const char* second = b.c_str();
+    pid_ = fork();
+    if (pid_ != 0) return;
+    close_others(-1, -1);
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
+    for (;;) renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
+Swapper::~Swapper() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace other_clients

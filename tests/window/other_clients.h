@@ -61,4 +61,18 @@ private:
 // said in full and those counted in the summary lines.
 size_t refusals_said(const std::string& err);
 
+// A child as another user that swaps two names of its own with
+// RENAME_EXCHANGE over and over (a regular file and a link, a folder and a
+// link), so that whatever the game looks at a name may have changed before it
+// opens it. Killed and waited for when destroyed.
+class Swapper {
+public:
+    Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b);
+    ~Swapper();
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
 }  // namespace other_clients

@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +50,7 @@ constexpr i64 kWindowMaxSide = 8192;
 const char kKeyMessage[] = "key: name must be an SDL key name (\"D\", \"Return\", \"Escape\", \"F1\")";
 const char kActionMessage[] = "action: a shortcut, NES button (a ... right), or game button (l, r)";
 const char kCannotWrite[] = "cannot write the file";
+const char kCannotWriteState[] = "cannot write the save state file";
 
 // The screenshot of what the window presents, waiting for its next drawn
 // picture (the window's ui_shot_id and ui_shot_path say it is due).
@@ -462,11 +462,27 @@ void cmd_hle(void*, i32 id, const char* line) {
     tcp_text_free(&f);
 }
 
+// Whether the raw text of a string value holds an escape that the string
+// reader does not give back as meant: \u and the escapes of blank and control
+// characters (\t, \r, \b, \f) would come out as letters, naming another
+// file ("caf\u00e9.png" as "cafu00e9.png").
+bool escape_lost(const char* value) {
+    if (!value || *value != '"') return false;
+    for (const char* p = value + 1; *p && *p != '"'; ++p) {
+        if (*p != '\\' || !p[1]) continue;
+        ++p;
+        if (std::strchr("utrbf", *p)) return true;
+    }
+    return false;
+}
+
 // The path member, of up to kPathSize-1 characters: a longer one is refused
-// rather than cut, since the cut one would name another file.
+// rather than cut, and one with an escape the reader cannot keep is refused
+// rather than taken as written, since either would name another file.
 bool read_path(const char* line, char* path) {
     char whole[TCP_LINE_SIZE];  // no path the line can hold is cut here
     if (!tcp_json_string(line, "path", whole, sizeof whole) || !whole[0]) return false;
+    if (escape_lost(tcp_json_find(line, "path"))) return false;
     const size_t n = std::strlen(whole);
     if (n >= kPathSize) return false;
     std::memcpy(path, whole, n + 1);
@@ -474,14 +490,20 @@ bool read_path(const char* line, char* path) {
 }
 
 // The path member of a request that writes a file: false (the reply sent)
-// when it is missing or names something other than a regular file.
-bool write_path(i32 id, const char* line, const char* usage, char* path) {
+// when it is missing, names a folder (`folder_error`, what a write into it
+// would say) or names something else that is no regular file.
+bool write_path(i32 id, const char* line, const char* usage, const char* folder_error, char* path) {
     if (!read_path(line, path)) {
         tcp_reply_error(id, usage);
         return false;
     }
     char why[TCP_FILE_MESSAGE_SIZE];
-    if (!tcp_file_write_target(path, why, sizeof why)) {
+    bool folder = false;
+    if (!tcp_file_write_target(path, &folder, why, sizeof why)) {
+        if (folder) {
+            tcp_reply_error(id, folder_error);
+            return false;
+        }
         const char* colon = std::strchr(usage, ':');
         char message[TCP_FILE_MESSAGE_SIZE + 32];
         std::snprintf(message, sizeof message, "%.*s: %s", colon ? static_cast<int>(colon - usage) : 0, usage, why);
@@ -491,13 +513,18 @@ bool write_path(i32 id, const char* line, const char* usage, char* path) {
     return true;
 }
 
-// The picture as a PNG file at the path, and the reply.
-void write_shot(i32 id, const char* path, const u32* pixels, int width, int height) {
+// The picture as a PNG file at the path.
+bool write_png(const char* path, const u32* pixels, int width, int height) {
     size_t size = 0;
     u8* png = png_encode_rgb(pixels, width, height, &size);
     const bool written = png && tcp_file_write(path, png, size);
     std::free(png);
-    if (written)
+    return written;
+}
+
+// The picture as a PNG file at the path, and the reply.
+void write_shot(i32 id, const char* path, const u32* pixels, int width, int height) {
+    if (write_png(path, pixels, width, height))
         reply_shot(id, path, width, height);
     else
         tcp_reply_error(id, kCannotWrite);
@@ -514,7 +541,7 @@ void cmd_screenshot(void*, i32 id, const char* line) {
         return;
     }
     char path[kPathSize];
-    if (!write_path(id, line, "screenshot: path", path)) return;
+    if (!write_path(id, line, "screenshot: path", kCannotWrite, path)) return;
     if (picture) {
         int w = 0, h = 0;
         const u32* pixels = window_current_picture(&w, &h);
@@ -564,8 +591,7 @@ void cmd_write_ram(void*, i32 id, const char* line) {
     i64 addr, val;
     const bool given = tcp_json_int(line, "addr", &addr) && tcp_json_int(line, "val", &val);
     if (!given || !((addr >= 0 && addr <= 0x1FFF) || (addr >= 0x6000 && addr <= top)) || val < 0 || val > 255) {
-        tcp_reply_error(id, disk ? "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255"
-                                 : "write_ram: addr ($0000-$1FFF, $6000-$7FFF), val 0..255");
+        tcp_reply_error(id, "write_ram: addr ($0000-$1FFF, $6000-$DFFF), val 0..255");
         return;
     }
     CheatCommand poke{};
@@ -603,7 +629,7 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
         return;
     }
     char path[kPathSize];
-    if (!write_path(id, line, kUsage, path)) return;
+    if (!write_path(id, line, kUsage, kCannotWrite, path)) return;
     // The text is made in memory and written whole, so that a failed write
     // leaves the old file as it was.
     char* text = nullptr;
@@ -625,7 +651,7 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
 
 void cmd_save_state(void*, i32 id, const char* line) {
     char path[kPathSize];
-    if (!write_path(id, line, "save_state: path", path)) return;
+    if (!write_path(id, line, "save_state: path", kCannotWriteState, path)) return;
     char message[256] = "";
     u8* data = nullptr;
     size_t size = 0;
@@ -633,13 +659,10 @@ void cmd_save_state(void*, i32 id, const char* line) {
         tcp_reply_error(id, message[0] ? message : "save_state: not written");
         return;
     }
-    const bool fits = size <= TCP_FILE_LIMIT;
-    const bool written = fits && tcp_file_write(path, data, size);
+    const bool written = tcp_file_write(path, data, size);
     std::free(data);
-    if (!fits)
-        tcp_reply_error(id, "save_state: larger than 64 MiB");
-    else if (!written)
-        tcp_reply_error(id, "cannot write the save state file");
+    if (!written)
+        tcp_reply_error(id, kCannotWriteState);
     else
         reply_frame(id);
 }
@@ -826,28 +849,26 @@ void tcp_window_start() {
 
 void tcp_window_drawn() {
     if (!ui_shot.pending) return;
-    // A client that left took its request with it.
-    if (tcp_client_serial() != ui_shot.client) {
-        tcp_window_reset();
-        return;
-    }
-    // The read-back and the write stall the frame loop: they count in the
-    // port's budget, and wait for a later picture while that is spent.
-    if (!tcp_poll_budget_left()) return;
-    const auto started = std::chrono::steady_clock::now();
     SDL_ClearError();
     int w = 0, h = 0;
     u32* pixels = read_output(&w, &h);
+    // The file is written whether or not its client is still there; the reply
+    // goes only to the client that asked.
+    const bool asked_here = tcp_client_serial() == ui_shot.client;
     if (pixels) {
-        write_shot(ui_shot.id, game_window.ui_shot_path, pixels, w, h);
-    } else {
+        const bool written = write_png(game_window.ui_shot_path, pixels, w, h);
+        if (asked_here) {
+            if (written)
+                reply_shot(ui_shot.id, game_window.ui_shot_path, w, h);
+            else
+                tcp_reply_error(ui_shot.id, kCannotWrite);
+        }
+    } else if (asked_here) {
         const char* error = SDL_GetError();
         tcp_reply_error(ui_shot.id, error && *error ? error : "screenshot: the picture could not be read");
     }
     std::free(pixels);
     tcp_window_reset();
-    tcp_charge_poll(static_cast<u64>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count()));
 }
 
 void tcp_window_reset() {

@@ -10,8 +10,8 @@ void tcp_register_window_commands();
 // the executable), registers the window's, the chat and the game's commands
 // and listens, saying so on stdout (or why not on stderr).
 void tcp_window_start();
-// After the window drew a picture (overlay included): writes and answers a
-// pending UI screenshot.
+// After the window drew a picture (overlay included): writes a pending UI
+// screenshot and answers it while the client that asked is still connected.
 void tcp_window_drawn();
 // Forgets a pending UI screenshot (a fresh run in the same process).
 void tcp_window_reset();

@@ -17,7 +17,8 @@
 
 static_assert(TCP_FILE_LIMIT == STATE_FILE_LIMIT, "a state the port reads is one a slot could hold");
 
-bool tcp_file_write_target(const char* path, char* message, size_t message_size) {
+bool tcp_file_write_target(const char* path, bool* folder, char* message, size_t message_size) {
+    *folder = false;
     if (std::strlen(path) >= TCP_FILE_PATH_SIZE) {
         cyc_copy_text(message, message_size, "cannot write the file");
         return false;
@@ -26,6 +27,7 @@ bool tcp_file_write_target(const char* path, char* message, size_t message_size)
     char why[TCP_FILE_MESSAGE_SIZE] = "";
     if (!file_target_find(path, &t, why, sizeof why)) {
         if (t.link_refused || errno == EISDIR) {
+            *folder = !t.link_refused;
             cyc_copy_text(message, message_size, t.link_refused ? why : "not a regular file");
             return false;
         }
@@ -34,6 +36,7 @@ bool tcp_file_write_target(const char* path, char* message, size_t message_size)
     close(t.folder_fd);
     // A regular file, or a new one at a name that is no link.
     if (t.exists ? !S_ISREG(t.st.st_mode) : t.links > 0) {
+        *folder = t.exists && S_ISDIR(t.st.st_mode);
         cyc_copy_text(message, message_size, "not a regular file");
         return false;
     }
@@ -47,7 +50,8 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size) 
     if (fd < 0) {
         const char* text = errno == ENOENT                      ? "no save state there"
                            : errno == EFBIG                     ? "larger than 64 MiB: no save state"
-                           : errno == EISDIR || errno == EINVAL ? "not a regular file"
+                           : errno == EISDIR                    ? "cannot read the save state file"
+                           : errno == EINVAL                    ? "not a regular file"
                            : errno == EACCES && why[0]          ? why
                                                                 : "cannot read the save state file";
         cyc_copy_text(message, message_size, text);
@@ -62,5 +66,5 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size) 
 }
 
 bool tcp_file_write(const char* path, const void* data, size_t size) {
-    return size <= TCP_FILE_LIMIT && cyc_write_file_keeping(path, data, size);
+    return cyc_write_file_keeping(path, data, size);
 }

@@ -1,13 +1,14 @@
 // The control port's server: one listener on 127.0.0.1 and one client at a
 // time, of the game's own user, read a line at a time from the window's frame
-// loop, each complete line handed to the first command of its name. A poll
-// spends a bounded time and takes a bounded number of bytes, so no traffic
-// slows the game; replies wait in a bounded buffer that every poll flushes.
-// Connections of other users are closed as they are taken from the backlog.
+// loop, each complete line handed to the first command of its name at once.
+// Replies are sent whole as they are made: while the client's socket takes no
+// more, the frame loop waits for it. Connections of other users are closed as
+// they are taken from the backlog.
 #include "window/tcp/tcp_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,9 +24,7 @@
 
 namespace {
 
-constexpr int kCloseFlushMs = 1000;  // what a last reply may take at shutdown
-constexpr size_t kReadSize = 2048;   // one read from the client
-constexpr size_t kFlushAt = 64 * 1024;
+constexpr size_t kReadSize = 2048;  // one read from the client
 
 struct TcpServer {
     int listener = -1;
@@ -34,90 +33,51 @@ struct TcpServer {
     u64 serial = 0;  // of the client; counts accepted clients
     char line[TCP_LINE_SIZE];
     int length = 0;
-    char in[kReadSize];  // bytes received and not yet taken into lines
-    size_t in_start = 0, in_end = 0;
-    bool ended = false;       // the peer sent its last byte
-    char* pending = nullptr;  // replies not yet taken by the socket
-    size_t pending_length = 0;
-    size_t pending_capacity = 0;
-    // Refusals since the last line said about them, and when that line was.
+    // Refusals since the last line said about them, and when that line was:
+    // other users' clients, and clients gone before they were taken.
     u64 refused_unsaid = 0;
+    u64 gone_unsaid = 0;
     u64 refusal_said_ms = 0;
     bool refusal_said = false;
 };
 
 TcpServer server;
-bool in_poll = false;
 TcpCommand commands[TCP_MAX_COMMANDS];
 int command_count = 0;
-// Time the port took beyond its polls' budgets (a command that crossed it, a
-// drawn picture read back and written for a screenshot): the polls that follow
-// pay it from their budget.
-u64 poll_debt_us = 0;
 
-u64 now_us() {
+u64 now_ms() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<u64>(t.tv_sec) * 1000000u + static_cast<u64>(t.tv_nsec) / 1000u;
+    return static_cast<u64>(t.tv_sec) * 1000u + static_cast<u64>(t.tv_nsec) / 1000000u;
 }
-
-u64 now_ms() { return now_us() / 1000u; }
 
 void close_client() {
     if (server.client >= 0) close(server.client);
     server.client = -1;
     server.length = 0;
-    server.in_start = server.in_end = 0;
-    server.ended = false;
-    server.pending_length = 0;
 }
 
-// Sends what the socket takes now; false when the client was lost.
-bool flush_pending() {
+// Sends the bytes whole: while the socket would block, the send is tried again
+// as soon as it can take more (the frame loop waits). A failed send loses the
+// client and the rest of the reply.
+void send_all(const char* bytes, size_t length) {
     size_t sent = 0;
-    while (sent < server.pending_length) {
-        const ssize_t n =
-            send(server.client, server.pending + sent, server.pending_length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (server.client >= 0 && sent < length) {
+        const ssize_t n = send(server.client, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{server.client, POLLOUT, 0};
+            while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
+            continue;
+        }
         close_client();
-        return false;
     }
-    if (sent) {
-        std::memmove(server.pending, server.pending + sent, server.pending_length - sent);
-        server.pending_length -= sent;
-    }
-    return true;
 }
 
-// Queues a whole reply line for the client and sends what its socket takes.
-void send_line(const char* text, size_t length) {
-    if (server.client < 0) return;
-    const size_t need = server.pending_length + length + 1;
-    if (need > TCP_PENDING_LIMIT) {
-        std::fprintf(stderr, "[cyc tcp] client dropped: it left more than %zu bytes of replies unread\n",
-                     TCP_PENDING_LIMIT);
-        close_client();
-        return;
-    }
-    if (need > server.pending_capacity) {
-        size_t cap = server.pending_capacity ? server.pending_capacity : 4096;
-        while (cap < need) cap *= 2;
-        auto* grown = static_cast<char*>(std::realloc(server.pending, cap));
-        if (!grown) return;  // no memory: this reply is lost, the server goes on
-        server.pending = grown;
-        server.pending_capacity = cap;
-    }
-    std::memcpy(server.pending + server.pending_length, text, length);
-    server.pending[server.pending_length + length] = '\n';
-    server.pending_length = need;
-    // Within a poll the replies leave together at its end, unless they pile up.
-    if (!in_poll || server.pending_length >= kFlushAt) flush_pending();
-}
 
 // A browser page may send requests to any local port; its requests start with
 // a method word or carry a Host line, and such a client is never served.
@@ -157,43 +117,25 @@ void handle_line() {
     tcp_reply_error(id32, "unknown command (try help)");
 }
 
-// Takes the buffered bytes into lines and runs each complete one, until the
-// buffer is empty or the poll's time is spent; false when the time is spent.
-bool take_lines(u64 deadline_us) {
-    while (server.client >= 0 && server.in_start < server.in_end) {
-        const char ch = server.in[server.in_start++];
-        if (ch == '\n') {
-            handle_line();
-            if (now_us() >= deadline_us) return false;
-        } else if (server.length < TCP_LINE_SIZE - 1) {
-            server.line[server.length++] = ch;
-        }  // past that the line is cut: the rest up to its newline is dropped
-    }
-    return true;
-}
-
-// Reads and runs the client's requests within the poll's bytes and time.
-void serve_client(u64 deadline_us) {
-    size_t read_now = 0;
-    for (;;) {
-        if (!take_lines(deadline_us)) break;
-        if (server.client < 0 || server.ended || read_now >= TCP_POLL_BYTES) break;
-        size_t room = TCP_POLL_BYTES - read_now;
-        if (room > kReadSize) room = kReadSize;
-        const ssize_t n = recv(server.client, server.in, room, MSG_DONTWAIT);
-        if (n > 0) {
-            server.in_start = 0;
-            server.in_end = static_cast<size_t>(n);
-            read_now += static_cast<size_t>(n);
-            continue;
-        }
+// Reads what the client sent until nothing more is waiting, running each
+// complete line as its newline comes.
+void serve_client() {
+    char in[kReadSize];
+    while (server.client >= 0) {
+        const ssize_t n = recv(server.client, in, sizeof in, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n == 0) {
-            server.ended = true;  // the requests that came before the end are still answered
-            break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            close_client();  // the end of the stream, or a failed read
+            return;
         }
-        close_client();  // a failed read
+        for (ssize_t i = 0; i < n && server.client >= 0; ++i) {
+            if (in[i] == '\n')
+                handle_line();
+            else if (server.length < TCP_LINE_SIZE - 1)
+                server.line[server.length++] = in[i];
+            // past that the line is cut: the rest up to its newline is dropped
+        }
     }
 }
 
@@ -201,27 +143,36 @@ void serve_client(u64 deadline_us) {
 // of the last line are counted and said as one line a second, so that a flood
 // of connections writes a few lines, not one each.
 void say_refused_count() {
-    if (!server.refused_unsaid) return;
-    std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
-                 static_cast<unsigned long long>(server.refused_unsaid));
-    server.refused_unsaid = 0;
+    if (server.refused_unsaid)
+        std::fprintf(stderr, "[cyc tcp] %llu more clients of other users were refused\n",
+                     static_cast<unsigned long long>(server.refused_unsaid));
+    if (server.gone_unsaid)
+        std::fprintf(stderr,
+                     "[cyc tcp] %llu more clients were refused that closed before the game took their connection\n",
+                     static_cast<unsigned long long>(server.gone_unsaid));
+    server.refused_unsaid = server.gone_unsaid = 0;
 }
 
 void say_refusals(u64 now) {
-    if (!server.refused_unsaid || now - server.refusal_said_ms < 1000u) return;
+    if ((!server.refused_unsaid && !server.gone_unsaid) || now - server.refusal_said_ms < 1000u) return;
     say_refused_count();
     server.refusal_said_ms = now;
 }
 
+// owner -1: the client's program closed its socket before the connection was
+// taken, so whose it was can no longer be told.
 void refuse(long owner) {
     const u64 now = now_ms();
-    if (server.refusal_said && (server.refused_unsaid || now - server.refusal_said_ms < 1000u)) {
-        ++server.refused_unsaid;
+    if (server.refusal_said &&
+        (server.refused_unsaid || server.gone_unsaid || now - server.refusal_said_ms < 1000u)) {
+        ++(owner < 0 ? server.gone_unsaid : server.refused_unsaid);
         say_refusals(now);
         return;
     }
     if (owner < 0)
-        std::fprintf(stderr, "[cyc tcp] a client was refused: the user it runs as cannot be told\n");
+        std::fprintf(stderr,
+                     "[cyc tcp] a client was refused: it closed before the game took its connection, so the user "
+                     "it runs as cannot be told (a client keeps its connection open until the reply comes)\n");
     else
         std::fprintf(stderr,
                      "[cyc tcp] a client of user %ld was refused: only user %u, who runs the game, "
@@ -243,6 +194,10 @@ void accept_client() {
         refuse(owner);
         return;
     }
+    // Each reply leaves as it is made, not held back for the acknowledgement
+    // of the one before.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     close_client();
     server.client = fd;
     ++server.serial;
@@ -286,39 +241,12 @@ int tcp_port() { return server.listener >= 0 ? server.port : 0; }
 
 void tcp_poll() {
     if (server.listener < 0) return;
-    if (server.client >= 0 && server.pending_length) flush_pending();
-    // Time the port took beyond its budget, in earlier polls or outside them,
-    // is paid first: a poll whose whole budget it takes runs nothing, so that
-    // slow commands (a file written and synced) leave the frame loop its pace.
-    if (poll_debt_us >= static_cast<u64>(TCP_POLL_BUDGET_US)) {
-        poll_debt_us -= TCP_POLL_BUDGET_US;
-        return;
-    }
-    const u64 budget = TCP_POLL_BUDGET_US - poll_debt_us;
-    poll_debt_us = 0;
-    // The owner check of a new connection is paid from the budget too; the
-    // request that crosses it completes.
-    const u64 started = now_us();
-    const u64 deadline = started + budget;
-    in_poll = true;
     if (server.client < 0) accept_client();
-    if (server.client >= 0) serve_client(deadline);
-    if (server.client >= 0 && server.pending_length) flush_pending();
-    in_poll = false;
-    // A client that ended its side is closed once its requests are answered;
-    // the next poll takes the next connection.
-    if (server.client >= 0 && server.ended && server.in_start >= server.in_end) close_client();
+    if (server.client >= 0) serve_client();
     say_refusals(now_ms());
-    const u64 spent = now_us() - started;
-    if (spent > budget) poll_debt_us += spent - budget;
 }
 
 void tcp_close() {
-    // The last replies (quit's among them) still reach a client that reads.
-    for (int waited = 0; waited < kCloseFlushMs && server.client >= 0 && server.pending_length; waited += 50) {
-        if (!flush_pending() || !server.pending_length) break;
-        poll(nullptr, 0, 50);
-    }
     close_client();
     say_refused_count();
     server.refusal_said = false;
@@ -329,16 +257,8 @@ void tcp_close() {
 
 void tcp_reset() {
     tcp_close();
-    std::free(server.pending);
-    server.pending = nullptr;
-    server.pending_capacity = 0;
     command_count = 0;
-    poll_debt_us = 0;
 }
-
-void tcp_charge_poll(u64 us) { poll_debt_us += us; }
-
-bool tcp_poll_budget_left() { return poll_debt_us < static_cast<u64>(TCP_POLL_BUDGET_US); }
 
 int tcp_command_count() { return command_count; }
 
@@ -355,8 +275,10 @@ void tcp_reply_text(i32 id, const TcpText* fields) {
         tcp_text_add(&t, ",");
         tcp_text_add(&t, fields->data);
     }
-    tcp_text_add(&t, "}");
-    if (!t.failed) send_line(t.data, t.length);
+    // The line and its newline in one send: a lone newline sent after it could
+    // wait for the client to acknowledge the line.
+    tcp_text_add(&t, "}\n");
+    if (!t.failed) send_all(t.data, t.length);
     tcp_text_free(&t);
 }
 
@@ -371,9 +293,12 @@ void tcp_reply_ok(i32 id, const char* fields) {
 void tcp_reply_error(i32 id, const char* message) {
     char quoted[512];
     tcp_json_quote(message, quoted, sizeof quoted);
-    char line[600];
-    const int n = std::snprintf(line, sizeof line, "{\"id\":%d,\"ok\":false,\"err\":%s}", id, quoted);
-    if (n > 0) send_line(line, std::strlen(line));
+    char line[601];  // the reply cut to 599 characters, and its newline
+    const int n = std::snprintf(line, 600, "{\"id\":%d,\"ok\":false,\"err\":%s}", id, quoted);
+    if (n <= 0) return;
+    const size_t length = std::strlen(line);
+    line[length] = '\n';
+    send_all(line, length + 1);
 }
 
 void tcp_cmd_help(void*, i32 id, const char*) {

@@ -1,7 +1,8 @@
 // The control port: a line server on the loopback address that the window
 // polls once per frame, the table of commands it serves, its replies, and the
 // small JSON readers and writers the commands use. One client is served at a
-// time, only of the user who runs the game, within a budget per poll.
+// time, only of the user who runs the game; every request it sent is answered
+// in the poll that reads it.
 #pragma once
 #include <cstddef>
 
@@ -10,17 +11,7 @@
 constexpr int TCP_MAX_COMMANDS = 128;
 constexpr int TCP_LINE_SIZE = 8192;  // a request line holds at most 8,191 characters
 constexpr int TCP_NAME_SIZE = 64;    // a command name holds at most 63 characters
-// Replies waiting for a client that does not read them; past this the client
-// is dropped so that the game never waits on it.
-constexpr size_t TCP_PENDING_LIMIT = 256 * 1024;
 constexpr int TCP_DEFAULT_DEBUG_PORT = 4370;
-// What one poll spends at most: the owner check of a new connection and the
-// commands are run until this much time has gone (the command that crosses it
-// completes, and what it took beyond is paid by the polls that follow), and
-// no more bytes are taken from the client than these; the rest waits for the
-// next poll.
-constexpr int TCP_POLL_BUDGET_US = 4000;
-constexpr size_t TCP_POLL_BYTES = 16 * 1024;
 
 // A handler receives its row's context, the request id and the whole request
 // line and sends exactly one reply itself (or none, for a reply it completes
@@ -43,23 +34,16 @@ bool tcp_listen(int port);
 int tcp_port();
 // Without a client, takes one connection from the backlog: another user's (or
 // one whose owner cannot be told) is closed unanswered and said on stderr (the
-// first in full, then at most a line a second with the count). Then runs the
-// client's requests that arrived, within the poll's budget, and sends what
-// replies its socket takes. Further connections wait in the backlog until the
-// client is gone. A poll whose budget was spent before it began only sends.
+// first in full, then at most a line a second with the count). Then reads
+// what the client sent until nothing more is waiting and runs every complete
+// request line at once, each reply sent whole before the next line is run.
+// Further connections wait in the backlog until the client is gone.
 void tcp_poll();
-// Gives the last replies a moment to leave, closes.
 void tcp_close();
 // Forgets every command and closes (a fresh run in the same process, as the
 // tests make).
 void tcp_reset();
 int tcp_command_count();
-// Work for the port done on the frame loop outside a poll (a screenshot's
-// read-back and write) is charged to the polls that follow, which run that
-// much less; no budget is left while the charge is at least one poll's, and
-// such a poll runs nothing.
-void tcp_charge_poll(u64 us);
-bool tcp_poll_budget_left();
 // The connected client: a number counting accepted clients, never reused; 0
 // when there is none. A reply completed later goes to the client only while
 // this is still the one that asked.
