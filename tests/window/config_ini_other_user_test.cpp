@@ -79,8 +79,8 @@ TEST_F(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
 }
 
 // The other user swaps, over and over, a settings file of its own with that
-// link: 100 reads each take its file or refuse the link, and none reads the
-// owner's file, however the swaps and the reads fall.
+// link: 100 reads, each among the swaps, take its file or refuse the link,
+// and none reads the owner's file, however the swaps and the reads fall.
 TEST_F(ConfigIniOtherUser, AFileSwappedWithTheLinkNeverGivesTheOwnersFile) {
     const std::string plain = s.file("shared/plain.ini");
     ASSERT_TRUE(kt::as_user(other, [&] {
@@ -89,9 +89,10 @@ TEST_F(ConfigIniOtherUser, AFileSwappedWithTheLinkNeverGivesTheOwnersFile) {
         return f && std::fclose(f) == 0 && written;
     }));
     other_clients::Swapper swapper(other, p.link, plain);
-    ASSERT_TRUE(swapper.started());
+    ASSERT_TRUE(swapper.swapping()) << "the other user's swaps did not begin";
     int theirs = 0, refused = 0;
     for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(swapper.swapping()) << "the swaps stopped";  // each read falls among swaps
         RuntimeSettings settings;
         runtime_settings_reset(&settings);
         char reason[256] = "";

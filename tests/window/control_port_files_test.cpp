@@ -466,7 +466,7 @@ TEST_F(ControlPortFiles, ALinkSwappedInForAFolderNeverTakesTheWrite) {
         return mkdir(dl.c_str(), 0777) == 0 && chmod(dl.c_str(), 0777) == 0 && symlink(mine.c_str(), swap.c_str()) == 0;
     }));
     other_clients::Swapper swapper(other, dl, swap);
-    ASSERT_TRUE(swapper.started());
+    ASSERT_TRUE(swapper.swapping()) << "the other user's swaps did not begin";
     int written = 0, refused = 0;
     for (int id = 1; id <= 100; ++id) {
         const json r = answered_at_once(request("screenshot", dl + "/shot.png", id));
@@ -498,9 +498,10 @@ TEST_F(ControlPortFiles, AFileSwappedWithALinkNeverGivesTheOwnersState) {
         return f && std::fclose(f) == 0 && written && symlink(owners.c_str(), swap.c_str()) == 0;
     }));
     other_clients::Swapper swapper(other, name, swap);
-    ASSERT_TRUE(swapper.started());
+    ASSERT_TRUE(swapper.swapping()) << "the other user's swaps did not begin";
     int loaded = 0, theirs = 0, link_refused = 0;
     for (int id = 2; id <= 101; ++id) {
+        ASSERT_TRUE(swapper.swapping()) << "the swaps stopped";  // each load falls among swaps
         const json r = answered_at_once(request("load_state", name, id));
         ASSERT_TRUE(r.is_object()) << id;
         if (r["ok"] == true)

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,7 +280,7 @@ size_t refusals_said(const std::string& err) {
     return sum;
 }
 
-Swapper::Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b) {
+Swapper::Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b) : first_(a) {
     const char* first = a.c_str();
     const char* second = b.c_str();
     pid_ = fork();
@@ -287,6 +288,17 @@ Swapper::Swapper(const kt::OtherUser& user, const std::string& a, const std::str
     close_others(-1, -1);
     if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
     for (;;) renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
+bool Swapper::swapping() {
+    struct stat at_start;
+    if (pid_ <= 0 || lstat(first_.c_str(), &at_start) != 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kt::kWaitMs);
+    struct stat now;
+    do {
+        if (lstat(first_.c_str(), &now) == 0 && now.st_ino != at_start.st_ino) return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 Swapper::~Swapper() {

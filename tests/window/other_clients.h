@@ -69,10 +69,13 @@ class Swapper {
 public:
     Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b);
     ~Swapper();
-    bool started() const { return pid_ > 0; }
+    // Whether the child runs and has swapped the names at least once (waits
+    // for that, up to kt::kWaitMs).
+    bool swapping();
 
 private:
     pid_t pid_ = -1;
+    std::string first_;
 };
 
 }  // namespace other_clients
