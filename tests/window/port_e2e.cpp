@@ -81,7 +81,10 @@ void settle(kt::ControlClient& c, long frames) {
 }
 
 void let_passes_go(kt::ControlClient& c, int passes) {
-    for (int i = 0; i <= passes; ++i) ask(c, R"({"cmd":"ping"})");
+    for (int i = 0; i <= passes; ++i) {
+        ask(c, R"({"cmd":"ping"})");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int demo_symbol(const std::string& name) {

@@ -23,7 +23,9 @@ json ask_until(kt::ControlClient& c, const std::string& line, const std::functio
 // Lets a few frames pass, so that held inputs are let go.
 void settle(kt::ControlClient& c, long frames = 6);
 // Lets `passes` passes of the frame loop go by, frames or not (the menu may be
-// open): a pass reads a client's next request only after it answered the last.
+// open): one ping a pass. A poll reads until nothing more is waiting, so a
+// ping sent the moment the last reply came could still be run in the same
+// pass; each is sent a few milliseconds after, when that poll has ended.
 void let_passes_go(kt::ControlClient& c, int passes = 6);
 // The in-game menu's navigation ("accept", "back", "down") from its page list
 // to the VSync row, found on the same menu built in this process for a
