@@ -102,6 +102,28 @@ int stub_commit(void* user, const char* content) {
 }
 const char* stub_error(void* user) { return static_cast<StubMods*>(user)->error; }
 
+// The game window's window and software renderer, 64 x 60 under SDL's dummy
+// video driver, for the screenshots of what the window presents.
+class ShotWindow {
+public:
+    ShotWindow() {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_VideoInit("dummy") != 0) return;
+        GameWindow& g = game_window;
+        g.window = SDL_CreateWindow("shots", 0, 0, 64, 60, SDL_WINDOW_HIDDEN);
+        if (g.window) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    ~ShotWindow() {
+        GameWindow& g = game_window;
+        if (g.renderer) SDL_DestroyRenderer(g.renderer);
+        if (g.window) SDL_DestroyWindow(g.window);
+        g.renderer = nullptr;
+        g.window = nullptr;
+        SDL_VideoQuit();
+    }
+    bool ok() const { return game_window.renderer != nullptr; }
+};
+
 }  // namespace
 
 TEST_F(ControlCommands, KeyHeldAgainPushesOneKeyDown) {
@@ -440,13 +462,9 @@ TEST_F(ControlCommands, ModFeatureThroughAProvider) {
 }
 
 TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
+    ShotWindow shots;
+    ASSERT_TRUE(shots.ok()) << SDL_GetError();
     GameWindow& g = game_window;
-    g.window = SDL_CreateWindow("shots", 0, 0, 64, 60, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(g.window, nullptr) << SDL_GetError();
-    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-    ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
     window_rig::Scratch s;
 
     // The second request replaces the first, which is never answered.
@@ -490,23 +508,14 @@ TEST_F(ControlCommands, UiScreenshotsAnswerAfterDrawing) {
 
     EXPECT_EQ(refusal(R"({"cmd":"screenshot","layer":"both","path":"x.png"})"),
               "screenshot: layer is picture (the game alone) or ui (what the window presents)");
-    SDL_DestroyRenderer(g.renderer);
-    SDL_DestroyWindow(g.window);
-    g.renderer = nullptr;
-    g.window = nullptr;
-    SDL_VideoQuit();
 }
 
 // The largest window window_size allows, 8192 x 8192, taken whole: the PNG
 // (stored, about 200 MB) has no size cap of its own.
 TEST_F(ControlCommands, AUiScreenshotOfTheLargestWindowIsWritten) {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
+    ShotWindow shots;
+    ASSERT_TRUE(shots.ok()) << SDL_GetError();
     GameWindow& g = game_window;
-    g.window = SDL_CreateWindow("shots", 0, 0, 64, 60, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(g.window, nullptr) << SDL_GetError();
-    g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-    ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
     window_rig::Scratch s;
     EXPECT_EQ(ask(R"({"cmd":"window_size","w":8192,"h":8192})")["ok"], true);
     SDL_PumpEvents();  // the renderer follows the window's new size
@@ -535,11 +544,6 @@ TEST_F(ControlCommands, AUiScreenshotOfTheLargestWindowIsWritten) {
     EXPECT_EQ(be32(20), 8192);
     EXPECT_GT(size, 8192L * 8192L * 3L) << "not the whole picture";
     std::remove(path.c_str());
-    SDL_DestroyRenderer(g.renderer);
-    SDL_DestroyWindow(g.window);
-    g.renderer = nullptr;
-    g.window = nullptr;
-    SDL_VideoQuit();
 }
 
 TEST_F(ControlCommands, StateReportsTheToastShown) {
