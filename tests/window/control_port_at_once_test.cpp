@@ -44,7 +44,8 @@ protected:
 // Three requests in one write, the slow one between two others: one poll runs
 // all three, and their replies come in order with no other poll made.
 TEST_F(ControlPortAtOnce, RequestsSentTogetherAreAnsweredInOnePoll) {
-    ASSERT_TRUE(client->send("{\"cmd\":\"count\",\"id\":1}\n{\"cmd\":\"slow\",\"id\":2}\n{\"cmd\":\"count\",\"id\":3}\n"));
+    ASSERT_TRUE(
+        client->send("{\"cmd\":\"count\",\"id\":1}\n{\"cmd\":\"slow\",\"id\":2}\n{\"cmd\":\"count\",\"id\":3}\n"));
     count_calls = 0;
     tcp_poll();
     EXPECT_EQ(count_calls, 2) << "a request waited for a later poll";

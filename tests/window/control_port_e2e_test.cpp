@@ -284,9 +284,13 @@ TEST(ControlPortEndToEnd, RequestsSentTogetherSeeOneFrame) {
     ASSERT_TRUE(c.start()) << c.why();
     ASSERT_EQ(ask(c, R"({"cmd":"ping","id":0})")["id"], 0);
     for (int round = 0; round < 5; ++round) {
-        const std::string batch = R"({"cmd":"ping","id":1})" "\n"
-                                  R"({"cmd":"screenshot","id":2,"path":)" + quoted_path(s.file("shot.png")) + "}\n"
-                                  R"({"cmd":"ping","id":3})" "\n";
+        const std::string batch = R"({"cmd":"ping","id":1})"
+                                  "\n"
+                                  R"({"cmd":"screenshot","id":2,"path":)" +
+                                  quoted_path(s.file("shot.png")) +
+                                  "}\n"
+                                  R"({"cmd":"ping","id":3})"
+                                  "\n";
         ASSERT_TRUE(c.send_raw(batch)) << c.why();
         json replies[3];
         for (json& r : replies) {

@@ -240,8 +240,8 @@ TEST_F(ControlPortFiles, EachFileCommandsRefusalsAndTheirReplies) {
     int id = 1;
     for (const Command& c : commands) {
         for (const Case& k : cases) {
-            const std::string line =
-                std::string("{\"cmd\":\"") + c.name + "\",\"id\":" + std::to_string(id) + ",\"path\":" + k.raw_path + "}";
+            const std::string line = std::string("{\"cmd\":\"") + c.name + "\",\"id\":" + std::to_string(id) +
+                                     ",\"path\":" + k.raw_path + "}";
             const json r = answered_at_once(line);
             ASSERT_TRUE(r.is_object()) << c.name << ", " << k.name << ": not answered in the poll that read it";
             EXPECT_EQ(r["id"], id++);
@@ -408,11 +408,16 @@ TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
         bool followed;
     };
     const Case cases[] = {
-        {"shared", false, false, false},       {"shared", false, true, false},
-        {"shared/open", false, false, false},  {"shared/open", false, true, false},
-        {"shared/group0770", false, false, false}, {"shared/group0770", false, true, false},
-        {"shared/group2775", false, false, false}, {"shared/group2775", false, true, false},
-        {"shared/theirs", false, false, true}, {"shared/theirs", false, true, true},
+        {"shared", false, false, false},
+        {"shared", false, true, false},
+        {"shared/open", false, false, false},
+        {"shared/open", false, true, false},
+        {"shared/group0770", false, false, false},
+        {"shared/group0770", false, true, false},
+        {"shared/group2775", false, false, false},
+        {"shared/group2775", false, true, false},
+        {"shared/theirs", false, false, true},
+        {"shared/theirs", false, true, true},
         {"shared", true, true, true},
     };
     int id = 1, n = 0;

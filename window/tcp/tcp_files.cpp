@@ -48,12 +48,12 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size) 
     char why[TCP_FILE_MESSAGE_SIZE] = "";
     const int fd = file_open_kept(path, TCP_FILE_LIMIT, &st, why, sizeof why);
     if (fd < 0) {
-        const char* text = errno == ENOENT                      ? "no save state there"
-                           : errno == EFBIG                     ? "larger than 64 MiB: no save state"
-                           : errno == EISDIR                    ? "cannot read the save state file"
-                           : errno == EINVAL                    ? "not a regular file"
-                           : errno == EACCES && why[0]          ? why
-                                                                : "cannot read the save state file";
+        const char* text = errno == ENOENT             ? "no save state there"
+                           : errno == EFBIG            ? "larger than 64 MiB: no save state"
+                           : errno == EISDIR           ? "cannot read the save state file"
+                           : errno == EINVAL           ? "not a regular file"
+                           : errno == EACCES && why[0] ? why
+                                                       : "cannot read the save state file";
         cyc_copy_text(message, message_size, text);
         return false;
     }

@@ -78,7 +78,6 @@ void send_all(const char* bytes, size_t length) {
     }
 }
 
-
 // A browser page may send requests to any local port; its requests start with
 // a method word or carry a Host line, and such a client is never served.
 bool looks_like_http(const char* line) {
@@ -163,8 +162,7 @@ void say_refusals(u64 now) {
 // taken, so whose it was can no longer be told.
 void refuse(long owner) {
     const u64 now = now_ms();
-    if (server.refusal_said &&
-        (server.refused_unsaid || server.gone_unsaid || now - server.refusal_said_ms < 1000u)) {
+    if (server.refusal_said && (server.refused_unsaid || server.gone_unsaid || now - server.refusal_said_ms < 1000u)) {
         ++(owner < 0 ? server.gone_unsaid : server.refused_unsaid);
         say_refusals(now);
         return;

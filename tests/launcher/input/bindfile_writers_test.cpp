@@ -169,7 +169,9 @@ TEST_F(BindFileWriters, TheReadFailureWritesControlBytesOut) {
     ScratchDir dir;
     const std::string folder = dir.file("keys\x1b[2J\x07");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string path = folder + "/\x9b" "binds.ini";
+    const std::string path = folder +
+                             "/\x9b"
+                             "binds.ini";
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     std::string text;
     testing::internal::CaptureStderr();
