@@ -119,6 +119,9 @@ TEST(FrameLoop, CrosshairDrawnAndHiddenWhileTheMenuIsOpen) {
         EXPECT_EQ(at(a.x + 1, a.y + 1), 0xFF000000u) << a.x;
     }
     EXPECT_EQ(ask(game, R"({"cmd":"menu","open":true})")["open"], true);
+    // The menu drawn a few passes, as it stands open (requests sent back to
+    // back may all be run in the pass that opened it).
+    port_e2e::let_passes_go(game);
     ask(game, R"({"cmd":"zapper","x":60,"y":70})");
     const window_rig::Picture first = shot("menu_a.png");
     ask(game, R"({"cmd":"zapper","x":180,"y":150})");
