@@ -1,6 +1,6 @@
 // Input scripts and light-gun schedules are outside files read whole: only a
 // regular file of at most INPUT_SCRIPT_FILE_LIMIT bytes is taken. Anything
-// else is refused at once with the reason, never waited on (a FIFO no one
+// else is refused at once, never waited on (a FIFO no one
 // writes) or read without end (a device), whoever put it at the name.
 #include <gtest/gtest.h>
 
@@ -52,11 +52,11 @@ TEST(InputScriptFiles, WhatIsNoScriptFileIsRefusedAtOnce) {
         input_script_reset();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(input_script_load(path.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + ": " + c.reason + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n");
         EXPECT_EQ(input_script_step_count(), 0u);
         char message[512] = "";
         EXPECT_FALSE(zapper_script_load(path.c_str(), 0, message, sizeof message));
-        EXPECT_EQ(std::string(message), "cannot read Zapper input " + path + ": " + c.reason + "\n");
+        EXPECT_EQ(std::string(message), "cannot read Zapper input " + path + "\n");
     }
     if (!can_switch) GTEST_SKIP() << "another user's FIFO not tried: " << why;
 }

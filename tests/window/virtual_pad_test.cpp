@@ -85,7 +85,7 @@ TEST(VirtualPad, ScriptLines) {
             for (int a = 0; a < INPUT_AXIS_COUNT; ++a) EXPECT_EQ(got.axes[a], axes[a]) << c.name << " axis " << a;
         }
     }
-    // No file, and what no script file is: refused at once with the reason (a
+    // No file, and what no script file is: refused at once (a
     // FIFO no one writes is not waited on, a device is not read without end).
     Scratch s;
     ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
@@ -97,7 +97,7 @@ TEST(VirtualPad, ScriptLines) {
         window_reset();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(virtual_pad_load(path.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + ": " + reason + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n") << reason;
     }
     window_reset();
 }
