@@ -39,10 +39,10 @@ struct Typed {
 };
 
 // The game window shown under the test's X server, with its control port:
-// once its frame loop runs, the window is focused and the keys typed; then
-// the loop is let run 150 passes more, with a window shot every 60, and the
-// game quits. Counted in the loop's passes, so a busy machine only makes it
-// slower.
+// once the demo's title takes a press (counted in the demo's own frames), the
+// window is focused and the keys typed; then the loop is let run 150 passes
+// more, with a window shot every 60, and the game quits. Counted in the game's
+// frames and the loop's passes, so a busy machine only makes it slower.
 Typed type_into_window(const Scratch& run, const std::string& display, const std::vector<std::string>& keys) {
     Typed t;
     write_text(run.file("config.ini"), kScaleOne);
@@ -57,8 +57,8 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
         t.err = g.why();
         return t;
     }
+    port_e2e::wait_until_the_title_listens(g);
     const std::string state = R"({"cmd":"counts"})";
-    port_e2e::ask_until(g, state, [](const port_e2e::json& r) { return r["passes"].get<long>() >= 2; });
     std::vector<std::string> tool = {"xdotool", "search",   "--sync",      "--onlyvisible",
                                      "--name",  "Kestrova", "windowfocus", "--sync"};
     tool.insert(tool.end(), keys.begin(), keys.end());

@@ -100,7 +100,8 @@ int demo_symbol(const std::string& name) {
         size_t at = line.find(named, 4);
         if (at == std::string::npos) continue;
         size_t val = line.rfind("val=0x");
-        if (val == std::string::npos || val < at + named.size() || !std::isxdigit(static_cast<unsigned char>(line[val + 6])))
+        if (val == std::string::npos || val < at + named.size() ||
+            !std::isxdigit(static_cast<unsigned char>(line[val + 6])))
             continue;
         return std::stoi(line.substr(val + 6), nullptr, 16);
     }
@@ -108,5 +109,17 @@ int demo_symbol(const std::string& name) {
 }
 
 std::string read_byte(int address) { return R"({"cmd":"read_ram","len":1,"addr":)" + std::to_string(address) + "}"; }
+
+void wait_until_the_title_listens(kt::ControlClient& c) {
+    const int frames = demo_symbol("frame_count");
+    ASSERT_GE(frames, 0) << "the demo's frame_count is missing from its symbols";
+    // Its memory holds what power-on left until the demo clears it, while it
+    // waits out its first two vertical blanks (window frames 0-2); from then on
+    // frame_count moves once a frame and wraps at 256, and is read while it is
+    // still small.
+    ask_until(c, R"({"cmd":"ping"})", [](const json& j) { return j["frame"].get<long>() >= 3; });
+    ask_until(c, read_byte(frames),
+              [](const json& j) { return std::stoi(j["hex"].get<std::string>(), nullptr, 16) >= 2; });
+}
 
 }  // namespace port_e2e

@@ -34,5 +34,10 @@ std::vector<std::string> menu_path_to_vsync_row();
 // A zero-page variable of the demo from its debug symbols; -1 when missing.
 int demo_symbol(const std::string& name);
 std::string read_byte(int address);
+// Waits, counted in the demo's own frames, until its title takes a press: it
+// reads its pad once a frame from the first frame its interrupt handler ran,
+// so from the second of those on a press held for a single frame starts the
+// game. Keys typed before then may fall in frames that read no pad at all.
+void wait_until_the_title_listens(kt::ControlClient& c);
 
 }  // namespace port_e2e
