@@ -3,12 +3,14 @@
 //   launcher_fixture_host --config FOLDER/config.ini [--fixture NAME]
 //       [--content PATH] [--out-size N] [--embedded] [--test-backend]
 //       [--action N [--action-frame F]] [--expect-sha256 HEX] [--boxart PATH]
-//       [--artwork DIR] [--disc-serial TEXT]
+//       [--artwork DIR] [--disc-serial TEXT] [--frame-marks PATH]
 // --expect-sha256 gives the description the digest of the supported content;
 // --boxart names the box-art picture (a missing file leaves none); --artwork
 // is the cover folder and --disc-serial the serial every disc reports.
 // --test-backend runs the tests' frame-loop stand-in (its backdrop and the
-// debug script) in place of the launcher's screens.
+// debug script) in place of the launcher's screens. --frame-marks PATH adds
+// one byte to PATH for every frame whose script tick runs, so that a test
+// outside counts the launcher's frames.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "launcher/core/launcher_entry.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/launcher_kit.h"
+#include "launcher/ui/shell/frame_loop.h"
 #include "launcher/ui/shell/launcher_run.h"
 #include "tests/launcher/support/fixtures.h"
 #include "tests/launcher/support/test_backend.h"
@@ -42,6 +45,14 @@ bool parse_sha256(const char* hex, uint8_t out[32]) {
         out[i] = uint8_t(v);
     }
     return true;
+}
+
+FILE* g_frame_marks = nullptr;
+
+void marked_script_tick(void* ctx, LauncherPlatform* p, LauncherModel* m) {
+    std::fputc('.', g_frame_marks);
+    std::fflush(g_frame_marks);
+    frame_loop_default_services().script_tick(ctx, p, m);
 }
 
 }  // namespace
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
         else if (a == "--boxart" && more) boxart = argv[++i];
         else if (a == "--artwork" && more) artwork = argv[++i];
         else if (a == "--disc-serial" && more) g_disc_serial = argv[++i];
+        else if (a == "--frame-marks" && more) { g_frame_marks = std::fopen(argv[++i], "wb"); if (!g_frame_marks) return 2; }
         else {
             std::fprintf(stderr, "launcher_fixture_host: unknown argument %s\n", argv[i]);
             return 2;
@@ -98,6 +110,11 @@ int main(int argc, char** argv) {
     LauncherSettings settings = lt::fixture_settings();
     std::vector<char> out(size_t(out_size > 0 ? out_size : 1), '\0');
     launcher_set_embedded(embedded ? 1 : 0);
+    FrameLoopServices marked = frame_loop_default_services();
+    if (g_frame_marks) {
+        marked.script_tick = marked_script_tick;
+        frame_loop_use_services(&marked);
+    }
     int result = launcher_run("Fixture - Launcher", &settings, desc, ".", have_content ? content.c_str() : nullptr,
                               out_size > 0 ? out.data() : nullptr, out_size);
     char restart[512] = "";

@@ -1,55 +1,34 @@
 // The launcher's keyboard under an X server of the test's own, driven by
 // xdotool as a player's keyboard would be: each press reaches a text field
 // once (short presses, bursts, a quick Ctrl+A), a held key repeats only at the
-// desktop's rate, and Enter or keypad Enter presses the focused PLAY.
+// desktop's rate, and Enter or keypad Enter presses the focused PLAY. Keys are
+// typed once the window has the keyboard (counted in the rig's frames) or the
+// launcher has drawn its first frames.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/launcher/support/x_keys.h"
 #include "tests/support/x_server.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz";
-
-// xdotool on the display, started and left running while the test draws.
-pid_t start_xdotool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    static char name[] = "xdotool";
-    argv.push_back(name);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
 
 // A field focused from code starts with its text selected: End puts the
 // caret after the text first.
 std::vector<std::string> at_end(std::vector<std::string> keys) {
     keys.insert(keys.begin(), {"key", "End", "sleep", "0.3"});
     return keys;
-}
-
-// xdotool's steps after it has found and focused the window titled `title`.
-std::vector<std::string> on_window(const char* title, std::vector<std::string> keys) {
-    std::vector<std::string> a = {"search",      "--sync", "--onlyvisible", "--name", title,
-                                  "windowfocus", "--sync", "sleep",         "0.5"};
-    a.insert(a.end(), keys.begin(), keys.end());
-    return a;
 }
 
 std::vector<std::string> repeated(std::vector<std::string> once, int times) {
@@ -102,6 +81,7 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
 
     Field field;
     auto draw = [&] { field.draw(); };
+    ASSERT_TRUE(lt::focus_rig_window(rig, draw, "LauncherKeys field")) << "xdotool (scripts/install-deps.sh)";
 
     const std::vector<std::string> tap100 = {"keydown", "BackSpace", "sleep", "0.1",
                                              "keyup",   "BackSpace", "sleep", "0.3"};
@@ -126,23 +106,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     };
     for (const Case& c : cases) {
         field.refill(rig);
-        pid_t tool = start_xdotool(on_window("LauncherKeys field", at_end(c.keys)));
-        ASSERT_GT(tool, 0) << "xdotool is missing (scripts/install-deps.sh)";
-        int status = 0;
-        // Frames go on while xdotool types; a generous deadline in frames.
-        for (int frame = 0; frame < 20000; ++frame) {
-            rig.frame(draw);
-            if (waitpid(tool, &status, WNOHANG) == tool) {
-                tool = -1;
-                break;
-            }
-        }
-        if (tool > 0) {
-            kill(tool, SIGKILL);
-            waitpid(tool, &status, 0);
-            FAIL() << c.name << ": xdotool did not end";
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        // Frames go on while xdotool types.
+        EXPECT_TRUE(lt::draw_while_typing(rig, draw, lt::start_xdotool(at_end(c.keys)))) << c.name;
         // Held-back presses come out one per frame.
         for (int i = 0; i < 40; ++i) rig.frame(draw);
         EXPECT_STREQ(field.text, c.left) << c.name;
@@ -156,11 +121,8 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
     field.refill(rig);
-    pid_t tool = start_xdotool(
-        on_window("LauncherKeys field", at_end({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
-    ASSERT_GT(tool, 0);
-    int status = 0;
-    for (int frame = 0; frame < 20000 && waitpid(tool, &status, WNOHANG) != tool; ++frame) rig.frame(draw);
+    EXPECT_TRUE(lt::draw_while_typing(
+        rig, draw, lt::start_xdotool(at_end({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"}))));
     for (int i = 0; i < 40; ++i) rig.frame(draw);
     const int deleted = 26 - static_cast<int>(std::strlen(field.text));
     EXPECT_GE(deleted, 6) << field.text;
@@ -183,26 +145,28 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
     // xdotool's keys, with frames drawn while it types or, without `drawing`,
     // only once it has ended.
     auto keys = [&](const std::vector<std::string>& args, bool drawing) {
-        pid_t tool = start_xdotool(args);
+        pid_t tool = lt::start_xdotool(args);
         if (tool <= 0) return false;
-        int status = 0;
-        bool ended = false;
-        // A generous deadline, in frames or in 10 ms naps.
-        for (int step = 0; step < 20000 && !ended; ++step) {
-            if (drawing)
-                rig.frame(draw);
-            else
+        bool ok = false;
+        if (drawing) {
+            ok = lt::draw_while_typing(rig, draw, tool);
+        } else {
+            // A generous deadline in 10 ms naps.
+            int status = 0;
+            bool ended = false;
+            for (int step = 0; step < 20000 && !ended; ++step) {
                 usleep(10000);
-            ended = waitpid(tool, &status, WNOHANG) == tool;
-        }
-        if (!ended) {
-            kill(tool, SIGKILL);
-            waitpid(tool, &status, 0);
-            return false;
+                ended = waitpid(tool, &status, WNOHANG) == tool;
+            }
+            if (!ended) {
+                kill(tool, SIGKILL);
+                waitpid(tool, &status, 0);
+            }
+            ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
         // Held-back presses come out one per frame.
         for (int i = 0; i < 40; ++i) rig.frame(draw);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ok;
     };
     struct Case {
         const char* name;
@@ -220,10 +184,11 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
          {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "type", "x"},
          {}},
     };
+    ASSERT_TRUE(lt::focus_rig_window(rig, draw, "LauncherKeys chord")) << "xdotool (scripts/install-deps.sh)";
     for (const Case& c : cases) {
         field.refill(rig);
         // The caret after the text, nothing selected.
-        ASSERT_TRUE(keys(on_window("LauncherKeys chord", {"key", "End"}), true)) << "xdotool (scripts/install-deps.sh)";
+        ASSERT_TRUE(keys({"key", "End"}, true)) << c.name;
         if (!c.before.empty()) {
             ASSERT_TRUE(keys(c.before, true)) << c.name;
         }
@@ -237,33 +202,26 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
 
 // Enter and keypad Enter press the focused PLAY of the real launcher, which
 // then hands the content back to play (result 0); without a press the
-// launcher closes by itself after its frame budget (result 1).
+// launcher closes by itself after its frame budget (result 1). The key is
+// typed once the launcher has drawn its first frames: one typed before its
+// dashboard is there finds no PLAY.
 TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
-    // clang-format off
     for (const char* key : {"Return", "KP_Enter"}) {
         lt::TempDir dir;
         // A cartridge image by its header: the fixture's launcher verifies no digest.
         std::string rom("NES\x1a\x01\x01\x00\x00", 8);
         rom.resize(16 + 16384 + 8192, '\0');
         lt::write_file(dir.file("game.nes"), rom);
-        std::thread tool([&] {
-            lt::run_program("/usr/bin/xdotool", on_window("Fixture - Launcher", {"sleep", "1.5", "key", key}),
-                            {{"DISPLAY", x.display().c_str()}});
-        });
-        lt::RunOutput out = lt::run_program(
+        const std::string ready = dir.file("ready.png");
+        lt::RunOutput out = lt::run_launcher_typing(
             KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
-            {{"SDL_VIDEODRIVER", "x11"},
-             {"DISPLAY", x.display().c_str()},
-             {"TVQ_TEST_HIDDEN", nullptr},
-             {"TVQ_SCRIPT", nullptr},
-             {"TVQ_SMOKE_FRAMES", "1500"}});
-        tool.join();
+            {{"TVQ_SMOKE_FRAMES", "3000"}}, x.display(), "Fixture - Launcher", "wait:10;shot:" + ready + ";wait:100000",
+            ready, {{"key", key}});
         EXPECT_EQ(out.code, 0) << key << out.err;
         EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
         EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
     }
-    // clang-format on
 }
 
 }  // namespace

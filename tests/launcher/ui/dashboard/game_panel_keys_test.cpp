@@ -6,19 +6,16 @@
 // region as one block, and Enter goes into it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "launcher/core/launcher_theme.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/launcher/support/x_keys.h"
 #include "tests/support/x_server.h"
 
 #if defined(KESTROVA_FIXTURE_HOST)
@@ -35,14 +32,6 @@ std::string cartridge_in(const lt::TempDir& dir) {
     return dir.file("game.nes");
 }
 
-// xdotool's steps after it has found and focused the launcher's window.
-std::vector<std::string> on_launcher(std::vector<std::string> steps) {
-    std::vector<std::string> a = {"search",      "--sync", "--onlyvisible", "--name", kTitle,
-                                  "windowfocus", "--sync", "sleep",         "1"};
-    a.insert(a.end(), steps.begin(), steps.end());
-    return a;
-}
-
 class GamePanelKeys : public testing::Test {
 protected:
     kt::TestXServer x{1280, 1024};
@@ -50,30 +39,15 @@ protected:
 
     // The fixture host's launcher on the X server with its debug script, and
     // xdotool playing each phase's steps once the script's shot named by the
-    // phase exists, which shows that the launcher draws its frames (and that
-    // the earlier steps had the script's frames to take effect). Without PLAY
-    // or the script's end the launcher closes by itself after its frame budget
+    // phase shows that the launcher draws its frames (and that the earlier
+    // steps had the script's frames to take effect). Without PLAY or the
+    // script's end the launcher closes by itself after its frame budget
     // (result 1).
-    using Phase = std::pair<std::string, std::vector<std::string>>;
-    lt::RunOutput run(const std::vector<Phase>& phases, const std::string& script) {
-        for (const Phase& p : phases) std::remove(p.first.c_str());
-        std::thread tool([&] {
-            for (const Phase& p : phases) {
-                // A generous deadline: the first frames build the fonts.
-                for (int i = 0; i < 12000 && !lt::file_exists(p.first); ++i) usleep(10000);
-                lt::run_program("/usr/bin/xdotool", on_launcher(p.second), {{"DISPLAY", x.display().c_str()}});
-            }
-        });
-        lt::RunOutput out =
-            lt::run_program(KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", cartridge_in(dir)},
-                            {{"SDL_VIDEODRIVER", "x11"},
-                             {"DISPLAY", x.display().c_str()},
-                             {"PATH", no_pickers.path().c_str()},
-                             {"TVQ_TEST_HIDDEN", nullptr},
-                             {"TVQ_SCRIPT", script.c_str()},
-                             {"TVQ_SMOKE_FRAMES", "3000"}});
-        tool.join();
-        return out;
+    lt::RunOutput run(const std::vector<lt::TypingPhase>& phases, const std::string& script) {
+        return lt::run_launcher_typing(KESTROVA_FIXTURE_HOST,
+                                       {"--config", dir.file("config.ini"), "--content", cartridge_in(dir)},
+                                       {{"PATH", no_pickers.path().c_str()}, {"TVQ_SMOKE_FRAMES", "3000"}}, x.display(),
+                                       kTitle, script, phases);
     }
 };
 
@@ -83,18 +57,17 @@ protected:
 // Right its end: PLAY, and Enter starts the game.
 TEST_F(GamePanelKeys, AfterAClickInThePanelEscapeAndTheArrowsReachPlay) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
-    // clang-format off
-    const std::vector<std::string> steps = {"mousemove", "--window", "%1", "224", "300", "click", "1", "sleep", "0.5",
-                                            "key", "Escape", "sleep", "0.3",
-                                            "key", "Escape", "sleep", "0.3",
-                                            "key", "Escape", "sleep", "0.3",
-                                            "key", "Down", "sleep", "0.3",
-                                            "key", "Right", "sleep", "0.3",
-                                            "key", "Right", "sleep", "0.3",
-                                            "key", "Return"};
-    // clang-format on
     const std::string ready = dir.file("ready.png");
-    lt::RunOutput out = run({{ready, steps}}, "wait:10;shot:" + ready + ";wait:100000");
+    lt::RunOutput out = run({{ready,
+                              {{"mousemove", "--window", "%1", "224", "300", "click", "1"},
+                               {"key", "Escape"},
+                               {"key", "Escape"},
+                               {"key", "Escape"},
+                               {"key", "Down"},
+                               {"key", "Right"},
+                               {"key", "Right"},
+                               {"key", "Return"}}}},
+                            "wait:10;shot:" + ready + ";wait:100000");
     EXPECT_EQ(out.code, 0) << out.err;
     EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << out.out << out.err;
     EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << out.out;
@@ -131,7 +104,7 @@ TEST_F(GamePanelKeys, UpFromPlayFramesThePageAndEnterGoesIntoIt) {
     // later: a frame lasts 16 ms or more.
     const std::string script =
         "wait:10;shot:" + before + ";wait:300;shot:" + after + ";wait:300;shot:" + inside + ";quit";
-    lt::RunOutput out = run({{before, {"key", "Up"}}, {after, {"key", "Return"}}}, script);
+    lt::RunOutput out = run({{before, {{"key", "Up"}}}, {after, {{"key", "Return"}}}}, script);
     ASSERT_EQ(out.code, 0) << out.err;
     const lt::PngPicture start = lt::png_load(before), moved = lt::png_load(after), entered = lt::png_load(inside);
     ASSERT_TRUE(start.ok() && moved.ok() && entered.ok()) << out.err;

@@ -1,0 +1,127 @@
+// xdotool on the test's X server for the launcher's tests (see x_keys.h).
+#include "tests/launcher/support/x_keys.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "tests/launcher/support/scratch.h"
+
+extern char** environ;
+
+namespace lt {
+
+namespace {
+
+// Frames (or 10 ms naps) a wait may take: minutes on a loaded machine.
+constexpr int kFrames = 20000;
+
+}  // namespace
+
+pid_t start_xdotool(const std::vector<std::string>& steps) {
+    std::vector<char*> argv;
+    static char name[] = "xdotool";
+    argv.push_back(name);
+    for (const std::string& a : steps) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+bool draw_while_typing(GuiRig& rig, const DrawFn& draw, pid_t tool) {
+    if (tool <= 0) return false;
+    int status = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        rig.frame(draw);
+        if (waitpid(tool, &status, WNOHANG) == tool) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    kill(tool, SIGKILL);
+    waitpid(tool, &status, 0);
+    return false;
+}
+
+bool focus_rig_window(GuiRig& rig, const DrawFn& draw, const char* title) {
+    const pid_t tool = start_xdotool({"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"});
+    if (!draw_while_typing(rig, draw, tool)) return false;
+    SDL_Window* window = rig.platform().window;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        rig.frame(draw);
+        if (window && SDL_GetKeyboardFocus() == window) {
+            rig.frame(draw);
+            return true;
+        }
+    }
+    return false;
+}
+
+RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
+                              const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
+                              const char* title, const std::string& script, const std::string& ready,
+                              const std::vector<std::vector<std::string>>& steps) {
+    return run_launcher_typing(exe, args, env, display, title, script, {{ready, steps}});
+}
+
+RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
+                              const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
+                              const char* title, const std::string& script, const std::vector<TypingPhase>& phases) {
+    for (const TypingPhase& phase : phases) std::remove(phase.ready.c_str());
+    TempDir marks_dir;
+    const std::string marks = marks_dir.file("frames");
+    auto frames = [&] {
+        struct stat st;
+        return stat(marks.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    std::atomic<bool> ended{false};
+    // Waits (10 ms naps, a generous number) until `done`; false when the
+    // launcher ended first or the naps ran out.
+    auto wait_for = [&](const auto& done) {
+        for (int i = 0; i < kFrames; ++i) {
+            if (done()) return true;
+            if (ended) return false;
+            usleep(10000);
+        }
+        return false;
+    };
+    std::thread tool([&] {
+        bool first = true;
+        for (const TypingPhase& phase : phases) {
+            // The launcher's first frames build its fonts.
+            if (!wait_for([&] { return file_exists(phase.ready); })) return;
+            for (const std::vector<std::string>& step : phase.steps) {
+                std::vector<std::string> all;
+                if (first) all = {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"};
+                first = false;
+                all.insert(all.end(), step.begin(), step.end());
+                run_program("/usr/bin/xdotool", all, {{"DISPLAY", display.c_str()}});
+                // What xdotool typed is on its way to the launcher: the frame
+                // under way may have read its events already, the next takes
+                // the press, the one after a release held back, and one more
+                // the press's effect (a move of the keyboard cursor lands a
+                // frame late).
+                const long typed = frames();
+                if (!wait_for([&] { return frames() >= typed + 4; })) return;
+            }
+        }
+    });
+    std::vector<std::string> all_args = args;
+    all_args.insert(all_args.end(), {"--frame-marks", marks});
+    std::vector<std::pair<std::string, const char*>> all_env = {{"SDL_VIDEODRIVER", "x11"},
+                                                                {"DISPLAY", display.c_str()},
+                                                                {"TVQ_TEST_HIDDEN", nullptr},
+                                                                {"TVQ_SCRIPT", script.c_str()}};
+    all_env.insert(all_env.end(), env.begin(), env.end());
+    RunOutput out = run_program(exe, all_args, all_env);
+    ended = true;
+    tool.join();
+    return out;
+}
+
+}  // namespace lt
