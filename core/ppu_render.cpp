@@ -3,6 +3,7 @@
 // exact runs) and the bus towards the cartridge. The half-steps themselves are
 // in the parts included below, one per run mode, compiled as this one unit so
 // that the shared per-dot helpers inline into every mode.
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 #include <utility>
