@@ -24,13 +24,6 @@ namespace {
 
 constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz";
 
-// A field focused from code starts with its text selected: End puts the
-// caret after the text first.
-std::vector<std::string> at_end(std::vector<std::string> keys) {
-    keys.insert(keys.begin(), {"key", "End", "sleep", "0.3"});
-    return keys;
-}
-
 std::vector<std::string> repeated(std::vector<std::string> once, int times) {
     std::vector<std::string> all;
     for (int i = 0; i < times; ++i) all.insert(all.end(), once.begin(), once.end());
@@ -64,6 +57,15 @@ struct Field {
         std::snprintf(text, sizeof text, "%s", kAlphabet);
         on_screen = focus = true;
         for (int i = 0; i < 5; ++i) rig.frame(frame);
+    }
+    // A field focused from code starts with its text selected: End, in frames
+    // of its own before the keys that follow it, puts the caret after the text.
+    bool refill_to_end(lt::GuiRig& rig) {
+        refill(rig);
+        auto frame = [this] { draw(); };
+        if (!lt::draw_while_typing(rig, frame, lt::start_xdotool({"key", "End"}))) return false;
+        for (int i = 0; i < 3; ++i) rig.frame(frame);
+        return true;
     }
 };
 
@@ -105,9 +107,9 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
          "x"},
     };
     for (const Case& c : cases) {
-        field.refill(rig);
+        ASSERT_TRUE(field.refill_to_end(rig)) << c.name;
         // Frames go on while xdotool types.
-        EXPECT_TRUE(lt::draw_while_typing(rig, draw, lt::start_xdotool(at_end(c.keys)))) << c.name;
+        EXPECT_TRUE(lt::draw_while_typing(rig, draw, lt::start_xdotool(c.keys))) << c.name;
         // Held-back presses come out one per frame.
         for (int i = 0; i < 40; ++i) rig.frame(draw);
         EXPECT_STREQ(field.text, c.left) << c.name;
@@ -120,9 +122,9 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     lt::RunOutput rate =
         lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
-    field.refill(rig);
+    ASSERT_TRUE(field.refill_to_end(rig));
     EXPECT_TRUE(lt::draw_while_typing(
-        rig, draw, lt::start_xdotool(at_end({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"}))));
+        rig, draw, lt::start_xdotool({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
     for (int i = 0; i < 40; ++i) rig.frame(draw);
     const int deleted = 26 - static_cast<int>(std::strlen(field.text));
     EXPECT_GE(deleted, 6) << field.text;
