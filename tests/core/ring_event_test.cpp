@@ -354,11 +354,10 @@ void write_text(const std::string& path, const char* text) {
 bool is_dump(const std::string& text) { return text.rfind("# cyc event ring: 1 events recorded", 0) == 0; }
 
 // A process (of `user` when given) that records one event and exits normally
-// with the exit dump named `path`; what it says on stderr goes to `said`.
-bool dump_in_child(const std::string& path, const std::string& said, const kt::OtherUser* user) {
+// with the exit dump named `path`; its standard error is `err`.
+bool dump_in_child(const std::string& path, int err, const kt::OtherUser* user) {
     auto act = [&] {
-        const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (err < 0 || dup2(err, 2) < 0) return false;
+        if (dup2(err, 2) < 0) return false;
         setenv("TARVIK_CYC_RING_DUMP", path.c_str(), 1);
         fresh_ring();
         cyc_event_ring_env();
@@ -372,6 +371,15 @@ bool dump_in_child(const std::string& path, const std::string& said, const kt::O
     if (pid == 0) _exit(act() ? 0 : 1);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same with what it says on stderr going to the file `said`.
+bool dump_in_child(const std::string& path, const std::string& said, const kt::OtherUser* user) {
+    const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (err < 0) return false;
+    const bool exited = dump_in_child(path, err, user);
+    close(err);
+    return exited;
 }
 
 // Where the exit dump goes when its name is: a FIFO that someone reads, the
@@ -490,30 +498,11 @@ TEST(RingEvent, ExitDumpToStandardErrorReachesAPipe) {
         if (as_other) {
             ASSERT_EQ(fchmod(ends[1], 0666), 0);
         }
-        auto act = [&] {
-            close(ends[0]);
-            if (dup2(ends[1], 2) < 0) return false;
-            setenv("TARVIK_CYC_RING_DUMP", "/dev/stderr", 1);
-            fresh_ring();
-            cyc_event_ring_env();
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
-            std::exit(0);
-            return true;
-        };
-        std::fflush(nullptr);
-        std::string got;
-        bool exited = false;
-        if (as_other) {
-            // The child writes into the pipe's end it holds; the read end
-            // is drained after it exits (a dump fits the pipe's buffer).
-            exited = kt::as_user(other, act);
-        } else {
-            const pid_t pid = fork();
-            if (pid == 0) _exit(act() ? 0 : 1);
-            int status = 0;
-            exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
+        // The child writes into the pipe's end it holds; the read end is
+        // drained after it exits (a dump fits the pipe's buffer).
+        const bool exited = dump_in_child("/dev/stderr", ends[1], as_other ? &other : nullptr);
         close(ends[1]);
+        std::string got;
         char buffer[4096];
         for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
         close(ends[0]);
