@@ -110,6 +110,10 @@ void Game::start() {
     }
 }
 
+void Game::stop() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
 GameRun Game::finish(int limit_s) {
     GameRun r{-1, "", ""};
     if (pid_ > 0) r.code = wait_child(pid_, limit_s);

@@ -38,6 +38,9 @@ class Game {
 public:
     Game(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Env env = {});
     void start();
+    // Asks the running game to end as a desktop session would (SIGTERM, which
+    // SDL turns into a quit once its video is up): it leaves by its own way out.
+    void stop();
     // Waits (killing it after `limit_s` seconds) and returns what it did.
     GameRun finish(int limit_s = 60);
 

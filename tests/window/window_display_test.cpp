@@ -162,7 +162,9 @@ TEST(WindowDisplay, ScaleTimesThePresentedPictureOnA1920x1080Server) {
 // times the game's picture, 240x224 (the default crop) at --present-scale 1,
 // 960x896 at the default PresentScale of 4, where any larger scale does not
 // fit. A --scale above 0 is the run's WindowScale, written into config.ini at
-// the end (12 is the largest, 8); --scale 0 keeps the setting.
+// the end (12 is the largest, 8); --scale 0 keeps the setting. Each run lasts
+// until its geometry has been read: a run that ended on its own after a count
+// of frames could be gone before a slow xdotool found its window.
 TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -184,16 +186,23 @@ TEST(WindowDisplay, GameWindowSizesOnA1920x1080Server) {
         Scratch s;
         std::vector<std::string> args = window_args(s, "[Display]\nWindowScale = 6\n");
         args.erase(args.begin());  // shown, so that the server maps it
-        args.insert(args.end(), {"--scale", c.scale, "--exit-after", "240"});
+        args.insert(args.end(), {"--scale", c.scale});
         if (c.present_scale) args.insert(args.end(), {"--present-scale", std::to_string(c.present_scale)});
         Game g(s, "game", args, {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"SDL_RENDER_DRIVER", "software"}});
         g.start();
         const std::string geometry = s.file("geometry.txt");
-        EXPECT_EQ(run_tool({"sh", "-c",
-                            "xdotool search --sync --onlyvisible --name Kestrova getwindowgeometry --shell > " +
-                                geometry},
-                           x.display()),
-                  0);
+        // xdotool ends with an X error (exit code 1) when a window goes away
+        // while its search looks at it, and the game's video start makes and
+        // drops a short-lived window before the game's own: a search that met
+        // it is run again.
+        int tool = 1;
+        for (int attempt = 0; attempt < 10 && tool == 1; ++attempt)
+            tool = run_tool({"sh", "-c",
+                             "xdotool search --sync --onlyvisible --name Kestrova getwindowgeometry --shell > " +
+                                 geometry},
+                            x.display());
+        EXPECT_EQ(tool, 0);
+        g.stop();
         GameRun r = g.finish();
         ASSERT_EQ(r.code, 0) << r.err;
         const std::string text = read_text(geometry);
