@@ -1,7 +1,8 @@
-// Crash-safe whole-file writes and whole-file reads. A file is never written in
-// place: the bytes go to a fresh temporary file that is synced and then renamed
-// over the target, so a crash or a full disk leaves the previous contents as
-// they were.
+// The program's files: one walk finds every file read or written, following a
+// link only where no other user can have chosen it, and each verb keeps its
+// promise on what it finds. A kept file is never written in place: the bytes go
+// to a fresh temporary file that is synced and then renamed over the target, so
+// a crash or a full disk leaves the previous contents as they were.
 #include "core/file_io.h"
 
 #include <fcntl.h>
@@ -24,8 +25,17 @@ void say(char* why, size_t why_size, const char* text) {
     if (why && why_size) std::snprintf(why, why_size, "%s", text);
 }
 
+// Closes `fd` and hands back `result` with errno as it was.
+template <typename T>
+T closing(int fd, T result) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    errno = error;
+    return result;
+}
+
 // A new name in the folder `dir` for the temporary of `name`, created
-// exclusively and never through a link; `path` is for the caller's messages.
+// exclusively and never through a link.
 int temporary_create(int dir, const std::string& name, std::string* tmp) {
     char suffix[48];
     int fd = -1;
@@ -43,29 +53,31 @@ bool write_all(int fd, const void* data, size_t length) {
     while (length > 0) {
         const ssize_t n = write(fd, at, length);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         at += n;
         length -= static_cast<size_t>(n);
     }
     return true;
 }
 
-// The temporary, its bytes, the old file's owner and mode (or `new_mode` above
-// 0 for a new file), fsync and the rename over `name` in the folder `dir`.
-bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* old,
-                     mode_t new_mode) {
+// The temporary, its bytes, its mode (the old file's, from `keep`, or the bits
+// of `mode`), fsync and the rename over `name` in the folder `dir`. On failure
+// the temporary is gone and `name` untouched.
+bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* keep,
+                     mode_t mode) {
     std::string tmp;
     const int fd = temporary_create(dir, name, &tmp);
     if (fd < 0) return false;
     bool ok = write_all(fd, data, length);
-    if (ok && old) {
-        // The owner first: a change of owner clears some permission bits. A
-        // process that may not give the file away keeps what it can.
-        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0)
-            (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-        ok = fchmod(fd, old->st_mode & 07777) == 0;
-    } else if (ok && new_mode) {
-        ok = fchmod(fd, new_mode) == 0;
+    if (ok && keep) {
+        // The group where this user may give it; the bits whatever the group.
+        if (keep->st_gid != getegid()) (void)fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
+        ok = fchmod(fd, keep->st_mode & 0777) == 0;
+    } else if (ok && mode != 0600) {
+        ok = fchmod(fd, mode) == 0;
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
@@ -77,40 +89,6 @@ bool write_atomic_at(int dir, const std::string& name, const void* data, size_t 
     }
     return true;
 }
-
-// The folder and the last name of a path; false for a path that names no file
-// in a folder (empty, or ending in a slash, ".", "..").
-bool split_path(const std::string& path, std::string* folder, std::string* name) {
-    const size_t slash = path.rfind('/');
-    *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    *name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return !name->empty() && *name != "." && *name != "..";
-}
-
-// The folder part of a path ("." for a bare name), without its last slash.
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
-bool cyc_write_file_atomic(const char* path, const void* data, size_t length) {
-    std::string folder, name;
-    if (!path || !split_path(path, &folder, &name)) return false;
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool ok = cyc_write_file_atomic_at(dir, name.c_str(), data, length);
-    close(dir);
-    return ok;
-}
-
-bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length) {
-    return name && write_atomic_at(folder_fd, name, data, length, nullptr, 0);
-}
-
-namespace {
 
 // The parts of a path between its slashes, without empty and "." parts, and
 // whether the path names a folder (a last slash, or "." or ".." last).
@@ -134,10 +112,6 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr long PROC_FILESYSTEM = 0x9fa0;
 
 bool on_proc(int dir) {
@@ -145,9 +119,33 @@ bool on_proc(int dir) {
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
 }
 
-// file_target_find's walk; with make_folders, a missing folder on the way is
-// made where the walk stands, so no folder is made through a link the walk
-// would not follow.
+// The process's file-creation mask, read without changing it.
+mode_t current_umask() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mask;
+}
+
+// Whether someone besides the folder's owner may add, remove or rename what
+// is in it.
+bool open_to_others(int dir, bool* open) {
+    struct stat st;
+    if (fstat(dir, &st) != 0) return false;
+    *open = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return true;
+}
+
+// The walk; with make_folders, a missing folder on the way is made where the
+// walk stands, so no folder is made through a link the walk would not follow.
 bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders) {
     out->folder_fd = -1;
     out->links = 0;
@@ -166,9 +164,8 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         return false;
     }
     // Every part is looked at without following it: a folder is opened as
-    // itself, and a link, wherever it stands, is followed only by the rule
-    // above, its text put in front of the parts still to walk. The open
-    // folders are held, so no part can be swapped for a link behind the walk.
+    // itself, and a link, wherever it stands, is followed only by the link
+    // rule, its text put in front of the parts still to walk.
     std::reverse(rest.begin(), rest.end());
     const bool from_root = path[0] == '/';
     std::string shown = from_root ? "/" : "";  // the folder walked so far, for messages
@@ -182,6 +179,18 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         close(dir);
         errno = error;
         return false;
+    };
+    // Whether a folder on the walk so far may be changed by others than its
+    // owner: from there on, one of them may have put what follows in place.
+    bool exposed = false;
+    if (!open_to_others(dir, &exposed)) return fail(errno, nullptr);
+    auto found = [&](const std::string& name, bool exists, const struct stat& st) {
+        out->folder_fd = dir;
+        out->folder = shown;
+        out->name = name;
+        out->exists = exists;
+        out->st = st;
+        return true;
     };
     // As many links as the system itself follows.
     int hops = 0;
@@ -198,17 +207,12 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 continue;
             }
             if (errno != ENOENT || !last) return fail(errno, nullptr);
-            out->folder_fd = dir;
-            out->folder = shown;
-            out->name = part;
-            out->exists = false;
-            out->st = {};
-            return true;
+            return found(part, false, {});
         }
         if (S_ISLNK(st.st_mode)) {
             struct stat folder;
             if (fstat(dir, &folder) != 0) return fail(errno, nullptr);
-            const bool trusted = st.st_uid == geteuid() || (st.st_uid == folder.st_uid && !(folder.st_mode & S_IWOTH));
+            const bool trusted = st.st_uid == geteuid() || (st.st_uid == folder.st_uid && !exposed);
             if (!trusted) {
                 if (why && why_size)
                     std::snprintf(why, why_size,
@@ -221,21 +225,17 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 return false;
             }
             if (++hops > 40) return fail(ELOOP, nullptr);
+            // What a process holds open: its link's text ("pipe:[N]", "/a/b
+            // (deleted)", "/memfd:x (deleted)") is no path to walk.
+            if (last && on_proc(dir)) {
+                if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
+                out->open_file_link = true;
+                return found(part, true, st);
+            }
             char link[PATH_MAX];
             const ssize_t n = readlinkat(dir, part.c_str(), link, sizeof link - 1);
             if (n <= 0) return fail(EIO, "cannot read the link");
             link[n] = '\0';
-            // An open pipe or socket: its link's text ("pipe:[N]") is no path.
-            if (last && link[0] != '/' && on_proc(dir)) {
-                if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
-                out->folder_fd = dir;
-                out->folder = shown;
-                out->name = part;
-                out->exists = true;
-                out->st = st;
-                out->open_file_link = true;
-                return true;
-            }
             bool link_names_folder = false;
             std::vector<std::string> parts = path_parts(link, &link_names_folder);
             // A link that stands for the file itself.
@@ -249,18 +249,12 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 if (root < 0) return fail(errno, nullptr);
                 close(dir);
                 dir = root;
-                shown = "/";
+                shown.assign(1, '/');
+                if (!open_to_others(dir, &exposed)) return fail(errno, nullptr);
             }
             continue;
         }
-        if (last) {
-            out->folder_fd = dir;
-            out->folder = shown;
-            out->name = part;
-            out->exists = true;
-            out->st = st;
-            return true;
-        }
+        if (last) return found(part, true, st);
         // A folder on the way, opened as what was looked at: never through a
         // link that took its place meanwhile.
         const int next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -268,6 +262,9 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         close(dir);
         dir = next;
         shown = joined(shown, part);
+        bool open = false;
+        if (!open_to_others(dir, &open)) return fail(errno, nullptr);
+        exposed = exposed || open;
     }
     return fail(EISDIR, "not a regular file");
 }
@@ -284,76 +281,30 @@ bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_s
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
 
-namespace {
-
-// The kept-file writers: the target found under the link rule, then replaced
-// by the temporary, given the old file's mode and owner when `keep` says so.
-bool write_found(const char* path, const void* data, size_t length, char* why, size_t why_size, bool keep,
-                 unsigned new_mode) {
+bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode, char* why,
+                           size_t why_size) {
     FileTarget t;
-    if (!file_target_find(path, &t, why, why_size)) return false;
-    bool ok = false;
-    if (t.exists && !S_ISREG(t.st.st_mode)) {
-        say(why, why_size, "not a regular file");
-        errno = EINVAL;
-    } else {
-        ok = write_atomic_at(t.folder_fd, t.name, data, length, keep && t.exists ? &t.st : nullptr,
-                             static_cast<mode_t>(new_mode == 0600 ? 0 : new_mode));
-        if (!ok) say(why, why_size, std::strerror(errno));
+    const bool walked = (mode & FILE_MAKE_FOLDERS) ? file_target_make(path, &t, why, why_size)
+                                                   : file_target_find(path, &t, why, why_size);
+    if (!walked) return false;
+    if (t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link)) {
+        // Never opened, never replaced: a FIFO or a device is no kept file,
+        // and what a process holds open has no name to put a file at.
+        say(why, why_size, S_ISREG(t.st.st_mode) ? "a file a process holds open; not replaced" : "not a regular file");
+        return closing(t.folder_fd, (errno = EINVAL, false));
     }
-    const int error = errno;
-    close(t.folder_fd);
-    errno = error;
-    return ok;
+    // The old bits only from a file of this user's own: one someone else made
+    // at the name (world-writable, say) is replaced as if nothing stood there.
+    const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
+    mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
+    if (mode & FILE_LESS_UMASK) bits &= ~current_umask();
+    const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits);
+    if (!ok) say(why, why_size, std::strerror(errno));
+    return closing(t.folder_fd, ok);
 }
 
-}  // namespace
-
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why, size_t why_size,
-                            unsigned new_mode) {
-    return write_found(path, data, length, why, why_size, true, new_mode);
-}
-
-bool cyc_write_file_saved(const char* path, const void* data, size_t length, char* why, size_t why_size) {
-    return write_found(path, data, length, why, why_size, false, 0600);
-}
-
-bool file_link_target(const char* path, std::string* out) {
-    if (!path || !*path) return false;
-    std::string at = path;
-    // As many links as the system itself follows.
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *out = at;
-            return true;
-        }
-        char link[PATH_MAX];
-        ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
-        if (n <= 0) return false;
-        link[n] = '\0';
-        if (link[0] == '/')
-            at = link;
-        else
-            at = folder_of(at) + "/" + link;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-int file_create_fresh(const char* path) {
-    std::string folder, name;
-    if (!path || !split_path(path, &folder, &name)) {
-        errno = EINVAL;
-        return -1;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return -1;
-    const int fd = file_create_fresh_at(dir, name.c_str());
-    const int error = errno;
-    close(dir);
-    errno = error;
-    return fd;
+bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length) {
+    return name && write_atomic_at(folder_fd, name, data, length, nullptr, 0600);
 }
 
 int file_create_fresh_at(int folder_fd, const char* name) {
@@ -369,72 +320,27 @@ int file_create_fresh_at(int folder_fd, const char* name) {
     return fd;
 }
 
-int file_open_kept_for_writing(const char* path, char* why, size_t why_size) {
+bool file_write_into(const char* path, const void* data, size_t length, char* why, size_t why_size) {
     FileTarget t;
-    if (!file_target_find(path, &t, why, why_size)) return -1;
-    // Opened where it was found, still through no link: one put at the name
-    // since the walk is refused, not followed.
-    const int fd = t.open_file_link ? openat(t.folder_fd, t.name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                                    : openat(t.folder_fd, t.name.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) say(why, why_size, std::strerror(errno));
-    const int error = errno;
-    close(t.folder_fd);
-    errno = error;
-    return fd;
-}
-
-namespace {
-
-// The checks every outside file passes once open: a regular file of at most
-// `limit` bytes. Closes `fd` on refusal.
-int take_regular(int fd, u64 limit, struct stat* st, char* why, size_t why_size) {
-    struct stat own;
-    if (!st) st = &own;
-    if (fstat(fd, st) != 0) {
-        const int error = errno;
-        close(fd);
-        say(why, why_size, std::strerror(error));
-        errno = error;
-        return -1;
-    }
-    int error = 0;
-    if (S_ISDIR(st->st_mode)) {
-        error = EISDIR;
-        say(why, why_size, std::strerror(EISDIR));
-    } else if (!S_ISREG(st->st_mode)) {
-        error = EINVAL;
-        say(why, why_size, "not a regular file");
-    } else if (static_cast<u64>(st->st_size) > limit) {
-        error = EFBIG;
-        if (why && why_size)
-            std::snprintf(why, why_size, "larger than %llu bytes", static_cast<unsigned long long>(limit));
-    }
-    if (error) {
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
-int file_open_regular(const char* path, u64 limit, struct stat* st, char* why, size_t why_size) {
-    // Not even opened when it is no regular file: a device may act on an open.
-    struct stat before;
-    if (path && stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
-        errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
-        say(why, why_size, S_ISDIR(before.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-        return -1;
-    }
-    const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (!file_target_find(path, &t, why, why_size)) return false;
+    // Opened where it was found, still through no link (one put at the name
+    // since the walk is refused, not followed), and without waiting: a FIFO
+    // that nobody reads gets nothing.
+    const int flags = O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
+    const int fd = t.open_file_link ? openat(t.folder_fd, t.name.c_str(), flags)
+                                    : openat(t.folder_fd, t.name.c_str(), flags | O_CREAT | O_NOFOLLOW, 0666);
+    closing(t.folder_fd, 0);
     if (fd < 0) {
-        if (!path) errno = ENOENT;
         say(why, why_size, std::strerror(errno));
-        return -1;
+        return false;
     }
-    return take_regular(fd, limit, st, why, why_size);
+    // Written as "w" writes once open: a reader that is slow is waited for.
+    const int status = fcntl(fd, F_GETFL);
+    if (status != -1) (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    bool ok = write_all(fd, data, length);
+    ok = close(fd) == 0 && ok;
+    if (!ok) say(why, why_size, std::strerror(errno));
+    return ok;
 }
 
 int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size) {
@@ -449,21 +355,46 @@ int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size
         errno = S_ISDIR(t.st.st_mode) ? EISDIR : EINVAL;
         say(why, why_size, S_ISDIR(t.st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     } else {
-        // Still no link: the name is opened where it was found.
-        fd = openat(t.folder_fd, t.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        // Still no link: the name is opened where it was found (a process's
+        // open file only through its own link).
+        fd = openat(t.folder_fd, t.name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_CLOEXEC | (t.open_file_link ? 0 : O_NOFOLLOW));
         if (fd < 0) say(why, why_size, std::strerror(errno));
     }
-    const int error = errno;
-    close(t.folder_fd);
-    errno = error;
-    return fd < 0 ? -1 : take_regular(fd, limit, st, why, why_size);
+    closing(t.folder_fd, 0);
+    if (fd < 0) return -1;
+    // What was opened is checked again: the name may have changed since the walk.
+    struct stat own;
+    if (!st) st = &own;
+    int error = 0;
+    if (fstat(fd, st) != 0) {
+        error = errno;
+        say(why, why_size, std::strerror(error));
+    } else if (!S_ISREG(st->st_mode)) {
+        error = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+        say(why, why_size, S_ISDIR(st->st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    } else if (static_cast<u64>(st->st_size) > limit) {
+        error = EFBIG;
+        if (why && why_size)
+            std::snprintf(why, why_size, "larger than %llu bytes", static_cast<unsigned long long>(limit));
+    }
+    if (error) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
-namespace {
-
-// The whole of a file opened by one of the openers above (`st` as it gave it),
-// in a new buffer; closes `fd`.
-u8* read_opened(int fd, const struct stat& st, size_t* size, u64 limit, char* why, size_t why_size) {
+u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
+    *missing = false;
+    *size = 0;
+    struct stat st;
+    const int fd = file_open_kept(path, limit, &st, why, why_size);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return nullptr;
+    }
     // The size read, not the size stated: a file may shrink or grow meanwhile,
     // but never past the limit (room for one byte more tells).
     size_t cap = static_cast<size_t>(st.st_size) + 1;
@@ -502,46 +433,54 @@ u8* read_opened(int fd, const struct stat& st, size_t* size, u64 limit, char* wh
     return buffer;
 }
 
-// The whole of the file `opener` opens at `path`; *missing when there is none.
-u8* read_through(int (*opener)(const char*, u64, struct stat*, char*, size_t), const char* path, size_t* size,
-                 bool* missing, u64 limit, char* why, size_t why_size) {
-    *missing = false;
-    *size = 0;
-    struct stat st;
-    const int fd = opener(path, limit, &st, why, why_size);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return nullptr;
-    }
-    return read_opened(fd, st, size, limit, why, why_size);
+namespace {
+
+// A stream over a buffer read whole: reads hand out its bytes, every one of
+// them, and the close frees it.
+struct ReadBuffer {
+    u8* bytes;
+    size_t size;
+    size_t at;
+};
+
+ssize_t buffer_read(void* cookie, char* out, size_t want) {
+    ReadBuffer* b = static_cast<ReadBuffer*>(cookie);
+    const size_t n = std::min(want, b->size - b->at);
+    std::memcpy(out, b->bytes + b->at, n);
+    b->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+int buffer_close(void* cookie) {
+    ReadBuffer* b = static_cast<ReadBuffer*>(cookie);
+    std::free(b->bytes);
+    std::free(b);
+    return 0;
 }
 
 }  // namespace
 
-u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
-    return read_through(file_open_regular, path, size, missing, limit, why, why_size);
-}
-
-u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit, char* why, size_t why_size) {
-    return read_through(file_open_kept, path, size, missing, limit, why, why_size);
-}
-
-FILE* file_read_stream(const char* path, bool kept, bool* missing, u64 limit, char* why, size_t why_size) {
+FILE* file_read_stream(const char* path, bool* missing, u64 limit, char* why, size_t why_size) {
     size_t size = 0;
-    u8* bytes = kept ? file_read_kept(path, &size, missing, limit, why, why_size)
-                     : file_read_whole(path, &size, missing, limit, why, why_size);
+    u8* bytes = file_read_whole(path, &size, missing, limit, why, why_size);
     if (!bytes) return nullptr;
-    // A stream of its own buffer (an empty file still needs a byte of it),
-    // which fclose frees with the stream.
-    FILE* f = fmemopen(nullptr, size ? size : 1, "w+");
-    const bool ok = f && std::fwrite(bytes, 1, size, f) == size && std::fseek(f, 0, SEEK_SET) == 0;
-    const int error = errno;
-    std::free(bytes);
-    if (!ok) {
-        if (f) std::fclose(f);
+    ReadBuffer* b = static_cast<ReadBuffer*>(std::malloc(sizeof(ReadBuffer)));
+    if (!b) {
+        std::free(bytes);
+        say(why, why_size, std::strerror(ENOMEM));
+        errno = ENOMEM;
+        return nullptr;
+    }
+    *b = ReadBuffer{bytes, size, 0};
+    cookie_io_functions_t io = {};
+    io.read = buffer_read;
+    io.close = buffer_close;
+    FILE* f = fopencookie(b, "r", io);
+    if (!f) {
+        const int error = errno;
+        buffer_close(b);
         say(why, why_size, std::strerror(error));
         errno = error;
-        return nullptr;
     }
     return f;
 }

@@ -1,5 +1,27 @@
-// Crash-safe whole-file writes and whole-file reads, shared by every room that
-// keeps files: saves, states, settings, binding files and the launcher's data.
+// The program's files: every reader and writer finds its file by one walk with
+// one link rule, and picks its verb by what it promises.
+//
+// Which verb each kind of file takes:
+// - Reading a file, whole or as lines (config.ini, launcher-window.ini, binding
+//   files, battery and disk saves, save states and slots, content and the disk
+//   BIOS, input scripts, window input scripts, light-gun schedules, virtual-pad
+//   files, network settings, the netplay ".status"): file_read_whole or
+//   file_read_stream; file_open_kept where the reader takes part of the file
+//   first (a state's header). Regular files only, under a size cap, never
+//   waiting on a FIFO, every byte kept.
+// - Writing a file the player keeps (config.ini, launcher-window.ini, binding
+//   files, battery and disk saves, states from the command line, the port and
+//   the menu's slots, F12 and port screenshots and other pictures, the port's
+//   and the exit's ring dumps, network settings, the netplay ".status", the
+//   launcher's remembered files):
+//   cyc_write_file_atomic. The file afterwards holds its old bytes or exactly
+//   the new ones, and is the writer's own.
+// - Writing into what stands at a name where that is no regular file (the
+//   exit ring dump into a FIFO the player reads, a device, standard error):
+//   file_write_into.
+// - Creating the program's own files in a folder it holds open (replay
+//   segments, checkpoints and sidecars): file_create_fresh_at and
+//   cyc_write_file_atomic_at.
 #pragma once
 #include <sys/stat.h>
 
@@ -12,34 +34,17 @@
 // The largest settings or binding file read: anything bigger is no such file.
 constexpr u64 FILE_SETTINGS_LIMIT = 1u << 20;
 
-// Writes `length` bytes so that `path` afterwards holds either its old contents
-// or exactly the new ones (temporary name, fsync, rename). The temporary is made
-// in the path's folder without following any link, and a link at `path` is
-// replaced, never followed.
-bool cyc_write_file_atomic(const char* path, const void* data, size_t length);
-// The same for the file `name` in the open folder `folder_fd`.
-bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length);
-// The same for a file the user keeps and may have linked elsewhere or given
-// other permission bits or another owner: a link is followed where it is
-// trusted (see file_target_find) and its target replaced; the new file takes
-// the old one's permission bits and, where this process may give it, its owner
-// and group (`new_mode` for a file that did not exist). A refusal is written to
-// `why` (a link not followed names the link).
-bool cyc_write_file_keeping(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0,
-                            unsigned new_mode = 0600);
-// The same for a saved file (battery and disk saves, states): through a
-// trusted link as above, but the file is the temporary as made, mode 0600 and
-// this process's own, whatever stood there before.
-bool cyc_write_file_saved(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
-
-// Where a path really leads, one part and one trusted link at a time. A link,
-// for the file or for any folder on the way, is followed only when it belongs
-// to this process's user, or to the owner of its folder while that folder is
-// not world-writable: the system's own protected-links rule, applied before
-// anything is opened, so that no other user's link placed in a shared folder
-// chooses which file is written or read. `folder_fd` is the open folder the
-// file's `name` is in (opened for paths only; the caller closes it); `exists`
-// says whether the name is there, and `st` describes it (never a link).
+// The link rule. A link, for the file or for any folder on the way, is
+// followed when it is this process's user's own; another user's link only when
+// it belongs to the owner of its folder and no folder on the walk up to it can
+// be written by its group or by others (so no one else can have put it there,
+// or put the folder that holds it in place of one of ours). Nothing is opened
+// before the walk has looked at each part, and the open folders are held, so no
+// part can be swapped for a link behind the walk.
+//
+// `folder_fd` is the open folder the file's `name` is in (opened for paths
+// only; the caller closes it); `exists` says whether the name is there, and `st`
+// describes it (never a link).
 struct FileTarget {
     int folder_fd = -1;
     std::string folder;
@@ -48,9 +53,10 @@ struct FileTarget {
     struct stat st = {};
     int links = 0;              // how many links stood for the file itself
     bool link_refused = false;  // failed on a link it may not follow
-    // The name is the system's link to a pipe or socket a process holds open
-    // (/proc/<pid>/fd/N, where /dev/stderr leads): it has no path, and only an
-    // open through the link reaches it.
+    // The name is one of the system's links to what a process holds open
+    // (/proc/<pid>/fd/N, where /dev/stderr leads): its text is no path to
+    // walk (a pipe, a socket, a deleted file), and only an open through the
+    // link reaches it.
     bool open_file_link = false;
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
@@ -59,47 +65,59 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
 // The path a found file is shown by: its folder as the walk saw it, and its name.
 std::string file_target_path(const FileTarget& t);
-// Opens a file the user keeps for reading through file_target_find, without
-// waiting (a FIFO would block), regular files of at most `limit` bytes only.
-// -1 on refusal with errno set (ENOENT when missing) and the reason in `why`.
-int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size);
-// Opens what stands at a path the user names for writing, as "w" opens it
-// (truncated, made 0666 less the umask when missing; a FIFO or a device
-// included), once file_target_find has found it: a link another user placed
-// in a shared folder is refused. -1 with errno set and the reason in `why`.
-int file_open_kept_for_writing(const char* path, char* why = nullptr, size_t why_size = 0);
-// The file a path names once its symbolic links are followed (the path itself
-// when it is no link, also when the target does not exist yet).
-bool file_link_target(const char* path, std::string* out);
 
-// Creates the file `path` names afresh and returns a descriptor open for
-// writing, or -1 with errno set. The file is made under a new temporary name
-// beside it (exclusively, never through a link, mode 0600) and then renamed to
-// `path`, so whatever stood at that name, a link included, is replaced: never
-// followed, never truncated. For files written by name in a folder that may be
-// shared.
-int file_create_fresh(const char* path);
-// The same for the file `name` in the open folder `folder_fd`: for a writer
-// that holds its folder, which no rename or link swapped in later can redirect.
-int file_create_fresh_at(int folder_fd, const char* name);
-
-// Opens an outside file for reading without waiting and takes only a regular
-// file of at most `limit` bytes: -1 otherwise, with errno set (ENOENT when it is
-// missing, EISDIR for a folder, EINVAL for another kind, EFBIG when too large)
-// and the reason in `why`.
-int file_open_regular(const char* path, u64 limit, struct stat* st, char* why, size_t why_size);
-// Reads a whole file (as file_open_regular takes it) into a new buffer the
-// caller frees; null on failure, with *missing set when the file does not exist
-// and the reason in `why`.
+// Opens a file for reading through the walk, without waiting (a FIFO would
+// block), regular files of at most `limit` bytes only. -1 on refusal with errno
+// set (ENOENT when missing, EISDIR for a folder, EINVAL for another kind, EFBIG
+// when too large, EACCES for a link not followed) and the reason in `why`.
+int file_open_kept(const char* path, u64 limit, struct stat* st, char* why = nullptr, size_t why_size = 0);
+// Reads a whole file (as file_open_kept takes it) into a new buffer the caller
+// frees; null on failure, with *missing set when the file does not exist and
+// the reason in `why`.
 u8* file_read_whole(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
                     size_t why_size = 0);
-// The same for a file the user keeps, opened as file_open_kept opens it: no
-// link is followed that file_target_find would not follow (*missing is then
-// false and errno EACCES).
-u8* file_read_kept(const char* path, size_t* size, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
-                   size_t why_size = 0);
-// The whole of a file read as file_read_whole reads it (or, with `kept`, as
-// file_read_kept does), as a stream over a copy of its bytes that fclose frees:
-// for the readers that take an outside file line by line. Null as those fail.
-FILE* file_read_stream(const char* path, bool kept, bool* missing, u64 limit = FILE_SETTINGS_LIMIT,
-                       char* why = nullptr, size_t why_size = 0);
+// The same as a stream over the bytes read, every one of them, which fclose
+// frees: for the readers that take a file line by line. Null as that fails.
+FILE* file_read_stream(const char* path, bool* missing, u64 limit = FILE_SETTINGS_LIMIT, char* why = nullptr,
+                       size_t why_size = 0);
+
+// The mode word of cyc_write_file_atomic: the permission bits of a file made
+// afresh, and these choices.
+enum : unsigned {
+    // An old file that is this user's own keeps its permission bits and, where
+    // this process may give it, its group.
+    FILE_KEEP_OWN_MODE = 1u << 12,
+    // Missing folders on the way are made (where the walk stands).
+    FILE_MAKE_FOLDERS = 1u << 13,
+    // The bits less the process's file-creation mask, as an open that
+    // creates the file would make it.
+    FILE_LESS_UMASK = 1u << 14,
+};
+// Writes `length` bytes so that `path` afterwards holds either its old contents
+// or exactly the new ones: a temporary in the found file's folder (exclusive,
+// never through a link), fsync, rename over the name. The file is found by the
+// walk, so the player's own link is followed (a dangling one makes its target)
+// and another user's is refused; what is written is this process's own file,
+// whatever stood there. A failed write leaves the old file whole and no
+// temporary. Refusals are written to `why`; what stands at the name and is no
+// regular file is refused ("not a regular file"), never opened.
+bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode = 0600, char* why = nullptr,
+                           size_t why_size = 0);
+
+// Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
+// made 0666 less the umask when missing; a FIFO or a device included), once the
+// walk has found it, and never waits to open: a FIFO nobody reads gets nothing
+// (ENXIO). A link put at the name after the walk is refused, not followed.
+// False with errno set and the reason in `why`.
+bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
+
+// The program's own files in a folder it holds open (`folder_fd`), which no
+// rename or link swapped in later can redirect: `name` afterwards holds exactly
+// the new bytes (mode 0600), or what it held before.
+bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length);
+// Creates `name` afresh in `folder_fd` and returns a descriptor open for
+// writing, or -1 with errno set: made under a new temporary name beside it
+// (exclusively, never through a link, mode 0600) and then renamed to `name`, so
+// whatever stood at that name, a link included, is replaced: never followed,
+// never truncated.
+int file_create_fresh_at(int folder_fd, const char* name);

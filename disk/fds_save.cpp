@@ -105,7 +105,7 @@ bool disk_save_write(i32 reason) {
         std::vector<u8> file;
         u32 count = 0;
         const bool built = disk_save_build(&file, &count);
-        const bool written = built && cyc_write_file_saved(c.save_path, file.data(), file.size());
+        const bool written = built && cyc_write_file_atomic(c.save_path, file.data(), file.size());
         const u32 size = built ? static_cast<u32>(file.size()) : 0;
         cyc_event_record_value(CYC_EV_FDS_SAVE, static_cast<u16>(reason * 2 + (written ? 1 : 0)), count, size);
         if (written) {

@@ -157,7 +157,7 @@ const InputScriptStep* input_script_steps() { return play.steps; }
 bool input_script_load(const char* path) {
     bool missing = false;
     char why[160] = "";
-    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
+    FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return false;
@@ -295,7 +295,7 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
     zapper_script_free();
     bool missing = false;
     char why[160] = "";
-    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
+    FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::snprintf(message, message_size, "cannot read Zapper input %s\n", path);
         return false;

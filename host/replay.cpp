@@ -132,7 +132,7 @@ bool copy_file(const Writer* w, const char* source, const char* target) {
     if (!source[0]) return true;
     size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_kept(source, &size, &missing, FILE_SETTINGS_LIMIT);
+    u8* bytes = file_read_whole(source, &size, &missing, FILE_SETTINGS_LIMIT);
     if (!bytes) return true;
     // A new file of mode 0600 that replaces whatever stood at that name.
     const bool ok = cyc_write_file_atomic_at(w->folder, target, bytes, size);

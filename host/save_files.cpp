@@ -55,7 +55,8 @@ bool battery_save_write(const char* path, u32 region) {
     // The player's file: through their link, so that the file it names keeps
     // getting the saves.
     char why[300] = "";
-    bool ok = cyc_battery_export(region, bytes, size) && cyc_write_file_saved(path, bytes, size, why, sizeof why);
+    bool ok =
+        cyc_battery_export(region, bytes, size) && cyc_write_file_atomic(path, bytes, size, 0600, why, sizeof why);
     std::free(bytes);
     if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
     return ok;

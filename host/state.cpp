@@ -701,7 +701,7 @@ bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     u8* data = nullptr;
     size_t size = 0;
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
-    bool ok = cyc_write_file_saved(path, data, size);
+    bool ok = cyc_write_file_atomic(path, data, size);
     std::free(data);
     if (!ok) cyc_copy_text(message, message_size, "cannot write the save state file");
     return ok;

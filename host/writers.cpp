@@ -140,7 +140,7 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
     u8* bytes = png_encode_rgb(pixels, width, height, &size);
     if (!bytes) return false;
     // A picture the player keeps: through their link, with its mode.
-    const bool ok = cyc_write_file_keeping(path, bytes, size);
+    const bool ok = cyc_write_file_atomic(path, bytes, size, 0600 | FILE_KEEP_OWN_MODE);
     std::free(bytes);
     return ok;
 }

@@ -230,11 +230,9 @@ u64 state_bytes_read_here() { return bytes_read_here; }
 bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
     if (!path || !*path) return false;
     // The folders on the way are made by the walk that follows only the links
-    // the write itself would follow.
-    FileTarget t;
-    if (!file_target_make(path, &t, nullptr, 0)) return false;
-    close(t.folder_fd);
-    return cyc_write_file_keeping(path, bytes, size);
+    // the write itself would follow; the slot is a save state like any other,
+    // the writer's own file, 0600.
+    return cyc_write_file_atomic(path, bytes, size, 0600 | FILE_MAKE_FOLDERS);
 }
 
 void state_slot_refresh(int index) {

@@ -127,7 +127,7 @@ bool virtual_pad_load(const char* path) {
     GameWindow& g = game_window;
     bool missing = false;
     char why[160] = "";
-    FILE* f = file_read_stream(path, false, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
+    FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::fprintf(stderr, "cannot read %s\n", path);
         g.script_failed = 1;

@@ -40,6 +40,8 @@ char g_keep_path[1024];
 constexpr size_t kLineMax = 1023;
 // A bigger file is no settings file: it is set aside rather than read whole.
 constexpr size_t kFileMax = FILE_SETTINGS_LIMIT;
+// config.ini is the player's: an old file of theirs keeps its bits, a new one is 0600.
+constexpr unsigned kFileMode = 0600 | FILE_KEEP_OWN_MODE;
 
 // What this run read from each path: the record in the writer's own form, and
 // the lines whose values it could not read. Such a line stays as the user
@@ -739,8 +741,8 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     // without read permission) may hold the user's settings: never replaced.
     size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_kept(path, &size, &missing, kFileMax);
-    if (!bytes && missing) return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    u8* bytes = file_read_whole(path, &size, &missing, kFileMax);
+    if (!bytes && missing) return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode);
     if (!bytes && errno != EFBIG) return false;
     const bool whole = bytes != nullptr;  // else larger than any settings file
     std::string old;
@@ -748,7 +750,7 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     std::free(bytes);
     if (whole && settings_text(old)) {
         const std::string text = merge_file(old, fresh, read_file_of(path));
-        return cyc_write_file_keeping(path, text.data(), text.size());
+        return cyc_write_file_atomic(path, text.data(), text.size(), kFileMode);
     }
     // Something else took the settings file's place: it is kept beside it,
     // and a settings file written in its place.
@@ -761,7 +763,7 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     if (!aside) return false;
     std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
                  text_escaped(target.c_str()).c_str(), text_escaped(kept.c_str()).c_str());
-    return cyc_write_file_keeping(path, fresh.data(), fresh.size());
+    return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode);
 }
 
 }  // namespace
@@ -776,7 +778,7 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     // file of at most 1 MiB (a device would never end), through no link another
     // user placed, read whole first.
     bool missing = false;
-    FILE* f = file_read_stream(path, true, &missing, kFileMax, why, why_size);
+    FILE* f = file_read_stream(path, &missing, kFileMax, why, why_size);
     if (!f) return false;
     char buf[kLineMax + 2];
     Section sec = SEC_NONE;

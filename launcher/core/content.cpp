@@ -138,7 +138,7 @@ bool zui_read_whole_file(const char* path, u8** data, size_t* size, bool* too_la
     // Opened without waiting (a FIFO would hold the launcher), a regular file
     // within the cap.
     struct stat st;
-    const int fd = file_open_regular(path, ZUI_WHOLE_FILE_CAP, &st, nullptr, 0);
+    const int fd = file_open_kept(path, ZUI_WHOLE_FILE_CAP, &st, nullptr, 0);
     if (fd < 0) {
         if (too_large && errno == EFBIG) *too_large = true;
         return false;

@@ -32,7 +32,7 @@ constexpr const char* kNoService =
 // fresh temporary beside the file (never a fixed name someone else could have
 // put a link at), then moved over it; the file's own link and mode are kept.
 bool write_whole_file(const std::string& path, const std::string& text) {
-    return cyc_write_file_keeping(path.c_str(), text.data(), text.size(), nullptr, 0, 0644);
+    return cyc_write_file_atomic(path.c_str(), text.data(), text.size(), 0644 | FILE_KEEP_OWN_MODE);
 }
 
 // One UTF-8 sequence at s (n bytes left): its length, or 0 when it is not a
@@ -218,7 +218,7 @@ void launcher_window_ini_read(const ZindelLauncherCGameDesc* desc, LauncherWindo
     // As the settings file beside it is read: without waiting, through no link
     // another user placed, a regular file of settings size only.
     bool missing = false;
-    FILE* f = file_read_stream(out->path, true, &missing);
+    FILE* f = file_read_stream(out->path, &missing);
     if (!f) return;
     int32_t w = 0, h = 0;
     char line[256];

@@ -23,22 +23,6 @@ namespace {
 
 int injected_read_error = 0;
 
-// The process's file-creation mask without changing it.
-mode_t current_umask() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return mask;
-}
-
 const char* const disc_mouse_names[] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
 
 struct Alias {
@@ -71,7 +55,7 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
         errno = 0;
         // Opened without waiting, a regular file of at most 1 MiB, through no
         // link another user may have placed.
-        u8* bytes = file_read_kept(path, &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
+        u8* bytes = file_read_whole(path, &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
         if (bytes) {
             text->assign(reinterpret_cast<const char*>(bytes), size);
             std::free(bytes);
@@ -150,7 +134,8 @@ bool binds_write_text(const char* path, const void* data, size_t length) {
     std::string old;
     if (binds_read_text(path, &old) == BINDS_READ_FAILED) return false;
     char why[200] = "";
-    if (cyc_write_file_keeping(path, data, length, why, sizeof why, 0666 & ~current_umask())) return true;
+    if (cyc_write_file_atomic(path, data, length, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why))
+        return true;
     std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", text_escaped(path).c_str(),
                  text_escaped(why).c_str());
     return false;

@@ -52,9 +52,13 @@ TEST(HostAtomicWrite, TheTemporaryIsSyncedBeforeItTakesTheFilesPlace) {
         const char* target;  // replaced
     };
     const Case cases[] = {
-        {"atomic", cyc_write_file_atomic, "save.bin", "save.bin"},
-        {"keeping, through a link",
-         [](const char* path, const void* data, size_t size) { return cyc_write_file_keeping(path, data, size); },
+        {"a new file",
+         [](const char* path, const void* data, size_t size) { return cyc_write_file_atomic(path, data, size); },
+         "save.bin", "save.bin"},
+        {"keeping its mode, through a link",
+         [](const char* path, const void* data, size_t size) {
+             return cyc_write_file_atomic(path, data, size, 0600 | FILE_KEEP_OWN_MODE);
+         },
          "kept-link.ini", "store/kept.ini"},
     };
     const std::string temporary = ".tmp-" + std::to_string(getpid()) + "-";

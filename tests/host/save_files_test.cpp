@@ -133,7 +133,7 @@ TEST(HostAtomicWrite, KeepingWritesThroughLinksWithTheFilesMode) {
         if (c.link) {
             ASSERT_EQ(symlink(c.link, dir.file(c.name).c_str()), 0);
         }
-        ASSERT_TRUE(cyc_write_file_keeping(dir.file(c.name).c_str(), "kept", 4)) << c.name;
+        ASSERT_TRUE(cyc_write_file_atomic(dir.file(c.name).c_str(), "kept", 4, 0600 | FILE_KEEP_OWN_MODE)) << c.name;
         EXPECT_EQ(host_rig::read_bytes(target), (std::vector<u8>{'k', 'e', 'p', 't'})) << c.name;
         struct stat st;
         ASSERT_EQ(lstat(dir.file(c.name).c_str(), &st), 0);
@@ -291,8 +291,7 @@ TEST(HostBatterySave, ThroughThePlayersLinkAs0600OfThisUser) {
     ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), planted.c_str()) == 0; }));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(planted.c_str(), 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot write save " + planted + "; previous file retained\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write save " + planted + "; previous file retained\n");
     EXPECT_EQ(host_rig::read_bytes(notes), old);
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"game.sav"});
     // The same link of this user's own is followed.
@@ -312,8 +311,7 @@ TEST(HostBatterySave, RegionWithoutStorageAndUnwritablePath) {
     std::string nowhere = dir.file("missing/game.sav");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(nowhere.c_str(), 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot write save " + nowhere + "; previous file retained\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write save " + nowhere + "; previous file retained\n");
 }
 
 TEST(HostPaths, SameFileRules) {

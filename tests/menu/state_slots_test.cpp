@@ -436,8 +436,9 @@ TEST_F(StateSlots, SavesFollowThePlayersLinkAndNeverReplaceWhatIsNoFile) {
         EXPECT_EQ(st.st_mode & S_IFMT, c.stays) << "replaced";
         if (c.kind == OWN_LINK) {
             EXPECT_EQ(read_bytes(target), fake.bytes);
+            // A save state like every other: the writer's own file, 0600.
             ASSERT_EQ(stat(target.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
         }
     }
     std::filesystem::remove(slot);

@@ -227,9 +227,10 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     window_options_reset();
 }
 
-// Rewritten by its owner's program, config.ini keeps its owner and its group
-// and its permission bits, whoever they are: the new file is given them before
-// it takes the old one's place.
+// Rewritten by its owner's program, config.ini keeps its group and its
+// permission bits; the file written is the writer's own. One that another user
+// made at the name is replaced as if nothing stood there: that user neither
+// keeps it nor may change it afterwards.
 TEST(ConfigIniKeeps, OwnerGroupAndModeAreKept) {
     kt::OtherUser other;
     std::string why;
@@ -240,12 +241,14 @@ TEST(ConfigIniKeeps, OwnerGroupAndModeAreKept) {
         uid_t uid;
         gid_t gid;
         mode_t mode;
+        gid_t gid_after;
+        mode_t mode_after;
     };
     const Case cases[] = {
-        {0, other.gid, 0640},
-        {other.uid, 0, 0604},
-        {other.uid, other.gid, 0660},
-        {0, 0, 0600},
+        {0, other.gid, 0640, other.gid, 0640},
+        {0, 0, 0600, 0, 0600},
+        {other.uid, 0, 0604, 0, 0600},
+        {other.uid, other.gid, 0666, 0, 0600},
     };
     RuntimeSettings s;
     runtime_settings_reset(&s);
@@ -259,9 +262,9 @@ TEST(ConfigIniKeeps, OwnerGroupAndModeAreKept) {
         EXPECT_NE(startup_rig::read_text(path).find("Volume = " + std::to_string(s.Volume) + "\n"), std::string::npos);
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, c.uid);
-        EXPECT_EQ(st.st_gid, c.gid);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_gid, c.gid_after);
+        EXPECT_EQ(st.st_mode & 07777, c.mode_after);
     }
 }
 

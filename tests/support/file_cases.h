@@ -1,0 +1,89 @@
+// One table of cases that every file the program reads or writes runs
+// through: damaged, hostile and plain-but-unusual files, some of them planted
+// by another local user. Each room's tests name their files (how the program
+// reads and writes each, and what a whole one looks like); the cases are the
+// same for all.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+// What a reader hands back when it took nothing from the file.
+extern const char* const FILE_REFUSED;
+
+// One kind of file, as the program itself reads and writes it.
+struct FileKind {
+    std::string name;  // a word for the test's name: letters, digits, '_'
+    // The file's name in its folder; folders on the way ("saves/x") are made
+    // by whoever makes the file.
+    std::string file_name = "file";
+    // Readies the process for the kind (a machine powered on, say); run first.
+    std::function<void()> set_up;
+
+    // Reading: what the program took from the file at `path`, as a short text
+    // (the value read, or a digest of what was loaded); FILE_REFUSED when it
+    // took nothing. Unset for a file the program only writes.
+    std::function<std::string(const std::string& path)> read;
+    // A file whose last line (or last byte) has no line feed after it, and
+    // what reading it gives: the last value whole.
+    std::string unterminated;
+    std::string unterminated_read;
+    // Makes `unterminated` where it needs the running program (a save state).
+    std::function<std::string()> make_unterminated;
+    // What reading an empty file and a file of one byte gives.
+    std::string empty_read = FILE_REFUSED;
+    std::string one_byte = "1";
+    std::string one_byte_read = FILE_REFUSED;
+
+    // Writing: the program writes its file at `path`; true when it says so.
+    // Unset for a file the program only reads.
+    std::function<bool(const std::string& path)> write;
+    // Whether `bytes` are a whole file as the write makes it.
+    std::function<bool(const std::string& bytes)> whole;
+    // An old file longer than what the write makes, and a mark of its tail
+    // that must not be left: by default a long run of one letter; a writer
+    // that keeps what it does not know of the old file is given a file of its
+    // own kind with a long value it replaces.
+    std::string longer_old = std::string(256 * 1024, 'T');
+    std::string tail_mark = "TTTTTTTTTTTTTTTT";
+    // Whether the write says when it failed (one at exit says nothing).
+    bool says_failure = true;
+};
+
+enum class FileCase {
+    // Readers.
+    LastLineWithoutLineFeed,
+    Empty,
+    OneByte,
+    AnotherUsersFifo,
+    LinkToDevZero,
+    // Writers.
+    AnotherUsersWorldWritableFile,
+    AnotherUsersLinkInAStickyFolder,
+    AnotherUsersLinkInAGroupFolder,
+    OwnFolderReplacedInAGroupFolder,
+    AnotherUsersFifoWithNoReader,
+    OwnLink,
+    OwnDanglingLink,
+    OldFileLongerThanTheNew,
+    NameSwappedForALinkWhileWritten,
+    FullDisk,
+};
+
+struct FileCaseRow {
+    const FileKind* kind;
+    FileCase which;
+};
+
+// Every case that applies to each kind (readers' cases for a kind that is
+// read, writers' for one that is written). The kinds must outlive the rows.
+std::vector<FileCaseRow> file_case_rows(const std::vector<FileKind>& kinds);
+// "kind__Case", for the test's name.
+std::string file_case_row_name(const FileCaseRow& row);
+// Runs one row with gtest's assertions; skips (with the reason) a row that
+// needs another user where this run cannot act as one.
+void run_file_case(const FileCaseRow& row);
+
+}  // namespace kt
