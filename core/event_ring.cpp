@@ -3,8 +3,11 @@
 // Recording sits on hot paths, so it does no formatting and allocates only once.
 #include "core/event_ring.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -171,23 +174,43 @@ void write_detail(FILE* f, const CycEvent& e) {
     }
 }
 
-void dump_at_exit() {
-    // Written into what stands at the name (a FIFO the player reads, the
-    // player's link to a file or a device); the name comes from the environment
-    // and may lie in a shared folder, where a link someone else put there must
-    // not choose which file is overwritten.
-    const int fd = file_open_kept_for_writing(cyc_event_ring.dump_path);
-    if (fd < 0) return;
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        close(fd);
-        return;
-    }
-    cyc_event_ring_dump(f, 0, 0xFFFFFFFFu);
-    std::fclose(f);
-}
+void dump_at_exit() { cyc_event_ring_write_dump(cyc_event_ring.dump_path); }
 
 }  // namespace
+
+void cyc_event_ring_write_dump(const char* path) {
+    // The whole dump is made first, so that a full disk leaves the old file
+    // as it was.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    if (!f) return;
+    cyc_event_ring_dump(f, 0, 0xFFFFFFFFu);
+    if (std::fclose(f) != 0 || !text) {
+        std::free(text);
+        return;
+    }
+    // A file is written as the player keeps files ("w" makes a new one; the
+    // file written is ours), or into what stands at the name where that is no
+    // file to replace (a FIFO the player reads, a device, standard error) or
+    // is the user's own file in a folder the user may not add to. The name
+    // comes from the environment and may lie in a shared folder, where a link
+    // someone else put there must not choose which file is overwritten; nor is
+    // another user's file written into.
+    FileTarget t;
+    if (!file_target_find(path, &t, nullptr, 0)) {
+        std::free(text);
+        return;
+    }
+    close(t.folder_fd);
+    const bool file = !t.exists || (S_ISREG(t.st.st_mode) && !t.open_file_link);
+    const bool own = t.exists && t.st.st_uid == geteuid();
+    bool into = !file;
+    if (file && !cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE))
+        into = own && (errno == EACCES || errno == EPERM || errno == EROFS);
+    if (into) file_write_into(path, text, size);
+    std::free(text);
+}
 
 void cyc_event_record(u16 kind, u16 a, u32 b) {
     if (kind >= CYC_EV_KIND_COUNT || cyc_event_ring.suspended) return;

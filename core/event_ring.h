@@ -92,3 +92,7 @@ const char* cyc_event_kind_name(u16 kind);
 void cyc_event_ring_reset();
 void cyc_event_ring_dump(FILE* file, u32 first_frame, u32 last_frame);
 void cyc_event_ring_env();
+// The exit dump's write: the whole ring to `path` as a file the player keeps,
+// or into what stands there when that is no regular file (a FIFO, a device,
+// standard error); nothing when the name cannot be written.
+void cyc_event_ring_write_dump(const char* path);

@@ -385,9 +385,11 @@ bool dump_in_child(const std::string& path, const std::string& said, const kt::O
 // Where the exit dump goes when its name is: a FIFO that someone reads, the
 // player's link to a file, a name in a folder the user may not write to that
 // holds a file the user may, a name in a missing folder, and another user's
-// link in a folder anyone may add to. What stands at the name is written
-// into, as opening the name for writing would; only another user's link in a
-// shared folder is not followed.
+// link in a folder anyone may add to. A file is replaced by the dump (the
+// user's own file also written into where its folder takes no new file); what
+// is no file is written into, as opening the name for writing would; another
+// user's link in a shared folder is not followed, nor is another user's file
+// written into.
 TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     kt::ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -443,15 +445,24 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              struct stat st;
              EXPECT_NE(stat(dir.file("missing").c_str(), &st), 0);
          }},
-        {"a writable file in a folder the user may not write to", true, true,
+        {"the user's own file in a folder the user may not write to", true, true,
          [&] {
              const std::string folder = dir.file("closed"), name = folder + "/ring.txt";
+             EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+             write_text(name, "old\n");
+             EXPECT_EQ(chown(name.c_str(), other.uid, other.gid), 0);
+             return name;
+         },
+         [&](const std::string& name) { EXPECT_TRUE(is_dump(text_of(name))) << text_of(name); }},
+        {"another user's writable file in a folder the user may not write to", true, true,
+         [&] {
+             const std::string folder = dir.file("closed2"), name = folder + "/ring.txt";
              EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
              write_text(name, "old\n");
              EXPECT_EQ(chmod(name.c_str(), 0666), 0);
              return name;
          },
-         [&](const std::string& name) { EXPECT_TRUE(is_dump(text_of(name))) << text_of(name); }},
+         [&](const std::string& name) { EXPECT_EQ(text_of(name), "old\n") << "another user's file was written into"; }},
         {"another user's link in a folder anyone may add to", true, false,
          [&] {
              write_text(notes, "my notes\n");
