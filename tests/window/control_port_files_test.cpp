@@ -165,26 +165,34 @@ TEST_F(ControlPortFiles, LoadStateRefusesWhatIsNoSaveStateAtOnce) {
     EXPECT_EQ(ask(R"({"cmd":"ping","id":42})")["id"], 42) << "the client was left waiting";
 }
 
+// A FIFO at the name is refused at once and left as it is; the player's own
+// link that leads nowhere yet is followed, and the file is made at its target.
 TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
     window_rig::Scratch s;
     ASSERT_EQ(mkfifo(s.file("fifo").c_str(), 0600), 0);
-    ASSERT_EQ(symlink("nowhere", s.file("dangling").c_str()), 0);
     int id = 1;
     for (const char* command : {"screenshot", "save_state", "ring_dump"}) {
-        for (const char* name : {"fifo", "dangling"}) {
-            const json r = answered_at_once(request(command, s.file(name), id));
-            ASSERT_TRUE(r.is_object()) << command << " " << name;
-            EXPECT_EQ(r["id"], id);
-            EXPECT_EQ(r["err"], std::string(command) + ": not a regular file") << name;
-            ++id;
-        }
+        const json r = answered_at_once(request(command, s.file("fifo"), id));
+        ASSERT_TRUE(r.is_object()) << command;
+        EXPECT_EQ(r["id"], id);
+        EXPECT_EQ(r["err"], std::string(command) + ": not a regular file");
+        ++id;
+        const std::string link = s.file(std::string(command) + ".link"), target = std::string(command) + ".made";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        const json made = answered_at_once(request(command, link, id));
+        ASSERT_TRUE(made.is_object()) << command;
+        EXPECT_EQ(made["ok"], true) << command << ": " << made.dump();
+        struct stat st;
+        ASSERT_EQ(lstat(s.file(target).c_str(), &st), 0) << command << ": nothing made at the link's target";
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_GT(st.st_size, 0);
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << command << ": the player's link was replaced";
+        ++id;
     }
     struct stat st;
     ASSERT_EQ(lstat(s.file("fifo").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ASSERT_EQ(lstat(s.file("dangling").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(names_in(s.path()), (std::set<std::string>{"dangling", "fifo"}));
 }
 
 // What each file command answers for a path it refuses, in the poll that read
@@ -379,8 +387,9 @@ TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
 // others may write to never is, be it a shared sticky folder as /tmp is, a
 // folder of the link's owner open to all, or a folder of this user's that the
 // other user's group may write to (0770, or 2775 as a shared project folder
-// is); one in a folder only its owner may write to is, as is this user's own
-// link anywhere. A refused link is named
+// is); nor is one in a folder only its owner may write to that stands in such
+// a folder (shared/theirs), where the folder itself may have been put in
+// place of another. This user's own link is followed anywhere. A refused link is named
 // in the reply, and nothing is written or read through it.
 TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
     kt::OtherUser other;
@@ -416,8 +425,8 @@ TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
         {"shared/group0770", false, true, false},
         {"shared/group2775", false, false, false},
         {"shared/group2775", false, true, false},
-        {"shared/theirs", false, false, true},
-        {"shared/theirs", false, true, true},
+        {"shared/theirs", false, false, false},
+        {"shared/theirs", false, true, false},
         {"shared", true, true, true},
     };
     int id = 1, n = 0;

@@ -652,17 +652,10 @@ void cmd_ring_dump(void*, i32 id, const char* line) {
 void cmd_save_state(void*, i32 id, const char* line) {
     char path[kPathSize];
     if (!write_path(id, line, "save_state: path", kCannotWriteState, path)) return;
+    // Written as every save state is: the save's own file, 0600.
     char message[256] = "";
-    u8* data = nullptr;
-    size_t size = 0;
-    if (!cyc_state_save(&data, &size, message, sizeof message)) {
-        tcp_reply_error(id, message[0] ? message : "save_state: not written");
-        return;
-    }
-    const bool written = tcp_file_write(path, data, size);
-    std::free(data);
-    if (!written)
-        tcp_reply_error(id, kCannotWriteState);
+    if (!cyc_state_save_file(path, message, sizeof message))
+        tcp_reply_error(id, message[0] ? message : kCannotWriteState);
     else
         reply_frame(id);
 }

@@ -1,7 +1,7 @@
 // The control port's files: the checks a path passes before a command writes
 // or reads it, and the write through the writer of kept files (a temporary
 // name, fsync, rename; a link followed only where no other user can have
-// placed it). Reads of save states go through the slots' reader, which takes
+// placed it; the file the writer's own). Reads of save states go through the slots' reader, which takes
 // the header before the rest.
 #include "window/tcp/tcp_files.h"
 
@@ -34,9 +34,10 @@ bool tcp_file_write_target(const char* path, bool* folder, char* message, size_t
         return true;  // a folder that is missing fails at the write
     }
     close(t.folder_fd);
-    // A regular file, or a new one at a name that is no link.
-    if (t.exists ? !S_ISREG(t.st.st_mode) : t.links > 0) {
-        *folder = t.exists && S_ISDIR(t.st.st_mode);
+    // A regular file, or a new one (also at the target of the player's own
+    // link that leads nowhere yet).
+    if (t.exists && !S_ISREG(t.st.st_mode)) {
+        *folder = S_ISDIR(t.st.st_mode);
         cyc_copy_text(message, message_size, "not a regular file");
         return false;
     }
@@ -66,5 +67,5 @@ bool tcp_file_read_target(const char* path, char* message, size_t message_size) 
 }
 
 bool tcp_file_write(const char* path, const void* data, size_t size) {
-    return cyc_write_file_keeping(path, data, size);
+    return cyc_write_file_atomic(path, data, size, 0600 | FILE_KEEP_OWN_MODE);
 }

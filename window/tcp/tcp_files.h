@@ -13,9 +13,9 @@ constexpr size_t TCP_FILE_PATH_SIZE = 1024;   // paths of up to 1,023 characters
 constexpr size_t TCP_FILE_LIMIT = 64u << 20;  // 64 MiB, as a save-state slot
 constexpr size_t TCP_FILE_MESSAGE_SIZE = 160;
 
-// Writing: true for a missing file, a regular file, or a link to one that this
-// user or the owner of a folder no other user may write to placed (the link's
-// target is written, so the link stays), links standing for folders on the way
+// Writing: true for a missing file, a regular file, or a link to one (or to
+// where one is to be made) that the link rule follows (the link's target is
+// written, so the link stays), links standing for folders on the way
 // included. False, with the reason in message, for anything else; another
 // user's link with a message naming it; *folder tells that the path names a
 // folder (through a link or not). A folder that is missing is left for the
@@ -23,6 +23,7 @@ constexpr size_t TCP_FILE_MESSAGE_SIZE = 160;
 bool tcp_file_write_target(const char* path, bool* folder, char* message, size_t message_size);
 // Reading: a regular file of 1..TCP_FILE_LIMIT bytes, links as for writing.
 bool tcp_file_read_target(const char* path, char* message, size_t message_size);
-// Writes the bytes as a file the user keeps: a temporary name, fsync and a
-// rename, through trusted links only.
+// Writes the bytes as a file the user keeps (pictures, ring dumps): a
+// temporary name, fsync and a rename, through trusted links only; an old file
+// of this user's own keeps its mode.
 bool tcp_file_write(const char* path, const void* data, size_t size);
