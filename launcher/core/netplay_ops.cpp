@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_options.h"
 #include "launcher/core/launcher_ports.h"
@@ -346,7 +347,11 @@ std::string netplay_settings_path() {
 
 void read_network_settings(LauncherModel* m) {
     if (!m) return;
-    FILE* f = std::fopen(netplay_settings_path().c_str(), "rb");
+    // As every kept file is read: without waiting (a FIFO would hold the
+    // launcher), through no link another user placed, a regular file of
+    // settings size only.
+    bool missing = false;
+    FILE* f = file_read_stream(netplay_settings_path().c_str(), &missing);
     if (!f) return;
     char line[320];
     while (std::fgets(line, sizeof line, f)) {
@@ -381,24 +386,14 @@ int32_t write_network_settings(LauncherModel* m) {
     const char* values[3] = {m->lobby_server_url, ip, m->preferred_port};
     for (const char* v : values)
         if (std::strpbrk(v, "\r\n")) return -1;  // one value per line: a break would forge the next key
-    std::string dir = settings_folder;
-    if (dir.back() != '/') dir += '/';
-    ::mkdir((dir + "saves").c_str(), 0755);
-    ::mkdir((dir + "saves/netplay").c_str(), 0755);
-    std::string path = netplay_settings_path();
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
     std::string text =
         std::string("lobby_url=") + values[0] + "\npreferred_ip=" + values[1] + "\npreferred_port=" + values[2] + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    // The folders made on the way and the file written whole as every kept
+    // file is: a temporary of its own, a link followed only by the link rule.
+    const std::string path = netplay_settings_path();
+    return cyc_write_file_atomic(path.c_str(), text.data(), text.size(), 0644 | FILE_KEEP_OWN_MODE | FILE_MAKE_FOLDERS)
+               ? 0
+               : -1;
 }
 
 int32_t netplay_auto_input_delay(int32_t rtt, bool rollback) {
