@@ -1,0 +1,101 @@
+// The launcher's own files through the table of cases: launcher-window.ini and
+// the network settings, read and written by the launcher's own code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/core/launcher_entry.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/netplay_ops.h"
+#include "tests/support/file_cases.h"
+
+namespace {
+
+// The folder whose "saves/netplay/network settings" the path is.
+std::string settings_folder(const std::string& path) {
+    const std::string tail = "saves/netplay/network settings";
+    return path.substr(0, path.size() - tail.size());
+}
+
+const std::vector<kt::FileKind>& kinds() {
+    static const std::vector<kt::FileKind> list = [] {
+        std::vector<kt::FileKind> k;
+
+        kt::FileKind window;
+        window.name = "launcher_window_ini";
+        window.file_name = "launcher-window.ini";
+        auto config_beside = [](const std::string& path) {
+            return path.substr(0, path.size() - std::string("launcher-window.ini").size()) + "config.ini";
+        };
+        window.read = [config_beside](const std::string& path) {
+            const std::string config = config_beside(path);
+            ZindelLauncherCGameDesc desc{};
+            desc.config_path = config.c_str();
+            LauncherWindowIni ini;
+            launcher_window_ini_read(&desc, &ini);
+            // The default size: nothing was taken from the file.
+            if (ini.width == LAUNCHER_WINDOW_DEFAULT_W && ini.height == LAUNCHER_WINDOW_DEFAULT_H)
+                return std::string(kt::FILE_REFUSED);
+            return std::to_string(ini.width) + "x" + std::to_string(ini.height);
+        };
+        window.unterminated = "logical_width=900\nlogical_height=700";
+        window.unterminated_read = "900x700";
+        window.write = [config_beside](const std::string& path) {
+            const std::string config = config_beside(path);
+            ZindelLauncherCGameDesc desc{};
+            desc.config_path = config.c_str();
+            LauncherWindowIni ini;
+            launcher_window_ini_read(&desc, &ini);
+            launcher_window_ini_write(&ini, 900, 700);
+            return true;
+        };
+        window.whole = [](const std::string& bytes) {
+            return bytes.find("logical_height=700\n") != std::string::npos && bytes.back() == '\n';
+        };
+        window.says_failure = false;
+        k.push_back(window);
+
+        kt::FileKind network;
+        network.name = "network_settings";
+        network.file_name = "saves/netplay/network settings";
+        network.read = [](const std::string& path) {
+            netplay_set_settings_folder(settings_folder(path).c_str());
+            auto m = std::make_unique<LauncherModel>();
+            zui_model_init(m.get(), nullptr, nullptr, nullptr);
+            const std::string before = m->preferred_port;
+            read_network_settings(m.get());
+            // The model's own port: nothing was taken from the file.
+            return m->preferred_port == before ? std::string(kt::FILE_REFUSED) : std::string(m->preferred_port);
+        };
+        network.unterminated = "lobby_url=wss://x\npreferred_ip=10.1.1.1\npreferred_port=7781";
+        network.unterminated_read = "7781";
+        network.write = [](const std::string& path) {
+            netplay_set_settings_folder(settings_folder(path).c_str());
+            auto m = std::make_unique<LauncherModel>();
+            zui_model_init(m.get(), nullptr, nullptr, nullptr);
+            std::strcpy(m->preferred_ip, "10.1.1.1");
+            std::strcpy(m->preferred_port, "7781");
+            return write_network_settings(m.get()) == 0;
+        };
+        network.whole = [](const std::string& bytes) {
+            return bytes.find("preferred_port=7781\n") != std::string::npos && bytes.back() == '\n';
+        };
+        k.push_back(network);
+        return k;
+    }();
+    return list;
+}
+
+class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
+
+TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Launcher, FileCases, ::testing::ValuesIn(kt::file_case_rows(kinds())),
+                         [](const ::testing::TestParamInfo<kt::FileCaseRow>& info) {
+                             return kt::file_case_row_name(info.param);
+                         });
+
+}  // namespace
