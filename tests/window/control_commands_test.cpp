@@ -124,6 +124,24 @@ public:
     bool ok() const { return game_window.renderer != nullptr; }
 };
 
+// A two-sided disk image with a blank BIOS, as the disk add-on's content.
+bool load_two_sided_disk() {
+    std::vector<u8> image = {'F', 'D', 'S', 0x1A, 2};
+    image.resize(16, 0);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<u8> s(65500, 0);
+        s[0] = 0x01;
+        std::memcpy(s.data() + 1, "*NINTENDO-HVC*", 14);
+        s[20] = static_cast<u8>('A' + side);
+        image.insert(image.end(), s.begin(), s.end());
+    }
+    static const u8 bios[8192] = {};
+    kt::machine_reset_bare();
+    if (!cart_load_disk(bios, sizeof bios, image.data(), image.size(), nullptr)) return false;
+    cyc_power_on(0);
+    return fds_is_active();
+}
+
 }  // namespace
 
 TEST_F(ControlCommands, KeyHeldAgainPushesOneKeyDown) {
@@ -221,6 +239,7 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
                             R"({"cmd":"read_ram","addr":"0x7FFFFFFFFFFFFFFF","len":2})"})
         EXPECT_EQ(refusal(bad), "read_ram: addr, len (<= 4096)") << bad;
 
+    // The cartridge rows on the demo, then the disk program's on a disk program.
     struct Case {
         const char* addr;
         int val;
@@ -232,13 +251,23 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
         {"0", 0x11, false, true},       {"\"0x1FFF\"", 0x22, false, true}, {"\"0x6000\"", 0x5A, false, true},
         {"\"0x7FFF\"", 0x33, false, true}, {"\"0x2000\"", 1, false, false}, {"\"0x8000\"", 1, false, false},
         {"\"0xDFFF\"", 1, false, false}, {"\"0x6000\"", 256, false, false}, {"\"0x6000\"", -1, false, false},
-        {"-1", 1, false, false},        {"\"0xE000\"", 1, true, false},    {"65536", 1, true, false},
+        {"-1", 1, false, false},
+        {"\"0x1FFF\"", 0x44, true, true}, {"\"0x8000\"", 0xA5, true, true}, {"\"0xDFFF\"", 0x3C, true, true},
+        {"\"0x5FFF\"", 1, true, false},   {"\"0xE000\"", 1, true, false},   {"65536", 1, true, false},
     };
     // clang-format on
     for (const Case& k : cases) {
-        game_window.is_disk = k.disk;
+        if (k.disk && !game_window.is_disk) {
+            ASSERT_TRUE(load_two_sided_disk());
+            game_window.is_disk = 1;
+        }
         const std::string line =
             std::string(R"({"cmd":"write_ram","addr":)") + k.addr + ",\"val\":" + std::to_string(k.val) + "}";
+        const std::string read = std::string(R"({"cmd":"read_ram","len":1,"addr":)") + k.addr + "}";
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", k.val & 0xFF);
+        // The byte holds another value before, so that its read-back shows the write.
+        if (k.ok) ASSERT_NE(ask(read)["hex"], hex) << line;
         const json r = ask(line);
         if (!k.ok) {
             // One text for cartridges and disk programs alike, though a
@@ -248,9 +277,6 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
         }
         EXPECT_EQ(r["holds"], 0) << line;
         EXPECT_TRUE(r["active"].is_string()) << line;
-        const std::string read = std::string(R"({"cmd":"read_ram","len":1,"addr":)") + k.addr + "}";
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", k.val);
         EXPECT_EQ(ask(read)["hex"], hex) << line;
     }
     game_window.is_disk = 0;
@@ -604,28 +630,6 @@ TEST_F(ControlCommands, StateEndsWithTheStateBrowsersMembers) {
     state_panel.selected_slot = 0;
     rewind_configure(1, 100, 4);
 }
-
-namespace {
-
-// A two-sided disk image with a blank BIOS, as the disk add-on's content.
-bool load_two_sided_disk() {
-    std::vector<u8> image = {'F', 'D', 'S', 0x1A, 2};
-    image.resize(16, 0);
-    for (int side = 0; side < 2; ++side) {
-        std::vector<u8> s(65500, 0);
-        s[0] = 0x01;
-        std::memcpy(s.data() + 1, "*NINTENDO-HVC*", 14);
-        s[20] = static_cast<u8>('A' + side);
-        image.insert(image.end(), s.begin(), s.end());
-    }
-    static const u8 bios[8192] = {};
-    kt::machine_reset_bare();
-    if (!cart_load_disk(bios, sizeof bios, image.data(), image.size(), nullptr)) return false;
-    cyc_power_on(0);
-    return fds_is_active();
-}
-
-}  // namespace
 
 // The drive through the disk command on a disk program, each step seen in the
 // state reply; and the swap assistant's notice taking the status line's place

@@ -197,8 +197,9 @@ TEST_F(ControlPortFiles, WritesRefuseWhatIsNotARegularFileAtOnce) {
 
 // What each file command answers for a path it refuses, in the poll that read
 // the request: a path with an escape the reader cannot keep (\u as a JSON
-// library writes "caf\u00e9.png", \t) or too long for its buffer gets the
-// command's own path error, as it would name another file; a folder what a
+// library writes "caf\u00e9.png", \t, \r, \b, \f: taken as letters, "a\rb.png"
+// would be written as arb.png) or too long for its buffer gets the command's
+// own path error, as it would name another file; a folder what a
 // write into it (or a read of it) gives; another user's link on the way is
 // named. Nothing is written anywhere.
 TEST_F(ControlPortFiles, EachFileCommandsRefusalsAndTheirReplies) {
@@ -240,6 +241,9 @@ TEST_F(ControlPortFiles, EachFileCommandsRefusalsAndTheirReplies) {
     std::vector<Case> cases = {
         {"\\u escape", "\"" + s.file("caf\\u00e9.png") + "\"", USAGE},
         {"\\t escape", "\"" + s.file("a\\tb.png") + "\"", USAGE},
+        {"\\r escape", "\"" + s.file("a\\rb.png") + "\"", USAGE},
+        {"\\b escape", "\"" + s.file("a\\bb.png") + "\"", USAGE},
+        {"\\f escape", "\"" + s.file("a\\fb.png") + "\"", USAGE},
         {"a folder", quoted(s.file("folder")), FOLDER},
         {"a folder, last slash", quoted(s.file("folder") + "/"), FOLDER},
         {"1,024 characters", quoted(too_long), USAGE},
