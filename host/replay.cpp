@@ -500,14 +500,34 @@ void folder_close() {
     rec_folder = -1;
 }
 
-// Opens the folder (made on the way) into rec_folder when a file can be made in it.
+// Opens the folder into rec_folder when a file can be made in it. The folder
+// is found and made as the player's kept files are: each part of its path,
+// the folder itself included, is opened without following it, and a link on
+// the way is followed only under the link rule, so another user's link at the
+// folder's name in a shared folder (/tmp) leads no file and no pruning into a
+// folder of the player's. The walk is taken to the probe's name inside the
+// folder: that way the folder is a part on the way, made when missing and
+// reached through the player's own link however that link is written (a
+// trailing slash included), and a path ending in "." or ".." names it too.
+// A refused link is said, as the next candidate may be taken instead.
 bool folder_writable(const char* folder) {
     if (std::strlen(folder) + 1 > kFolderCap) return false;
-    mkdir(folder, 0755);
-    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
     char probe[40];
     std::snprintf(probe, sizeof probe, ".cyc-replay-%ld", static_cast<long>(getpid()));
+    const std::string path = std::string(folder) + "/" + probe;
+    FileTarget t;
+    char reason[512] = "";
+    if (!file_target_make(path.c_str(), &t, reason, sizeof reason)) {
+        if (t.link_refused) diag_warn("[replay] %s\n", reason);
+        return false;
+    }
+    // A name that stands there (a link followed to some other folder among
+    // them) is no probe of ours: the walk's folder is the recording's folder
+    // only when the probe's name led nowhere else.
+    const bool taken = t.exists || t.links > 0;
+    const int dir = taken ? -1 : openat(t.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(t.folder_fd);
+    if (dir < 0) return false;
     // A new file of our own or nothing: whatever already stands at the name
     // (another user's link into our files, say) is neither opened nor removed.
     int fd = openat(dir, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -527,7 +547,8 @@ void strip_separators(char* path) {
     while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) path[--n] = '\0';
 }
 
-// The per-user data folder of the application, created on the way.
+// The per-user data folder of the application (made on the way, as the
+// recording's folder is, by folder_writable).
 bool user_folder(char* out, size_t cap) {
     char root[kFolderCap];
     if (const char* data = env_set("XDG_DATA_HOME")) {
@@ -539,10 +560,7 @@ bool user_folder(char* out, size_t cap) {
         return false;
     }
     strip_separators(root);
-    int n = std::snprintf(out, cap, "%s/Tarvik", root);
-    if (n < 0 || static_cast<size_t>(n) >= cap) return false;
-    mkdir(out, 0755);
-    n = std::snprintf(out, cap, "%s/Tarvik/diagnostics", root);
+    const int n = std::snprintf(out, cap, "%s/Tarvik/diagnostics", root);
     return n >= 0 && static_cast<size_t>(n) < cap;
 }
 

@@ -225,6 +225,62 @@ TEST(ReplayLinks, SettingsSidecarCopiesNoFileBehindALinkTheSettingsReaderRefuses
     if (!can_switch) GTEST_SKIP() << "another user's link not tried: " << why;
 }
 
+// The name TARVIK_REPLAY_DIR gives, in a folder shared with another user
+// (sticky, as /tmp is), is a link to a private folder of the player's that
+// holds nine earlier recordings, one more than are kept (the link written
+// with a trailing slash, as a shell's completion writes it). The player's own
+// link there is followed: the recording goes into that folder, whose oldest
+// recording is pruned. Another user's link there is not: the recording is off
+// and says so, and the folder behind the link gets no file and loses none.
+TEST(ReplayLinks, ALinkAtTheReplayFoldersNameIsFollowedOnlyWhenItIsThePlayers) {
+    kt::OtherUser other;
+    std::string why;
+    const bool can_switch = kt::other_user(&other, &why);
+    for (const bool others : {false, true}) {
+        if (others && !can_switch) continue;
+        SCOPED_TRACE(others ? "another user's link" : "the player's own link");
+        host_rig::ScratchDir dir;
+        const std::string shared = dir.file("tmp"), mine = dir.file("private"), link = shared + "/replays";
+        ASSERT_TRUE(kt::make_shared_folder(shared));
+        ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+        const std::string gone = host_rig::dead_pid();
+        std::vector<std::vector<std::string>> earlier;
+        for (int i = 0; i < 9; ++i)
+            earlier.push_back(replay_rig::make_recording(
+                mine, "t-replay-2026010" + std::to_string(i) + "-120000-" + gone, 1, 10, 100 - i));
+        const std::vector<std::string> before = replay_rig::files(mine);
+        auto plant = [&] { return symlink((mine + "/").c_str(), link.c_str()) == 0; };
+        ASSERT_TRUE(others ? kt::as_user(other, plant) : plant());
+        Env env({{"TARVIK_REPLAY_DIR", link}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        testing::internal::CaptureStderr();
+        const bool started = replay_init("t");
+        for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
+        const std::string segment = replay_segment_path();
+        replay_shutdown();
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(replay_rig::files(shared), std::vector<std::string>{"replays"});
+        if (others) {
+            EXPECT_FALSE(started);
+            EXPECT_NE(err.find("[replay] no writable diagnostics folder; replay recording is off\n"), std::string::npos)
+                << err;
+            EXPECT_EQ(replay_rig::files(mine), before) << "a file was made or pruned through another user's link";
+            continue;
+        }
+        EXPECT_TRUE(started) << err;
+        ASSERT_EQ(segment.rfind(link + "/t-replay-", 0), 0u) << segment;
+        EXPECT_TRUE(host_rig::exists(mine + segment.substr(link.size()) + ".state"));
+        EXPECT_NE(replay_rig::read_text(mine + segment.substr(link.size())).find(replay_rig::hash_line(2) + "\n"),
+                  std::string::npos);
+        for (const std::string& name : earlier[0]) EXPECT_TRUE(!host_rig::exists(mine + "/" + name)) << name;
+        for (int i = 1; i < 9; ++i)
+            for (const std::string& name : earlier[i]) EXPECT_TRUE(host_rig::exists(mine + "/" + name)) << name;
+    }
+    if (!can_switch) GTEST_SKIP() << "another user's link not tried: " << why;
+}
+
 // The recording's folder belongs to another user (in that user's own folder),
 // who swaps it for a link to a folder of the player's while the game runs.
 // Every later segment, checkpoint and settings sidecar still goes to the

@@ -24,25 +24,7 @@ namespace {
 
 using host_rig::dead_pid;
 using replay_rig::Env;
-
-// One earlier session of `segments` segments with their sidecars, each file
-// `bytes` long, last written `age` minutes ago.
-std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments, size_t bytes,
-                                        int age) {
-    std::vector<std::string> names;
-    for (int n = 1; n <= segments; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%06d", n);
-        for (const char* suffix : {"", ".state", ".config.ini"}) {
-            const std::string name = base + number + ".cycreplay" + suffix;
-            host_rig::write_bytes(folder + "/" + name, std::vector<u8>(bytes, 1));
-            timespec times[2] = {{time(nullptr) - age * 60, 0}, {time(nullptr) - age * 60, 0}};
-            utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
-            names.push_back(name);
-        }
-    }
-    return names;
-}
+using replay_rig::make_recording;
 
 // Prunes the folder as the recorder does, through the folder held open.
 int prune(const std::string& folder, u32 keep, u64 keep_bytes) {
