@@ -103,12 +103,54 @@ struct Writer {
     u64 last_flush;
     u8 open_payload[REPLAY_OPEN_PAYLOAD];
     char path[REPLAY_DELETE_PATH_MAX + 32];
+    char segment[REPLAY_PATH_FIELD];  // the open segment's name
+    size_t header_bytes;              // its header's length
 };
 
-bool close_segment_file(Writer* w) {
+// What a failed write leaves of a segment is cut back to its whole lines, each
+// line being whole in itself: the file holds a prefix of what its one stream
+// wrote, so the last line end on disk ends the part that is whole. A segment
+// whose header did not reach the disk whole is no segment and goes. `fd` is
+// the segment's own (open for writing only); the text is read through its
+// name in the held folder, once that is seen to be the same file.
+void keep_whole_lines(const Writer* w, int fd) {
+    struct stat st = {}, named = {};
+    const int text = openat(w->folder, w->segment, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool same = text >= 0 && fstat(fd, &st) == 0 && fstat(text, &named) == 0 && st.st_dev == named.st_dev &&
+                      st.st_ino == named.st_ino;
+    off_t whole = 0;
+    char block[4096];
+    for (off_t end = same ? st.st_size : 0; end > 0;) {
+        const off_t from = end > static_cast<off_t>(sizeof block) ? end - static_cast<off_t>(sizeof block) : 0;
+        const ssize_t n = pread(text, block, static_cast<size_t>(end - from), from);
+        if (n != end - from) break;
+        if (const void* line_end = memrchr(block, '\n', static_cast<size_t>(n))) {
+            whole = from + (static_cast<const char*>(line_end) - block) + 1;
+            break;
+        }
+        end = from;
+    }
+    if (text >= 0) close(text);
+    // Whatever took the name meanwhile is not the recorder's to cut or remove.
+    if (!same) return;
+    if (whole < static_cast<off_t>(w->header_bytes) || (whole < st.st_size && ftruncate(fd, whole) != 0))
+        unlinkat(w->folder, w->segment, 0);
+}
+
+// Closes the open segment; when a write to it failed before (`failed`) or
+// fails now, what it holds is cut back to what is whole.
+bool close_segment_file(Writer* w, bool failed = false) {
     if (!w->file) return true;
-    bool ok = std::fclose(w->file) == 0;
+    // A descriptor of its own outlives the stream, whose close may still write
+    // part of its buffer: the cut comes after every write.
+    const int fd = dup(fileno(w->file));
+    bool ok = !failed && !std::ferror(w->file) && std::fflush(w->file) == 0;
+    ok = std::fclose(w->file) == 0 && ok;
     w->file = nullptr;
+    if (fd >= 0) {
+        if (!ok) keep_whole_lines(w, fd);
+        close(fd);
+    }
     return ok;
 }
 
@@ -166,6 +208,8 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
     if (!close_segment_file(w)) return false;
     w->file = fresh_file(w, segment);
     if (!w->file) return false;
+    std::memcpy(w->segment, segment, std::strlen(segment) + 1);
+    w->header_bytes = std::strlen(header);
     std::setvbuf(w->file, w->buffer, _IOFBF, 65536);
     if (std::fputs(header, w->file) < 0) return false;
     char sidecar[REPLAY_PATH_FIELD + 16];
@@ -184,6 +228,8 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (!f) return false;
     bool ok = ring_fwrite(w->q, (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask, length - REPLAY_PATH_FIELD, f);
     if (std::fclose(f) != 0) ok = false;
+    // A cut checkpoint (a full disk) would pass for a whole one: it goes.
+    if (!ok) unlinkat(w->folder, path, 0);
     return ok;
 }
 
@@ -247,7 +293,7 @@ void* writer_main(void* arg) {
         }
         if (!ok) {
             set_error(q, REPLAY_QUEUE_FILE);
-            close_segment_file(w);
+            close_segment_file(w, true);
             return nullptr;
         }
         at = (payload + length) & kMask;
