@@ -103,12 +103,54 @@ struct Writer {
     u64 last_flush;
     u8 open_payload[REPLAY_OPEN_PAYLOAD];
     char path[REPLAY_DELETE_PATH_MAX + 32];
+    char segment[REPLAY_PATH_FIELD];  // the open segment's name
+    size_t header_bytes;              // its header's length
 };
 
-bool close_segment_file(Writer* w) {
+// What a failed write leaves of a segment is cut back to its whole lines, each
+// line being whole in itself: the file holds a prefix of what its one stream
+// wrote, so the last line end on disk ends the part that is whole. A segment
+// whose header did not reach the disk whole is no segment and goes. `fd` is
+// the segment's own (open for writing only); the text is read through its
+// name in the held folder, once that is seen to be the same file.
+void keep_whole_lines(const Writer* w, int fd) {
+    struct stat st = {}, named = {};
+    const int text = openat(w->folder, w->segment, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool same = text >= 0 && fstat(fd, &st) == 0 && fstat(text, &named) == 0 && st.st_dev == named.st_dev &&
+                      st.st_ino == named.st_ino;
+    off_t whole = 0;
+    char block[4096];
+    for (off_t end = same ? st.st_size : 0; end > 0;) {
+        const off_t from = end > static_cast<off_t>(sizeof block) ? end - static_cast<off_t>(sizeof block) : 0;
+        const ssize_t n = pread(text, block, static_cast<size_t>(end - from), from);
+        if (n != end - from) break;
+        if (const void* line_end = memrchr(block, '\n', static_cast<size_t>(n))) {
+            whole = from + (static_cast<const char*>(line_end) - block) + 1;
+            break;
+        }
+        end = from;
+    }
+    if (text >= 0) close(text);
+    // Whatever took the name meanwhile is not the recorder's to cut or remove.
+    if (!same) return;
+    if (whole < static_cast<off_t>(w->header_bytes) || (whole < st.st_size && ftruncate(fd, whole) != 0))
+        unlinkat(w->folder, w->segment, 0);
+}
+
+// Closes the open segment; when a write to it failed before (`failed`) or
+// fails now, what it holds is cut back to what is whole.
+bool close_segment_file(Writer* w, bool failed = false) {
     if (!w->file) return true;
-    bool ok = std::fclose(w->file) == 0;
+    // A descriptor of its own outlives the stream, whose close may still write
+    // part of its buffer: the cut comes after every write.
+    const int fd = dup(fileno(w->file));
+    bool ok = !failed && !std::ferror(w->file) && std::fflush(w->file) == 0;
+    ok = std::fclose(w->file) == 0 && ok;
     w->file = nullptr;
+    if (fd >= 0) {
+        if (!ok) keep_whole_lines(w, fd);
+        close(fd);
+    }
     return ok;
 }
 
@@ -166,6 +208,8 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
     if (!close_segment_file(w)) return false;
     w->file = fresh_file(w, segment);
     if (!w->file) return false;
+    std::memcpy(w->segment, segment, std::strlen(segment) + 1);
+    w->header_bytes = std::strlen(header);
     std::setvbuf(w->file, w->buffer, _IOFBF, 65536);
     if (std::fputs(header, w->file) < 0) return false;
     char sidecar[REPLAY_PATH_FIELD + 16];
@@ -184,6 +228,8 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (!f) return false;
     bool ok = ring_fwrite(w->q, (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask, length - REPLAY_PATH_FIELD, f);
     if (std::fclose(f) != 0) ok = false;
+    // A cut checkpoint (a full disk) would pass for a whole one: it goes.
+    if (!ok) unlinkat(w->folder, path, 0);
     return ok;
 }
 
@@ -247,7 +293,7 @@ void* writer_main(void* arg) {
         }
         if (!ok) {
             set_error(q, REPLAY_QUEUE_FILE);
-            close_segment_file(w);
+            close_segment_file(w, true);
             return nullptr;
         }
         at = (payload + length) & kMask;
@@ -500,14 +546,34 @@ void folder_close() {
     rec_folder = -1;
 }
 
-// Opens the folder (made on the way) into rec_folder when a file can be made in it.
+// Opens the folder into rec_folder when a file can be made in it. The folder
+// is found and made as the player's kept files are: each part of its path,
+// the folder itself included, is opened without following it, and a link on
+// the way is followed only under the link rule, so another user's link at the
+// folder's name in a shared folder (/tmp) leads no file and no pruning into a
+// folder of the player's. The walk is taken to the probe's name inside the
+// folder: that way the folder is a part on the way, made when missing and
+// reached through the player's own link however that link is written (a
+// trailing slash included), and a path ending in "." or ".." names it too.
+// A refused link is said, as the next candidate may be taken instead.
 bool folder_writable(const char* folder) {
     if (std::strlen(folder) + 1 > kFolderCap) return false;
-    mkdir(folder, 0755);
-    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
     char probe[40];
     std::snprintf(probe, sizeof probe, ".cyc-replay-%ld", static_cast<long>(getpid()));
+    const std::string path = std::string(folder) + "/" + probe;
+    FileTarget t;
+    char reason[512] = "";
+    if (!file_target_make(path.c_str(), &t, reason, sizeof reason)) {
+        if (t.link_refused) diag_warn("[replay] %s\n", reason);
+        return false;
+    }
+    // A name that stands there (a link followed to some other folder among
+    // them) is no probe of ours: the walk's folder is the recording's folder
+    // only when the probe's name led nowhere else.
+    const bool taken = t.exists || t.links > 0;
+    const int dir = taken ? -1 : openat(t.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(t.folder_fd);
+    if (dir < 0) return false;
     // A new file of our own or nothing: whatever already stands at the name
     // (another user's link into our files, say) is neither opened nor removed.
     int fd = openat(dir, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -527,7 +593,8 @@ void strip_separators(char* path) {
     while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) path[--n] = '\0';
 }
 
-// The per-user data folder of the application, created on the way.
+// The per-user data folder of the application (made on the way, as the
+// recording's folder is, by folder_writable).
 bool user_folder(char* out, size_t cap) {
     char root[kFolderCap];
     if (const char* data = env_set("XDG_DATA_HOME")) {
@@ -539,10 +606,7 @@ bool user_folder(char* out, size_t cap) {
         return false;
     }
     strip_separators(root);
-    int n = std::snprintf(out, cap, "%s/Tarvik", root);
-    if (n < 0 || static_cast<size_t>(n) >= cap) return false;
-    mkdir(out, 0755);
-    n = std::snprintf(out, cap, "%s/Tarvik/diagnostics", root);
+    const int n = std::snprintf(out, cap, "%s/Tarvik/diagnostics", root);
     return n >= 0 && static_cast<size_t>(n) < cap;
 }
 

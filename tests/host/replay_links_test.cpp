@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -225,50 +226,133 @@ TEST(ReplayLinks, SettingsSidecarCopiesNoFileBehindALinkTheSettingsReaderRefuses
     if (!can_switch) GTEST_SKIP() << "another user's link not tried: " << why;
 }
 
+// The name TARVIK_REPLAY_DIR gives, in a folder shared with another user
+// (sticky, as /tmp is), is a link to a private folder of the player's that
+// holds nine earlier recordings, one more than are kept (the link written
+// with a trailing slash, as a shell's completion writes it). The player's own
+// link there is followed: the recording goes into that folder, whose oldest
+// recording is pruned. Another user's link there is not: the recording is off
+// and says so, and the folder behind the link gets no file and loses none.
+TEST(ReplayLinks, ALinkAtTheReplayFoldersNameIsFollowedOnlyWhenItIsThePlayers) {
+    kt::OtherUser other;
+    std::string why;
+    const bool can_switch = kt::other_user(&other, &why);
+    for (const bool others : {false, true}) {
+        if (others && !can_switch) continue;
+        SCOPED_TRACE(others ? "another user's link" : "the player's own link");
+        host_rig::ScratchDir dir;
+        const std::string shared = dir.file("tmp"), mine = dir.file("private"), link = shared + "/replays";
+        ASSERT_TRUE(kt::make_shared_folder(shared));
+        ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+        const std::string gone = host_rig::dead_pid();
+        std::vector<std::vector<std::string>> earlier;
+        for (int i = 0; i < 9; ++i)
+            earlier.push_back(replay_rig::make_recording(
+                mine, "t-replay-2026010" + std::to_string(i) + "-120000-" + gone, 1, 10, 100 - i));
+        const std::vector<std::string> before = replay_rig::files(mine);
+        auto plant = [&] { return symlink((mine + "/").c_str(), link.c_str()) == 0; };
+        ASSERT_TRUE(others ? kt::as_user(other, plant) : plant());
+        Env env({{"TARVIK_REPLAY_DIR", link}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        testing::internal::CaptureStderr();
+        const bool started = replay_init("t");
+        for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
+        const std::string segment = replay_segment_path();
+        replay_shutdown();
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(replay_rig::files(shared), std::vector<std::string>{"replays"});
+        if (others) {
+            EXPECT_FALSE(started);
+            EXPECT_NE(err.find("[replay] no writable diagnostics folder; replay recording is off\n"), std::string::npos)
+                << err;
+            EXPECT_EQ(replay_rig::files(mine), before) << "a file was made or pruned through another user's link";
+            continue;
+        }
+        EXPECT_TRUE(started) << err;
+        ASSERT_EQ(segment.rfind(link + "/t-replay-", 0), 0u) << segment;
+        EXPECT_TRUE(host_rig::exists(mine + segment.substr(link.size()) + ".state"));
+        EXPECT_NE(replay_rig::read_text(mine + segment.substr(link.size())).find(replay_rig::hash_line(2) + "\n"),
+                  std::string::npos);
+        for (const std::string& name : earlier[0]) EXPECT_TRUE(!host_rig::exists(mine + "/" + name)) << name;
+        for (int i = 1; i < 9; ++i)
+            for (const std::string& name : earlier[i]) EXPECT_TRUE(host_rig::exists(mine + "/" + name)) << name;
+    }
+    if (!can_switch) GTEST_SKIP() << "another user's link not tried: " << why;
+}
+
 // The recording's folder belongs to another user (in that user's own folder),
 // who swaps it for a link to a folder of the player's while the game runs.
 // Every later segment, checkpoint and settings sidecar still goes to the
 // folder the recording started in, now under its new name; nothing lands
-// where the link points, and the recording goes on.
+// where the link points, and the recording goes on. With a small history the
+// oldest segments, written before the swap, are removed after it: from the
+// folder the recording holds, never through the link, where the player keeps
+// files of the very same names.
 TEST(ReplayLinks, FolderSwappedForALinkMidRunTakesNoLaterFile) {
     kt::OtherUser other;
     std::string why;
     if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
-    host_rig::ScratchDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    const std::string home = dir.file("home"), elsewhere = dir.file("elsewhere"), config = dir.file("config.ini");
-    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-    ASSERT_EQ(chown(home.c_str(), other.uid, other.gid), 0);
-    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-    host_rig::write_bytes(config, {'[', 'V', ']', '\n'});
-    const std::string diag = home + "/diagnostics", moved = home + "/diagnostics.old";
-    ASSERT_TRUE(kt::as_user(other, [&] { return mkdir(diag.c_str(), 0777) == 0 && chmod(diag.c_str(), 0777) == 0; }));
-    Env env({{"TARVIK_REPLAY_DIR", diag}, {"TARVIK_REPLAY_SEGMENT_FRAMES", "2"}});
-    Fresh fresh;
-    ASSERT_TRUE(load_looping());
-    replay_set_config_path(config.c_str());
-    ASSERT_TRUE(replay_init("t"));
-    // Segments 1 and 2 written before the swap.
-    for (int k = 0; k < 3; ++k) {
-        replay_rig::window_frame(0);
-        ASSERT_TRUE(replay_rig::wait_for_file(std::string(replay_segment_path()) + ".state"));
-    }
-    ASSERT_TRUE(kt::as_user(other, [&] {
-        return rename(diag.c_str(), moved.c_str()) == 0 && symlink(elsewhere.c_str(), diag.c_str()) == 0;
-    }));
-    // Segments 3 to 5.
-    for (int k = 3; k < 9; ++k) replay_rig::window_frame(0);
-    EXPECT_TRUE(replay_is_recording());
-    replay_shutdown();
+    for (const bool small_history : {false, true}) {
+        SCOPED_TRACE(small_history ? "2 MiB of history" : "the default history");
+        host_rig::ScratchDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        const std::string home = dir.file("home"), elsewhere = dir.file("elsewhere"), config = dir.file("config.ini");
+        ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+        ASSERT_EQ(chown(home.c_str(), other.uid, other.gid), 0);
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+        host_rig::write_bytes(config, {'[', 'V', ']', '\n'});
+        const std::string diag = home + "/diagnostics", moved = home + "/diagnostics.old";
+        ASSERT_TRUE(
+            kt::as_user(other, [&] { return mkdir(diag.c_str(), 0777) == 0 && chmod(diag.c_str(), 0777) == 0; }));
+        Env env({{"TARVIK_REPLAY_DIR", diag},
+                 {"TARVIK_REPLAY_SEGMENT_FRAMES", "2"},
+                 {"TARVIK_REPLAY_HISTORY_MIB", small_history ? "2" : ""}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        // With 2 MiB the recording keeps as many segments as checkpoints fit;
+        // two more take segments 1 and 2 away, both after the swap.
+        const size_t checkpoint = state_rig::save().size();
+        ASSERT_LE(checkpoint, size_t{1} << 20);
+        const unsigned segments = small_history ? static_cast<unsigned>((size_t{2} << 20) / checkpoint) + 2 : 5;
+        const unsigned removed = small_history ? 2 : 0;
+        replay_set_config_path(config.c_str());
+        ASSERT_TRUE(replay_init("t"));
+        // Segments 1 and 2 written before the swap.
+        for (int k = 0; k < 3; ++k) {
+            replay_rig::window_frame(0);
+            ASSERT_TRUE(replay_rig::wait_for_file(std::string(replay_segment_path()) + ".state"));
+        }
+        const std::string base = replay_rig::session_base(diag);
+        ASSERT_FALSE(base.empty());
+        const std::string name = base.substr(diag.size() + 1);
+        ASSERT_TRUE(kt::as_user(other, [&] {
+            return rename(diag.c_str(), moved.c_str()) == 0 && symlink(elsewhere.c_str(), diag.c_str()) == 0;
+        }));
+        std::vector<std::string> mine;
+        for (unsigned n = 1; n <= segments; ++n)
+            for (const char* suffix : {"", ".state", ".config.ini"}) {
+                mine.push_back(replay_rig::segment_path(name, n) + suffix);
+                host_rig::write_bytes(elsewhere + "/" + mine.back(), kNotes);
+            }
+        std::sort(mine.begin(), mine.end());
+        // The later segments.
+        for (unsigned k = 3; k < 2 * segments - 1; ++k) replay_rig::window_frame(0);
+        EXPECT_TRUE(replay_is_recording());
+        replay_shutdown();
 
-    EXPECT_EQ(replay_rig::files(elsewhere), std::vector<std::string>{}) << "a file went through the link";
-    const std::string base = replay_rig::session_base(moved);
-    ASSERT_FALSE(base.empty());
-    for (unsigned n = 1; n <= 5; ++n)
-        for (const char* suffix : {"", ".state", ".config.ini"})
-            EXPECT_TRUE(host_rig::exists(replay_rig::segment_path(base, n) + suffix)) << n << suffix;
-    EXPECT_NE(replay_rig::read_text(replay_rig::segment_path(base, 5)).find(replay_rig::hash_line(8) + "\n"),
-              std::string::npos);
+        EXPECT_EQ(replay_rig::files(elsewhere), mine) << "a file went through the link or was removed there";
+        for (const std::string& file : mine)
+            EXPECT_EQ(host_rig::read_bytes(elsewhere + "/" + file), kNotes) << "a write went through the link";
+        const std::string kept = moved + base.substr(diag.size());
+        for (unsigned n = 1; n <= segments; ++n)
+            for (const char* suffix : {"", ".state", ".config.ini"})
+                EXPECT_EQ(host_rig::exists(replay_rig::segment_path(kept, n) + suffix), n > removed) << n << suffix;
+        EXPECT_NE(replay_rig::read_text(replay_rig::segment_path(kept, segments))
+                      .find(replay_rig::hash_line(2 * segments - 2) + "\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,31 +20,14 @@
 #include "host/replay.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/replay_rig.h"
+#include "tests/host/state_rig.h"
 #include "tests/support/other_user.h"
 
 namespace {
 
 using host_rig::dead_pid;
 using replay_rig::Env;
-
-// One earlier session of `segments` segments with their sidecars, each file
-// `bytes` long, last written `age` minutes ago.
-std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments, size_t bytes,
-                                        int age) {
-    std::vector<std::string> names;
-    for (int n = 1; n <= segments; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%06d", n);
-        for (const char* suffix : {"", ".state", ".config.ini"}) {
-            const std::string name = base + number + ".cycreplay" + suffix;
-            host_rig::write_bytes(folder + "/" + name, std::vector<u8>(bytes, 1));
-            timespec times[2] = {{time(nullptr) - age * 60, 0}, {time(nullptr) - age * 60, 0}};
-            utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
-            names.push_back(name);
-        }
-    }
-    return names;
-}
+using replay_rig::make_recording;
 
 // Prunes the folder as the recorder does, through the folder held open.
 int prune(const std::string& folder, u32 keep, u64 keep_bytes) {
@@ -122,6 +107,88 @@ TEST(ReplayPrune, RecordingStartPrunesTheFolder) {
     EXPECT_TRUE(none_exist(dir.path(), sessions[0]));
     EXPECT_TRUE(none_exist(dir.path(), sessions[1]));
     for (int i = 2; i < 10; ++i) EXPECT_TRUE(all_exist(dir.path(), sessions[i])) << i;
+}
+
+// The process's folder while a test runs elsewhere, given back after it.
+struct WorkingFolder {
+    int was = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    explicit WorkingFolder(const std::string& path) { EXPECT_EQ(chdir(path.c_str()), 0) << path; }
+    ~WorkingFolder() {
+        EXPECT_EQ(fchdir(was), 0);
+        close(was);
+    }
+};
+
+// TARVIK_REPLAY_DIR relative to the process's folder (the process's folder
+// itself among them), with 2 MiB of history: the folder found (or made, parts
+// on the way too) there when the recording
+// starts is the one pruned at the start, and the one whose oldest segments and
+// checkpoints go once the history is full, also after the process has moved
+// to another folder, which holds files of the very same names.
+TEST(ReplayPrune, ARelativeFolderIsPrunedInTheFolderTheRecordingHolds) {
+    const struct {
+        const char* folder;
+        bool earlier;  // nine earlier recordings there, one more than are kept
+    } cases[] = {{"replays", true}, {"new/deeper/replays", false}, {".", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        host_rig::ScratchDir dir;
+        const std::string other = dir.file("other"), folder = dir.file(c.folder);
+        ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+        std::vector<std::vector<std::string>> earlier;
+        if (c.earlier) {
+            std::filesystem::create_directories(folder);
+            for (int i = 0; i < 9; ++i)
+                earlier.push_back(make_recording(
+                    folder, "t-replay-2026010" + std::to_string(i) + "-120000-" + dead_pid(), 1, 10, 100 - i));
+        }
+        Env env({{"TARVIK_REPLAY_DIR", c.folder},
+                 {"TARVIK_REPLAY_SEGMENT_FRAMES", "2"},
+                 {"TARVIK_REPLAY_HISTORY_MIB", "2"}});
+        replay_rig::Fresh fresh;
+        ASSERT_TRUE(replay_rig::load_looping());
+        // As many segments as checkpoints fit in 2 MiB, and three more.
+        const size_t checkpoint = state_rig::save().size();
+        ASSERT_LE(checkpoint, size_t{1} << 20);
+        const unsigned segments = static_cast<unsigned>((size_t{2} << 20) / checkpoint) + 3;
+        std::string base, out;
+        {
+            WorkingFolder at(dir.path());
+            testing::internal::CaptureStdout();
+            ASSERT_TRUE(replay_init("t"));
+            out = testing::internal::GetCapturedStdout();
+            replay_rig::window_frame(0);
+            ASSERT_TRUE(replay_rig::wait_for_file(replay_segment_path() + std::string(".state")));
+            base = replay_segment_path();
+            ASSERT_EQ(base.rfind(folder + "/t-replay-", 0), 0u) << base;
+            base.resize(base.size() - std::strlen("-000001.cycreplay"));
+        }
+        const std::string name = base.substr(folder.size() + 1);
+        std::filesystem::create_directories(other + "/" + c.folder);
+        std::vector<std::string> decoys;
+        for (unsigned n = 1; n <= 3; ++n)
+            for (const char* suffix : {"", ".state", ".config.ini"}) {
+                decoys.push_back(other + "/" + c.folder + "/" + replay_rig::segment_path(name, n) + suffix);
+                host_rig::write_bytes(decoys.back(), {'x'});
+            }
+        {
+            WorkingFolder at(other);
+            for (unsigned k = 1; k < 2 * segments - 1; ++k) {
+                replay_rig::window_frame(0);
+                ASSERT_TRUE(replay_rig::wait_for_file(replay_segment_path() + std::string(".state")));
+            }
+            replay_shutdown();
+        }
+        if (c.earlier) {
+            EXPECT_NE(out.find("[replay] removed 1 older recording from " + folder + " "), std::string::npos) << out;
+            EXPECT_TRUE(none_exist(folder, earlier[0]));
+            for (int i = 1; i < 9; ++i) EXPECT_TRUE(all_exist(folder, earlier[i])) << i;
+        }
+        for (unsigned n = 1; n <= segments; ++n)
+            for (const char* suffix : {"", ".state"})
+                EXPECT_EQ(host_rig::exists(replay_rig::segment_path(base, n) + suffix), n > 3) << n << suffix;
+        for (const std::string& decoy : decoys) EXPECT_TRUE(host_rig::exists(decoy)) << decoy;
+    }
 }
 
 // A session's age is that of its newest file, whichever the folder lists last:

@@ -4,7 +4,9 @@
 // read back from a scratch folder.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +103,25 @@ inline std::vector<std::string> files(const std::string& dir) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// One earlier session of `segments` segments with their sidecars, each file
+// `bytes` long, last written `age` minutes ago.
+inline std::vector<std::string> make_recording(const std::string& folder, const std::string& base, int segments,
+                                               size_t bytes, int age) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= segments; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%06d", n);
+        for (const char* suffix : {"", ".state", ".config.ini"}) {
+            const std::string name = base + number + ".cycreplay" + suffix;
+            host_rig::write_bytes(folder + "/" + name, std::vector<u8>(bytes, 1));
+            timespec times[2] = {{time(nullptr) - age * 60, 0}, {time(nullptr) - age * 60, 0}};
+            utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 // The session base path of the one session in `dir` ("" when there is none).

@@ -4,7 +4,12 @@
 // oldest segments, the folder rules, and a writer that falls behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -237,6 +242,89 @@ TEST(ReplaySegments, StalledWriterStopsRecordingWhileFramesGoOn) {
     EXPECT_NE(err.find("[replay] recording stopped: the replay disk writer fell behind (bounded queue full)\n"),
               std::string::npos)
         << err;
+}
+
+// The first line of a segment's text after its header that is not whole (a
+// line's end and the fields of its kind), or "" when every one is.
+std::string first_cut_line(const std::string& text) {
+    const size_t begin = text.find("\nBEGIN\n");
+    if (text.rfind("CYCREPLAY 2\n", 0) != 0 || begin == std::string::npos) return "the header";
+    if (text.back() != '\n') return "the last: " + text.substr(text.rfind('\n') + 1);
+    size_t at = begin + 7;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        int fields = 0;
+        for (size_t i = 0; i < line.size(); ++i) fields += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+        const int expected = line[0] == 'E' ? 6 : line[0] == 'I' ? 10 : line[0] == 'H' ? 11 : line[0] == 'P' ? 4 : -1;
+        if (fields != expected) return line;
+        at = end + 1;
+    }
+    return "";
+}
+
+// A full disk, as a limit on the size of the files a process writes (its
+// signal ignored, so that a write past the limit fails): the recording stops
+// and says so, and no file it leaves is cut short under the name of a whole
+// one. A checkpoint the limit cuts goes; a segment's text cut inside a line
+// keeps its whole lines (the first frame's among them) beside its checkpoint,
+// written in full before. The player records in a process of its own, which
+// carries the limit.
+TEST(ReplaySegments, AFullDiskLeavesNoCutFile) {
+    const struct {
+        const char* name;
+        bool checkpoint_fits;  // the limit: half a checkpoint, or a checkpoint and 100,003 bytes
+        int cheat_lines;       // "P" lines before each frame after the first, about 12 bytes each
+    } cases[] = {{"checkpoint cut", false, 0}, {"segment text cut", true, 15000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_rig::ScratchDir dir;
+        const std::string folder = dir.file("replays"), err = dir.file("stderr");
+        Env env({{"TARVIK_REPLAY_DIR", folder}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        replay_set_config_path("");
+        const size_t checkpoint = state_rig::save().size();
+        const rlim_t limit = c.checkpoint_fits ? checkpoint + 100003 : checkpoint / 2;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit size{limit, limit};
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &size) != 0)
+                _exit(10);
+            if (!replay_init("t")) _exit(11);
+            for (int k = 0; k < 6; ++k) {
+                for (int i = 0; k > 0 && i < c.cheat_lines; ++i) replay_cheat_write(0x0010, 0x5A);
+                replay_rig::window_frame(0);
+            }
+            replay_shutdown();
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not set up";
+        const std::string text = replay_rig::read_text(err);
+        EXPECT_TRUE(text.find("[replay] recording stopped: a replay file write failed\n") != std::string::npos ||
+                    text.find("[replay] a replay file write failed; the last frames may be missing\n") !=
+                        std::string::npos)
+            << text;
+
+        const std::string base = replay_rig::session_base(folder);
+        ASSERT_FALSE(base.empty());
+        const std::string segment = replay_rig::segment_path(base, 1), name = segment.substr(folder.size() + 1);
+        std::vector<std::string> expected = {name};
+        if (c.checkpoint_fits) expected.push_back(name + ".state");
+        EXPECT_EQ(replay_rig::files(folder), expected);
+        const std::string lines = replay_rig::read_text(segment);
+        EXPECT_EQ(first_cut_line(lines), "");
+        if (!c.checkpoint_fits) continue;
+        EXPECT_LE(lines.size(), limit);
+        EXPECT_NE(lines.find("\nH 0 "), std::string::npos) << "the whole lines went with the cut one";
+        EXPECT_EQ(host_rig::read_bytes(segment + ".state").size(), checkpoint);
+    }
 }
 
 TEST(ReplaySegments, UnwritableReplayFolderTurnsRecordingOffWithoutFallingBack) {
