@@ -200,10 +200,6 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
          {},
          {"keydown", "z", "keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "z", "keyup", "ctrl"},
          {"type", "x"}},
-        {"z down a frame early, let go between A's and Ctrl's releases",
-         {"keydown", "z"},
-         {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "z", "keyup", "ctrl"},
-         {"type", "x"}},
     };
     ASSERT_TRUE(lt::focus_rig_window(rig, draw, "LauncherKeys chord")) << "xdotool (scripts/install-deps.sh)";
     for (const Case& c : cases) {

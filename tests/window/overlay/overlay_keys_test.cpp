@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -58,7 +57,7 @@ struct Watch {
     std::atomic<bool> hold{false}, holding{false};
     std::mutex lock;
     std::string text;   // the field's text at the last frame
-    std::string where;  // the selected entry, for the messages
+    std::string where;  // the selected entry: a page's name or a row's key
 };
 Watch* watch = nullptr;
 
