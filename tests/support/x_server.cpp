@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstring>
+
+extern char** environ;
 
 namespace kt {
 namespace {
@@ -105,6 +108,17 @@ void TestXServer::stop() {
     }
     pid_ = -1;
     display_.clear();
+}
+
+pid_t start_xdotool(const std::vector<std::string>& steps) {
+    std::vector<char*> argv;
+    static char name[] = "xdotool";
+    argv.push_back(name);
+    for (const std::string& a : steps) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
 }
 
 }  // namespace kt

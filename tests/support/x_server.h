@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace kt {
 
@@ -25,5 +26,9 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// xdotool with these steps, as a player's keyboard and mouse, on the process's
+// own DISPLAY, left running; its id, or -1 when it could not be started.
+pid_t start_xdotool(const std::vector<std::string>& steps);
 
 }  // namespace kt

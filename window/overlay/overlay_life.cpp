@@ -16,6 +16,20 @@ namespace {
 
 bool (*renderer_backend_init)(SDL_Renderer*) = nullptr;
 
+// The window hands every event over as it polls it, however many passes go by
+// without a drawn frame; each frame takes one change of a key (imgui_compat.h).
+ZuiInputQueue input_queue;
+
+// A frame has read the keys, or none will be drawn while nothing is shown:
+// what was held back comes in now, as the next frame's first events (or, with
+// `all`, at once, so that the keys ImGui holds follow the keyboard).
+void release_held(bool all) {
+    SDL_Event held[ZUI_INPUT_HELD_MAX];
+    const int count = zui_input_queue_next_frame(&input_queue, held);
+    for (int i = 0; i < count; ++i)
+        if (all || zui_input_queue_take(&input_queue, held[i])) zui_imgui_send_event(&held[i]);
+}
+
 bool start_renderer_backend(SDL_Renderer* renderer) {
     return renderer_backend_init ? renderer_backend_init(renderer) : ImGui_ImplSDLRenderer_Init(renderer);
 }
@@ -44,6 +58,7 @@ bool cyc_ui_init(SDL_Window* window, SDL_Renderer* renderer, const WindowHostCal
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
+    zui_input_queue_reset(&input_queue);
     if (!ImGui_ImplSDL2_InitForSDLRenderer(window)) {
         std::fputs("cyc ui: ImGui SDL2 platform initialization failed\n", stderr);
         drop_context();
@@ -64,7 +79,7 @@ bool cyc_ui_init(SDL_Window* window, SDL_Renderer* renderer, const WindowHostCal
 void cyc_ui_handle_event(const SDL_Event* event) {
     if (!cyc_ui.initialised || !event) return;
     ImGui::SetCurrentContext(cyc_ui.context);
-    ImGui_ImplSDL2_ProcessEvent(event);
+    if (zui_input_queue_take(&input_queue, *event)) zui_imgui_send_event(event);
     state_panel_handle_event(event);
 }
 
@@ -73,8 +88,11 @@ void cyc_ui_render() {
     const GameModuleInterface* game = cyc_ui.game;
     const bool game_ui = game && game->ui_wants_input && game->ui_wants_input(game->ctx);
     if (!runtime_menu_is_open(cyc_ui.menu) && !runtime_menu_has_notice(cyc_ui.menu) && !state_panel_is_open() &&
-        !game_ui)
+        !game_ui) {
+        ImGui::SetCurrentContext(cyc_ui.context);
+        release_held(true);
         return;
+    }
     cyc_ui_refresh();
 
     SDL_Renderer* r = cyc_ui.renderer;
@@ -99,6 +117,7 @@ void cyc_ui_render() {
     state_panel_draw();
     if (game && game->ui_frame) game->ui_frame(game->ctx);
     ImGui::Render();
+    release_held(false);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
     SDL_RenderSetLogicalSize(r, logical_w, logical_h);

@@ -33,21 +33,6 @@ bool is_close_request(const SDL_Event& e, SDL_Window* window) {
            e.window.windowID == SDL_GetWindowID(window);
 }
 
-// An event for ImGui. The back end asks SDL for the modifiers as they are now,
-// after the whole queue was read: a quick Ctrl+A would arrive without its
-// Ctrl. The event's own state is the one that held when the key moved, so it
-// replaces what the back end read, whichever way the event reached ImGui.
-void send_to_gui(const SDL_Event* e) {
-    ImGui_ImplSDL2_ProcessEvent(e);
-    if (e->type != SDL_KEYDOWN && e->type != SDL_KEYUP) return;
-    ImGuiIO& io = ImGui::GetIO();
-    const Uint16 mod = e->key.keysym.mod;
-    io.KeyShift = (mod & KMOD_SHIFT) != 0;
-    io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-    io.KeyAlt = (mod & KMOD_ALT) != 0;
-    io.KeySuper = (mod & KMOD_GUI) != 0;
-}
-
 void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     LauncherPlatform* p = host->platform;
     if (p->coordinate_scale != 1.0f && p->coordinate_scale > 0.0f) scale_mouse_event(e, p->coordinate_scale);
@@ -62,20 +47,18 @@ void handle(GuiHost* host, SDL_Event* e, GuiEventHook hook, void* ctx) {
     }
     if (is_close_request(*e, p->window)) *(host->close_target ? host->close_target : &p->close_requested) = true;
     if (hook && hook(ctx, e)) return;
-    send_to_gui(e);
+    zui_imgui_send_event(e);
 }
 
-// The back end keeps only whether a key is down, so each pump hands ImGui at
-// most one change of a key: what else comes for that key in the same pump (a
-// release, another press, a repeat of the desktop's) waits for the next pump,
-// in order. A burst of taps so reaches ImGui as that many presses.
-constexpr int kHeldMax = 256;
+// Each pump hands ImGui at most one change of a key (imgui_compat.h): what
+// else comes for that key in the same pump (a release, another press, a repeat
+// of the desktop's) waits for the next pump, in order. A burst of taps so
+// reaches ImGui as that many presses.
+ZuiInputQueue input_queue;
 
 // The longest wait for an event: an idle launcher still draws about 60 frames
 // a second, so what moves by itself (a caret, a spinner, a pad) keeps moving.
 constexpr int kWaitMs = 16;
-SDL_Event held_events[kHeldMax];
-int held_count = 0;
 // Keys the desktop repeated in this pump: each is a fresh press for ImGui,
 // whose own repeat timer is held off while a key is down, so a held key
 // repeats at the desktop's rate and a short press never repeats.
@@ -85,13 +68,6 @@ bool repeated[SDL_NUM_SCANCODES];
 bool enter_activates = false;
 constexpr float kNoOwnRepeat = 1.0e9f;
 constexpr float kOwnRepeatDelay = 0.275f;
-
-bool is_key_event(const SDL_Event& e) {
-    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
-           e.key.keysym.scancode < SDL_NUM_SCANCODES;
-}
-
-bool is_modifier_key(SDL_Scancode sc) { return sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI; }
 
 bool driver_has_global_mouse() {
     const char* d = SDL_GetCurrentVideoDriver();
@@ -110,7 +86,7 @@ bool gui_host_init(GuiHost* host, LauncherPlatform* platform) {
     // What an earlier window held back for its next frame (key changes, the
     // script's releases, a held Enter) went with its ImGui context; a launcher
     // opened again in the same process starts with none of it.
-    held_count = 0;
+    zui_input_queue_reset(&input_queue);
     std::memset(repeated, 0, sizeof repeated);
     enter_activates = false;
     dbg_script_drop_releases();
@@ -132,37 +108,15 @@ bool gui_host_init(GuiHost* host, LauncherPlatform* platform) {
 
 void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     if (!host || !host->ready) return;
-    // The releases held back by the last pump come first.
-    SDL_Event earlier[kHeldMax];
-    const int earlier_count = held_count;
-    for (int i = 0; i < earlier_count; ++i) earlier[i] = held_events[i];
-    held_count = 0;
-    bool moved[SDL_NUM_SCANCODES] = {};
+    // The events held back by the last pump come first.
+    SDL_Event earlier[ZUI_INPUT_HELD_MAX];
+    const int earlier_count = zui_input_queue_next_frame(&input_queue, earlier);
     std::memset(repeated, 0, sizeof repeated);
-    // A key pressed in this pump is read with the modifiers of the frame, so
-    // a modifier changing after it (Ctrl let go before the frame that handles
-    // a quick Ctrl+A), or after a change held back, waits for the next pump,
-    // and so does everything after it, keys and typed text, to stay in order.
-    bool pressed = false;
-    bool hold_rest = false;
-    // ImGui sees only the state at the frame: one change of a key per pump.
-    // The held events go through the same rule as new ones, so a burst held
-    // back comes out one change per pump.
     auto take = [&](SDL_Event* ev) {
-        const bool key = is_key_event(*ev);
-        if (key && (pressed || held_count > 0) && is_modifier_key(ev->key.keysym.scancode)) hold_rest = true;
-        if ((hold_rest && (key || ev->type == SDL_TEXTINPUT)) || (key && moved[ev->key.keysym.scancode])) {
-            if (held_count < kHeldMax) {
-                held_events[held_count++] = *ev;
-                return;
-            }
-        }
-        if (key) {
-            const int sc = ev->key.keysym.scancode;
-            moved[sc] = true;
-            if (ev->type == SDL_KEYDOWN && ev->key.repeat) repeated[sc] = true;
-            if (ev->type == SDL_KEYDOWN && !is_modifier_key(ev->key.keysym.scancode)) pressed = true;
-        }
+        if (!zui_input_queue_take(&input_queue, *ev)) return;
+        if (ev->type == SDL_KEYDOWN && ev->key.repeat && ev->key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
+            ev->key.keysym.scancode < SDL_NUM_SCANCODES)
+            repeated[ev->key.keysym.scancode] = true;
         handle(host, ev, hook, ctx);
     };
     for (int i = 0; i < earlier_count; ++i) take(&earlier[i]);
@@ -256,9 +210,7 @@ void gui_host_finish_ui(GuiHost* host) {
     if (host && host->ready) ImGui::Render();
 }
 
-void gui_host_send_to_gui(const SDL_Event* event) {
-    if (event) send_to_gui(event);
-}
+void gui_host_send_to_gui(const SDL_Event* event) { zui_imgui_send_event(event); }
 
 void gui_host_draw(GuiHost* host, const LauncherColour& clear) {
     if (!host || !host->ready) return;

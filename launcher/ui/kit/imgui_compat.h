@@ -38,6 +38,42 @@ inline bool zui_key_pressed(ImGuiKey key) {
     return index >= 0 && ImGui::IsKeyPressed(index, false);
 }
 
+// ---- SDL events into ImGui (newer ImGui: io.AddKeyEvent, trickled queue) ----
+// 1.86's SDL back end keeps only whether a key is down, and reads the
+// modifiers from SDL as they stand once the whole event queue was read: a key
+// let go before the frame never reaches it pressed, and a quick Ctrl+A
+// arrives without its Ctrl. Newer releases queue each event with its own
+// modifiers and let a frame take one change of a key; these stand in for that
+// queue, for the launcher and the in-game overlay alike.
+#include <SDL.h>
+
+// Hands one event to the SDL back end, then lays the modifiers the event
+// carries (those of the moment its key moved) over the ones the back end read.
+void zui_imgui_send_event(const SDL_Event* event);
+
+// What arrives for one ImGui context between two of its frames: each frame
+// takes at most one change of a key. A modifier that changes after a key was
+// pressed (Ctrl let go before the frame that handles a quick Ctrl+A), or
+// after an event held back, waits for a later frame, and so does everything
+// after it, keys and typed text, to stay in order.
+constexpr int ZUI_INPUT_HELD_MAX = 256;
+struct ZuiInputQueue {
+    SDL_Event held[ZUI_INPUT_HELD_MAX];  // for later frames, in order
+    int held_count;
+    bool moved[SDL_NUM_SCANCODES];  // keys changed since the last frame
+    bool pressed;                   // a key other than a modifier went down since then
+    bool hold_rest;                 // everything from here on waits
+};
+// Empty, as for a new context.
+void zui_input_queue_reset(ZuiInputQueue* queue);
+// True when the coming frame takes the event (the caller hands it to ImGui
+// now), false when it was held back. A full queue lets events through.
+bool zui_input_queue_take(ZuiInputQueue* queue, const SDL_Event& event);
+// A frame has read the keys: the held events move to `out` (room for
+// ZUI_INPUT_HELD_MAX), to be taken again before anything newer, and the next
+// frame's intake starts. Returns their count.
+int zui_input_queue_next_frame(ZuiInputQueue* queue, SDL_Event* out);
+
 // ---- Stand-ins the launcher's screens share --------------------------------
 #include <imgui_internal.h>
 

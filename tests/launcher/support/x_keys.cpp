@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 
 #include "tests/launcher/support/scratch.h"
 
-extern char** environ;
-
 namespace lt {
 
 namespace {
@@ -24,17 +21,6 @@ namespace {
 constexpr int kFrames = 20000;
 
 }  // namespace
-
-pid_t start_xdotool(const std::vector<std::string>& steps) {
-    std::vector<char*> argv;
-    static char name[] = "xdotool";
-    argv.push_back(name);
-    for (const std::string& a : steps) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
 
 bool draw_while_typing(GuiRig& rig, const DrawFn& draw, pid_t tool) {
     if (tool <= 0) return false;

@@ -10,12 +10,12 @@
 
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/runner.h"
+#include "tests/support/x_server.h"
 
 namespace lt {
 
-// xdotool with these steps on the process's own DISPLAY, left running; its
-// id, or -1 when it could not be started.
-pid_t start_xdotool(const std::vector<std::string>& steps);
+// xdotool with these steps on the process's own DISPLAY, left running.
+using kt::start_xdotool;
 
 // Draws the rig's frames while xdotool (started by start_xdotool) types, up to
 // a generous number of frames; true when it ended with 0. A tool still running

@@ -105,6 +105,11 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         {"a quick Ctrl+A, then x",
          {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "sleep", "0.3", "type", "x"},
          "x"},
+        // z (typed at the end) goes down before the chord and up inside it.
+        {"a quick Ctrl+A with z rolled over it, then x",
+         {"keydown", "z", "keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "z", "keyup", "ctrl", "sleep",
+          "0.3", "type", "x"},
+         "x"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(field.refill_to_end(rig)) << c.name;
@@ -132,9 +137,9 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
 }
 
 // Ctrl+A typed while no frame is drawn, so the whole chord (Ctrl let go too)
-// reaches the launcher before the frame that handles the A: the field's text
-// is still selected, and the next letter replaces it, typed a while later or
-// in the same frame as the chord.
+// reaches the launcher before the frame that handles the A, also with a third
+// key rolled over it: the field's text is still selected, and the next letter
+// replaces it, typed a while later or in the same frame as the chord.
 TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
     lt::GuiRig rig;
@@ -185,6 +190,16 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
          {},
          {"keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "ctrl", "type", "x"},
          {}},
+        // A third key rolled over the chord: down before it, up between A's
+        // press and Ctrl's release.
+        {"z let go between A's press and release, all in one frame",
+         {},
+         {"keydown", "z", "keydown", "ctrl", "keydown", "a", "keyup", "z", "keyup", "a", "keyup", "ctrl"},
+         {"type", "x"}},
+        {"z let go between A's and Ctrl's releases, all in one frame",
+         {},
+         {"keydown", "z", "keydown", "ctrl", "keydown", "a", "keyup", "a", "keyup", "z", "keyup", "ctrl"},
+         {"type", "x"}},
     };
     ASSERT_TRUE(lt::focus_rig_window(rig, draw, "LauncherKeys chord")) << "xdotool (scripts/install-deps.sh)";
     for (const Case& c : cases) {
