@@ -147,20 +147,22 @@ int32_t launcher_netplay_handoff(const char* record_path, LauncherSettings* sett
     if (!content_fits(content_path, content_out, content_out_size))
         return handoff_fail(path, "the content path does not fit the game's buffer");
 
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return handoff_fail(path, with_path("cannot read the launch record %s", path));
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size <= 0 || size > LAUNCHER_RECORD_MAX) {
-        std::fclose(f);
+    // Read as every file is: without waiting (a FIFO would hold the hand-off),
+    // a regular file of the record's size, through no link another user placed.
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_whole(path, &size, &missing, LAUNCHER_RECORD_MAX);
+    if (!bytes && errno == EFBIG)
+        return handoff_fail(path, with_path("the launch record %s is empty or too large", path));
+    if (!bytes) return handoff_fail(path, with_path("cannot read the launch record %s", path));
+    if (size == 0) {
+        std::free(bytes);
         return handoff_fail(path, with_path("the launch record %s is empty or too large", path));
     }
-    std::rewind(f);
-    char* text = static_cast<char*>(std::malloc(size_t(size) + 1));
-    bool read_ok = text && std::fread(text, 1, size_t(size), f) == size_t(size);
-    std::fclose(f);
-    if (!read_ok) {
-        std::free(text);
+    // A text of its own, ended.
+    char* text = static_cast<char*>(std::realloc(bytes, size + 1));
+    if (!text) {
+        std::free(bytes);
         return handoff_fail(path, with_path("cannot read the launch record %s", path));
     }
     text[size] = '\0';
