@@ -84,6 +84,22 @@ const std::vector<kt::FileKind>& kinds() {
             return bytes.find("preferred_port=7781\n") != std::string::npos && bytes.back() == '\n';
         };
         k.push_back(network);
+
+        // The answer to a netplay launch record, "<record>.status": here the
+        // hand-off's refusal, as a game without a netplay service gives it.
+        kt::FileKind status;
+        status.name = "netplay_status";
+        status.file_name = "launch.status";
+        status.write = [](const std::string& path) {
+            const std::string record = path.substr(0, path.size() - std::string(".status").size());
+            launcher_netplay_handoff(record.c_str(), nullptr, nullptr, nullptr, nullptr, 0);
+            return true;
+        };
+        status.whole = [](const std::string& bytes) {
+            return bytes.rfind("{\"ok\":false", 0) == 0 && bytes.back() == '\n';
+        };
+        status.says_failure = false;
+        k.push_back(status);
         return k;
     }();
     return list;
