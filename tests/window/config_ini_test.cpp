@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
 
@@ -319,6 +320,18 @@ TEST(ConfigIni, FailedWriteLeavesTheOldFile) {
     runtime_settings_reset(&s);
     EXPECT_FALSE(config_ini_write(&s, path.c_str(), nullptr));
     EXPECT_EQ(startup_rig::read_text(path), old);
+}
+
+// The game build reads a config.ini whose last line has no line feed whole,
+// and writes the player's value back as it was.
+TEST(ConfigIniGame, ALastLineWithoutALineFeedIsReadWholeAndWrittenBackUnchanged) {
+    window_rig::Scratch s;
+    std::vector<std::string> args = window_rig::window_args(s, "[Audio]\nVolume = 35");
+    for (const char* word : {"--exit-after", "5"}) args.push_back(word);
+    const window_rig::GameRun r = window_rig::run_game(s, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string written = startup_rig::read_text(s.file("config.ini"));
+    EXPECT_NE(written.find("\nVolume = 35\n"), std::string::npos) << written;
 }
 
 }  // namespace
