@@ -267,7 +267,9 @@ TEST_F(ControlCommands, MemoryReadsAndThePokeRanges) {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", k.val & 0xFF);
         // The byte holds another value before, so that its read-back shows the write.
-        if (k.ok) ASSERT_NE(ask(read)["hex"], hex) << line;
+        if (k.ok) {
+            ASSERT_NE(ask(read)["hex"], hex) << line;
+        }
         const json r = ask(line);
         if (!k.ok) {
             // One text for cartridges and disk programs alike, though a
