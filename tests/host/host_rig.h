@@ -19,7 +19,7 @@ using ScratchDir = kt::ScratchDir;
 
 // A cartridge whose every 16 KB bank starts with JMP $C000 and whose vectors
 // point there, so it runs any number of frames without touching anything.
-std::vector<u8> looping_image(const kt::InesSpec& spec);
+using kt::looping_image;
 // MMC1 with an 8 KB battery-backed program RAM.
 kt::InesSpec battery_spec();
 

@@ -4,6 +4,8 @@
 // reads and writes each, and what a whole one looks like); the cases are the
 // same for all.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,4 +88,17 @@ std::string file_case_row_name(const FileCaseRow& row);
 // needs another user where this run cannot act as one.
 void run_file_case(const FileCaseRow& row);
 
+struct FileCaseRowNamer {
+    std::string operator()(const ::testing::TestParamInfo<FileCaseRow>& info) const {
+        return file_case_row_name(info.param);
+    }
+};
+
 }  // namespace kt
+
+// A room's table: every case of every kind in `kinds` (a vector that lives as
+// long as the program), as tests named ROOM/FileCases.Run/kind__Case.
+#define KT_FILE_CASES(ROOM, kinds)                                         \
+    class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {}; \
+    TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }              \
+    INSTANTIATE_TEST_SUITE_P(ROOM, FileCases, ::testing::ValuesIn(kt::file_case_rows(kinds)), kt::FileCaseRowNamer{})

@@ -59,6 +59,25 @@ std::vector<u8> ines_header(const InesSpec& s) {
     return h;
 }
 
+std::vector<u8> looping_image(const InesSpec& spec) {
+    std::vector<u8> img = ines_header(spec);
+    size_t prg = static_cast<size_t>(spec.prg_16k) * 16384;
+    size_t start = img.size();
+    img.resize(start + prg, 0xEA);
+    for (size_t bank = 0; bank < prg; bank += 16384) {
+        u8* b = img.data() + start + bank;
+        b[0] = 0x4C;  // JMP $C000
+        b[1] = 0x00;
+        b[2] = 0xC0;
+        for (int v = 0; v < 3; ++v) {
+            b[0x3FFA + 2 * v] = 0x00;
+            b[0x3FFB + 2 * v] = 0xC0;
+        }
+    }
+    img.resize(img.size() + static_cast<size_t>(spec.chr_8k) * 8192, 0);
+    return img;
+}
+
 std::vector<u8> self_describing_image(const InesSpec& s) {
     std::vector<u8> img = ines_header(s);
     if (s.flags6_low & 4) img.insert(img.end(), 512, 0xEE);

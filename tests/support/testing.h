@@ -31,6 +31,11 @@ struct InesSpec {
 // Header only.
 std::vector<u8> ines_header(const InesSpec& spec);
 
+// A whole image whose every 16 KB PRG bank loops at $C000 (JMP $C000, every
+// vector pointing there) and whose CHR is zero: a cartridge that runs and
+// draws nothing.
+std::vector<u8> looping_image(const InesSpec& spec);
+
 // A whole image whose every 4 KB PRG page and 1 KB CHR page is filled with its
 // own index (PRG page k holds byte k, CHR page k holds byte k), so that a read
 // tells which bank a slot maps.

@@ -41,18 +41,7 @@ bool exists(const std::string& path) {
 void write_cartridge(const std::string& path) {
     kt::InesSpec spec;
     spec.prg_16k = 1;
-    std::vector<u8> img = kt::ines_header(spec);
-    size_t start = img.size();
-    img.resize(start + 16384, 0xEA);
-    u8* b = img.data() + start;
-    b[0] = 0x4C;  // JMP $C000
-    b[1] = 0x00;
-    b[2] = 0xC0;
-    for (int v = 0; v < 3; ++v) {
-        b[0x3FFA + 2 * v] = 0x00;
-        b[0x3FFB + 2 * v] = 0xC0;
-    }
-    img.resize(img.size() + 8192, 0);
+    const std::vector<u8> img = kt::looping_image(spec);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(img.data()), static_cast<std::streamsize>(img.size()));
 }

@@ -34,13 +34,6 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
-
-TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Binds, FileCases, ::testing::ValuesIn(kt::file_case_rows(kinds())),
-                         [](const ::testing::TestParamInfo<kt::FileCaseRow>& info) {
-                             return kt::file_case_row_name(info.param);
-                         });
+KT_FILE_CASES(Binds, kinds());
 
 }  // namespace

@@ -155,25 +155,6 @@ bool open_the_field() {
     return watch->field_active;
 }
 
-// A cartridge that loops at $C000.
-std::vector<u8> looping_cartridge() {
-    kt::InesSpec spec;
-    spec.prg_16k = 1;
-    std::vector<u8> img = kt::ines_header(spec);
-    const size_t start = img.size();
-    img.resize(start + 16384, 0xEA);
-    u8* b = img.data() + start;
-    b[0] = 0x4C;  // JMP $C000
-    b[1] = 0x00;
-    b[2] = 0xC0;
-    for (int v = 0; v < 3; ++v) {
-        b[0x3FFA + 2 * v] = 0x00;
-        b[0x3FFB + 2 * v] = 0xC0;
-    }
-    img.resize(img.size() + 8192, 0);
-    return img;
-}
-
 TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrder) {
     kt::TestXServer x{1024, 768};
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
@@ -181,7 +162,9 @@ TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrder) {
     lt::EnvVar driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", x.display().c_str());
     lt::EnvVar sound("SDL_AUDIODRIVER", "dummy"), replay("TARVIK_REPLAY_RECORD", "0"), port("TARVIK_CYC_TCP", nullptr);
 
-    static std::vector<u8> image = looping_cartridge();
+    kt::InesSpec spec;
+    spec.prg_16k = 1;
+    static std::vector<u8> image = kt::looping_image(spec);
     ASSERT_TRUE(cart_load_image(image.data(), image.size()));
     cyc_set_region(0);
     cyc_power_on(0);
