@@ -326,9 +326,12 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
     // Opened where it was found, still through no link (one put at the name
     // since the walk is refused, not followed), and without waiting: a FIFO
     // that nobody reads gets nothing.
-    const int flags = O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC;
-    const int fd = t.open_file_link ? openat(t.folder_fd, t.name.c_str(), flags)
-                                    : openat(t.folder_fd, t.name.c_str(), flags | O_CREAT | O_NOFOLLOW, 0666);
+    // A file a process holds open (standard error sent to a file) takes the
+    // bytes at its end, after what the process wrote there, not in its place.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    const int fd = !t.open_file_link ? openat(t.folder_fd, t.name.c_str(), flags | O_TRUNC | O_CREAT | O_NOFOLLOW, 0666)
+                   : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
+                                           : openat(t.folder_fd, t.name.c_str(), flags | O_TRUNC);
     closing(t.folder_fd, 0);
     if (fd < 0) {
         say(why, why_size, std::strerror(errno));

@@ -107,7 +107,9 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0666 less the umask when missing; a FIFO or a device included), once the
 // walk has found it, and never waits to open: a FIFO nobody reads gets nothing
-// (ENXIO). A link put at the name after the walk is refused, not followed.
+// (ENXIO); a regular file a process holds open (standard error sent to a file)
+// takes them at its end. A link put at the name after the walk is refused, not
+// followed.
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
 

@@ -210,8 +210,9 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
 }
 
 // A process's open file is reached through its own link, whatever the link's
-// text says: a deleted file or a memory file is written and read there, and
-// no file is made at a path the text seems to name.
+// text says: a deleted file or a memory file is written (at its end, after
+// what the process wrote) and read there, and no file is made at a path the
+// text seems to name.
 TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
     kt::ScratchDir dir;
     const std::string gone = dir.file("gone.txt");
@@ -223,15 +224,16 @@ TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
     for (int fd : {deleted, memory}) {
         const std::string link = "/proc/self/fd/" + std::to_string(fd);
         SCOPED_TRACE(link);
+        ASSERT_EQ(write(fd, "said\n", 5), 5);  // what the process wrote there first
         ASSERT_TRUE(file_write_into(link.c_str(), "dump", 4));
-        char back[8] = "";
-        EXPECT_EQ(pread(fd, back, sizeof back, 0), 4);
-        EXPECT_STREQ(back, "dump");
+        char back[16] = "";
+        EXPECT_EQ(pread(fd, back, sizeof back, 0), 9);
+        EXPECT_STREQ(back, "said\ndump") << "the process's own bytes were written over";
         size_t size = 0;
         bool missing = false;
         u8* bytes = file_read_whole(link.c_str(), &size, &missing);
         ASSERT_NE(bytes, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), "dump");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), "said\ndump");
         std::free(bytes);
     }
     struct stat st;
