@@ -155,7 +155,7 @@ bool open_the_field() {
     return watch->field_active;
 }
 
-TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrder) {
+TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrderOnAnXServer) {
     kt::TestXServer x{1024, 768};
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
     kt::ScratchDir dir;
