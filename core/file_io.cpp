@@ -135,15 +135,6 @@ mode_t current_umask() {
     return mask;
 }
 
-// Whether someone besides the folder's owner may add, remove or rename what
-// is in it.
-bool open_to_others(int dir, bool* open) {
-    struct stat st;
-    if (fstat(dir, &st) != 0) return false;
-    *open = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return true;
-}
-
 // The walk; with make_folders, a missing folder on the way is made where the
 // walk stands, so no folder is made through a link the walk would not follow.
 bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders) {
@@ -180,10 +171,17 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         errno = error;
         return false;
     };
-    // Whether a folder on the walk so far may be changed by others than its
-    // owner: from there on, one of them may have put what follows in place.
+    // The folder the walk stands in, and whether a folder on the walk so far
+    // may be changed by others than its owner (its group or anyone): from
+    // there on, one of them may have put what follows in place.
+    struct stat here;
     bool exposed = false;
-    if (!open_to_others(dir, &exposed)) return fail(errno, nullptr);
+    auto enter = [&] {
+        if (fstat(dir, &here) != 0) return false;
+        exposed = exposed || (here.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        return true;
+    };
+    if (!enter()) return fail(errno, nullptr);
     auto found = [&](const std::string& name, bool exists, const struct stat& st) {
         out->folder_fd = dir;
         out->folder = shown;
@@ -210,9 +208,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
             return found(part, false, {});
         }
         if (S_ISLNK(st.st_mode)) {
-            struct stat folder;
-            if (fstat(dir, &folder) != 0) return fail(errno, nullptr);
-            const bool trusted = st.st_uid == geteuid() || (st.st_uid == folder.st_uid && !exposed);
+            const bool trusted = st.st_uid == geteuid() || (st.st_uid == here.st_uid && !exposed);
             if (!trusted) {
                 if (why && why_size)
                     std::snprintf(why, why_size,
@@ -250,7 +246,8 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 close(dir);
                 dir = root;
                 shown.assign(1, '/');
-                if (!open_to_others(dir, &exposed)) return fail(errno, nullptr);
+                exposed = false;
+                if (!enter()) return fail(errno, nullptr);
             }
             continue;
         }
@@ -262,9 +259,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         close(dir);
         dir = next;
         shown = joined(shown, part);
-        bool open = false;
-        if (!open_to_others(dir, &open)) return fail(errno, nullptr);
-        exposed = exposed || open;
+        if (!enter()) return fail(errno, nullptr);
     }
     return fail(EISDIR, "not a regular file");
 }

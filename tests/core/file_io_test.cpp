@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/event_ring.h"
@@ -22,15 +21,9 @@
 #include "tests/support/file_cases.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void put(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -149,7 +142,7 @@ TEST(FileIo, TheWrittenFileIsTheWritersOwn) {
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, r.after);
         EXPECT_EQ(st.st_uid, geteuid());
-        EXPECT_EQ(slurp(path), "new");
+        EXPECT_EQ(kt::read_text(path), "new");
     }
     // Bits less the umask, as an open that creates the file makes them.
     const mode_t was = umask(027);
@@ -203,7 +196,7 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
         EXPECT_EQ(bytes != nullptr, r.followed);
         std::free(bytes);
         EXPECT_EQ(cyc_write_file_atomic(link.c_str(), "W", 1), r.followed);
-        EXPECT_EQ(slurp("secret"), r.followed ? "W" : "PRIVATE");
+        EXPECT_EQ(kt::read_text("secret"), r.followed ? "W" : "PRIVATE");
         put("secret", "PRIVATE");
     }
     ASSERT_EQ(chdir(cwd), 0);

@@ -18,12 +18,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 namespace kt {
 
@@ -87,13 +86,6 @@ ChildResult in_child(const std::function<std::string()>& act) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.ended = eof && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
@@ -176,7 +168,7 @@ struct Stage {
         return mkdir(group().c_str(), 0700) == 0 && chown(group().c_str(), 0, other.gid) == 0 &&
                chmod(group().c_str(), 02775) == 0;
     }
-    bool secret_untouched() const { return slurp(secret()) == kSecret; }
+    bool secret_untouched() const { return kt::read_text(secret()) == kSecret; }
 };
 
 std::string read_in_child(const FileKind& kind, const std::string& path) {
@@ -239,7 +231,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_uid, geteuid()) << "the file written is still the other user's";
         EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << "the file written is writable by others";
-        EXPECT_TRUE(kind.whole(slurp(planted)));
+        EXPECT_TRUE(kind.whole(kt::read_text(planted)));
         break;
     }
     case FileCase::AnotherUsersLinkInAStickyFolder:
@@ -279,7 +271,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         ASSERT_EQ(symlink(s.root.file("store/target").c_str(), path.c_str()), 0);
         ASSERT_TRUE(write_in_child(kind, path, &said));
         EXPECT_TRUE(said);
-        EXPECT_TRUE(kind.whole(slurp(s.root.file("store/target")))) << "the link was not followed";
+        EXPECT_TRUE(kind.whole(kt::read_text(s.root.file("store/target")))) << "the link was not followed";
         struct stat st;
         ASSERT_EQ(lstat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the player's link was replaced";
@@ -290,14 +282,14 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         ASSERT_EQ(symlink(s.root.file("store/new").c_str(), path.c_str()), 0);
         ASSERT_TRUE(write_in_child(kind, path, &said));
         EXPECT_TRUE(said);
-        EXPECT_TRUE(kind.whole(slurp(s.root.file("store/new")))) << "no file was made at the link's target";
+        EXPECT_TRUE(kind.whole(kt::read_text(s.root.file("store/new")))) << "no file was made at the link's target";
         break;
     }
     case FileCase::OldFileLongerThanTheNew: {
         ASSERT_TRUE(put(path, kind.longer_old));
         ASSERT_TRUE(write_in_child(kind, path, &said));
         EXPECT_TRUE(said);
-        const std::string now = slurp(path);
+        const std::string now = kt::read_text(path);
         EXPECT_TRUE(kind.whole(now));
         EXPECT_EQ(now.find(kind.tail_mark), std::string::npos) << "the old file's tail is left";
         break;
@@ -329,7 +321,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
     case FileCase::FullDisk: {
         ASSERT_TRUE(write_in_child(kind, path, &said));
         ASSERT_TRUE(said);
-        const std::string before = slurp(path);
+        const std::string before = kt::read_text(path);
         const std::set<std::string> names = names_in(folder_of(path));
         const ChildResult r = in_child([&] {
             // No byte more fits: writes past it fail as on a full disk.
@@ -342,7 +334,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         if (kind.says_failure) {
             EXPECT_EQ(r.out, "0") << "a failed write was reported as written";
         }
-        EXPECT_EQ(slurp(path), before) << "the old file is not whole";
+        EXPECT_EQ(kt::read_text(path), before) << "the old file is not whole";
         EXPECT_EQ(names_in(folder_of(path)), names) << "the failed write left a file behind";
         break;
     }

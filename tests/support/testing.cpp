@@ -36,6 +36,11 @@ std::vector<u8> read_file(const std::string& path) {
     return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string read_text(const std::string& path) {
+    const std::vector<u8> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<u8> ines_header(const InesSpec& s) {
     std::vector<u8> h(16, 0);
     h[0] = 'N';

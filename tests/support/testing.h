@@ -14,6 +14,8 @@ std::string testrom_path(const std::string& relative);
 
 // Reads a whole file; empty on failure.
 std::vector<u8> read_file(const std::string& path);
+// The same as text.
+std::string read_text(const std::string& path);
 
 struct InesSpec {
     int board = 0;
