@@ -19,9 +19,17 @@
 // - Writing into what stands at a name where that is no regular file (the
 //   exit ring dump into a FIFO the player reads, a device, standard error):
 //   file_write_into.
-// - Creating the program's own files in a folder it holds open (replay
-//   segments, checkpoints and sidecars): file_create_fresh_at and
+// - Writing a file as the run goes (traces, logs, a WAV, the headless run's
+//   outputs, the pacing log): file_create_out, or file_create_out_stream for
+//   a stdio stream; file_can_write asks beforehand, creating nothing.
+// - Creating the program's own files in a folder it holds open: a file
+//   written as it goes (replay segments) with file_create_fresh_at; a file
+//   named only once whole (checkpoints) with file_fresh_begin_at and
+//   file_fresh_name_at; one written at once (sidecars) with
 //   cyc_write_file_atomic_at.
+//
+// Every folder the layer makes is 0755 less the umask, and every file it
+// makes is writable by its owner alone, whatever the umask allows.
 #pragma once
 #include <sys/stat.h>
 
@@ -58,6 +66,9 @@ struct FileTarget {
     // walk (a pipe, a socket, a deleted file), and only an open through the
     // link reaches it.
     bool open_file_link = false;
+    // Whether a folder on the walk to the name may be changed by its group or
+    // by others: what stands at the name may then be anyone's choice.
+    bool exposed = false;
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
 // The same, making each missing folder on the way (as mkdir does) where the
@@ -105,13 +116,30 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
                            size_t why_size = 0);
 
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
-// made 0666 less the umask when missing; a FIFO or a device included), once the
+// made 0644 less the umask when missing; a FIFO or a device included), once the
 // walk has found it, and never waits to open: a FIFO nobody reads gets nothing
 // (ENXIO); a regular file a process holds open (standard error sent to a file)
 // takes them at its end. A link put at the name after the walk is refused, not
-// followed.
+// followed. Only what is this user's own is written into (or root's, where no
+// folder on the way is open to others, as /dev/null is, or what this process
+// holds open): another user's FIFO, device or file is refused.
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
+
+// Whether what file_create_out would do at `path` can be done, creating and
+// changing nothing: the walk, what stands at the name, and a folder this user
+// may add to. False with errno set and the reason in `why`.
+bool file_can_write(const char* path, char* why = nullptr, size_t why_size = 0);
+// Opens a file the program writes as it runs, found by the walk (the player's
+// own link followed, another user's refused) and never waiting. A regular file
+// at the name, or none, is replaced by a new file of this process's own (mode
+// 0644 less the umask) that holds nothing yet; what is no regular file (a FIFO
+// the player reads, a device, standard output) is written into as
+// file_write_into would. A descriptor open for writing, or -1 with errno set
+// and the reason in `why`.
+int file_create_out(const char* path, char* why = nullptr, size_t why_size = 0);
+// The same as a stdio stream ("wb"); null as that fails.
+FILE* file_create_out_stream(const char* path, char* why = nullptr, size_t why_size = 0);
 
 // The program's own files in a folder it holds open (`folder_fd`), which no
 // rename or link swapped in later can redirect: `name` afterwards holds exactly
@@ -121,5 +149,12 @@ bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data,
 // writing, or -1 with errno set: made under a new temporary name beside it
 // (exclusively, never through a link, mode 0600) and then renamed to `name`, so
 // whatever stood at that name, a link included, is replaced: never followed,
-// never truncated.
+// never truncated. For a file that may be seen while it is written.
 int file_create_fresh_at(int folder_fd, const char* name);
+// A file in `folder_fd` that has no name until it is whole: begin hands back a
+// descriptor open for writing (mode 0600) to a file nobody can reach by name,
+// and name_at syncs it, gives it `name` (replacing whatever stood there,
+// never through a link) and closes it; on failure the bytes are gone and
+// `name` as it was. A writer that dies in between leaves nothing behind.
+int file_fresh_begin_at(int folder_fd);
+bool file_fresh_name_at(int folder_fd, int fd, const char* name);
