@@ -372,13 +372,17 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
     }
     case FileCase::AnotherUsersFifoWithNoReader: {
         const std::string fifo = s.sticky() + "/" + kind.file_name;
-        ASSERT_TRUE(as_user(s.other, [&] { return parents(s.sticky(), fifo) && mkfifo(fifo.c_str(), 0666) == 0; }));
+        ASSERT_TRUE(as_user(s.other, [&] {
+            return parents(s.sticky(), fifo) && mkfifo(fifo.c_str(), 0666) == 0 && chmod(fifo.c_str(), 0666) == 0;
+        }));
         EXPECT_TRUE(write_in_child(kind, s, fifo)) << "the writer waited on the FIFO and was ended";
         break;
     }
     case FileCase::AnotherUsersFifoHeldOpenUnread: {
         const std::string fifo = s.group() + "/" + kind.file_name;
-        ASSERT_TRUE(as_user(s.other, [&] { return parents(s.group(), fifo) && mkfifo(fifo.c_str(), 0666) == 0; }));
+        ASSERT_TRUE(as_user(s.other, [&] {
+            return parents(s.group(), fifo) && mkfifo(fifo.c_str(), 0666) == 0 && chmod(fifo.c_str(), 0666) == 0;
+        }));
         HeldFifo held(s.other, fifo);
         ASSERT_TRUE(held.held());
         EXPECT_TRUE(write_in_child(kind, s, fifo)) << "the writer waited on the FIFO and was ended";
@@ -422,7 +426,8 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         const std::string name = s.group() + "/" + kind.file_name, alt = folder_of(name) + "/alt";
         const std::string secret = s.secret();
         ASSERT_TRUE(as_user(s.other, [&] {
-            return parents(s.group(), name) && put(name, "OTHER", 0666) && symlink(secret.c_str(), alt.c_str()) == 0;
+            return parents(s.group(), name) && put(name, "OTHER", 0666) && chmod(name.c_str(), 0666) == 0 &&
+                   symlink(secret.c_str(), alt.c_str()) == 0;
         }));
         // The other user swaps the name and the link for as long as the writes go on.
         std::fflush(nullptr);
