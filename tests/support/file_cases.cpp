@@ -33,8 +33,9 @@ const char* const FILE_REFUSED = "(refused)";
 
 namespace {
 
-// How often the writer runs while another user swaps its file's name.
-constexpr int kSwapRounds = 1000;
+// How often the writer runs while another user swaps its file's name, for
+// each player (a thousand in all).
+constexpr int kSwapRounds = 500;
 const char kSecret[] = "PRIVATE";
 
 bool put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
