@@ -206,8 +206,8 @@ void cyc_event_ring_write_dump(const char* path) {
         const bool own = t.exists && t.st.st_uid == geteuid();
         bool into = !file;
         if (file) {
-            written = cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why,
-                                            sizeof why);
+            written =
+                cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
             into = !written && own && (errno == EACCES || errno == EPERM || errno == EROFS);
         }
         if (into) {
@@ -222,8 +222,7 @@ void cyc_event_ring_write_dump(const char* path) {
     // that is missing, or a FIFO of the player's own that no one reads, is
     // no refusal and passes quietly.
     if (!written && error != ENOENT && error != ENXIO)
-        std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path,
-                     why[0] ? why : std::strerror(error));
+        std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path, why[0] ? why : std::strerror(error));
 }
 
 void cyc_event_record(u16 kind, u16 a, u32 b) {

@@ -95,9 +95,8 @@ const std::vector<kt::FileKind>& kinds() {
         pacing.name = "pacing_log";
         pacing.write = [](const std::string& path) {
             static u64 ticks = 0;
-            static const FrameClock clock = {
-                nullptr, [](void*) { return ticks += 1000; }, [](void*) -> u64 { return 1000000; },
-                [](void*, u32) {}};
+            static const FrameClock clock = {nullptr, [](void*) { return ticks += 1000; },
+                                             [](void*) -> u64 { return 1000000; }, [](void*, u32) {}};
             setenv("CYC_PACING_LOG", path.c_str(), 1);
             pacing_start(&clock, nullptr, nullptr, 1.0 / 60);
             PacingPass pass = {};
