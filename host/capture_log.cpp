@@ -3,14 +3,12 @@
 // earlier run.
 #include "host/capture_log.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "core/file_io.h"
 #include "core/ram_views.h"
 #include "host/diag.h"
-#include "host/save_files.h"
 
 namespace {
 
@@ -23,46 +21,27 @@ void report_skipped(void* ctx, u32 line, const char* why) {
     diag_warn("capture-log %s:%u: %s; line dropped\n", r->path, line, why);
 }
 
+// The largest capture log: 32,768 instruction lines, 256 code records of each
+// of the 34 RAM chunks (a data line of 2,052 digits and up to 1,024 starts)
+// take some 64 MiB; the rest is room for the volatile stores. A bigger file is
+// no capture log.
+constexpr u64 kCaptureLogLimit = 128u << 20;
+
 // The whole file in a malloc'd buffer; false with a message when it exists but
 // cannot be read. A missing file gives an empty buffer.
 bool read_existing(const char* path, char** text, size_t* length) {
     *text = nullptr;
     *length = 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        if (errno == ENOENT) return true;
-        diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, std::strerror(errno));
-        return false;
-    }
-    size_t cap = 0;
-    char* buf = nullptr;
-    bool ok = true;
-    for (;;) {
-        if (*length == cap) {
-            size_t grown_cap = cap ? cap * 2 : 65536;
-            char* grown = static_cast<char*>(std::realloc(buf, grown_cap));
-            if (!grown) {
-                ok = false;
-                break;
-            }
-            buf = grown;
-            cap = grown_cap;
-        }
-        size_t n = std::fread(buf + *length, 1, cap - *length, f);
-        *length += n;
-        if (n == 0) {
-            if (std::ferror(f)) ok = false;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok) {
-        std::free(buf);
+    bool missing = false;
+    char why[256] = "";
+    u8* bytes = file_read_whole(path, length, &missing, kCaptureLogLimit, why, sizeof why);
+    if (!bytes) {
         *length = 0;
-        diag_warn("capture-log %s: cannot read the earlier log; not rewritten\n", path);
+        if (missing) return true;
+        diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
         return false;
     }
-    *text = buf;
+    *text = reinterpret_cast<char*>(bytes);
     return true;
 }
 
@@ -80,7 +59,7 @@ long cyc_capture_log_write(const char* path, const char* program_name) {
     size_t length = 0;
     const long lines = cyc_capture_log_format(program_name, &text, &length);
     if (lines < 0) return -1;
-    const bool ok = cyc_write_file_atomic(path, text, length);
+    const bool ok = cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
     std::free(text);
     return ok ? lines : -1;
 }
