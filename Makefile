@@ -22,23 +22,38 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game bench test test-layers test-files test-links test-machine test-asan test-tsan check run clean fuzz \
-  test-machine-build test-asan-build
+.PHONY: all deps deps-game tests-configured build game bench test test-layers test-files test-links test-machine \
+  test-asan test-tsan check run clean fuzz test-machine-build test-asan-build
 
 all: build
 
+# The packages: the game build's own (`make run`, `make game`), and those with
+# the ones the tests, the sanitizer trees and the benchmarks need (every other
+# target). Installing needs root; a user with them all in place needs none.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
+deps-game:
+	@bash scripts/install-deps.sh game
+
+# The optimised tree. Made for the game alone it leaves the tests out, so that
+# it configures without the tests' packages; the targets that build tests in
+# it switch them on.
+BUILD_TESTS ?= ON
+game run: BUILD_TESTS = OFF
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_WERROR=ON
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_WERROR=ON \
+	  -DKESTROVA_TESTS=$(BUILD_TESTS)
+
+tests-configured: deps $(BUILD)/CMakeCache.txt
+	@grep -qx 'KESTROVA_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DKESTROVA_TESTS=ON
 
 # Everything of the optimised tree but the benchmarks' links.
-build: deps $(BUILD)/CMakeCache.txt
+build: tests-configured
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game build alone, for `make run`.
-game: deps $(BUILD)/CMakeCache.txt
+game: deps-game $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target kestrova
 
 # The benchmarks, with link-time optimisation (the optimised tree).
@@ -67,7 +82,7 @@ test-links: test-machine-build test-asan-build
 # What the optimised tree's tests need (test_machine_programs, CMakeLists.txt):
 # the shipped programs, the long machine runs, the tests that run alone, and
 # the benchmarks' sources.
-test-machine-build: deps $(BUILD)/CMakeCache.txt
+test-machine-build: tests-configured
 	cmake --build $(BUILD) -j $(JOBS) --target test_machine_programs
 
 # The machine runs, and the tests that hold the game to its frame rate under
@@ -140,13 +155,18 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 # The game build on its default content, the demo cartridge: in its window when
-# a display is there, else (or when the window cannot open, exit 1, or the
-# launcher cannot, exit 2) headless for 300 frames (five seconds of play) with
-# the last picture in $(BUILD)/kestrova-demo.png.
+# a display can be opened, else headless for 300 frames (five seconds of play)
+# with the last picture in $(BUILD)/kestrova-demo.png. The game says when it
+# found no display ("no display (the offscreen video driver shows nothing)",
+# from its window or its launcher); any other end is the game's own, with its
+# message and exit code.
+run: SHELL := /bin/bash
 run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/app/kestrova; rc=$$?; \
-	  if [ $$rc -ne 1 ] && [ $$rc -ne 2 ]; then exit $$rc; fi; \
+	  set -o pipefail; said=$$(mktemp); \
+	  { $(BUILD)/app/kestrova 2>&1 1>&3 3>&- | tee "$$said" >&2 3>&-; } 3>&1; rc=$$?; \
+	  grep -q 'no display (the [a-z]* video driver shows nothing)' "$$said"; none=$$?; rm -f "$$said"; \
+	  if [ $$rc -eq 0 ] || [ $$none -ne 0 ]; then exit $$rc; fi; \
 	fi; \
 	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
 	$(BUILD)/app/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \

@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, only when missing.
+# Installs the Debian packages the project needs, only when missing.
+#   install-deps.sh game   what the game build needs to build and run (`make run`, `make game`)
+#   install-deps.sh test   that and what the tests, the sanitizer trees and the benchmarks need (`make test`)
+# Installing needs root; with everything there, any user passes.
 set -euo pipefail
 
-packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev cc65 libstb-dev
+game=(cmake g++ make ninja-build pkg-config cc65 libstb-dev
   libsdl2-dev libimgui-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
-  xvfb xauth xdotool x11-xserver-utils zenity fonts-lato fonts-noto-core fonts-vlgothic
-  nlohmann-json3-dev clang libclang-rt-dev stress-ng)
+  zenity fonts-lato fonts-noto-core fonts-vlgothic)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-dev
+  xvfb xauth xdotool x11-xserver-utils stress-ng)
+
+case "${1:-test}" in
+game) packages=("${game[@]}") ;;
+test) packages=("${game[@]}" "${tests[@]}") ;;
+*)
+  echo "usage: install-deps.sh [game|test]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

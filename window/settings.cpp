@@ -38,6 +38,9 @@ namespace {
 char g_keep_path[1024];
 
 constexpr size_t kLineMax = 1023;
+// Some editors start a UTF-8 file with this mark: no part of the first line.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 // A bigger file is no settings file: it is set aside rather than read whole.
 constexpr size_t kFileMax = FILE_SETTINGS_LIMIT;
 // config.ini is the player's: an old file of theirs keeps its bits, a new one is 0600.
@@ -618,7 +621,10 @@ bool settings_text(const std::string& text) {
 // never read: any value the reader cannot read). Those lines stay as written,
 // as does everything the writer does not own; keys and sections the file lacks
 // are added.
-std::string merge_file(const std::string& old, const std::string& fresh, const ReadFile* as_read) {
+std::string merge_file(const std::string& file, const std::string& fresh, const ReadFile* as_read) {
+    // The player's byte-order mark stays where it was, before the lines.
+    const bool marked = file.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0;
+    const std::string old = marked ? file.substr(kByteOrderMarkSize) : file;
     std::string preamble;
     std::vector<OwnedSection> sections = owned_sections(fresh, &preamble);
     std::string unused;
@@ -689,7 +695,7 @@ std::string merge_file(const std::string& old, const std::string& fresh, const R
             if (inserts[j].first > inserts[i].first) std::swap(inserts[i], inserts[j]);
     for (const auto& insert : inserts)
         out.insert(out.begin() + static_cast<long>(insert.first), insert.second.begin(), insert.second.end());
-    std::string text;
+    std::string text = marked ? kByteOrderMark : "";
     for (const std::string& line : out) text += line + "\n";
     for (const OwnedSection& o : sections)
         if (!o.present) text += o.block;
@@ -787,6 +793,13 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     while (std::fgets(buf, sizeof buf, f)) {
         ++line_no;
         size_t n = std::strlen(buf);
+        // The first line without the mark, and with the room the mark took.
+        if (line_no == 1 && std::strncmp(buf, kByteOrderMark, kByteOrderMarkSize) == 0) {
+            n -= kByteOrderMarkSize;
+            std::memmove(buf, buf + kByteOrderMarkSize, n + 1);
+            if ((n == 0 || buf[n - 1] != '\n') && std::fgets(buf + n, static_cast<int>(sizeof buf - n), f))
+                n = std::strlen(buf);
+        }
         if (n > 0 && buf[n - 1] == '\n') {
             buf[--n] = '\0';
             // clang-format off

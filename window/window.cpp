@@ -353,6 +353,8 @@ void window_map_input(PadFrame* out) {
     InputSnapshot snap;
     input_snapshot_take(&snap);
     input_map_bindings(&runtime_settings.Bindings, &snap, out);
+    if (g.alt_enter_pressed) out->shortcut_down[SHORTCUT_FULLSCREEN] = 1;
+    g.alt_enter_pressed = 0;
     for (int p = 0; p < BINDING_PLAYERS; ++p) {
         for (int b = 0; b < GAME_BUTTON_COUNT; ++b)
             if (g.held_actions[p * GAME_BUTTON_COUNT + b] > 0) out->game_buttons[p] |= 1u << b;
@@ -431,9 +433,15 @@ bool window_handle_events(bool overlay_active) {
         any = true;
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             const SDL_Scancode sc = e.key.keysym.scancode;
-            const bool alt = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
-                             g.held_keys[SDL_SCANCODE_RALT] > 0 || window_options.alt_enter_latch;
-            if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt) continue;
+            const bool alt_down = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
+                                  g.held_keys[SDL_SCANCODE_RALT] > 0;
+            if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                (alt_down || window_options.alt_enter_latch)) {
+                // The chord as this event saw it: Alt and Enter may both be up
+                // again before the next frame looks at the keyboard.
+                if (e.type == SDL_KEYDOWN && !e.key.repeat && alt_down) g.alt_enter_pressed = 1;
+                continue;
+            }
             if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
         }
         cyc_ui_handle_event(&e);

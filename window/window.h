@@ -78,6 +78,9 @@ struct GameWindow {
     // Keys pressed since the last input snapshot: a press let go again before
     // the next frame still counts as down for that one frame.
     u8 key_presses[INPUT_KEY_COUNT];
+    // Alt+Enter went down since the last input snapshot, as the key event's
+    // own modifiers tell: a chord let go before the next frame still toggles.
+    u8 alt_enter_pressed;
     i32 held_buttons[WINDOW_HELD_BUTTONS];
     i32 held_actions[WINDOW_HELD_ACTIONS];
     i32 held_shortcuts[SHORTCUT_COUNT];

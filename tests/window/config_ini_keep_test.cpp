@@ -135,6 +135,50 @@ TEST(ConfigIniKeeps, ChangedValuesReplaceOnlyTheirLines) {
     EXPECT_EQ(back.VSync, 1);
 }
 
+// A file an editor saved with a UTF-8 byte-order mark: the mark is no part of
+// the first line, so the section behind it is read, and a save keeps the mark
+// and every line of the player's as written, with no second section added.
+TEST(ConfigIniKeeps, AByteOrderMarkIsReadAsAbsentAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a section first", mark + "[Display]\nWindowScale = 3\n[Audio]\nVolume = 35\n"},
+        {"CRLF line ends", mark + "[Display]\r\nWindowScale = 3\r\n[Audio]\r\nVolume = 35\r\n"},
+        {"a comment first", mark + "# mine\n[Display]\nWindowScale = 3\n[Audio]\nVolume = 35\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const std::string path = dir.file("config.ini");
+        startup_rig::write_text(path, c.file);
+        RuntimeSettings s;
+        runtime_settings_reset(&s);
+        ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr)) << c.name;
+        EXPECT_EQ(s.WindowScale, 3) << c.name;
+        EXPECT_EQ(s.Volume, 35) << c.name;
+        ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr)) << c.name;
+        const std::string text = startup_rig::read_text(path);
+        // The mark first, then the player's lines in their order as written
+        // (the keys they left out come after each section's last line).
+        EXPECT_EQ(text.compare(0, mark.size(), mark), 0) << c.name;
+        size_t in_text = 0;
+        for (size_t at = 0, end; (end = c.file.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = c.file.substr(at, end + 1 - at);
+            const size_t found = text.find(line, in_text);
+            ASSERT_NE(found, std::string::npos) << c.name << ": " << line << "\n" << text;
+            in_text = found + line.size();
+        }
+        for (const char* section : {"[Display]", "[Audio]"}) {
+            const size_t first = text.find(section);
+            EXPECT_NE(first, std::string::npos) << c.name << section;
+            EXPECT_EQ(text.find(section, first + 1), std::string::npos) << c.name << ": a second " << section;
+        }
+        EXPECT_EQ(text.find(mark, 1), std::string::npos) << c.name;
+    }
+}
+
 // A line longer than the reader takes is the user's, even when it starts like
 // one of the program's keys: a save keeps it as written and gives the key a
 // line of its own.

@@ -323,15 +323,20 @@ TEST(ConfigIni, FailedWriteLeavesTheOldFile) {
 }
 
 // The game build reads a config.ini whose last line has no line feed whole,
-// and writes the player's value back as it was.
-TEST(ConfigIniGame, ALastLineWithoutALineFeedIsReadWholeAndWrittenBackUnchanged) {
-    window_rig::Scratch s;
-    std::vector<std::string> args = window_rig::window_args(s, "[Audio]\nVolume = 35");
-    for (const char* word : {"--exit-after", "5"}) args.push_back(word);
-    const window_rig::GameRun r = window_rig::run_game(s, args);
-    ASSERT_EQ(r.code, 0) << r.err;
-    const std::string written = startup_rig::read_text(s.file("config.ini"));
-    EXPECT_NE(written.find("\nVolume = 35\n"), std::string::npos) << written;
+// and one an editor began with a byte-order mark, and writes the player's
+// value back as it was, in the one section the player wrote.
+TEST(ConfigIniGame, APlayersValueIsReadAndWrittenBackInItsOneSection) {
+    for (const char* file : {"[Audio]\nVolume = 35", "\xEF\xBB\xBF[Audio]\nVolume = 35\n"}) {
+        window_rig::Scratch s;
+        std::vector<std::string> args = window_rig::window_args(s, file);
+        for (const char* word : {"--exit-after", "5"}) args.push_back(word);
+        const window_rig::GameRun r = window_rig::run_game(s, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string written = startup_rig::read_text(s.file("config.ini"));
+        EXPECT_NE(written.find("[Audio]\nVolume = 35\n"), std::string::npos) << written;
+        EXPECT_EQ(written.find("[Audio]"), written.rfind("[Audio]")) << written;
+        EXPECT_EQ(written.find("Volume"), written.rfind("Volume")) << written;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game window's frame loop: a played script reaches the game exactly as a
 // headless run's input does, a real keyboard under an X server of the test's
-// own starts the game while Alt+Enter only switches fullscreen, the exit-after
+// own starts the game while Alt+Enter only switches fullscreen (also typed as
+// a quick chord, and pressed and let go between two pictures), the exit-after
 // frame and the uncapped benchmark, held control-port actions, the frame wait
 // on a stand-in clock, the window title, and a paused window with its menu
 // open that draws only when something changes.
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/control_client.h"
 #include "tests/window/game_window_rig.h"
@@ -180,6 +182,110 @@ TEST(GameWindow, QuickTapUnderAnXServer) {
         ASSERT_TRUE(r.last.ok());
         EXPECT_FALSE(r.last.rows_equal(t, 16, 22)) << "tap " << run_index << " never reached the game";
     }
+}
+
+// Alt+Return typed as a quick chord into the shown window, 20 times with
+// Return let go first and 20 times with Alt let go first: each chord toggles
+// fullscreen. After each, the loop is given up to 300 passes to show the
+// toggle, counted in its own passes.
+TEST(GameWindow, QuickAltEnterUnderAnXServer) {
+    Xvfb x(1920, 1080);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Scratch run;
+    write_text(run.file("config.ini"), kScaleOne);
+    kt::ControlClient g(KESTROVA_COUNTED_EXE, run.path());
+    g.show_window();
+    g.add_env("SDL_VIDEODRIVER", "x11");
+    g.add_env("DISPLAY", x.display());
+    g.add_env("SDL_RENDER_DRIVER", "software");
+    ASSERT_TRUE(g.start()) << g.why();
+    port_e2e::wait_until_the_title_listens(g);
+    const std::string counts = R"({"cmd":"counts"})";
+    struct Order {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    const Order orders[] = {
+        {"Return let go first", {"keydown", "alt", "keydown", "Return", "keyup", "Return", "keyup", "alt"}},
+        {"Alt let go first", {"keydown", "alt", "keydown", "Return", "keyup", "alt", "keyup", "Return"}},
+    };
+    int fullscreen = port_e2e::ask(g, counts)["fullscreen"].get<int>();
+    for (const Order& order : orders) {
+        int toggled = 0;
+        for (int i = 0; i < 20; ++i) {
+            std::vector<std::string> tool = {"xdotool", "search",   "--sync",      "--onlyvisible",
+                                             "--name",  "Kestrova", "windowfocus", "--sync"};
+            tool.insert(tool.end(), order.keys.begin(), order.keys.end());
+            ASSERT_EQ(run_tool(tool, x.display()), 0) << order.name;
+            const long typed = port_e2e::ask(g, counts)["passes"].get<long>();
+            const port_e2e::json r = port_e2e::ask_until(g, counts, [&](const port_e2e::json& c) {
+                return c["fullscreen"].get<int>() != fullscreen || c["passes"].get<long>() >= typed + 300;
+            });
+            if (r["fullscreen"].get<int>() != fullscreen) ++toggled;
+            fullscreen = r["fullscreen"].get<int>();
+        }
+        EXPECT_EQ(toggled, 20) << order.name;
+    }
+    EXPECT_EQ(g.quit(), 0) << g.err();
+}
+
+// The window's key intake with Alt+Return pressed and let go between two
+// pictures: the keyboard state the picture reads holds neither key, so only
+// the events' own modifiers tell the chord. It is the fullscreen shortcut for
+// that one picture, whichever key is let go first, and Enter never reaches
+// the game; Return alone is the game's Start.
+TEST(GameWindow, AltEnterBetweenTwoPicturesIsTheFullscreenShortcut) {
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    auto key = [](bool down, SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        e.key.keysym.mod = mod;
+        return e;
+    };
+    const SDL_Scancode lalt = SDL_SCANCODE_LALT, ralt = SDL_SCANCODE_RALT, ret = SDL_SCANCODE_RETURN;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;  // each with the modifiers SDL gives it
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {"Return let go first",
+         {key(true, lalt, KMOD_LALT), key(true, ret, KMOD_LALT), key(false, ret, KMOD_LALT),
+          key(false, lalt, KMOD_NONE)},
+         true},
+        {"Alt let go first",
+         {key(true, lalt, KMOD_LALT), key(true, ret, KMOD_LALT), key(false, lalt, KMOD_NONE),
+          key(false, ret, KMOD_NONE)},
+         true},
+        {"right Alt with keypad Enter",
+         {key(true, ralt, KMOD_RALT), key(true, SDL_SCANCODE_KP_ENTER, KMOD_RALT), key(false, ralt, KMOD_NONE),
+          key(false, SDL_SCANCODE_KP_ENTER, KMOD_NONE)},
+         true},
+        {"Return alone", {key(true, ret, KMOD_NONE), key(false, ret, KMOD_NONE)}, false},
+    };
+    for (const Case& c : cases) {
+        window_reset();
+        window_options_reset();
+        runtime_settings_reset(&runtime_settings);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (SDL_Event e : c.events) SDL_PushEvent(&e);
+        window_handle_events(false);
+        PadFrame f;
+        window_map_input(&f);
+        EXPECT_EQ(f.shortcut_down[SHORTCUT_FULLSCREEN], c.fullscreen ? 1 : 0) << c.name;
+        EXPECT_EQ(f.pad[0] & 0x10, c.fullscreen ? 0 : 0x10) << c.name << ": Start";
+        // The next picture, with nothing typed: the shortcut is up again, so a
+        // second quick chord is a press of its own.
+        window_handle_events(false);
+        window_map_input(&f);
+        EXPECT_EQ(f.shortcut_down[SHORTCUT_FULLSCREEN], 0) << c.name;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(GameWindow, ExitAfterAndUncapped) {

@@ -280,9 +280,14 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     float body_h = ImGui::GetContentRegionAvail().y - 92.0f;
     if (body_h < 80.0f) body_h = 80.0f;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    // A body of its own for each screen: the UI library remembers in a child
+    // where the keys were last inside it, and a place on one screen is none on
+    // another.
+    ImGui::PushID(m->screen);
     ImGui::BeginChild("body", ImVec2(0.0f, body_h), false);
     draw_body(m, t, width);
     ImGui::EndChild();
+    ImGui::PopID();
     ImGui::PopStyleColor();
     draw_launcher_footer(m, t);
     if (current_commit_job_running()) {

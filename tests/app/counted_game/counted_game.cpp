@@ -1,6 +1,7 @@
 // The game build with one command of the tests' own on its control port:
 // "counts" answers the window frame counter, the frame loop's passes and
-// presents, and the frame periods its pacing has seen go by, so that tests
+// presents, the frame periods its pacing has seen go by and the Fullscreen
+// setting, so that tests
 // count the loop through the port while the game itself serves nothing of
 // the kind. Otherwise it is the game build: the generated program, the demo
 // cartridge as the default content.
@@ -22,14 +23,18 @@ extern const GeneratedProgram kestrova_game_program;
 namespace {
 
 void reply_counts(void*, i32 id, const char*) {
-    char fields[160];
-    std::snprintf(fields, sizeof fields, "\"frame\":%ld,\"passes\":%llu,\"presents\":%llu,\"periods\":%ld",
+    char fields[192];
+    std::snprintf(fields, sizeof fields,
+                  "\"frame\":%ld,\"passes\":%llu,\"presents\":%llu,\"periods\":%ld,\"fullscreen\":%d",
                   static_cast<long>(game_window.frame), static_cast<unsigned long long>(game_window.passes),
-                  static_cast<unsigned long long>(game_window.presents), static_cast<long>(pacing_periods()));
+                  static_cast<unsigned long long>(game_window.presents), static_cast<long>(pacing_periods()),
+                  static_cast<int>(runtime_settings.Fullscreen));
     tcp_reply_ok(id, fields);
 }
 
-void register_counts(void*) { tcp_register("counts", "the frame counter, passes, presents, periods", reply_counts); }
+void register_counts(void*) {
+    tcp_register("counts", "the frame counter, passes, presents, periods, fullscreen", reply_counts);
+}
 
 }  // namespace
 

@@ -3,18 +3,23 @@
 // once (short presses, bursts, a quick Ctrl+A), a held key repeats only at the
 // desktop's rate, and Enter or keypad Enter presses the focused PLAY. Keys are
 // typed once the window has the keyboard (counted in the rig's frames) or the
-// launcher has drawn its first frames.
+// launcher has drawn its first frames. The game page's keys reach the same
+// regions and items after a round trip to Settings as on a fresh start.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "launcher/core/launcher_theme.h"
 #include "tests/launcher/support/gui_rig.h"
+#include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/launcher/support/x_keys.h"
@@ -239,6 +244,107 @@ TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
         EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
         EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
     }
+}
+
+// Where the keyboard cursor's frame is in a shot of the launcher: the box
+// around the theme's focus colour.
+struct CursorFrame {
+    int pixels = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+};
+CursorFrame cursor_frame(const std::string& shot) {
+    const LauncherColour c = launcher_theme_for("nes").focus;
+    const lt::Rgb focus = lt::png_colour_of(c.r, c.g, c.b);
+    const lt::PngPicture pic = lt::png_load(shot);
+    CursorFrame f;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            const lt::Rgb p = pic.at(x, y);
+            if (std::abs(p.r - focus.r) > 40 || std::abs(p.g - focus.g) > 40 || std::abs(p.b - focus.b) > 40) continue;
+            ++f.pixels;
+            f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y);
+            f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
+        }
+    return f;
+}
+
+// Both screens draw their body in the same place: the game page's keys must
+// not land where Settings had them. From a fresh start Up frames the game
+// page's body; after going to Settings by the keys, into its body and out
+// again, and back with < Back, Down frames it. From there the
+// same keys must frame the same regions and items as on a fresh start: Enter
+// the left column, Enter its panel, Enter the panel's first item (Browse For
+// ROM), Down the next item.
+TEST_F(LauncherKeys, AfterSettingsAndBackTheKeysReachThePageAsOnAFreshStart) {
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
+    using Steps = std::vector<std::vector<std::string>>;
+    const Steps to_settings_and_in = {
+        {"key", "Up"}, {"key", "Up"}, {"key", "Return"}, {"key", "Down"}, {"key", "Return"}};
+    struct Way {
+        const char* name;
+        std::vector<Steps> to_the_body;  // each part played once the launcher shows the part before it done
+    };
+    const Way ways[] = {
+        {"a fresh start", {{{"key", "Up"}}}},
+        {"Settings and back by the keys",
+         {to_settings_and_in,
+          {{"key", "Escape"}, {"key", "Escape"}, {"key", "Up"}, {"key", "Return"}, {"key", "Down"}}}},
+    };
+    const char* const levels[] = {"the body", "the left column", "its panel", "Browse For ROM", "the next item"};
+    const Steps keys_in = {{"key", "Return"}, {"key", "Return"}, {"key", "Return"}, {"key", "Down"}};
+    constexpr int kLevels = 5;
+    std::vector<std::vector<CursorFrame>> seen;
+    for (const Way& way : ways) {
+        lt::TempDir dir;
+        std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+        rom.resize(16 + 16384 + 8192, '\0');
+        lt::write_file(dir.file("game.nes"), rom);
+        // A shot before each part of the way, then one at each level, each
+        // far later than the keys before it: those are typed a few frames
+        // apart, and a frame lasts 16 ms or more.
+        std::string script = "wait:10";
+        std::vector<lt::TypingPhase> phases;
+        for (size_t i = 0; i < way.to_the_body.size(); ++i) {
+            phases.push_back({dir.file("part" + std::to_string(i) + ".png"), way.to_the_body[i]});
+            script += ";shot:" + phases.back().ready + ";wait:400";
+        }
+        std::vector<std::string> shots;
+        for (int i = 0; i < kLevels; ++i) {
+            shots.push_back(dir.file("level" + std::to_string(i) + ".png"));
+            if (i < kLevels - 1) phases.push_back({shots.back(), {keys_in[i]}});
+            script += ";shot:" + shots.back() + ";wait:90";
+        }
+        script += ";quit";
+        lt::RunOutput out = lt::run_launcher_typing(
+            KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
+            {{"PATH", dir.path().c_str()}, {"TVQ_SMOKE_FRAMES", "100000"}}, x.display(), "Fixture - Launcher", script,
+            phases);
+        ASSERT_EQ(out.code, 0) << way.name << out.err;
+        seen.emplace_back();
+        for (int i = 0; i < kLevels; ++i) {
+            seen.back().push_back(cursor_frame(shots[i]));
+            EXPECT_GT(seen.back().back().pixels, 100) << way.name << ": nothing framed at " << levels[i];
+        }
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    const std::vector<CursorFrame>& fresh = seen[0];
+    // Each level lies inside the one before; the items are small.
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GE(fresh[i].y0, fresh[i - 1].y0 - 2) << levels[i];
+        EXPECT_LE(fresh[i].y1, fresh[i - 1].y1 + 2) << levels[i];
+        EXPECT_GE(fresh[i].x0, fresh[i - 1].x0 - 2) << levels[i];
+        EXPECT_LE(fresh[i].x1, fresh[i - 1].x1 + 2) << levels[i];
+    }
+    EXPECT_LT(fresh[1].x1 - fresh[1].x0, fresh[0].x1 - fresh[0].x0 - 200) << "a column is narrower than the body";
+    EXPECT_LT(fresh[3].y1 - fresh[3].y0, 60) << "an item";
+    EXPECT_GT(fresh[4].y0, fresh[3].y1) << "the next item is below";
+    for (size_t w = 1; w < seen.size(); ++w)
+        for (int i = 0; i < kLevels; ++i) {
+            const CursorFrame &a = fresh[i], &b = seen[w][i];
+            EXPECT_TRUE(std::abs(a.x0 - b.x0) <= 2 && std::abs(a.y0 - b.y0) <= 2 && std::abs(a.x1 - b.x1) <= 2 &&
+                        std::abs(a.y1 - b.y1) <= 2)
+                << ways[w].name << ": " << levels[i] << " framed at " << b.x0 << "," << b.y0 << " " << b.x1 << ","
+                << b.y1 << ", on a fresh start at " << a.x0 << "," << a.y0 << " " << a.x1 << "," << a.y1;
+        }
 }
 
 }  // namespace
