@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,11 @@
 namespace {
 
 // The cartridge every run plays: it loops for ever and keeps no battery save.
+// Both players read it.
 const std::string& rom() {
     static kt::ScratchDir dir;
     static const std::string path = [] {
+        chmod(dir.path().c_str(), 0755);
         const std::string p = dir.file("game.nes");
         host_rig::write_bytes(p, host_rig::looping_image(kt::InesSpec{}));
         return p;
@@ -169,13 +172,14 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row, but a full disk for a file written as the run goes: such a file
+// Every row, but a full disk or a kill halfway for a file written as the run goes: such a file
 // is new from the run's start, so what a full disk leaves is its cut new
 // bytes, not the old file; that the run says so is shown below.
 std::vector<kt::FileCaseRow> rows() {
     std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
     std::erase_if(all, [](const kt::FileCaseRow& r) {
-        return r.which == kt::FileCase::FullDisk && kAsItGoes.count(r.kind->name) != 0;
+        return (r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite) &&
+               kAsItGoes.count(r.kind->name) != 0;
     });
     return all;
 }

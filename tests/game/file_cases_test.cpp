@@ -42,12 +42,14 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row but a full disk: a log is new from the run's start (as "w" opens
+// Every row but a full disk or a kill halfway: a log is new from the run's start (as "w" opens
 // it), so a full disk leaves its cut new lines, not the old file; the option
 // says when the log cannot be opened at all.
 std::vector<kt::FileCaseRow> rows() {
     std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
-    std::erase_if(all, [](const kt::FileCaseRow& r) { return r.which == kt::FileCase::FullDisk; });
+    std::erase_if(all, [](const kt::FileCaseRow& r) {
+        return r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite;
+    });
     return all;
 }
 

@@ -117,12 +117,13 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row, but a full disk for the pacing log: it is new from the window's
+// Every row, but a full disk or a kill halfway for the pacing log: it is new from the window's
 // start, so a full disk leaves its cut new lines, not the old file.
 std::vector<kt::FileCaseRow> rows() {
     std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
     std::erase_if(all, [](const kt::FileCaseRow& r) {
-        return r.which == kt::FileCase::FullDisk && r.kind->name == "pacing_log";
+        return (r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite) &&
+               r.kind->name == "pacing_log";
     });
     return all;
 }
