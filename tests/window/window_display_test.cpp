@@ -383,6 +383,32 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     window_reset();
 }
 
+// A name taken by a link (the player's own, dangling) is skipped like any
+// other, not followed to make the file it names; the picture is the player's
+// alone to write, even under umask 002.
+TEST(WindowDisplay, ScreenshotShortcutSkipsALinkAndIsOwnersToWrite) {
+    Scratch s;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(s.path().c_str()), 0);
+    window_reset();
+    present_reset();
+    ASSERT_EQ(symlink("elsewhere.png", s.file("cyc_shot_0000.png").c_str()), 0);
+    const mode_t mask = umask(002);
+    testing::internal::CaptureStdout();
+    const bool written = window_shortcut_screenshot();
+    const std::string out = testing::internal::GetCapturedStdout();
+    umask(mask);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(out, "saved cyc_shot_0001.png\n");
+    struct stat st;
+    EXPECT_NE(lstat(s.file("elsewhere.png").c_str(), &st), 0) << "the link was followed";
+    ASSERT_EQ(lstat(s.file("cyc_shot_0001.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    window_reset();
+}
+
 // F12 on a full disk: a tmpfs of 64 KiB (mounted in a mount namespace of a
 // child's own) takes the name but not the 184 KB picture. The shot says it
 // failed and leaves no empty file behind. Where no file system can be mounted,
