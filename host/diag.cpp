@@ -3,7 +3,6 @@
 // stderr; everything else here serves a session that was opened.
 #include "host/diag.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +155,7 @@ bool diag_open() {
     int len = chosen && *chosen ? std::snprintf(folder, sizeof folder, "%s", chosen)
                                 : std::snprintf(folder, sizeof folder, "%s/diagnostics", exe);
     if (len < 0 || static_cast<size_t>(len) > kFolderMax) return open_failed(ENAMETOOLONG);
+    if (!file_folder_make(folder)) return open_failed(errno);
 
     time_t now = std::time(nullptr);
     tm utc;
@@ -164,11 +164,12 @@ bool diag_open() {
     std::snprintf(path, sizeof path, "%s/tarvik-%04d%02d%02d-%02d%02d%02d-%ld-%u.log", folder, utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long>(getpid()),
                   d.session_counter);
-    // The folder is made by the walk (the player's own links followed,
-    // another user's refused), and the log is a file written as the run goes.
+    // A session's own file: a name something already stands at is no log of
+    // this session's, and is left as it is.
     FileTarget t;
-    if (!file_target_make(path, &t, nullptr, 0)) return open_failed(errno);
+    if (!file_target_find(path, &t, nullptr, 0)) return open_failed(errno);
     close(t.folder_fd);
+    if (t.exists || t.links > 0) return open_failed(EEXIST);
     const int fd = file_create_out(path);
     if (fd < 0) return open_failed(errno);
     FILE* log = fdopen(fd, "w");

@@ -592,15 +592,25 @@ bool folder_writable(const char* folder) {
     const int dir = taken ? -1 : openat(t.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(t.folder_fd);
     if (dir < 0) return false;
-    // A new file of our own or nothing: whatever already stands at the name
-    // (another user's link into our files, say) is neither opened nor removed.
-    int fd = openat(dir, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    // A file can be made there: one without a name, which goes when closed,
+    // so nothing is created that anyone could see. Where the file system has
+    // no such files it is begun under a name of the file layer's and, to be
+    // gone again, given the probe's (replacing no one's file: nothing stood
+    // there) and removed.
+    const int fd = file_fresh_begin_at(dir);
+    struct stat st;
+    bool made = fd >= 0 && fstat(fd, &st) == 0;
+    if (made && st.st_nlink == 0) {
+        close(fd);
+    } else if (made) {
+        made = file_fresh_name_at(dir, fd, probe) && file_remove(path.c_str());
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    if (!made) {
         close(dir);
         return false;
     }
-    close(fd);
-    unlinkat(dir, probe, 0);
     folder_close();
     rec_folder = dir;
     return true;

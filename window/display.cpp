@@ -1,7 +1,6 @@
 // The window's display: its size and fullscreen mode, the drawing of one
 // picture with the light-gun crosshair and the overlay, screenshots, the
 // mapping of window points to the picture, and the quick state with its toast.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -245,29 +244,50 @@ void window_periodic_screenshot() {
     if (!png_write_rgb(name, pixels, w, h)) std::fprintf(stderr, "cannot write %s\n", name);
 }
 
+namespace {
+
+// Whether nothing at all stands at `name` in the working folder: no file, no
+// folder, no link (a dangling one included). A name another user's link
+// stands at is taken too. False with *failed set when the folder cannot be
+// looked at.
+bool shot_name_free(const char* name, bool* failed) {
+    FileTarget t;
+    *failed = false;
+    if (!file_target_find(name, &t, nullptr, 0)) {
+        *failed = !t.link_refused;
+        return false;
+    }
+    close(t.folder_fd);
+    return !t.exists && t.links == 0;
+}
+
+}  // namespace
+
 bool window_shortcut_screenshot() {
     GameWindow& g = game_window;
     int w = 0, h = 0;
     const u32* pixels = window_current_picture(&w, &h);
     char name[32];
-    // The next free number: a name where anything stands (a file, a folder,
-    // a link, the player's or another user's) is taken, so an earlier run's
-    // shot is never written over.
+    // The next free number, found by looking, not by making files: an earlier
+    // run's shot is never written over.
     for (;;) {
         std::snprintf(name, sizeof name, "cyc_shot_%04d.png", g.shot_number);
-        FileTarget t;
-        const bool found = file_target_find(name, &t, nullptr, 0);
-        if (found) close(t.folder_fd);
-        if (found && !t.exists && t.links == 0) break;
-        if ((!found && !t.link_refused) || g.shot_number >= 999999) {
+        bool failed = false;
+        if (shot_name_free(name, &failed)) break;
+        if (failed || g.shot_number >= 999999) {
             std::fprintf(stderr, "cannot write %s\n", name);
             return false;
         }
         ++g.shot_number;
     }
     ++g.shot_number;
-    // The writer puts the whole picture in place or nothing.
-    if (!pixels || !png_write_rgb(name, pixels, w, h)) {
+    // The whole picture takes the name or nothing does (a full disk leaves
+    // no file behind).
+    size_t size = 0;
+    u8* bytes = pixels ? png_encode_rgb(pixels, w, h, &size) : nullptr;
+    const bool written = bytes && cyc_write_file_atomic(name, bytes, size, 0644 | FILE_LESS_UMASK);
+    std::free(bytes);
+    if (!written) {
         std::fprintf(stderr, "cannot write %s\n", name);
         return false;
     }
@@ -319,9 +339,7 @@ bool window_state_path_in(const char* folder, const char* rom, bool disk, char o
             std::snprintf(reason, reason_size, "the quick state path does not fit %d bytes", WINDOW_STATE_PATH_SIZE);
         return false;
     }
-    // The folder is made by the walk, as every folder the program makes.
-    FileTarget t;
-    if (file_target_make(out, &t, nullptr, 0)) close(t.folder_fd);
+    file_folder_make(folder);
     return true;
 }
 

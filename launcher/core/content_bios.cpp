@@ -1,20 +1,25 @@
 // The BIOS some consoles need: the stored path evaluated through the host's
 // verifier, and a newly chosen file accepted, refused, or held back until a
 // build compiles it in.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 
 namespace {
 
+// Whether the BIOS file can be read: a regular file the walk finds, within
+// what the launcher reads of a file (a FIFO would hold the launcher's window).
 bool opens(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = file_open_kept(path, ZUI_WHOLE_FILE_CAP, nullptr);
+    if (fd < 0) return false;
+    close(fd);
     return true;
 }
 

@@ -1,12 +1,15 @@
 // The disc set of multi-disc content: up to eight slots, each with the user's
 // chosen path or the host's default, ".sbi" companions resolved through the
 // host, and the other discs of a set found beside the first by their names.
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 
@@ -14,11 +17,14 @@ namespace {
 
 bool bad_slot(const LauncherModel* m, int slot) { return slot < 0 || slot >= zui_disc_count(m); }
 
+// Whether a disc image can be read: a regular file the walk finds (a FIFO
+// would hold the launcher's window). Only looked at, never read here, so no
+// size is too large: the disc's reader has its own cap.
 bool opens(const char* path) {
     if (!path || !*path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = file_open_kept(path, ~u64{0}, nullptr);
+    if (fd < 0) return false;
+    close(fd);
     return true;
 }
 

@@ -3,13 +3,14 @@
 // erased data blocks. The card appears whole or not at all.
 #include "launcher/core/memcard_blank.h"
 
-#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/file_io.h"
 
 namespace {
 
@@ -65,30 +66,27 @@ int memcard_create_blank(const char* path) {
     build_image(img);
 
     // A half-written card would later read as damaged, so the image goes to a
-    // private file in the same folder first and is linked into place only when
-    // complete; link(2) refuses an existing target, which keeps the create
-    // exclusive.
-    size_t len = strlen(path);
-    char* tmp = static_cast<char*>(malloc(len + 16));
-    if (!tmp) {
-        free(img);
-        return -1;
-    }
-    memcpy(tmp, path, len);
-    memcpy(tmp + len, ".tmpXXXXXX", 11);
+    // file without a name in the card's folder first and is named only when
+    // complete. A name anything already stands at (a card, a link, a folder)
+    // is refused, which keeps the create exclusive.
     int rc = -1;
-    int fd = mkstemp(tmp);
-    if (fd >= 0) {
-        // mkstemp makes the file owner-only; a card is an ordinary file.
-        mode_t mask = umask(0);
-        umask(mask);
-        bool ok = fchmod(fd, 0666 & ~mask) == 0;
-        ok = ok && write_all(fd, img, kCardSize) && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        if (ok && link(tmp, path) == 0) rc = 0;
-        unlink(tmp);
+    FileTarget t;
+    if (file_target_find(path, &t, nullptr, 0)) {
+        const int fd = t.exists || t.links > 0 ? -1 : file_fresh_begin_at(t.folder_fd);
+        if (fd >= 0) {
+            // The file is made owner-only; a card is an ordinary file, never
+            // writable by the group or others.
+            mode_t mask = umask(0);
+            umask(mask);
+            const bool ok = fchmod(fd, 0644 & ~mask) == 0 && write_all(fd, img, kCardSize);
+            if (ok) {
+                if (file_fresh_name_at(t.folder_fd, fd, t.name.c_str())) rc = 0;
+            } else {
+                close(fd);
+            }
+        }
+        close(t.folder_fd);
     }
-    free(tmp);
     free(img);
     return rc;
 }

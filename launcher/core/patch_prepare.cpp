@@ -1,11 +1,13 @@
 // The ROM patch panel's operations, the patched copy prepared when PLAY is
 // pressed (checked against the digest the host expects and kept in a cache
 // under a name made of two SHA-1 digests) and the MSU-1 copy beside the content.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/digest.h"
+#include "core/file_io.h"
 #include "host/save_files.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
@@ -116,20 +118,15 @@ bool zui_prepare_patched_rom(LauncherModel* m) {
         std::free(image);
         return fail(m, "The patched-ROM cache path is too long.");
     }
-    // The image goes to "<cache>.tmp" whole or not at all, and only then takes
-    // the cache name, so neither name ever holds a cut image.
-    char tmp[sizeof cache + 4];
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", cache);
-    bool written = cyc_write_file_atomic(tmp, image, image_size);
+    // The cache name holds the whole image or what it held before, never a
+    // cut one. What stands there and is no file (a folder, a FIFO) is not
+    // replaced: the image could not take the name.
+    bool written = cyc_write_file_atomic(cache, image, image_size);
+    const int error = errno;
     std::free(image);
-    if (!written) {
-        std::remove(tmp);
-        return fail(m, "Could not write the patched-ROM cache.");
-    }
-    if (std::rename(tmp, cache) != 0) {
-        std::remove(tmp);
-        return fail(m, "Could not publish the patched-ROM cache.");
-    }
+    if (!written)
+        return fail(m, error == EINVAL ? "Could not publish the patched-ROM cache."
+                                       : "Could not write the patched-ROM cache.");
     zui_copy_text(m->patched_rom_path, sizeof m->patched_rom_path, cache);
     zui_copy_text(m->patched_sha1, sizeof m->patched_sha1, image_sha1);
     zui_copy_text(s.patched_sha1_text, sizeof s.patched_sha1_text, image_sha1);

@@ -2,9 +2,13 @@
 // kept apart from drawing so that both read from a fixture model.
 #include "launcher/mods/saves_section.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_ports.h"
@@ -53,10 +57,15 @@ SaveRowState save_row_state(const LauncherModel* m, bool game_running) {
     SaveRowState s;
     const char* path = m ? m->save_file : nullptr;
     if (path && *path) {
-        if (FILE* f = std::fopen(path, "rb")) {
-            s.has_file = true;
-            if (std::fseek(f, 0, SEEK_END) == 0) s.size = std::ftell(f);
-            std::fclose(f);
+        // Looked at, never opened (a FIFO there would hold the window): a
+        // regular file the walk finds is the save, and its size is stated.
+        FileTarget t;
+        if (file_target_find(path, &t, nullptr, 0)) {
+            close(t.folder_fd);
+            if (t.exists && S_ISREG(t.st.st_mode)) {
+                s.has_file = true;
+                s.size = static_cast<int64_t>(t.st.st_size);
+            }
         }
         const char* base = path;
         for (const char* p = path; *p; p++)

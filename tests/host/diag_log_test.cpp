@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,36 @@ TEST(DiagLog, LogsOfOneProcessDifferByTheSessionCounter) {
     });
     ASSERT_EQ(c.logs.size(), 2u);
     EXPECT_TRUE(ends_with(c.logs[0], "-1.log") && ends_with(c.logs[1], "-2.log")) << c.logs[0] << " " << c.logs[1];
+}
+
+// The folder is made with the folders on its way to it, each 0755 even under
+// umask 002, and the log in it is the player's alone to write.
+TEST(DiagLog, FolderMadeOnItsWayNeverWritableByOthers) {
+    host_rig::ScratchDir dir;
+    const std::string logs = dir.file("a/b/logs");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        umask(002);
+        setenv("TARVIK_DIAGNOSTICS_DIR", logs.c_str(), 1);
+        const bool opened = diag_open();
+        diag_stop();
+        _exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no session log";
+    for (const std::string& folder : {dir.file("a"), dir.file("a/b"), logs}) {
+        struct stat st;
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+    }
+    const std::vector<std::string> names = replay_rig::files(logs);
+    ASSERT_EQ(names.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(stat((logs + "/" + names[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(DiagLog, ClosedLogWritesOnlyWarningsToStderr) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -342,6 +343,53 @@ TEST(ReplaySegments, UnwritableReplayFolderTurnsRecordingOffWithoutFallingBack) 
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[replay] no writable diagnostics folder; replay recording is off\n"), std::string::npos);
     EXPECT_TRUE(replay_rig::files(diagnostics).empty());
+}
+
+// The replay folder named where nothing stands yet is made with the folders
+// on its way, none writable by the group or others even under umask 002; and
+// whether a file can be made there is found without putting one there: no
+// name but the recording's own appears in the folder, and nothing is removed.
+TEST(ReplaySegments, FolderMadeOnItsWayAndCheckedWithoutAFileOfItsOwn) {
+    host_rig::ScratchDir dir;
+    const std::string folder = dir.file("a/b/replays");
+    const mode_t mask = umask(002);
+    {
+        Env env({{"TARVIK_REPLAY_DIR", folder}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        EXPECT_TRUE(replay_init("t"));
+        replay_shutdown();
+    }
+    umask(mask);
+    for (const std::string& made : {dir.file("a"), dir.file("a/b"), folder}) {
+        struct stat st;
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0755u) << made;
+    }
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO), 0);
+    {
+        Env env({{"TARVIK_REPLAY_DIR", folder}});
+        Fresh fresh;
+        ASSERT_TRUE(load_looping());
+        EXPECT_TRUE(replay_init("t"));
+        for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);
+        replay_shutdown();
+    }
+    // Every event is queued by the time the calls return.
+    alignas(inotify_event) char events[65536];
+    const ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    ASSERT_GT(got, 0) << "the recording made nothing";
+    for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = e->len ? e->name : "";
+        EXPECT_EQ(name.rfind("t-replay-", 0), 0u) << name << " is no file of the recording";
+        EXPECT_FALSE(e->mask & IN_DELETE) << name << " was removed";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
 }
 
 TEST(ReplaySegments, RecordSwitchBeginningWithZeroKeepsRecordingOff) {

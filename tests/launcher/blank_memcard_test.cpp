@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,24 @@ TEST_F(BlankMemcard, SecondCallRefusedAndFirstFileKept) {
     EXPECT_EQ(memcard_create_blank(path.c_str()), -1);
     EXPECT_EQ(read(path).size(), 131072u + 4);
     EXPECT_EQ(names().size(), 1u);
+}
+
+// Exclusive against anything at the name, a link included (a dangling one is
+// not followed to make its target); the card is never writable by the group
+// or others, even under umask 002.
+TEST_F(BlankMemcard, ALinkAtTheNameIsRefusedAndTheCardIsOwnersToWrite) {
+    const std::string link = dir + "/linked.mcd", target = dir + "/target.mcd";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(memcard_create_blank(link.c_str()), -1);
+    struct stat st;
+    EXPECT_NE(lstat(target.c_str(), &st), 0) << "the link was followed";
+
+    const mode_t before = umask(002);
+    const int made = memcard_create_blank((dir + "/card.mcd").c_str());
+    umask(before);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(stat((dir + "/card.mcd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(BlankMemcard, BadPathsCreateNothing) {

@@ -1,5 +1,8 @@
 // The BIOS: evaluating the stored path with and without the host's verifier,
 // and accepting, refusing or holding back a newly picked file.
+#include <sys/stat.h>
+
+#include <cstring>
 #include <functional>
 
 #include "content_scratch.h"
@@ -62,6 +65,21 @@ TEST_F(BiosStatus, EvaluationTable) {
             EXPECT_EQ(verifier.last_bios, c.path);
         }
     }
+}
+
+// A FIFO at the stored path is no BIOS: looked at, never waited on.
+TEST_F(BiosStatus, AFifoAtTheStoredPathIsNotFoundWithoutWaiting) {
+    const std::string fifo = path("bios.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ends_in_child([&] {
+        ZindelLauncherCGameDesc d{};
+        d.system_name = "NINTENDO";
+        d.bios_required = true;
+        LauncherSettings s{};
+        std::snprintf(s.bios_path, sizeof s.bios_path, "%s", fifo.c_str());
+        auto m = model(d, &s);
+        return !m->bios_usable && std::strcmp(m->bios_message, "BIOS file not found.") == 0;
+    }));
 }
 
 TEST_F(BiosStatus, PickingAFile) {

@@ -1,6 +1,8 @@
 // The disc set: slot numbers and labels, ".sbi" companions with and without a
 // disc, the identified disc taking its slot, and the other discs of a set
 // found beside the first by name.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "content_scratch.h"
@@ -132,4 +134,19 @@ TEST_F(DiscSet, AutolocateFindsTheOtherDiscsByName) {
         EXPECT_EQ(zui_autolocate_discs(m.get()), c.found);
         EXPECT_EQ(std::string(m->disc_paths[1]), *c.second ? path(std::string("set/") + c.second) : "");
     }
+}
+
+// A FIFO where a disc would be is no disc: neither present nor found beside
+// the first, and never waited on.
+TEST_F(DiscSet, AFifoIsNoDiscAndIsNeverWaitedOn) {
+    const std::string first = put("set/Game (Disc 1).cue", "1");
+    const std::string fifo = path("set/Game (Disc 2).cue");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ends_in_child([&] {
+        const ZindelLauncherCDisc rows[] = {{1, nullptr, first.c_str()}, {2, nullptr, fifo.c_str()}};
+        auto d = disc_desc(rows, 2);
+        auto m = model(d);
+        return zui_disc_present(m.get(), 0) && !zui_disc_present(m.get(), 1) && zui_disc_present_count(m.get()) == 1 &&
+               zui_autolocate_discs(m.get()) == 0;
+    }));
 }

@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "core/types.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/selection.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 using Bytes = std::vector<u8>;
@@ -83,4 +86,14 @@ inline Bytes counting_bytes(size_t n, u8 start = 0) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = u8(start + i);
     return b;
+}
+
+// Runs `body` in a child process: true when the child ended by itself and the
+// body said true. A reader that waits on a FIFO never ends; the child is then
+// ended after a generous wait, and the case fails instead of holding the run.
+inline bool ends_in_child(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    return pid > 0 && kt::wait_exit_code(pid) == 0;
 }

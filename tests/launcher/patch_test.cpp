@@ -365,6 +365,13 @@ TEST_F(RomPatchPrepare, RefusalsInOrder) {
              t.put(name.substr(t.dir.size() + 1) + "/inside", std::string("x"));
          },
          "Could not publish the patched-ROM cache."},
+        // Never replaced by the image, never waited on.
+        {"a FIFO holds the cache name",
+         [](RomPatchPrepare& t, LauncherModel& m) {
+             std::string name = t.path("cache") + "/" + m.sha1_hex + "-" + sha1_hex(t.patch) + ".nes";
+             ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+         },
+         "Could not publish the patched-ROM cache."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

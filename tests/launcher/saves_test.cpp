@@ -1,6 +1,10 @@
 // The battery save's replace and delete with their ".bak" copy, the game
 // password record inside a save and in a text file, and the Zapper toggles.
 #include "launcher/core/saves.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "content_scratch.h"
 #include "launcher/core/content.h"
 
@@ -62,6 +66,33 @@ TEST_F(SaveBackup, DeleteTwice) {
     EXPECT_FALSE(zui_delete_file_with_backup(m.get()));
     EXPECT_FALSE(exists(save));
     EXPECT_EQ(text(save + ".bak"), "progress");
+}
+
+// A FIFO at the save's name is no save: replace and delete refuse it without
+// waiting on it and leave it as it is; a save that is the player's own link is
+// deleted as the link, the file it leads to kept.
+TEST_F(SaveBackup, AFifoIsLeftAloneAndALinkIsDeletedAsItself) {
+    const std::string fifo = path("game.sav");
+    const std::string incoming = put("import.sav", "new save");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ends_in_child([&] {
+        auto d = save_desc(fifo);
+        auto m = model(d);
+        return !zui_replace_file_with_backup(m.get(), incoming.c_str()) && !zui_delete_file_with_backup(m.get());
+    }));
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(exists(fifo + ".bak"));
+
+    const std::string real = put("real.sav", "progress"), linked = path("linked.sav");
+    ASSERT_EQ(symlink(real.c_str(), linked.c_str()), 0);
+    auto d = save_desc(linked);
+    auto m = model(d);
+    EXPECT_TRUE(zui_delete_file_with_backup(m.get()));
+    EXPECT_FALSE(exists(linked));
+    EXPECT_EQ(text(real), "progress");
+    EXPECT_EQ(text(linked + ".bak"), "progress");
 }
 
 TEST_F(GamePassword, ParsingTable) {
@@ -144,6 +175,30 @@ TEST_F(GamePassword, TextFileForm) {
     put("password.txt", "WITH CRLF\r\nsecond line\n");
     zui_read_game_password(m.get());
     EXPECT_STREQ(m->password_text, "WITH CRLF");
+}
+
+// FIFOs at the password's files: no password read, none written into them,
+// nothing waited on.
+TEST_F(GamePassword, FifosAreNeitherReadNorWritten) {
+    const std::string text_fifo = path("password.txt"), save_fifo = path("pw.sav");
+    ASSERT_EQ(mkfifo(text_fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(save_fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ends_in_child([&] {
+        ZindelLauncherCGameDesc in_text{};
+        in_text.password_text_file = text_fifo.c_str();
+        auto m = model(in_text);
+        ZindelLauncherCGameDesc in_save{};
+        in_save.password_save_file = save_fifo.c_str();
+        in_save.password_offset = 4;
+        auto n = model(in_save);
+        return m->password_text[0] == '\0' && n->password_text[0] == '\0' &&
+               !zui_write_game_password(n.get(), "1234-5678-1234");
+    }));
+    for (const std::string& fifo : {text_fifo, save_fifo}) {
+        struct stat st;
+        ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
+    }
 }
 
 TEST_F(GamePassword, ZapperToggles) {

@@ -3,6 +3,9 @@
 // while every other line of the file stays byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "launcher/core/snes_config.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +212,32 @@ TEST_F(SnesConfig, SaveWordsAndMissingFile) {
     EXPECT_EQ(untouched.volume, 33);
     snes_config_save(nullptr, &snap, &desc);
     snes_config_load(nullptr, &desc);
+}
+
+// config.ini is a settings file: one of exactly the cap is read, one a byte
+// longer is not (nothing taken from it), and a FIFO at its name is never
+// waited on.
+TEST_F(SnesConfig, LoadTakesASettingsFileUpToTheCapOnly) {
+    const std::string head = "[Sound]\nVolume = 42\n;";
+    for (const size_t size : {size_t(1) << 20, (size_t(1) << 20) + 1}) {
+        SCOPED_TRACE(size);
+        write(head + std::string(size - head.size() - 1, 'x') + "\n");
+        LauncherSettings s{};
+        snes_config_load(&s, &desc);
+        EXPECT_EQ(s.volume, size == size_t(1) << 20 ? 42 : 0);
+    }
+
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        LauncherSettings s{};
+        s.volume = 33;
+        snes_config_load(&s, &desc);
+        _exit(s.volume == 33 ? 0 : 1);
+    }
+    EXPECT_EQ(kt::wait_exit_code(child), 0) << "the load waited on the FIFO, or took something from it";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -379,6 +380,50 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window_shortcut_screenshot());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write cyc_shot_0004.png\n");
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    window_reset();
+}
+
+// A name taken by a link (the player's own, dangling) is skipped like any
+// other, not followed to make the file it names. The next free name is found
+// by looking: the name is given once, to the whole picture (never first to an
+// empty file that takes it), nothing in the folder is removed, and the
+// picture is the player's alone to write, even under umask 002.
+TEST(WindowDisplay, ScreenshotShortcutSkipsALinkAndNamesOnlyAWholePicture) {
+    Scratch s;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(s.path().c_str()), 0);
+    window_reset();
+    present_reset();
+    ASSERT_EQ(symlink("elsewhere.png", s.file("cyc_shot_0000.png").c_str()), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, s.path().c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO), 0);
+    const mode_t mask = umask(002);
+    testing::internal::CaptureStdout();
+    const bool written = window_shortcut_screenshot();
+    const std::string out = testing::internal::GetCapturedStdout();
+    umask(mask);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(out, "saved cyc_shot_0001.png\n");
+    // Every event is queued by the time the call returns.
+    alignas(inotify_event) char events[16384];
+    const ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    int placed = 0;  // things put at the picture's name
+    for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = e->len ? e->name : "";
+        if ((e->mask & (IN_CREATE | IN_MOVED_TO)) && name == "cyc_shot_0001.png") ++placed;
+        EXPECT_FALSE(e->mask & IN_DELETE) << name << " was removed";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+    EXPECT_EQ(placed, 1) << "the name was taken before the picture was whole";
+    struct stat st;
+    EXPECT_NE(lstat(s.file("elsewhere.png").c_str(), &st), 0) << "the link was followed";
+    ASSERT_EQ(lstat(s.file("cyc_shot_0001.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     ASSERT_EQ(chdir(before.c_str()), 0);
     window_reset();
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_io.h"
 #include "launcher/ui/kit/gl_table.h"
 
 namespace {
@@ -205,11 +206,10 @@ bool dbg_script_screenshot(const char* path, int width, int height) {
     int ok = stbi_write_png_to_func(append, &png, width, height, 3, px, int(rgb_row));
     std::free(px);
     if (!ok || png.empty()) return shot_failed(path);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return shot_failed(path);
-    bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    written = std::fclose(f) == 0 && written;
-    if (!written) return shot_failed(path);
+    // A picture the player keeps: whole or not at all, never through another
+    // user's link.
+    if (!cyc_write_file_atomic(path, png.data(), png.size(), 0644 | FILE_KEEP_OWN_MODE | FILE_LESS_UMASK))
+        return shot_failed(path);
     std::fprintf(stderr, "[dbg] shot -> %s (%dx%d)\n", path, width, height);
     std::fflush(stderr);
     return true;

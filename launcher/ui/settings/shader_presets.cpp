@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/launcher_kit.h"
@@ -167,8 +168,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme& t) {
                             completion_set_shader_path(m));
     ImGui::SameLine(0.0f, gap);
     if (ImGui::Button(zui_text("Folder"), ImVec2(72.0f, 30.0f))) {
-        std::error_code ec;
-        fs::create_directories(shader_preset_folder(), ec);
+        file_folder_make(shader_preset_folder().c_str());
         zui_open_url(path_to_file_uri(fs::path(shader_preset_folder())).c_str());
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Open assets/shaders to add presets.");

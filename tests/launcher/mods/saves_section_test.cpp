@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/mods/saves_section.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -85,6 +88,23 @@ TEST_F(BatterySaveRow, ImportAndClearKeepABackup) {
     EXPECT_TRUE(save_row_clear(m.get(), false));
     EXPECT_EQ(read(save), "(none)");
     EXPECT_EQ(read(save + ".bak"), "NEW");
+}
+
+// Only a regular file is a save: a FIFO at its name (looked at, never waited
+// on) or a folder shows no file and no Clear.
+TEST_F(BatterySaveRow, AFifoOrAFolderIsNoSave) {
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    const std::string folder = dir + "/folder.sav";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const SaveRowState fifo = save_row_state(m.get(), false);
+        m->save_file = folder.c_str();
+        const SaveRowState held = save_row_state(m.get(), false);
+        _exit(!fifo.has_file && !fifo.clear_enabled && !held.has_file && !held.clear_enabled ? 0 : 1);
+    }
+    EXPECT_EQ(kt::wait_exit_code(child), 0) << "waited on the FIFO, or took it or the folder for a save";
 }
 
 TEST_F(BatterySaveRow, NothingChangesWhileTheGameRuns) {
