@@ -106,10 +106,6 @@ EXCEPTIONS = [
     # open for the whole recording (rec_folder); every name is the recorder's.
     ("host/replay.cpp", "openat", r'openat\(t\.folder_fd, "\.", O_RDONLY \| O_DIRECTORY', 1,
      HELD + ": the recording's folder, reopened from the walk's descriptor to be held"),
-    ("host/replay.cpp", "openat", r"openat\(dir, probe, O_WRONLY \| O_CREAT \| O_EXCL \| O_NOFOLLOW", 1,
-     HELD + ": a new file of the recorder's own name in it, proving it can be written"),
-    ("host/replay.cpp", "unlinkat", r"unlinkat\(dir, probe, 0\)", 1,
-     HELD + ": that probe, which the recorder made, goes again"),
     ("host/replay.cpp", "openat", r"openat\(w->folder, w->segment, O_RDONLY \| O_NOFOLLOW", 1,
      HELD + ": the open segment read back to cut it to whole lines, once seen to be the same file"),
     ("host/replay.cpp", "unlinkat", r"unlinkat\(w->folder, w->segment, 0\)", 1,
