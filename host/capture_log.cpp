@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "core/ram_views.h"
 #include "host/diag.h"
 #include "host/save_files.h"
@@ -24,46 +25,23 @@ void report_skipped(void* ctx, u32 line, const char* why) {
 }
 
 // The whole file in a malloc'd buffer; false with a message when it exists but
-// cannot be read. A missing file gives an empty buffer.
+// cannot be read. A missing file gives an empty buffer. Read through the walk:
+// a regular file within the limit, never waiting on a FIFO, through no link
+// another user placed.
 bool read_existing(const char* path, char** text, size_t* length) {
     *text = nullptr;
     *length = 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        if (errno == ENOENT) return true;
-        diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, std::strerror(errno));
-        return false;
+    bool missing = false;
+    char why[300] = "";
+    u8* bytes = file_read_whole(path, length, &missing, CYC_CAPTURE_LOG_LIMIT, why, sizeof why);
+    if (bytes) {
+        *text = reinterpret_cast<char*>(bytes);
+        return true;
     }
-    size_t cap = 0;
-    char* buf = nullptr;
-    bool ok = true;
-    for (;;) {
-        if (*length == cap) {
-            size_t grown_cap = cap ? cap * 2 : 65536;
-            char* grown = static_cast<char*>(std::realloc(buf, grown_cap));
-            if (!grown) {
-                ok = false;
-                break;
-            }
-            buf = grown;
-            cap = grown_cap;
-        }
-        size_t n = std::fread(buf + *length, 1, cap - *length, f);
-        *length += n;
-        if (n == 0) {
-            if (std::ferror(f)) ok = false;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok) {
-        std::free(buf);
-        *length = 0;
-        diag_warn("capture-log %s: cannot read the earlier log; not rewritten\n", path);
-        return false;
-    }
-    *text = buf;
-    return true;
+    if (missing) return true;
+    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path,
+              why[0] ? why : std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -80,6 +58,14 @@ long cyc_capture_log_write(const char* path, const char* program_name) {
     size_t length = 0;
     const long lines = cyc_capture_log_format(program_name, &text, &length);
     if (lines < 0) return -1;
+    if (length > CYC_CAPTURE_LOG_LIMIT) {
+        // Written, it could never be read back: the earlier log is kept.
+        diag_warn("capture-log %s: the merged log would be %zu bytes, past the %llu this program reads; not "
+                  "rewritten\n",
+                  path, length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
+        std::free(text);
+        return -1;
+    }
     const bool ok = cyc_write_file_atomic(path, text, length);
     std::free(text);
     return ok ? lines : -1;
