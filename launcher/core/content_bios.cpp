@@ -11,12 +11,6 @@
 
 namespace {
 
-bool opens(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
 
 void status_message(char* dst, size_t size, const ZindelLauncherCBiosStatus& st) {
     size_t n = strnlen(st.message, sizeof st.message);
@@ -48,7 +42,7 @@ void evaluate(LauncherModel* m) {
     int called = verify(m, path, &st);
     if (called < 0) {
         if (path[0]) {
-            if (opens(path))
+            if (zui_file_opens(path))
                 m->bios_usable = 1;
             else
                 zui_copy_text(m->bios_message, sizeof m->bios_message, "BIOS file not found.");

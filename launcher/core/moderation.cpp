@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/launcher_util.h"
 
 namespace {
@@ -104,7 +105,10 @@ void moderation_load(const char* folder) {
         list.path[0] = '\0';  // a folder this long has no file the list could be saved to
         return;
     }
-    FILE* f = std::fopen(list.path, "rb");
+    // As every settings file is read: through the walk, never waiting, a
+    // regular file of settings size.
+    bool missing = false;
+    FILE* f = file_read_stream(list.path, &missing, FILE_SETTINGS_LIMIT);
     if (!f) return;
     char buf[512];
     int32_t section = MODERATION_NONE;

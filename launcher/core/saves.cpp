@@ -3,12 +3,15 @@
 // save), and the Zapper toggles.
 #include "launcher/core/saves.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/file_io.h"
 #include "host/save_files.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
@@ -18,13 +21,6 @@ namespace {
 
 char keybinds_path[1024];
 
-bool opens(const char* path) {
-    if (!path || !*path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
 
 bool backup_name(const char* save, char* out, size_t size) {
     int n = std::snprintf(out, size, "%s.bak", save);
@@ -42,12 +38,12 @@ bool zui_replace_file_with_backup(LauncherModel* m, const char* new_file) {
     char backup[600];
     if (!backup_name(m->save_file, backup, sizeof backup)) return false;
     // The replace goes ahead only once the old save is safe in the backup.
-    if (opens(m->save_file) && !zui_copy_file(m->save_file, backup)) return false;
+    if (zui_file_opens(m->save_file) && !zui_copy_file(m->save_file, backup)) return false;
     return zui_copy_file(new_file, m->save_file);
 }
 
 bool zui_delete_file_with_backup(LauncherModel* m) {
-    if (!m || !m->save_file || !*m->save_file || !opens(m->save_file)) return false;
+    if (!m || !m->save_file || !*m->save_file || !zui_file_opens(m->save_file)) return false;
     char backup[600];
     if (!backup_name(m->save_file, backup, sizeof backup)) return false;
     if (!zui_copy_file(m->save_file, backup)) return false;
@@ -67,7 +63,10 @@ void zui_read_game_password(LauncherModel* m) {
     m->password_text[0] = '\0';
     if (!m->password_save_file || !*m->password_save_file) {
         if (!m->password_text_file || !*m->password_text_file) return;
-        FILE* f = std::fopen(m->password_text_file, "r");
+        // Read as every kept file is: through the walk, never waiting, a
+        // regular file of settings size.
+        bool missing = false;
+        FILE* f = file_read_stream(m->password_text_file, &missing, FILE_SETTINGS_LIMIT);
         if (!f) return;
         char line[128];
         if (std::fgets(line, sizeof line, f)) {
@@ -78,12 +77,14 @@ void zui_read_game_password(LauncherModel* m) {
         std::fclose(f);
         return;
     }
-    FILE* f = std::fopen(m->password_save_file, "rb");
-    if (!f) return;
+    // Only the record is read, where it lies in the save: the save is opened
+    // through the walk, never waiting, a regular file within the content cap.
+    const int fd = file_open_kept(m->password_save_file, ZUI_WHOLE_FILE_CAP, nullptr);
+    if (fd < 0) return;
     GamePasswordRecord rec;
-    bool ok = (m->password_offset <= 0 || std::fseek(f, m->password_offset, SEEK_SET) == 0) &&
-              std::fread(&rec, 1, sizeof rec, f) == sizeof rec;
-    std::fclose(f);
+    const off_t at = m->password_offset > 0 ? off_t(m->password_offset) : 0;
+    bool ok = pread(fd, &rec, sizeof rec, at) == ssize_t(sizeof rec);
+    close(fd);
     if (!ok || std::memcmp(rec.magic, password_magic, 8) != 0 || rec.version != 1) return;
     for (u8 d : rec.digits)
         if (d < 1 || d > 8) return;
@@ -125,7 +126,7 @@ bool zui_write_game_password(LauncherModel* m, const char* text) {
     u8* old = nullptr;
     size_t old_size = 0;
     if (!zui_read_whole_file(m->password_save_file, &old, &old_size)) {
-        if (opens(m->password_save_file)) return false;  // there but unreadable: leave it alone
+        if (zui_file_opens(m->password_save_file)) return false;  // there but unreadable: leave it alone
         old_size = 0;
     }
     size_t size = old_size > target ? old_size : target;

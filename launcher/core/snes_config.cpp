@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/launcher_util.h"
 #include "launcher/input/ini_file.h"
 
@@ -146,7 +147,10 @@ bool zui_is_16bit_console(const ZindelLauncherCGameDesc* desc) {
 
 void snes_config_load(LauncherSettings* settings, const ZindelLauncherCGameDesc* desc) {
     if (!settings || !zui_is_16bit_console(desc)) return;
-    FILE* f = std::fopen(config_path(desc), "r");
+    // As every settings file is read: through the walk, never waiting, a
+    // regular file of settings size.
+    bool missing = false;
+    FILE* f = file_read_stream(config_path(desc), &missing, FILE_SETTINGS_LIMIT);
     if (!f) return;
     char buf[LINE_MAX_CHARS + 2];
     char section[64] = "";

@@ -2,9 +2,13 @@
 // kept apart from drawing so that both read from a fixture model.
 #include "launcher/mods/saves_section.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_ports.h"
@@ -53,10 +57,14 @@ SaveRowState save_row_state(const LauncherModel* m, bool game_running) {
     SaveRowState s;
     const char* path = m ? m->save_file : nullptr;
     if (path && *path) {
-        if (FILE* f = std::fopen(path, "rb")) {
+        // Looked at through the walk and opened without waiting (a FIFO would
+        // hold the launcher); its size is the one the open file states.
+        struct stat st;
+        const int fd = file_open_kept(path, ~u64{0}, &st);
+        if (fd >= 0) {
             s.has_file = true;
-            if (std::fseek(f, 0, SEEK_END) == 0) s.size = std::ftell(f);
-            std::fclose(f);
+            s.size = st.st_size;
+            close(fd);
         }
         const char* base = path;
         for (const char* p = path; *p; p++)
