@@ -162,8 +162,9 @@ TEST_F(RememberedSelection, WhatIsNoRegularFileIsPassedOverWithoutWaiting) {
         EXPECT_EQ(zui_resolve_remembered("rom.cfg", dest), 1);
         EXPECT_EQ(std::string(dest), kept);
     }
-    // The longest remembered file the launcher writes is read back whole.
-    put("work/rom.cfg", kept + "\n" + std::string(ZUI_CFG_FILE_CAP - kept.size() - 1, '#'));
+    // The longest remembered file the launcher writes (a disc list of 4,159
+    // characters and its line feed) is read back.
+    put("work/rom.cfg", kept + "\n" + std::string(4160 - kept.size() - 1, '#'));
     std::filesystem::remove(in(exe, "rom.cfg"));
     char dest[ZUI_CFG_LINE_SIZE] = "";
     EXPECT_EQ(zui_resolve_remembered("rom.cfg", dest), 1);
