@@ -22,7 +22,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build game bench test test-layers test-links test-machine test-asan test-tsan check run clean fuzz \
+.PHONY: all deps build game bench test test-layers test-files test-links test-machine test-asan test-tsan check run clean fuzz \
   test-machine-build test-asan-build
 
 all: build
@@ -52,6 +52,13 @@ bench: deps $(BUILD)/CMakeCache.txt
 # those.
 test-layers:
 	bash scripts/check-layers.sh
+
+# The check finds the calls planted in a tree of its own; then, the file layer
+# (core/file_io.cpp) is the only room that calls the system's file functions,
+# but for the exceptions the check names.
+test-files:
+	bash tests/scripts/check_files_test.sh
+	bash scripts/check-files.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
@@ -114,7 +121,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-layers test-machine test-asan test-links test-tsan
+test: test-layers test-files test-machine test-asan test-links test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at

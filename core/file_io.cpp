@@ -5,7 +5,9 @@
 // a crash or a full disk leaves the previous contents as they were.
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -48,6 +50,73 @@ int temporary_create(int dir, const std::string& name, std::string* tmp) {
     return fd;
 }
 
+// Whether `entry` is a temporary of `name` ("NAME.tmp-PID-N") that a writer
+// left when it died: its process is gone.
+bool stale_temporary(const std::string& name, const char* entry) {
+    const size_t n = name.size();
+    if (std::strncmp(entry, name.c_str(), n) != 0 || std::strncmp(entry + n, ".tmp-", 5) != 0) return false;
+    const char* at = entry + n + 5;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long pid = std::strtoul(at, &end, 10);
+    if (errno || end == at || *end != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+    const char* count = end + 1;
+    std::strtoul(count, &end, 10);
+    if (end == count || *end) return false;
+    return static_cast<pid_t>(pid) != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes what writers of `name` that died left in `dir`: this user's own
+// regular files only.
+void remove_stale_temporaries(int dir, const std::string& name) {
+    const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* d = fdopendir(listing);
+    if (!d) {
+        close(listing);
+        return;
+    }
+    const int error = errno;
+    while (const dirent* e = readdir(d)) {
+        if (!stale_temporary(name, e->d_name)) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+    errno = error;
+}
+
+// A file in `dir` with no name at all (mode 0600), where the file system
+// allows one; -1 otherwise.
+int unnamed_create(int dir) { return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }
+
+// Gives the unnamed file `fd` the name `name` in `dir`, replacing what stood
+// there: linked in under a temporary name, then renamed over. Only the moment
+// between the two can leave a temporary, which the next write removes.
+bool unnamed_link(int dir, int fd, const std::string& name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    char suffix[48];
+    std::string tmp;
+    int linked = -1;
+    for (unsigned n = 0; n < 100; ++n) {
+        std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(getpid()), n);
+        tmp = name + suffix;
+        linked = linkat(AT_FDCWD, self, dir, tmp.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked == 0 || errno != EEXIST) break;
+    }
+    if (linked != 0) return false;
+    if (renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(dir, tmp.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 bool write_all(int fd, const void* data, size_t length) {
     const u8* at = static_cast<const u8*>(data);
     while (length > 0) {
@@ -65,11 +134,16 @@ bool write_all(int fd, const void* data, size_t length) {
 
 // The temporary, its bytes, its mode (the old file's, from `keep`, or the bits
 // of `mode`), fsync and the rename over `name` in the folder `dir`. On failure
-// the temporary is gone and `name` untouched.
+// the temporary is gone and `name` untouched; a writer killed meanwhile leaves
+// an unnamed file the system reclaims (or, where the file system has none, a
+// temporary the next write of `name` removes).
 bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* keep,
                      mode_t mode) {
+    remove_stale_temporaries(dir, name);
     std::string tmp;
-    const int fd = temporary_create(dir, name, &tmp);
+    int fd = unnamed_create(dir);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = temporary_create(dir, name, &tmp);
     if (fd < 0) return false;
     bool ok = write_all(fd, data, length);
     if (ok && keep) {
@@ -80,6 +154,13 @@ bool write_atomic_at(int dir, const std::string& name, const void* data, size_t 
         ok = fchmod(fd, mode) == 0;
     }
     ok = ok && fsync(fd) == 0;
+    if (unnamed) {
+        ok = ok && unnamed_link(dir, fd, name);
+        const int error = errno;
+        ok = close(fd) == 0 && ok;
+        if (!ok) errno = error;
+        return ok;
+    }
     ok = close(fd) == 0 && ok;
     if (!ok || renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
         const int error = errno;
@@ -136,12 +217,18 @@ mode_t current_umask() {
 }
 
 // The walk; with make_folders, a missing folder on the way is made where the
-// walk stands, so no folder is made through a link the walk would not follow.
-bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders) {
+// walk stands, so no folder is made through a link the walk would not follow,
+// and made as the player's folders are (0755 less the umask): never one the
+// player's group or others may add to.
+// With keep_last, the walk stops at the last part whatever it is (a link
+// included) and hands it back as found.
+bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders,
+                 bool keep_last = false) {
     out->folder_fd = -1;
     out->links = 0;
     out->link_refused = false;
     out->open_file_link = false;
+    out->exposed = false;
     if (!path || !*path) {
         say(why, why_size, "no file named");
         errno = ENOENT;
@@ -188,6 +275,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         out->name = name;
         out->exists = exists;
         out->st = st;
+        out->exposed = exposed;
         return true;
     };
     // As many links as the system itself follows.
@@ -200,16 +288,31 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && !last && make_folders && part != "..") {
                 // Made (or found made meanwhile), then looked at again.
-                if (mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) return fail(errno, nullptr);
+                if (mkdirat(dir, part.c_str(), 0755) != 0 && errno != EEXIST) return fail(errno, nullptr);
                 rest.push_back(part);
                 continue;
             }
             if (errno != ENOENT || !last) return fail(errno, nullptr);
             return found(part, false, {});
         }
+        if (last && keep_last) return found(part, true, st);
         if (S_ISLNK(st.st_mode)) {
+            // The link itself is held and judged, and its text read from what
+            // was judged: one swapped in at the name meanwhile is not the one
+            // followed.
+            const int held = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (held < 0) return fail(errno, nullptr);
+            if (fstat(held, &st) != 0) return closing(held, fail(errno, nullptr));
+            if (!S_ISLNK(st.st_mode)) {
+                // Something else took the name since it was looked at: looked
+                // at again.
+                close(held);
+                rest.push_back(part);
+                continue;
+            }
             const bool trusted = st.st_uid == geteuid() || (st.st_uid == here.st_uid && !exposed);
             if (!trusted) {
+                close(held);
                 if (why && why_size)
                     std::snprintf(why, why_size,
                                   "%s is a link of another user (user %lu) in a folder others may write to; not "
@@ -220,16 +323,18 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 errno = EACCES;
                 return false;
             }
-            if (++hops > 40) return fail(ELOOP, nullptr);
+            if (++hops > 40) return closing(held, fail(ELOOP, nullptr));
             // What a process holds open: its link's text ("pipe:[N]", "/a/b
             // (deleted)", "/memfd:x (deleted)") is no path to walk.
             if (last && on_proc(dir)) {
+                close(held);
                 if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
                 out->open_file_link = true;
                 return found(part, true, st);
             }
             char link[PATH_MAX];
-            const ssize_t n = readlinkat(dir, part.c_str(), link, sizeof link - 1);
+            const ssize_t n = readlinkat(held, "", link, sizeof link - 1);
+            close(held);
             if (n <= 0) return fail(EIO, "cannot read the link");
             link[n] = '\0';
             bool link_names_folder = false;
@@ -276,6 +381,35 @@ bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_s
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
 
+bool file_folder_make(const char* path, char* why, size_t why_size) {
+    // The walk makes every folder on the way to a name in the folder asked
+    // for; that name itself is only looked at.
+    if (!path || !*path) {
+        say(why, why_size, "no folder named");
+        errno = ENOENT;
+        return false;
+    }
+    const std::string inside = std::string(path) + "/.folder";
+    FileTarget t;
+    if (!file_target_make(inside.c_str(), &t, why, why_size)) return false;
+    return closing(t.folder_fd, true);
+}
+
+bool file_remove(const char* path, char* why, size_t why_size) {
+    FileTarget t;
+    if (!target_walk(path, &t, why, why_size, false, true)) return errno == ENOENT;
+    bool ok = true;
+    if (t.exists && S_ISDIR(t.st.st_mode)) {
+        say(why, why_size, std::strerror(EISDIR));
+        errno = EISDIR;
+        ok = false;
+    } else if (t.exists && unlinkat(t.folder_fd, t.name.c_str(), 0) != 0 && errno != ENOENT) {
+        say(why, why_size, std::strerror(errno));
+        ok = false;
+    }
+    return closing(t.folder_fd, ok);
+}
+
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode, char* why,
                            size_t why_size) {
     FileTarget t;
@@ -292,7 +426,8 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
     // at the name (world-writable, say) is replaced as if nothing stood there.
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
     mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
-    if (mode & FILE_LESS_UMASK) bits &= ~current_umask();
+    // Never writable by the group or others, whatever the umask allows.
+    if (mode & FILE_LESS_UMASK) bits &= ~(current_umask() | 022);
     const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits);
     if (!ok) say(why, why_size, std::strerror(errno));
     return closing(t.folder_fd, ok);
@@ -304,6 +439,7 @@ bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data,
 
 int file_create_fresh_at(int folder_fd, const char* name) {
     std::string tmp;
+    if (name) remove_stale_temporaries(folder_fd, name);
     int fd = name ? temporary_create(folder_fd, name, &tmp) : -1;
     if (fd >= 0 && renameat(folder_fd, tmp.c_str(), folder_fd, name) != 0) {
         const int error = errno;
@@ -315,30 +451,193 @@ int file_create_fresh_at(int folder_fd, const char* name) {
     return fd;
 }
 
+namespace {
+
+// Where the file system has no unnamed files, a file begun is held under a
+// name of its own that says which descriptor it is, and renamed at the end.
+std::string begun_name(int fd) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".begun-%lu-%d", static_cast<unsigned long>(getpid()), fd);
+    return name;
+}
+
+}  // namespace
+
+int file_fresh_begin_at(int folder_fd) {
+    int fd = unnamed_create(folder_fd);
+    if (fd >= 0) return fd;
+    std::string tmp;
+    fd = temporary_create(folder_fd, "begun", &tmp);
+    if (fd < 0) return -1;
+    if (renameat(folder_fd, tmp.c_str(), folder_fd, begun_name(fd).c_str()) != 0) {
+        const int error = errno;
+        unlinkat(folder_fd, tmp.c_str(), 0);
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool file_fresh_name_at(int folder_fd, int fd, const char* name) {
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = name && *name && fstat(fd, &st) == 0 && fsync(fd) == 0;
+    const bool unnamed = ok && st.st_nlink == 0;
+    const std::string begun = begun_name(fd);
+    if (ok && name) remove_stale_temporaries(folder_fd, name);
+    if (ok) ok = unnamed ? unnamed_link(folder_fd, fd, name) : renameat(folder_fd, begun.c_str(), folder_fd, name) == 0;
+    const int error = errno;
+    if (!ok && !unnamed) unlinkat(folder_fd, begun.c_str(), 0);
+    ok = close(fd) == 0 && ok;
+    if (!ok) errno = error;
+    return ok;
+}
+
+namespace {
+
+// Whether what stands at a found name, being no file to replace (a FIFO, a
+// device, what a process holds open), may be written into: this user's own,
+// what this process holds open, or root's where nobody else can have put it.
+bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
+    if (t.open_file_link || t.st.st_uid == geteuid() || (t.st.st_uid == 0 && !t.exposed)) return true;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s belongs to another user (user %lu); not written into",
+                      file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+    errno = EACCES;
+    return false;
+}
+
+// Opens what stands at a found name for writing into it, without waiting (a
+// FIFO nobody reads is ENXIO), then as "w" writes: a reader that is slow is
+// waited for. Where nothing stands, a file is made (0644 less the umask).
+int open_into(const FileTarget& t) {
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    // A file a process holds open (standard error sent to a file) takes the
+    // bytes at its end, after what the process wrote there, not in its place.
+    const int fd = !t.open_file_link     ? openat(t.folder_fd, t.name.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644)
+                   : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
+                                           : openat(t.folder_fd, t.name.c_str(), flags);
+    if (fd < 0) return -1;
+    // What was opened is judged again before anything is changed: the name
+    // may have been given to something else since the walk.
+    struct stat st;
+    bool same = fstat(fd, &st) == 0;
+    if (same && !t.open_file_link)
+        same = t.exists ? st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino : st.st_uid == geteuid();
+    if (!same || (S_ISREG(st.st_mode) && !t.open_file_link && ftruncate(fd, 0) != 0)) {
+        const int error = same ? errno : EAGAIN;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status != -1) (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// The folder a found name is in may take a new file there: written to by this
+// user, and for a name another user's file stands at, not a folder only its
+// entries' owners may change (sticky).
+bool may_replace(const FileTarget& t, char* why, size_t why_size) {
+    if (faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s: %s", t.folder.empty() ? "." : t.folder.c_str(), std::strerror(error));
+        errno = error;
+        return false;
+    }
+    struct stat folder;
+    if (t.exists && t.st.st_uid != geteuid() && geteuid() != 0 && fstat(t.folder_fd, &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) && folder.st_uid != geteuid()) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s belongs to another user (user %lu) in a folder only they may change",
+                          file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+bool no_regular_file(const FileTarget& t) { return t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link); }
+
+bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
+    if (!t.exists || !S_ISDIR(t.st.st_mode) || t.open_file_link) return false;
+    say(why, why_size, std::strerror(EISDIR));
+    errno = EISDIR;
+    return true;
+}
+
+}  // namespace
+
 bool file_write_into(const char* path, const void* data, size_t length, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
+    // Another user's file, FIFO or device is theirs: nothing of the player's
+    // goes into it, and none of their FIFOs holds the program.
+    if (t.exists && !may_write_into(t, why, why_size)) return closing(t.folder_fd, false);
+    if (folder_refused(t, why, why_size)) return closing(t.folder_fd, false);
     // Opened where it was found, still through no link (one put at the name
-    // since the walk is refused, not followed), and without waiting: a FIFO
-    // that nobody reads gets nothing.
-    // A file a process holds open (standard error sent to a file) takes the
-    // bytes at its end, after what the process wrote there, not in its place.
-    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-    const int fd = !t.open_file_link ? openat(t.folder_fd, t.name.c_str(), flags | O_TRUNC | O_CREAT | O_NOFOLLOW, 0666)
-                   : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
-                                           : openat(t.folder_fd, t.name.c_str(), flags | O_TRUNC);
+    // since the walk is refused, not followed).
+    const int fd = open_into(t);
     closing(t.folder_fd, 0);
     if (fd < 0) {
         say(why, why_size, std::strerror(errno));
         return false;
     }
-    // Written as "w" writes once open: a reader that is slow is waited for.
-    const int status = fcntl(fd, F_GETFL);
-    if (status != -1) (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     bool ok = write_all(fd, data, length);
     ok = close(fd) == 0 && ok;
     if (!ok) say(why, why_size, std::strerror(errno));
     return ok;
+}
+
+bool file_can_write(const char* path, char* why, size_t why_size) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return false;
+    bool ok = !folder_refused(t, why, why_size);
+    if (ok) ok = no_regular_file(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
+    return closing(t.folder_fd, ok);
+}
+
+int file_create_out(const char* path, char* why, size_t why_size) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return -1;
+    if (folder_refused(t, why, why_size)) return closing(t.folder_fd, -1);
+    int fd = -1;
+    if (no_regular_file(t)) {
+        if (may_write_into(t, why, why_size)) {
+            fd = open_into(t);
+            if (fd < 0) say(why, why_size, std::strerror(errno));
+        }
+        return closing(t.folder_fd, fd);
+    }
+    // A new file of this process's own in the place of whatever regular file
+    // stood at the name: never one written into through a link, nor another
+    // user's file that the player's output would then fill.
+    if (may_replace(t, why, why_size)) {
+        fd = file_create_fresh_at(t.folder_fd, t.name.c_str());
+        if (fd >= 0 && fchmod(fd, 0644 & ~current_umask()) != 0) {
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
+        }
+        if (fd < 0) say(why, why_size, std::strerror(errno));
+    }
+    return closing(t.folder_fd, fd);
+}
+
+FILE* file_create_out_stream(const char* path, char* why, size_t why_size) {
+    const int fd = file_create_out(path, why, why_size);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        say(why, why_size, std::strerror(error));
+        errno = error;
+    }
+    return f;
 }
 
 int file_open_kept(const char* path, u64 limit, struct stat* st, char* why, size_t why_size) {

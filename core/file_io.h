@@ -74,6 +74,15 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 // The same, making each missing folder on the way (as mkdir does) where the
 // walk stands: never through a link the walk would not follow.
 bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
+// Makes the folder at `path` and each missing folder on the way to it (as
+// mkdir -p does, 0755 less the umask), under the link rule; true when the
+// folder is there afterwards.
+bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0);
+// Removes the name at `path` (a file, or a link as itself: never what it
+// leads to), found by the walk up to its folder. True when nothing stands
+// there afterwards (also when nothing stood there before); a folder is not
+// removed.
+bool file_remove(const char* path, char* why = nullptr, size_t why_size = 0);
 // The path a found file is shown by: its folder as the walk saw it, and its name.
 std::string file_target_path(const FileTarget& t);
 
