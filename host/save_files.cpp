@@ -3,7 +3,6 @@
 // so a crash or a full disk leaves the previous save as it was.
 #include "host/save_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -81,7 +80,7 @@ bool battery_save_default_path(const char* content_path, const char* extension, 
     char saves[1000];
     int len = std::snprintf(saves, sizeof saves, "%s/saves", folder);
     if (len < 0 || static_cast<size_t>(len) >= sizeof saves) return false;
-    if (mkdir(saves, 0755) != 0 && errno != EEXIST) return false;
+    if (!file_folder_make(saves)) return false;
     const char* base = content_path;
     for (const char* p = content_path; *p; ++p)
         if (*p == '/' || *p == '\\') base = p + 1;

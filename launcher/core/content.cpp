@@ -99,7 +99,7 @@ bool cfg_path(const char* dir, const char* name, char* out, size_t size) {
 bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines) {
     char path[1100];
     if (!cfg_path(dir, name, path, sizeof path)) return false;
-    if (!value || !*value) return std::remove(path) == 0 || errno == ENOENT;
+    if (!value || !*value) return file_remove(path);
     if (std::strchr(value, '\r') || (!lines && std::strchr(value, '\n'))) return false;
     size_t len = std::strlen(value);
     char* text = static_cast<char*>(std::malloc(len + 1));

@@ -47,7 +47,7 @@ bool zui_delete_file_with_backup(LauncherModel* m) {
     char backup[600];
     if (!backup_name(m->save_file, backup, sizeof backup)) return false;
     if (!zui_copy_file(m->save_file, backup)) return false;
-    return std::remove(m->save_file) == 0;
+    return file_remove(m->save_file);
 }
 
 // ---- game password ----
