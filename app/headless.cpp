@@ -20,6 +20,7 @@
 #include "core/bus.h"
 #include "core/dma.h"
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/ppu.h"
@@ -61,6 +62,7 @@ struct Headless {
     u32 wav_samples;
     bool wav_full;
     bool frame_log_failed;
+    bool output_failed;  // a dump, picture or log could not be written
     AccuracyCoinDriver driver;
     SpamRunner spam;
     i64 frame;
@@ -76,28 +78,52 @@ double now_seconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-// Whether a file can be created (or rewritten) at path, without leaving one
-// behind when it did not exist before.
-bool can_create(const char* path) {
-    struct stat st;
-    if (stat(path, &st) == 0) return S_ISREG(st.st_mode) && access(path, W_OK) == 0;
-    FILE* f = std::fopen(path, "w");
-    if (!f) return false;
-    std::fclose(f);
-    std::remove(path);
-    return true;
-}
-
 bool refuse_unwritable(const char* path) {
-    if (!path || can_create(path)) return false;
+    // Asked of the walk, which creates nothing: a probe that made the file
+    // and removed it again would take the player's own link with it.
+    if (!path || file_can_write(path)) return false;
     std::fprintf(stderr, "cannot write %s\n", path);
     return true;
 }
 
-FILE* open_or_refuse(const char* path, const char* mode) {
-    FILE* f = std::fopen(path, mode);
+// A file written as the run goes: found by the walk (the player's own link
+// followed, another user's refused) and opened without waiting.
+FILE* open_or_refuse(const char* path) {
+    FILE* f = file_create_out_stream(path);
     if (!f) std::fprintf(stderr, "cannot write %s\n", path);
     return f;
+}
+
+// A file written whole at one moment, made in memory first. It is put in
+// place as the player keeps files (the old one whole until the new one is),
+// or written into what stands at the name where that is no file to replace
+// (a FIFO the player reads, a device, standard output).
+struct WholeText {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = nullptr;
+};
+
+FILE* whole_begin(WholeText* w) {
+    w->f = open_memstream(&w->text, &w->size);
+    return w->f;
+}
+
+bool whole_put(WholeText* w, const char* path) {
+    bool ok = w->f && std::fclose(w->f) == 0 && w->text;
+    w->f = nullptr;
+    if (ok) {
+        FileTarget t;
+        const bool found = file_target_find(path, &t, nullptr, 0);
+        if (found) close(t.folder_fd);
+        if (found && t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link))
+            ok = file_write_into(path, w->text, w->size);
+        else
+            ok = cyc_write_file_atomic(path, w->text, w->size, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+    }
+    std::free(w->text);
+    w->text = nullptr;
+    return ok;
 }
 
 double share(u64 part, u64 all) { return all ? static_cast<double>(part) * 100.0 / static_cast<double>(all) : 0.0; }
@@ -153,26 +179,40 @@ void write_hash_line(i64 k) {
 }
 
 void dump_to(const char* path, void (*dump)(FILE*)) {
-    FILE* f = std::fopen(path, "w");
-    if (!f) {
+    WholeText w;
+    if (FILE* f = whole_begin(&w)) dump(f);
+    if (!whole_put(&w, path)) {
         std::fprintf(stderr, "cannot write %s\n", path);
-        return;
+        hl.output_failed = true;
     }
-    dump(f);
-    std::fclose(f);
 }
 
 bool write_screenshot(const char* path) {
     cyc_frame_argb(hl.argb);
     if (png_write_rgb(path, hl.argb, PPU_WIDTH, PPU_HEIGHT)) return true;
     std::fprintf(stderr, "cannot write %s\n", path);
+    hl.output_failed = true;
     return false;
 }
 
+// The largest miss log this cartridge can have: a line of at most 32 bytes for
+// each byte of its program and for each address of the RAM notes, and the
+// header. A bigger file is no miss log of this game's.
+u64 miss_log_limit() { return (static_cast<u64>(cyc_cart.prg_size) + 65536) * 32 + 4096; }
+
 // Miss log: the ROM counts of earlier runs are merged in before the rewrite.
-void miss_log_merge(const char* path, u32* counts, u64 keys) {
-    FILE* f = std::fopen(path, "r");
-    if (!f) return;
+// False when an earlier log stands there but cannot be read: its counts are
+// not to be replaced by this run's alone.
+bool miss_log_merge(const char* path, u32* counts, u64 keys) {
+    bool missing = false;
+    char why[256] = "";
+    FILE* f = file_read_stream(path, &missing, miss_log_limit(), why, sizeof why);
+    if (!f) {
+        if (missing) return true;
+        std::fprintf(stderr, "miss-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
+        hl.output_failed = true;
+        return false;
+    }
     const u32 pages = static_cast<u32>(cyc_cart.prg_size / 4096);
     char line[128];
     while (std::fgets(line, sizeof line, f)) {
@@ -201,6 +241,7 @@ void miss_log_merge(const char* path, u32* counts, u64 keys) {
         counts[key] = sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(sum);
     }
     std::fclose(f);
+    return true;
 }
 
 void miss_log_finish(const char* path) {
@@ -209,9 +250,9 @@ void miss_log_finish(const char* path) {
     u32 counted = 0;
     for (u64 k = 0; k < keys; ++k)
         if (st.bank_counts[k]) ++counted;
-    miss_log_merge(path, st.bank_counts, keys);
-    FILE* f = std::fopen(path, "w");
-    if (f) {
+    if (!miss_log_merge(path, st.bank_counts, keys)) return;
+    WholeText w;
+    if (FILE* f = whole_begin(&w)) {
         const char* name = cyc_program->program_name ? cyc_program->program_name : "cyc_interp";
         std::fprintf(f,
                      "# ROM instruction starts executed by the interpreter: PRG bank, address, count.\n"
@@ -246,7 +287,10 @@ void miss_log_finish(const char* path) {
             }
             std::fprintf(f, "# %u addresses with one opcode, %u with several\n", one, several);
         }
-        std::fclose(f);
+    }
+    if (!whole_put(&w, path)) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        hl.output_failed = true;
     }
     std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted, path);
 }
@@ -382,11 +426,11 @@ bool headless_setup(const RunOptions& o) {
     }
 
     if (o.hash_out) {
-        if (!(hl.hash_out = open_or_refuse(o.hash_out, "w"))) return false;
+        if (!(hl.hash_out = open_or_refuse(o.hash_out))) return false;
         cyc_trace.enabled = 1;
     }
     if (o.trace_out && o.trace_frame >= 0) {
-        if (!(hl.trace_out = open_or_refuse(o.trace_out, "w"))) return false;
+        if (!(hl.trace_out = open_or_refuse(o.trace_out))) return false;
         cyc_trace.enabled = 1;
     }
     if (o.capture_log) cyc_capture_enable();
@@ -404,7 +448,7 @@ bool headless_setup(const RunOptions& o) {
         }
     }
     if (o.frame_log) {
-        if (!(hl.frame_log = open_or_refuse(o.frame_log, "wb"))) return false;
+        if (!(hl.frame_log = open_or_refuse(o.frame_log))) return false;
         if (!frame_log_write_header(hl.frame_log)) {
             std::fprintf(stderr, "cannot write %s\n", o.frame_log);
             return false;
@@ -419,7 +463,7 @@ bool headless_setup(const RunOptions& o) {
         if (!audio_start(rate)) {
             std::fprintf(stderr, "%s has no audio output\n", cyc_runtime_name());
         } else {
-            if (!(hl.wav = open_or_refuse(o.wav_out, "wb"))) return false;
+            if (!(hl.wav = open_or_refuse(o.wav_out))) return false;
             hl.wav_rate = rate;
             wav_write_header(hl.wav, rate, 0);
             std::printf("audio: %d Hz, %s output stage%s\n", rate, cyc_console_type_name(cyc_console_type()),
@@ -573,14 +617,13 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
     std::fflush(stdout);
 
     if (o.ring_out) {
-        FILE* f = std::fopen(o.ring_out, "w");
-        if (!f) {
-            std::fprintf(stderr, "cannot write %s\n", o.ring_out);
-            end->outputs_ok = false;
-        } else {
+        WholeText w;
+        if (FILE* f = whole_begin(&w))
             cyc_event_ring_dump(f, static_cast<u32>(o.ring_first),
                                 o.ring_last < 0 ? 0xFFFFFFFFu : static_cast<u32>(o.ring_last));
-            if (std::fclose(f) != 0) end->outputs_ok = false;
+        if (!whole_put(&w, o.ring_out)) {
+            std::fprintf(stderr, "cannot write %s\n", o.ring_out);
+            end->outputs_ok = false;
         }
     }
     if (cyc_frame_event_hook_uninstall(frame_log_vblank_hook) && !frame_log_hook_ok()) hl.frame_log_failed = true;
@@ -606,13 +649,11 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
     }
     if (o.ram_view_list) {
-        FILE* f = std::fopen(o.ram_view_list, "w");
-        if (!f) {
+        WholeText w;
+        if (FILE* f = whole_begin(&w)) cyc_view_list_write(f);
+        if (!whole_put(&w, o.ram_view_list)) {
             std::fprintf(stderr, "cannot write %s\n", o.ram_view_list);
             end->outputs_ok = false;
-        } else {
-            cyc_view_list_write(f);
-            if (std::fclose(f) != 0) end->outputs_ok = false;
         }
     }
     if (hl.wav) {
@@ -623,11 +664,25 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
         close_file(&hl.wav);
     }
-    close_file(&hl.hash_out);
-    close_file(&hl.trace_out);
+    // A line that did not reach the disk (a full one) is said, as for the
+    // other outputs: no run ends with a cut file unreported.
+    const struct {
+        FILE** file;
+        const char* path;
+    } logs[] = {{&hl.hash_out, o.hash_out}, {&hl.trace_out, o.trace_out}};
+    for (const auto& log : logs) {
+        if (!*log.file) continue;
+        const bool failed = std::ferror(*log.file) != 0;
+        if (std::fclose(*log.file) != 0 || failed) {
+            std::fprintf(stderr, "cannot write %s\n", log.path);
+            end->outputs_ok = false;
+        }
+        *log.file = nullptr;
+    }
     if (o.screenshot) write_screenshot(o.screenshot);
     if (o.present_out)
         presentation_screenshot_write(o.present_out, hl.frame - 1, static_cast<u32>(hl.frame * 1000 / 60.0988), false);
+    if (hl.output_failed) end->outputs_ok = false;
     zapper_script_free();
     input_script_reset();
     return true;

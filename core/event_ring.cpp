@@ -197,19 +197,32 @@ void cyc_event_ring_write_dump(const char* path) {
     // comes from the environment and may lie in a shared folder, where a link
     // someone else put there must not choose which file is overwritten; nor is
     // another user's file written into.
+    char why[256] = "";
     FileTarget t;
-    if (!file_target_find(path, &t, nullptr, 0)) {
-        std::free(text);
-        return;
+    bool written = file_target_find(path, &t, why, sizeof why);
+    if (written) {
+        close(t.folder_fd);
+        const bool file = !t.exists || (S_ISREG(t.st.st_mode) && !t.open_file_link);
+        const bool own = t.exists && t.st.st_uid == geteuid();
+        bool into = !file;
+        if (file) {
+            written =
+                cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
+            into = !written && own && (errno == EACCES || errno == EPERM || errno == EROFS);
+        }
+        if (into) {
+            why[0] = 0;
+            written = file_write_into(path, text, size, why, sizeof why);
+        }
     }
-    close(t.folder_fd);
-    const bool file = !t.exists || (S_ISREG(t.st.st_mode) && !t.open_file_link);
-    const bool own = t.exists && t.st.st_uid == geteuid();
-    bool into = !file;
-    if (file && !cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE))
-        into = own && (errno == EACCES || errno == EPERM || errno == EROFS);
-    if (into) file_write_into(path, text, size);
+    const int error = errno;
     std::free(text);
+    // A refusal is said, so that a player who set the name learns why no dump
+    // came (a link the walk does not follow, another user's FIFO); a folder
+    // that is missing, or a FIFO of the player's own that no one reads, is
+    // no refusal and passes quietly.
+    if (!written && error != ENOENT && error != ENXIO)
+        std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path, why[0] ? why : std::strerror(error));
 }
 
 void cyc_event_record(u16 kind, u16 a, u32 b) {

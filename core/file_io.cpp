@@ -50,12 +50,18 @@ int temporary_create(int dir, const std::string& name, std::string* tmp) {
     return fd;
 }
 
-// Whether `entry` is a temporary of `name` ("NAME.tmp-PID-N") that a writer
-// left when it died: its process is gone.
+// Whether `entry` is a temporary of `name` ("NAME.tmp-PID-N"), or a file
+// begun and never named (".begun-PID-FD"), that a writer left when it died:
+// its process is gone.
 bool stale_temporary(const std::string& name, const char* entry) {
+    const char* at = nullptr;
     const size_t n = name.size();
-    if (std::strncmp(entry, name.c_str(), n) != 0 || std::strncmp(entry + n, ".tmp-", 5) != 0) return false;
-    const char* at = entry + n + 5;
+    if (std::strncmp(entry, name.c_str(), n) == 0 && std::strncmp(entry + n, ".tmp-", 5) == 0)
+        at = entry + n + 5;
+    else if (std::strncmp(entry, ".begun-", 7) == 0)
+        at = entry + 7;
+    else
+        return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long pid = std::strtoul(at, &end, 10);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "game/compositor.h"
 #include "game/options.h"
 
@@ -75,11 +76,14 @@ void game_state_loaded(void*) {
 
 void game_set_phase(void*, double phase) { game_layer.phase = phase; }
 
+// A log written as the game runs: found by the walk (the player's own link
+// followed, another user's refused) and opened without waiting.
 bool game_log_open(FILE** log, const char* path, const char* header) {
     if (!path || !*path) return false;
-    FILE* f = std::fopen(path, "w");
+    char why[256] = "";
+    FILE* f = file_create_out_stream(path, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "%s: %s\n", path, why[0] ? why : std::strerror(errno));
         return false;
     }
     if (*log) std::fclose(*log);

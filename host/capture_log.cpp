@@ -11,7 +11,6 @@
 #include "core/file_io.h"
 #include "core/ram_views.h"
 #include "host/diag.h"
-#include "host/save_files.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ long cyc_capture_log_write(const char* path, const char* program_name) {
         std::free(text);
         return -1;
     }
-    const bool ok = cyc_write_file_atomic(path, text, length);
+    const bool ok = cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
     std::free(text);
     return ok ? lines : -1;
 }

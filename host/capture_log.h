@@ -3,9 +3,10 @@
 #pragma once
 #include "core/types.h"
 
-// The largest log read or written. The RAM snapshots alone, at their most (256
-// for each 1 KB chunk of RAM), come to about 63 MB; past this a log is none of
-// ours, and reading it would take the run's time and memory.
+// The largest log read or written: 32,768 instruction lines, 256 code records
+// of each of the 34 RAM chunks (a data line of 2,052 digits and up to 1,024
+// starts) take some 64 MiB; the rest is room for the volatile stores. A bigger
+// file is no capture log, and reading it would take the run's time and memory.
 constexpr u64 CYC_CAPTURE_LOG_LIMIT = u64{128} << 20;
 
 // Merges the file at `path` into the capture tables and rewrites it; the number of

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/file_io.h"
 #include "host/program_info.h"
 
 DiagSession diag_session = {nullptr, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, nullptr};
@@ -155,7 +156,6 @@ bool diag_open() {
     int len = chosen && *chosen ? std::snprintf(folder, sizeof folder, "%s", chosen)
                                 : std::snprintf(folder, sizeof folder, "%s/diagnostics", exe);
     if (len < 0 || static_cast<size_t>(len) > kFolderMax) return open_failed(ENAMETOOLONG);
-    if (mkdir(folder, 0755) != 0 && errno != EEXIST) return open_failed(errno);
 
     time_t now = std::time(nullptr);
     tm utc;
@@ -164,7 +164,12 @@ bool diag_open() {
     std::snprintf(path, sizeof path, "%s/tarvik-%04d%02d%02d-%02d%02d%02d-%ld-%u.log", folder, utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long>(getpid()),
                   d.session_counter);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The folder is made by the walk (the player's own links followed,
+    // another user's refused), and the log is a file written as the run goes.
+    FileTarget t;
+    if (!file_target_make(path, &t, nullptr, 0)) return open_failed(errno);
+    close(t.folder_fd);
+    const int fd = file_create_out(path);
     if (fd < 0) return open_failed(errno);
     FILE* log = fdopen(fd, "w");
     if (!log) {

@@ -182,8 +182,8 @@ bool copy_file(const Writer* w, const char* source, const char* target) {
     return ok;
 }
 
-// A segment file or checkpoint, named predictably in a folder that may be
-// shared: made afresh, private (it holds the player's machine and inputs), and
+// A segment file, named predictably in a folder that may be shared: made
+// afresh, private (it holds the player's machine and inputs), and
 // never through a link someone else put at its name.
 FILE* fresh_file(const Writer* w, const char* name) {
     const int fd = file_create_fresh_at(w->folder, name);
@@ -217,6 +217,18 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
            join(sidecar, sizeof sidecar, segment, ".mods.toml") && copy_file(w, mods, sidecar);
 }
 
+// Writes all of `size` bytes to `fd`, short writes continued.
+bool write_all(int fd, const u8* data, size_t size) {
+    while (size) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (length < REPLAY_PATH_FIELD) return false;
     u8 field[REPLAY_PATH_FIELD];
@@ -224,13 +236,19 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (!field_text(field, sizeof field) || !field[0]) return false;
     char path[REPLAY_PATH_FIELD + 16];
     if (!join(path, sizeof path, reinterpret_cast<const char*>(field), ".state")) return false;
-    FILE* f = fresh_file(w, path);
-    if (!f) return false;
-    bool ok = ring_fwrite(w->q, (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask, length - REPLAY_PATH_FIELD, f);
-    if (std::fclose(f) != 0) ok = false;
-    // A cut checkpoint (a full disk) would pass for a whole one: it goes.
-    if (!ok) unlinkat(w->folder, path, 0);
-    return ok;
+    // A checkpoint has no name until it is whole: a full disk, or a writer
+    // killed meanwhile, leaves no cut one under a whole one's name.
+    const int fd = file_fresh_begin_at(w->folder);
+    if (fd < 0) return false;
+    const u32 from = (at + static_cast<u32>(REPLAY_PATH_FIELD)) & kMask;
+    const size_t size = length - REPLAY_PATH_FIELD;
+    size_t first = REPLAY_QUEUE_BYTES - from;
+    if (first > size) first = size;
+    if (!write_all(fd, w->q->ring + from, first) || !write_all(fd, w->q->ring, size - first)) {
+        close(fd);
+        return false;
+    }
+    return file_fresh_name_at(w->folder, fd, path);
 }
 
 bool writer_delete(Writer* w, u32 at, u32 length) {

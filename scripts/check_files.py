@@ -114,8 +114,6 @@ EXCEPTIONS = [
      HELD + ": the open segment read back to cut it to whole lines, once seen to be the same file"),
     ("host/replay.cpp", "unlinkat", r"unlinkat\(w->folder, w->segment, 0\)", 1,
      HELD + ": a segment whose header never reached the disk goes"),
-    ("host/replay.cpp", "unlinkat", r"if \(!ok\) unlinkat\(w->folder, path, 0\)", 1,
-     HELD + ": a checkpoint cut by a failed write goes"),
     ("host/replay.cpp", "unlinkat", r"unlinkat\(w->folder, w->path, 0\)", 1,
      HELD + ": the recorder's own old segments, removed as they fall out of the window it keeps"),
     ("host/replay.cpp", "openat", r'openat\(folder_fd, "\.", O_RDONLY \| O_DIRECTORY', 1,

@@ -1,7 +1,6 @@
 // The window's display: its size and fullscreen mode, the drawing of one
 // picture with the light-gun crosshair and the overlay, screenshots, the
 // mapping of window points to the picture, and the quick state with its toast.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "core/audio_out.h"
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "host/game_module.h"
 #include "host/screenshot.h"
@@ -250,26 +250,24 @@ bool window_shortcut_screenshot() {
     int w = 0, h = 0;
     const u32* pixels = window_current_picture(&w, &h);
     char name[32];
-    // The next free number: the name is taken as a new file first, so an
-    // earlier run's shot is never written over.
+    // The next free number: a name where anything stands (a file, a folder,
+    // a link, the player's or another user's) is taken, so an earlier run's
+    // shot is never written over.
     for (;;) {
         std::snprintf(name, sizeof name, "cyc_shot_%04d.png", g.shot_number);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            close(fd);
-            break;
-        }
-        if (errno != EEXIST || g.shot_number >= 999999) {
+        FileTarget t;
+        const bool found = file_target_find(name, &t, nullptr, 0);
+        if (found) close(t.folder_fd);
+        if (found && !t.exists && t.links == 0) break;
+        if ((!found && !t.link_refused) || g.shot_number >= 999999) {
             std::fprintf(stderr, "cannot write %s\n", name);
             return false;
         }
         ++g.shot_number;
     }
     ++g.shot_number;
-    // The writer puts the whole picture in place or nothing: a full disk leaves
-    // only the empty name, which goes too.
+    // The writer puts the whole picture in place or nothing.
     if (!pixels || !png_write_rgb(name, pixels, w, h)) {
-        unlink(name);
         std::fprintf(stderr, "cannot write %s\n", name);
         return false;
     }
@@ -321,7 +319,9 @@ bool window_state_path_in(const char* folder, const char* rom, bool disk, char o
             std::snprintf(reason, reason_size, "the quick state path does not fit %d bytes", WINDOW_STATE_PATH_SIZE);
         return false;
     }
-    mkdir(folder, 0755);
+    // The folder is made by the walk, as every folder the program makes.
+    FileTarget t;
+    if (file_target_make(out, &t, nullptr, 0)) close(t.folder_fd);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "window/emu_thread.h"
 #include "window/overlay.h"
@@ -44,7 +45,9 @@ void open_log() {
     s.log_checked = 1;
     const char* path = std::getenv("CYC_PACING_LOG");
     if (!path || !path[0]) return;
-    s.log = std::fopen(path, "w");
+    // Found by the walk and opened without waiting: a FIFO no one reads at
+    // the name holds no start.
+    s.log = file_create_out_stream(path);
     if (!s.log) std::fprintf(stderr, "cannot write %s\n", path);
 }
 

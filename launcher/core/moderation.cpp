@@ -1,10 +1,11 @@
 // The moderation list and moderation.ini: a commented header, then one
 // "[ignored]" and one "[blocked]" section of "id = name" lines. The file is
-// readable and editable by hand; every change is written at once, through a
-// temporary file so that a failed write never leaves half a list behind.
+// readable and editable by hand; every change is written at once, by the
+// kept-file writer, so that a failed write never leaves half a list behind.
 #include "launcher/core/moderation.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/file_io.h"
@@ -105,7 +106,7 @@ void moderation_load(const char* folder) {
         list.path[0] = '\0';  // a folder this long has no file the list could be saved to
         return;
     }
-    // As every settings file is read: through the walk, never waiting, a
+    // Read as every settings file is: through the walk, without waiting, a
     // regular file of settings size.
     bool missing = false;
     FILE* f = file_read_stream(list.path, &missing, FILE_SETTINGS_LIMIT);
@@ -214,16 +215,16 @@ size_t moderation_blocked_ids(char* buf, size_t size) {
 
 int32_t moderation_save() {
     if (!list.enabled || !list.path[0]) return -1;
-    char tmp[sizeof list.path + 8];
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", list.path);
-    FILE* f = std::fopen(tmp, "wb");
+    // The list is made whole in memory and put in place by the kept-file
+    // writer: the old list stays as it was until the new one is whole.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
     if (!f) return -1;
     bool ok = std::fwrite(kHeader, 1, MODERATION_HEADER_SIZE, f) == MODERATION_HEADER_SIZE &&
               write_section(f, MODERATION_IGNORED, "[ignored]") && write_section(f, MODERATION_BLOCKED, "[blocked]");
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp, list.path) != 0) {
-        std::remove(tmp);
-        return -1;
-    }
-    return 0;
+    ok = std::fclose(f) == 0 && ok && text;
+    ok = ok && cyc_write_file_atomic(list.path, text, size, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+    std::free(text);
+    return ok ? 0 : -1;
 }

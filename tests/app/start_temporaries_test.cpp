@@ -1,8 +1,9 @@
-// A start removes nothing it did not make: whatever an earlier run's atomic
-// writes left behind ("<name>.tmp-<pid>-<n>", of a process that is gone) beside
-// the settings file, the battery save, the quick state and slots and in the
-// program's folder is still there after the game build has started, played
-// and written its files; each write only steps past a name that is taken.
+// A write removes what a writer of the same file left when it died
+// ("<name>.tmp-<pid>-<n>", of a process that is gone), and nothing else: the
+// settings file's and the battery save's leftovers go when the game build
+// writes those files, while those of files it did not write this run (the
+// quick state, another file in its folder) and one of a process still running
+// stay.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StartTemporaries, AnEarlierRunsLeftoversStay) {
+TEST(StartTemporaries, ADeadWritersLeftoversGoWithTheNextWriteOfTheirFile) {
     host_rig::ScratchDir dir;
     // The game build in a folder of its own: its config.ini, saves folder and
     // quick state are all there.
@@ -30,14 +31,19 @@ TEST(StartTemporaries, AnEarlierRunsLeftoversStay) {
     ASSERT_FALSE(ec) << ec.message();
     ASSERT_EQ(mkdir((folder / "saves").c_str(), 0755), 0);
     const std::string gone = host_rig::dead_pid();
-    const std::vector<std::string> leftovers = {
-        "config.ini.tmp-" + gone + "-0",                    // the settings file's
-        "keybinds.ini.tmp-" + gone + "-1",                  // another file in the program's folder
-        "mine.sav.tmp-" + gone + "-0",                      // the battery save's (--save-file)
-        "saves/kestrova-demo.cycstate.tmp-" + gone + "-0",  // the quick state's
-        "saves/kestrova-demo.sav.tmp-" + gone + "-3",       // in the saves folder
+    const std::string running = std::to_string(getpid());
+    const std::vector<std::string> gone_after = {
+        "config.ini.tmp-" + gone + "-0",  // the settings file's
+        "mine.sav.tmp-" + gone + "-0",    // the battery save's (--save-file)
     };
-    for (const std::string& name : leftovers) host_rig::write_bytes((folder / name).string(), {'l', 'e', 'f', 't'});
+    const std::vector<std::string> leftovers = {
+        "config.ini.tmp-" + running + "-0",                 // a writer still running
+        "keybinds.ini.tmp-" + gone + "-1",                  // another file in the program's folder
+        "saves/kestrova-demo.cycstate.tmp-" + gone + "-0",  // the quick state's, not written
+        "saves/kestrova-demo.sav.tmp-" + gone + "-3",       // a save not written (--save-file)
+    };
+    for (const auto* names : {&gone_after, &leftovers})
+        for (const std::string& name : *names) host_rig::write_bytes((folder / name).string(), {'l', 'e', 'f', 't'});
 
     const std::string exe = (folder / "kestrova").string(), err = dir.file("stderr");
     const pid_t pid = kt::spawn_headless(
@@ -47,6 +53,8 @@ TEST(StartTemporaries, AnEarlierRunsLeftoversStay) {
     const std::vector<u8> text = host_rig::read_bytes(err);
     ASSERT_EQ(code, 0) << std::string(text.begin(), text.end());
 
+    for (const std::string& name : gone_after)
+        EXPECT_FALSE(host_rig::exists((folder / name).string())) << name << " was left";
     for (const std::string& name : leftovers)
         EXPECT_EQ(host_rig::read_bytes((folder / name).string()), (std::vector<u8>{'l', 'e', 'f', 't'}))
             << name << " was removed or changed";

@@ -389,7 +389,8 @@ bool dump_in_child(const std::string& path, const std::string& said, const kt::O
 // user's own file also written into where its folder takes no new file); what
 // is no file is written into, as opening the name for writing would; another
 // user's link in a shared folder is not followed, nor is another user's file
-// written into.
+// written into, and each refusal is said in one line naming the file and the
+// reason; a missing folder passes quietly.
 TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     kt::ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -401,6 +402,7 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
         const char* what;
         bool needs_other;  // another user places a link, or writes the dump
         bool as_other;     // the dump written by that user, for whom root's rights do not open a folder
+        bool refused;      // the dump is refused, and says so
         // Makes what stands at the name; the name.
         std::function<std::string()> make;
         // What the row's files hold afterwards.
@@ -408,7 +410,7 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     };
     int fifo_reader = -1;
     const Row rows[] = {
-        {"a FIFO with a reader", false, false,
+        {"a FIFO with a reader", false, false, false,
          [&] {
              const std::string name = dir.file("ring.fifo");
              EXPECT_EQ(mkfifo(name.c_str(), 0600), 0);
@@ -427,7 +429,7 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              ASSERT_EQ(lstat(name.c_str(), &st), 0);
              EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
          }},
-        {"the player's link to a file", false, false,
+        {"the player's link to a file", false, false, false,
          [&] {
              write_text(notes, "my notes\n");
              const std::string name = dir.file("ring-link.txt");
@@ -440,12 +442,12 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              ASSERT_EQ(lstat(name.c_str(), &st), 0);
              EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
          }},
-        {"a name in a missing folder", false, false, [&] { return dir.file("missing/ring.txt"); },
+        {"a name in a missing folder", false, false, false, [&] { return dir.file("missing/ring.txt"); },
          [&](const std::string&) {
              struct stat st;
              EXPECT_NE(stat(dir.file("missing").c_str(), &st), 0);
          }},
-        {"the user's own file in a folder the user may not write to", true, true,
+        {"the user's own file in a folder the user may not write to", true, true, false,
          [&] {
              const std::string folder = dir.file("closed"), name = folder + "/ring.txt";
              EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -454,7 +456,7 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              return name;
          },
          [&](const std::string& name) { EXPECT_TRUE(is_dump(text_of(name))) << text_of(name); }},
-        {"another user's writable file in a folder the user may not write to", true, true,
+        {"another user's writable file in a folder the user may not write to", true, true, true,
          [&] {
              const std::string folder = dir.file("closed2"), name = folder + "/ring.txt";
              EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -463,7 +465,7 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              return name;
          },
          [&](const std::string& name) { EXPECT_EQ(text_of(name), "old\n") << "another user's file was written into"; }},
-        {"another user's link in a folder anyone may add to", true, false,
+        {"another user's link in a folder anyone may add to", true, false, true,
          [&] {
              write_text(notes, "my notes\n");
              const std::string shared = dir.file("shared"), name = shared + "/ring.txt";
@@ -486,7 +488,15 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
         write_text(said, "");
         ASSERT_EQ(chmod(said.c_str(), 0666), 0);
         ASSERT_TRUE(dump_in_child(name, said, row.as_other ? &other : nullptr));
-        EXPECT_EQ(text_of(said), "") << "the exit dump says nothing";
+        const std::string told = text_of(said);
+        if (row.refused) {
+            const std::string head = "[cyc ring] exit dump not written to " + name + ": ";
+            EXPECT_EQ(told.rfind(head, 0), 0u) << told;
+            EXPECT_GT(told.size(), head.size() + 1) << "no reason given: " << told;
+            EXPECT_EQ(told.find('\n'), told.size() - 1) << "not one line: " << told;
+        } else {
+            EXPECT_EQ(told, "") << "the exit dump says nothing";
+        }
         row.check(name);
     }
     if (!have_other) GTEST_SKIP() << no_other;

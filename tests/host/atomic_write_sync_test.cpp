@@ -1,6 +1,7 @@
-// An atomic write syncs its temporary file before the rename puts it in the
-// file's place: fsync is counted here, with the path each call synced (a call
-// after the rename would name the file itself).
+// An atomic write syncs its temporary file before it takes the file's place:
+// fsync is counted here, with the path each call synced (a call after would
+// name the file itself). The temporary has no name where the file system
+// allows ("FOLDER/#N (deleted)"), else a name beside the file's.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -69,8 +70,10 @@ TEST(HostAtomicWrite, TheTemporaryIsSyncedBeforeItTakesTheFilesPlace) {
         synced = nullptr;
         ASSERT_TRUE(written) << c.what;
         ASSERT_EQ(seen.size(), 1u) << c.what << ": the new bytes were not synced once";
-        EXPECT_EQ(seen[0].rfind(real(dir.file(c.target)) + temporary, 0), 0u)
-            << c.what << ": synced " << seen[0] << ", not the temporary before its rename";
+        const std::string target = real(dir.file(c.target));
+        const std::string unnamed = target.substr(0, target.rfind('/')) + "/#";
+        EXPECT_TRUE(seen[0].rfind(target + temporary, 0) == 0 || seen[0].rfind(unnamed, 0) == 0)
+            << c.what << ": synced " << seen[0] << ", not the temporary before it took the file's place";
         const std::vector<u8> back = host_rig::read_bytes(dir.file(c.target));
         EXPECT_EQ(std::string(back.begin(), back.end()), "new") << c.what;
     }

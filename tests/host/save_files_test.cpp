@@ -353,6 +353,10 @@ TEST(HostPaths, SameFileRules) {
 TEST(HostPaths, DefaultSavePathBesideTheExecutable) {
     char folder[1024];
     ASSERT_TRUE(host_exe_folder(folder, sizeof folder));
+    // The saves folder is made beside the executable: a build tree of another
+    // user's takes none from this one.
+    if (access(folder, W_OK) != 0 && access((std::string(folder) + "/saves").c_str(), F_OK) != 0)
+        GTEST_SKIP() << folder << " takes no new folder from this user";
     struct Case {
         const char* content;
         const char* ext;

@@ -2,13 +2,18 @@
 // through: damaged, hostile and plain-but-unusual files, some of them planted
 // by another local user. Each room's tests name their files (how the program
 // reads and writes each, and what a whole one looks like); the cases are the
-// same for all.
+// same for all, and each is played by root and by an ordinary user (umask 002,
+// the other user in its group), in a folder of the row's own whose folders
+// above no one else may change, so that only what the case plants is open to
+// the other user.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/other_user.h"
 
 namespace kt {
 
@@ -61,31 +66,41 @@ enum class FileCase {
     OneByte,
     AnotherUsersFifo,
     LinkToDevZero,
+    // Another user's link to a file of the player's own that the player
+    // reads whole: refused, so nothing of it is read.
+    AnotherUsersLinkToOwnFileInAStickyFolder,
+    AnotherUsersLinkToOwnFileInAGroupFolder,
     // Writers.
     AnotherUsersWorldWritableFile,
     AnotherUsersLinkInAStickyFolder,
     AnotherUsersLinkInAGroupFolder,
     OwnFolderReplacedInAGroupFolder,
     AnotherUsersFifoWithNoReader,
+    AnotherUsersFifoHeldOpenUnread,
     OwnLink,
     OwnDanglingLink,
     OldFileLongerThanTheNew,
     NameSwappedForALinkWhileWritten,
     FullDisk,
+    KilledDuringTheWrite,
+    // A writer whose file lives in folders it makes ("saves/x").
+    FoldersMadeUnderUmask002,
 };
 
 struct FileCaseRow {
     const FileKind* kind;
     FileCase which;
+    PlayerKind player;
 };
 
 // Every case that applies to each kind (readers' cases for a kind that is
-// read, writers' for one that is written). The kinds must outlive the rows.
+// read, writers' for one that is written), each for both players. The kinds
+// must outlive the rows.
 std::vector<FileCaseRow> file_case_rows(const std::vector<FileKind>& kinds);
-// "kind__Case", for the test's name.
+// "kind__Case__Player", for the test's name.
 std::string file_case_row_name(const FileCaseRow& row);
-// Runs one row with gtest's assertions; skips (with the reason) a row that
-// needs another user where this run cannot act as one.
+// Runs one row with gtest's assertions; skips (with the reason) a row whose
+// player or other user this run cannot be.
 void run_file_case(const FileCaseRow& row);
 
 struct FileCaseRowNamer {
@@ -97,7 +112,7 @@ struct FileCaseRowNamer {
 }  // namespace kt
 
 // A room's table: every case of every kind in `kinds` (a vector that lives as
-// long as the program), as tests named ROOM/FileCases.Run/kind__Case.
+// long as the program), as tests named ROOM/FileCases.Run/kind__Case__Player.
 #define KT_FILE_CASES(ROOM, kinds)                                         \
     class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {}; \
     TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }              \

@@ -17,10 +17,11 @@
 
 namespace {
 
-// The bytes a finished (not yet reaped) child read through read calls, from
-// its /proc entry; -1 when they cannot be read.
-long long child_bytes_read(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+// The bytes this process and the children it has reaped read through read
+// calls, from its /proc entry (a child's own entry is closed to an ordinary
+// user once the child has ended); -1 when they cannot be read.
+long long bytes_read_so_far() {
+    FILE* f = std::fopen("/proc/self/io", "r");
     long long n = -1;
     if (f) {
         if (std::fscanf(f, "rchar: %lld", &n) != 1) n = -1;
@@ -41,8 +42,9 @@ TEST(WindowContentSize, PastTheLimitIsRefusedUnread) {
         kt::spawn_headless({KESTROVA_GAME_EXE, "--hidden", "--config", s.file("config.ini"), content}, err);
     ASSERT_GT(pid, 0);
 
-    // Waited for without reaping, so that its read count can still be seen; a
-    // start that does not end fails the test at a generous deadline.
+    // Waited for without reaping, so that what it read is added to this
+    // process's count only by the reaping below; a start that does not end
+    // fails the test at a generous deadline.
     siginfo_t info = {};
     bool ended = false;
     for (int polls = 0; polls < 3000 && !ended; ++polls) {
@@ -51,9 +53,11 @@ TEST(WindowContentSize, PastTheLimitIsRefusedUnread) {
         if (!ended) usleep(20000);
     }
     if (!ended) kill(pid, SIGKILL);
-    const long long read = ended ? child_bytes_read(pid) : -1;
+    const long long before = bytes_read_so_far();
     int status = 0;
     waitpid(pid, &status, 0);
+    const long long after = bytes_read_so_far();
+    const long long read = ended && before >= 0 && after >= 0 ? after - before : -1;
     const std::string text = window_rig::read_text(err);
     ASSERT_TRUE(ended) << "the start did not end\n" << text;
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << text;

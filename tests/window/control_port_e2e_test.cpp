@@ -249,6 +249,8 @@ TEST(ControlPortEndToEnd, OneClientAtATimeOfTheGamesOwnUser) {
     kt::OtherUser other;
     std::string why;
     if (!kt::other_user(&other, &why)) {
+        // The first client left above: the quit goes on a connection of its own.
+        ASSERT_TRUE(c.connect()) << c.why();
         EXPECT_EQ(c.quit(), 0);
         GTEST_SKIP() << why;
     }

@@ -1,13 +1,16 @@
 // The game window's files through the table of cases: config.ini, virtual-pad
-// files and the control port's written files, each read and written by the
-// program's own code.
+// files, the control port's written files and the pacing log, each read and
+// written by the program's own code.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "window/frame_wait.h"
+#include "window/pacing.h"
 #include "window/settings.h"
 #include "window/tcp/tcp_files.h"
 #include "window/window.h"
@@ -86,11 +89,46 @@ const std::vector<kt::FileKind>& kinds() {
         };
         port.whole = [](const std::string& bytes) { return bytes == "# cyc event ring\n"; };
         k.push_back(port);
+
+        // The pacing log, opened at the first present of a run that names it.
+        kt::FileKind pacing;
+        pacing.name = "pacing_log";
+        pacing.write = [](const std::string& path) {
+            static u64 ticks = 0;
+            static const FrameClock clock = {nullptr, [](void*) { return ticks += 1000; },
+                                             [](void*) -> u64 { return 1000000; }, [](void*, u32) {}};
+            setenv("CYC_PACING_LOG", path.c_str(), 1);
+            pacing_start(&clock, nullptr, nullptr, 1.0 / 60);
+            PacingPass pass = {};
+            pass.frame = 1;
+            pacing_present_main(pass);
+            const bool opened = window_pacing.log != nullptr;
+            pacing_finish();
+            unsetenv("CYC_PACING_LOG");
+            return opened;
+        };
+        pacing.whole = [](const std::string& bytes) {
+            return bytes.rfind("\n1 frame: work ", 0) == 0 && bytes.find('\n', 1) == std::string::npos &&
+                   bytes.back() == '|';
+        };
+        k.push_back(pacing);
         return k;
     }();
     return list;
 }
 
-KT_FILE_CASES(Window, kinds());
+// Every row, but a full disk for the pacing log: it is new from the window's
+// start, so a full disk leaves its cut new lines, not the old file.
+std::vector<kt::FileCaseRow> rows() {
+    std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
+    std::erase_if(all, [](const kt::FileCaseRow& r) {
+        return r.which == kt::FileCase::FullDisk && r.kind->name == "pacing_log";
+    });
+    return all;
+}
+
+class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
+TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Window, FileCases, ::testing::ValuesIn(rows()), kt::FileCaseRowNamer{});
 
 }  // namespace
