@@ -3,6 +3,8 @@
 // bios.cfg), read and written by the launcher's own code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,15 +28,17 @@ std::string settings_folder(const std::string& path) {
 }
 
 // A content file for the remembered selection to name: it must open for the
-// name to be remembered.
+// name to be remembered, for root and for the ordinary player alike.
 const std::string& named_content() {
     static kt::ScratchDir folder;
     static const std::string path = [] {
+        chmod(folder.path().c_str(), 0755);
         const std::string p = folder.file("content.nes");
         FILE* f = std::fopen(p.c_str(), "wb");
         if (f) {
             std::fputs("rom", f);
             std::fclose(f);
+            chmod(p.c_str(), 0644);
         }
         return p;
     }();
