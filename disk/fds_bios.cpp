@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,19 +24,17 @@ const char kLabelCli[] = "--fds-bios";
 const char kLabelConfig[] = "config.ini [FDS] Bios";
 const char kLabelBuild[] = "game.toml [fds] bios";
 
-// Opens a regular file for reading; a FIFO, device or directory counts as unreadable.
-FILE* open_regular(const char* path) {
-    if (!path || !path[0] || std::strlen(path) >= FDS_BIOS_PATH_CAP) return nullptr;
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
+// The most of a candidate read for its CRC. The BIOS is 8 KB; a file up to
+// this size (a disk image or a cartridge chosen by mistake) is named by its
+// size and CRC, a larger one by its size alone, never read.
+constexpr u64 kBiosReadLimit = u64{1} << 20;
+
+// Opens a candidate through the walk (no link another user placed, no waiting
+// on a FIFO): a regular file, or -1. Nothing is read yet, so the size is
+// judged by the caller.
+int open_candidate(const char* path, struct stat* st) {
+    if (!path || !path[0] || std::strlen(path) >= FDS_BIOS_PATH_CAP) return -1;
+    return file_open_kept(path, ~u64{0}, st);
 }
 
 bool parse_hex_key(const char* line, const char* quoted, const char* bare, u32* out) {
@@ -85,7 +85,9 @@ bool fds_sidecar_next_line(FILE* f, char* line, size_t capacity) {
 u32 fds_bios_sidecar_read(const char* bios_path, u32* expected_size) {
     char path[FDS_BIOS_PATH_CAP + 8];
     if (!fds_bios_sidecar_path(bios_path, path, sizeof path)) return FDS_BIOS_CRC32;
-    FILE* f = open_regular(path);
+    // A settings file beside the BIOS, read as every one is.
+    bool missing = false;
+    FILE* f = file_read_stream(path, &missing, FILE_SETTINGS_LIMIT);
     if (!f) return FDS_BIOS_CRC32;
     u32 crc = FDS_BIOS_CRC32;
     char line[258];
@@ -117,8 +119,9 @@ i32 fds_bios_check_file(const char* path, u32 override_crc, bool keep_data, FdsB
     }
     std::snprintf(r->path, sizeof r->path, "%s", path);
     r->expected_crc32 = override_crc ? override_crc : fds_bios_sidecar_read(path, &r->expected_size);
-    FILE* f = open_regular(path);
-    if (!f) {
+    struct stat st;
+    const int fd = open_candidate(path, &st);
+    if (fd < 0) {
         r->verdict = FDS_BIOS_UNREADABLE;
         std::snprintf(r->message, sizeof r->message, "Cannot read %s", path[0] ? path : "(no file)");
         return r->verdict;
@@ -127,14 +130,31 @@ i32 fds_bios_check_file(const char* path, u32 override_crc, bool keep_data, FdsB
     u8 chunk[FDS_BIOS_SIZE];
     u64 total = 0;
     u32 crc = 0;
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        crc = crc32_update(crc, chunk, got);
-        if (kept && total + got <= FDS_BIOS_SIZE) std::memcpy(kept + total, chunk, got);
-        total += got;
+    bool read_error = false;
+    // Past the limit (as stated, or grown to it while read) the size alone
+    // tells it is no BIOS.
+    bool too_large = static_cast<u64>(st.st_size) > kBiosReadLimit;
+    while (!too_large) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            read_error = got < 0;
+            break;
+        }
+        crc = crc32_update(crc, chunk, static_cast<size_t>(got));
+        if (kept && total + static_cast<u64>(got) <= FDS_BIOS_SIZE) std::memcpy(kept + total, chunk, static_cast<size_t>(got));
+        total += static_cast<u64>(got);
+        too_large = total > kBiosReadLimit;
     }
-    const bool read_error = std::ferror(f) != 0;
-    std::fclose(f);
+    ::close(fd);
+    if (too_large) {
+        std::free(kept);
+        r->size = total > static_cast<u64>(st.st_size) ? total : static_cast<u64>(st.st_size);
+        r->verdict = FDS_BIOS_WRONG;
+        std::snprintf(r->message, sizeof r->message, "Not the FDS BIOS: %llu bytes (expected %u bytes, CRC %08X)",
+                      static_cast<unsigned long long>(r->size), r->expected_size, r->expected_crc32);
+        return r->verdict;
+    }
     r->size = total;
     r->crc32 = crc;
     if (read_error || !kept) {
@@ -183,12 +203,13 @@ i32 fds_bios_select(const FdsBiosSources* src, bool keep_data, FdsBiosCheck* r) 
     bool config_gone = false;
     for (int i = 0; i < count; ++i) {
         const bool is_config = list[i].label == kLabelConfig;
-        FILE* probe = open_regular(list[i].path);
-        if (!probe) {
+        struct stat st;
+        const int probe = open_candidate(list[i].path, &st);
+        if (probe < 0) {
             if (is_config) config_gone = true;
             continue;
         }
-        std::fclose(probe);
+        ::close(probe);
         const i32 v = fds_bios_check_file(list[i].path, src->expected_crc_override, keep_data, r);
         if (v == FDS_BIOS_UNREADABLE) continue;
         r->source = list[i].label;

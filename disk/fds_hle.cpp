@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/hw.h"
 #include "core/machine.h"
 #include "disk/fds.h"
@@ -426,7 +427,10 @@ u16 fds_hle_find_anchor(bool known_bios, const char* bios_path, u8* id_pointer) 
     }
     char path[FDS_BIOS_PATH_CAP + 8];
     if (!bios_path || !fds_bios_sidecar_path(bios_path, path, sizeof path)) return 0;
-    FILE* f = std::fopen(path, "r");
+    // Read as the BIOS check reads it: through the walk, a regular file of
+    // settings size, never waiting.
+    bool missing = false;
+    FILE* f = file_read_stream(path, &missing, FILE_SETTINGS_LIMIT);
     if (!f) return 0;
     unsigned anchor = 0, pointer = 0;
     char line[258];

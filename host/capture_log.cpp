@@ -3,8 +3,10 @@
 // earlier run.
 #include "host/capture_log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/file_io.h"
 #include "core/ram_views.h"
@@ -21,28 +23,24 @@ void report_skipped(void* ctx, u32 line, const char* why) {
     diag_warn("capture-log %s:%u: %s; line dropped\n", r->path, line, why);
 }
 
-// The largest capture log: 32,768 instruction lines, 256 code records of each
-// of the 34 RAM chunks (a data line of 2,052 digits and up to 1,024 starts)
-// take some 64 MiB; the rest is room for the volatile stores. A bigger file is
-// no capture log.
-constexpr u64 kCaptureLogLimit = 128u << 20;
-
 // The whole file in a malloc'd buffer; false with a message when it exists but
-// cannot be read. A missing file gives an empty buffer.
+// cannot be read. A missing file gives an empty buffer. Read through the walk:
+// a regular file within the limit, never waiting on a FIFO, through no link
+// another user placed.
 bool read_existing(const char* path, char** text, size_t* length) {
     *text = nullptr;
     *length = 0;
     bool missing = false;
-    char why[256] = "";
-    u8* bytes = file_read_whole(path, length, &missing, kCaptureLogLimit, why, sizeof why);
-    if (!bytes) {
-        *length = 0;
-        if (missing) return true;
-        diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
-        return false;
+    char why[300] = "";
+    u8* bytes = file_read_whole(path, length, &missing, CYC_CAPTURE_LOG_LIMIT, why, sizeof why);
+    if (bytes) {
+        *text = reinterpret_cast<char*>(bytes);
+        return true;
     }
-    *text = reinterpret_cast<char*>(bytes);
-    return true;
+    if (missing) return true;
+    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path,
+              why[0] ? why : std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -59,6 +57,14 @@ long cyc_capture_log_write(const char* path, const char* program_name) {
     size_t length = 0;
     const long lines = cyc_capture_log_format(program_name, &text, &length);
     if (lines < 0) return -1;
+    if (length > CYC_CAPTURE_LOG_LIMIT) {
+        // Written, it could never be read back: the earlier log is kept.
+        diag_warn("capture-log %s: the merged log would be %zu bytes, past the %llu this program reads; not "
+                  "rewritten\n",
+                  path, length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
+        std::free(text);
+        return -1;
+    }
     const bool ok = cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
     std::free(text);
     return ok ? lines : -1;

@@ -4,6 +4,7 @@
 #include "host/input_script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,7 +160,7 @@ bool input_script_load(const char* path) {
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+        std::fprintf(stderr, "cannot read %s: %s\n", path, why[0] ? why : std::strerror(errno));
         return false;
     }
     size_t before = play.count;
@@ -297,7 +298,7 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::snprintf(message, message_size, "cannot read Zapper input %s\n", path);
+        std::snprintf(message, message_size, "cannot read Zapper input %s: %s\n", path, why[0] ? why : std::strerror(errno));
         return false;
     }
     char line[256];

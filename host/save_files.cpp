@@ -3,8 +3,6 @@
 // so a crash or a full disk leaves the previous save as it was.
 #include "host/save_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -22,27 +20,21 @@ bool battery_save_load(const char* path, u32 region) {
         std::fprintf(stderr, "save region %u has no nonvolatile storage\n", region);
         return false;
     }
-    // Opened without waiting (a FIFO would block the start for ever) and read
-    // only when it is a regular file: anything else (a folder, a FIFO, a
-    // device) holds no save of this size, like a file that cannot be read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return true;
-        std::fprintf(stderr, "cannot read save %s: %s\n", path, std::strerror(errno));
+    // Found by the walk (another user's link is not followed), opened without
+    // waiting (a FIFO would block the start for ever), a regular file of at
+    // most the save's size. A FIFO, folder or device is refused with its
+    // reason; only a file of the wrong length is "invalid".
+    size_t got = 0;
+    bool missing = false;
+    char why[300] = "";
+    u8* bytes = file_read_whole(path, &got, &missing, size, why, sizeof why);
+    if (!bytes && missing) return true;
+    if (!bytes && errno != EFBIG) {
+        std::fprintf(stderr, "cannot read save %s: %s\n", path, why[0] ? why : std::strerror(errno));
         return false;
     }
-    struct stat st = {};
-    FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-    bool ok = false;
-    if (f) {
-        u8* bytes = static_cast<u8*>(std::malloc(size));
-        const bool whole = bytes && std::fread(bytes, 1, size, f) == size && std::fgetc(f) == EOF;
-        ok = whole && !std::ferror(f) && cyc_battery_import(region, bytes, size);
-        std::fclose(f);
-        std::free(bytes);
-    } else {
-        close(fd);
-    }
+    const bool ok = bytes && got == size && cyc_battery_import(region, bytes, size);
+    std::free(bytes);
     if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
     return ok;
 }
@@ -88,7 +80,7 @@ bool battery_save_default_path(const char* content_path, const char* extension, 
     char saves[1000];
     int len = std::snprintf(saves, sizeof saves, "%s/saves", folder);
     if (len < 0 || static_cast<size_t>(len) >= sizeof saves) return false;
-    if (mkdir(saves, 0755) != 0 && errno != EEXIST) return false;
+    if (!file_folder_make(saves)) return false;
     const char* base = content_path;
     for (const char* p = content_path; *p; ++p)
         if (*p == '/' || *p == '\\') base = p + 1;

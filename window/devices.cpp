@@ -129,7 +129,7 @@ bool virtual_pad_load(const char* path) {
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+        std::fprintf(stderr, "cannot read %s: %s\n", path, why[0] ? why : std::strerror(errno));
         g.script_failed = 1;
         return false;
     }

@@ -756,6 +756,15 @@ bool write_settings_file(const char* path, const std::string& fresh) {
     std::free(bytes);
     if (whole && settings_text(old)) {
         const std::string text = merge_file(old, fresh, read_file_of(path));
+        // The user's own lines are kept: with ours added, a file near the
+        // limit could grow past what any start reads back. It stays as it is.
+        if (text.size() > kFileMax) {
+            std::fprintf(stderr,
+                         "the settings file %s would grow to %zu bytes, past the %zu a settings file may hold; left "
+                         "as it is (not saved this run)\n",
+                         text_escaped(path).c_str(), text.size(), kFileMax);
+            return false;
+        }
         return cyc_write_file_atomic(path, text.data(), text.size(), kFileMode);
     }
     // Something else took the settings file's place: it is kept beside it,

@@ -3,6 +3,7 @@
 // it; and the small file and text helpers the launcher core shares.
 #include "launcher/core/content.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "core/digest.h"
+#include "core/file_io.h"
 #include "host/save_files.h"
 #include "launcher/core/launcher_model.h"
 
@@ -97,7 +99,7 @@ bool cfg_path(const char* dir, const char* name, char* out, size_t size) {
 bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines) {
     char path[1100];
     if (!cfg_path(dir, name, path, sizeof path)) return false;
-    if (!value || !*value) return std::remove(path) == 0 || errno == ENOENT;
+    if (!value || !*value) return file_remove(path);
     if (std::strchr(value, '\r') || (!lines && std::strchr(value, '\n'))) return false;
     size_t len = std::strlen(value);
     char* text = static_cast<char*>(std::malloc(len + 1));
@@ -117,7 +119,11 @@ bool zui_read_cfg_line(const char* path, char* buf) {
     if (!buf) return false;
     buf[0] = '\0';
     if (!path || !*path) return false;
-    FILE* f = std::fopen(path, "r");
+    // As every kept file is read: through no link another user placed, never
+    // waiting (a FIFO at the name would hold the launcher's window blank), a
+    // regular file no longer than any remembered file is.
+    bool missing = false;
+    FILE* f = file_read_stream(path, &missing, ZUI_CFG_FILE_CAP);
     if (!f) return false;
     char line[ZUI_CFG_LINE_SIZE];
     bool got = std::fgets(line, sizeof line, f) != nullptr;
@@ -130,6 +136,27 @@ bool zui_read_cfg_line(const char* path, char* buf) {
     while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
     std::memcpy(buf, line, n + 1);
     return n > 0;
+}
+
+bool zui_look_at_file(const char* path, struct stat* st) {
+    if (!path || !*path) return false;
+    FileTarget t;
+    if (!file_target_find(path, &t, nullptr, 0)) return false;
+    const bool there = t.exists && faccessat(t.folder_fd, t.name.c_str(), R_OK,
+                                             t.open_file_link ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    close(t.folder_fd);
+    if (there && st) *st = t.st;
+    return there;
+}
+
+bool zui_file_opens(const char* path) {
+    if (!path || !*path) return false;
+    // Found by the walk and opened without waiting; nothing is read, so no
+    // size is too large.
+    const int fd = file_open_kept(path, ~u64{0}, nullptr);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 bool zui_read_whole_file(const char* path, u8** data, size_t* size, bool* too_large) {
@@ -460,7 +487,7 @@ void zui_identify_content(LauncherModel* m, const char* path) {
         struct stat st;
         // Looked at, not opened (a FIFO would hold the launcher); a folder
         // opens but holds no content to read.
-        if (stat(m->content_path, &st) == 0 && access(m->content_path, R_OK) == 0) {
+        if (zui_look_at_file(m->content_path, &st)) {
             opened = S_ISREG(st.st_mode);
             no_file = !opened;
             if (opened) file_size = st.st_size;

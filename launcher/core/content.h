@@ -3,6 +3,8 @@
 // battery save and the game password, and the small file and text helpers the
 // launcher core shares.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 
 #include "core/bounded.h"
@@ -15,6 +17,9 @@ struct LauncherModel;
 constexpr u64 ZUI_WHOLE_FILE_CAP = u64(1) << 30;
 constexpr size_t ZUI_EXPECTED_TEXT_SIZE = 640;
 constexpr size_t ZUI_CFG_LINE_SIZE = 1024;
+// The largest rom.cfg, disc.cfg or bios.cfg read: disc.cfg, the longest, is
+// written with at most 4,160 bytes.
+constexpr u64 ZUI_CFG_FILE_CAP = 16 * 1024;
 constexpr size_t ZUI_STEM_SIZE = 128;
 
 // Identification. A null or empty path clears the selection.
@@ -77,6 +82,14 @@ bool zui_write_cfg_line(const char* dir, const char* name, const char* value);
 // The same with line feeds allowed inside the value (disc.cfg's one path a line).
 bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines);
 bool zui_read_cfg_line(const char* path, char* buf);  // ZUI_CFG_LINE_SIZE bytes
+// Whether a file the launcher names (content, a disc, a BIOS, a save) is there
+// to be read: a regular file found by the walk that opens for reading, never
+// waited on. Nothing of it is read.
+bool zui_file_opens(const char* path);
+// Whether something this user may read stands at a path the launcher names,
+// found by the walk and looked at, not opened: a folder or a FIFO counts, and
+// `st` (when given) says what it is.
+bool zui_look_at_file(const char* path, struct stat* st);
 // A new heap block the caller frees (1 byte for an empty file). Files above
 // ZUI_WHOLE_FILE_CAP fail with *too_large set.
 bool zui_read_whole_file(const char* path, u8** data, size_t* size, bool* too_large = nullptr);

@@ -1,27 +1,16 @@
 // The BIOS some consoles need: the stored path evaluated through the host's
 // verifier, and a newly chosen file accepted, refused, or held back until a
 // build compiles it in.
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 
 namespace {
 
-// Whether the BIOS file can be read: a regular file the walk finds, within
-// what the launcher reads of a file (a FIFO would hold the launcher's window).
-bool opens(const char* path) {
-    const int fd = file_open_kept(path, ZUI_WHOLE_FILE_CAP, nullptr);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
 
 void status_message(char* dst, size_t size, const ZindelLauncherCBiosStatus& st) {
     size_t n = strnlen(st.message, sizeof st.message);
@@ -53,7 +42,7 @@ void evaluate(LauncherModel* m) {
     int called = verify(m, path, &st);
     if (called < 0) {
         if (path[0]) {
-            if (opens(path))
+            if (zui_file_opens(path))
                 m->bios_usable = 1;
             else
                 zui_copy_text(m->bios_message, sizeof m->bios_message, "BIOS file not found.");

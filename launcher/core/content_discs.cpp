@@ -1,15 +1,12 @@
 // The disc set of multi-disc content: up to eight slots, each with the user's
 // chosen path or the host's default, ".sbi" companions resolved through the
 // host, and the other discs of a set found beside the first by their names.
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "core/file_io.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 
@@ -17,16 +14,6 @@ namespace {
 
 bool bad_slot(const LauncherModel* m, int slot) { return slot < 0 || slot >= zui_disc_count(m); }
 
-// Whether a disc image can be read: a regular file the walk finds (a FIFO
-// would hold the launcher's window). Only looked at, never read here, so no
-// size is too large: the disc's reader has its own cap.
-bool opens(const char* path) {
-    if (!path || !*path) return false;
-    const int fd = file_open_kept(path, ~u64{0}, nullptr);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
 
 bool ends_with_sbi(const char* path) {
     size_t n = path ? std::strlen(path) : 0;
@@ -75,7 +62,7 @@ const char* zui_disc_default_name(const LauncherModel* m, int slot) {
     return name;
 }
 
-bool zui_disc_present(const LauncherModel* m, int slot) { return !bad_slot(m, slot) && opens(zui_disc_path(m, slot)); }
+bool zui_disc_present(const LauncherModel* m, int slot) { return !bad_slot(m, slot) && zui_file_opens(zui_disc_path(m, slot)); }
 
 int zui_disc_present_count(const LauncherModel* m) {
     int n = 0;
@@ -100,7 +87,7 @@ void zui_set_disc_path(LauncherModel* m, int slot, const char* path) {
     if (ends_with_sbi(chosen)) {
         char disc[sizeof m->disc_paths[0]];
         zui_copy_text(disc, sizeof disc, zui_disc_path(m, slot));
-        if (!opens(disc) || !m->resolve_sbi) {
+        if (!zui_file_opens(disc) || !m->resolve_sbi) {
             zui_copy_text(m->disc_message, sizeof m->disc_message, sbi_refusal);
             return;
         }
@@ -177,7 +164,7 @@ int zui_autolocate_discs(LauncherModel* m) {
         for (int w = 0; w < 2 && !done; ++w)
             for (int blank = 1; blank >= 0 && !done; --blank) {
                 char candidate[512];
-                if (renumber(source_path, words[w], blank, s, t, candidate, sizeof candidate) && opens(candidate)) {
+                if (renumber(source_path, words[w], blank, s, t, candidate, sizeof candidate) && zui_file_opens(candidate)) {
                     zui_set_disc_path(m, slot, candidate);
                     ++found;
                     done = true;

@@ -35,11 +35,7 @@ uint8_t flag(int32_t v) { return v ? 1 : 0; }
 // Whether the given content is there to be opened for reading. Looked at, not
 // opened: a FIFO would hold the launcher and a device may act on an open. A
 // folder opens too; identifying it then finds nothing it can read.
-bool file_opens(const char* path) {
-    if (lc_empty(path)) return false;
-    struct stat st;
-    return stat(path, &st) == 0 && access(path, R_OK) == 0;
-}
+bool file_opens(const char* path) { return zui_look_at_file(path, nullptr); }
 
 void copy_description(LauncherModel* m, const ZindelLauncherCGameDesc* d) {
     m->title = lc_empty(d->title) ? "Unknown Game" : d->title;

@@ -17,13 +17,6 @@ namespace {
 char exe_folder_override[1024];
 bool exe_folder_overridden = false;
 
-bool opens(const char* path) {
-    if (!path || !*path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
 
 bool has_line_break(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }
 
@@ -126,13 +119,13 @@ void zui_persist_selection(LauncherModel* m) {
 int zui_resolve_remembered(const char* name, char* dest) {
     if (!dest) return 0;
     char line[ZUI_CFG_LINE_SIZE];
-    if (name && *name && zui_read_cfg_line(name, line) && opens(line)) {
+    if (name && *name && zui_read_cfg_line(name, line) && zui_file_opens(line)) {
         zui_copy_text(dest, ZUI_CFG_LINE_SIZE, line);
         return 1;
     }
     char exe_dir[1024], path[ZUI_CFG_LINE_SIZE];
     if (zui_selection_exe_folder(exe_dir, sizeof exe_dir) && zui_join_path(exe_dir, name, path, sizeof path) &&
-        zui_read_cfg_line(path, line) && opens(line)) {
+        zui_read_cfg_line(path, line) && zui_file_opens(line)) {
         zui_copy_text(dest, ZUI_CFG_LINE_SIZE, line);
         return 1;
     }
@@ -142,7 +135,7 @@ int zui_resolve_remembered(const char* name, char* dest) {
 void zui_remember_verified_rom(LauncherModel* m) {
     if (!m || m->jobs_offered || zui_disc_count(m) > 1) return;
     if (m->profile && m->profile->disc_console) return;
-    if (!m->content_path[0] || !opens(m->content_path)) return;
+    if (!m->content_path[0] || !zui_file_opens(m->content_path)) return;
     bool declares = m->has_expected_crc32 || (m->expected_sha256 && m->expected_sha256_count > 0) ||
                     (m->expected_sha1 && m->expected_sha1_count > 0);
     bool supported_row = false;

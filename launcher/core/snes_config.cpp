@@ -147,7 +147,8 @@ bool zui_is_16bit_console(const ZindelLauncherCGameDesc* desc) {
 
 void snes_config_load(LauncherSettings* settings, const ZindelLauncherCGameDesc* desc) {
     if (!settings || !zui_is_16bit_console(desc)) return;
-    // A settings file, no more: through the walk, never waiting on a FIFO.
+    // As every settings file is read: through the walk, never waiting, a
+    // regular file of settings size.
     bool missing = false;
     FILE* f = file_read_stream(config_path(desc), &missing, FILE_SETTINGS_LIMIT);
     if (!f) return;

@@ -133,6 +133,14 @@ bool binds_write_text(const char* path, const void* data, size_t length) {
     // A file we cannot read may hold what the user meant to keep.
     std::string old;
     if (binds_read_text(path, &old) == BINDS_READ_FAILED) return false;
+    // The writers keep the lines they do not know: a file grown past what the
+    // reader takes could never be read back. The old one stays.
+    if (length > FILE_SETTINGS_LIMIT) {
+        std::fprintf(stderr, "[binds] cannot write %s: it would be %zu bytes, past the %llu a binding file may hold; "
+                             "left unchanged\n",
+                     text_escaped(path).c_str(), length, static_cast<unsigned long long>(FILE_SETTINGS_LIMIT));
+        return false;
+    }
     char why[200] = "";
     if (cyc_write_file_atomic(path, data, length, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why))
         return true;

@@ -57,15 +57,14 @@ SaveRowState save_row_state(const LauncherModel* m, bool game_running) {
     SaveRowState s;
     const char* path = m ? m->save_file : nullptr;
     if (path && *path) {
-        // Looked at, never opened (a FIFO there would hold the window): a
-        // regular file the walk finds is the save, and its size is stated.
-        FileTarget t;
-        if (file_target_find(path, &t, nullptr, 0)) {
-            close(t.folder_fd);
-            if (t.exists && S_ISREG(t.st.st_mode)) {
-                s.has_file = true;
-                s.size = static_cast<int64_t>(t.st.st_size);
-            }
+        // Looked at through the walk and opened without waiting (a FIFO would
+        // hold the launcher); its size is the one the open file states.
+        struct stat st;
+        const int fd = file_open_kept(path, ~u64{0}, &st);
+        if (fd >= 0) {
+            s.has_file = true;
+            s.size = st.st_size;
+            close(fd);
         }
         const char* base = path;
         for (const char* p = path; *p; p++)

@@ -183,7 +183,7 @@ TEST_F(HostStartup, ReplayPresentationOptions) {
 TEST_F(HostStartup, WindowInputScriptMustBeReadable) {
     RunResult r = run_main({rom_, "--save-file", save_, "--config", save_ + ".ini", "--window-input", "in.txt"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("cannot read in.txt\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot read in.txt: No such file or directory\n"), std::string::npos) << r.err;
     EXPECT_FALSE(host_rig::exists(save_));
 }
 

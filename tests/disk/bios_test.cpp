@@ -225,4 +225,42 @@ TEST(DiskBios, ImageLargerThanAnyContentIsRefusedUnread) {
     EXPECT_LT(bytes_read_so_far() - before, 1u << 20) << "the file was read";
 }
 
+// The BIOS is 8 KB: a candidate is read for its CRC up to 1 MiB (a disk image
+// or a cartridge chosen by mistake is named by both), and one past that is no
+// BIOS by its size alone, never read (40 GiB was read for more than 30 s).
+TEST(DiskBios, CandidateLargerThanAnyBiosIsJudgedUnread) {
+    Scratch dir;
+    const u64 limit = u64{1} << 20;
+    const Bytes at_limit = pattern(static_cast<size_t>(limit), 3);
+    const std::string read_whole = dir.file("at_limit.rom");
+    write(read_whole, at_limit);
+    FdsBiosCheck r;
+    EXPECT_EQ(fds_bios_check_file(read_whole.c_str(), 0, true, &r), FDS_BIOS_WRONG);
+    EXPECT_EQ(std::string(r.message), "Not the FDS BIOS: 1048576 bytes, CRC " +
+                                          hex(crc32_bytes(at_limit.data(), at_limit.size())) +
+                                          " (expected 8192 bytes, CRC 5E607DCF)");
+    EXPECT_EQ(r.data, nullptr);
+    for (const u64 size : {limit + 1, u64{40} << 30}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.file("huge.rom");
+        write(path, pattern(8192, 1));
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);  // sparse: no room taken
+        // Where /proc keeps no read accounting for this process, the message
+        // without a CRC still shows that no CRC was taken.
+        const unsigned long long before = bytes_read_so_far();
+        EXPECT_EQ(fds_bios_check_file(path.c_str(), 0, true, &r), FDS_BIOS_WRONG);
+        if (before > 0) {
+            EXPECT_LT(bytes_read_so_far() - before, 64u << 10) << "the file was read";
+        }
+        EXPECT_EQ(r.size, size);
+        EXPECT_EQ(std::string(r.message), "Not the FDS BIOS: " + std::to_string(size) +
+                                              " bytes (expected 8192 bytes, CRC 5E607DCF)");
+        EXPECT_EQ(r.data, nullptr);
+        // Named by --fds-bios, it is the answer the start-up gets.
+        FdsBiosSources sources = {path.c_str(), nullptr, nullptr, 0};
+        EXPECT_EQ(fds_bios_select(&sources, false, &r), FDS_BIOS_WRONG);
+        EXPECT_EQ(std::string(r.source), "--fds-bios");
+    }
+}
+
 }  // namespace

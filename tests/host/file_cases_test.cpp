@@ -1,6 +1,6 @@
 // The host's files through the table of cases: battery saves, states named on
-// the command line, pictures, input scripts and light-gun schedules, each read
-// and written by the program's own code.
+// the command line, pictures, input scripts, light-gun schedules and the
+// capture log, each read and written by the program's own code.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,9 @@
 
 #include "cart/cart.h"
 #include "core/machine.h"
+#include "core/ram_views.h"
+#include "core/run_loop.h"
+#include "host/capture_log.h"
 #include "host/input_script.h"
 #include "host/save_files.h"
 #include "host/state.h"
@@ -117,6 +120,27 @@ const std::vector<kt::FileKind>& kinds() {
         gun.unterminated_read = "2";
         gun.empty_read = "0";
         k.push_back(gun);
+
+        // Read before it is written again with this run's records merged in:
+        // what the merge took of it, as the number of instruction lines.
+        kt::FileKind capture;
+        capture.name = "capture_log";
+        capture.file_name = "capture.log";
+        capture.set_up = [] {
+            load_battery_cart();
+            cyc_power_on(0);
+            cyc_exec_power_on();
+        };
+        capture.read = [](const std::string& path) {
+            cyc_capture_enable();  // in the reader's own process
+            const long lines = cyc_capture_log_write(path.c_str(), "capture-test");
+            return lines < 0 ? std::string(kt::FILE_REFUSED) : std::to_string(lines);
+        };
+        capture.unterminated = "insn 0300 A900 5\ninsn 0300 A901 7";
+        capture.unterminated_read = "2";
+        capture.empty_read = "0";
+        capture.one_byte_read = "0";
+        k.push_back(capture);
         return k;
     }();
     return list;

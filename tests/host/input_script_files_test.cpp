@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/input_script.h"
 #include "tests/host/host_rig.h"
@@ -18,31 +19,42 @@
 
 namespace {
 
-TEST(InputScriptFiles, WhatIsNoScriptFileIsRefusedAtOnce) {
+// Each refusal names its reason: the player learns what stands at the name.
+TEST(InputScriptFiles, WhatIsNoScriptFileIsRefusedAtOnceWithItsReason) {
+    enum Kind { FIFO, LINK, DEVICE_LINK, FOLDER, PAST_LIMIT };
     struct Case {
         const char* name;
-        const char* reason;
+        Kind kind;
+        const char* reason;  // null: another user's link, named with its owner
     };
-    const Case cases[] = {{"another user's FIFO", "not a regular file"},
-                          {"a link to /dev/zero", "not a regular file"},
-                          {"a folder", "Is a directory"},
-                          {"a file past the limit", "larger than 67108864 bytes"}};
+    const Case cases[] = {{"another user's FIFO", FIFO, "not a regular file"},
+                          {"another user's link", LINK, nullptr},
+                          {"a link to /dev/zero", DEVICE_LINK, "not a regular file"},
+                          {"a folder", FOLDER, "Is a directory"},
+                          {"a file past the limit", PAST_LIMIT, "larger than 67108864 bytes"}};
     kt::OtherUser other;
     std::string why;
     const bool can_switch = kt::other_user(&other, &why);
     for (const Case& c : cases) {
-        const bool fifo = c.name == std::string("another user's FIFO");
-        if (fifo && !can_switch) continue;
+        if ((c.kind == FIFO || c.kind == LINK) && !can_switch) continue;
         SCOPED_TRACE(c.name);
         host_rig::ScratchDir dir;
         const std::string shared = dir.file("shared");
         ASSERT_TRUE(kt::make_shared_folder(shared));
         const std::string path = shared + "/input.txt";
-        if (fifo) {
+        std::string reason = c.reason ? c.reason : "";
+        if (c.kind == FIFO) {
             ASSERT_TRUE(kt::as_user(other, [&] { return mkfifo(path.c_str(), 0666) == 0; }));
-        } else if (c.reason[0] == 'n') {
+        } else if (c.kind == LINK) {
+            // To a script of the player's own, which the link must not lend.
+            const std::string own = dir.file("own.txt");
+            host_rig::write_bytes(own, std::vector<u8>{'1', ' ', 'A', '\n'});
+            ASSERT_TRUE(kt::as_user(other, [&] { return symlink(own.c_str(), path.c_str()) == 0; }));
+            reason = path + " is a link of another user (user " + std::to_string(other.uid) +
+                     ") in a folder others may write to; not followed";
+        } else if (c.kind == DEVICE_LINK) {
             ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
-        } else if (c.reason[0] == 'I') {
+        } else if (c.kind == FOLDER) {
             ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
         } else {
             // Sparse: one byte past the limit takes no room on the disk.
@@ -54,13 +66,13 @@ TEST(InputScriptFiles, WhatIsNoScriptFileIsRefusedAtOnce) {
         input_script_reset();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(input_script_load(path.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + ": " + reason + "\n");
         EXPECT_EQ(input_script_step_count(), 0u);
         char message[512] = "";
         EXPECT_FALSE(zapper_script_load(path.c_str(), 0, message, sizeof message));
-        EXPECT_EQ(std::string(message), "cannot read Zapper input " + path + "\n");
+        EXPECT_EQ(std::string(message), "cannot read Zapper input " + path + ": " + reason + "\n");
     }
-    if (!can_switch) GTEST_SKIP() << "another user's FIFO not tried: " << why;
+    if (!can_switch) GTEST_SKIP() << "another user's FIFO and link not tried: " << why;
 }
 
 // A file of exactly `size` bytes: lines (`line` of 0, 1, ...) over its first

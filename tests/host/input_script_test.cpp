@@ -91,7 +91,8 @@ TEST(InputScriptLoad, SummaryAndRefusals) {
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(input_script_load(dir.file("missing.txt").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + dir.file("missing.txt") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read " + dir.file("missing.txt") + ": No such file or directory\n");
 
     // Disk lines go to the disk event list; one the list refuses ends the load.
     const std::string disk = "5 DISK_EJECT\n9 DISK_SELECT 1B\n";

@@ -171,21 +171,23 @@ TEST(HostBatterySave, WrongLengthIsRefusedAndNothingImported) {
 }
 
 // A save path that names no regular file (a folder, a FIFO no writer opens,
-// which must not hold the start) or a file that cannot be read holds no save
-// of the region's size: the same refusal as a file of the wrong length, at
-// once, and nothing imported.
-TEST(HostBatterySave, FolderFifoAndReadErrorAreInvalidSaves) {
+// which must not hold the start, a device) or a file whose read fails holds
+// no save: refused at once with the reason, not as a file of the wrong length,
+// and nothing imported.
+TEST(HostBatterySave, NoRegularFileIsRefusedWithItsReason) {
     load_battery_cart();
     ScratchDir dir;
     struct Case {
         const char* name;
         int (*make)(const char* path);  // null: the name is a path of its own
+        std::string reason;
     };
     const Case cases[] = {
-        {"folder", [](const char* p) { return mkdir(p, 0755); }},
-        {"fifo", [](const char* p) { return mkfifo(p, 0600); }},
+        {"folder", [](const char* p) { return mkdir(p, 0755); }, std::strerror(EISDIR)},
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }, "not a regular file"},
+        {"/dev/zero", nullptr, "not a regular file"},
         // A regular file whose first read fails (nothing is mapped at address 0).
-        {"/proc/self/mem", nullptr},
+        {"/proc/self/mem", nullptr, std::strerror(EIO)},
     };
     for (const Case& c : cases) {
         const std::string path = c.make ? dir.file(c.name) : c.name;
@@ -195,7 +197,7 @@ TEST(HostBatterySave, FolderFifoAndReadErrorAreInvalidSaves) {
         std::memset(cyc_cart.prg_ram, 0xA5, 8192);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(battery_save_load(path.c_str(), 0)) << c.name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid save " + path + ": expected exactly 8192 bytes\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read save " + path + ": " + c.reason + "\n");
         EXPECT_EQ(cyc_cart.prg_ram[0], 0xA5) << c.name;
     }
     // A file that cannot be opened says why.

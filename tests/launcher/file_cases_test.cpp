@@ -1,16 +1,23 @@
-// The launcher's own files through the table of cases: launcher-window.ini and
-// the network settings, read and written by the launcher's own code.
+// The launcher's own files through the table of cases: launcher-window.ini,
+// the network settings, the remembered selection (rom.cfg, disc.cfg,
+// bios.cfg), read and written by the launcher's own code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "launcher/core/content.h"
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/netplay_ops.h"
+#include "launcher/core/selection.h"
 #include "tests/support/file_cases.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -18,6 +25,35 @@ namespace {
 std::string settings_folder(const std::string& path) {
     const std::string tail = "saves/netplay/network settings";
     return path.substr(0, path.size() - tail.size());
+}
+
+// A content file for the remembered selection to name: it must open for the
+// name to be remembered, for root and for the ordinary player alike.
+const std::string& named_content() {
+    static kt::ScratchDir folder;
+    static const std::string path = [] {
+        chmod(folder.path().c_str(), 0755);
+        const std::string p = folder.file("content.nes");
+        FILE* f = std::fopen(p.c_str(), "wb");
+        if (f) {
+            std::fputs("rom", f);
+            std::fclose(f);
+            chmod(p.c_str(), 0644);
+        }
+        return p;
+    }();
+    return path;
+}
+
+// The remembered file at `path` read as the launcher reads rom.cfg and
+// disc.cfg: the content it names, by its name, when that opens. The
+// executable's copy is not looked for.
+std::string remembered(const std::string& path) {
+    zui_selection_set_exe_folder("");
+    char dest[ZUI_CFG_LINE_SIZE] = "";
+    if (!zui_resolve_remembered(path.c_str(), dest)) return kt::FILE_REFUSED;
+    const std::string named = dest;
+    return "remembered " + named.substr(named.rfind('/') + 1);
 }
 
 const std::vector<kt::FileKind>& kinds() {
@@ -100,6 +136,38 @@ const std::vector<kt::FileKind>& kinds() {
         };
         status.says_failure = false;
         k.push_back(status);
+
+        kt::FileKind rom;
+        rom.name = "rom_cfg";
+        rom.file_name = "rom.cfg";
+        // Made here, before any case's child process could make one of its own.
+        rom.set_up = [] { named_content(); };
+        rom.read = remembered;
+        rom.make_unterminated = [] { return named_content(); };
+        rom.unterminated_read = "remembered content.nes";
+        rom.write = [](const std::string& path) { return zui_write_cfg_line(nullptr, path.c_str(), named_content().c_str()); };
+        rom.whole = [](const std::string& bytes) { return bytes == named_content() + "\n"; };
+        k.push_back(rom);
+
+        kt::FileKind disc = rom;
+        disc.name = "disc_cfg";
+        disc.file_name = "disc.cfg";
+        disc.make_unterminated = [] { return named_content() + "\n" + named_content(); };
+        disc.write = [](const std::string& path) {
+            const std::string two = named_content() + "\n" + named_content();
+            return zui_write_cfg_text(nullptr, path.c_str(), two.c_str(), true);
+        };
+        disc.whole = [](const std::string& bytes) { return bytes == named_content() + "\n" + named_content() + "\n"; };
+        k.push_back(disc);
+
+        // Written for the host and a rebuilt game; this program never reads it.
+        kt::FileKind bios;
+        bios.name = "bios_cfg";
+        bios.file_name = "bios.cfg";
+        bios.set_up = rom.set_up;
+        bios.write = rom.write;
+        bios.whole = rom.whole;
+        k.push_back(bios);
         return k;
     }();
     return list;

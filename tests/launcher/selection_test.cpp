@@ -1,6 +1,10 @@
 // The remembered selection: rom.cfg, disc.cfg and bios.cfg written and removed
 // in the working folder, beside the executable and beside a rebuilt one; the
 // remembered path read back; a verified ROM remembered by its real path.
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "content_scratch.h"
 #include "core/digest.h"
 #include "launcher/core/content.h"
@@ -124,6 +128,46 @@ TEST_F(RememberedSelection, ResolveFallsBackToTheExecutablesCopy) {
     ZindelLauncherCGameDesc d{};
     auto m = model(d);
     EXPECT_EQ(std::string(m->content_path), kept);
+}
+
+// Neither the remembered file nor what it names is waited on or taken when it
+// is no regular file: a FIFO at rom.cfg or named by it held the launcher's
+// window blank for ever. The executable's copy is still found after it.
+TEST_F(RememberedSelection, WhatIsNoRegularFileIsPassedOverWithoutWaiting) {
+    const std::string kept = put("kept.nes", "rom");
+    const std::string fifo = path("pipe.nes"), folder = path("folder.nes");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"rom.cfg is a FIFO", [&] { ASSERT_EQ(mkfifo(in(work, "rom.cfg").c_str(), 0600), 0); }},
+        {"rom.cfg names a FIFO", [&] { put("work/rom.cfg", fifo + "\n"); }},
+        {"rom.cfg names a folder", [&] { put("work/rom.cfg", folder + "\n"); }},
+        {"rom.cfg names a device", [&] { put("work/rom.cfg", "/dev/zero\n"); }},
+        {"rom.cfg is past the limit", [&] {
+             put("work/rom.cfg", kept + "\n" + std::string(ZUI_CFG_FILE_CAP, '#'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(in(work, "rom.cfg"));
+        std::filesystem::remove(in(exe, "rom.cfg"));
+        c.make();
+        char dest[ZUI_CFG_LINE_SIZE] = "untouched";
+        EXPECT_EQ(zui_resolve_remembered("rom.cfg", dest), 0);
+        put("exe/rom.cfg", kept + "\n");
+        EXPECT_EQ(zui_resolve_remembered("rom.cfg", dest), 1);
+        EXPECT_EQ(std::string(dest), kept);
+    }
+    // The longest remembered file the launcher writes (a disc list of 4,159
+    // characters and its line feed) is read back.
+    put("work/rom.cfg", kept + "\n" + std::string(4160 - kept.size() - 1, '#'));
+    std::filesystem::remove(in(exe, "rom.cfg"));
+    char dest[ZUI_CFG_LINE_SIZE] = "";
+    EXPECT_EQ(zui_resolve_remembered("rom.cfg", dest), 1);
 }
 
 TEST_F(RememberedSelection, VerifiedRomRememberedByItsRealPath) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
@@ -250,6 +251,55 @@ TEST(ConfigIniKeeps, FilesSetAsideAreNeverReplaced) {
     }
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(startup_rig::read_text(path + names[i]), kept[i]) << names[i];
     EXPECT_EQ(window_rig::names_in(dir.path()).size(), 4u) << "a temporary file was left";
+}
+
+// User text of exactly `size` bytes: an [Audio] section with Volume = 40,
+// then comment lines.
+std::string settings_of_size(size_t size) {
+    std::string text = "[Audio]\nVolume = 40\n";
+    const std::string comment = "# " + std::string(97, 'c') + "\n";
+    while (text.size() + comment.size() <= size) text += comment;
+    if (text.size() < size) text += std::string(size - text.size() - 1, '#') + "\n";
+    return text;
+}
+
+// What the writer writes is what a start reads back: a config.ini the reader
+// takes (here exactly 1 MiB) whose user lines leave no room for the settings
+// written into it stays as it is, with a line saying so, rather than grow
+// past the 1 MiB every later start would refuse. One with room is written.
+TEST(ConfigIniKeeps, AFileThatWouldGrowPastTheLimitIsKept) {
+    ScratchDir dir;
+    const std::string path = dir.file("config.ini");
+    const std::string full = settings_of_size(FILE_SETTINGS_LIMIT);
+    ASSERT_EQ(full.size(), FILE_SETTINGS_LIMIT);
+    startup_rig::write_text(path, full);
+    RuntimeSettings s;
+    runtime_settings_reset(&s);
+    ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(s.Volume, 40);
+    s.Volume = 65;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config_ini_write(&s, path.c_str(), nullptr));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("the settings file " + path + " would grow to ", 0), 0u) << err;
+    EXPECT_NE(err.find(" bytes, past the 1048576 a settings file may hold; left as it is (not saved this run)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(startup_rig::read_text(path) == full) << "the file was changed";
+    EXPECT_EQ(window_rig::names_in(dir.path()).size(), 1u) << "a temporary file was left";
+
+    // With room for what the writer adds, the file is written and read back.
+    const std::string roomy = settings_of_size(FILE_SETTINGS_LIMIT - 64 * 1024);
+    startup_rig::write_text(path, roomy);
+    ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr));
+    s.Volume = 65;
+    ASSERT_TRUE(config_ini_write(&s, path.c_str(), nullptr));
+    const std::string written = startup_rig::read_text(path);
+    EXPECT_LE(written.size(), FILE_SETTINGS_LIMIT);
+    EXPECT_NE(written.find("\nVolume = 65\n"), std::string::npos);
+    runtime_settings_reset(&s);
+    ASSERT_TRUE(config_ini_read(&s, path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(s.Volume, 65);
 }
 
 // The window's save reports a failed write to its caller (the in-game menu and

@@ -97,7 +97,7 @@ TEST(VirtualPad, ScriptLines) {
         window_reset();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(virtual_pad_load(path.c_str()));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + "\n") << reason;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot read " + path + ": " + reason + "\n");
     }
     window_reset();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "core/file_io.h"
 #include "launcher/input/binds_io.h"
 #include "launcher/input/files/ctrl_keybinds.h"
 #include "launcher/input/files/gb_prefs.h"
@@ -104,6 +105,40 @@ TEST_F(BindFileWriters, ReadErrorIsNeverWritten) {
         EXPECT_NE(err.find("cannot read " + path + ": Input/output error; left unchanged"), std::string::npos) << err;
         EXPECT_EQ(read_all(path), old_text);
     }
+}
+
+// A file each writer reads (exactly 1 MiB, the user's own lines filling it)
+// is never written back past what the reader takes: the writer that keeps the
+// user's lines leaves the old file, saying so, rather than write one that
+// every later read refuses.
+TEST_F(BindFileWriters, NeverWrittenPastWhatTheReaderTakes) {
+    std::string full = old_text;
+    const std::string comment = "# " + std::string(61, 'c') + "\n";
+    while (full.size() + comment.size() <= FILE_SETTINGS_LIMIT) full += comment;
+    full += std::string(FILE_SETTINGS_LIMIT - full.size() - 1, '#') + "\n";
+    ASSERT_EQ(full.size(), FILE_SETTINGS_LIMIT);
+    int kept = 0;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        reset_all_modules();
+        ScratchDir dir;
+        std::string path = dir.file("keybinds.ini");
+        write_all(path, full);
+        testing::internal::CaptureStderr();
+        w.change(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string text = read_all(path);
+        EXPECT_LE(text.size(), FILE_SETTINGS_LIMIT);
+        if (text == full) {
+            ++kept;
+            EXPECT_NE(err.find("[binds] cannot write " + path + ": it would be "), std::string::npos) << err;
+            EXPECT_NE(err.find(" bytes, past the 1048576 a binding file may hold; left unchanged\n"),
+                      std::string::npos)
+                << err;
+        }
+        EXPECT_EQ(stray_files(dir.path(), "keybinds.ini"), "");
+    }
+    EXPECT_GT(kept, 0) << "no writer kept the user's lines";
 }
 
 TEST_F(BindFileWriters, WritesThroughLinkKeepingMode) {
