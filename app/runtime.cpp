@@ -113,7 +113,14 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
                                : "give --fds-bios FILE, or build with game.toml [fds] bios (the window reads [FDS] "
                                  "Bios in its config.ini; headless runs do not)";
         char text[1600];
-        if (check.verdict == FDS_BIOS_WRONG) {
+        if (check.verdict == FDS_BIOS_WRONG && check.size > FDS_BIOS_READ_LIMIT) {
+            // Judged by its size alone: it was never read, so it has no CRC to name.
+            std::snprintf(text, sizeof text,
+                          "%s (%s) is not the FDS BIOS: %llu bytes; expected %u bytes, CRC32 %08X.\n"
+                          "To use the right file, %s.",
+                          check.path, check.source ? check.source : "", static_cast<unsigned long long>(check.size),
+                          check.expected_size, check.expected_crc32, hint);
+        } else if (check.verdict == FDS_BIOS_WRONG) {
             std::snprintf(text, sizeof text,
                           "%s (%s) is not the FDS BIOS: %zu bytes, CRC32 %08X; expected %u bytes, CRC32 %08X.\n"
                           "To use the right file, %s.",

@@ -151,6 +151,10 @@ void fds_audio_dump(FILE* f);
 constexpr u32 FDS_BIOS_SIZE = 8192;
 // The CRC-32 of the one 8 KB BIOS the program knows.
 constexpr u32 FDS_BIOS_CRC32 = 0x5E607DCFu;
+// The most of a candidate read for its CRC. The BIOS is 8 KB; a file up to
+// this size (a disk image or a cartridge chosen by mistake) is named by its
+// size and CRC, a larger one by its size alone, never read.
+constexpr u64 FDS_BIOS_READ_LIMIT = u64{1} << 20;
 constexpr size_t FDS_BIOS_PATH_CAP = 1024;
 
 enum : i32 {

@@ -24,11 +24,6 @@ const char kLabelCli[] = "--fds-bios";
 const char kLabelConfig[] = "config.ini [FDS] Bios";
 const char kLabelBuild[] = "game.toml [fds] bios";
 
-// The most of a candidate read for its CRC. The BIOS is 8 KB; a file up to
-// this size (a disk image or a cartridge chosen by mistake) is named by its
-// size and CRC, a larger one by its size alone, never read.
-constexpr u64 kBiosReadLimit = u64{1} << 20;
-
 // Opens a candidate through the walk (no link another user placed, no waiting
 // on a FIFO): a regular file, or -1. Nothing is read yet, so the size is
 // judged by the caller.
@@ -133,7 +128,7 @@ i32 fds_bios_check_file(const char* path, u32 override_crc, bool keep_data, FdsB
     bool read_error = false;
     // Past the limit (as stated, or grown to it while read) the size alone
     // tells it is no BIOS.
-    bool too_large = static_cast<u64>(st.st_size) > kBiosReadLimit;
+    bool too_large = static_cast<u64>(st.st_size) > FDS_BIOS_READ_LIMIT;
     while (!too_large) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
@@ -144,7 +139,7 @@ i32 fds_bios_check_file(const char* path, u32 override_crc, bool keep_data, FdsB
         crc = crc32_update(crc, chunk, static_cast<size_t>(got));
         if (kept && total + static_cast<u64>(got) <= FDS_BIOS_SIZE) std::memcpy(kept + total, chunk, static_cast<size_t>(got));
         total += static_cast<u64>(got);
-        too_large = total > kBiosReadLimit;
+        too_large = total > FDS_BIOS_READ_LIMIT;
     }
     ::close(fd);
     if (too_large) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,9 @@ TEST(DiskBiosRun, StartUpRefusals) {
     const std::string disk = "'" + dir.file("disk.fds") + "'";
     const Bytes bios = kt::read_file(dir.file("bios.bin"));
     write(dir.file("plain.bin"), bios);  // no sidecar: the built-in expectation
+    // Past what a candidate is read for: judged by its size, never read.
+    write(dir.file("huge.bin"), Bytes{});
+    ASSERT_EQ(truncate(dir.file("huge.bin").c_str(), 3 << 20), 0);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", crc32_bytes(bios.data(), bios.size()));
     const struct {
@@ -82,6 +86,10 @@ TEST(DiskBiosRun, StartUpRefusals) {
         {"not_the_bios", disk + " --fds-bios '" + dir.file("plain.bin") + "' --frames 1",
          dir.file("plain.bin") + " (--fds-bios) is not the FDS BIOS: 8192 bytes, CRC32 " + crc +
              "; expected 8192 bytes, CRC32 5E607DCF.\nTo use the right file, give --fds-bios the RAM Adapter BIOS.\n"},
+        {"too_large_to_read", disk + " --fds-bios '" + dir.file("huge.bin") + "' --frames 1",
+         dir.file("huge.bin") +
+             " (--fds-bios) is not the FDS BIOS: 3145728 bytes; expected 8192 bytes, CRC32 5E607DCF.\nTo use the "
+             "right file, give --fds-bios the RAM Adapter BIOS.\n"},
         {"unreadable", disk + " --fds-bios '" + dir.file("none.bin") + "' --frames 1",
          "Cannot read the FDS BIOS " + dir.file("none.bin") + " (--fds-bios).\n"},
         {"none_selected", disk + " --frames 1",
