@@ -59,10 +59,14 @@ std::string miss_count(const std::string& text) {
     return text.substr(from, text.find('\n', from) - from);
 }
 
+// The outputs written as the run goes: a new file from the run's start.
+const std::set<std::string> kAsItGoes = {"hash_out", "trace_out", "frame_log", "wav_out"};
+
 // A kind written by a run that passes `option` and the path.
 kt::FileKind output(const std::string& name, const std::string& option, std::vector<std::string> more = {}) {
     kt::FileKind k;
     k.name = name;
+    k.as_it_goes = kAsItGoes.count(name) != 0;
     // The cartridge is written by the test's own process, never by a child
     // that runs under a file-size limit (or leaves its folder behind).
     k.set_up = [] { rom(); };
@@ -74,9 +78,6 @@ kt::FileKind output(const std::string& name, const std::string& option, std::vec
     };
     return k;
 }
-
-// The outputs written as the run goes: a new file from the run's start.
-const std::set<std::string> kAsItGoes = {"hash_out", "trace_out", "frame_log", "wav_out"};
 
 const std::vector<kt::FileKind>& kinds() {
     static const std::vector<kt::FileKind> list = [] {
@@ -172,27 +173,15 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row, but a full disk or a kill halfway for a file written as the run goes: such a file
-// is new from the run's start, so what a full disk leaves is its cut new
-// bytes, not the old file; that the run says so is shown below.
-std::vector<kt::FileCaseRow> rows() {
-    std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
-    std::erase_if(all, [](const kt::FileCaseRow& r) {
-        return (r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite) &&
-               kAsItGoes.count(r.kind->name) != 0;
-    });
-    return all;
-}
-
-class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
-TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(App, FileCases, ::testing::ValuesIn(rows()), kt::FileCaseRowNamer{});
+// A file written as the run goes plays no full disk nor kill halfway; that the
+// run says so on a full disk is shown below.
+KT_FILE_CASES(App, kinds());
 
 // An output written as the run goes on a full disk: the run says it could not
 // write the file and ends with code 2, and leaves no other file behind.
 TEST(FileCasesAsItGoes, FullDiskIsSaid) {
     for (const kt::FileKind& kind : kinds()) {
-        if (!kAsItGoes.count(kind.name)) continue;
+        if (!kind.as_it_goes) continue;
         kind.set_up();
         host_rig::ScratchDir dir;
         const std::string path = dir.file("out");

@@ -17,6 +17,7 @@ bool begins(const std::string& bytes, const std::string& head) { return bytes.rf
 kt::FileKind game_log(const std::string& name, const char* option) {
     kt::FileKind k;
     k.name = name;
+    k.as_it_goes = true;
     k.write = [option](const std::string& path) {
         const bool opened = game_cli_option(nullptr, option, path.c_str());
         if (opened) game_power_on(nullptr);
@@ -42,19 +43,6 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row but a full disk or a kill halfway: a log is new from the run's start (as "w" opens
-// it), so a full disk leaves its cut new lines, not the old file; the option
-// says when the log cannot be opened at all.
-std::vector<kt::FileCaseRow> rows() {
-    std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
-    std::erase_if(all, [](const kt::FileCaseRow& r) {
-        return r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite;
-    });
-    return all;
-}
-
-class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
-TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Game, FileCases, ::testing::ValuesIn(rows()), kt::FileCaseRowNamer{});
+KT_FILE_CASES(Game, kinds());
 
 }  // namespace

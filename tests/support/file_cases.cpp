@@ -536,6 +536,8 @@ std::vector<FileCaseRow> file_case_rows(const std::vector<FileKind>& kinds) {
         if (k.read) cases.insert(cases.end(), std::begin(readers), std::end(readers));
         if (k.write) cases.insert(cases.end(), std::begin(writers), std::end(writers));
         if (k.write && k.file_name.find('/') != std::string::npos) cases.push_back(FileCase::FoldersMadeUnderUmask002);
+        if (k.as_it_goes)
+            std::erase_if(cases, [](FileCase c) { return c == FileCase::FullDisk || c == FileCase::KilledDuringTheWrite; });
         for (FileCase c : cases)
             for (PlayerKind p : {PlayerKind::Root, PlayerKind::User}) rows.push_back({&k, c, p});
     }

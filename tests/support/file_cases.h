@@ -57,6 +57,10 @@ struct FileKind {
     std::string tail_mark = "TTTTTTTTTTTTTTTT";
     // Whether the write says when it failed (one at exit says nothing).
     bool says_failure = true;
+    // A file written as the run goes: new from the run's start, so a full
+    // disk or a kill halfway leaves its cut new bytes, not the old file, and
+    // those two cases are not played.
+    bool as_it_goes = false;
 };
 
 enum class FileCase {

@@ -93,6 +93,7 @@ const std::vector<kt::FileKind>& kinds() {
         // The pacing log, opened at the first present of a run that names it.
         kt::FileKind pacing;
         pacing.name = "pacing_log";
+        pacing.as_it_goes = true;
         pacing.write = [](const std::string& path) {
             static u64 ticks = 0;
             static const FrameClock clock = {nullptr, [](void*) { return ticks += 1000; },
@@ -117,19 +118,6 @@ const std::vector<kt::FileKind>& kinds() {
     return list;
 }
 
-// Every row, but a full disk or a kill halfway for the pacing log: it is new from the window's
-// start, so a full disk leaves its cut new lines, not the old file.
-std::vector<kt::FileCaseRow> rows() {
-    std::vector<kt::FileCaseRow> all = kt::file_case_rows(kinds());
-    std::erase_if(all, [](const kt::FileCaseRow& r) {
-        return (r.which == kt::FileCase::FullDisk || r.which == kt::FileCase::KilledDuringTheWrite) &&
-               r.kind->name == "pacing_log";
-    });
-    return all;
-}
-
-class FileCases : public ::testing::TestWithParam<kt::FileCaseRow> {};
-TEST_P(FileCases, Run) { kt::run_file_case(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Window, FileCases, ::testing::ValuesIn(rows()), kt::FileCaseRowNamer{});
+KT_FILE_CASES(Window, kinds());
 
 }  // namespace
