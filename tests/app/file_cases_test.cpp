@@ -67,6 +67,7 @@ kt::FileKind output(const std::string& name, const std::string& option, std::vec
     kt::FileKind k;
     k.name = name;
     k.as_it_goes = kAsItGoes.count(name) != 0;
+    k.swap_writes = 50;
     // The cartridge is written by the test's own process, never by a child
     // that runs under a file-size limit (or leaves its folder behind).
     k.set_up = [] { rom(); };

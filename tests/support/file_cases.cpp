@@ -33,9 +33,6 @@ const char* const FILE_REFUSED = "(refused)";
 
 namespace {
 
-// How often the writer runs while another user swaps its file's name, for
-// each player (a thousand in all).
-constexpr int kSwapRounds = 500;
 const char kSecret[] = "PRIVATE";
 
 bool put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
@@ -439,7 +436,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
             for (;;) renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, alt.c_str(), RENAME_EXCHANGE);
         }
         const ChildOutcome r = as_player(s.player, s.home(), [&] {
-            for (int i = 0; i < kSwapRounds; ++i) kind.write(name);
+            for (int i = 0; i < kind.swap_writes; ++i) kind.write(name);
             return std::string("done");
         });
         kill(swapper, SIGKILL);

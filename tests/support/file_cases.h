@@ -61,6 +61,10 @@ struct FileKind {
     // disk or a kill halfway leaves its cut new bytes, not the old file, and
     // those two cases are not played.
     bool as_it_goes = false;
+    // How many writes the case of a name swapped for a link makes for each
+    // player. A kind whose write is a whole run of the program takes fewer:
+    // its writer is the layer's own, raced at full length by the layer's kind.
+    int swap_writes = 500;
 };
 
 enum class FileCase {
