@@ -112,15 +112,7 @@ FILE* whole_begin(WholeText* w) {
 bool whole_put(WholeText* w, const char* path) {
     bool ok = w->f && std::fclose(w->f) == 0 && w->text;
     w->f = nullptr;
-    if (ok) {
-        FileTarget t;
-        const bool found = file_target_find(path, &t, nullptr, 0);
-        if (found) close(t.folder_fd);
-        if (found && t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link))
-            ok = file_write_into(path, w->text, w->size);
-        else
-            ok = cyc_write_file_atomic(path, w->text, w->size, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
-    }
+    if (ok) ok = file_write_output(path, w->text, w->size, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
     std::free(w->text);
     w->text = nullptr;
     return ok;

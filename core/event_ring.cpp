@@ -198,21 +198,22 @@ void cyc_event_ring_write_dump(const char* path) {
     // someone else put there must not choose which file is overwritten; nor is
     // another user's file written into.
     char why[256] = "";
-    FileTarget t;
-    bool written = file_target_find(path, &t, why, sizeof why);
-    if (written) {
-        close(t.folder_fd);
-        const bool file = !t.exists || (S_ISREG(t.st.st_mode) && !t.open_file_link);
-        const bool own = t.exists && t.st.st_uid == geteuid();
-        bool into = !file;
-        if (file) {
-            written =
-                cyc_write_file_atomic(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
-            into = !written && own && (errno == EACCES || errno == EPERM || errno == EROFS);
+    bool written = file_write_output(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
+    if (!written && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // The user's own file in a folder that takes no new one: written in
+        // place.
+        const int refused = errno;
+        FileTarget t;
+        bool own = false;
+        if (file_target_find(path, &t, nullptr, 0)) {
+            close(t.folder_fd);
+            own = t.exists && S_ISREG(t.st.st_mode) && !t.open_file_link && t.st.st_uid == geteuid();
         }
-        if (into) {
+        if (own) {
             why[0] = 0;
             written = file_write_into(path, text, size, why, sizeof why);
+        } else {
+            errno = refused;
         }
     }
     const int error = errno;

@@ -416,12 +416,17 @@ bool file_remove(const char* path, char* why, size_t why_size) {
     return closing(t.folder_fd, ok);
 }
 
-bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode, char* why,
-                           size_t why_size) {
-    FileTarget t;
-    const bool walked = (mode & FILE_MAKE_FOLDERS) ? file_target_make(path, &t, why, why_size)
-                                                   : file_target_find(path, &t, why, why_size);
-    if (!walked) return false;
+namespace {
+
+// The walk the mode word asks for: missing folders made, or only looked at.
+bool walk_for_writing(const char* path, unsigned mode, FileTarget* t, char* why, size_t why_size) {
+    return (mode & FILE_MAKE_FOLDERS) ? file_target_make(path, t, why, why_size)
+                                      : file_target_find(path, t, why, why_size);
+}
+
+// The kept-file write at a found name; closes the folder.
+bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, unsigned mode, char* why,
+                          size_t why_size) {
     if (t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link)) {
         // Never opened, never replaced: a FIFO or a device is no kept file,
         // and what a process holds open has no name to put a file at.
@@ -437,6 +442,15 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
     const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits);
     if (!ok) say(why, why_size, std::strerror(errno));
     return closing(t.folder_fd, ok);
+}
+
+}  // namespace
+
+bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode, char* why,
+                           size_t why_size) {
+    FileTarget t;
+    if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
+    return write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
 bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data, size_t length) {
@@ -576,9 +590,11 @@ bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
 
 }  // namespace
 
-bool file_write_into(const char* path, const void* data, size_t length, char* why, size_t why_size) {
-    FileTarget t;
-    if (!file_target_find(path, &t, why, why_size)) return false;
+namespace {
+
+// Writes into what stands at a found name (or a new file there); closes the
+// folder.
+bool write_into_target(const FileTarget& t, const void* data, size_t length, char* why, size_t why_size) {
     // Another user's file, FIFO or device is theirs: nothing of the player's
     // goes into it, and none of their FIFOs holds the program.
     if (t.exists && !may_write_into(t, why, why_size)) return closing(t.folder_fd, false);
@@ -595,6 +611,22 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
     ok = close(fd) == 0 && ok;
     if (!ok) say(why, why_size, std::strerror(errno));
     return ok;
+}
+
+}  // namespace
+
+bool file_write_into(const char* path, const void* data, size_t length, char* why, size_t why_size) {
+    FileTarget t;
+    if (!file_target_find(path, &t, why, why_size)) return false;
+    return write_into_target(t, data, length, why, why_size);
+}
+
+bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why,
+                       size_t why_size) {
+    FileTarget t;
+    if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
+    return no_regular_file(t) ? write_into_target(t, data, length, why, why_size)
+                              : write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
 bool file_can_write(const char* path, char* why, size_t why_size) {

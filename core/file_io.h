@@ -18,7 +18,8 @@
 //   the new ones, and is the writer's own.
 // - Writing into what stands at a name where that is no regular file (the
 //   exit ring dump into a FIFO the player reads, a device, standard error):
-//   file_write_into.
+//   file_write_into; an output written whole that may go to either (the
+//   headless run's dumps and lists, the exit ring dump): file_write_output.
 // - Writing a file as the run goes (traces, logs, a WAV, the headless run's
 //   outputs, the pacing log): file_create_out, or file_create_out_stream for
 //   a stdio stream; file_can_write asks beforehand, creating nothing.
@@ -134,6 +135,13 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // holds open): another user's FIFO, device or file is refused.
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
+
+// An output written whole at one moment (a dump, a list): put in place as
+// cyc_write_file_atomic puts a kept file (same `mode` word), or, where what
+// stands at the name is no file to replace (a FIFO the player reads, a device,
+// standard output), written into it as file_write_into writes. One walk.
+bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why = nullptr,
+                       size_t why_size = 0);
 
 // Whether what file_create_out would do at `path` can be done, creating and
 // changing nothing: the walk, what stands at the name, and a folder this user
