@@ -499,14 +499,22 @@ int file_fresh_begin_at(int folder_fd) {
     return fd;
 }
 
-bool file_fresh_name_at(int folder_fd, int fd, const char* name) {
+bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace) {
     if (fd < 0) return false;
     struct stat st;
     bool ok = name && *name && fstat(fd, &st) == 0 && fsync(fd) == 0;
     const bool unnamed = ok && st.st_nlink == 0;
     const std::string begun = begun_name(fd);
     if (ok && name) remove_stale_temporaries(folder_fd, name);
-    if (ok) ok = unnamed ? unnamed_link(folder_fd, fd, name) : renameat(folder_fd, begun.c_str(), folder_fd, name) == 0;
+    if (ok && !replace) {
+        // Linked in at the name itself, which fails where anything stands.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        ok = unnamed ? linkat(AT_FDCWD, self, folder_fd, name, AT_SYMLINK_FOLLOW) == 0
+                     : renameat2(folder_fd, begun.c_str(), folder_fd, name, RENAME_NOREPLACE) == 0;
+    } else if (ok) {
+        ok = unnamed ? unnamed_link(folder_fd, fd, name) : renameat(folder_fd, begun.c_str(), folder_fd, name) == 0;
+    }
     const int error = errno;
     if (!ok && !unnamed) unlinkat(folder_fd, begun.c_str(), 0);
     ok = close(fd) == 0 && ok;

@@ -173,5 +173,6 @@ int file_create_fresh_at(int folder_fd, const char* name);
 // and name_at syncs it, gives it `name` (replacing whatever stood there,
 // never through a link) and closes it; on failure the bytes are gone and
 // `name` as it was. A writer that dies in between leaves nothing behind.
+// Without `replace`, naming fails (EEXIST) where anything stands at `name`.
 int file_fresh_begin_at(int folder_fd);
-bool file_fresh_name_at(int folder_fd, int fd, const char* name);
+bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace = true);

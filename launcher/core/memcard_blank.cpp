@@ -67,8 +67,9 @@ int memcard_create_blank(const char* path) {
 
     // A half-written card would later read as damaged, so the image goes to a
     // file without a name in the card's folder first and is named only when
-    // complete. A name anything already stands at (a card, a link, a folder)
-    // is refused, which keeps the create exclusive.
+    // complete. A name anything already stands at (a card, a link, a folder),
+    // also one that appears meanwhile, is refused, which keeps the create
+    // exclusive.
     int rc = -1;
     FileTarget t;
     if (file_target_find(path, &t, nullptr, 0)) {
@@ -80,7 +81,7 @@ int memcard_create_blank(const char* path) {
             umask(mask);
             const bool ok = fchmod(fd, 0644 & ~mask) == 0 && write_all(fd, img, kCardSize);
             if (ok) {
-                if (file_fresh_name_at(t.folder_fd, fd, t.name.c_str())) rc = 0;
+                if (file_fresh_name_at(t.folder_fd, fd, t.name.c_str(), false)) rc = 0;
             } else {
                 close(fd);
             }

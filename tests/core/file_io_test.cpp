@@ -502,6 +502,12 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
         f(fd >= 0 && write(fd, "again", 5) == 5 && file_fresh_name_at(folder, fd, "ck"), "not named again");
         f(kt::read_text(dir + "/ck") == "again", "not the bytes written again");
         f(names_in(dir) == names, "the dead writer's file is left");
+        // Named only where nothing stands: what took the name meanwhile stays.
+        fd = file_fresh_begin_at(folder);
+        f(fd >= 0 && write(fd, "late", 4) == 4, "not begun again");
+        f(!file_fresh_name_at(folder, fd, "ck", false) && errno == EEXIST, "named over what stood there");
+        f(kt::read_text(dir + "/ck") == "again", "what stood at the name changed");
+        f(names_in(dir) == names, "the refused file is left");
         close(folder);
         return f.text;
     });
