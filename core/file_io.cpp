@@ -499,6 +499,17 @@ int file_fresh_begin_at(int folder_fd) {
     return fd;
 }
 
+void file_fresh_drop_at(int folder_fd, int fd) {
+    if (fd < 0) return;
+    const int error = errno;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_nlink > 0) unlinkat(folder_fd, begun_name(fd).c_str(), 0);
+    close(fd);
+    errno = error;
+}
+
+bool file_write_all(int fd, const void* data, size_t length) { return write_all(fd, data, length); }
+
 bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace) {
     if (fd < 0) return false;
     struct stat st;

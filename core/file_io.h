@@ -176,3 +176,8 @@ int file_create_fresh_at(int folder_fd, const char* name);
 // Without `replace`, naming fails (EEXIST) where anything stands at `name`.
 int file_fresh_begin_at(int folder_fd);
 bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace = true);
+// Gives up a file begun and not named: closed, and nothing of it left.
+void file_fresh_drop_at(int folder_fd, int fd);
+// Writes all `length` bytes to `fd`, short writes continued; false with errno
+// set as the write failed.
+bool file_write_all(int fd, const void* data, size_t length);

@@ -217,18 +217,6 @@ bool writer_open_segment(Writer* w, u32 at, u32 length) {
            join(sidecar, sizeof sidecar, segment, ".mods.toml") && copy_file(w, mods, sidecar);
 }
 
-// Writes all of `size` bytes to `fd`, short writes continued.
-bool write_all(int fd, const u8* data, size_t size) {
-    while (size) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     if (length < REPLAY_PATH_FIELD) return false;
     u8 field[REPLAY_PATH_FIELD];
@@ -244,8 +232,8 @@ bool writer_checkpoint(Writer* w, u32 at, u32 length) {
     const size_t size = length - REPLAY_PATH_FIELD;
     size_t first = REPLAY_QUEUE_BYTES - from;
     if (first > size) first = size;
-    if (!write_all(fd, w->q->ring + from, first) || !write_all(fd, w->q->ring, size - first)) {
-        close(fd);
+    if (!file_write_all(fd, w->q->ring + from, first) || !file_write_all(fd, w->q->ring, size - first)) {
+        file_fresh_drop_at(w->folder, fd);
         return false;
     }
     return file_fresh_name_at(w->folder, fd, path);
@@ -592,25 +580,14 @@ bool folder_writable(const char* folder) {
     const int dir = taken ? -1 : openat(t.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(t.folder_fd);
     if (dir < 0) return false;
-    // A file can be made there: one without a name, which goes when closed,
-    // so nothing is created that anyone could see. Where the file system has
-    // no such files it is begun under a name of the file layer's and, to be
-    // gone again, given the probe's (replacing no one's file: nothing stood
-    // there) and removed.
+    // A file can be made there: one begun and given up again, which nobody
+    // sees (it has no name, or the file layer's own that goes with it).
     const int fd = file_fresh_begin_at(dir);
-    struct stat st;
-    bool made = fd >= 0 && fstat(fd, &st) == 0;
-    if (made && st.st_nlink == 0) {
-        close(fd);
-    } else if (made) {
-        made = file_fresh_name_at(dir, fd, probe) && file_remove(path.c_str());
-    } else if (fd >= 0) {
-        close(fd);
-    }
-    if (!made) {
+    if (fd < 0) {
         close(dir);
         return false;
     }
+    file_fresh_drop_at(dir, fd);
     folder_close();
     rec_folder = dir;
     return true;

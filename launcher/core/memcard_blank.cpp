@@ -46,17 +46,6 @@ void build_image(uint8_t* img) {
     memcpy(img + 63 * kFrame, img, kFrame);
 }
 
-bool write_all(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) return false;
-        if (w == 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 }  // namespace
 
 int memcard_create_blank(const char* path) {
@@ -79,11 +68,11 @@ int memcard_create_blank(const char* path) {
             // writable by the group or others.
             mode_t mask = umask(0);
             umask(mask);
-            const bool ok = fchmod(fd, 0644 & ~mask) == 0 && write_all(fd, img, kCardSize);
+            const bool ok = fchmod(fd, 0644 & ~mask) == 0 && file_write_all(fd, img, kCardSize);
             if (ok) {
                 if (file_fresh_name_at(t.folder_fd, fd, t.name.c_str(), false)) rc = 0;
             } else {
-                close(fd);
+                file_fresh_drop_at(t.folder_fd, fd);
             }
         }
         close(t.folder_fd);

@@ -508,6 +508,9 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
         f(!file_fresh_name_at(folder, fd, "ck", false) && errno == EEXIST, "named over what stood there");
         f(kt::read_text(dir + "/ck") == "again", "what stood at the name changed");
         f(names_in(dir) == names, "the refused file is left");
+        // One given up leaves nothing either.
+        file_fresh_drop_at(folder, file_fresh_begin_at(folder));
+        f(names_in(dir) == names, "the dropped file is left");
         close(folder);
         return f.text;
     });
