@@ -50,26 +50,32 @@ int temporary_create(int dir, const std::string& name, std::string* tmp) {
     return fd;
 }
 
+// "PID-N" from its start to its end: digits, a dash, digits. The pid is
+// handed back.
+bool pid_and_count(const char* at, pid_t* pid) {
+    if (*at < '0' || *at > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(at, &end, 10);
+    if (errno || end == at || *end != '-' || n == 0 || n > static_cast<unsigned long>(INT_MAX)) return false;
+    const char* count = end + 1;
+    if (*count < '0' || *count > '9') return false;
+    std::strtoul(count, &end, 10);
+    if (*end) return false;
+    *pid = static_cast<pid_t>(n);
+    return true;
+}
+
+bool process_gone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
 // Whether `entry` is a temporary of `name` ("NAME.tmp-PID-N"), or a file
 // begun and never named (".begun-PID-FD"), that a writer left when it died:
 // its process is gone.
 bool stale_temporary(const std::string& name, const char* entry) {
-    const char* at = nullptr;
-    const size_t n = name.size();
-    if (std::strncmp(entry, name.c_str(), n) == 0 && std::strncmp(entry + n, ".tmp-", 5) == 0)
-        at = entry + n + 5;
-    else if (std::strncmp(entry, ".begun-", 7) == 0)
-        at = entry + 7;
-    else
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long pid = std::strtoul(at, &end, 10);
-    if (errno || end == at || *end != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
-    const char* count = end + 1;
-    std::strtoul(count, &end, 10);
-    if (end == count || *end) return false;
-    return static_cast<pid_t>(pid) != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    std::string of;
+    if (file_dead_temporary(entry, &of)) return of == name;
+    pid_t pid = 0;
+    return std::strncmp(entry, ".begun-", 7) == 0 && pid_and_count(entry + 7, &pid) && process_gone(pid);
 }
 
 // Removes what writers of `name` that died left in `dir`: this user's own
@@ -386,6 +392,16 @@ bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_s
 }
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
+
+bool file_dead_temporary(const char* entry, std::string* name) {
+    // The last ".tmp-" is the one the writer added: a name may hold another.
+    const char* at = entry ? std::strstr(entry, ".tmp-") : nullptr;
+    for (const char* next = at; next; next = std::strstr(next + 1, ".tmp-")) at = next;
+    pid_t pid = 0;
+    if (!at || at == entry || !pid_and_count(at + 5, &pid) || !process_gone(pid)) return false;
+    if (name) name->assign(entry, static_cast<size_t>(at - entry));
+    return true;
+}
 
 bool file_folder_make(const char* path, char* why, size_t why_size) {
     // The walk makes every folder on the way to a name in the folder asked

@@ -86,6 +86,11 @@ bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0
 bool file_remove(const char* path, char* why = nullptr, size_t why_size = 0);
 // The path a found file is shown by: its folder as the walk saw it, and its name.
 std::string file_target_path(const FileTarget& t);
+// Whether a folder's entry is the temporary ("NAME.tmp-PID-N") that a writer
+// of the file NAME left when it died (no process PID is running); NAME is
+// handed back in `name`. Only the name is judged: whose file it is, is the
+// caller's to look at.
+bool file_dead_temporary(const char* entry, std::string* name = nullptr);
 
 // Opens a file for reading through the walk, without waiting (a FIFO would
 // block), regular files of at most `limit` bytes only. -1 on refusal with errno
