@@ -4,18 +4,60 @@
 # a comment, a string or a directive, not a declaration where it is in scope,
 # not a member of another class or another namespace's function, not the file
 # layer, the tests or a named exception; a further call beside an exception,
-# and an exception that no longer matches, fail. A tree with no such call
-# passes.
+# and an exception that matches fewer calls than it names, fail. One call of
+# every name the check lists is planted from a table of this test's own, kept
+# the same as the check's lists. A tree with no such call passes.
 #
 #   bash tests/scripts/check_files_test.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 scripts="$here/../../scripts"
 check="$scripts/check-files.sh"
+python=/usr/bin/python3
+[[ -x "$python" ]] || python=python3
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root"/{core,host,launcher/input,launcher/ui/pickers,launcher/ui/assets_gen,window,app,tests/host}
+mkdir -p "$root"/{core,host,launcher/input,launcher/ui/kit,launcher/ui/pickers,launcher/ui/assets_gen,window,app,tests/host}
 fail=0
+
+# Every name the check looks for, by how it is planted: the system's and the
+# libraries' functions, the loaders called on an object, std::filesystem's,
+# the streams. The check's own lists must say the same, so that a name dropped
+# there (or added without a row here) fails.
+calls=(open open64 openat openat64 openat2 creat creat64 fopen fopen64 freopen freopen64
+       mkdir mkdirat rmdir mkfifo mkfifoat mknod mknodat link linkat symlink symlinkat
+       rename renameat renameat2 unlink unlinkat remove truncate truncate64 chmod chown lchown
+       mkstemp mkstemps mkostemp mkostemps mkdtemp opendir scandir scandirat
+       SDL_RWFromFile SDL_LoadBMP SDL_SaveBMP SDL_LoadFile IMG_Load stbi_load stbi_load_16 stbi_loadf
+       stbi_info stbi_is_hdr stbi_write_png stbi_write_bmp stbi_write_tga stbi_write_jpg stbi_write_hdr)
+members=(AddFontFromFileTTF)
+filesystem=(create_directory create_directories create_directory_symlink create_symlink create_hard_link
+            copy copy_file copy_symlink remove remove_all rename resize_file permissions
+            directory_iterator recursive_directory_iterator)
+streams=(ifstream ofstream fstream basic_ifstream basic_ofstream basic_fstream filebuf basic_filebuf
+         wifstream wofstream wfstream)
+same_list() {  # the check's list $1 and this table's names
+  local listed table
+  listed="$("$python" -B -c 'import sys; sys.path.insert(0, sys.argv[1]); import check_files as c
+print("\n".join(sorted(eval(sys.argv[2], vars(c)))))' "$scripts" "$1")"
+  table="$(printf '%s\n' "${@:2}" | sort)"
+  if [[ "$listed" != "$table" ]]; then
+    echo "check_files_test: the check's $1 and this test's table differ (- the check's, + the table's):"
+    diff <(printf '%s\n' "$listed") <(printf '%s\n' "$table") | grep '^[<>]' | sed 's/^</-/; s/^>/+/' || true
+    fail=1
+  fi
+}
+same_list "CALLS - MEMBER_CALLS" "${calls[@]}"
+same_list "MEMBER_CALLS" "${members[@]}"
+same_list "FS_CALLS" "${filesystem[@]}"
+same_list "STREAMS" "${streams[@]}"
+{
+  echo 'namespace fs = std::filesystem;'
+  for n in "${calls[@]}"; do echo "int c_$n(const char* p) { return ::$n(p, p); }  // CALL ::$n"; done
+  for n in "${members[@]}"; do echo "void m_$n(ImFontAtlas* a, const char* p) { a->$n(p, 1.0f); }  // CALL $n"; done
+  for n in "${filesystem[@]}"; do echo "void f_$n(const char* p) { fs::$n(p); }  // CALL std::filesystem::$n"; done
+  for n in "${streams[@]}"; do echo "void s_$n(const char* p) { std::$n f(p); }  // CALL std::$n"; done
+} >"$root/host/every.cpp"
 
 # Every line that calls is marked CALL; the expected report is read off them.
 cat >"$root/host/planted.cpp" <<'CPP'
@@ -135,8 +177,8 @@ void rows(const char* p) {
     fs::directory_iterator again(fs::path(p));  // CALL std::filesystem::directory_iterator
 }
 CPP
-# An excused call with one more of the same text beside it, and an exception
-# of the file whose line is gone.
+# An excused call with one more of the same text beside it; an exception of
+# the file whose line is gone; one of two calls an exception names.
 cat >"$root/window/thread_pin.cpp" <<'CPP'
 bool read_number(const char* path) {
     FILE* f = std::fopen(path, "r");
@@ -146,6 +188,13 @@ bool read_number(const char* path) {
 CPP
 cat >"$root/window/settings.cpp" <<'CPP'
 bool keep_aside() { return false; }
+CPP
+cat >"$root/launcher/ui/kit/textures.cpp" <<'CPP'
+bool picture(const char* path) {
+    FILE* f = nullptr;
+    f = std::fopen(path, "rb");
+    return f != nullptr;
+}
 CPP
 # Not the program's, or the file layer itself: never read.
 for f in core/file_io.cpp tests/host/save_test.cpp launcher/ui/assets_gen/gen.cpp; do
@@ -160,7 +209,8 @@ expected="$(cd "$root" && grep -rn '// CALL ' --include='*.cpp' host launcher wi
     done <<<"${marks// CALL /$'\n'}"
   done)
 window/settings.cpp: the exception for 1 linkat
-window/settings.cpp: the exception for 1 renameat2"
+window/settings.cpp: the exception for 1 renameat2
+launcher/ui/kit/textures.cpp: the exception for 2 std::fopen"
 expected="$(printf '%s\n' "$expected" | sort)"
 set +e
 got="$(bash "$check" --root "$root" 2>/dev/null)"
@@ -178,7 +228,8 @@ if [[ "$got" != "$expected" ]]; then
 fi
 
 # The same tree without its calls passes.
-rm "$root/host/planted.cpp" "$root/window/thread_pin.cpp" "$root/window/settings.cpp"
+rm "$root/host/planted.cpp" "$root/host/every.cpp" "$root/window/thread_pin.cpp" "$root/window/settings.cpp" \
+  "$root/launcher/ui/kit/textures.cpp"
 sed -i '/CALL/d' "$root/launcher/ui/pickers/file_browser.cpp"
 if ! out="$(bash "$check" --root "$root" 2>&1)"; then
   echo "check_files_test: a tree with no call failed:"
