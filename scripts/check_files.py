@@ -19,12 +19,21 @@ which touches no file) and demo/ (the cartridge's own 6502 source).
 What counts as a call: the name as a word, called (followed by "("),
 unqualified or qualified by std:: or the global ::, and neither a member of
 some object (".open(", "->remove(", but for the loaders in MEMBER_CALLS) nor
-the file's own function or variable of that name ("void link(...)", "auto open
-= ...": a later unqualified call is of that). std::filesystem's are caught
-through std::filesystem:: and any name the file gives it; the stream classes
-wherever they are named, since naming one is opening by name. Comments, string
-and character literals are blanked first, so a name in a message or a comment
-is no call.
+the program's own name where the call stands: a variable, parameter or
+function declared in the block, parameter list or class around it ("bool
+open = ...", "void f(int open)"), or a function the file, or a header of the
+program it includes, defines in its namespace or declares in a named one that
+the call is in or uses ("void link(...) {", "using namespace binds_detail;").
+A function declared without its body in the global namespace or in a function
+is the system's own declared again; a name after an expression's operator
+("x * unlink(p)", "a & link(p, q)") is called, not declared. std::filesystem's
+are caught through std::filesystem:: and any name the file or its headers give
+it, and called unqualified too (a path argument or "using namespace
+std::filesystem" reaches them); the stream classes and the listings wherever
+they are named, since naming one is opening by name. Comments, string and
+character literals are blanked first, and directives but for a macro's body,
+so a name in a message, a comment or an #error is no call; each branch of a
+conditional is read from the scopes before it.
 
     python3 scripts/check_files.py [--root DIR]
 
@@ -33,6 +42,7 @@ exception matches fewer calls than it names in a file that is there (the list
 stays true).
 """
 import argparse
+import bisect
 import os
 import re
 import sys
@@ -69,9 +79,9 @@ CALLS = {
 # Loaders that take a path and are called on an object: caught as members too.
 MEMBER_CALLS = {"AddFontFromFileTTF"}
 CALLS |= MEMBER_CALLS
-# std::filesystem's, called through std::filesystem:: or a name given to it
-# ("namespace fs = std::filesystem;"): those that make, rename or remove, and
-# its folder listings.
+# std::filesystem's, called through std::filesystem::, a name given to it
+# ("namespace fs = std::filesystem;") or unqualified: those that make, rename
+# or remove, and its folder listings.
 FS_CALLS = {"create_directory", "create_directories", "create_directory_symlink", "create_symlink",
             "create_hard_link", "copy", "copy_file", "copy_symlink", "remove", "remove_all", "rename",
             "resize_file", "permissions", "directory_iterator", "recursive_directory_iterator"}
@@ -79,8 +89,9 @@ FS_CALLS = {"create_directory", "create_directories", "create_directory_symlink"
 STREAMS = {"ifstream", "ofstream", "fstream", "basic_ifstream", "basic_ofstream", "basic_fstream",
            "filebuf", "basic_filebuf", "wifstream", "wofstream", "wfstream"}
 # Names before a call's name that make it an expression, not a declaration.
-EXPRESSION_WORDS = {"return", "co_return", "co_yield", "throw", "else", "do", "case", "not", "and", "or",
-                    "new", "delete", "co_await", "sizeof"}
+EXPRESSION_WORDS = {"return", "co_return", "co_yield", "co_await", "throw", "else", "do", "case", "new",
+                    "delete", "sizeof", "not", "and", "or", "bitand", "bitor", "xor", "compl", "not_eq",
+                    "and_eq", "or_eq", "xor_eq"}
 
 # The calls that stay outside the file layer, each for its reason, of these
 # kinds only:
@@ -164,121 +175,380 @@ def program_sources(root):
                     yield rel + f
 
 
-RAW_STRING = re.compile(r'(?:u8|[uUL])?R"([^()\\ \t\n]{0,16})\(')
+# Comments, and string and character literals (their prefixes and raw forms
+# too), each found where it begins; a number is taken whole so that its digit
+# separators (1'000'000) open no character literal.
+LITERAL = re.compile(
+    r"(?=[/\"'0-9uULR])(?://(?:\\\n|[^\n])*"
+    r"|/\*.*?(?:\*/|\Z)"
+    r'|(?:(?<![\w])(?:u8|[uUL])?R)"(?P<d>[^()\\ \t\n]{0,16})\(.*?(?:\)(?P=d)"|\Z)'
+    r'|(?:(?<![\w])(?:u8|[uUL]))?"(?:\\.|[^"\\\n])*"?'
+    r"|(?:(?<![\w])(?:u8|[uUL]))?'(?:\\.|[^'\\\n])*'?"
+    r"|(?<![\w.])[0-9][\w.]*'(?=\w)(?:'(?=\w)|[\w.])*)",
+    re.S)
+NOT_NEWLINE = re.compile(r"[^\n]")
+NEWLINE = re.compile(r"\n")
 
 
 def blank(text):
-    """The text with comments and string and character literals blanked (to
-    spaces, newlines kept), so that line numbers and columns stay."""
-    out = list(text)
-    i, n = 0, len(text)
+    """The text with comments blanked and string and character literals
+    emptied (to spaces, newlines kept; a literal keeps its quotes), so that
+    line numbers and columns stay."""
 
-    def wipe(a, b):
-        for k in range(a, b):
-            if out[k] != "\n":
-                out[k] = " "
+    def wipe(m):
+        s = m.group(0)
+        if s[0] == "/":
+            return NOT_NEWLINE.sub(" ", s)
+        if s[0] in "0123456789":
+            return s
+        first = min(k for k in (s.find('"'), s.find("'")) if k >= 0)
+        quote = s[first]
+        out = NOT_NEWLINE.sub(" ", s)
+        out = out[:first] + quote + out[first + 1:]
+        if len(s) > first + 1 and s[-1] == quote:
+            out = out[:-1] + quote
+        return out
 
-    while i < n:
-        c = text[i]
-        if c == "/" and text.startswith("//", i):
-            j = i
-            # A line comment ends at a newline not escaped by a backslash.
-            while j < n and text[j] != "\n":
-                j += 2 if text[j] == "\\" and j + 1 < n else 1
-            wipe(i, j)
-            i = j
-        elif c == "/" and text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            wipe(i, j)
-            i = j
-        elif c == '"' or c == "R" or c in "uUL":
-            m = RAW_STRING.match(text, i)
-            if m and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-                end = text.find(")" + m.group(1) + '"', m.end())
-                end = n if end < 0 else end + len(m.group(1)) + 2
-                wipe(i, end)
-                i = end
-            elif c == '"':
-                j = i + 1
-                while j < n and text[j] != '"' and text[j] != "\n":
-                    j += 2 if text[j] == "\\" else 1
-                wipe(i, min(j + 1, n))
-                i = j + 1
-            else:
-                i += 1
-        elif c == "'":
-            # A digit separator (1'000'000) is no character literal.
-            if i > 0 and text[i - 1].isalnum() and re.match(r"[0-9A-Fa-f]", text[i + 1: i + 2] or " ") \
-                    and re.search(r"\b(0[xXbB])?[0-9A-Fa-f']+$", text[max(0, i - 40): i]):
-                i += 1
+    return LITERAL.sub(wipe, text)
+
+
+NAMES = CALLS | FS_CALLS | STREAMS
+# Of std::filesystem's, the listings: types, opened by being named.
+FS_TYPES = {"directory_iterator", "recursive_directory_iterator"}
+TOKEN = re.compile(r"[{}();\x01-\x03]|[A-Za-z_]\w*")
+DIRECTIVE = re.compile(r"(?m)^[ \t]*#[ \t]*(\w*)(?:\\\n|[^\n])*")
+DEFINE_HEAD = re.compile(r"[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?")
+INCLUDE = re.compile(r'[ \t]*#[ \t]*include[ \t]*"([^"\n]+)"')
+# The marks a conditional directive leaves in the code read: its branches.
+IF, ELSE, ENDIF = "\x01", "\x02", "\x03"
+UNMARKED = str.maketrans(IF + ELSE + ENDIF, "   ")
+ALIAS = re.compile(r"\bnamespace\s+(\w+)\s*=\s*(?:::\s*)?(\w+(?:\s*::\s*\w+)*)\s*;")
+USING_NAMESPACE = re.compile(r"using\s+namespace\s+(?:::\s*)?(\w+(?:\s*::\s*\w+)*)\s*;")
+NAMESPACE_HEAD = re.compile(
+    r"\s*(inline\s+)?namespace\b\s*((?:::\s*)?\w+(?:\s*::\s*(?:inline\s+)?\w+)*)?\s*(?:\[\[[^\]]*\]\]\s*)?")
+EXTERN_HEAD = re.compile(r'\s*extern\s*"[^"\n]*"\s*')
+QUALIFIER = re.compile(r"(?:\b([A-Za-z_]\w*)\s*)?::$")
+# What ends the text before a declared name: its type's last word, or the ">"
+# of a template's arguments, and then any declarator's "*" and "&".
+DECLARED_AFTER = re.compile(r"(?:\b([A-Za-z_]\w*)|(>))\s*([*&][*&\s]*)?$")
+SPECIFIERS = {"const", "volatile", "static", "inline", "extern", "constexpr", "constinit", "consteval",
+              "thread_local", "mutable", "register", "struct", "class", "enum", "union", "typename",
+              "unsigned", "signed", "long", "short", "friend", "virtual", "explicit"}
+TYPE_WORDS = {"void", "bool", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "short", "int", "long",
+              "float", "double", "signed", "unsigned", "auto", "size_t", "ssize_t", "mode_t", "off_t"}
+PARAMETER = re.compile(
+    r"\s*(?:\[\[[^\]]*\]\]\s*)?(?:(?:const|volatile|struct|class|enum|union|typename|unsigned|signed|long"
+    r"|short|register)\s+)*(?:::\s*)?[A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*(?:\s*<[^()]*>)?"
+    r"(?:\s*(?:[*&]|\bconst\b|\bvolatile\b))*\s*(?:[A-Za-z_]\w*)?\s*(?:\[[^\]]*\]\s*)*(?:=.*)?|\s*\.\.\.\s*",
+    re.S)
+# What follows a function's parameter list, up to its body ("{", or ":" of a
+# constructor's initializers; "=" of "= default"), or ";" when it has none.
+DECLARATION_END = re.compile(r"(?:[^{};:=,]|::)*([{};:=,])")
+CLASS_HEAD = re.compile(r"\s*(?:template\s*<[^{};]*>\s*)?(?:struct|class|union)\b[^(){};=]*")
+
+
+def matching(code, at, opening, closing, step, stops):
+    """Where the bracket at `at` is closed (step 1) or opened (step -1), or -1
+    when a stop character or the text's end comes first."""
+    depth, i, n = 0, at, len(code)
+    while 0 <= i < n:
+        c = code[i]
+        if c == opening:
+            depth += 1
+        elif c == closing:
+            depth -= 1
+            if depth == 0:
+                return i
+        elif c in stops:
+            return -1
+        i += step
+    return -1
+
+
+def type_at_start(s):
+    """Whether s ends with a type (a name, qualified or with template
+    arguments, after any specifiers) that begins a declaration: nothing before
+    it but the end of a statement or a block, an access label, a template's
+    head or a directive line."""
+    i = len(s.rstrip())
+    while True:
+        if i > 0 and s[i - 1] == ">":
+            lt = matching(s, i - 1, ">", "<", -1, ";{}()")
+            if lt < 0:
+                return False
+            i = len(s[:lt].rstrip())
+        m = re.search(r"[A-Za-z_]\w*$", s[:i])
+        if not m:
+            return False
+        i = len(s[:m.start()].rstrip())
+        if s[:i].endswith("::"):
+            i = len(s[:i - 2].rstrip())
+            if i > 0 and (s[i - 1] == ">" or s[i - 1] == "_" or s[i - 1].isalnum()):
                 continue
-            j = i + 1
-            while j < n and text[j] != "'" and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            wipe(i, min(j + 1, n))
-            i = j + 1
-        else:
-            i += 1
-    return "".join(out)
+        break
+    while True:
+        m = re.search(r"(?:\b([A-Za-z_]\w*)|\[\[[^\]]*\]\])\s*$", s[:i])
+        if not m or (m.group(1) and m.group(1) not in SPECIFIERS):
+            break
+        i = m.start()
+    rest = s[:i].rstrip()
+    return (rest == "" or rest[-1] in ";{}" or re.search(r"\b(public|private|protected)\s*:$", rest) is not None
+            or re.search(r"\btemplate\s*<[^;{}]*>$", rest) is not None)
 
 
-WORD = re.compile(r"[A-Za-z_][A-Za-z_0-9]*")
+def parameters_at(code, lp):
+    """Whether the parentheses at lp hold a parameter list (none, or each item
+    a type and perhaps a name), not a call's arguments."""
+    rp = matching(code, lp, "(", ")", 1, ";{}")
+    if rp < 0:
+        return False
+    inside = code[lp + 1: rp]
+    if inside.strip() in ("", "void"):
+        return True
+    items, depth, begin = [], 0, 0
+    for k, c in enumerate(inside):
+        if c in "(<[":
+            depth += 1
+        elif c in ")>]":
+            depth -= 1
+        elif c == "," and depth == 0:
+            items.append(inside[begin:k])
+            begin = k + 1
+    items.append(inside[begin:])
+    for item in items:
+        word = item.strip()
+        if re.fullmatch(r"\w+", word):
+            if word not in TYPE_WORDS:
+                return False
+        elif not PARAMETER.fullmatch(item):
+            return False
+    return True
 
 
-def calls_in(text):
-    """(line, call) for each call of the system's file functions in text."""
-    code = blank(text)
-    # The names an #include brings in are no calls (a macro's body is read).
-    code = re.sub(r"(?m)^[ \t]*#[ \t]*include\b.*$", lambda m: " " * len(m.group(0)), code)
-    fs_names = {"filesystem"} | set(re.findall(r"\bnamespace\s+(\w+)\s*=\s*(?:::)?std::filesystem\s*;", code))
-    std_in_scope = re.search(r"\busing\s+namespace\s+std\s*;", code) is not None
-    found = []
-    own = set()
-    for m in WORD.finditer(code):
-        name = m.group(0)
-        if name not in CALLS and name not in STREAMS and name not in FS_CALLS:
+def declares(code, m, tail):
+    """Whether the name matched at m is declared there, and how: None (it is
+    used, not declared), "function" (a function's declaration alone, which
+    may be the system's own function declared again), or "own" (a variable, a
+    parameter, a function with its body)."""
+    d = DECLARED_AFTER.search(tail)
+    if not d:
+        return None
+    word, ops = d.group(1), (d.group(3) or "").strip()
+    if word in EXPRESSION_WORDS:
+        return None
+    after = code[m.end(): m.end() + 200].lstrip()
+    if word and not ops:
+        pass  # "bool open", "FILE fopen(": two names side by side are no expression
+    elif not type_at_start(tail[: d.start(3)] if d.group(3) else tail[: d.end()]):
+        # "x * unlink(p)", "a & link(p, q)", "a > unlink(p)": an expression's
+        # operator, where no type begins a declaration.
+        return None
+    if not after.startswith("("):
+        return "own"
+    lp = m.end() + code[m.end():].index("(")
+    if not parameters_at(code, lp):
+        # "std::string copy(path, n)": a variable made from arguments; "T*
+        # unlink(p)": the operator multiplies a call.
+        return "own" if not ops else None
+    rp = matching(code, lp, "(", ")", 1, ";{}")
+    end = DECLARATION_END.match(code, rp + 1)
+    return "own" if end and end.group(1) in "{:=" else "function"
+
+
+def directives(code, text):
+    """The blanked code with its directives read: a macro's body stays code,
+    set apart from what is around it by ";" where its head and its line's end
+    were (so that no word of it reads as a type before a later name); a
+    conditional leaves its mark; any other directive is blanked. And the
+    files it includes by "name"."""
+    out, includes, last = [], [], 0
+    for d in DIRECTIVE.finditer(code):
+        kind, a, b = d.group(1), d.start(), d.end()
+        out.append(code[last:a])
+        span = NOT_NEWLINE.sub(" ", code[a:b])
+        head = DEFINE_HEAD.match(code, a) if kind == "define" else None
+        if head:
+            span = ";" + span[1: head.end() - a] + code[head.end():b]
+            if b < len(code):
+                span += ";"
+                b += 1
+        elif kind in ("if", "ifdef", "ifndef"):
+            span = IF + span[1:]
+        elif kind in ("elif", "elifdef", "elifndef", "else"):
+            span = ELSE + span[1:]
+        elif kind == "endif":
+            span = ENDIF + span[1:]
+        elif kind == "include":
+            inc = INCLUDE.match(text, a)
+            if inc:
+                includes.append(inc.group(1))
+        out.append(span)
+        last = b
+    out.append(code[last:])
+    return "".join(out), includes
+
+
+def scan(text):
+    """What one source declares and calls: (calls, exports, includes, aliases).
+    calls: (line, call, unless) for each call of the system's file functions
+    that nothing the file itself declares in scope makes its own; `unless`,
+    where a header the file includes may still decide: ("own", name,
+    namespace, usings), a call of the program's own function if a header
+    declares that name where the call sees it, or ("alias", qualifier), no
+    call of std::filesystem's unless a header gives it that name;
+    exports: the names the file declares at namespace scope, by namespace;
+    includes: the files it includes by "name"; aliases: the names it gives
+    std::filesystem."""
+    code, includes = directives(blank(text), text)
+    aliases = {"filesystem"}
+    given = ALIAS.findall(code)
+    for _ in range(3):  # a name given to a name given to std::filesystem
+        for a, target in given:
+            if re.sub(r"\s", "", target) in ("std::filesystem",) or target.split("::")[-1].strip() in aliases:
+                aliases.add(a)
+    newlines = [n.start() for n in NEWLINE.finditer(text)]
+
+    # Open scopes, innermost last: [kind, names, pending, namespace]. A
+    # namespace's (or the file's) names are kept by namespace in `exports`
+    # and stay; a block's or a parameter list's go when it closes. `pending`:
+    # a closed parameter list's names, for the body that follows it.
+    exports = {}
+    usings = []
+    scopes = [["namespace", set(), set(), ()]]
+    calls = []
+
+    def own(name, space):
+        for kind, names, pending, _ in scopes:
+            if name in names or name in pending:
+                return True
+        for key, names in exports.items():
+            if name in names and (space[: len(key)] == key or any(key[-len(u):] == u for u in usings)):
+                return True
+        return False
+
+    branches = []  # per open conditional: the scopes at its start, and at its first branch's end
+    for m in TOKEN.finditer(code):
+        tok = m.group(0)
+        top = scopes[-1]
+        if tok in (IF, ELSE, ENDIF):
+            # Each branch starts from the scopes before the conditional, and
+            # the first one's end goes on, so that a brace opened in both
+            # branches is opened once.
+            if tok == IF:
+                branches.append([[[k, set(n), set(p), ns] for k, n, p, ns in scopes], None])
+            elif branches and tok == ELSE:
+                if branches[-1][1] is None:
+                    branches[-1][1] = scopes
+                scopes = [[k, set(n), set(p), ns] for k, n, p, ns in branches[-1][0]]
+            elif branches:
+                first = branches.pop()[1]
+                if first is not None:
+                    scopes = first
             continue
-        before = code[: m.start()].rstrip()
+        if tok == "(":
+            scopes.append(["paren", set(), set(), top[3]])
+            continue
+        if tok == ")":
+            if len(scopes) > 1 and top[0] == "paren":
+                scopes.pop()
+                scopes[-1][2] |= top[1]
+            continue
+        if tok == ";":
+            top[2] = set()
+            continue
+        if tok == "{":
+            start = max(code.rfind(";", 0, m.start()), code.rfind("{", 0, m.start()),
+                        code.rfind("}", 0, m.start()))
+            head = code[start + 1: m.start()].translate(UNMARKED)
+            ns = NAMESPACE_HEAD.fullmatch(head)
+            if ns:
+                inner = () if ns.group(1) or not ns.group(2) else tuple(
+                    w for w in re.split(r"[\s:]+", ns.group(2)) if w and w != "inline")
+                scopes.append(["namespace", set(), set(), top[3] + inner])
+            elif EXTERN_HEAD.fullmatch(head):
+                scopes.append(["namespace", set(), set(), top[3]])
+            elif CLASS_HEAD.fullmatch(head):
+                scopes.append(["class", set(), set(), top[3]])
+            else:
+                scopes.append(["block", top[2], set(), top[3]])
+            top[2] = set()
+            continue
+        if tok == "}":
+            while len(scopes) > 1:
+                if scopes.pop()[0] != "paren":
+                    break
+            scopes[-1][2] = set()
+            continue
+        if tok == "using":
+            u = USING_NAMESPACE.match(code, m.start())
+            if u:
+                usings.append(tuple(re.split(r"\s*::\s*", u.group(1))))
+            continue
+        if tok not in NAMES:
+            continue
+        name = tok
+        tail = code[max(0, m.start() - 400): m.start()].rstrip()
+        called = code[m.end(): m.end() + 200].lstrip().startswith("(")
+        line = bisect.bisect_right(newlines, m.start()) + 1
         # The name's qualifier: none, "::", or the last namespace or class.
-        q = re.search(r"(?:\b([A-Za-z_]\w*)\s*)?::$", before)
+        q = QUALIFIER.search(tail)
         qualifier = None
         if q and q.group(1) in EXPRESSION_WORDS:
             qualifier = ""  # "return ::open(": the global one
-            before = before[:-2].rstrip()
+            tail = tail[:-2].rstrip()
         elif q:
             qualifier = q.group(1) or ""
-            before = before[: q.start()].rstrip()
-        line = code.count("\n", 0, m.start()) + 1
-        if before.endswith(".") or before.endswith("->"):
-            if name in MEMBER_CALLS and code[m.end():].lstrip().startswith("("):
-                found.append((line, name))
+            tail = tail[: q.start()].rstrip()
+        if tail.endswith(".") or tail.endswith("->"):
+            if name in MEMBER_CALLS and called:
+                calls.append((line, name, None))
             continue  # a member of some object
-        if qualifier in fs_names:
-            if name in FS_CALLS:
-                found.append((line, "std::filesystem::" + name))
-            continue
-        if name in STREAMS:
-            # Named at all (a variable, a member, a parameter), it is opened.
-            if qualifier == "std" or (qualifier is None and std_in_scope):
-                found.append((line, "std::" + name))
-            continue
-        if name not in CALLS or qualifier not in (None, "", "std"):
-            continue  # another namespace's or class's name
-        if qualifier is None:
-            # "bool remove(int)", "FILE* fopen(", "auto open = ...": a function
-            # or variable of that name declared, and what the file calls by
-            # that name unqualified afterwards is its own.
-            word = re.search(r"(\b[A-Za-z_]\w*|>)\s*[*&]?$", before)
-            if word and word.group(1) not in EXPRESSION_WORDS:
-                own.add(name)
+        if qualifier is not None:
+            if qualifier in aliases:
+                if name in FS_CALLS:
+                    calls.append((line, "std::filesystem::" + name, None))
                 continue
-            if name in own:
+            if qualifier == "std" and name in STREAMS:
+                calls.append((line, "std::" + name, None))
                 continue
-        if not code[m.end():].lstrip().startswith("("):
-            continue  # not called here
-        found.append((line, {None: "", "": "::", "std": "std::"}[qualifier] + name))
-    return found
+            if qualifier not in ("", "std"):
+                # "using binds_detail::copy;" makes the name the file's own
+                # where it stands; another namespace's or class's name is
+                # none, unless a header gives that name to std::filesystem.
+                if re.search(r"\busing\s+(?:::\s*)?(?:\w+\s*::\s*)*$", tail):
+                    (top[1] if top[0] != "namespace" else exports.setdefault(top[3], set())).add(name)
+                elif name in FS_CALLS:
+                    calls.append((line, "std::filesystem::" + name, ("alias", qualifier)))
+                continue
+            if name in CALLS and called:
+                calls.append((line, {"": "::", "std": "std::"}[qualifier] + name, None))
+            continue
+        how = declares(code, m, tail)
+        if how == "function" and top[0] == "block" and name in CALLS | FS_CALLS:
+            # A function declared without its body inside a function can only
+            # be the system's own, declared again there to be called: read as
+            # a call ("x * unlink(y * p);" reads the same).
+            calls.append((line, name, None))
+            continue
+        if how:
+            # Its own where it is declared: its block, its parameter list and
+            # the body after it, its class, or its namespace. A function
+            # declared without its body in the global namespace is the
+            # system's own declared again.
+            if top[0] == "namespace":
+                if how == "own" or top[3]:
+                    exports.setdefault(top[3], set()).add(name)
+            else:
+                top[1].add(name)
+            continue
+        if own(name, top[3]):
+            continue
+        # Unqualified: the system's function, std::filesystem's reached by
+        # its argument or a using-directive, or a stream or listing named,
+        # unless a header the file includes declares it.
+        if called and (name in CALLS or name in FS_CALLS) or name in STREAMS or name in FS_TYPES:
+            calls.append((line, name, ("own", name, top[3], tuple(usings))))
+    return calls, exports, includes, aliases
 
 
 def main():
@@ -288,20 +558,51 @@ def main():
     args = ap.parse_args()
     root = os.path.abspath(args.root)
 
+    sources = list(program_sources(root))
+    scanned = {}
+    for path in sources:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as fh:
+            text = fh.read()
+        scanned[path] = (text,) + scan(text)
+
+    def headers(path):
+        """The program's headers that path includes, themselves included."""
+        seen, todo = set(), [path]
+        while todo:
+            p = todo.pop()
+            for inc in scanned[p][3]:
+                for cand in (os.path.normpath(os.path.join(os.path.dirname(p), inc)), os.path.normpath(inc)):
+                    if cand in scanned and cand not in seen:
+                        seen.add(cand)
+                        todo.append(cand)
+                        break
+        return seen
+
     offences = []
     used = [0] * len(EXCEPTIONS)
     count = 0
-    for path in program_sources(root):
+    for path in sources:
         if path in FILE_LAYER:
             continue
         count += 1
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as fh:
-            text = fh.read()
+        text, calls, _, _, _ = scanned[path]
         lines = text.split("\n")
-        for line, call in calls_in(text):
+        included = None
+        for line, call, unless in calls:
+            if unless is not None:
+                if included is None:
+                    included = [scanned[h] for h in headers(path)]
+                if unless[0] == "alias":
+                    if not any(unless[1] in h[4] for h in included):
+                        continue  # another namespace's or class's name
+                else:
+                    _, name, space, usings = unless
+                    if any(name in names and (space[: len(key)] == key or any(key[-len(u):] == u for u in usings))
+                           for h in included for key, names in h[2].items()):
+                        continue  # the program's own function of that name
             excused = False
-            for k, (file, name, pattern, most, _why) in enumerate(EXCEPTIONS):
-                if file == path and name == call and used[k] < most and re.search(pattern, lines[line - 1]):
+            for k, (file, exc_name, pattern, most, _why) in enumerate(EXCEPTIONS):
+                if file == path and exc_name == call and used[k] < most and re.search(pattern, lines[line - 1]):
                     used[k] += 1
                     excused = True
                     break
