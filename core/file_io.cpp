@@ -272,12 +272,17 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     };
     // The folder the walk stands in, and whether a folder on the walk so far
     // may be changed by others than its owner (its group or anyone): from
-    // there on, one of them may have put what follows in place.
+    // there on, one of them may have put what follows in place. The first
+    // such folder is named in a refusal.
     struct stat here;
     bool exposed = false;
+    std::string exposed_at;
     auto enter = [&] {
         if (fstat(dir, &here) != 0) return false;
-        exposed = exposed || (here.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (!exposed && (here.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            exposed = true;
+            exposed_at = shown.empty() ? "." : shown;
+        }
         return true;
     };
     if (!enter()) return fail(errno, nullptr);
@@ -322,14 +327,24 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 rest.push_back(part);
                 continue;
             }
-            const bool trusted = st.st_uid == geteuid() || (st.st_uid == here.st_uid && !exposed);
+            // Root's link counts as the folder owner's: root may change any
+            // file anyway.
+            const bool owners = st.st_uid == here.st_uid || st.st_uid == 0;
+            const bool trusted = st.st_uid == geteuid() || (owners && !exposed);
             if (!trusted) {
                 close(held);
-                if (why && why_size)
+                const std::string link = joined(shown, part);
+                const unsigned long owner = st.st_uid;
+                if (why && why_size && !owners)
                     std::snprintf(why, why_size,
-                                  "%s is a link of another user (user %lu) in a folder others may write to; not "
-                                  "followed",
-                                  joined(shown, part).c_str(), static_cast<unsigned long>(st.st_uid));
+                                  "%s is a link of another user (user %lu), who is neither root nor the owner of "
+                                  "its folder; not followed",
+                                  link.c_str(), owner);
+                else if (why && why_size)
+                    std::snprintf(why, why_size,
+                                  "%s is a link of another user (user %lu), and %s may be written by its group or "
+                                  "by others; not followed",
+                                  link.c_str(), owner, exposed_at.c_str());
                 out->link_refused = true;
                 close(dir);
                 errno = EACCES;
@@ -364,6 +379,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 dir = root;
                 shown.assign(1, '/');
                 exposed = false;
+                exposed_at.clear();
                 if (!enter()) return fail(errno, nullptr);
             }
             continue;

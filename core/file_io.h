@@ -45,9 +45,10 @@ constexpr u64 FILE_SETTINGS_LIMIT = 1u << 20;
 
 // The link rule. A link, for the file or for any folder on the way, is
 // followed when it is this process's user's own; another user's link only when
-// it belongs to the owner of its folder and no folder on the walk up to it can
-// be written by its group or by others (so no one else can have put it there,
-// or put the folder that holds it in place of one of ours). Nothing is opened
+// it belongs to the owner of its folder or to root, and no folder on the walk
+// up to it can be written by its group or by others (so no one else can have
+// put it there, or put the folder that holds it in place of one of ours). A
+// refusal says which of the two it was. Nothing is opened
 // before the walk has looked at each part, and the open folders are held, so no
 // part can be swapped for a link behind the walk.
 //

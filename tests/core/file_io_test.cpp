@@ -7,22 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/event_ring.h"
 #include "core/file_io.h"
@@ -564,6 +571,110 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
         f(names_in(dir) == names, "the killed writer's temporary is left");
         return f.text;
     });
+}
+
+// As as_each_player, with `plant` run first by this process in the player's
+// folder (what root or another user put there, in a run as root) and `after`,
+// when given, once the check is done (a racer ended, what the other user
+// holds looked at). Each says what failed, "" when all held.
+using PlayerStep = std::function<std::string(const kt::Player&, const std::string& dir)>;
+void as_each_player_planted(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr) {
+    std::string why, base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        SCOPED_TRACE(kt::player_name(kind));
+        kt::Player player;
+        if (!kt::player_for(kind, &player, &why)) {
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
+        kt::ScratchDir dir(base);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        if (player.switched) {
+            ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
+        }
+        const std::string planted = plant(player, dir.path());
+        const kt::ChildOutcome r =
+            planted.empty() ? kt::as_player(player, "", [&] { return check(player, dir.path()); }) : kt::ChildOutcome{};
+        const std::string ended = after ? after(player, dir.path()) : "";
+        ASSERT_EQ(planted, "");
+        EXPECT_TRUE(r.ended) << "the check did not end";
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ended, "");
+    }
+}
+
+// A folder of the player's (or root's, for root) made by this process.
+bool players_folder(const kt::Player& player, const std::string& path, mode_t mode) {
+    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
+           chmod(path.c_str(), mode) == 0;
+}
+
+// A file of `uid`'s made by this process.
+bool file_of(uid_t uid, gid_t gid, const std::string& path, const std::string& bytes, mode_t mode) {
+    return put_file(path, bytes) && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+// A link of `uid`'s made by this process.
+bool link_of(uid_t uid, gid_t gid, const std::string& to, const std::string& path) {
+    return symlink(to.c_str(), path.c_str()) == 0 && lchown(path.c_str(), uid, gid) == 0;
+}
+
+std::string read_through(const std::string& path, char* why, size_t why_size) {
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_whole(path.c_str(), &size, &missing, FILE_SETTINGS_LIMIT, why, why_size);
+    const std::string got = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : "(refused)";
+    std::free(bytes);
+    return got;
+}
+
+// Root's link counts as its folder owner's: followed where no folder on the
+// walk up to it may be written by its group or by others, as a link root put
+// in the player's home is. A refusal says its rule: the link is of a user who
+// is neither root nor its folder's owner, or a folder on the way (named) may
+// be written by others.
+TEST(FileIo, RootsLinkCountsAsItsFolderOwners) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string store = dir + "/store", group = dir + "/group";
+            f(mkdir(store.c_str(), 0755) == 0 && put_file(store + "/data", "DATA"), "no folder of root's");
+            f(symlink(store.c_str(), (dir + "/roots").c_str()) == 0, "no link of root's");
+            f(link_of(other.uid, other.gid, store, dir + "/theirs"), "no link of the other user's");
+            f(mkdir(group.c_str(), 0700) == 0 && chown(group.c_str(), player.uid, kt::player_group()) == 0 &&
+                  chmod(group.c_str(), 02775) == 0 && symlink(store.c_str(), (group + "/roots").c_str()) == 0,
+              "no group folder with root's link");
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string theirs = dir + "/theirs", in_group = dir + "/group/roots";
+            const struct {
+                std::string link, refusal;  // "": followed
+            } rows[] = {
+                {dir + "/roots", ""},
+                {theirs, theirs + " is a link of another user (user " + std::to_string(other.uid) +
+                             "), who is neither root nor the owner of its folder; not followed"},
+                {in_group, player.uid == 0 ? ""
+                                           : in_group + " is a link of another user (user 0), and " + dir +
+                                                 "/group may be written by its group or by others; not followed"},
+            };
+            for (const auto& r : rows) {
+                char why[512] = "";
+                const std::string got = read_through(r.link + "/data", why, sizeof why);
+                if (r.refusal.empty()) {
+                    f(got == "DATA", r.link + " was not followed: " + why);
+                } else {
+                    f(got == "(refused)", r.link + " was followed");
+                    f(why == r.refusal, r.link + ": the refusal says: " + why);
+                }
+            }
+            return f.text;
+        });
 }
 
 // The layer's own writer and reader through the table of cases.
