@@ -228,27 +228,32 @@ mode_t current_umask() {
     return mask;
 }
 
+// Where the walk ends: at a file's name (a link there followed), at the last
+// name whatever stands there (a link as itself), or in a folder that the whole
+// path names, entered as every folder on the way is.
+enum class WalkTo { File, Name, Folder };
+
 // The walk; with make_folders, a missing folder on the way is made where the
 // walk stands, so no folder is made through a link the walk would not follow,
 // and made as the player's folders are (0755 less the umask): never one the
 // player's group or others may add to.
-// With keep_last, the walk stops at the last part whatever it is (a link
-// included) and hands it back as found.
+// Walking to a folder, the folder is handed back as `folder_fd` (and `st`),
+// with an empty `name`.
 bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders,
-                 bool keep_last = false) {
+                 WalkTo to = WalkTo::File) {
     out->folder_fd = -1;
     out->links = 0;
     out->link_refused = false;
     out->open_file_link = false;
     out->exposed = false;
     if (!path || !*path) {
-        say(why, why_size, "no file named");
+        say(why, why_size, to == WalkTo::Folder ? "no folder named" : "no file named");
         errno = ENOENT;
         return false;
     }
     bool names_folder = false;
     std::vector<std::string> rest = path_parts(path, &names_folder);
-    if (names_folder || rest.empty()) {
+    if (to != WalkTo::Folder && (names_folder || rest.empty())) {
         say(why, why_size, "not a regular file");
         errno = EISDIR;
         return false;
@@ -300,7 +305,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     while (!rest.empty()) {
         const std::string part = rest.back();
         rest.pop_back();
-        const bool last = rest.empty();
+        const bool last = rest.empty() && to != WalkTo::Folder;
         struct stat st;
         if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && !last && make_folders && part != "..") {
@@ -312,7 +317,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
             if (errno != ENOENT || !last) return fail(errno, nullptr);
             return found(part, false, {});
         }
-        if (last && keep_last) return found(part, true, st);
+        if (last && to == WalkTo::Name) return found(part, true, st);
         if (S_ISLNK(st.st_mode)) {
             // The link itself is held and judged, and its text read from what
             // was judged: one swapped in at the name meanwhile is not the one
@@ -394,6 +399,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         shown = joined(shown, part);
         if (!enter()) return fail(errno, nullptr);
     }
+    if (to == WalkTo::Folder) return found("", true, here);
     return fail(EISDIR, "not a regular file");
 }
 
@@ -420,22 +426,14 @@ bool file_dead_temporary(const char* entry, std::string* name) {
 }
 
 bool file_folder_make(const char* path, char* why, size_t why_size) {
-    // The walk makes every folder on the way to a name in the folder asked
-    // for; that name itself is only looked at.
-    if (!path || !*path) {
-        say(why, why_size, "no folder named");
-        errno = ENOENT;
-        return false;
-    }
-    const std::string inside = std::string(path) + "/.folder";
     FileTarget t;
-    if (!file_target_make(inside.c_str(), &t, why, why_size)) return false;
+    if (!target_walk(path, &t, why, why_size, true, WalkTo::Folder)) return false;
     return closing(t.folder_fd, true);
 }
 
 bool file_remove(const char* path, char* why, size_t why_size) {
     FileTarget t;
-    if (!target_walk(path, &t, why, why_size, false, true)) return errno == ENOENT;
+    if (!target_walk(path, &t, why, why_size, false, WalkTo::Name)) return errno == ENOENT;
     bool ok = true;
     if (t.exists && S_ISDIR(t.st.st_mode)) {
         say(why, why_size, std::strerror(EISDIR));

@@ -77,8 +77,8 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 // walk stands: never through a link the walk would not follow.
 bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
 // Makes the folder at `path` and each missing folder on the way to it (as
-// mkdir -p does, 0755 less the umask), under the link rule; true when the
-// folder is there afterwards.
+// mkdir -p does, 0755 less the umask), under the link rule, the folder's own
+// name included; true when the folder is there afterwards.
 bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0);
 // Removes the name at `path` (a file, or a link as itself: never what it
 // leads to), found by the walk up to its folder. True when nothing stands

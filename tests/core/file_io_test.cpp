@@ -677,6 +677,56 @@ TEST(FileIo, RootsLinkCountsAsItsFolderOwners) {
         });
 }
 
+// A folder asked for is judged as the folder: what stands in it (another
+// user's link, the player's own link that leads nowhere) plays no part, and a
+// link at the folder's own name follows the link rule as any other.
+TEST(FileIo, AFolderMadeIsJudgedAsItself) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            f(players_folder(player, dir + "/private", 0700) && players_folder(player, dir + "/locked", 0555),
+              "no folders of the player's");
+            f(players_folder(player, dir + "/saves", 0755) &&
+                  link_of(other.uid, other.gid, dir + "/private", dir + "/saves/.folder"),
+              "no other user's link in the folder");
+            f(players_folder(player, dir + "/own", 0755) &&
+                  link_of(player.uid, player.gid, dir + "/locked/gone/x", dir + "/own/.folder"),
+              "no dangling link of the player's in the folder");
+            f(link_of(player.uid, player.gid, dir + "/own", dir + "/linked"), "no link of the player's");
+            f(link_of(other.uid, other.gid, dir + "/own", dir + "/theirs"), "no link of the other user's");
+            return f.text;
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            Failures f;
+            const std::string theirs = dir + "/theirs";
+            const struct {
+                const char* name;
+                std::string refusal;  // "": the folder is there
+            } rows[] = {
+                {"saves", ""},
+                {"own", ""},
+                {"linked", ""},
+                {"new/a/b", ""},
+                {"theirs", theirs + " is a link of another user (user " + std::to_string(other.uid) +
+                               "), who is neither root nor the owner of its folder; not followed"},
+            };
+            for (const auto& r : rows) {
+                char why[512] = "";
+                const bool made = file_folder_make((dir + "/" + r.name).c_str(), why, sizeof why);
+                f(made == r.refusal.empty(), std::string(r.name) + (made ? ": made" : ": not made: ") + why);
+                if (!made) f(why == r.refusal, std::string(r.name) + ": the refusal says: " + why);
+            }
+            f(type_at(dir + "/new/a/b") == S_IFDIR, "the missing folders were not made");
+            f(type_at(dir + "/saves/.folder") == S_IFLNK && type_at(dir + "/own/.folder") == S_IFLNK,
+              "a link in a folder was replaced");
+            f(names_in(dir + "/locked").empty(), "the dangling link's target was made");
+            return f.text;
+        });
+}
+
 // The layer's own writer and reader through the table of cases.
 const std::vector<kt::FileKind>& kinds() {
     static const std::vector<kt::FileKind> list = [] {
