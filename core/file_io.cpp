@@ -37,14 +37,14 @@ T closing(int fd, T result) {
 }
 
 // A new name in the folder `dir` for the temporary of `name`, created
-// exclusively and never through a link.
-int temporary_create(int dir, const std::string& name, std::string* tmp) {
+// exclusively and never through a link, with `mode` less the umask.
+int temporary_create(int dir, const std::string& name, std::string* tmp, mode_t mode = 0600) {
     char suffix[48];
     int fd = -1;
     for (unsigned n = 0; n < 100; ++n) {
         std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(getpid()), n);
         *tmp = name + suffix;
-        fd = openat(dir, tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = openat(dir, tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) break;
     }
     return fd;
@@ -100,9 +100,23 @@ void remove_stale_temporaries(int dir, const std::string& name) {
     errno = error;
 }
 
-// A file in `dir` with no name at all (mode 0600), where the file system
-// allows one; -1 otherwise.
-int unnamed_create(int dir) { return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }
+// A file in `dir` with no name at all (`mode` less the umask), where the file
+// system allows one and this process can name it later: it is linked in
+// through the process's own link to it, which a system without /proc (a
+// chroot, a sandbox) does not have. -1 otherwise.
+int unnamed_create(int dir, mode_t mode = 0600) {
+    const int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    struct stat by_link, held;
+    if (stat(self, &by_link) == 0 && fstat(fd, &held) == 0 && by_link.st_dev == held.st_dev &&
+        by_link.st_ino == held.st_ino)
+        return fd;
+    close(fd);
+    errno = ENOENT;
+    return -1;
+}
 
 // Gives the unnamed file `fd` the name `name` in `dir`, replacing what stood
 // there: linked in under a temporary name, then renamed over. Only the moment
@@ -145,24 +159,28 @@ bool write_all(int fd, const void* data, size_t length) {
 }
 
 // The temporary, its bytes, its mode (the old file's, from `keep`, or the bits
-// of `mode`), fsync and the rename over `name` in the folder `dir`. On failure
-// the temporary is gone and `name` untouched; a writer killed meanwhile leaves
-// an unnamed file the system reclaims (or, where the file system has none, a
-// temporary the next write of `name` removes).
+// of `mode`, less the umask where `less_umask` says so), fsync and the rename
+// over `name` in the folder `dir`. On failure the temporary is gone and `name`
+// untouched; a writer killed meanwhile leaves an unnamed file the system
+// reclaims (or, where there is none, a temporary the next write of `name`
+// removes).
 bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* keep,
-                     mode_t mode) {
+                     mode_t mode, bool less_umask = false) {
     remove_stale_temporaries(dir, name);
+    // Bits less the umask are made so by the system as it creates the file,
+    // as an open that creates a file does: the mask is not read.
+    const mode_t made = !keep && less_umask ? mode : 0600;
     std::string tmp;
-    int fd = unnamed_create(dir);
+    int fd = unnamed_create(dir, made);
     const bool unnamed = fd >= 0;
-    if (!unnamed) fd = temporary_create(dir, name, &tmp);
+    if (!unnamed) fd = temporary_create(dir, name, &tmp, made);
     if (fd < 0) return false;
     bool ok = write_all(fd, data, length);
     if (ok && keep) {
         // The group where this user may give it; the bits whatever the group.
         if (keep->st_gid != getegid()) (void)fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
         ok = fchmod(fd, keep->st_mode & 0777) == 0;
-    } else if (ok && mode != 0600) {
+    } else if (ok && mode != made) {
         ok = fchmod(fd, mode) == 0;
     }
     ok = ok && fsync(fd) == 0;
@@ -210,22 +228,6 @@ constexpr long PROC_FILESYSTEM = 0x9fa0;
 bool on_proc(int dir) {
     struct statfs fs;
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
-}
-
-// The process's file-creation mask, read without changing it.
-mode_t current_umask() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return mask;
 }
 
 // Where the walk ends: at a file's name (a link there followed), at the last
@@ -468,8 +470,9 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
     mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
     // Never writable by the group or others, whatever the umask allows.
-    if (mode & FILE_LESS_UMASK) bits &= ~(current_umask() | 022);
-    const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits);
+    if (mode & FILE_LESS_UMASK) bits &= ~022;
+    const bool ok =
+        write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits, (mode & FILE_LESS_UMASK) != 0);
     if (!ok) say(why, why_size, std::strerror(errno));
     return closing(t.folder_fd, ok);
 }
@@ -487,10 +490,14 @@ bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data,
     return name && write_atomic_at(folder_fd, name, data, length, nullptr, 0600);
 }
 
-int file_create_fresh_at(int folder_fd, const char* name) {
+namespace {
+
+// A new file at `name` in `dir` made as file_create_fresh_at makes it, with
+// `mode` less the umask.
+int fresh_create_at(int folder_fd, const char* name, mode_t mode) {
     std::string tmp;
     if (name) remove_stale_temporaries(folder_fd, name);
-    int fd = name ? temporary_create(folder_fd, name, &tmp) : -1;
+    int fd = name ? temporary_create(folder_fd, name, &tmp, mode) : -1;
     if (fd >= 0 && renameat(folder_fd, tmp.c_str(), folder_fd, name) != 0) {
         const int error = errno;
         unlinkat(folder_fd, tmp.c_str(), 0);
@@ -500,6 +507,10 @@ int file_create_fresh_at(int folder_fd, const char* name) {
     }
     return fd;
 }
+
+}  // namespace
+
+int file_create_fresh_at(int folder_fd, const char* name) { return fresh_create_at(folder_fd, name, 0600); }
 
 namespace {
 
@@ -702,13 +713,7 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     // stood at the name: never one written into through a link, nor another
     // user's file that the player's output would then fill.
     if (may_replace(t, why, why_size)) {
-        fd = file_create_fresh_at(t.folder_fd, t.name.c_str());
-        if (fd >= 0 && fchmod(fd, 0644 & ~current_umask()) != 0) {
-            const int error = errno;
-            close(fd);
-            fd = -1;
-            errno = error;
-        }
+        fd = fresh_create_at(t.folder_fd, t.name.c_str(), 0644);
         if (fd < 0) say(why, why_size, std::strerror(errno));
     }
     return closing(t.folder_fd, fd);

@@ -727,6 +727,103 @@ TEST(FileIo, AFolderMadeIsJudgedAsItself) {
         });
 }
 
+// Where the system has no /proc (a chroot, a sandbox): in a child with a mount
+// namespace of its own whose /proc is an empty folder (an ordinary user's in a
+// user namespace of its own, as itself), every write that names a file only
+// once whole still does so (a kept file, the exit dump, a checkpoint named
+// over an old one and one named only where nothing stands), leaves no
+// temporary, and makes files no more open than the umask allows.
+std::string hide_proc() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    auto put_map = [](const char* path, const std::string& text) {
+        const int fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    if (uid != 0) {
+        // A process that changed its ids writes its own maps only once it
+        // may be looked at again.
+        prctl(PR_SET_DUMPABLE, 1);
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no user namespace: ") + strerror(errno);
+        if (!put_map("/proc/self/setgroups", "deny") ||
+            !put_map("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !put_map("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return std::string("no id map in the user namespace: ") + strerror(errno);
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount namespace: ") + strerror(errno);
+    }
+    // Nothing mounted here reaches the machine's own mounts.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private: ") + strerror(errno);
+    if (mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k") != 0)
+        return std::string("no empty folder over /proc: ") + strerror(errno);
+    struct stat st;
+    if (stat("/proc/self", &st) == 0) return "/proc is still there";
+    return "";
+}
+
+TEST(FileIo, FilesAreWrittenWithoutProc) {
+    // Whether each player's child can be made is asked of a child first.
+    std::set<uid_t> hidden;
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        kt::Player player;
+        std::string why;
+        if (!kt::player_for(kind, &player, &why)) continue;
+        why = kt::as_player(player, "", [] { return hide_proc(); }).out;
+        if (why.empty())
+            hidden.insert(player.uid);
+        else
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+    }
+    if (hidden.empty()) GTEST_SKIP() << "no child without /proc can be made here";
+    as_each_player_planted(
+        [](const kt::Player&, const std::string&) { return std::string(); },
+        [&](const kt::Player& player, const std::string& dir) {
+            if (!hidden.count(player.uid)) return std::string();
+            const std::string hid = hide_proc();
+            if (!hid.empty()) return hid;
+            Failures f;
+            umask(027);
+            auto mode_of = [](const std::string& path) {
+                struct stat st = {};
+                return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+            };
+            const std::string kept = dir + "/kept", out = dir + "/out", ring = dir + "/ring.txt";
+            f(cyc_write_file_atomic(kept.c_str(), "new", 3, 0666 | FILE_LESS_UMASK), "kept file not written");
+            f(kt::read_text(kept) == "new", "the kept file is not whole");
+            f(mode_of(kept) == 0640, "the kept file is more open than the umask allows");
+            const int fd = file_create_out(out.c_str());
+            f(fd >= 0 && write(fd, "out", 3) == 3 && close(fd) == 0, "output not written");
+            f(mode_of(out) == 0640, "the output is more open than the umask allows");
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            cyc_event_ring_write_dump(ring.c_str());
+            f(kt::read_text(ring).rfind("# cyc event ring: 1 events", 0) == 0, "no exit dump");
+            f(mode_of(ring) == 0640, "the exit dump is more open than the umask allows");
+            const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (const char* text : {"one", "two"}) {
+                const int ck = file_fresh_begin_at(folder);
+                f(ck >= 0 && write(ck, text, 3) == 3 && file_fresh_name_at(folder, ck, "ck"),
+                  std::string("checkpoint ") + text + " not named");
+            }
+            f(kt::read_text(dir + "/ck") == "two", "the checkpoint is not the newest");
+            int ck = file_fresh_begin_at(folder);
+            f(ck >= 0 && write(ck, "new", 3) == 3 && file_fresh_name_at(folder, ck, "ck2", false),
+              "checkpoint not named where nothing stood");
+            ck = file_fresh_begin_at(folder);
+            f(ck >= 0 && write(ck, "late", 4) == 4 && !file_fresh_name_at(folder, ck, "ck", false) && errno == EEXIST,
+              "checkpoint named over what stood there");
+            close(folder);
+            f(kt::read_text(dir + "/ck") == "two" && kt::read_text(dir + "/ck2") == "new",
+              "a checkpoint does not hold its bytes");
+            f(names_in(dir) == std::set<std::string>{"kept", "out", "ring.txt", "ck", "ck2"}, "a temporary was left");
+            return f.text;
+        });
+}
+
 // The layer's own writer and reader through the table of cases.
 const std::vector<kt::FileKind>& kinds() {
     static const std::vector<kt::FileKind> list = [] {
