@@ -595,7 +595,9 @@ int open_into(const FileTarget& t) {
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
     // A file a process holds open (standard error sent to a file) takes the
     // bytes at its end, after what the process wrote there, not in its place.
-    const int fd = !t.open_file_link     ? openat(t.folder_fd, t.name.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644)
+    // A name the walk found taken is not made again when it has gone since.
+    const int fd = !t.open_file_link
+                       ? openat(t.folder_fd, t.name.c_str(), flags | O_NOFOLLOW | (t.exists ? 0 : O_CREAT), 0644)
                    : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
                                            : openat(t.folder_fd, t.name.c_str(), flags);
     if (fd < 0) return -1;
@@ -641,6 +643,17 @@ bool may_replace(const FileTarget& t, char* why, size_t why_size) {
 
 bool no_regular_file(const FileTarget& t) { return t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link); }
 
+// The player's own regular file, which it may write, in a folder that takes
+// no new file: written in place, as no file could be put there.
+bool in_place(const FileTarget& t) {
+    const int error = errno;
+    const bool yes = t.exists && S_ISREG(t.st.st_mode) && !t.open_file_link && t.st.st_uid == geteuid() &&
+                     faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) != 0 &&
+                     faccessat(t.folder_fd, t.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    errno = error;
+    return yes;
+}
+
 bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
     if (!t.exists || !S_ISDIR(t.st.st_mode) || t.open_file_link) return false;
     say(why, why_size, std::strerror(EISDIR));
@@ -685,15 +698,15 @@ bool file_write_output(const char* path, const void* data, size_t length, unsign
                        size_t why_size) {
     FileTarget t;
     if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
-    return no_regular_file(t) ? write_into_target(t, data, length, why, why_size)
-                              : write_kept_at_target(t, data, length, mode, why, why_size);
+    return no_regular_file(t) || in_place(t) ? write_into_target(t, data, length, why, why_size)
+                                             : write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
 bool file_can_write(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
     bool ok = !folder_refused(t, why, why_size);
-    if (ok) ok = no_regular_file(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
+    if (ok) ok = no_regular_file(t) || in_place(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
     return closing(t.folder_fd, ok);
 }
 
@@ -702,7 +715,7 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     if (!file_target_find(path, &t, why, why_size)) return -1;
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, -1);
     int fd = -1;
-    if (no_regular_file(t)) {
+    if (no_regular_file(t) || in_place(t)) {
         if (may_write_into(t, why, why_size)) {
             fd = open_into(t);
             if (fd < 0) say(why, why_size, std::strerror(errno));

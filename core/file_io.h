@@ -145,19 +145,22 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
 // An output written whole at one moment (a dump, a list): put in place as
 // cyc_write_file_atomic puts a kept file (same `mode` word), or, where what
 // stands at the name is no file to replace (a FIFO the player reads, a device,
-// standard output), written into it as file_write_into writes. One walk.
+// standard output) or is the player's own file that it may write in a folder
+// that takes no new file, written into it as file_write_into writes. One walk.
 bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why = nullptr,
                        size_t why_size = 0);
 
 // Whether what file_create_out would do at `path` can be done, creating and
 // changing nothing: the walk, what stands at the name, and a folder this user
-// may add to. False with errno set and the reason in `why`.
+// may add to (or the user's own file it may write). False with errno set and
+// the reason in `why`.
 bool file_can_write(const char* path, char* why = nullptr, size_t why_size = 0);
 // Opens a file the program writes as it runs, found by the walk (the player's
 // own link followed, another user's refused) and never waiting. A regular file
 // at the name, or none, is replaced by a new file of this process's own (mode
 // 0644 less the umask) that holds nothing yet; what is no regular file (a FIFO
-// the player reads, a device, standard output) is written into as
+// the player reads, a device, standard output), and the player's own file
+// that it may write in a folder that takes no new file, is written into as
 // file_write_into would. A descriptor open for writing, or -1 with errno set
 // and the reason in `why`.
 int file_create_out(const char* path, char* why = nullptr, size_t why_size = 0);

@@ -824,6 +824,78 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
         });
 }
 
+// An output goes where the player may write: the player's own file that it may
+// write, in a folder that takes no new file, is written in place (every byte
+// new, nothing of the old file left) by each verb that writes an output, and
+// asking first says so; another user's file, the player's file it may not
+// write and a missing name there are refused. Root may add to any folder, so
+// for root each is put in place.
+TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const char* const verbs[] = {"output", "create", "dump"};
+    const char* const files[] = {"mine", "theirs", "readonly", "none"};
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string ro = dir + "/ro";
+            f(players_folder(player, ro, 0755), "no folder");
+            for (const char* verb : verbs) {
+                const std::string at = ro + "/" + verb + "-";
+                f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
+                      file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666) &&
+                      file_of(player.uid, player.gid, at + "readonly", "OLD", 0444),
+                  std::string("no files for ") + verb);
+            }
+            f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            std::fflush(stderr);
+            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            char* dumped = nullptr;
+            size_t dumped_size = 0;
+            FILE* memory = open_memstream(&dumped, &dumped_size);
+            cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
+            std::fclose(memory);
+            const std::string dump(dumped, dumped_size);
+            std::free(dumped);
+            for (const char* verb : verbs) {
+                for (const char* file : files) {
+                    const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);
+                    const std::string row = std::string(verb) + " " + file;
+                    const bool expected = player.uid == 0 || std::strcmp(file, "mine") == 0;
+                    char why[256] = "";
+                    f(file_can_write(path.c_str(), why, sizeof why) == expected,
+                      row + (expected ? ": may not be written: " + std::string(why) : ": may be written"));
+                    std::string bytes = std::string(verb) + "\n";
+                    if (std::strcmp(verb, "output") == 0) {
+                        file_write_output(path.c_str(), bytes.data(), bytes.size(),
+                                          0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+                    } else if (std::strcmp(verb, "create") == 0) {
+                        const int fd = file_create_out(path.c_str());
+                        if (fd >= 0)
+                            f(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                                  close(fd) == 0,
+                              row + ": not written");
+                    } else {
+                        cyc_event_ring_write_dump(path.c_str());
+                        bytes = dump;
+                    }
+                    const std::string now = kt::read_text(path);
+                    f(now == (expected ? bytes : before), row + (expected ? ": not the new bytes" : ": written"));
+                }
+            }
+            return f.text;
+        });
+}
+
 // The layer's own writer and reader through the table of cases.
 const std::vector<kt::FileKind>& kinds() {
     static const std::vector<kt::FileKind> list = [] {
