@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -230,6 +231,25 @@ bool on_proc(int dir) {
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
 }
 
+// The descriptor of this process's own that the link `name` in the folder `dir`
+// stands for, where that folder is this process's list of open files (where
+// /proc/self/fd, /dev/stderr and /dev/fd/N lead, or its thread's) and the
+// descriptor still holds what the link leads to (`target`); -1 otherwise.
+int own_descriptor(int dir, const std::string& name, const struct stat& target) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    struct stat folder;
+    if (fstat(dir, &folder) != 0) return -1;
+    bool own = false;
+    for (const char* list : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat st;
+        own = own || (stat(list, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino);
+    }
+    const int fd = std::atoi(name.c_str());
+    struct stat held;
+    if (!own || fstat(fd, &held) != 0 || held.st_dev != target.st_dev || held.st_ino != target.st_ino) return -1;
+    return fd;
+}
+
 // Where the walk ends: at a file's name (a link there followed), at the last
 // name whatever stands there (a link as itself), or in a folder that the whole
 // path names, entered as every folder on the way is.
@@ -247,6 +267,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     out->links = 0;
     out->link_refused = false;
     out->open_file_link = false;
+    out->own_descriptor = -1;
     out->exposed = false;
     if (!path || !*path) {
         say(why, why_size, to == WalkTo::Folder ? "no folder named" : "no file named");
@@ -364,6 +385,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 close(held);
                 if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
                 out->open_file_link = true;
+                out->own_descriptor = own_descriptor(dir, part, st);
                 return found(part, true, st);
             }
             char link[PATH_MAX];
@@ -592,6 +614,20 @@ bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
 // FIFO nobody reads is ENXIO), then as "w" writes: a reader that is slow is
 // waited for. Where nothing stands, a file is made (0644 less the umask).
 int open_into(const FileTarget& t) {
+    if (t.own_descriptor >= 0) {
+        // This process's own descriptor is written through a copy of it: what
+        // it leads to may be no one's to open again (a pipe of root's that
+        // root gave a player as standard error), but it is this process's to
+        // write. The copy is judged again: the descriptor may have been
+        // closed and its number taken since the walk.
+        const int status = fcntl(t.own_descriptor, F_GETFL);
+        if (status == -1) return -1;
+        if ((status & O_ACCMODE) == O_RDONLY || (status & O_PATH)) return (errno = EBADF, -1);
+        const int fd = fcntl(t.own_descriptor, F_DUPFD_CLOEXEC, 0);
+        struct stat st;
+        if (fd < 0 || (fstat(fd, &st) == 0 && st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino)) return fd;
+        return closing(fd, (errno = EAGAIN, -1));
+    }
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
     // A file a process holds open (standard error sent to a file) takes the
     // bytes at its end, after what the process wrote there, not in its place.
@@ -654,6 +690,25 @@ bool in_place(const FileTarget& t) {
     return yes;
 }
 
+// Writes every byte into what may be a pipe whose reader has gone: the write
+// fails (EPIPE) rather than ending the process with SIGPIPE.
+bool write_all_unsignalled(int fd, const void* data, size_t length) {
+    sigset_t broken_pipe, was, pending;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    const bool pending_before = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &broken_pipe, &was);
+    const bool ok = write_all(fd, data, length);
+    const int error = errno;
+    if (!ok && error == EPIPE && !pending_before) {
+        const timespec no_wait = {0, 0};
+        while (sigtimedwait(&broken_pipe, nullptr, &no_wait) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    errno = error;
+    return ok;
+}
+
 bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
     if (!t.exists || !S_ISDIR(t.st.st_mode) || t.open_file_link) return false;
     say(why, why_size, std::strerror(EISDIR));
@@ -680,9 +735,13 @@ bool write_into_target(const FileTarget& t, const void* data, size_t length, cha
         say(why, why_size, std::strerror(errno));
         return false;
     }
-    bool ok = write_all(fd, data, length);
-    ok = close(fd) == 0 && ok;
-    if (!ok) say(why, why_size, std::strerror(errno));
+    bool ok = write_all_unsignalled(fd, data, length);
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) say(why, why_size, std::strerror(errno = error));
     return ok;
 }
 

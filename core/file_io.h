@@ -68,6 +68,10 @@ struct FileTarget {
     // walk (a pipe, a socket, a deleted file), and only an open through the
     // link reaches it.
     bool open_file_link = false;
+    // Which of this process's own descriptors such a link is, where it is one
+    // (/dev/stderr, /dev/fd/N, /proc/self/fd/N): written through that
+    // descriptor, never opened again. -1 otherwise.
+    int own_descriptor = -1;
     // Whether a folder on the walk to the name may be changed by its group or
     // by others: what stands at the name may then be anyone's choice.
     bool exposed = false;
@@ -134,11 +138,14 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the
 // walk has found it, and never waits to open: a FIFO nobody reads gets nothing
-// (ENXIO); a regular file a process holds open (standard error sent to a file)
-// takes them at its end. A link put at the name after the walk is refused, not
-// followed. Only what is this user's own is written into (or root's, where no
-// folder on the way is open to others, as /dev/null is, or what this process
-// holds open): another user's FIFO, device or file is refused.
+// (ENXIO), nor one whose reader has gone (EPIPE, not SIGPIPE); a regular file
+// a process holds open (standard error sent to a file) takes them at its end.
+// A name that leads to one of this process's own descriptors (/dev/stderr,
+// /dev/fd/N) is written through that descriptor, not opened again. A link
+// put at the name after the walk is refused, not followed. Only what is this
+// user's own is written into (or root's, where no folder on the way is open to
+// others, as /dev/null is, or what this process holds open): another user's
+// FIFO, device or file is refused.
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
 
