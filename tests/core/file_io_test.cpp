@@ -896,6 +896,167 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
         });
 }
 
+// What stands at a name may change between the walk and the open: another user
+// swaps, over and over, the player's FIFO (or a name where nothing stands) for
+// a file of its own that anyone may write, or for its link to the player's
+// secret, in a folder of the player's shared with its group, while the player
+// writes into the name, opens it as an output and writes the exit dump there.
+// Nothing the player writes reaches the other user's file or the secret. A
+// fixed number of writes each.
+TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    constexpr int kRounds = 100;
+    struct Variant {
+        bool fifo;  // the player's FIFO at the name; else nothing
+        bool link;  // the other user's link to the secret; else its file
+    };
+    const Variant variants[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    // Which variant the player writes now: the racer swaps that one only.
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    std::atomic<int>* writing = new (shared) std::atomic<int>(0);
+    pid_t racer = -1;
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string group = dir + "/group", keep = dir + "/keep", secret = dir + "/private/secret";
+            f(players_folder(player, dir + "/private", 0700) &&
+                  file_of(player.uid, player.gid, secret, "PRIVATE", 0600),
+              "no secret");
+            f(mkdir(group.c_str(), 0700) == 0 && chown(group.c_str(), player.uid, kt::player_group()) == 0 &&
+                  chmod(group.c_str(), 02775) == 0,
+              "no group folder");
+            // The other user's own hold on each of its things, where the
+            // player's walk never goes.
+            f(mkdir(keep.c_str(), 0700) == 0 && chown(keep.c_str(), other.uid, other.gid) == 0, "no folder of theirs");
+            for (size_t v = 0; v < std::size(variants); ++v) {
+                const std::string n = std::to_string(v), name = group + "/out" + n, alt = group + "/alt" + n;
+                if (variants[v].fifo) {
+                    f(mkfifo(name.c_str(), 0600) == 0 && lchown(name.c_str(), player.uid, player.gid) == 0, "no FIFO");
+                }
+                f(variants[v].link ? link_of(other.uid, other.gid, secret, keep + "/" + n)
+                                   : file_of(other.uid, other.gid, keep + "/" + n, "OTHER", 0666),
+                  "no thing of theirs");
+                f(link((keep + "/" + n).c_str(), alt.c_str()) == 0, "no thing of theirs at the name");
+            }
+            std::fflush(nullptr);
+            racer = fork();
+            if (racer == 0) {
+                if (!kt::become_user(other)) _exit(2);
+                const int in_group = open(group.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                const int in_keep = open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (in_group < 0 || in_keep < 0) _exit(3);
+                std::vector<std::string> names, alts, kept;
+                for (size_t v = 0; v < std::size(variants); ++v) {
+                    names.push_back("out" + std::to_string(v));
+                    alts.push_back("alt" + std::to_string(v));
+                    kept.push_back(std::to_string(v));
+                }
+                std::vector<bool> at_name(std::size(variants), false);
+                for (;;) {
+                    const size_t v = static_cast<size_t>(writing->load()) % std::size(variants);
+                    const char *name = names[v].c_str(), *alt = alts[v].c_str();
+                    if (variants[v].fifo)
+                        renameat2(in_group, name, in_group, alt, RENAME_EXCHANGE);
+                    else
+                        renameat(in_group, at_name[v] ? name : alt, in_group, at_name[v] ? alt : name);
+                    at_name[v] = !at_name[v];
+                    // A file of the player's put in its place is replaced by it
+                    // again (never the FIFO).
+                    struct stat st;
+                    if (fstatat(in_keep, kept[v].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1) continue;
+                    const bool fifo_at_name =
+                        fstatat(in_group, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(st.st_mode);
+                    if (linkat(in_keep, kept[v].c_str(), in_group, "spare", 0) == 0)
+                        renameat(in_group, "spare", in_group, variants[v].fifo && fifo_at_name ? alt : name);
+                }
+            }
+            f(racer > 0, "no racer");
+            return f.text;
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            std::fflush(stderr);
+            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            for (size_t v = 0; v < std::size(variants); ++v) {
+                writing->store(static_cast<int>(v));
+                const std::string name = dir + "/group/out" + std::to_string(v);
+                for (int i = 0; i < kRounds; ++i) file_write_into(name.c_str(), "PLAYER", 6);
+                for (int i = 0; i < kRounds; ++i) {
+                    const int fd = file_create_out(name.c_str());
+                    if (fd >= 0) {
+                        (void)!write(fd, "PLAYER", 6);
+                        close(fd);
+                    }
+                }
+                // Fewer: where the walk finds the other user's file, each
+                // dump is a kept file synced to the disk.
+                for (int i = 0; i < kRounds / 10; ++i) cyc_event_ring_write_dump(name.c_str());
+            }
+            return std::string();
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            Failures f;
+            int status = 0;
+            f(racer > 0 && kill(racer, SIGKILL) == 0 && waitpid(racer, &status, 0) == racer && WIFSIGNALED(status),
+              "the racer was not racing to the end");
+            racer = -1;
+            f(kt::read_text(dir + "/private/secret") == "PRIVATE", "a write went through to the secret");
+            for (size_t v = 0; v < std::size(variants); ++v)
+                if (!variants[v].link)
+                    f(kt::read_text(dir + "/keep/" + std::to_string(v)) == "OTHER",
+                      "a write went into the other user's file " + std::to_string(v));
+            return f.text;
+        });
+    munmap(shared, sizeof(std::atomic<int>));
+}
+
+// A dead writer's temporary is told by its whole name: "NAME.tmp-PID-N" to
+// its end, of a process that is gone. A name that only begins so is another
+// file, and a kept file's write removes only its own dead temporaries.
+TEST(FileIo, ADeadWritersTemporaryIsToldByItsWholeName) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), running = std::to_string(getpid());
+    const struct {
+        std::string entry;
+        const char* name;  // null: no dead writer's temporary
+    } rows[] = {
+        {"config.ini.tmp-" + gone + "-0", "config.ini"},
+        {"a.tmp-1.tmp-" + gone + "-12", "a.tmp-1"},
+        {"config.ini.tmp-" + gone + "-0.bak", nullptr},
+        {"config.ini.tmp-" + gone + "-0x", nullptr},
+        {"config.ini.tmp-" + gone + "-", nullptr},
+        {"config.ini.tmp-" + gone, nullptr},
+        {"config.ini.tmp--0", nullptr},
+        {"config.ini.tmp-" + running + "-0", nullptr},
+        {".tmp-" + gone + "-0", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.entry);
+        std::string name = "(none)";
+        EXPECT_EQ(file_dead_temporary(r.entry.c_str(), &name), r.name != nullptr);
+        if (r.name) {
+            EXPECT_EQ(name, r.name);
+        }
+    }
+    kt::ScratchDir dir;
+    for (const auto& r : rows) put(dir.file(r.entry), "left");
+    ASSERT_TRUE(cyc_write_file_atomic(dir.file("config.ini").c_str(), "new", 3));
+    for (const auto& r : rows) {
+        const bool removed = r.name && std::strcmp(r.name, "config.ini") == 0;
+        EXPECT_EQ(type_at(dir.file(r.entry)) == 0, removed) << r.entry;
+    }
+}
+
 // The layer's own writer and reader through the table of cases.
 const std::vector<kt::FileKind>& kinds() {
     static const std::vector<kt::FileKind> list = [] {
