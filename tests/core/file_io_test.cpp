@@ -683,20 +683,22 @@ TEST(FileIo, RootsLinkCountsAsItsFolderOwners) {
 TEST(FileIo, AFolderMadeIsJudgedAsItself) {
     kt::OtherUser other;
     std::string no_other;
-    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
     as_each_player_planted(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             f(players_folder(player, dir + "/private", 0700) && players_folder(player, dir + "/locked", 0555),
               "no folders of the player's");
-            f(players_folder(player, dir + "/saves", 0755) &&
-                  link_of(other.uid, other.gid, dir + "/private", dir + "/saves/.folder"),
-              "no other user's link in the folder");
             f(players_folder(player, dir + "/own", 0755) &&
                   link_of(player.uid, player.gid, dir + "/locked/gone/x", dir + "/own/.folder"),
               "no dangling link of the player's in the folder");
             f(link_of(player.uid, player.gid, dir + "/own", dir + "/linked"), "no link of the player's");
-            f(link_of(other.uid, other.gid, dir + "/own", dir + "/theirs"), "no link of the other user's");
+            if (have_other) {
+                f(players_folder(player, dir + "/saves", 0755) &&
+                      link_of(other.uid, other.gid, dir + "/private", dir + "/saves/.folder"),
+                  "no other user's link in the folder");
+                f(link_of(other.uid, other.gid, dir + "/own", dir + "/theirs"), "no link of the other user's");
+            }
             return f.text;
         },
         [&](const kt::Player&, const std::string& dir) {
@@ -704,27 +706,31 @@ TEST(FileIo, AFolderMadeIsJudgedAsItself) {
             const std::string theirs = dir + "/theirs";
             const struct {
                 const char* name;
+                bool needs_other;
                 std::string refusal;  // "": the folder is there
             } rows[] = {
-                {"saves", ""},
-                {"own", ""},
-                {"linked", ""},
-                {"new/a/b", ""},
-                {"theirs", theirs + " is a link of another user (user " + std::to_string(other.uid) +
-                               "), who is neither root nor the owner of its folder; not followed"},
+                {"own", false, ""},
+                {"linked", false, ""},
+                {"new/a/b", false, ""},
+                {"saves", true, ""},
+                {"theirs", true,
+                 theirs + " is a link of another user (user " + std::to_string(other.uid) +
+                     "), who is neither root nor the owner of its folder; not followed"},
             };
             for (const auto& r : rows) {
+                if (r.needs_other && !have_other) continue;
                 char why[512] = "";
                 const bool made = file_folder_make((dir + "/" + r.name).c_str(), why, sizeof why);
                 f(made == r.refusal.empty(), std::string(r.name) + (made ? ": made" : ": not made: ") + why);
                 if (!made) f(why == r.refusal, std::string(r.name) + ": the refusal says: " + why);
             }
             f(type_at(dir + "/new/a/b") == S_IFDIR, "the missing folders were not made");
-            f(type_at(dir + "/saves/.folder") == S_IFLNK && type_at(dir + "/own/.folder") == S_IFLNK,
-              "a link in a folder was replaced");
+            f(type_at(dir + "/own/.folder") == S_IFLNK, "the player's link in the folder was replaced");
+            f(!have_other || type_at(dir + "/saves/.folder") == S_IFLNK, "the other user's link was replaced");
             f(names_in(dir + "/locked").empty(), "the dangling link's target was made");
             return f.text;
         });
+    if (!have_other) GTEST_SKIP() << no_other;
 }
 
 // Where the system has no /proc (a chroot, a sandbox): in a child with a mount
@@ -833,9 +839,10 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
 TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
     kt::OtherUser other;
     std::string no_other;
-    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
     const char* const verbs[] = {"output", "create", "dump"};
-    const char* const files[] = {"mine", "theirs", "readonly", "none"};
+    std::vector<std::string> files = {"mine", "readonly", "none"};
+    if (have_other) files.push_back("theirs");
     as_each_player_planted(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
@@ -844,8 +851,8 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             for (const char* verb : verbs) {
                 const std::string at = ro + "/" + verb + "-";
                 f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
-                      file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666) &&
-                      file_of(player.uid, player.gid, at + "readonly", "OLD", 0444),
+                      file_of(player.uid, player.gid, at + "readonly", "OLD", 0444) &&
+                      (!have_other || file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666)),
                   std::string("no files for ") + verb);
             }
             f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
@@ -867,10 +874,10 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             const std::string dump(dumped, dumped_size);
             std::free(dumped);
             for (const char* verb : verbs) {
-                for (const char* file : files) {
+                for (const std::string& file : files) {
                     const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);
                     const std::string row = std::string(verb) + " " + file;
-                    const bool expected = player.uid == 0 || std::strcmp(file, "mine") == 0;
+                    const bool expected = player.uid == 0 || file == "mine";
                     char why[256] = "";
                     f(file_can_write(path.c_str(), why, sizeof why) == expected,
                       row + (expected ? ": may not be written: " + std::string(why) : ": may be written"));
@@ -894,6 +901,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             }
             return f.text;
         });
+    if (!have_other) GTEST_SKIP() << no_other;
 }
 
 // What stands at a name may change between the walk and the open: another user
