@@ -915,7 +915,9 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
     kt::OtherUser other;
     std::string no_other;
     if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
-    constexpr int kRounds = 100;
+    // Writes into the name are the cheapest and meet the most swaps; a dump
+    // that finds the other user's file is a kept file synced to the disk.
+    constexpr int kWritesInto = 300, kOutputs = 100, kDumps = 10;
     struct Variant {
         bool fifo;  // the player's FIFO at the name; else nothing
         bool link;  // the other user's link to the secret; else its file
@@ -994,17 +996,15 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
             for (size_t v = 0; v < std::size(variants); ++v) {
                 writing->store(static_cast<int>(v));
                 const std::string name = dir + "/group/out" + std::to_string(v);
-                for (int i = 0; i < kRounds; ++i) file_write_into(name.c_str(), "PLAYER", 6);
-                for (int i = 0; i < kRounds; ++i) {
+                for (int i = 0; i < kWritesInto; ++i) file_write_into(name.c_str(), "PLAYER", 6);
+                for (int i = 0; i < kOutputs; ++i) {
                     const int fd = file_create_out(name.c_str());
                     if (fd >= 0) {
                         (void)!write(fd, "PLAYER", 6);
                         close(fd);
                     }
                 }
-                // Fewer: where the walk finds the other user's file, each
-                // dump is a kept file synced to the disk.
-                for (int i = 0; i < kRounds / 10; ++i) cyc_event_ring_write_dump(name.c_str());
+                for (int i = 0; i < kDumps; ++i) cyc_event_ring_write_dump(name.c_str());
             }
             return std::string();
         },
