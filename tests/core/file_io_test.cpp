@@ -1,9 +1,11 @@
 // The file layer at its edges: every byte of a file read (empty, one byte, no
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
-// folder up, a process's open files reached through their own links, folders
-// made 0755, files named only once whole, and writers killed halfway; each
-// player's as root and as an ordinary user.
+// folder up and for root's links, a process's open files reached through their
+// own links, folders made 0755 and judged as themselves, files named only once
+// whole (also without /proc), outputs in a folder that takes no new file, a
+// name swapped after the walk, dead writers' temporaries, and writers killed
+// halfway; each player's as root and as an ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
