@@ -3,9 +3,6 @@
 // Recording sits on hot paths, so it does no formatting and allocates only once.
 #include "core/event_ring.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -198,31 +195,15 @@ void cyc_event_ring_write_dump(const char* path) {
     // someone else put there must not choose which file is overwritten; nor is
     // another user's file written into.
     char why[256] = "";
-    bool written = file_write_output(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
-    if (!written && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        // The user's own file in a folder that takes no new one: written in
-        // place.
-        const int refused = errno;
-        FileTarget t;
-        bool own = false;
-        if (file_target_find(path, &t, nullptr, 0)) {
-            close(t.folder_fd);
-            own = t.exists && S_ISREG(t.st.st_mode) && !t.open_file_link && t.st.st_uid == geteuid();
-        }
-        if (own) {
-            why[0] = 0;
-            written = file_write_into(path, text, size, why, sizeof why);
-        } else {
-            errno = refused;
-        }
-    }
+    const bool written =
+        file_write_output(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
     const int error = errno;
     std::free(text);
     // A refusal is said, so that a player who set the name learns why no dump
     // came (a link the walk does not follow, another user's FIFO); a folder
-    // that is missing, or a FIFO of the player's own that no one reads, is
-    // no refusal and passes quietly.
-    if (!written && error != ENOENT && error != ENXIO)
+    // that is missing, or a FIFO or pipe of the player's own that no one reads
+    // (any more), is no refusal and passes quietly.
+    if (!written && error != ENOENT && error != ENXIO && error != EPIPE)
         std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path, why[0] ? why : std::strerror(error));
 }
 

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -37,14 +38,14 @@ T closing(int fd, T result) {
 }
 
 // A new name in the folder `dir` for the temporary of `name`, created
-// exclusively and never through a link.
-int temporary_create(int dir, const std::string& name, std::string* tmp) {
+// exclusively and never through a link, with `mode` less the umask.
+int temporary_create(int dir, const std::string& name, std::string* tmp, mode_t mode = 0600) {
     char suffix[48];
     int fd = -1;
     for (unsigned n = 0; n < 100; ++n) {
         std::snprintf(suffix, sizeof suffix, ".tmp-%lu-%u", static_cast<unsigned long>(getpid()), n);
         *tmp = name + suffix;
-        fd = openat(dir, tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = openat(dir, tmp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) break;
     }
     return fd;
@@ -100,9 +101,23 @@ void remove_stale_temporaries(int dir, const std::string& name) {
     errno = error;
 }
 
-// A file in `dir` with no name at all (mode 0600), where the file system
-// allows one; -1 otherwise.
-int unnamed_create(int dir) { return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }
+// A file in `dir` with no name at all (`mode` less the umask), where the file
+// system allows one and this process can name it later: it is linked in
+// through the process's own link to it, which a system without /proc (a
+// chroot, a sandbox) does not have. -1 otherwise.
+int unnamed_create(int dir, mode_t mode = 0600) {
+    const int fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    struct stat by_link, held;
+    if (stat(self, &by_link) == 0 && fstat(fd, &held) == 0 && by_link.st_dev == held.st_dev &&
+        by_link.st_ino == held.st_ino)
+        return fd;
+    close(fd);
+    errno = ENOENT;
+    return -1;
+}
 
 // Gives the unnamed file `fd` the name `name` in `dir`, replacing what stood
 // there: linked in under a temporary name, then renamed over. Only the moment
@@ -145,24 +160,28 @@ bool write_all(int fd, const void* data, size_t length) {
 }
 
 // The temporary, its bytes, its mode (the old file's, from `keep`, or the bits
-// of `mode`), fsync and the rename over `name` in the folder `dir`. On failure
-// the temporary is gone and `name` untouched; a writer killed meanwhile leaves
-// an unnamed file the system reclaims (or, where the file system has none, a
-// temporary the next write of `name` removes).
+// of `mode`, less the umask where `less_umask` says so), fsync and the rename
+// over `name` in the folder `dir`. On failure the temporary is gone and `name`
+// untouched; a writer killed meanwhile leaves an unnamed file the system
+// reclaims (or, where there is none, a temporary the next write of `name`
+// removes).
 bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* keep,
-                     mode_t mode) {
+                     mode_t mode, bool less_umask = false) {
     remove_stale_temporaries(dir, name);
+    // Bits less the umask are made so by the system as it creates the file,
+    // as an open that creates a file does: the mask is not read.
+    const mode_t made = !keep && less_umask ? mode : 0600;
     std::string tmp;
-    int fd = unnamed_create(dir);
+    int fd = unnamed_create(dir, made);
     const bool unnamed = fd >= 0;
-    if (!unnamed) fd = temporary_create(dir, name, &tmp);
+    if (!unnamed) fd = temporary_create(dir, name, &tmp, made);
     if (fd < 0) return false;
     bool ok = write_all(fd, data, length);
     if (ok && keep) {
         // The group where this user may give it; the bits whatever the group.
         if (keep->st_gid != getegid()) (void)fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
         ok = fchmod(fd, keep->st_mode & 0777) == 0;
-    } else if (ok && mode != 0600) {
+    } else if (ok && mode != made) {
         ok = fchmod(fd, mode) == 0;
     }
     ok = ok && fsync(fd) == 0;
@@ -212,43 +231,52 @@ bool on_proc(int dir) {
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
 }
 
-// The process's file-creation mask, read without changing it.
-mode_t current_umask() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        }
-        std::fclose(f);
+// The descriptor of this process's own that the link `name` in the folder `dir`
+// stands for, where that folder is this process's list of open files (where
+// /proc/self/fd, /dev/stderr and /dev/fd/N lead, or its thread's) and the
+// descriptor still holds what the link leads to (`target`); -1 otherwise.
+int own_descriptor(int dir, const std::string& name, const struct stat& target) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    struct stat folder;
+    if (fstat(dir, &folder) != 0) return -1;
+    bool own = false;
+    for (const char* list : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat st;
+        own = own || (stat(list, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino);
     }
-    return mask;
+    const int fd = std::atoi(name.c_str());
+    struct stat held;
+    if (!own || fstat(fd, &held) != 0 || held.st_dev != target.st_dev || held.st_ino != target.st_ino) return -1;
+    return fd;
 }
+
+// Where the walk ends: at a file's name (a link there followed), at the last
+// name whatever stands there (a link as itself), or in a folder that the whole
+// path names, entered as every folder on the way is.
+enum class WalkTo { File, Name, Folder };
 
 // The walk; with make_folders, a missing folder on the way is made where the
 // walk stands, so no folder is made through a link the walk would not follow,
 // and made as the player's folders are (0755 less the umask): never one the
 // player's group or others may add to.
-// With keep_last, the walk stops at the last part whatever it is (a link
-// included) and hands it back as found.
+// Walking to a folder, the folder is handed back as `folder_fd` (and `st`),
+// with an empty `name`.
 bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, bool make_folders,
-                 bool keep_last = false) {
+                 WalkTo to = WalkTo::File) {
     out->folder_fd = -1;
     out->links = 0;
     out->link_refused = false;
     out->open_file_link = false;
+    out->own_descriptor = -1;
     out->exposed = false;
     if (!path || !*path) {
-        say(why, why_size, "no file named");
+        say(why, why_size, to == WalkTo::Folder ? "no folder named" : "no file named");
         errno = ENOENT;
         return false;
     }
     bool names_folder = false;
     std::vector<std::string> rest = path_parts(path, &names_folder);
-    if (names_folder || rest.empty()) {
+    if (to != WalkTo::Folder && (names_folder || rest.empty())) {
         say(why, why_size, "not a regular file");
         errno = EISDIR;
         return false;
@@ -272,12 +300,17 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     };
     // The folder the walk stands in, and whether a folder on the walk so far
     // may be changed by others than its owner (its group or anyone): from
-    // there on, one of them may have put what follows in place.
+    // there on, one of them may have put what follows in place. The first
+    // such folder is named in a refusal.
     struct stat here;
     bool exposed = false;
+    std::string exposed_at;
     auto enter = [&] {
         if (fstat(dir, &here) != 0) return false;
-        exposed = exposed || (here.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (!exposed && (here.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            exposed = true;
+            exposed_at = shown.empty() ? "." : shown;
+        }
         return true;
     };
     if (!enter()) return fail(errno, nullptr);
@@ -295,7 +328,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     while (!rest.empty()) {
         const std::string part = rest.back();
         rest.pop_back();
-        const bool last = rest.empty();
+        const bool last = rest.empty() && to != WalkTo::Folder;
         struct stat st;
         if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && !last && make_folders && part != "..") {
@@ -307,7 +340,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
             if (errno != ENOENT || !last) return fail(errno, nullptr);
             return found(part, false, {});
         }
-        if (last && keep_last) return found(part, true, st);
+        if (last && to == WalkTo::Name) return found(part, true, st);
         if (S_ISLNK(st.st_mode)) {
             // The link itself is held and judged, and its text read from what
             // was judged: one swapped in at the name meanwhile is not the one
@@ -322,14 +355,24 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 rest.push_back(part);
                 continue;
             }
-            const bool trusted = st.st_uid == geteuid() || (st.st_uid == here.st_uid && !exposed);
+            // Root's link counts as the folder owner's: root may change any
+            // file anyway.
+            const bool owners = st.st_uid == here.st_uid || st.st_uid == 0;
+            const bool trusted = st.st_uid == geteuid() || (owners && !exposed);
             if (!trusted) {
                 close(held);
-                if (why && why_size)
+                const std::string link = joined(shown, part);
+                const unsigned long owner = st.st_uid;
+                if (why && why_size && !owners)
                     std::snprintf(why, why_size,
-                                  "%s is a link of another user (user %lu) in a folder others may write to; not "
-                                  "followed",
-                                  joined(shown, part).c_str(), static_cast<unsigned long>(st.st_uid));
+                                  "%s is a link of another user (user %lu), who is neither root nor the owner of "
+                                  "its folder; not followed",
+                                  link.c_str(), owner);
+                else if (why && why_size)
+                    std::snprintf(why, why_size,
+                                  "%s is a link of another user (user %lu), and %s may be written by its group or "
+                                  "by others; not followed",
+                                  link.c_str(), owner, exposed_at.c_str());
                 out->link_refused = true;
                 close(dir);
                 errno = EACCES;
@@ -342,6 +385,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 close(held);
                 if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
                 out->open_file_link = true;
+                out->own_descriptor = own_descriptor(dir, part, st);
                 return found(part, true, st);
             }
             char link[PATH_MAX];
@@ -364,6 +408,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 dir = root;
                 shown.assign(1, '/');
                 exposed = false;
+                exposed_at.clear();
                 if (!enter()) return fail(errno, nullptr);
             }
             continue;
@@ -378,6 +423,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
         shown = joined(shown, part);
         if (!enter()) return fail(errno, nullptr);
     }
+    if (to == WalkTo::Folder) return found("", true, here);
     return fail(EISDIR, "not a regular file");
 }
 
@@ -404,22 +450,14 @@ bool file_dead_temporary(const char* entry, std::string* name) {
 }
 
 bool file_folder_make(const char* path, char* why, size_t why_size) {
-    // The walk makes every folder on the way to a name in the folder asked
-    // for; that name itself is only looked at.
-    if (!path || !*path) {
-        say(why, why_size, "no folder named");
-        errno = ENOENT;
-        return false;
-    }
-    const std::string inside = std::string(path) + "/.folder";
     FileTarget t;
-    if (!file_target_make(inside.c_str(), &t, why, why_size)) return false;
+    if (!target_walk(path, &t, why, why_size, true, WalkTo::Folder)) return false;
     return closing(t.folder_fd, true);
 }
 
 bool file_remove(const char* path, char* why, size_t why_size) {
     FileTarget t;
-    if (!target_walk(path, &t, why, why_size, false, true)) return errno == ENOENT;
+    if (!target_walk(path, &t, why, why_size, false, WalkTo::Name)) return errno == ENOENT;
     bool ok = true;
     if (t.exists && S_ISDIR(t.st.st_mode)) {
         say(why, why_size, std::strerror(EISDIR));
@@ -454,8 +492,9 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
     mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
     // Never writable by the group or others, whatever the umask allows.
-    if (mode & FILE_LESS_UMASK) bits &= ~(current_umask() | 022);
-    const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits);
+    if (mode & FILE_LESS_UMASK) bits &= ~022;
+    const bool ok =
+        write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits, (mode & FILE_LESS_UMASK) != 0);
     if (!ok) say(why, why_size, std::strerror(errno));
     return closing(t.folder_fd, ok);
 }
@@ -473,10 +512,14 @@ bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data,
     return name && write_atomic_at(folder_fd, name, data, length, nullptr, 0600);
 }
 
-int file_create_fresh_at(int folder_fd, const char* name) {
+namespace {
+
+// A new file at `name` in `dir` made as file_create_fresh_at makes it, with
+// `mode` less the umask.
+int fresh_create_at(int folder_fd, const char* name, mode_t mode) {
     std::string tmp;
     if (name) remove_stale_temporaries(folder_fd, name);
-    int fd = name ? temporary_create(folder_fd, name, &tmp) : -1;
+    int fd = name ? temporary_create(folder_fd, name, &tmp, mode) : -1;
     if (fd >= 0 && renameat(folder_fd, tmp.c_str(), folder_fd, name) != 0) {
         const int error = errno;
         unlinkat(folder_fd, tmp.c_str(), 0);
@@ -486,6 +529,10 @@ int file_create_fresh_at(int folder_fd, const char* name) {
     }
     return fd;
 }
+
+}  // namespace
+
+int file_create_fresh_at(int folder_fd, const char* name) { return fresh_create_at(folder_fd, name, 0600); }
 
 namespace {
 
@@ -567,10 +614,26 @@ bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
 // FIFO nobody reads is ENXIO), then as "w" writes: a reader that is slow is
 // waited for. Where nothing stands, a file is made (0644 less the umask).
 int open_into(const FileTarget& t) {
+    if (t.own_descriptor >= 0) {
+        // This process's own descriptor is written through a copy of it: what
+        // it leads to may be no one's to open again (a pipe of root's that
+        // root gave a player as standard error), but it is this process's to
+        // write. The copy is judged again: the descriptor may have been
+        // closed and its number taken since the walk.
+        const int status = fcntl(t.own_descriptor, F_GETFL);
+        if (status == -1) return -1;
+        if ((status & O_ACCMODE) == O_RDONLY || (status & O_PATH)) return (errno = EBADF, -1);
+        const int fd = fcntl(t.own_descriptor, F_DUPFD_CLOEXEC, 0);
+        struct stat st;
+        if (fd < 0 || (fstat(fd, &st) == 0 && st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino)) return fd;
+        return closing(fd, (errno = EAGAIN, -1));
+    }
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
     // A file a process holds open (standard error sent to a file) takes the
     // bytes at its end, after what the process wrote there, not in its place.
-    const int fd = !t.open_file_link     ? openat(t.folder_fd, t.name.c_str(), flags | O_CREAT | O_NOFOLLOW, 0644)
+    // A name the walk found taken is not made again when it has gone since.
+    const int fd = !t.open_file_link
+                       ? openat(t.folder_fd, t.name.c_str(), flags | O_NOFOLLOW | (t.exists ? 0 : O_CREAT), 0644)
                    : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
                                            : openat(t.folder_fd, t.name.c_str(), flags);
     if (fd < 0) return -1;
@@ -616,6 +679,36 @@ bool may_replace(const FileTarget& t, char* why, size_t why_size) {
 
 bool no_regular_file(const FileTarget& t) { return t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link); }
 
+// The player's own regular file, which it may write, in a folder that takes
+// no new file: written in place, as no file could be put there.
+bool in_place(const FileTarget& t) {
+    const int error = errno;
+    const bool yes = t.exists && S_ISREG(t.st.st_mode) && !t.open_file_link && t.st.st_uid == geteuid() &&
+                     faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) != 0 &&
+                     faccessat(t.folder_fd, t.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    errno = error;
+    return yes;
+}
+
+// Writes every byte into what may be a pipe whose reader has gone: the write
+// fails (EPIPE) rather than ending the process with SIGPIPE.
+bool write_all_unsignalled(int fd, const void* data, size_t length) {
+    sigset_t broken_pipe, was, pending;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    const bool pending_before = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &broken_pipe, &was);
+    const bool ok = write_all(fd, data, length);
+    const int error = errno;
+    if (!ok && error == EPIPE && !pending_before) {
+        const timespec no_wait = {0, 0};
+        while (sigtimedwait(&broken_pipe, nullptr, &no_wait) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    errno = error;
+    return ok;
+}
+
 bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
     if (!t.exists || !S_ISDIR(t.st.st_mode) || t.open_file_link) return false;
     say(why, why_size, std::strerror(EISDIR));
@@ -642,9 +735,13 @@ bool write_into_target(const FileTarget& t, const void* data, size_t length, cha
         say(why, why_size, std::strerror(errno));
         return false;
     }
-    bool ok = write_all(fd, data, length);
-    ok = close(fd) == 0 && ok;
-    if (!ok) say(why, why_size, std::strerror(errno));
+    bool ok = write_all_unsignalled(fd, data, length);
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) say(why, why_size, std::strerror(errno = error));
     return ok;
 }
 
@@ -660,15 +757,15 @@ bool file_write_output(const char* path, const void* data, size_t length, unsign
                        size_t why_size) {
     FileTarget t;
     if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
-    return no_regular_file(t) ? write_into_target(t, data, length, why, why_size)
-                              : write_kept_at_target(t, data, length, mode, why, why_size);
+    return no_regular_file(t) || in_place(t) ? write_into_target(t, data, length, why, why_size)
+                                             : write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
 bool file_can_write(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
     bool ok = !folder_refused(t, why, why_size);
-    if (ok) ok = no_regular_file(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
+    if (ok) ok = no_regular_file(t) || in_place(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
     return closing(t.folder_fd, ok);
 }
 
@@ -677,7 +774,7 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     if (!file_target_find(path, &t, why, why_size)) return -1;
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, -1);
     int fd = -1;
-    if (no_regular_file(t)) {
+    if (no_regular_file(t) || in_place(t)) {
         if (may_write_into(t, why, why_size)) {
             fd = open_into(t);
             if (fd < 0) say(why, why_size, std::strerror(errno));
@@ -688,13 +785,7 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     // stood at the name: never one written into through a link, nor another
     // user's file that the player's output would then fill.
     if (may_replace(t, why, why_size)) {
-        fd = file_create_fresh_at(t.folder_fd, t.name.c_str());
-        if (fd >= 0 && fchmod(fd, 0644 & ~current_umask()) != 0) {
-            const int error = errno;
-            close(fd);
-            fd = -1;
-            errno = error;
-        }
+        fd = fresh_create_at(t.folder_fd, t.name.c_str(), 0644);
         if (fd < 0) say(why, why_size, std::strerror(errno));
     }
     return closing(t.folder_fd, fd);

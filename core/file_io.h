@@ -45,9 +45,10 @@ constexpr u64 FILE_SETTINGS_LIMIT = 1u << 20;
 
 // The link rule. A link, for the file or for any folder on the way, is
 // followed when it is this process's user's own; another user's link only when
-// it belongs to the owner of its folder and no folder on the walk up to it can
-// be written by its group or by others (so no one else can have put it there,
-// or put the folder that holds it in place of one of ours). Nothing is opened
+// it belongs to the owner of its folder or to root, and no folder on the walk
+// up to it can be written by its group or by others (so no one else can have
+// put it there, or put the folder that holds it in place of one of ours). A
+// refusal says which of the two it was. Nothing is opened
 // before the walk has looked at each part, and the open folders are held, so no
 // part can be swapped for a link behind the walk.
 //
@@ -67,6 +68,10 @@ struct FileTarget {
     // walk (a pipe, a socket, a deleted file), and only an open through the
     // link reaches it.
     bool open_file_link = false;
+    // Which of this process's own descriptors such a link is, where it is one
+    // (/dev/stderr, /dev/fd/N, /proc/self/fd/N): written through that
+    // descriptor, never opened again. -1 otherwise.
+    int own_descriptor = -1;
     // Whether a folder on the walk to the name may be changed by its group or
     // by others: what stands at the name may then be anyone's choice.
     bool exposed = false;
@@ -76,8 +81,8 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 // walk stands: never through a link the walk would not follow.
 bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
 // Makes the folder at `path` and each missing folder on the way to it (as
-// mkdir -p does, 0755 less the umask), under the link rule; true when the
-// folder is there afterwards.
+// mkdir -p does, 0755 less the umask), under the link rule, the folder's own
+// name included; true when the folder is there afterwards.
 bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0);
 // Removes the name at `path` (a file, or a link as itself: never what it
 // leads to), found by the walk up to its folder. True when nothing stands
@@ -133,30 +138,36 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the
 // walk has found it, and never waits to open: a FIFO nobody reads gets nothing
-// (ENXIO); a regular file a process holds open (standard error sent to a file)
-// takes them at its end. A link put at the name after the walk is refused, not
-// followed. Only what is this user's own is written into (or root's, where no
-// folder on the way is open to others, as /dev/null is, or what this process
-// holds open): another user's FIFO, device or file is refused.
+// (ENXIO), nor one whose reader has gone (EPIPE, not SIGPIPE); a regular file
+// a process holds open (standard error sent to a file) takes them at its end.
+// A name that leads to one of this process's own descriptors (/dev/stderr,
+// /dev/fd/N) is written through that descriptor, not opened again. A link
+// put at the name after the walk is refused, not followed. Only what is this
+// user's own is written into (or root's, where no folder on the way is open to
+// others, as /dev/null is, or what this process holds open): another user's
+// FIFO, device or file is refused.
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
 
 // An output written whole at one moment (a dump, a list): put in place as
 // cyc_write_file_atomic puts a kept file (same `mode` word), or, where what
 // stands at the name is no file to replace (a FIFO the player reads, a device,
-// standard output), written into it as file_write_into writes. One walk.
+// standard output) or is the player's own file that it may write in a folder
+// that takes no new file, written into it as file_write_into writes. One walk.
 bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why = nullptr,
                        size_t why_size = 0);
 
 // Whether what file_create_out would do at `path` can be done, creating and
 // changing nothing: the walk, what stands at the name, and a folder this user
-// may add to. False with errno set and the reason in `why`.
+// may add to (or the user's own file it may write). False with errno set and
+// the reason in `why`.
 bool file_can_write(const char* path, char* why = nullptr, size_t why_size = 0);
 // Opens a file the program writes as it runs, found by the walk (the player's
 // own link followed, another user's refused) and never waiting. A regular file
 // at the name, or none, is replaced by a new file of this process's own (mode
 // 0644 less the umask) that holds nothing yet; what is no regular file (a FIFO
-// the player reads, a device, standard output) is written into as
+// the player reads, a device, standard output), and the player's own file
+// that it may write in a folder that takes no new file, is written into as
 // file_write_into would. A descriptor open for writing, or -1 with errno set
 // and the reason in `why`.
 int file_create_out(const char* path, char* why = nullptr, size_t why_size = 0);

@@ -2,8 +2,8 @@
 // ("<name>.tmp-<pid>-<n>", of a process that is gone), and nothing else: the
 // settings file's and the battery save's leftovers go when the game build
 // writes those files, while those of files it did not write this run (the
-// quick state, another file in its folder) and one of a process still running
-// stay.
+// quick state, another file in its folder), one of a process still running
+// and a name that only begins like a leftover stay.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,6 +38,7 @@ TEST(StartTemporaries, ADeadWritersLeftoversGoWithTheNextWriteOfTheirFile) {
     };
     const std::vector<std::string> leftovers = {
         "config.ini.tmp-" + running + "-0",                 // a writer still running
+        "config.ini.tmp-" + gone + "-0.bak",                // a name that only begins as the settings file's
         "keybinds.ini.tmp-" + gone + "-1",                  // another file in the program's folder
         "saves/kestrova-demo.cycstate.tmp-" + gone + "-0",  // the quick state's, not written
         "saves/kestrova-demo.sav.tmp-" + gone + "-3",       // a save not written (--save-file)

@@ -1,28 +1,37 @@
 // The file layer at its edges: every byte of a file read (empty, one byte, no
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
-// folder up, a process's open files reached through their own links, folders
-// made 0755, files named only once whole, and writers killed halfway; each
-// player's as root and as an ordinary user.
+// folder up and for root's links, a process's open files reached through their
+// own links, folders made 0755 and judged as themselves, files named only once
+// whole (also without /proc), outputs in a folder that takes no new file, a
+// name swapped after the walk, dead writers' temporaries, and writers killed
+// halfway; each player's as root and as an ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/event_ring.h"
 #include "core/file_io.h"
@@ -564,6 +573,498 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
         f(names_in(dir) == names, "the killed writer's temporary is left");
         return f.text;
     });
+}
+
+// As as_each_player, with `plant` run first by this process in the player's
+// folder (what root or another user put there, in a run as root) and `after`,
+// when given, once the check is done (a racer ended, what the other user
+// holds looked at). Each says what failed, "" when all held.
+using PlayerStep = std::function<std::string(const kt::Player&, const std::string& dir)>;
+void as_each_player_planted(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr) {
+    std::string why, base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        SCOPED_TRACE(kt::player_name(kind));
+        kt::Player player;
+        if (!kt::player_for(kind, &player, &why)) {
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
+        kt::ScratchDir dir(base);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        if (player.switched) {
+            ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
+        }
+        const std::string planted = plant(player, dir.path());
+        const kt::ChildOutcome r =
+            planted.empty() ? kt::as_player(player, "", [&] { return check(player, dir.path()); }) : kt::ChildOutcome{};
+        const std::string ended = after ? after(player, dir.path()) : "";
+        ASSERT_EQ(planted, "");
+        EXPECT_TRUE(r.ended) << "the check did not end";
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ended, "");
+    }
+}
+
+// A folder of the player's (or root's, for root) made by this process.
+bool players_folder(const kt::Player& player, const std::string& path, mode_t mode) {
+    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
+           chmod(path.c_str(), mode) == 0;
+}
+
+// A file of `uid`'s made by this process.
+bool file_of(uid_t uid, gid_t gid, const std::string& path, const std::string& bytes, mode_t mode) {
+    return put_file(path, bytes) && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+// A link of `uid`'s made by this process.
+bool link_of(uid_t uid, gid_t gid, const std::string& to, const std::string& path) {
+    return symlink(to.c_str(), path.c_str()) == 0 && lchown(path.c_str(), uid, gid) == 0;
+}
+
+std::string read_through(const std::string& path, char* why, size_t why_size) {
+    size_t size = 0;
+    bool missing = false;
+    u8* bytes = file_read_whole(path.c_str(), &size, &missing, FILE_SETTINGS_LIMIT, why, why_size);
+    const std::string got = bytes ? std::string(reinterpret_cast<char*>(bytes), size) : "(refused)";
+    std::free(bytes);
+    return got;
+}
+
+// Root's link counts as its folder owner's: followed where no folder on the
+// walk up to it may be written by its group or by others, as a link root put
+// in the player's home is. A refusal says its rule: the link is of a user who
+// is neither root nor its folder's owner, or a folder on the way (named) may
+// be written by others.
+TEST(FileIo, RootsLinkCountsAsItsFolderOwners) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string store = dir + "/store", group = dir + "/group";
+            f(mkdir(store.c_str(), 0755) == 0 && put_file(store + "/data", "DATA"), "no folder of root's");
+            f(symlink(store.c_str(), (dir + "/roots").c_str()) == 0, "no link of root's");
+            f(link_of(other.uid, other.gid, store, dir + "/theirs"), "no link of the other user's");
+            f(mkdir(group.c_str(), 0700) == 0 && chown(group.c_str(), player.uid, kt::player_group()) == 0 &&
+                  chmod(group.c_str(), 02775) == 0 && symlink(store.c_str(), (group + "/roots").c_str()) == 0,
+              "no group folder with root's link");
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string theirs = dir + "/theirs", in_group = dir + "/group/roots";
+            const struct {
+                std::string link, refusal;  // "": followed
+            } rows[] = {
+                {dir + "/roots", ""},
+                {theirs, theirs + " is a link of another user (user " + std::to_string(other.uid) +
+                             "), who is neither root nor the owner of its folder; not followed"},
+                {in_group, player.uid == 0 ? ""
+                                           : in_group + " is a link of another user (user 0), and " + dir +
+                                                 "/group may be written by its group or by others; not followed"},
+            };
+            for (const auto& r : rows) {
+                char why[512] = "";
+                const std::string got = read_through(r.link + "/data", why, sizeof why);
+                if (r.refusal.empty()) {
+                    f(got == "DATA", r.link + " was not followed: " + why);
+                } else {
+                    f(got == "(refused)", r.link + " was followed");
+                    f(why == r.refusal, r.link + ": the refusal says: " + why);
+                }
+            }
+            return f.text;
+        });
+}
+
+// A folder asked for is judged as the folder: what stands in it (another
+// user's link, the player's own link that leads nowhere) plays no part, and a
+// link at the folder's own name follows the link rule as any other.
+TEST(FileIo, AFolderMadeIsJudgedAsItself) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            f(players_folder(player, dir + "/private", 0700) && players_folder(player, dir + "/locked", 0555),
+              "no folders of the player's");
+            f(players_folder(player, dir + "/own", 0755) &&
+                  link_of(player.uid, player.gid, dir + "/locked/gone/x", dir + "/own/.folder"),
+              "no dangling link of the player's in the folder");
+            f(link_of(player.uid, player.gid, dir + "/own", dir + "/linked"), "no link of the player's");
+            if (have_other) {
+                f(players_folder(player, dir + "/saves", 0755) &&
+                      link_of(other.uid, other.gid, dir + "/private", dir + "/saves/.folder"),
+                  "no other user's link in the folder");
+                f(link_of(other.uid, other.gid, dir + "/own", dir + "/theirs"), "no link of the other user's");
+            }
+            return f.text;
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            Failures f;
+            const std::string theirs = dir + "/theirs";
+            const struct {
+                const char* name;
+                bool needs_other;
+                std::string refusal;  // "": the folder is there
+            } rows[] = {
+                {"own", false, ""},
+                {"linked", false, ""},
+                {"new/a/b", false, ""},
+                {"saves", true, ""},
+                {"theirs", true,
+                 theirs + " is a link of another user (user " + std::to_string(other.uid) +
+                     "), who is neither root nor the owner of its folder; not followed"},
+            };
+            for (const auto& r : rows) {
+                if (r.needs_other && !have_other) continue;
+                char why[512] = "";
+                const bool made = file_folder_make((dir + "/" + r.name).c_str(), why, sizeof why);
+                f(made == r.refusal.empty(), std::string(r.name) + (made ? ": made" : ": not made: ") + why);
+                if (!made) f(why == r.refusal, std::string(r.name) + ": the refusal says: " + why);
+            }
+            f(type_at(dir + "/new/a/b") == S_IFDIR, "the missing folders were not made");
+            f(type_at(dir + "/own/.folder") == S_IFLNK, "the player's link in the folder was replaced");
+            f(!have_other || type_at(dir + "/saves/.folder") == S_IFLNK, "the other user's link was replaced");
+            f(names_in(dir + "/locked").empty(), "the dangling link's target was made");
+            return f.text;
+        });
+    if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// Where the system has no /proc (a chroot, a sandbox): in a child with a mount
+// namespace of its own whose /proc is an empty folder (an ordinary user's in a
+// user namespace of its own, as itself), every write that names a file only
+// once whole still does so (a kept file, the exit dump, a checkpoint named
+// over an old one and one named only where nothing stands), leaves no
+// temporary, and makes files no more open than the umask allows.
+std::string hide_proc() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    auto put_map = [](const char* path, const std::string& text) {
+        const int fd = open(path, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    if (uid != 0) {
+        // A process that changed its ids writes its own maps only once it
+        // may be looked at again.
+        prctl(PR_SET_DUMPABLE, 1);
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no user namespace: ") + strerror(errno);
+        if (!put_map("/proc/self/setgroups", "deny") ||
+            !put_map("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !put_map("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return std::string("no id map in the user namespace: ") + strerror(errno);
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount namespace: ") + strerror(errno);
+    }
+    // Nothing mounted here reaches the machine's own mounts.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private: ") + strerror(errno);
+    if (mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k") != 0)
+        return std::string("no empty folder over /proc: ") + strerror(errno);
+    struct stat st;
+    if (stat("/proc/self", &st) == 0) return "/proc is still there";
+    return "";
+}
+
+TEST(FileIo, FilesAreWrittenWithoutProc) {
+    // Whether each player's child can be made is asked of a child first.
+    std::set<uid_t> hidden;
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        kt::Player player;
+        std::string why;
+        if (!kt::player_for(kind, &player, &why)) continue;
+        why = kt::as_player(player, "", [] { return hide_proc(); }).out;
+        if (why.empty())
+            hidden.insert(player.uid);
+        else
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+    }
+    if (hidden.empty()) GTEST_SKIP() << "no child without /proc can be made here";
+    as_each_player_planted(
+        [](const kt::Player&, const std::string&) { return std::string(); },
+        [&](const kt::Player& player, const std::string& dir) {
+            if (!hidden.count(player.uid)) return std::string();
+            const std::string hid = hide_proc();
+            if (!hid.empty()) return hid;
+            Failures f;
+            umask(027);
+            auto mode_of = [](const std::string& path) {
+                struct stat st = {};
+                return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+            };
+            const std::string kept = dir + "/kept", out = dir + "/out", ring = dir + "/ring.txt";
+            f(cyc_write_file_atomic(kept.c_str(), "new", 3, 0666 | FILE_LESS_UMASK), "kept file not written");
+            f(kt::read_text(kept) == "new", "the kept file is not whole");
+            f(mode_of(kept) == 0640, "the kept file is more open than the umask allows");
+            const int fd = file_create_out(out.c_str());
+            f(fd >= 0 && write(fd, "out", 3) == 3 && close(fd) == 0, "output not written");
+            f(mode_of(out) == 0640, "the output is more open than the umask allows");
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            cyc_event_ring_write_dump(ring.c_str());
+            f(kt::read_text(ring).rfind("# cyc event ring: 1 events", 0) == 0, "no exit dump");
+            f(mode_of(ring) == 0640, "the exit dump is more open than the umask allows");
+            const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (const char* text : {"one", "two"}) {
+                const int ck = file_fresh_begin_at(folder);
+                f(ck >= 0 && write(ck, text, 3) == 3 && file_fresh_name_at(folder, ck, "ck"),
+                  std::string("checkpoint ") + text + " not named");
+            }
+            f(kt::read_text(dir + "/ck") == "two", "the checkpoint is not the newest");
+            int ck = file_fresh_begin_at(folder);
+            f(ck >= 0 && write(ck, "new", 3) == 3 && file_fresh_name_at(folder, ck, "ck2", false),
+              "checkpoint not named where nothing stood");
+            ck = file_fresh_begin_at(folder);
+            f(ck >= 0 && write(ck, "late", 4) == 4 && !file_fresh_name_at(folder, ck, "ck", false) && errno == EEXIST,
+              "checkpoint named over what stood there");
+            close(folder);
+            f(kt::read_text(dir + "/ck") == "two" && kt::read_text(dir + "/ck2") == "new",
+              "a checkpoint does not hold its bytes");
+            f(names_in(dir) == std::set<std::string>{"kept", "out", "ring.txt", "ck", "ck2"}, "a temporary was left");
+            return f.text;
+        });
+}
+
+// An output goes where the player may write: the player's own file that it may
+// write, in a folder that takes no new file, is written in place (every byte
+// new, nothing of the old file left) by each verb that writes an output, and
+// asking first says so; another user's file, the player's file it may not
+// write and a missing name there are refused. Root may add to any folder, so
+// for root each is put in place.
+TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    const char* const verbs[] = {"output", "create", "dump"};
+    std::vector<std::string> files = {"mine", "readonly", "none"};
+    if (have_other) files.push_back("theirs");
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string ro = dir + "/ro";
+            f(players_folder(player, ro, 0755), "no folder");
+            for (const char* verb : verbs) {
+                const std::string at = ro + "/" + verb + "-";
+                f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
+                      file_of(player.uid, player.gid, at + "readonly", "OLD", 0444) &&
+                      (!have_other || file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666)),
+                  std::string("no files for ") + verb);
+            }
+            f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            std::fflush(stderr);
+            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            char* dumped = nullptr;
+            size_t dumped_size = 0;
+            FILE* memory = open_memstream(&dumped, &dumped_size);
+            cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
+            std::fclose(memory);
+            const std::string dump(dumped, dumped_size);
+            std::free(dumped);
+            for (const char* verb : verbs) {
+                for (const std::string& file : files) {
+                    const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);
+                    const std::string row = std::string(verb) + " " + file;
+                    const bool expected = player.uid == 0 || file == "mine";
+                    char why[256] = "";
+                    f(file_can_write(path.c_str(), why, sizeof why) == expected,
+                      row + (expected ? ": may not be written: " + std::string(why) : ": may be written"));
+                    std::string bytes = std::string(verb) + "\n";
+                    if (std::strcmp(verb, "output") == 0) {
+                        file_write_output(path.c_str(), bytes.data(), bytes.size(),
+                                          0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+                    } else if (std::strcmp(verb, "create") == 0) {
+                        const int fd = file_create_out(path.c_str());
+                        if (fd >= 0)
+                            f(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                                  close(fd) == 0,
+                              row + ": not written");
+                    } else {
+                        cyc_event_ring_write_dump(path.c_str());
+                        bytes = dump;
+                    }
+                    const std::string now = kt::read_text(path);
+                    f(now == (expected ? bytes : before), row + (expected ? ": not the new bytes" : ": written"));
+                }
+            }
+            return f.text;
+        });
+    if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// What stands at a name may change between the walk and the open: another user
+// swaps, over and over, the player's FIFO (or a name where nothing stands) for
+// a file of its own that anyone may write, or for its link to the player's
+// secret, in a folder of the player's shared with its group, while the player
+// writes into the name, opens it as an output and writes the exit dump there.
+// Nothing the player writes reaches the other user's file or the secret. A
+// fixed number of writes each.
+TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    // Writes into the name are the cheapest and meet the most swaps; a dump
+    // that finds the other user's file is a kept file synced to the disk.
+    constexpr int kWritesInto = 300, kOutputs = 100, kDumps = 10;
+    struct Variant {
+        bool fifo;  // the player's FIFO at the name; else nothing
+        bool link;  // the other user's link to the secret; else its file
+    };
+    const Variant variants[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    // Which variant the player writes now: the racer swaps that one only.
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    std::atomic<int>* writing = new (shared) std::atomic<int>(0);
+    pid_t racer = -1;
+    as_each_player_planted(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string group = dir + "/group", keep = dir + "/keep", secret = dir + "/private/secret";
+            f(players_folder(player, dir + "/private", 0700) &&
+                  file_of(player.uid, player.gid, secret, "PRIVATE", 0600),
+              "no secret");
+            f(mkdir(group.c_str(), 0700) == 0 && chown(group.c_str(), player.uid, kt::player_group()) == 0 &&
+                  chmod(group.c_str(), 02775) == 0,
+              "no group folder");
+            // The other user's own hold on each of its things, where the
+            // player's walk never goes.
+            f(mkdir(keep.c_str(), 0700) == 0 && chown(keep.c_str(), other.uid, other.gid) == 0, "no folder of theirs");
+            for (size_t v = 0; v < std::size(variants); ++v) {
+                const std::string n = std::to_string(v), name = group + "/out" + n, alt = group + "/alt" + n;
+                if (variants[v].fifo) {
+                    f(mkfifo(name.c_str(), 0600) == 0 && lchown(name.c_str(), player.uid, player.gid) == 0, "no FIFO");
+                }
+                f(variants[v].link ? link_of(other.uid, other.gid, secret, keep + "/" + n)
+                                   : file_of(other.uid, other.gid, keep + "/" + n, "OTHER", 0666),
+                  "no thing of theirs");
+                f(link((keep + "/" + n).c_str(), alt.c_str()) == 0, "no thing of theirs at the name");
+            }
+            std::fflush(nullptr);
+            racer = fork();
+            if (racer == 0) {
+                if (!kt::become_user(other)) _exit(2);
+                const int in_group = open(group.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                const int in_keep = open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (in_group < 0 || in_keep < 0) _exit(3);
+                std::vector<std::string> names, alts, kept;
+                for (size_t v = 0; v < std::size(variants); ++v) {
+                    names.push_back("out" + std::to_string(v));
+                    alts.push_back("alt" + std::to_string(v));
+                    kept.push_back(std::to_string(v));
+                }
+                std::vector<bool> at_name(std::size(variants), false);
+                for (;;) {
+                    const size_t v = static_cast<size_t>(writing->load()) % std::size(variants);
+                    const char *name = names[v].c_str(), *alt = alts[v].c_str();
+                    if (variants[v].fifo)
+                        renameat2(in_group, name, in_group, alt, RENAME_EXCHANGE);
+                    else
+                        renameat(in_group, at_name[v] ? name : alt, in_group, at_name[v] ? alt : name);
+                    at_name[v] = !at_name[v];
+                    // A file of the player's put in its place is replaced by it
+                    // again (never the FIFO).
+                    struct stat st;
+                    if (fstatat(in_keep, kept[v].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1) continue;
+                    const bool fifo_at_name =
+                        fstatat(in_group, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(st.st_mode);
+                    if (linkat(in_keep, kept[v].c_str(), in_group, "spare", 0) == 0)
+                        renameat(in_group, "spare", in_group, variants[v].fifo && fifo_at_name ? alt : name);
+                }
+            }
+            f(racer > 0, "no racer");
+            return f.text;
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            std::fflush(stderr);
+            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
+            cyc_event_ring_reset();
+            cyc_event_ring.suspended = 0;
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            for (size_t v = 0; v < std::size(variants); ++v) {
+                writing->store(static_cast<int>(v));
+                const std::string name = dir + "/group/out" + std::to_string(v);
+                for (int i = 0; i < kWritesInto; ++i) file_write_into(name.c_str(), "PLAYER", 6);
+                for (int i = 0; i < kOutputs; ++i) {
+                    const int fd = file_create_out(name.c_str());
+                    if (fd >= 0) {
+                        (void)!write(fd, "PLAYER", 6);
+                        close(fd);
+                    }
+                }
+                for (int i = 0; i < kDumps; ++i) cyc_event_ring_write_dump(name.c_str());
+            }
+            return std::string();
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            Failures f;
+            int status = 0;
+            f(racer > 0 && kill(racer, SIGKILL) == 0 && waitpid(racer, &status, 0) == racer && WIFSIGNALED(status),
+              "the racer was not racing to the end");
+            racer = -1;
+            f(kt::read_text(dir + "/private/secret") == "PRIVATE", "a write went through to the secret");
+            for (size_t v = 0; v < std::size(variants); ++v)
+                if (!variants[v].link)
+                    f(kt::read_text(dir + "/keep/" + std::to_string(v)) == "OTHER",
+                      "a write went into the other user's file " + std::to_string(v));
+            return f.text;
+        });
+    munmap(shared, sizeof(std::atomic<int>));
+}
+
+// A dead writer's temporary is told by its whole name: "NAME.tmp-PID-N" to
+// its end, of a process that is gone. A name that only begins so is another
+// file, and a kept file's write removes only its own dead temporaries.
+TEST(FileIo, ADeadWritersTemporaryIsToldByItsWholeName) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), running = std::to_string(getpid());
+    const struct {
+        std::string entry;
+        const char* name;  // null: no dead writer's temporary
+    } rows[] = {
+        {"config.ini.tmp-" + gone + "-0", "config.ini"},
+        {"a.tmp-1.tmp-" + gone + "-12", "a.tmp-1"},
+        {"config.ini.tmp-" + gone + "-0.bak", nullptr},
+        {"config.ini.tmp-" + gone + "-0x", nullptr},
+        {"config.ini.tmp-" + gone + "-", nullptr},
+        {"config.ini.tmp-" + gone, nullptr},
+        {"config.ini.tmp--0", nullptr},
+        {"config.ini.tmp-" + running + "-0", nullptr},
+        {".tmp-" + gone + "-0", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.entry);
+        std::string name = "(none)";
+        EXPECT_EQ(file_dead_temporary(r.entry.c_str(), &name), r.name != nullptr);
+        if (r.name) {
+            EXPECT_EQ(name, r.name);
+        }
+    }
+    kt::ScratchDir dir;
+    for (const auto& r : rows) put(dir.file(r.entry), "left");
+    ASSERT_TRUE(cyc_write_file_atomic(dir.file("config.ini").c_str(), "new", 3));
+    for (const auto& r : rows) {
+        const bool removed = r.name && std::strcmp(r.name, "config.ini") == 0;
+        EXPECT_EQ(type_at(dir.file(r.entry)) == 0, removed) << r.entry;
+    }
 }
 
 // The layer's own writer and reader through the table of cases.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/hw.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
@@ -502,35 +503,61 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     if (!have_other) GTEST_SKIP() << no_other;
 }
 
-// "/dev/stderr" leads through the process's own link to whatever its
-// standard error is: the dump reaches a pipe there too, which has no path the
-// walk could follow, for this user and for another.
-TEST(RingEvent, ExitDumpToStandardErrorReachesAPipe) {
-    kt::OtherUser other;
-    std::string no_other;
-    const bool have_other = kt::other_user(&other, &no_other);
-    for (const bool as_other : {false, true}) {
-        SCOPED_TRACE(as_other ? "another user" : "this user");
-        if (as_other && !have_other) continue;
+// "/dev/stderr" and "/dev/stdout" lead through the process's own links to
+// its descriptors: the exit dump and an output opened there reach a pipe that
+// is not the player's to open again (one root made and gave the ordinary
+// player as its standard error and output, as `runuser -u player ... | cat`
+// and supervisors do), written through the player's own descriptors.
+TEST(RingEvent, ExitDumpToStandardErrorReachesAPipeGivenToThePlayer) {
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        SCOPED_TRACE(kt::player_name(kind));
+        kt::Player player;
+        std::string why;
+        if (!kt::player_for(kind, &player, &why)) {
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
-        // A pipe is opened again under its owner's mode, as the other user's
-        // shell would have made it: theirs to open, here given to everyone.
-        if (as_other) {
-            ASSERT_EQ(fchmod(ends[1], 0666), 0);
-        }
-        // The child writes into the pipe's end it holds; the read end is
-        // drained after it exits (a dump fits the pipe's buffer).
-        const bool exited = dump_in_child("/dev/stderr", ends[1], as_other ? &other : nullptr);
+        struct stat st;
+        ASSERT_EQ(fstat(ends[1], &st), 0);
+        ASSERT_EQ(st.st_mode & 0777, 0600u) << "the pipe is open to others";
+        const kt::ChildOutcome r = kt::as_player(player, "", [&] {
+            if (dup2(ends[1], 2) < 0 || dup2(ends[1], 1) < 0) return std::string("no standard error");
+            close(ends[0]);
+            fresh_ring();
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            cyc_event_ring_write_dump("/dev/stderr");
+            char said[256] = "";
+            const int out = file_create_out("/dev/stdout", said, sizeof said);
+            if (out < 0) return std::string("/dev/stdout not opened: ") + said;
+            const bool written = write(out, "output\n", 7) == 7;
+            return std::string(close(out) == 0 && written ? "" : "output not written");
+        });
         close(ends[1]);
         std::string got;
         char buffer[4096];
         for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
         close(ends[0]);
-        EXPECT_TRUE(exited);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(r.out, "");
         EXPECT_TRUE(is_dump(got)) << got;
+        EXPECT_EQ(got.find("exit dump not written"), std::string::npos) << got;
+        EXPECT_EQ(got.size() > 7 ? got.substr(got.size() - 7) : got, "output\n") << got;
+        // A pipe whose reader has gone takes nothing, and the player's
+        // process is not ended for it: nothing is said.
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        const kt::ChildOutcome gone = kt::as_player(player, "", [&] {
+            if (dup2(ends[1], 2) < 0) return std::string("no standard error");
+            fresh_ring();
+            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            cyc_event_ring_write_dump("/dev/stderr");
+            return std::string("ended");
+        });
+        close(ends[1]);
+        EXPECT_EQ(gone.out, "ended") << "the dump into a pipe no one reads ended the process";
     }
-    if (!have_other) GTEST_SKIP() << no_other;
 }
 
 }  // namespace

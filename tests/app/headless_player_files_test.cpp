@@ -1,0 +1,101 @@
+// The headless run's files as a player has them: a cartridge reached through a
+// link root put in the player's home, and the ring dump written into the
+// player's own file in a folder of the player's that takes no new file. Each
+// played by root and by an ordinary user (umask 002) in a child, in a folder
+// whose folders above no one else may change.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/app_rig.h"
+#include "tests/host/host_rig.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using PlayerStep = std::function<std::string(const kt::Player&, const std::string& dir)>;
+
+// `plant` run by this process in a folder of the player's own (0755), then
+// `run` as the player in a child; each says what failed, "" when all held.
+void as_each_player(const PlayerStep& plant, const PlayerStep& run) {
+    std::string why, base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        SCOPED_TRACE(kt::player_name(kind));
+        kt::Player player;
+        if (!kt::player_for(kind, &player, &why)) {
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
+        kt::ScratchDir dir(base);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
+        ASSERT_EQ(plant(player, dir.path()), "");
+        const kt::ChildOutcome r = kt::as_player(player, "", [&] { return run(player, dir.path()); });
+        EXPECT_TRUE(r.ended) << "the run did not end";
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+bool is_dir_of(const kt::Player& player, const std::string& path, mode_t mode) {
+    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
+           chmod(path.c_str(), mode) == 0;
+}
+
+std::string text_of(const std::string& path) {
+    const std::vector<u8> bytes = host_rig::read_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A link root put in the player's home (`~/roms -> /srv/roms`, made with sudo)
+// is followed as the home's owner's own: the cartridge behind it loads.
+TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to put root's link in a player's home";
+    as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            const std::string roms = dir + "/roms";
+            if (mkdir(roms.c_str(), 0755) != 0) return std::string("no folder of root's");
+            host_rig::write_bytes(roms + "/game.nes", kt::looping_image(kt::InesSpec{}));
+            if (!is_dir_of(player, dir + "/home", 0755)) return std::string("no home");
+            if (symlink(roms.c_str(), (dir + "/home/roms").c_str()) != 0) return std::string("no link of root's");
+            return std::string();
+        },
+        [](const kt::Player&, const std::string& dir) {
+            const host_rig::RunResult r = host_rig::run_main({dir + "/home/roms/game.nes", "--frames", "2"});
+            return r.code == 0 ? std::string() : "exit " + std::to_string(r.code) + ": " + r.err;
+        });
+}
+
+// --ring-out into the player's own file in a folder of the player's that takes
+// no new file: the run ends well and the file holds the dump, nothing of the
+// old file left (root, who may add to any folder, puts a new file there).
+TEST(HeadlessPlayerFiles, TheRingDumpGoesIntoThePlayersOwnFileInAFolderThatTakesNoNewOne) {
+    as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+            const std::string ro = dir + "/ro", out = ro + "/out.txt";
+            if (!is_dir_of(player, ro, 0755)) return std::string("no folder");
+            host_rig::write_bytes(out, std::vector<u8>(100000, 'T'));
+            if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), 0644) != 0 ||
+                chmod(ro.c_str(), 0555) != 0)
+                return std::string("no file of the player's in a closed folder");
+            return std::string();
+        },
+        [](const kt::Player&, const std::string& dir) {
+            if (chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
+            const host_rig::RunResult r = host_rig::run_main({"game.nes", "--frames", "2", "--ring-out", "ro/out.txt"});
+            if (r.code != 0) return "exit " + std::to_string(r.code) + ": " + r.err;
+            const std::string now = text_of(dir + "/ro/out.txt");
+            if (now.rfind("# cyc event ring:", 0) != 0) return "no dump in the file: " + now.substr(0, 80);
+            if (now.find("TTTT") != std::string::npos) return std::string("the old file's tail is left");
+            return std::string();
+        });
+}
+
+}  // namespace
