@@ -51,7 +51,7 @@ TEST(InputScriptFiles, WhatIsNoScriptFileIsRefusedAtOnceWithItsReason) {
             host_rig::write_bytes(own, std::vector<u8>{'1', ' ', 'A', '\n'});
             ASSERT_TRUE(kt::as_user(other, [&] { return symlink(own.c_str(), path.c_str()) == 0; }));
             reason = path + " is a link of another user (user " + std::to_string(other.uid) +
-                     ") in a folder others may write to; not followed";
+                     "), who is neither root nor the owner of its folder; not followed";
         } else if (c.kind == DEVICE_LINK) {
             ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
         } else if (c.kind == FOLDER) {

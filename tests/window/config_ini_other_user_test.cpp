@@ -72,7 +72,7 @@ TEST_F(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
     EXPECT_FALSE(config_ini_read(&settings, p.link.c_str(), stderr, nullptr, reason, sizeof reason));
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(std::string(reason), p.link + " is a link of another user (user " + std::to_string(other.uid) +
-                                       ") in a folder others may write to; not followed");
+                                       "), who is neither root nor the owner of its folder; not followed");
     EXPECT_EQ(settings.Volume, 100) << "the private file was read";
     EXPECT_FALSE(config_ini_write(&settings, p.link.c_str(), nullptr));
     expect_untouched(p, other.uid);
@@ -110,10 +110,12 @@ TEST_F(ConfigIniOtherUser, TheGameLeavesTheLinkAndTheOwnersFileAlone) {
     const window_rig::GameRun r =
         window_rig::run_game(s, {"--hidden", "--config", p.link, "--no-save", "--uncapped", "--exit-after", "10"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("cannot read the settings file " + p.link + ": " + p.link +
-                         " is a link of another user (user " + std::to_string(other.uid) +
-                         ") in a folder others may write to; not followed (left as it is; not saved this run)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "cannot read the settings file " + p.link + ": " + p.link + " is a link of another user (user " +
+            std::to_string(other.uid) +
+            "), who is neither root nor the owner of its folder; not followed (left as it is; not saved this run)\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
     expect_untouched(p, other.uid);

@@ -260,7 +260,7 @@ TEST_F(ControlPortFiles, EachFileCommandsRefusalsAndTheirReplies) {
             std::string expected = k.reply == USAGE ? c.usage : c.folder;
             if (k.reply == LINK) {
                 expected = link + " is a link of another user (user " + std::to_string(other.uid) +
-                           ") in a folder others may write to; not followed";
+                           "), who is neither root nor the owner of its folder; not followed";
                 if (std::strcmp(c.name, "load_state") != 0) expected = std::string(c.name) + ": " + expected;
             }
             EXPECT_EQ(r["err"], expected) << c.name << ", " << k.name;
@@ -369,7 +369,7 @@ TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
         ASSERT_TRUE(r.is_object()) << command;
         EXPECT_EQ(r["id"], id++);
         const std::string refusal = link + " is a link of another user (user " + std::to_string(other.uid) +
-                                    ") in a folder others may write to; not followed";
+                                    "), who is neither root nor the owner of its folder; not followed";
         const bool load = std::strcmp(command, "load_state") == 0;
         EXPECT_EQ(r["err"], load ? refusal : std::string(command) + ": " + refusal) << r.dump();
     }
@@ -384,6 +384,17 @@ TEST_F(ControlPortFiles, AnotherUsersLinkIsNeverFollowed) {
     const json r = ask(request("screenshot", own, id));
     EXPECT_EQ(r["ok"], true) << r.dump();
     EXPECT_TRUE(window_rig::read_png(notes).ok()) << "this user's own link was not followed";
+}
+
+// The first folder on the way to `path` (from the root) that its group or
+// others may write: the one a refused link's reason names.
+std::string first_open_folder(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH))) return folder;
+        if (slash == std::string::npos) return "";
+    }
 }
 
 // Which links of another user are followed, standing for the file itself or
@@ -444,8 +455,16 @@ TEST_F(ControlPortFiles, LinksForTheFileAndForFoldersOnTheWay) {
         ASSERT_TRUE(k.own ? plant() : kt::as_user(other, plant)) << tag;
         // The path through the link: to the target itself.
         const std::string through = k.for_folder ? link + "/file" + std::to_string(n) : link;
+        // Refused as a link of a user who is neither root nor its folder's owner,
+        // or, in a folder of the other user's own, for the first folder on the
+        // way that others may write.
+        struct stat held;
+        ASSERT_EQ(stat(folder.c_str(), &held), 0);
         const std::string refusal = link + " is a link of another user (user " + std::to_string(other.uid) +
-                                    ") in a folder others may write to; not followed";
+                                    (held.st_uid == other.uid ? "), and " + first_open_folder(folder) +
+                                                                    " may be written by its group or by others"
+                                                              : "), who is neither root nor the owner of its folder") +
+                                    "; not followed";
         if (k.followed) {
             const json r = answered_at_once(request("screenshot", through, id++));
             ASSERT_TRUE(r.is_object()) << tag;
