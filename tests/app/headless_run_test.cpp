@@ -128,7 +128,7 @@ TEST_F(Headless, AnOutputThatCannotBeCreatedIsRefusedAtSetUp) {
         args.insert(args.end(), extra.begin(), extra.end());
         RunResult r = run_main(args);
         EXPECT_EQ(r.code, 2) << extra[0];
-        EXPECT_EQ(r.err, "cannot write " + bad + "\n") << extra[0];
+        EXPECT_EQ(r.err, "cannot write " + bad + ": No such file or directory\n") << extra[0];
         EXPECT_EQ(r.out.find("mode="), std::string::npos) << extra[0];
     }
 }
