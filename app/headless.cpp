@@ -607,7 +607,9 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
         if (hl.hash_out) write_hash_line(k);
         drain_audio();
-        if (o.state_out && k == o.state_frame) dump_to(o.state_out, cyc_dump_state);
+        // The machine's state is a save state's kin, private as every one of
+        // them is: 0600, also over an old file of the player's that was not.
+        if (o.state_out && k == o.state_frame) dump_to(o.state_out, cyc_dump_state, 0600);
         if (o.present_out && o.present_every > 0 && k % o.present_every == 0 &&
             !presentation_screenshot_write(o.present_out, k, static_cast<u32>((k + 1) * 1000 / 60.0988), true))
             hl.output_failed = true;
