@@ -61,7 +61,6 @@ struct Headless {
     i32 wav_rate;
     u32 wav_samples;
     bool wav_full;
-    int wav_error;  // what the first failed write to the WAV met
     bool frame_log_failed;
     int frame_log_error;  // what the first failed record met
     bool output_failed;   // a dump, picture or log could not be written
@@ -185,7 +184,7 @@ void drain_audio() {
             bytes[2 * i] = static_cast<u8>(block[i]);
             bytes[2 * i + 1] = static_cast<u8>(static_cast<u16>(block[i]) >> 8);
         }
-        if (std::fwrite(bytes, 2, take, hl.wav) != take && !hl.wav_error) hl.wav_error = errno;
+        std::fwrite(bytes, 2, take, hl.wav);
         hl.wav_samples += take;
         if (take < static_cast<u32>(n)) {
             hl.wav_full = true;
@@ -492,7 +491,6 @@ bool headless_setup(const RunOptions& o) {
             if (!(hl.wav = open_or_refuse(o.wav_out))) return false;
             hl.wav_rate = rate;
             wav_write_header(hl.wav, rate, 0);
-            if (std::ferror(hl.wav)) hl.wav_error = errno;
             std::printf("audio: %d Hz, %s output stage%s\n", rate, cyc_console_type_name(cyc_console_type()),
                         cyc_audio.chosen_type == 0 ? " (the board's default)" : "");
         }
@@ -681,11 +679,12 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         if (!whole_put(&w, o.ram_view_list)) end->outputs_ok = false;
     }
     if (hl.wav) {
-        // The header's seeks put down what the stream held: a write they
-        // fail is not met again at the close.
+        // The header's seek puts down what the stream held, and a write it
+        // fails is not met again at the close: its error is taken here.
+        errno = 0;
         wav_write_header(hl.wav, hl.wav_rate, hl.wav_samples);
-        if (std::ferror(hl.wav) && !hl.wav_error) hl.wav_error = errno;
-        if (!close_output(hl.wav, o.wav_out, false, hl.wav_error)) end->outputs_ok = false;
+        const int error = std::ferror(hl.wav) ? errno : 0;
+        if (!close_output(hl.wav, o.wav_out, false, error)) end->outputs_ok = false;
         hl.wav = nullptr;
     }
     // A line that did not reach the disk (a full one) is said, as for the
