@@ -62,7 +62,8 @@ struct Headless {
     u32 wav_samples;
     bool wav_full;
     bool frame_log_failed;
-    bool output_failed;  // a dump, picture or log could not be written
+    int frame_log_error;  // what the first failed record met
+    bool output_failed;   // a dump, picture or log could not be written
     AccuracyCoinDriver driver;
     SpamRunner spam;
     i64 frame;
@@ -78,20 +79,48 @@ double now_seconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// Room for the reason an output could not be written: a path and a few words.
+constexpr size_t kWhySize = 1200;
+
+// "cannot write PATH: REASON". The reason is the file layer's, or, where none
+// was given (a write cut short mid-run), the system's word for `error`; a
+// stream that only kept the mark of a failed write has no word left.
+void say_unwritten(const char* path, const char* why, int error) {
+    const char* reason = why && why[0] ? why : error ? std::strerror(error) : "a write to it failed";
+    std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
+}
+
 bool refuse_unwritable(const char* path) {
     // Asked of the walk, which creates nothing: a probe that made the file
     // and removed it again would take the player's own link with it.
-    if (!path || file_can_write(path)) return false;
-    std::fprintf(stderr, "cannot write %s\n", path);
+    char why[kWhySize] = "";
+    if (!path || file_can_write(path, why, sizeof why)) return false;
+    say_unwritten(path, why, errno);
     return true;
 }
 
 // A file written as the run goes: found by the walk (the player's own link
 // followed, another user's refused) and opened without waiting.
 FILE* open_or_refuse(const char* path) {
-    FILE* f = file_create_out_stream(path);
-    if (!f) std::fprintf(stderr, "cannot write %s\n", path);
+    char why[kWhySize] = "";
+    FILE* f = file_create_out_stream(path, why, sizeof why);
+    if (!f) say_unwritten(path, why, errno);
     return f;
+}
+
+// Closes a stream output; false, said with its reason, when a write to it
+// failed as the run went or at the close. A stream keeps the bytes a failed
+// write could not put down, so the close meets the same error again; where
+// it does not, `error` is what was seen when the failure was.
+bool close_output(FILE* f, const char* path, bool failed, int error) {
+    failed = failed || std::ferror(f) != 0;
+    errno = 0;
+    if (std::fclose(f) != 0) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) say_unwritten(path, nullptr, error);
+    return !failed;
 }
 
 // A file written whole at one moment, made in memory first. It is put in
@@ -109,10 +138,19 @@ FILE* whole_begin(WholeText* w) {
     return w->f;
 }
 
-bool whole_put(WholeText* w, const char* path) {
+// The mode word of an output the player keeps: the bits a new file of theirs
+// would have, and an old file of their own keeps its own.
+constexpr unsigned kOutputMode = 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE;
+
+// Puts the text in place; false with the reason said on stderr.
+bool whole_put(WholeText* w, const char* path, unsigned mode = kOutputMode) {
     bool ok = w->f && std::fclose(w->f) == 0 && w->text;
     w->f = nullptr;
-    if (ok) ok = file_write_output(path, w->text, w->size, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+    char why[kWhySize] = "";
+    // The text is made in memory: only memory can have run out here.
+    if (!ok) std::snprintf(why, sizeof why, "%s", std::strerror(ENOMEM));
+    if (ok) ok = file_write_output(path, w->text, w->size, mode, why, sizeof why);
+    if (!ok) say_unwritten(path, why, errno);
     std::free(w->text);
     w->text = nullptr;
     return ok;
@@ -170,19 +208,17 @@ void write_hash_line(i64 k) {
                  static_cast<unsigned long long>(cyc_hw_hash()));
 }
 
-void dump_to(const char* path, void (*dump)(FILE*)) {
+void dump_to(const char* path, void (*dump)(FILE*), unsigned mode = kOutputMode) {
     WholeText w;
     if (FILE* f = whole_begin(&w)) dump(f);
-    if (!whole_put(&w, path)) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        hl.output_failed = true;
-    }
+    if (!whole_put(&w, path, mode)) hl.output_failed = true;
 }
 
 bool write_screenshot(const char* path) {
     cyc_frame_argb(hl.argb);
-    if (png_write_rgb(path, hl.argb, PPU_WIDTH, PPU_HEIGHT)) return true;
-    std::fprintf(stderr, "cannot write %s\n", path);
+    char why[kWhySize] = "";
+    if (png_write_rgb(path, hl.argb, PPU_WIDTH, PPU_HEIGHT, why, sizeof why)) return true;
+    say_unwritten(path, why, errno);
     hl.output_failed = true;
     return false;
 }
@@ -280,10 +316,7 @@ void miss_log_finish(const char* path) {
             std::fprintf(f, "# %u addresses with one opcode, %u with several\n", one, several);
         }
     }
-    if (!whole_put(&w, path)) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        hl.output_failed = true;
-    }
+    if (!whole_put(&w, path)) hl.output_failed = true;
     std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted, path);
 }
 
@@ -442,7 +475,7 @@ bool headless_setup(const RunOptions& o) {
     if (o.frame_log) {
         if (!(hl.frame_log = open_or_refuse(o.frame_log))) return false;
         if (!frame_log_write_header(hl.frame_log)) {
-            std::fprintf(stderr, "cannot write %s\n", o.frame_log);
+            say_unwritten(o.frame_log, nullptr, errno);
             return false;
         }
         if (o.frame_log_compat) {
@@ -565,13 +598,19 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         }
         if (hl.frame_log && !o.frame_log_compat && k >= o.frame_log_first &&
             (o.frame_log_last < 0 || k <= o.frame_log_last)) {
-            if (!frame_log_write_record(hl.frame_log, k)) hl.frame_log_failed = true;
+            if (!frame_log_write_record(hl.frame_log, k) && !hl.frame_log_failed) {
+                hl.frame_log_failed = true;
+                hl.frame_log_error = errno;
+            }
         }
         if (hl.hash_out) write_hash_line(k);
         drain_audio();
-        if (o.state_out && k == o.state_frame) dump_to(o.state_out, cyc_dump_state);
-        if (o.present_out && o.present_every > 0 && k % o.present_every == 0)
-            presentation_screenshot_write(o.present_out, k, static_cast<u32>((k + 1) * 1000 / 60.0988), true);
+        // The machine's state is a save state's kin, private as every one of
+        // them is: 0600, also over an old file of the player's that was not.
+        if (o.state_out && k == o.state_frame) dump_to(o.state_out, cyc_dump_state, 0600);
+        if (o.present_out && o.present_every > 0 && k % o.present_every == 0 &&
+            !presentation_screenshot_write(o.present_out, k, static_cast<u32>((k + 1) * 1000 / 60.0988), true))
+            hl.output_failed = true;
         if (o.screenshot && o.shot_every > 0 && k % o.shot_every == 0) {
             char name[SCREENSHOT_NAME_CAP];
             if (screenshot_numbered_name(o.screenshot, k, name, sizeof name))
@@ -613,26 +652,20 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         if (FILE* f = whole_begin(&w))
             cyc_event_ring_dump(f, static_cast<u32>(o.ring_first),
                                 o.ring_last < 0 ? 0xFFFFFFFFu : static_cast<u32>(o.ring_last));
-        if (!whole_put(&w, o.ring_out)) {
-            std::fprintf(stderr, "cannot write %s\n", o.ring_out);
-            end->outputs_ok = false;
-        }
+        if (!whole_put(&w, o.ring_out)) end->outputs_ok = false;
     }
     if (cyc_frame_event_hook_uninstall(frame_log_vblank_hook) && !frame_log_hook_ok()) hl.frame_log_failed = true;
     if (hl.frame_log) {
-        if (std::fclose(hl.frame_log) != 0) hl.frame_log_failed = true;
+        if (!close_output(hl.frame_log, o.frame_log, hl.frame_log_failed, hl.frame_log_error)) end->outputs_ok = false;
         hl.frame_log = nullptr;
-        if (hl.frame_log_failed) {
-            std::fprintf(stderr, "cannot write %s\n", o.frame_log);
-            end->outputs_ok = false;
-        }
     }
     if (o.miss_log && cyc_exec_stats.bank_counts) miss_log_finish(o.miss_log);
     miss_tables_free();
     if (o.capture_log) {
-        const long variants = cyc_capture_log_write(o.capture_log, cyc_program->program_name);
+        char why[kWhySize] = "";
+        const long variants = cyc_capture_log_write(o.capture_log, cyc_program->program_name, why, sizeof why);
         if (variants < 0) {
-            std::fprintf(stderr, "cannot write %s\n", o.capture_log);
+            say_unwritten(o.capture_log, why, errno);
             end->outputs_ok = false;
         } else {
             std::printf(
@@ -643,18 +676,16 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
     if (o.ram_view_list) {
         WholeText w;
         if (FILE* f = whole_begin(&w)) cyc_view_list_write(f);
-        if (!whole_put(&w, o.ram_view_list)) {
-            std::fprintf(stderr, "cannot write %s\n", o.ram_view_list);
-            end->outputs_ok = false;
-        }
+        if (!whole_put(&w, o.ram_view_list)) end->outputs_ok = false;
     }
     if (hl.wav) {
+        // The header's seek puts down what the stream held, and a write it
+        // fails is not met again at the close: its error is taken here.
+        errno = 0;
         wav_write_header(hl.wav, hl.wav_rate, hl.wav_samples);
-        if (std::ferror(hl.wav)) {
-            std::fprintf(stderr, "cannot write %s\n", o.wav_out);
-            end->outputs_ok = false;
-        }
-        close_file(&hl.wav);
+        const int error = std::ferror(hl.wav) ? errno : 0;
+        if (!close_output(hl.wav, o.wav_out, false, error)) end->outputs_ok = false;
+        hl.wav = nullptr;
     }
     // A line that did not reach the disk (a full one) is said, as for the
     // other outputs: no run ends with a cut file unreported.
@@ -664,16 +695,13 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
     } logs[] = {{&hl.hash_out, o.hash_out}, {&hl.trace_out, o.trace_out}};
     for (const auto& log : logs) {
         if (!*log.file) continue;
-        const bool failed = std::ferror(*log.file) != 0;
-        if (std::fclose(*log.file) != 0 || failed) {
-            std::fprintf(stderr, "cannot write %s\n", log.path);
-            end->outputs_ok = false;
-        }
+        if (!close_output(*log.file, log.path, false, 0)) end->outputs_ok = false;
         *log.file = nullptr;
     }
     if (o.screenshot) write_screenshot(o.screenshot);
-    if (o.present_out)
-        presentation_screenshot_write(o.present_out, hl.frame - 1, static_cast<u32>(hl.frame * 1000 / 60.0988), false);
+    if (o.present_out &&
+        !presentation_screenshot_write(o.present_out, hl.frame - 1, static_cast<u32>(hl.frame * 1000 / 60.0988), false))
+        hl.output_failed = true;
     if (hl.output_failed) end->outputs_ok = false;
     zapper_script_free();
     input_script_reset();

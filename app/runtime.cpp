@@ -3,6 +3,9 @@
 // output never keeps them from being written.
 #include "app/runtime.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "cart/cart.h"
 #include "core/audio_out.h"
 #include "core/event_ring.h"
+#include "core/file_io.h"
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/native.h"
@@ -55,6 +59,26 @@ bool has_qd_extension(const char* path) {
 int content_error(const Run& run, const char* text, const char* title = kCannotStart) {
     if (run.window) window_error_box(title, text);
     return RUNTIME_EXIT_ERROR;
+}
+
+// Why a BIOS file the check could not read is unread, asked again of the
+// walk, since the check keeps only its verdict: a missing file, a FIFO, a
+// link not followed, or a path longer than the check keeps.
+void bios_unread_reason(const char* path, char* why, size_t why_size) {
+    if (std::strlen(path) >= FDS_BIOS_PATH_CAP) {
+        std::snprintf(why, why_size, "the path is longer than the %zu bytes kept of one", FDS_BIOS_PATH_CAP - 1);
+        return;
+    }
+    struct stat st;
+    why[0] = '\0';
+    const int fd = file_open_kept(path, ~u64{0}, &st, why, why_size);
+    if (fd >= 0) {
+        // It opens now: what failed was the reading.
+        close(fd);
+        std::snprintf(why, why_size, "it could not be read whole");
+    } else if (!why[0]) {
+        std::snprintf(why, why_size, "%s", std::strerror(errno));
+    }
 }
 
 int load_failure(const Run& run) {
@@ -127,7 +151,9 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
                           check.path, check.source ? check.source : "", static_cast<size_t>(check.size), check.crc32,
                           check.expected_size, check.expected_crc32, hint);
         } else if (check.path[0]) {
-            std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios).", check.path);
+            char why[300];
+            bios_unread_reason(given ? o.fds_bios : check.path, why, sizeof why);
+            std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios): %s.", check.path, why);
         } else {
             std::snprintf(text, sizeof text,
                           "%s needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, %s.",
@@ -280,8 +306,9 @@ int start_and_run(Run& run, int argc, char** argv) {
     run.save_path = cartridge ? o.save_path : nullptr;
     run.datach_path = o.datach_save_path;
     if (run.window && cartridge && !run.save_path && saves_enabled && cyc_battery_size(0) != 0) {
-        if (!battery_save_default_path(o.content_path, "sav", run.default_save)) {
-            std::fputs("cannot create cartridge save path\n", stderr);
+        char why[1200] = "";
+        if (!battery_save_default_path(o.content_path, "sav", run.default_save, why, sizeof why)) {
+            std::fprintf(stderr, "cannot create cartridge save path: %s\n", why);
             return RUNTIME_EXIT_ERROR;
         }
         run.save_path = run.default_save;

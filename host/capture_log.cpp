@@ -27,7 +27,7 @@ void report_skipped(void* ctx, u32 line, const char* why) {
 // cannot be read. A missing file gives an empty buffer. Read through the walk:
 // a regular file within the limit, never waiting on a FIFO, through no link
 // another user placed.
-bool read_existing(const char* path, char** text, size_t* length) {
+bool read_existing(const char* path, char** text, size_t* length, char* reason, size_t reason_size) {
     *text = nullptr;
     *length = 0;
     bool missing = false;
@@ -38,34 +38,45 @@ bool read_existing(const char* path, char** text, size_t* length) {
         return true;
     }
     if (missing) return true;
-    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path,
-              why[0] ? why : std::strerror(errno));
+    if (!why[0]) std::snprintf(why, sizeof why, "%s", std::strerror(errno));
+    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
+    std::snprintf(reason, reason_size, "the earlier log cannot be read (%s)", why);
     return false;
 }
 
 }  // namespace
 
-long cyc_capture_log_write(const char* path, const char* program_name) {
-    if (!path || !cyc_capture_enabled()) return -1;
+long cyc_capture_log_write(const char* path, const char* program_name, char* why, size_t why_size) {
+    if (!path || !cyc_capture_enabled()) {
+        std::snprintf(why, why_size, "%s", path ? "capturing is off" : "no file named");
+        return -1;
+    }
     char* old = nullptr;
     size_t old_length = 0;
-    if (!read_existing(path, &old, &old_length)) return -1;
+    if (!read_existing(path, &old, &old_length, why, why_size)) return -1;
     Reader r{path};
     if (old) cyc_capture_log_merge(old, old_length, report_skipped, &r);
     std::free(old);
     char* text = nullptr;
     size_t length = 0;
     const long lines = cyc_capture_log_format(program_name, &text, &length);
-    if (lines < 0) return -1;
+    if (lines < 0) {
+        std::snprintf(why, why_size, "%s", std::strerror(ENOMEM));
+        return -1;
+    }
     if (length > CYC_CAPTURE_LOG_LIMIT) {
         // Written, it could never be read back: the earlier log is kept.
-        diag_warn("capture-log %s: the merged log would be %zu bytes, past the %llu this program reads; not "
-                  "rewritten\n",
-                  path, length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
+        diag_warn(
+            "capture-log %s: the merged log would be %zu bytes, past the %llu this program reads; not "
+            "rewritten\n",
+            path, length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
+        std::snprintf(why, why_size, "the merged log would be past the %llu bytes this program reads",
+                      static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
         std::free(text);
         return -1;
     }
-    const bool ok = cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+    const bool ok =
+        cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, why_size);
     std::free(text);
     return ok ? lines : -1;
 }

@@ -11,7 +11,8 @@ constexpr u64 CYC_CAPTURE_LOG_LIMIT = u64{128} << 20;
 
 // Merges the file at `path` into the capture tables and rewrites it; the number of
 // instruction-variant lines, or -1 when capturing is off or the file cannot be
-// read or written (the reason is printed). Lines of the old file that cannot be
-// taken are reported one by one. A log that would grow past the limit is not
-// written: the old one stays as it is.
-long cyc_capture_log_write(const char* path, const char* program_name);
+// read or written, with the reason in `why` (an earlier log that cannot be
+// read, or a log that would grow too large, is also said on stderr). Lines of
+// the old file that cannot be taken are reported one by one. A log that would
+// grow past the limit is not written: the old one stays as it is.
+long cyc_capture_log_write(const char* path, const char* program_name, char* why = nullptr, size_t why_size = 0);

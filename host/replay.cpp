@@ -1009,8 +1009,13 @@ int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes) {
     }
     const uid_t me = geteuid();
     while (dirent* e = readdir(d)) {
-        std::string base;
-        if (!recording_base(e->d_name, &base)) continue;
+        // A writer killed between a sidecar's link and its rename left the
+        // sidecar's temporary, which no later write has the name of: it is
+        // the recording's, counted and removed with it. A temporary whose
+        // writer still runs is none of the recording's yet.
+        std::string base, of;
+        const char* name = file_dead_temporary(e->d_name, &of) ? of.c_str() : e->d_name;
+        if (!recording_base(name, &base)) continue;
         struct stat st;
         if (fstatat(folder_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me)
             continue;

@@ -74,20 +74,29 @@ bool host_exe_folder(char* out, size_t cap) {
     return true;
 }
 
-bool battery_save_default_path(const char* content_path, const char* extension, char* out) {
+bool battery_save_default_path(const char* content_path, const char* extension, char* out, char* why, size_t why_size) {
     char folder[EXE_LINK_MAX + 1];
-    if (!host_exe_folder(folder, sizeof folder)) return false;
     char saves[1000];
+    if (!host_exe_folder(folder, sizeof folder)) {
+        std::snprintf(why, why_size, "the program's folder is a path longer than %zu bytes", EXE_LINK_MAX);
+        return false;
+    }
     int len = std::snprintf(saves, sizeof saves, "%s/saves", folder);
     if (len < 0 || static_cast<size_t>(len) >= sizeof saves) return false;
-    if (!file_folder_make(saves)) return false;
+    char made[900] = "";
+    if (!file_folder_make(saves, made, sizeof made)) {
+        std::snprintf(why, why_size, "%s: %s", saves, made[0] ? made : std::strerror(errno));
+        return false;
+    }
     const char* base = content_path;
     for (const char* p = content_path; *p; ++p)
         if (*p == '/' || *p == '\\') base = p + 1;
     const char* dot = std::strrchr(base, '.');
     int stem = dot ? static_cast<int>(dot - base) : static_cast<int>(std::strlen(base));
     len = std::snprintf(out, BATTERY_PATH_CAP, "%s/%.*s.%s", saves, stem, base, extension);
-    return len >= 0 && static_cast<size_t>(len) < BATTERY_PATH_CAP;
+    if (len >= 0 && static_cast<size_t>(len) < BATTERY_PATH_CAP) return true;
+    std::snprintf(why, why_size, "the save's path would be longer than %zu bytes", BATTERY_PATH_CAP - 1);
+    return false;
 }
 
 namespace {

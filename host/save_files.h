@@ -13,9 +13,10 @@ bool battery_save_load(const char* path, u32 region);
 // Writes the board's current battery data of `region` to `path` atomically.
 bool battery_save_write(const char* path, u32 region);
 // "<exe folder>/saves/<content stem>.<extension>" into out (1,024 bytes); creates
-// the saves folder.
+// the saves folder. False with the reason in `why`.
 constexpr size_t BATTERY_PATH_CAP = 1024;
-bool battery_save_default_path(const char* content_path, const char* extension, char* out);
+bool battery_save_default_path(const char* content_path, const char* extension, char* out, char* why = nullptr,
+                               size_t why_size = 0);
 
 // True only when both paths resolve and name different files.
 bool paths_differ(const char* a, const char* b);

@@ -2,6 +2,7 @@
 // a box, rules it in gold and writes up to eight lines in a 3 x 5 font.
 #include "host/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,8 +184,9 @@ bool presentation_screenshot_write(const char* path, i64 frame, u32 ms, bool num
         }
         target = name;
     }
-    if (!png_write_rgb(target, shot_buffer.pixels, w, h)) {
-        std::fprintf(stderr, "cannot write %s\n", target);
+    char why[1200] = "";
+    if (!png_write_rgb(target, shot_buffer.pixels, w, h, why, sizeof why)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", target, why[0] ? why : std::strerror(errno));
         return false;
     }
     return true;

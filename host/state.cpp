@@ -712,25 +712,35 @@ bool cyc_state_load_file(const char* path, char* message, size_t message_size) {
     // regular file no larger than a save-state slot.
     size_t size = 0;
     struct stat st;
-    const int fd = path ? file_open_kept(path, u64{64} << 20, &st, nullptr, 0) : -1;
+    char why[300] = "";
+    const int fd = path ? file_open_kept(path, u64{64} << 20, &st, why, sizeof why) : -1;
     if (fd < 0) {
-        cyc_copy_text(message, message_size,
-                      !path || errno == ENOENT ? "no save state there" : "cannot read the save state file");
+        if (!path || errno == ENOENT)
+            cyc_copy_text(message, message_size, "no save state there");
+        else
+            std::snprintf(message, message_size, "cannot read the save state file: %s",
+                          why[0] ? why : std::strerror(errno));
         return false;
     }
     size = static_cast<size_t>(st.st_size);
     u8* data = size ? static_cast<u8*>(std::malloc(size)) : nullptr;
     bool ok = data != nullptr;
+    int error = ok ? 0 : ENOMEM;
     for (size_t got = 0; ok && got < size;) {
         const ssize_t n = read(fd, data + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) got += static_cast<size_t>(n);
+        // A file cut short while read ends early, with no error of its own.
+        error = n < 0 ? errno : 0;
     }
     close(fd);
     if (!ok) {
         std::free(data);
-        cyc_copy_text(message, message_size, "cannot read the save state file");
+        std::snprintf(message, message_size, "cannot read the save state file: %s",
+                      !size   ? "it is empty"
+                      : error ? std::strerror(error)
+                              : "it grew shorter while read");
         return false;
     }
     ok = cyc_state_load(data, static_cast<size_t>(size), message, message_size);

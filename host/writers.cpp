@@ -2,6 +2,8 @@
 // stored deflate blocks: bigger files, but no library and one pass over the data.
 #include "host/writers.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,13 +136,18 @@ u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size) {
     return file;
 }
 
-bool png_write_rgb(const char* path, const u32* pixels, int width, int height) {
+bool png_write_rgb(const char* path, const u32* pixels, int width, int height, char* why, size_t why_size) {
     if (!path) return false;
     size_t size = 0;
     u8* bytes = png_encode_rgb(pixels, width, height, &size);
-    if (!bytes) return false;
+    if (!bytes) {
+        // The pictures are of the machine's or the presenter's sizes, which
+        // fit: only memory can have run out.
+        if (why && why_size) std::snprintf(why, why_size, "%s", std::strerror(ENOMEM));
+        return false;
+    }
     // A picture the player keeps: through their link, with its mode.
-    const bool ok = cyc_write_file_atomic(path, bytes, size, 0600 | FILE_KEEP_OWN_MODE);
+    const bool ok = cyc_write_file_atomic(path, bytes, size, 0600 | FILE_KEEP_OWN_MODE, why, why_size);
     std::free(bytes);
     return ok;
 }

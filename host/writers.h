@@ -8,7 +8,9 @@
 #include "core/types.h"
 
 // Width x height 32-bit pixels, row by row from the top; red in bits 16-23.
-bool png_write_rgb(const char* path, const u32* pixels, int width, int height);
+// False with the reason in `why`.
+bool png_write_rgb(const char* path, const u32* pixels, int width, int height, char* why = nullptr,
+                   size_t why_size = 0);
 // The same PNG file's bytes in a new buffer (the caller frees it with std::free);
 // null when the size is out of range or memory runs out.
 u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size);

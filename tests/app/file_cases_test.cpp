@@ -4,18 +4,23 @@
 // runs they merge.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/runtime.h"
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/file_cases.h"
@@ -62,8 +67,16 @@ std::string miss_count(const std::string& text) {
 // The outputs written as the run goes: a new file from the run's start.
 const std::set<std::string> kAsItGoes = {"hash_out", "trace_out", "frame_log", "wav_out"};
 
+// The options that name each kind's file, the path left out.
+std::map<std::string, std::vector<std::string>>& options_of() {
+    static std::map<std::string, std::vector<std::string>> options;
+    return options;
+}
+
 // A kind written by a run that passes `option` and the path.
 kt::FileKind output(const std::string& name, const std::string& option, std::vector<std::string> more = {}) {
+    options_of()[name] = more;
+    options_of()[name].push_back(option);
     kt::FileKind k;
     k.name = name;
     k.as_it_goes = kAsItGoes.count(name) != 0;
@@ -178,31 +191,56 @@ const std::vector<kt::FileKind>& kinds() {
 // run says so on a full disk is shown below.
 KT_FILE_CASES(App, kinds());
 
-// An output written as the run goes on a full disk: the run says it could not
-// write the file and ends with code 2, and leaves no other file behind.
+// Every output on a full disk (a file-size limit of one byte): the run says it
+// could not write the file and why, ends with code 2, and leaves nothing
+// behind but what an output written as the run goes had begun.
 TEST(FileCasesAsItGoes, FullDiskIsSaid) {
     for (const kt::FileKind& kind : kinds()) {
-        if (!kind.as_it_goes) continue;
+        SCOPED_TRACE(kind.name);
         kind.set_up();
         host_rig::ScratchDir dir;
         const std::string path = dir.file("out");
+        std::vector<std::string> words = {"kestrova-interp", rom(), "--frames", "1"};
+        for (const std::string& w : options_of().at(kind.name)) words.push_back(w);
+        words.push_back(path);
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        // The run's stderr comes back through a pipe, which no file-size limit
+        // cuts; its stdout goes nowhere.
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
         std::fflush(nullptr);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(said[0]);
+            const int nowhere = open("/dev/null", O_WRONLY);
+            if (nowhere < 0 || dup2(nowhere, 1) < 0 || dup2(said[1], 2) < 0) _exit(3);
             const rlimit one = {1, 1};
             signal(SIGXFSZ, SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &one) != 0) _exit(3);
-            const bool written = kind.write(path);
-            _exit(written ? 0 : 1);
+            const int code = runtime_main(static_cast<int>(words.size()), argv.data());
+            std::fflush(nullptr);
+            _exit(code);
         }
+        close(said[1]);
+        std::string err;
+        char chunk[4096];
+        for (ssize_t n; (n = read(said[0], chunk, sizeof chunk)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            err.append(chunk, static_cast<size_t>(n));
+        }
+        close(said[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1) << kind.name << ": a write cut by a full disk was reported as written";
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "a write cut by a full disk was not reported as failed: " << err;
+        EXPECT_NE(err.find("cannot write " + path + ": " + std::strerror(EFBIG) + "\n"), std::string::npos) << err;
         std::set<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
-        EXPECT_EQ(names, std::set<std::string>{"out"}) << kind.name;
+        EXPECT_EQ(names, kind.as_it_goes ? std::set<std::string>{"out"} : std::set<std::string>{});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,16 @@ TEST_F(HeadlessLinks, AnotherUsersLinkInAGroupFolderIsRefused) {
     const RunResult r = run_main({rom_, "--frames", "2", "--ring-out", "shared/ring.txt"});
     ASSERT_EQ(chdir(before), 0);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "cannot write shared/ring.txt\n");
+    // The refusal names the link and whose it is; the rule's own words are
+    // the file layer's.
+    const std::string said = "cannot write shared/ring.txt: shared/ring.txt is a link of another user (user " +
+                             std::to_string(other.uid) + ")";
+    EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    const std::string tail = "; not followed\n";
+    EXPECT_TRUE(r.err.size() > said.size() + tail.size() &&
+                r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const std::vector<u8> kept = host_rig::read_bytes(secret);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "PRIVATE") << "the dump went through the other user's link";
     EXPECT_TRUE(is_link(shared + "/ring.txt"));

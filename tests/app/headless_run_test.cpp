@@ -108,6 +108,38 @@ TEST_F(Headless, DumpsAtTheirFrame) {
     EXPECT_TRUE(host_rig::exists(ring));
 }
 
+// The machine's state dump is private as every save state is (0600), under
+// the umask of root (022) and of an ordinary user (002), over no file and over
+// an old one of the player's that others could read; the memory dump of the
+// same run is made as the player's other outputs are (0644).
+TEST_F(Headless, TheStateDumpIsPrivate) {
+    struct UmaskBack {
+        mode_t was;
+        ~UmaskBack() { umask(was); }
+    } back{umask(022)};
+    for (const mode_t mask : {mode_t{022}, mode_t{002}}) {
+        for (const bool old_file : {false, true}) {
+            SCOPED_TRACE(std::to_string(mask) + (old_file ? " over an old file" : ""));
+            umask(mask);
+            const std::string state = dir_.file("state-" + std::to_string(mask) + (old_file ? "-old" : "")),
+                              mem = state + ".mem";
+            if (old_file) {
+                host_rig::write_bytes(state, {'o', 'l', 'd'});
+                ASSERT_EQ(chmod(state.c_str(), 0644), 0);
+            }
+            const RunResult r = run_main({rom_, "--frames", "2", "--state-frame", "1", "--state-out", state,
+                                          "--mem-frame", "1", "--mem-out", mem});
+            ASSERT_EQ(r.code, 0) << r.err;
+            struct stat st = {}, ms = {};
+            ASSERT_EQ(stat(state.c_str(), &st), 0);
+            ASSERT_EQ(stat(mem.c_str(), &ms), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(ms.st_mode & 07777, 0644u) << "the memory dump";
+            EXPECT_GT(st.st_size, 3);
+        }
+    }
+}
+
 struct Unwritable {
     std::vector<std::string> args;
     const char* path;
@@ -128,7 +160,7 @@ TEST_F(Headless, AnOutputThatCannotBeCreatedIsRefusedAtSetUp) {
         args.insert(args.end(), extra.begin(), extra.end());
         RunResult r = run_main(args);
         EXPECT_EQ(r.code, 2) << extra[0];
-        EXPECT_EQ(r.err, "cannot write " + bad + "\n") << extra[0];
+        EXPECT_EQ(r.err, "cannot write " + bad + ": No such file or directory\n") << extra[0];
         EXPECT_EQ(r.out.find("mode="), std::string::npos) << extra[0];
     }
 }

@@ -91,7 +91,7 @@ TEST(DiskBiosRun, StartUpRefusals) {
              " (--fds-bios) is not the FDS BIOS: 3145728 bytes; expected 8192 bytes, CRC32 5E607DCF.\nTo use the "
              "right file, give --fds-bios the RAM Adapter BIOS.\n"},
         {"unreadable", disk + " --fds-bios '" + dir.file("none.bin") + "' --frames 1",
-         "Cannot read the FDS BIOS " + dir.file("none.bin") + " (--fds-bios).\n"},
+         "Cannot read the FDS BIOS " + dir.file("none.bin") + " (--fds-bios): No such file or directory.\n"},
         {"none_selected", disk + " --frames 1",
          dir.file("disk.fds") +
              " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, give --fds-bios FILE, or "

@@ -83,6 +83,53 @@ TEST(ReplayPrune, NewestRecordingsKeptUpToCountAndSize) {
     }
 }
 
+// A recorder killed between a sidecar's link and its rename left the
+// sidecar's temporary ("NAME.tmp-PID-N", PID gone), which no later write
+// takes: it counts in its recording's bytes and goes with it. A temporary of a
+// writer that still runs, and a name that only begins like a temporary, stay.
+TEST(ReplayPrune, ADeadRecordersTemporariesGoWithItsRecording) {
+    const std::string gone = dead_pid(), me = std::to_string(getpid());
+    struct Case {
+        u32 keep;
+        u64 keep_bytes;
+        bool older_goes;
+    };
+    // Each recording: 3 files x 1,000 bytes; the older one's temporaries
+    // 2,100 bytes more, 5,100 in all.
+    const Case cases[] = {{1, 1u << 30, true}, {2, 8099, true}, {2, 8100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.keep_bytes));
+        host_rig::ScratchDir dir;
+        const std::vector<std::string> newer =
+            make_recording(dir.path(), "t-replay-20260102-120000-" + gone, 1, 1000, 10);
+        const std::vector<std::string> older =
+            make_recording(dir.path(), "t-replay-20260101-120000-" + gone, 1, 1000, 20);
+        const std::string segment = older[0];
+        const std::vector<std::string> dead = {segment + ".state.tmp-" + gone + "-0",
+                                               segment + ".config.ini.tmp-" + gone + "-3"};
+        host_rig::write_bytes(dir.file(dead[0]), std::vector<u8>(2000, 1));
+        host_rig::write_bytes(dir.file(dead[1]), std::vector<u8>(100, 1));
+        const std::vector<std::string> stay = {segment + ".state.tmp-" + me + "-0",
+                                               segment + ".state.tmp-" + gone + "-0.bak"};
+        for (const std::string& name : stay) host_rig::write_bytes(dir.file(name), {1});
+        for (const std::string& name : {dead[0], dead[1], stay[0], stay[1]}) {
+            const timespec then[2] = {{time(nullptr) - 20 * 60, 0}, {time(nullptr) - 20 * 60, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), then, 0), 0);
+        }
+
+        EXPECT_EQ(prune(dir.path(), c.keep, c.keep_bytes), c.older_goes ? 1 : 0);
+        EXPECT_TRUE(all_exist(dir.path(), newer));
+        if (c.older_goes) {
+            EXPECT_TRUE(none_exist(dir.path(), older));
+            EXPECT_TRUE(none_exist(dir.path(), dead)) << "a dead recorder's temporary stayed";
+        } else {
+            EXPECT_TRUE(all_exist(dir.path(), older));
+            EXPECT_TRUE(all_exist(dir.path(), dead)) << "a kept recording's temporary went";
+        }
+        EXPECT_TRUE(all_exist(dir.path(), stay));
+    }
+}
+
 // The recorder prunes its folder when it starts, with the limits the README
 // states, and says so.
 TEST(ReplayPrune, RecordingStartPrunesTheFolder) {
@@ -213,9 +260,11 @@ TEST(ReplayPrune, ASessionIsAsNewAsItsNewestFile) {
 
 // A folder shared with another user (sticky, as /tmp is) where that user put
 // a recording of its own with a name that claims a process that always runs
-// (1), a time far in the future and 600 MiB, more than all the recordings
-// kept: none of it counts. The player's own earlier recording is kept, and the
-// other user's files are left as they are, whatever the player's rights.
+// (1), and what looks like a dead writer's temporary of the player's own
+// recording, with a time far in the future and 900 MiB, more than all the
+// recordings kept: none of it counts. The player's own earlier recording is
+// kept, and the other user's files are left as they are, whatever the
+// player's rights.
 TEST(ReplayPrune, AnotherUsersFilesNeitherCountNorGo) {
     kt::OtherUser other;
     std::string why;
@@ -224,8 +273,10 @@ TEST(ReplayPrune, AnotherUsersFilesNeitherCountNorGo) {
     const std::string shared = dir.file("shared");
     ASSERT_TRUE(kt::make_shared_folder(shared));
     const std::vector<std::string> own = make_recording(shared, "t-replay-20260101-120000-" + dead_pid(), 2, 10, 60);
+    // Among them a dead writer's temporary of the player's own recording.
     const std::vector<std::string> planted = {"t-replay-20990101-000000-1-000001.cycreplay",
-                                              "t-replay-20990101-000000-1-000001.cycreplay.state"};
+                                              "t-replay-20990101-000000-1-000001.cycreplay.state",
+                                              own[1] + ".tmp-" + dead_pid() + "-0"};
     ASSERT_TRUE(kt::as_user(other, [&] {
         for (const std::string& name : planted) {
             const std::string path = shared + "/" + name;
