@@ -440,6 +440,9 @@ bool window_handle_events(bool overlay_active) {
                 // The chord as this event saw it: Alt and Enter may both be up
                 // again before the next frame looks at the keyboard.
                 if (e.type == SDL_KEYDOWN && !e.key.repeat && alt_down) g.alt_enter_pressed = 1;
+                // Enter is the chord's from here until it is let go, also when
+                // Alt goes up before the next frame reads the keyboard.
+                if (e.type == SDL_KEYDOWN && alt_down) window_options.alt_enter_latch = 1;
                 continue;
             }
             if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
