@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -206,9 +205,10 @@ TEST(GameWindow, QuickTapUnderAnXServer) {
 
 // Alt+Return typed as a quick chord into the shown window, 20 times with
 // Return let go first and 20 times with Alt let go first: each chord toggles
-// fullscreen, and no frame's pads (every frame's, as the replay recording
-// keeps them) hold Start. After each chord, the loop is given up to 300 passes
-// to show the toggle, counted in its own passes.
+// fullscreen, and the game never takes Start: it stays on its title, which
+// leaves for play at the first frame its pad holds Start. After each chord,
+// the loop is given up to 300 passes to show the toggle, counted in its own
+// passes.
 TEST(GameWindow, QuickAltEnterUnderAnXServer) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -219,8 +219,6 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
     g.add_env("SDL_VIDEODRIVER", "x11");
     g.add_env("DISPLAY", x.display());
     g.add_env("SDL_RENDER_DRIVER", "software");
-    g.add_env("TARVIK_REPLAY_RECORD", "1");
-    g.add_env("TARVIK_DIAGNOSTICS_DIR", run.file("replay"));
     ASSERT_TRUE(g.start()) << g.why();
     port_e2e::wait_until_the_title_listens(g);
     const std::string counts = R"({"cmd":"counts"})";
@@ -233,10 +231,9 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
         {"Alt let go first", {"keydown", "alt", "keydown", "Return", "keyup", "alt", "keyup", "Return"}},
     };
     int fullscreen = port_e2e::ask(g, counts)["fullscreen"].get<int>();
-    long spans[2][2];  // each order's first and last window frame
+    const int state = port_e2e::demo_symbol("state");
+    ASSERT_GE(state, 0) << "the demo's state is missing from its symbols";
     for (const Order& order : orders) {
-        long* span = spans[&order - orders];
-        span[0] = port_e2e::ask(g, counts)["frame"].get<long>();
         int toggled = 0;
         for (int i = 0; i < 20; ++i) {
             std::vector<std::string> tool = {"xdotool", "search",   "--sync",      "--onlyvisible",
@@ -251,31 +248,10 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
             fullscreen = r["fullscreen"].get<int>();
         }
         EXPECT_EQ(toggled, 20) << order.name;
-        span[1] = port_e2e::ask(g, counts)["frame"].get<long>();
+        const std::string now = port_e2e::ask(g, port_e2e::read_byte(state))["hex"].get<std::string>();
+        EXPECT_EQ(std::stoi(now, nullptr, 16), 0) << order.name << ": the game left its title";
     }
     EXPECT_EQ(g.quit(), 0) << g.err();
-    // "I FRAME" and the frame's pad bytes: player 1's as mapped, as the game
-    // module took them, and as the ports got them.
-    long frames = 0;
-    std::vector<long> starts;
-    for (const auto& e : std::filesystem::directory_iterator(run.file("replay"))) {
-        if (e.path().extension() != ".cycreplay") continue;
-        std::istringstream lines(read_text(e.path().string()));
-        std::string line;
-        while (std::getline(lines, line)) {
-            unsigned n = 0, before = 0, mapped = 0, after = 0;
-            if (std::sscanf(line.c_str(), "I %u %x %*x %x %*x %*x %*x %x", &n, &before, &mapped, &after) != 4) continue;
-            ++frames;
-            if ((before | mapped | after) & 0x10) starts.push_back(static_cast<long>(n));
-        }
-    }
-    EXPECT_GT(frames, spans[1][1] - spans[0][0]) << "the recording holds every frame's pads";
-    for (const Order& order : orders) {
-        const long* span = spans[&order - orders];
-        const long in_span =
-            std::count_if(starts.begin(), starts.end(), [&](long f) { return f >= span[0] && f <= span[1]; });
-        EXPECT_EQ(in_span, 0) << order.name << ": frames whose pads held Start";
-    }
 }
 
 // The window's key intake with Alt+Enter typed over one or more pictures: each

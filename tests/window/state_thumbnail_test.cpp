@@ -92,10 +92,10 @@ TEST(StateThumbnails, AreThePicturesTheWindowPresented) {
         services.save_to_memory = cyc_state_save;
         services.load_from_memory = window_load_state_memory;
         state_module_start(&services);
-        rewind_configure(1, 4, 1);
+        rewind_configure(0, 4, 1);
 
         // A pass with a machine frame, as far as pictures go: the frame, its
-        // end, the rewind capture, the picture drawn.
+        // end, the rewind capture, the picture drawn (once there is a window).
         auto frame_pass = [&](u8 pad) {
             input_set_port(0, pad);
             cyc_run_frame();
@@ -104,17 +104,19 @@ TEST(StateThumbnails, AreThePicturesTheWindowPresented) {
             window_rewind_capture();
             window_draw();
         };
-        frame_pass(0);
+        // Start on the title, then running right (Right and B): the playfield
+        // scrolls under the status line, which stands still. The window and
+        // the rewind history join for the last pass, the one looked at.
+        for (int i = 0; i < 6; ++i) frame_pass(i >= 4 ? 0x10 : 0);
+        for (int i = 0; i < 34; ++i) frame_pass(0x41);
         int width = 0, height = 0;
         ASSERT_NE(window_current_picture(&width, &height), nullptr);
         g.window = SDL_CreateWindow("thumbnails", 0, 0, width, height, SDL_WINDOW_HIDDEN);
         ASSERT_NE(g.window, nullptr) << SDL_GetError();
         g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
         ASSERT_NE(g.renderer, nullptr) << SDL_GetError();
-        // Start on the title, then a run to the right: the playfield scrolls
-        // under the status line, which stands still.
-        for (int i = 0; i < 20; ++i) frame_pass(i >= 10 && i < 12 ? 0x10 : 0);
-        for (int i = 0; i < 60; ++i) frame_pass(0x01);
+        rewind_configure(1, 4, 1);
+        frame_pass(0x41);
         EXPECT_GE(frame_analysis.band_count, 2);
 
         // The rewind capture of this frame holds the picture the pass drew.
