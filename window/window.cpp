@@ -231,14 +231,7 @@ bool run_machine_frame(const PadFrame& input, u64 now) {
     replay_frame_end();
     ++g.frame;
     if (g.is_disk) disk_save_policy(g.frame);
-    if (g.overlay) {
-        if (rewind_capture_due(g.frame)) {
-            int w = 0, h = 0;
-            const u32* picture = window_current_picture(&w, &h);
-            if (picture) state_thumbnail_from_frame(picture, w, h);
-        }
-        rewind_capture(g.frame);
-    }
+    if (g.overlay) window_rewind_capture();
     if (g.is_disk && fds_hle_fast_load_on() && fds_hle_fast_load_active()) return true;
     return input.shortcut_down[SHORTCUT_FAST_FORWARD] != 0;
 }
@@ -393,6 +386,23 @@ void window_post_menu_hold(u8 pads[2], u32 words[2]) {
     words[0] = words[1] = 0;
 }
 
+void window_open_state_panel(int which) {
+    int w = 0, h = 0;
+    const u32* picture = window_current_picture(&w, &h);
+    if (picture) state_thumbnail_from_frame(picture, w, h);
+    cyc_ui_open_state_panel(which);
+}
+
+void window_rewind_capture() {
+    GameWindow& g = game_window;
+    if (rewind_capture_due(g.frame)) {
+        int w = 0, h = 0;
+        const u32* picture = window_current_picture(&w, &h);
+        if (picture) state_thumbnail_from_frame(picture, w, h);
+    }
+    rewind_capture(g.frame);
+}
+
 u8 window_zapper_trigger(bool left_button) {
     GameWindow& g = game_window;
     if (!g.mouse_trigger_latch) return left_button ? 1 : 0;
@@ -440,6 +450,9 @@ bool window_handle_events(bool overlay_active) {
                 // The chord as this event saw it: Alt and Enter may both be up
                 // again before the next frame looks at the keyboard.
                 if (e.type == SDL_KEYDOWN && !e.key.repeat && alt_down) g.alt_enter_pressed = 1;
+                // Enter is the chord's from here until it is let go, also when
+                // Alt goes up before the next frame reads the keyboard.
+                if (e.type == SDL_KEYDOWN && alt_down) window_options.alt_enter_latch = 1;
                 continue;
             }
             if (e.type == SDL_KEYDOWN && !e.key.repeat && sc > 0 && sc < INPUT_KEY_COUNT) g.key_presses[sc] = 1;
@@ -604,12 +617,8 @@ int window_run(const char* title, int scale) {
             apply_display();
             window_save_config();
         }
-        if ((g.shortcut_pressed[SHORTCUT_STATE_MENU] || g.shortcut_pressed[SHORTCUT_REWIND]) && g.overlay) {
-            int w = 0, h = 0;
-            const u32* picture = window_current_picture(&w, &h);
-            if (picture) state_thumbnail_from_frame(picture, w, h);
-            cyc_ui_open_state_panel(g.shortcut_pressed[SHORTCUT_REWIND] ? 1 : 0);
-        }
+        if ((g.shortcut_pressed[SHORTCUT_STATE_MENU] || g.shortcut_pressed[SHORTCUT_REWIND]) && g.overlay)
+            window_open_state_panel(g.shortcut_pressed[SHORTCUT_REWIND] ? 1 : 0);
         if (g.shortcut_pressed[SHORTCUT_SCREENSHOT]) window_shortcut_screenshot();
         bool paused = window_overlay_pause();
         window_show_notices(now);

@@ -125,6 +125,9 @@ bool window_save_config();
 void window_count_down_holds();
 // Pass steps 9 and 10: the snapshot, the binding map and the held actions.
 void window_map_input(PadFrame* out);
+// Pass step 16: the state browser (which 0) or rewind (1) opens, the picture the
+// window shows now its current thumbnail.
+void window_open_state_panel(int which);
 // Pass step 18: whether the overlay pauses this pass (queued sound dropped);
 // the pass in which it closes sets the mouse trigger latch and the input hold.
 bool window_overlay_pause();
@@ -138,6 +141,9 @@ void window_post_menu_hold(u8 pads[2], u32 words[2]);
 // Pass step 22.7: the light gun's trigger from the left mouse button; 0 while the
 // latch set by the menu's close lasts, which ends once the button is up.
 u8 window_zapper_trigger(bool left_button);
+// Pass step 22.14, after the machine frame: a rewind snapshot when one is due,
+// with the picture of its moment, the one the pass then draws.
+void window_rewind_capture();
 // The player (0 or 1) whose bound controller sent a controller's axis motion,
 // as the binding map assigns the open controllers now; -1 for other events and
 // while the game module has no controller-event hook.

@@ -1,10 +1,10 @@
 // The game window's frame loop: a played script reaches the game exactly as a
 // headless run's input does, a real keyboard under an X server of the test's
 // own starts the game while Alt+Enter only switches fullscreen (also typed as
-// a quick chord, and pressed and let go between two pictures), the exit-after
-// frame and the uncapped benchmark, held control-port actions, the frame wait
-// on a stand-in clock, the window title, and a paused window with its menu
-// open that draws only when something changes.
+// a quick chord, and fed to the key intake in every order of letting go), the
+// exit-after frame and the uncapped benchmark, held control-port actions, the
+// frame wait on a stand-in clock, the window title, and a paused window with
+// its menu open that draws only when something changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +77,25 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
     if (last >= 0) t.last = read_png(numbered(run, "shot", last));
     return t;
 }
+
+// A key event as SDL delivers it, with the modifiers down at that moment.
+SDL_Event key_event(bool down, SDL_Scancode sc, Uint16 mod) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+// What one picture of the window takes in: its events, then the keys the
+// keyboard holds when it is read.
+struct PassInput {
+    std::vector<SDL_Event> events;
+    std::vector<SDL_Scancode> held;
+};
 
 // Start at frame 60, a jump at 120; the same presses for both runs.
 const char kPadScript[] = "# Start, then a jump\n60 start\n64 -\n120 a\n140 -\n";
@@ -186,8 +205,10 @@ TEST(GameWindow, QuickTapUnderAnXServer) {
 
 // Alt+Return typed as a quick chord into the shown window, 20 times with
 // Return let go first and 20 times with Alt let go first: each chord toggles
-// fullscreen. After each, the loop is given up to 300 passes to show the
-// toggle, counted in its own passes.
+// fullscreen, and the game never takes Start: it stays on its title, which
+// leaves for play at the first frame its pad holds Start. After each chord,
+// the loop is given up to 300 passes to show the toggle, counted in its own
+// passes.
 TEST(GameWindow, QuickAltEnterUnderAnXServer) {
     Xvfb x(1920, 1080);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
@@ -210,6 +231,8 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
         {"Alt let go first", {"keydown", "alt", "keydown", "Return", "keyup", "alt", "keyup", "Return"}},
     };
     int fullscreen = port_e2e::ask(g, counts)["fullscreen"].get<int>();
+    const int state = port_e2e::demo_symbol("state");
+    ASSERT_GE(state, 0) << "the demo's state is missing from its symbols";
     for (const Order& order : orders) {
         int toggled = 0;
         for (int i = 0; i < 20; ++i) {
@@ -225,66 +248,118 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
             fullscreen = r["fullscreen"].get<int>();
         }
         EXPECT_EQ(toggled, 20) << order.name;
+        const std::string now = port_e2e::ask(g, port_e2e::read_byte(state))["hex"].get<std::string>();
+        EXPECT_EQ(std::stoi(now, nullptr, 16), 0) << order.name << ": the game left its title";
     }
     EXPECT_EQ(g.quit(), 0) << g.err();
 }
 
-// The window's key intake with Alt+Return pressed and let go between two
-// pictures: the keyboard state the picture reads holds neither key, so only
-// the events' own modifiers tell the chord. It is the fullscreen shortcut for
-// that one picture, whichever key is let go first, and Enter never reaches
-// the game; Return alone is the game's Start.
-TEST(GameWindow, AltEnterBetweenTwoPicturesIsTheFullscreenShortcut) {
+// The window's key intake with Alt+Enter typed over one or more pictures: each
+// picture's events, each with the modifiers SDL gives it, then the keys the
+// keyboard still holds when the picture reads it. Whichever key goes up first
+// and however quickly, for either Alt and either Enter key, each chord is one
+// press of the fullscreen shortcut (typed twice, two presses) and Enter never
+// reaches the game (here bound to Start); a later press of Enter alone is the
+// game's.
+TEST(GameWindow, AltEnterIsTheFullscreenShortcutAndNeverStart) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    auto key = [](bool down, SDL_Scancode sc, Uint16 mod) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = sc;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-        e.key.keysym.mod = mod;
-        return e;
+    // Pushed events leave SDL's key state alone: the keys held as a picture
+    // reads the keyboard are written into that state itself.
+    int key_count = 0;
+    Uint8* keyboard = const_cast<Uint8*>(SDL_GetKeyboardState(&key_count));
+    ASSERT_GT(key_count, SDL_SCANCODE_RALT);
+    // One picture after another: the fullscreen presses and the pictures in
+    // which the game saw Start.
+    auto play = [&](const std::vector<PassInput>& pictures, int* presses, int* starts) {
+        *presses = *starts = 0;
+        u8 was_down = 0;
+        for (const PassInput& p : pictures) {
+            for (SDL_Event e : p.events) SDL_PushEvent(&e);
+            std::memset(keyboard, 0, static_cast<size_t>(key_count));
+            for (SDL_Scancode sc : p.held) keyboard[sc] = 1;
+            window_handle_events(false);
+            PadFrame f;
+            window_map_input(&f);
+            if (f.shortcut_down[SHORTCUT_FULLSCREEN] && !was_down) ++*presses;
+            was_down = f.shortcut_down[SHORTCUT_FULLSCREEN];
+            if (f.pad[0] & 0x10) ++*starts;
+        }
     };
-    const SDL_Scancode lalt = SDL_SCANCODE_LALT, ralt = SDL_SCANCODE_RALT, ret = SDL_SCANCODE_RETURN;
-    struct Case {
+    struct Order {
         const char* name;
-        std::vector<SDL_Event> events;  // each with the modifiers SDL gives it
-        bool fullscreen;
+        std::vector<PassInput> (*pictures)(SDL_Scancode alt, Uint16 mod, SDL_Scancode enter);
     };
-    const Case cases[] = {
-        {"Return let go first",
-         {key(true, lalt, KMOD_LALT), key(true, ret, KMOD_LALT), key(false, ret, KMOD_LALT),
-          key(false, lalt, KMOD_NONE)},
-         true},
-        {"Alt let go first",
-         {key(true, lalt, KMOD_LALT), key(true, ret, KMOD_LALT), key(false, lalt, KMOD_NONE),
-          key(false, ret, KMOD_NONE)},
-         true},
-        {"right Alt with keypad Enter",
-         {key(true, ralt, KMOD_RALT), key(true, SDL_SCANCODE_KP_ENTER, KMOD_RALT), key(false, ralt, KMOD_NONE),
-          key(false, SDL_SCANCODE_KP_ENTER, KMOD_NONE)},
-         true},
-        {"Return alone", {key(true, ret, KMOD_NONE), key(false, ret, KMOD_NONE)}, false},
+    const Order orders[] = {
+        {"Alt let go first, Enter held on",
+         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
+             return std::vector<PassInput>{{{key_event(true, a, m)}, {a}},
+                                           {{key_event(true, e, m), key_event(false, a, KMOD_NONE)}, {e}},
+                                           {{}, {e}},
+                                           {{key_event(false, e, KMOD_NONE)}, {}}};
+         }},
+        {"Enter let go first",
+         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
+             return std::vector<PassInput>{{{key_event(true, a, m)}, {a}},
+                                           {{key_event(true, e, m)}, {a, e}},
+                                           {{key_event(false, e, m)}, {a}},
+                                           {{key_event(false, a, KMOD_NONE)}, {}}};
+         }},
+        {"Alt down and up inside one picture, Enter held on",
+         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
+             return std::vector<PassInput>{
+                 {{key_event(true, a, m), key_event(true, e, m), key_event(false, a, KMOD_NONE)}, {e}},
+                 {{}, {e}},
+                 {{key_event(false, e, KMOD_NONE)}, {}}};
+         }},
+        {"quick chord inside one picture, Alt let go first",
+         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
+             return std::vector<PassInput>{{{key_event(true, a, m), key_event(true, e, m),
+                                             key_event(false, a, KMOD_NONE), key_event(false, e, KMOD_NONE)},
+                                            {}},
+                                           {{}, {}}};
+         }},
+        {"quick chord inside one picture, Enter let go first",
+         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
+             return std::vector<PassInput>{{{key_event(true, a, m), key_event(true, e, m), key_event(false, e, m),
+                                             key_event(false, a, KMOD_NONE)},
+                                            {}},
+                                           {{}, {}}};
+         }},
     };
-    for (const Case& c : cases) {
-        window_reset();
-        window_options_reset();
-        runtime_settings_reset(&runtime_settings);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        for (SDL_Event e : c.events) SDL_PushEvent(&e);
-        window_handle_events(false);
-        PadFrame f;
-        window_map_input(&f);
-        EXPECT_EQ(f.shortcut_down[SHORTCUT_FULLSCREEN], c.fullscreen ? 1 : 0) << c.name;
-        EXPECT_EQ(f.pad[0] & 0x10, c.fullscreen ? 0 : 0x10) << c.name << ": Start";
-        // The next picture, with nothing typed: the shortcut is up again, so a
-        // second quick chord is a press of its own.
-        window_handle_events(false);
-        window_map_input(&f);
-        EXPECT_EQ(f.shortcut_down[SHORTCUT_FULLSCREEN], 0) << c.name;
-    }
+    const struct {
+        SDL_Scancode key;
+        Uint16 mod;
+        const char* name;
+    } alts[] = {{SDL_SCANCODE_LALT, KMOD_LALT, "left Alt"}, {SDL_SCANCODE_RALT, KMOD_RALT, "right Alt"}};
+    const struct {
+        SDL_Scancode key;
+        const char* name;
+    } enters[] = {{SDL_SCANCODE_RETURN, "Return"}, {SDL_SCANCODE_KP_ENTER, "keypad Enter"}};
+    for (const auto& alt : alts)
+        for (const auto& enter : enters)
+            for (const Order& order : orders) {
+                const std::string name = std::string(alt.name) + "+" + enter.name + ", " + order.name;
+                window_reset();
+                window_options_reset();
+                runtime_settings_reset(&runtime_settings);
+                runtime_settings.Bindings.buttons[0][3].key = enter.key;  // Start
+                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+                std::vector<PassInput> twice = order.pictures(alt.key, alt.mod, enter.key);
+                const std::vector<PassInput> once = twice;
+                twice.insert(twice.end(), once.begin(), once.end());
+                int presses = 0, starts = 0;
+                play(twice, &presses, &starts);
+                EXPECT_EQ(presses, 2) << name;
+                EXPECT_EQ(starts, 0) << name;
+                play({{{key_event(true, enter.key, KMOD_NONE)}, {enter.key}},
+                      {{}, {enter.key}},
+                      {{key_event(false, enter.key, KMOD_NONE)}, {}}},
+                     &presses, &starts);
+                EXPECT_EQ(presses, 0) << name;
+                EXPECT_EQ(starts, 2) << name << ": Enter alone afterwards";
+            }
+    std::memset(keyboard, 0, static_cast<size_t>(key_count));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
