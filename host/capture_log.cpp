@@ -76,7 +76,7 @@ long cyc_capture_log_write(const char* path, const char* program_name, char* why
         return -1;
     }
     const bool ok =
-        cyc_write_file_atomic(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, why_size);
+        file_write_output(path, text, length, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, why_size);
     std::free(text);
     return ok ? lines : -1;
 }

@@ -701,9 +701,13 @@ bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     u8* data = nullptr;
     size_t size = 0;
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
-    bool ok = cyc_write_file_atomic(path, data, size);
+    char why[300] = "";
+    bool ok = cyc_write_file_atomic(path, data, size, 0600, why, sizeof why);
+    const int error = errno;
     std::free(data);
-    if (!ok) cyc_copy_text(message, message_size, "cannot write the save state file");
+    if (!ok)
+        std::snprintf(message, message_size, "cannot write the save state file: %s",
+                      why[0] ? why : std::strerror(error));
     return ok;
 }
 

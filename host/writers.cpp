@@ -146,8 +146,10 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height, c
         if (why && why_size) std::snprintf(why, why_size, "%s", std::strerror(ENOMEM));
         return false;
     }
-    // A picture the player keeps: through their link, with its mode.
-    const bool ok = cyc_write_file_atomic(path, bytes, size, 0600 | FILE_KEEP_OWN_MODE, why, why_size);
+    // A picture the player keeps: through their link, with its mode; or into
+    // what of theirs stands at the name and is no file to replace (a FIFO,
+    // standard output), or their own file in a folder that takes no new one.
+    const bool ok = file_write_output(path, bytes, size, 0600 | FILE_KEEP_OWN_MODE, why, why_size);
     std::free(bytes);
     return ok;
 }

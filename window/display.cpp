@@ -241,7 +241,9 @@ void window_periodic_screenshot() {
         std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.shot_path);
         return;
     }
-    if (!png_write_rgb(name, pixels, w, h)) std::fprintf(stderr, "cannot write %s\n", name);
+    char why[300] = "";
+    if (!png_write_rgb(name, pixels, w, h, why, sizeof why))
+        std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(errno));
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The headless run's files as a player has them: a cartridge reached through a
-// link root put in the player's home, and the ring dump written into the
+// link root put in the player's home, and the outputs written into the
 // player's own file in a folder of the player's that takes no new file. Each
 // played by root and by an ordinary user (umask 002) in a child, in a folder
 // whose folders above no one else may change.
@@ -72,30 +72,48 @@ TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
         });
 }
 
-// --ring-out into the player's own file in a folder of the player's that takes
-// no new file: the run ends well and the file holds the dump, nothing of the
-// old file left (root, who may add to any folder, puts a new file there).
-TEST(HeadlessPlayerFiles, TheRingDumpGoesIntoThePlayersOwnFileInAFolderThatTakesNoNewOne) {
-    as_each_player(
-        [](const kt::Player& player, const std::string& dir) {
-            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
-            const std::string ro = dir + "/ro", out = ro + "/out.txt";
-            if (!is_dir_of(player, ro, 0755)) return std::string("no folder");
-            host_rig::write_bytes(out, std::vector<u8>(100000, 'T'));
-            if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), 0644) != 0 ||
-                chmod(ro.c_str(), 0555) != 0)
-                return std::string("no file of the player's in a closed folder");
-            return std::string();
-        },
-        [](const kt::Player&, const std::string& dir) {
-            if (chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
-            const host_rig::RunResult r = host_rig::run_main({"game.nes", "--frames", "2", "--ring-out", "ro/out.txt"});
-            if (r.code != 0) return "exit " + std::to_string(r.code) + ": " + r.err;
-            const std::string now = text_of(dir + "/ro/out.txt");
-            if (now.rfind("# cyc event ring:", 0) != 0) return "no dump in the file: " + now.substr(0, 80);
-            if (now.find("TTTT") != std::string::npos) return std::string("the old file's tail is left");
-            return std::string();
-        });
+// Each kind of output into the player's own file in a folder of the player's
+// that takes no new file: the dump at the end, the picture, a state at its
+// frame and a file written as the run goes. The run ends well and the file
+// holds the output, nothing of the old file left (root, who may add to any
+// folder, puts a new file there).
+TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesNoNewOne) {
+    struct Row {
+        std::vector<std::string> option;  // the output's path follows
+        std::string head;                 // how the output begins
+    };
+    const Row rows[] = {
+        {{"--ring-out"}, "# cyc event ring:"},
+        {{"--screenshot"}, "\x89PNG"},
+        {{"--state-frame", "1", "--state-out"}, "hw.tick"},
+        {{"--hash-out"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option.back());
+        as_each_player(
+            [](const kt::Player& player, const std::string& dir) {
+                host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+                const std::string ro = dir + "/ro", out = ro + "/out";
+                if (!is_dir_of(player, ro, 0755)) return std::string("no folder");
+                host_rig::write_bytes(out, std::vector<u8>(100000, 'T'));
+                if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), 0644) != 0 ||
+                    chmod(ro.c_str(), 0555) != 0)
+                    return std::string("no file of the player's in a closed folder");
+                return std::string();
+            },
+            [&row](const kt::Player&, const std::string& dir) {
+                if (chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
+                std::vector<std::string> args = {"game.nes", "--frames", "2"};
+                args.insert(args.end(), row.option.begin(), row.option.end());
+                args.push_back("ro/out");
+                const host_rig::RunResult r = host_rig::run_main(args);
+                if (r.code != 0) return "exit " + std::to_string(r.code) + ": " + r.err;
+                const std::string now = text_of(dir + "/ro/out");
+                if (now.empty() || now.rfind(row.head, 0) != 0) return "not the output: " + now.substr(0, 80);
+                if (now.find("TTTT") != std::string::npos) return std::string("the old file's tail is left");
+                return std::string();
+            });
+    }
 }
 
 }  // namespace

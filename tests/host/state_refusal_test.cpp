@@ -402,7 +402,7 @@ TEST(StateFiles, MissingEmptyAndUnwritableFiles) {
     EXPECT_FALSE(cyc_state_load_file(dir.file("empty").c_str(), msg, sizeof msg));
     EXPECT_STREQ(msg, "cannot read the save state file: it is empty");
     EXPECT_FALSE(cyc_state_save_file(dir.file("no/such/folder/s").c_str(), msg, sizeof msg));
-    EXPECT_STREQ(msg, "cannot write the save state file");
+    EXPECT_STREQ(msg, "cannot write the save state file: No such file or directory");
     // A null message buffer suppresses the message.
     EXPECT_FALSE(cyc_state_load_file(dir.file("none").c_str(), nullptr, 0));
 }

@@ -598,7 +598,7 @@ TEST_F(ControlPortFiles, AFullDiskKeepsTheOldFileAndLeavesNoOther) {
     };
     const Case cases[] = {
         {"screenshot", "shot.png", "cannot write the file"},
-        {"save_state", "one.cycstate", "cannot write the save state file"},
+        {"save_state", "one.cycstate", "cannot write the save state file: No space left on device"},
         {"ring_dump", "ring.txt", "cannot write the file"},
     };
     int id = 1;
