@@ -120,13 +120,13 @@ runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
 }
 failed=()
 while read -r program filter; do
-  echo "test-as-user: $program as $user, umask 002: $filter"
+  echo "test-as-user: $(basename "$program") as $user, umask 002: $filter"
   # The tests that start an X server are the GUI suite's.
   if ! runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
       TMPDIR="$home/tmp" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
-      "$build/tests/$program" "$filter"; then
-    failed+=("$program")
+      "$program" "$filter"; then
+    failed+=("$(basename "$program")")
   fi
 done <<<"$runs"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -14,8 +14,8 @@ of cases (KT_FILE_CASES) is the suite ROOM/FileCases.
     python3 scripts/user_suites.py --sources DIR --build BUILD
         [--also PATTERN]... [--leave SUITE=REASON]...
 
-Prints one line per program, "PROGRAM FILTER" (a gtest filter of its taken
-suites). Exits 1, naming each, when a suite so taken is in no program, or an
+Prints one line per program, "PROGRAM FILTER": the program's path as ctest
+runs it, and a gtest filter of its taken suites. Exits 1, naming each, when a suite so taken is in no program, or an
 --also pattern matches no suite: the list would be short of a suite without
 anyone seeing it. --leave names a suite that is taken but not run this way,
 with the reason, which is printed.
@@ -127,7 +127,7 @@ def main():
                 continue
             patterns.append(suite + ".*")
         if patterns:
-            lines.append(f"{os.path.basename(program)} {':'.join(patterns)}")
+            lines.append(f"{program} {':'.join(patterns)}")
     missing = sorted(set(taken) - placed)
     for suite in missing:
         print(f"user_suites: suite {suite} ({taken[suite]}) plays a user but no program ctest runs holds it",

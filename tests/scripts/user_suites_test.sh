@@ -78,7 +78,7 @@ echo "add_test(fake \"$root/build/fake_tests\")" >"$root/build/CTestTestfile.cma
 failed=0
 run() { python3 "$tool" --sources "$src" --build "$root/build" "$@"; }
 
-want="fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:Files.*"
+want="$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:Files.*"
 got=$(run --also 'Fil*' 2>"$root/said") || { cat "$root/said" >&2; got="(failed)"; }
 if [ "$got" != "$want" ]; then
   echo "user_suites_test: wanted '$want', got '$got'" >&2
@@ -86,7 +86,7 @@ if [ "$got" != "$want" ]; then
 fi
 
 got=$(run --leave 'Masks=runs alone' 2>"$root/said") || got="(failed)"
-if [ "$got" != "fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*" ] ||
+if [ "$got" != "$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*" ] ||
   ! grep -qF "Masks not run as the user: runs alone" "$root/said"; then
   echo "user_suites_test: a suite left out: got '$got'" >&2
   cat "$root/said" >&2
