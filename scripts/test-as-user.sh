@@ -37,7 +37,7 @@ dirs=("$root" "$build")
 links=()
 if [ -L "$shared" ]; then
   links+=("$shared")
-  dirs+=("$(readlink -f "$shared")")
+  if [ -d "$(readlink -f "$shared")" ]; then dirs+=("$(readlink -f "$shared")"); fi
 elif [ -d "$shared" ]; then
   dirs+=("$shared")
 fi
