@@ -22,7 +22,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps deps-game tests-configured build game bench test test-layers test-files test-links test-machine \
+.PHONY: all deps deps-game tests-configured build game bench test test-layers test-files test-scripts test-links test-machine \
   test-asan test-tsan check run clean fuzz test-machine-build test-asan-build
 
 all: build
@@ -74,6 +74,13 @@ test-layers:
 test-files:
 	bash tests/scripts/check_files_test.sh
 	bash scripts/check-files.sh
+
+# The scripts that run around the tests, each on a tree of its own: which
+# suites scripts/test-as-user.sh runs as an ordinary user, and the check that
+# .ci/run leaves the machine's folders as it found them.
+test-scripts:
+	bash tests/scripts/user_suites_test.sh
+	bash tests/scripts/check_machine_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
@@ -136,7 +143,7 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-layers test-files test-machine test-asan test-links test-tsan
+test: test-layers test-files test-scripts test-machine test-asan test-links test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at

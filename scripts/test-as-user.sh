@@ -1,36 +1,108 @@
 #!/usr/bin/env bash
-# Runs the tests that touch users, files and /proc once more as an ordinary
-# user with umask 002 (Debian's default for a user), so that a test that holds
-# only when run as root fails: the rows that need root skip with their reason,
-# every other one must pass. Run as root after the tests are built; the user
-# (kestrova-ci unless KESTROVA_TEST_USER names another) is made when missing.
+# Runs the tests that play a user, and those that touch files and /proc, once
+# more as an ordinary user with umask 002 (Debian's default for a user), so
+# that a test that holds only when run as root fails: the rows that need root
+# skip with their reason, every other one must pass. Run as root after the
+# tests are built; the user (kestrova-ci unless KESTROVA_TEST_USER names
+# another) is made when missing, and stays.
 #
 #   scripts/test-as-user.sh [BUILD]   (BUILD defaults to build-asan)
+#
+# The suites are found by scripts/user_suites.py: every suite of a test source
+# that plays a user, placed in its program, and the further ones named below.
+# Where a folder above the build tree, the sources or ../shared is closed to
+# other users, the tests run in a mount namespace of their own in which a
+# tmpfs covers the topmost such folder and the trees are put back at their own
+# paths: no folder of the machine is opened for them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-build=$(cd "${1:-build-asan}" && pwd)
+root=$(pwd -P)
+build=$(cd "${1:-build-asan}" && pwd -P)
 user=${KESTROVA_TEST_USER:-kestrova-ci}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-as-user: run as root (it makes the user and runs the tests as that user)" >&2
   exit 2
 fi
+
+# Further suites that touch files or /proc without playing a user.
+also=(ReplayQueue DiskBios WindowContentSize ControlPort 'ConfigIni*' 'BindFile*')
+# Suites that play a user but are not run here, each with its reason.
+leave=("ControlPortLoad=holds the game to its pace while clients load it, and runs alone in both trees")
+
+# The trees the user reads: their folders from / down, and ../shared, which
+# may be a link (followed to its target, which is read too).
+shared="$(dirname "$root")/shared"
+dirs=("$root" "$build")
+links=()
+if [ -L "$shared" ]; then
+  links+=("$shared")
+  if [ -d "$(readlink -f "$shared")" ]; then dirs+=("$(readlink -f "$shared")"); fi
+elif [ -d "$shared" ]; then
+  dirs+=("$shared")
+fi
+
+# The topmost folder above PATH that other users may not pass through; ""
+# when every one may.
+closed_above() {
+  local at="" part rest=${1#/}
+  while [ -n "$rest" ] && [ "$rest" != "${rest#*/}" ]; do
+    part=${rest%%/*} rest=${rest#*/}
+    at="$at/$part"
+    [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || { echo "$at"; return; }
+  done
+  echo ""
+}
+# Whether PATH is COVER or lies in it.
+under() { [ "$1" = "$2" ] || [ "${1#"$2"/}" != "$1" ]; }
+
+covers=()
+for item in "${dirs[@]}" "${links[@]}"; do
+  top=$(closed_above "$item")
+  [ -n "$top" ] || continue
+  seen=0
+  for c in "${covers[@]}"; do under "$top" "$c" && seen=1; done
+  [ $seen = 1 ] || covers+=("$top")
+done
+
+if [ ${#covers[@]} -gt 0 ] && [ "${KESTROVA_TEST_AS_USER_COVERED:-}" != 1 ]; then
+  exec unshare -m --propagation private -- env KESTROVA_TEST_AS_USER_COVERED=1 \
+    bash "$root/scripts/test-as-user.sh" "$build"
+fi
+if [ ${#covers[@]} -gt 0 ]; then
+  # Each tree is held open before any folder is covered, then put back at
+  # its path in the tmpfs; the folders made on the way are root's, 0755.
+  umask 022
+  declare -A held=() target=()
+  for d in "${dirs[@]}"; do exec {fd}<"$d"; held[$d]=$fd; done
+  for l in "${links[@]}"; do target[$l]=$(readlink "$l"); done
+  for c in "${covers[@]}"; do
+    mount -t tmpfs -o mode=0755 kestrova-reach "$c"
+    echo "test-as-user: $c covered by a tmpfs of this run's own (closed to other users)"
+  done
+  placed=()
+  while IFS= read -r d; do
+    inside=0
+    for p in "${placed[@]}"; do under "$d" "$p" && inside=1; done
+    for c in "${covers[@]}"; do
+      if [ $inside = 0 ] && under "$d" "$c"; then
+        mkdir -p "$d"
+        mount --no-canonicalize --bind "/proc/self/fd/${held[$d]}" "$d"
+        placed+=("$d")
+      fi
+    done
+  done < <(printf '%s\n' "${dirs[@]}" | awk '{ print length, $0 }' | sort -n | cut -d' ' -f2-)
+  for l in "${links[@]}"; do
+    [ -L "$l" ] || { mkdir -p "$(dirname "$l")" && ln -s "${target[$l]}" "$l"; }
+  done
+  for fd in "${held[@]}"; do exec {fd}<&-; done
+  cd "$root"
+fi
+
 if ! id -u "$user" >/dev/null 2>&1; then
   useradd --create-home --shell /bin/bash "$user"
 fi
 home=$(getent passwd "$user" | cut -d: -f6)
-
-# The user reads the build tree and the sources (fixtures, the test ROMs
-# beside them): every folder above them is opened to be passed through, none
-# to be changed.
-for top in "$build" "$root" "$root/../shared"; do
-  at=$top
-  while [ "$at" != / ]; do
-    [ -e "$at" ] && { [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || chmod o+x "$at"; }
-    at=$(dirname "$at")
-  done
-done
 if ! runuser -u "$user" -- test -x "$build/tests/core_tests"; then
   echo "test-as-user: $user cannot run the tests in $build" >&2
   exit 2
@@ -39,32 +111,24 @@ fi
 # change (the system's temporary folder is open to all).
 runuser -u "$user" -- mkdir -p -m 0700 "$home/tmp"
 
-# program and the tests of it that touch users, files or /proc (the control
-# port under load holds the game to its pace and runs alone elsewhere; the
-# tests that start an X server are the GUI suite's).
-runs=(
-  "core_tests FileIo.*:*FileCases*:RingEvent.*"
-  "host_tests *FileCases*:HostAtomicWrite.*:HostBatterySave.*:HostPaths.*:InputScriptFiles.*:ReplayQueue.*:ReplayLinks.*:ReplayPrune.*"
-  "disk_tests *FileCases*:DiskBios.*"
-  "menu_tests *FileCases*:StateSlots.*"
-  "game_tests *FileCases*"
-  "app_tests *FileCases*"
-  "launcher_tests *FileCases*:LauncherWindowIni.*"
-  "launcher_input_tests *FileCases*:BindFile*"
-  "window_tests *FileCases*:ControlPort.*:ControlPortOwner.*:ControlPortFiles.*:ControlPortEndToEnd.*:ConfigIni*:WindowContentSize.*"
-)
+args=(--sources "$root" --build "$build")
+for a in "${also[@]}"; do args+=(--also "$a"); done
+for l in "${leave[@]}"; do args+=(--leave "$l"); done
+runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
+  echo "test-as-user: the suites to run could not all be placed (above)" >&2
+  exit 1
+}
 failed=()
-for run in "${runs[@]}"; do
-  program=${run%% *} filter=${run#* }
-  [ -x "$build/tests/$program" ] || { echo "test-as-user: no $program in $build" >&2; failed+=("$program"); continue; }
-  echo "test-as-user: $program as $user, umask 002"
+while read -r program filter; do
+  echo "test-as-user: $(basename "$program") as $user, umask 002: $filter"
+  # The tests that start an X server are the GUI suite's.
   if ! runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
       TMPDIR="$home/tmp" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
-      "$build/tests/$program" "$filter"; then
-    failed+=("$program")
+      "$program" "$filter"; then
+    failed+=("$(basename "$program")")
   fi
-done
+done <<<"$runs"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test-as-user: failed as $user: ${failed[*]}" >&2
   exit 1

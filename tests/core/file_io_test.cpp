@@ -258,8 +258,7 @@ TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
 // folder of the player's whose folders above no one else may change; `check`
 // says what failed, "" when all held.
 void as_each_player(const std::function<std::string(const kt::Player&, const std::string& dir)>& check) {
-    std::string why, base = kt::guarded_base(&why);
-    ASSERT_FALSE(base.empty()) << why;
+    std::string why;
     for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
         SCOPED_TRACE(kt::player_name(kind));
         kt::Player player;
@@ -267,13 +266,19 @@ void as_each_player(const std::function<std::string(const kt::Player&, const std
             std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
             continue;
         }
+        const std::string base = kt::players_base(player.switched, &why);
+        if (base.empty() && player.switched) {
+            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
+        ASSERT_FALSE(base.empty()) << why;
         kt::ScratchDir dir(base);
         ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
         if (player.switched) {
             ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
         }
         const kt::ChildOutcome r = kt::as_player(player, "", [&] { return check(player, dir.path()); });
-        EXPECT_TRUE(r.ended) << "the check did not end";
+        EXPECT_TRUE(r.ended) << "the check did not end: " << r.stuck;
         EXPECT_EQ(r.out, "");
     }
 }
@@ -407,7 +412,8 @@ TEST(FileIo, TheExitDumpGoesIntoThePlayersOwnFifoOnly) {
     kt::OtherUser other;
     std::string no_other;
     const bool have_other = kt::other_user(&other, &no_other);
-    std::string why, base = kt::guarded_base(&why);
+    std::string why, base = kt::players_base(true, &why);
+    if (base.empty() && geteuid() == 0) GTEST_SKIP() << why;
     ASSERT_FALSE(base.empty()) << why;
     for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
         SCOPED_TRACE(kt::player_name(kind));

@@ -127,7 +127,8 @@ struct Stage {
     Player player;
     OtherUser other;
     std::unique_ptr<ScratchDir> root;
-    std::string why;  // what went wrong setting up
+    std::string why;    // what went wrong setting up
+    bool skip = false;  // not for the row's sake: the machine cannot have it
 
     std::string file(const std::string& name) const { return root->file(name); }
     std::string secret() const { return file("private/secret"); }
@@ -144,20 +145,17 @@ struct Stage {
     }
 
     bool set_up(bool with_other) {
-        const std::string base = guarded_base(&why);
-        if (base.empty()) return false;
+        // In a run as root the rows are played in a place of the run's own
+        // that every user reaches and no one but root may change; where none
+        // can be had, the rows that another user plays are not played.
+        const bool others_enter = with_other || player.switched;
+        const std::string base = players_base(others_enter, &why);
+        if (base.empty()) {
+            skip = others_enter && geteuid() == 0;
+            return false;
+        }
         root = std::make_unique<ScratchDir>(base);
         if (root->path().empty()) return fail("no scratch folder under " + base);
-        if (geteuid() == 0) {
-            // The player and the other user reach the row's folder; no folder
-            // above it is opened to changes.
-            for (std::string at = base; !at.empty(); at = folder_of(at)) {
-                struct stat st;
-                if (stat(at.c_str(), &st) != 0) return fail("cannot look at " + at);
-                if (!(st.st_mode & S_IXOTH) && chmod(at.c_str(), (st.st_mode & 07777) | S_IXOTH) != 0)
-                    return fail("cannot open " + at + " to others");
-            }
-        }
         if (chmod(root->path().c_str(), 0755) != 0) return fail("cannot chmod " + root->path());
         if (player.switched && chown(root->path().c_str(), player.uid, player.gid) != 0)
             return fail("cannot give " + root->path() + " to the player");
@@ -179,15 +177,17 @@ struct Stage {
 
 std::string read_in_child(const FileKind& kind, const Stage& s, const std::string& path) {
     const ChildOutcome r = as_player(s.player, s.home(), [&] { return kind.read(path); });
-    EXPECT_TRUE(r.ended) << kind.name << ": the reader waited on " << path << " and was ended";
+    EXPECT_TRUE(r.ended) << kind.name << ": the reader of " << path << " did not end: " << r.stuck;
     return r.out;
 }
 
-// The write in a child; *said is what the program said of it.
-bool write_in_child(const FileKind& kind, const Stage& s, const std::string& path, bool* said = nullptr) {
+// The write in a child, which ended; *said is what the program said of it.
+::testing::AssertionResult write_in_child(const FileKind& kind, const Stage& s, const std::string& path,
+                                          bool* said = nullptr) {
     const ChildOutcome r = as_player(s.player, s.home(), [&] { return std::string(kind.write(path) ? "1" : "0"); });
     if (said) *said = r.out == "1";
-    return r.ended;
+    if (r.ended) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << kind.name << ": the write of " << path << " did not end: " << r.stuck;
 }
 
 // The file the kind reads whole with its last line or byte unterminated.
@@ -441,7 +441,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         });
         kill(swapper, SIGKILL);
         waitpid(swapper, nullptr, 0);
-        EXPECT_TRUE(r.ended);
+        EXPECT_TRUE(r.ended) << r.stuck;
         EXPECT_TRUE(s.secret_untouched()) << "a write landed in the file behind the other user's link";
         break;
     }
@@ -457,7 +457,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
             if (setrlimit(RLIMIT_FSIZE, &one) != 0) return std::string("no limit");
             return std::string(kind.write(path) ? "1" : "0");
         });
-        ASSERT_TRUE(r.ended);
+        ASSERT_TRUE(r.ended) << r.stuck;
         if (kind.says_failure) {
             EXPECT_EQ(r.out, "0") << "a failed write was reported as written";
         }
@@ -489,7 +489,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
             umask(002);
             return std::string(kind.write(path) ? "1" : "0");
         });
-        ASSERT_TRUE(r.ended);
+        ASSERT_TRUE(r.ended) << r.stuck;
         EXPECT_EQ(r.out, "1");
         EXPECT_TRUE(kind.whole(kt::read_text(path)));
         for (std::string at = folder_of(path); at.size() > root.size(); at = folder_of(at)) {
@@ -551,7 +551,10 @@ void run_file_case(const FileCaseRow& row) {
     if (!player_for(row.player, &s.player, &why)) GTEST_SKIP() << why;
     const bool other = needs_other_user(row.which);
     if (other && !other_user(&s.other, &why)) GTEST_SKIP() << why;
-    ASSERT_TRUE(s.set_up(other)) << s.why;
+    if (!s.set_up(other)) {
+        if (s.skip) GTEST_SKIP() << s.why;
+        FAIL() << s.why;
+    }
     if (row.kind->set_up) row.kind->set_up();
     if (is_reader_case(row.which))
         run_reader_case(*row.kind, row.which, s);

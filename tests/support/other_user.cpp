@@ -2,6 +2,7 @@
 // ordinary user of unused ids, each taken on by a forked child.
 #include "tests/support/other_user.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -15,15 +16,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace kt {
 
 namespace {
 
-// Generous: a reader or writer that waits on a FIFO never ends at all, and a
-// loaded machine under the sanitizers is slow.
+// Generous: a child that works on, however slowly on a loaded machine under
+// the sanitizers, is not ended before it.
 constexpr int kDeadlineSeconds = 300;
+// A child is looked at between its outputs every this many milliseconds; one
+// of its processes seen waiting on a named FIFO this many looks in a row,
+// never woken in between, waits for ever and is ended.
+constexpr int kLookMs = 100;
+constexpr int kFifoLooks = 20;
 
 // Ids no account or group has here, for the ordinary player of a run as root:
 // its user, its own group and a second group of its.
@@ -86,7 +97,8 @@ bool as_user(const OtherUser& user, const std::function<bool()>& act) {
 
 bool make_shared_folder(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && chmod(path.substr(0, slash).c_str(), 0755) != 0) return false;
+    const std::string parent = slash != std::string::npos && slash > 0 ? path.substr(0, slash) : "";
+    if (!parent.empty() && in_scratch_dir(parent) && chmod(parent.c_str(), 0755) != 0) return false;
     return mkdir(path.c_str(), 0700) == 0 && chmod(path.c_str(), 01777) == 0;
 }
 
@@ -145,6 +157,113 @@ bool become_player(const Player& player, const std::string& home) {
     return true;
 }
 
+namespace {
+
+std::string small_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+std::vector<std::string> numbered_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] >= '0' && e->d_name[0] <= '9') names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// The child and every process below it.
+std::vector<pid_t> process_tree(pid_t top) {
+    std::multimap<pid_t, pid_t> children;
+    for (const std::string& name : numbered_entries("/proc")) {
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::string stat = small_file("/proc/" + name + "/stat");
+        const size_t close_paren = stat.rfind(')');
+        if (close_paren == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &parent) == 2)
+            children.emplace(parent, std::atoi(name.c_str()));
+    }
+    std::vector<pid_t> tree = {top};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const auto range = children.equal_range(tree[i]);
+        for (auto it = range.first; it != range.second; ++it) tree.push_back(it->second);
+    }
+    return tree;
+}
+
+// A thread's wait on a named FIFO: in its open (no partner yet), or in a read
+// or write of a descriptor that names one (an unnamed pipe, as a child's own
+// output to a process it started, is not a FIFO a test planted).
+struct FifoWait {
+    long wakes = 0;  // the thread's voluntary switches: each wake-up adds one
+    std::string what;
+};
+
+bool fifo_wait(const std::string& pid, const std::string& tid, FifoWait* out) {
+    const std::string task = "/proc/" + pid + "/task/" + tid;
+    const std::string wchan = small_file(task + "/wchan");
+    if (wchan.find("fifo") != std::string::npos || wchan.find("wait_for_partner") != std::string::npos) {
+        out->what = "opening a FIFO";
+    } else if (wchan.find("pipe") != std::string::npos) {
+        unsigned long call = 0, fd = 0;
+        if (std::sscanf(small_file(task + "/syscall").c_str(), "%lu %lx", &call, &fd) != 2) return false;
+        char target[4096];
+        const ssize_t n = readlink(("/proc/" + pid + "/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n <= 0 || target[0] != '/') return false;
+        out->what = std::string(target, static_cast<size_t>(n));
+    } else {
+        return false;
+    }
+    const std::string status = small_file(task + "/status");
+    const size_t at = status.find("\nvoluntary_ctxt_switches:");
+    if (at == std::string::npos) return false;
+    out->wakes = std::atol(status.c_str() + at + std::strlen("\nvoluntary_ctxt_switches:"));
+    out->what = wchan + " " + out->what + " (process " + pid + ")";
+    return true;
+}
+
+// Counts, for each thread of the child's tree, the looks in a row that found
+// it waiting on a FIFO, not woken since.
+class FifoWatch {
+public:
+    // What a thread waits on for ever, "" while none does.
+    std::string look(const std::vector<pid_t>& tree) {
+        std::map<std::string, Seen> now;
+        std::string stuck;
+        for (pid_t pid : tree) {
+            const std::string p = std::to_string(pid);
+            for (const std::string& tid : numbered_entries("/proc/" + p + "/task")) {
+                FifoWait w;
+                if (!fifo_wait(p, tid, &w)) continue;
+                const auto before = seen_.find(tid);
+                Seen& s = now[tid];
+                s.wakes = w.wakes;
+                s.looks = before != seen_.end() && before->second.wakes == w.wakes ? before->second.looks + 1 : 1;
+                if (s.looks >= kFifoLooks) stuck = w.what;
+            }
+        }
+        seen_ = now;
+        return stuck;
+    }
+
+private:
+    struct Seen {
+        long wakes = 0;
+        int looks = 0;
+    };
+    std::map<std::string, Seen> seen_;
+};
+
+}  // namespace
+
 ChildOutcome as_player(const Player& player, const std::string& home, const std::function<std::string()>& act) {
     ChildOutcome result;
     int ends[2];
@@ -171,9 +290,21 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
     close(ends[1]);
     const time_t until = time(nullptr) + kDeadlineSeconds;
     bool eof = false;
+    FifoWatch watch;
+    std::vector<pid_t> tree = {pid};
     while (!eof && time(nullptr) < until) {
         pollfd p = {ends[0], POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0) continue;
+        const int ready = poll(&p, 1, kLookMs);
+        if (ready == 0) {
+            tree = process_tree(pid);
+            result.stuck = watch.look(tree);
+            if (!result.stuck.empty()) {
+                result.stuck = "waited on a FIFO: " + result.stuck;
+                std::fprintf(stderr, "as_player: the child %s; ended\n", result.stuck.c_str());
+                break;
+            }
+        }
+        if (ready <= 0) continue;
         char buf[4096];
         const ssize_t n = read(ends[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -184,7 +315,12 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         result.out.append(buf, static_cast<size_t>(n));
     }
     close(ends[0]);
-    if (!eof) kill(pid, SIGKILL);
+    // The processes it started go with it: one left waiting holds what it
+    // waits on.
+    if (!eof) {
+        tree = process_tree(pid);
+        for (pid_t each : tree) kill(each, SIGKILL);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.ended = eof && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -24,7 +24,8 @@ bool as_user(const OtherUser& user, const std::function<bool()>& act);
 // Takes on that user in this process (a child's): false when it cannot.
 bool become_user(const OtherUser& user);
 // A folder as /tmp is: anyone may add to it, only an entry's owner remove it.
-// Its parent is opened to everyone so that the other user can reach it.
+// Its parent, when it is a test's own scratch folder or lies in one, is
+// opened to everyone so that the other user can reach it; no other folder is.
 bool make_shared_folder(const std::string& path);
 
 // Who runs the program: root with umask 022, or an ordinary user with umask
@@ -64,10 +65,13 @@ struct ChildOutcome {
     bool ended = false;   // ended by itself, exit status 0
     bool killed = false;  // ended by SIGKILL
     std::string out;      // what its act returned
+    std::string stuck;    // why it was ended: "waited on a FIFO: ..."
 };
 // Runs `act` in a child process that has taken on the player (see
-// become_player) and hands back what it returned; a child still running at a
-// generous deadline is killed (a reader or writer that waits for ever).
+// become_player) and hands back what it returned. A child one of whose
+// processes sits waiting on a named FIFO for many looks in a row, never woken
+// (a reader or writer that waits for ever), is ended with all it started, and
+// so is one still running at a generous deadline.
 ChildOutcome as_player(const Player& player, const std::string& home, const std::function<std::string()>& act);
 // The same for a bool, true when the act returned true.
 bool as_player_does(const Player& player, const std::string& home, const std::function<bool()>& act);

@@ -2,12 +2,21 @@
 // two tests running at once never share one.
 #include "tests/support/scratch_dir.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -38,7 +47,164 @@ std::string open_folder_above(const std::string& path) {
     }
 }
 
+// The scratch folders this process has made and not yet removed.
+std::mutex live_mutex;
+std::set<std::string>& live_scratch_dirs() {
+    static std::set<std::string> live;
+    return live;
+}
+
+// Folders directly under the root that may be covered by the players' place,
+// in the order they are tried: root's and empty on a machine as it comes.
+const char* const kCoverable[] = {"/srv", "/media", "/mnt", "/opt"};
+
+// Root's own, which no one else may change and everyone may pass through.
+bool roots_and_passable(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
+           !(st.st_mode & (S_IWGRP | S_IWOTH)) && (st.st_mode & S_IXOTH);
+}
+
+bool empty_folder(const std::string& path) {
+    DIR* d = opendir(path.c_str());
+    if (!d) return false;
+    bool empty = true;
+    while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+    closedir(d);
+    return empty;
+}
+
+// The paths the tests read and write through, as named and as they resolve:
+// a folder covered on the way to one of them would hide it.
+std::vector<std::string> paths_in_use() {
+    std::vector<std::string> named = {KESTROVA_TESTS_DIR, KESTROVA_TESTS_BUILD_DIR, KESTROVA_TESTROMS_DIR};
+    char at[PATH_MAX];
+    if (getcwd(at, sizeof at)) named.push_back(at);
+    const ssize_t n = readlink("/proc/self/exe", at, sizeof at - 1);
+    if (n > 0) named.push_back(std::string(at, static_cast<size_t>(n)));
+    for (const char* var : {"HOME", "TMPDIR"})
+        if (const char* v = getenv(var)) named.push_back(v);
+    std::vector<std::string> all;
+    for (const std::string& p : named) {
+        if (p.empty()) continue;
+        all.push_back(fs::absolute(p).lexically_normal().string());
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(p, ec);
+        if (!ec) all.push_back(real.string());
+    }
+    return all;
+}
+
+bool on_the_way(const std::string& folder, const std::vector<std::string>& paths) {
+    for (const std::string& p : paths)
+        if (p == folder || p.rfind(folder + "/", 0) == 0) return true;
+    return false;
+}
+
+// A tmpfs of root's (0755) over `folder`, in a mount namespace of this
+// thread's own, whose mounts reach no other namespace.
+bool cover_privately(const std::string& folder, std::string* why) {
+    if (syscall(SYS_gettid) != getpid()) {
+        *why = "not the main thread";
+        return false;
+    }
+    if (unshare(CLONE_NEWNS) != 0) {
+        *why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        return false;
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *why = std::string("its mounts cannot be kept from the machine's: ") + std::strerror(errno);
+        return false;
+    }
+    if (mount("kestrova-players", folder.c_str(), "tmpfs", MS_NOSUID, "mode=0755,uid=0,gid=0") != 0) {
+        *why = "no tmpfs over " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The folder made where no namespace can be had, and the process that made
+// it (a forked child that exits leaves it alone).
+std::string made_place;
+pid_t made_by = 0;
+
+void remove_made_place() {
+    if (made_place.empty() || getpid() != made_by) return;
+    open_up(made_place);
+    std::error_code ec;
+    fs::remove_all(made_place, ec);
+}
+
+std::string private_place(std::string* why) {
+    if (!roots_and_passable("/")) {
+        *why = "/ may be changed by others or not be passed through";
+        return "";
+    }
+    const std::vector<std::string> in_use = paths_in_use();
+    std::vector<std::string> covers;
+    for (bool empty_only : {true, false})
+        for (const char* c : kCoverable)
+            if (roots_and_passable(c) && !on_the_way(c, in_use) && empty_folder(c) == empty_only) covers.push_back(c);
+    std::string tried;
+    if (!covers.empty()) {
+        std::string no;
+        if (cover_privately(covers.front(), &no)) return covers.front();
+        tried = covers.front() + " not covered (" + no + ")";
+    } else {
+        tried = "no folder of root's under / that is off the tests' paths to cover";
+    }
+    for (const char* c : kCoverable) {
+        if (!roots_and_passable(c)) continue;
+        std::string pattern = std::string(c) + "/kestrova-players-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data()) || chmod(buf.data(), 0755) != 0) continue;
+        made_place = buf.data();
+        made_by = getpid();
+        std::atexit(remove_made_place);
+        return made_place;
+    }
+    *why = tried + "; no folder could be made under " + kCoverable[0] + " and the like";
+    return "";
+}
+
 }  // namespace
+
+std::string players_base(bool others_enter, std::string* why) {
+    if (geteuid() != 0) return guarded_base(why);
+    static std::string place, no_place;
+    static std::once_flag once;
+    std::call_once(once, [] { place = private_place(&no_place); });
+    if (!place.empty()) return place;
+    // The candidates as before: root's own rows still run there; the rows
+    // of other users are not played where they cannot reach it.
+    std::string base = guarded_base(why), closed;
+    if (!base.empty() && others_enter && !open_to_pass(base, &closed)) {
+        *why = closed;
+        base.clear();
+    }
+    if (base.empty()) *why = "no place of the run's own (" + no_place + "); " + *why;
+    return base;
+}
+
+bool open_to_pass(const std::string& path, std::string* why) {
+    for (fs::path at = path;; at = at.parent_path()) {
+        struct stat st;
+        if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
+            *why = at.string() + " may not be passed through by other users";
+            return false;
+        }
+        if (at == at.root_path() || at.empty()) return true;
+    }
+}
+
+bool in_scratch_dir(const std::string& path) {
+    std::lock_guard<std::mutex> hold(live_mutex);
+    for (const std::string& dir : live_scratch_dirs())
+        if (path == dir || path.rfind(dir + "/", 0) == 0) return true;
+    return false;
+}
 
 std::string guarded_base(std::string* why) {
     std::vector<std::string> tried;
@@ -87,14 +253,20 @@ void ScratchDir::make(const std::string& under) {
     std::string pattern = under + "/kestrova-test-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (mkdtemp(buf.data()))
+    if (mkdtemp(buf.data())) {
         path_ = buf.data();
-    else
+        std::lock_guard<std::mutex> hold(live_mutex);
+        live_scratch_dirs().insert(path_);
+    } else
         ADD_FAILURE() << "cannot make a scratch folder under " << under;
 }
 
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(live_mutex);
+        live_scratch_dirs().erase(path_);
+    }
     open_up(path_);
     std::error_code ec;
     fs::remove_all(path_, ec);

@@ -14,6 +14,27 @@ namespace kt {
 // reason (what was tried) when none is.
 std::string guarded_base(std::string* why);
 
+// A folder to make the scratch folders of the rows other users act in (the
+// ordinary player of a run as root, the other user): in a run as root, a
+// place of the process's own that every user may pass through to and only
+// root may change, a tmpfs mounted in a mount namespace of this process's
+// own over a folder of root's under / that no test path goes through (an
+// empty one where there is one; or, where no namespace can be had, a folder
+// made under one and removed at exit), so that nothing on the
+// machine is opened to reach it; else guarded_base's. Made once, on first
+// use, from the main thread: the mount is seen by that thread, the threads it
+// starts afterwards and the processes it forks. "" with the reason when there
+// is none, or when `others_enter` (another user than this process acts in
+// it) and the only folder found is closed to them: their rows are then not
+// played, for the machine's sake, not failed.
+std::string players_base(bool others_enter, std::string* why);
+// Whether every user may pass through each folder from the root down to
+// `path`; false with the first folder that is closed to them.
+bool open_to_pass(const std::string& path, std::string* why);
+// Whether `path` is, or lies in, a scratch folder this process made and has
+// not yet removed.
+bool in_scratch_dir(const std::string& path);
+
 class ScratchDir {
 public:
     ScratchDir();
