@@ -102,25 +102,34 @@ TEST(FileIo, WhatIsNoFileIsRefusedAtOnce) {
     ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
     put(dir.file("big"), std::string(100, 'x'));
-    struct Row {
-        const char* name;
-        int error;
-    } rows[] = {{"fifo", EINVAL}, {"zero", EINVAL}, {"folder", EISDIR}, {"big", EFBIG}, {"none", ENOENT}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        size_t size = 0;
-        bool missing = false;
-        char why[128] = "";
+    // Read and written in a child, which is ended (and the row failed) as soon
+    // as it is seen waiting on the FIFO.
+    kt::Player self;
+    std::string why;
+    ASSERT_TRUE(kt::player_for(geteuid() == 0 ? kt::PlayerKind::Root : kt::PlayerKind::User, &self, &why)) << why;
+    const kt::ChildOutcome r = kt::as_player(self, "", [&] {
+        struct Row {
+            const char* name;
+            int error;
+        } rows[] = {{"fifo", EINVAL}, {"zero", EINVAL}, {"folder", EISDIR}, {"big", EFBIG}, {"none", ENOENT}};
+        std::string failed;
+        for (const Row& row : rows) {
+            size_t size = 0;
+            bool missing = false;
+            char said[128] = "";
+            errno = 0;
+            const u8* bytes = file_read_whole(dir.file(row.name).c_str(), &size, &missing, 99, said, sizeof said);
+            if (bytes || errno != row.error || missing != (row.error == ENOENT) || !said[0])
+                failed += std::string(row.name) + ": read, or refused for another reason (" + said + ")\n";
+        }
+        // A FIFO nobody reads takes nothing written into it, and nothing waits.
         errno = 0;
-        EXPECT_EQ(file_read_whole(dir.file(r.name).c_str(), &size, &missing, 99, why, sizeof why), nullptr);
-        EXPECT_EQ(errno, r.error);
-        EXPECT_EQ(missing, r.error == ENOENT);
-        EXPECT_NE(why[0], '\0');
-    }
-    // A FIFO nobody reads takes nothing written into it, and nothing waits.
-    errno = 0;
-    EXPECT_FALSE(file_write_into(dir.file("fifo").c_str(), "x", 1));
-    EXPECT_EQ(errno, ENXIO);
+        if (file_write_into(dir.file("fifo").c_str(), "x", 1) || errno != ENXIO)
+            failed += "the FIFO nobody reads was written into, or refused for another reason\n";
+        return failed;
+    });
+    EXPECT_TRUE(r.ended) << "the child did not end: " << r.stuck;
+    EXPECT_EQ(r.out, "");
 }
 
 // The written file is this process's own: an old file's bits carry over only
