@@ -15,9 +15,12 @@
 #include "launcher/core/launcher_records.h"
 
 struct JobCallbackStub {
-    // What the callbacks answer (set before a job starts).
+    // What the callbacks answer (set before a job starts). The rebuilt
+    // program's name has no folder, so the remembered selection, which is
+    // also written beside a rebuilt program, goes nowhere outside the test's
+    // own folders.
     static inline int32_t result = 1;
-    static inline std::string output = "/tmp/kestrova-built";
+    static inline std::string output = "kestrova-built";
     static inline std::string error;
     static inline bool fill_output = false;  // write 512 bytes without a terminator
     static inline bool fill_error = false;   // write 256 bytes without a terminator
@@ -36,7 +39,7 @@ struct JobCallbackStub {
 
     static void reset() {
         result = 1;
-        output = "/tmp/kestrova-built";
+        output = "kestrova-built";
         error.clear();
         fill_output = fill_error = false;
         toolchain_present = 0;
