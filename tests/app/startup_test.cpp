@@ -213,16 +213,19 @@ TEST_F(HostStartup, ModsRootInAHeadlessRunIsOnlyNoted) {
 
 // The window cases read and write a settings file of their own, skip the
 // launcher, as a player's first start with TARVIK_NO_LAUNCHER set would, and
-// run one hidden frame on the headless video driver.
+// run one hidden frame on the headless video and sound drivers (a sound
+// server's client would leave its files in the user's home).
 class WindowCase {
 public:
     explicit WindowCase(const host_rig::ScratchDir& dir) : config(dir.file("config.ini")) {
         setenv("TARVIK_NO_LAUNCHER", "1", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     ~WindowCase() {
         unsetenv("TARVIK_NO_LAUNCHER");
         unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
     }
     std::vector<std::string> args(std::vector<std::string> a) const {
         for (const char* w : {"--config", config.c_str(), "--hidden", "--exit-after", "1"}) a.push_back(w);

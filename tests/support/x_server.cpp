@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -19,15 +19,29 @@ namespace {
 
 // Servers started at the same moment by parallel test programs may pick the
 // same display number: one of them loses and leaves the other's socket
-// unusable. Start-ups are therefore taken one at a time, machine-wide.
+// unusable. Start-ups are therefore taken one at a time, machine-wide: the
+// lock is a name in the abstract socket space, which needs no file and is let
+// go when its holder closes it or ends.
 class StartLock {
 public:
     StartLock() {
-        fd_ = open("/tmp/kestrova-test-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ >= 0) flock(fd_, LOCK_EX);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        const char name[] = "kestrova-test-xvfb-start";
+        std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
+        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof name - 1);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
+            if (errno != EADDRINUSE) {
+                close(fd_);
+                fd_ = -1;
+                break;
+            }
+            usleep(20000);  // another test program is starting its server
+        }
     }
     ~StartLock() {
-        if (fd_ >= 0) close(fd_);  // releases the lock
+        if (fd_ >= 0) close(fd_);  // lets the name go
     }
 
 private:
