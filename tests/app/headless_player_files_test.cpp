@@ -14,34 +14,12 @@
 
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-using PlayerStep = std::function<std::string(const kt::Player&, const std::string& dir)>;
-
-// `plant` run by this process in a folder of the player's own (0755), then
-// `run` as the player in a child; each says what failed, "" when all held.
-void as_each_player(const PlayerStep& plant, const PlayerStep& run) {
-    std::string why, base = kt::guarded_base(&why);
-    ASSERT_FALSE(base.empty()) << why;
-    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
-        SCOPED_TRACE(kt::player_name(kind));
-        kt::Player player;
-        if (!kt::player_for(kind, &player, &why)) {
-            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
-            continue;
-        }
-        kt::ScratchDir dir(base);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
-        ASSERT_EQ(plant(player, dir.path()), "");
-        const kt::ChildOutcome r = kt::as_player(player, "", [&] { return run(player, dir.path()); });
-        EXPECT_TRUE(r.ended) << "the run did not end";
-        EXPECT_EQ(r.out, "");
-    }
-}
 
 bool is_dir_of(const kt::Player& player, const std::string& path, mode_t mode) {
     return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
@@ -57,7 +35,7 @@ std::string text_of(const std::string& path) {
 // is followed as the home's owner's own: the cartridge behind it loads.
 TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to put root's link in a player's home";
-    as_each_player(
+    kt::as_each_player(
         [](const kt::Player& player, const std::string& dir) {
             const std::string roms = dir + "/roms";
             if (mkdir(roms.c_str(), 0755) != 0) return std::string("no folder of root's");
@@ -90,7 +68,7 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.option.back());
-        as_each_player(
+        kt::as_each_player(
             [](const kt::Player& player, const std::string& dir) {
                 host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
                 const std::string ro = dir + "/ro", out = ro + "/out";

@@ -35,6 +35,7 @@
 
 #include "core/event_ring.h"
 #include "core/file_io.h"
+#include "tests/support/each_player.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
@@ -262,35 +263,6 @@ TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
     close(memory);
 }
 
-// What each player finds in its folder: runs `check` as each player (root
-// with umask 022, an ordinary user with umask 002) in a child process, in a
-// folder of the player's whose folders above no one else may change; `check`
-// says what failed, "" when all held.
-void as_each_player(const std::function<std::string(const kt::Player&, const std::string& dir)>& check) {
-    std::string why;
-    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
-        SCOPED_TRACE(kt::player_name(kind));
-        kt::Player player;
-        if (!kt::player_for(kind, &player, &why)) {
-            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
-            continue;
-        }
-        const std::string base = kt::players_base(player.switched, &why);
-        if (base.empty() && player.switched) {
-            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
-            continue;
-        }
-        ASSERT_FALSE(base.empty()) << why;
-        kt::ScratchDir dir(base);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        if (player.switched) {
-            ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
-        }
-        const kt::ChildOutcome r = kt::as_player(player, "", [&] { return check(player, dir.path()); });
-        EXPECT_TRUE(r.ended) << "the check did not end: " << r.stuck;
-        EXPECT_EQ(r.out, "");
-    }
-}
 
 // Collects what failed in a child's check.
 struct Failures {
@@ -322,7 +294,7 @@ mode_t type_at(const std::string& path) {
 // A FIFO or a device at a kept file's name is no file to replace: the write is
 // refused and what stood there stays, with no temporary beside it.
 TEST(FileIo, WhatIsNoFileAtAKeptNameIsLeftAsItIs) {
-    as_each_player([](const kt::Player& player, const std::string& dir) {
+    kt::as_each_player([](const kt::Player& player, const std::string& dir) {
         Failures f;
         const std::string fifo = dir + "/fifo", dev = dir + "/dev";
         f(mkfifo(fifo.c_str(), 0600) == 0, "no FIFO made");
@@ -343,7 +315,7 @@ TEST(FileIo, WhatIsNoFileAtAKeptNameIsLeftAsItIs) {
 // An old file of the player's keeps its group as well as its bits, where the
 // player may give it that group.
 TEST(FileIo, AnOldFileOfThePlayersKeepsItsGroup) {
-    as_each_player([](const kt::Player& player, const std::string& dir) {
+    kt::as_each_player([](const kt::Player& player, const std::string& dir) {
         if (player.second_gid == static_cast<gid_t>(-1)) return std::string();  // no second group to keep
         Failures f;
         const std::string path = dir + "/f";
@@ -363,7 +335,7 @@ TEST(FileIo, AnOldFileOfThePlayersKeepsItsGroup) {
 // there: directly, and as the dump at exit does where the player's folder
 // takes no new file (an ordinary player's read-only folder).
 TEST(FileIo, TheExitDumpWrittenInPlaceLeavesNoTail) {
-    as_each_player([](const kt::Player&, const std::string& dir) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         const std::string path = dir + "/dump", locked = dir + "/locked", kept = locked + "/ring.txt";
         const std::string longer(100000, 'T');
@@ -474,7 +446,7 @@ TEST(FileIo, TheExitDumpGoesIntoThePlayersOwnFifoOnly) {
 // Folders the layer makes are 0755 whatever the umask allows, and the files it
 // makes writable by their owner alone.
 TEST(FileIo, FoldersMadeAre0755UnderUmask002) {
-    as_each_player([](const kt::Player&, const std::string& dir) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         umask(002);
         FileTarget t;
@@ -498,7 +470,7 @@ TEST(FileIo, FoldersMadeAre0755UnderUmask002) {
 // A file named only once whole has no name until then, and a writer that dies
 // before naming it leaves nothing a later one does not clear.
 TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
-    as_each_player([](const kt::Player&, const std::string& dir) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         f(folder >= 0, "no folder");
@@ -544,7 +516,7 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
 // dangling link stays a dangling link, a missing name stays missing; writing
 // it as the run goes makes the link's target.
 TEST(FileIo, TheCheckCreatesNothingAndTheWriteMakesTheLinksTarget) {
-    as_each_player([](const kt::Player&, const std::string& dir) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         const std::string link = dir + "/link", target = dir + "/store/new", none = dir + "/none";
         f(mkdir((dir + "/store").c_str(), 0700) == 0 && symlink(target.c_str(), link.c_str()) == 0, "no link");
@@ -568,7 +540,7 @@ TEST(FileIo, TheCheckCreatesNothingAndTheWriteMakesTheLinksTarget) {
 // A kept file's writer killed halfway through leaves the old file or the new
 // one whole, and its temporary goes at the next write of the same file.
 TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
-    as_each_player([](const kt::Player&, const std::string& dir) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         const std::string path = dir + "/f", a(1 << 20, 'A'), b(1 << 20, 'B');
         f(cyc_write_file_atomic(path.c_str(), a.data(), a.size()), "not written");
@@ -590,36 +562,6 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
     });
 }
 
-// As as_each_player, with `plant` run first by this process in the player's
-// folder (what root or another user put there, in a run as root) and `after`,
-// when given, once the check is done (a racer ended, what the other user
-// holds looked at). Each says what failed, "" when all held.
-using PlayerStep = std::function<std::string(const kt::Player&, const std::string& dir)>;
-void as_each_player_planted(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr) {
-    std::string why, base = kt::guarded_base(&why);
-    ASSERT_FALSE(base.empty()) << why;
-    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
-        SCOPED_TRACE(kt::player_name(kind));
-        kt::Player player;
-        if (!kt::player_for(kind, &player, &why)) {
-            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
-            continue;
-        }
-        kt::ScratchDir dir(base);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        if (player.switched) {
-            ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
-        }
-        const std::string planted = plant(player, dir.path());
-        const kt::ChildOutcome r =
-            planted.empty() ? kt::as_player(player, "", [&] { return check(player, dir.path()); }) : kt::ChildOutcome{};
-        const std::string ended = after ? after(player, dir.path()) : "";
-        ASSERT_EQ(planted, "");
-        EXPECT_TRUE(r.ended) << "the check did not end";
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(ended, "");
-    }
-}
 
 // A folder of the player's (or root's, for root) made by this process.
 bool players_folder(const kt::Player& player, const std::string& path, mode_t mode) {
@@ -655,7 +597,7 @@ TEST(FileIo, RootsLinkCountsAsItsFolderOwners) {
     kt::OtherUser other;
     std::string no_other;
     if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
-    as_each_player_planted(
+    kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             const std::string store = dir + "/store", group = dir + "/group";
@@ -701,7 +643,7 @@ TEST(FileIo, AFolderMadeIsJudgedAsItself) {
     kt::OtherUser other;
     std::string no_other;
     const bool have_other = kt::other_user(&other, &no_other);
-    as_each_player_planted(
+    kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             f(players_folder(player, dir + "/private", 0700) && players_folder(player, dir + "/locked", 0555),
@@ -801,7 +743,7 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
             std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
     }
     if (hidden.empty()) GTEST_SKIP() << "no child without /proc can be made here";
-    as_each_player_planted(
+    kt::as_each_player(
         [](const kt::Player&, const std::string&) { return std::string(); },
         [&](const kt::Player& player, const std::string& dir) {
             if (!hidden.count(player.uid)) return std::string();
@@ -860,7 +802,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
     const char* const verbs[] = {"output", "create", "dump"};
     std::vector<std::string> files = {"mine", "readonly", "none"};
     if (have_other) files.push_back("theirs");
-    as_each_player_planted(
+    kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             const std::string ro = dir + "/ro";
@@ -945,7 +887,7 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
     ASSERT_NE(shared, MAP_FAILED);
     std::atomic<int>* writing = new (shared) std::atomic<int>(0);
     pid_t racer = -1;
-    as_each_player_planted(
+    kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             const std::string group = dir + "/group", keep = dir + "/keep", secret = dir + "/private/secret";

@@ -1,0 +1,47 @@
+// Each player's turn at a check, in a child process and a folder of its own.
+#include "tests/support/each_player.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "tests/support/scratch_dir.h"
+
+namespace kt {
+
+void as_each_player(const PlayerStep& check) { as_each_player(nullptr, check, nullptr); }
+
+void as_each_player(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after) {
+    std::string why;
+    for (PlayerKind kind : {PlayerKind::Root, PlayerKind::User}) {
+        SCOPED_TRACE(player_name(kind));
+        Player player;
+        if (!player_for(kind, &player, &why)) {
+            std::printf("%s player not played: %s\n", player_name(kind), why.c_str());
+            continue;
+        }
+        const std::string base = players_base(player.switched, &why);
+        if (base.empty() && player.switched) {
+            std::printf("%s player not played: %s\n", player_name(kind), why.c_str());
+            continue;
+        }
+        ASSERT_FALSE(base.empty()) << why;
+        ScratchDir dir(base);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        if (player.switched) {
+            ASSERT_EQ(chown(dir.path().c_str(), player.uid, player.gid), 0);
+        }
+        const std::string planted = plant ? plant(player, dir.path()) : "";
+        const ChildOutcome r =
+            planted.empty() ? as_player(player, "", [&] { return check(player, dir.path()); }) : ChildOutcome{};
+        const std::string ended = after ? after(player, dir.path()) : "";
+        ASSERT_EQ(planted, "");
+        EXPECT_TRUE(r.ended) << "the check did not end: " << r.stuck;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ended, "");
+    }
+}
+
+}  // namespace kt

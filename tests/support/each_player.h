@@ -1,0 +1,25 @@
+// A check played by each player: root with umask 022 and an ordinary user
+// with umask 002, each in a child process and in a folder of its own whose
+// folders above no one else may change.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "tests/support/other_user.h"
+
+namespace kt {
+
+// One step of a row, given the player and its folder; says what failed, ""
+// when all held.
+using PlayerStep = std::function<std::string(const Player& player, const std::string& dir)>;
+
+// Runs `check` as each player in a child process, in a folder of the player's
+// own (0755). `plant`, when given, runs first in this process in that folder
+// (what root or another user put there, in a run as root); `after`, when
+// given, once the child is done (a racer ended, what the other user holds
+// looked at). A player this run cannot be, or that no folder it may reach can
+// be had for, is not played, and that is said.
+void as_each_player(const PlayerStep& check);
+void as_each_player(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr);
+
+}  // namespace kt
