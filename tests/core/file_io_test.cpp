@@ -563,6 +563,17 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
 }
 
 
+// In a child: the event ring holds one event to dump, and the exit dump's
+// refusals go nowhere.
+void ring_of_one_event_quietly() {
+    std::fflush(stderr);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) dup2(quiet, 2);
+    cyc_event_ring_reset();
+    cyc_event_ring.suspended = 0;
+    cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+}
+
 // A folder of the player's (or root's, for root) made by this process.
 bool players_folder(const kt::Player& player, const std::string& path, mode_t mode) {
     return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
@@ -819,12 +830,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
         },
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
-            std::fflush(stderr);
-            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
-            cyc_event_ring_reset();
-            cyc_event_ring.suspended = 0;
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            ring_of_one_event_quietly();
             char* dumped = nullptr;
             size_t dumped_size = 0;
             FILE* memory = open_memstream(&dumped, &dumped_size);
@@ -946,12 +952,7 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
             return f.text;
         },
         [&](const kt::Player&, const std::string& dir) {
-            std::fflush(stderr);
-            const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (quiet >= 0) dup2(quiet, 2);  // the exit dump's refusals
-            cyc_event_ring_reset();
-            cyc_event_ring.suspended = 0;
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            ring_of_one_event_quietly();
             for (size_t v = 0; v < std::size(variants); ++v) {
                 writing->store(static_cast<int>(v));
                 const std::string name = dir + "/group/out" + std::to_string(v);
