@@ -17,19 +17,9 @@
 #include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 namespace {
-
-
-bool is_dir_of(const kt::Player& player, const std::string& path, mode_t mode) {
-    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
-           chmod(path.c_str(), mode) == 0;
-}
-
-std::string text_of(const std::string& path) {
-    const std::vector<u8> bytes = host_rig::read_bytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // A link root put in the player's home (`~/roms -> /srv/roms`, made with sudo)
 // is followed as the home's owner's own: the cartridge behind it loads.
@@ -40,7 +30,7 @@ TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
             const std::string roms = dir + "/roms";
             if (mkdir(roms.c_str(), 0755) != 0) return std::string("no folder of root's");
             host_rig::write_bytes(roms + "/game.nes", kt::looping_image(kt::InesSpec{}));
-            if (!is_dir_of(player, dir + "/home", 0755)) return std::string("no home");
+            if (!kt::players_folder(player, dir + "/home", 0755)) return std::string("no home");
             if (symlink(roms.c_str(), (dir + "/home/roms").c_str()) != 0) return std::string("no link of root's");
             return std::string();
         },
@@ -72,7 +62,7 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
             [](const kt::Player& player, const std::string& dir) {
                 host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
                 const std::string ro = dir + "/ro", out = ro + "/out";
-                if (!is_dir_of(player, ro, 0755)) return std::string("no folder");
+                if (!kt::players_folder(player, ro, 0755)) return std::string("no folder");
                 host_rig::write_bytes(out, std::vector<u8>(100000, 'T'));
                 if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), 0644) != 0 ||
                     chmod(ro.c_str(), 0555) != 0)
@@ -86,7 +76,7 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
                 args.push_back("ro/out");
                 const host_rig::RunResult r = host_rig::run_main(args);
                 if (r.code != 0) return "exit " + std::to_string(r.code) + ": " + r.err;
-                const std::string now = text_of(dir + "/ro/out");
+                const std::string now = kt::read_text(dir + "/ro/out");
                 if (now.empty() || now.rfind(row.head, 0) != 0) return "not the output: " + now.substr(0, 80);
                 if (now.find("TTTT") != std::string::npos) return std::string("the old file's tail is left");
                 return std::string();

@@ -291,6 +291,21 @@ mode_t type_at(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
+// The event ring holding one event to dump.
+void ring_of_one_event() {
+    cyc_event_ring_reset();
+    cyc_event_ring.suspended = 0;
+    cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+}
+
+// In a child: the same, and the exit dump's refusals go nowhere.
+void ring_of_one_event_quietly() {
+    std::fflush(stderr);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) dup2(quiet, 2);
+    ring_of_one_event();
+}
+
 // A FIFO or a device at a kept file's name is no file to replace: the write is
 // refused and what stood there stays, with no temporary beside it.
 TEST(FileIo, WhatIsNoFileAtAKeptNameIsLeftAsItIs) {
@@ -344,9 +359,7 @@ TEST(FileIo, TheExitDumpWrittenInPlaceLeavesNoTail) {
         f(kt::read_text(path) == "dump\n", "the old file's tail is left");
         f(mkdir(locked.c_str(), 0755) == 0 && put_file(kept, longer) && chmod(locked.c_str(), 0555) == 0,
           "no read-only folder");
-        cyc_event_ring_reset();
-        cyc_event_ring.suspended = 0;
-        cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+        ring_of_one_event();
         cyc_event_ring_write_dump(kept.c_str());
         const std::string now = kt::read_text(kept);
         f(now.rfind("# cyc event ring", 0) == 0, "the dump was not written");
@@ -419,9 +432,7 @@ TEST(FileIo, TheExitDumpGoesIntoThePlayersOwnFifoOnly) {
             ASSERT_GE(held, 0);
             const kt::ChildOutcome r = kt::as_player(player, "", [&] {
                 const bool wrote = file_write_into(fifo.c_str(), "dump", 4);
-                cyc_event_ring_reset();
-                cyc_event_ring.suspended = 0;
-                cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+                ring_of_one_event();
                 cyc_event_ring_write_dump(fifo.c_str());
                 return std::string(wrote ? "1" : "0");
             });
@@ -563,23 +574,6 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
 }
 
 
-// In a child: the event ring holds one event to dump, and the exit dump's
-// refusals go nowhere.
-void ring_of_one_event_quietly() {
-    std::fflush(stderr);
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet >= 0) dup2(quiet, 2);
-    cyc_event_ring_reset();
-    cyc_event_ring.suspended = 0;
-    cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
-}
-
-// A folder of the player's (or root's, for root) made by this process.
-bool players_folder(const kt::Player& player, const std::string& path, mode_t mode) {
-    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
-           chmod(path.c_str(), mode) == 0;
-}
-
 // A file of `uid`'s made by this process.
 bool file_of(uid_t uid, gid_t gid, const std::string& path, const std::string& bytes, mode_t mode) {
     return put_file(path, bytes) && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
@@ -657,14 +651,14 @@ TEST(FileIo, AFolderMadeIsJudgedAsItself) {
     kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
-            f(players_folder(player, dir + "/private", 0700) && players_folder(player, dir + "/locked", 0555),
+            f(kt::players_folder(player, dir + "/private", 0700) && kt::players_folder(player, dir + "/locked", 0555),
               "no folders of the player's");
-            f(players_folder(player, dir + "/own", 0755) &&
+            f(kt::players_folder(player, dir + "/own", 0755) &&
                   link_of(player.uid, player.gid, dir + "/locked/gone/x", dir + "/own/.folder"),
               "no dangling link of the player's in the folder");
             f(link_of(player.uid, player.gid, dir + "/own", dir + "/linked"), "no link of the player's");
             if (have_other) {
-                f(players_folder(player, dir + "/saves", 0755) &&
+                f(kt::players_folder(player, dir + "/saves", 0755) &&
                       link_of(other.uid, other.gid, dir + "/private", dir + "/saves/.folder"),
                   "no other user's link in the folder");
                 f(link_of(other.uid, other.gid, dir + "/own", dir + "/theirs"), "no link of the other user's");
@@ -773,9 +767,7 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
             const int fd = file_create_out(out.c_str());
             f(fd >= 0 && write(fd, "out", 3) == 3 && close(fd) == 0, "output not written");
             f(mode_of(out) == 0640, "the output is more open than the umask allows");
-            cyc_event_ring_reset();
-            cyc_event_ring.suspended = 0;
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
+            ring_of_one_event();
             cyc_event_ring_write_dump(ring.c_str());
             f(kt::read_text(ring).rfind("# cyc event ring: 1 events", 0) == 0, "no exit dump");
             f(mode_of(ring) == 0640, "the exit dump is more open than the umask allows");
@@ -817,7 +809,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             const std::string ro = dir + "/ro";
-            f(players_folder(player, ro, 0755), "no folder");
+            f(kt::players_folder(player, ro, 0755), "no folder");
             for (const char* verb : verbs) {
                 const std::string at = ro + "/" + verb + "-";
                 f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
@@ -897,7 +889,7 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             const std::string group = dir + "/group", keep = dir + "/keep", secret = dir + "/private/secret";
-            f(players_folder(player, dir + "/private", 0700) &&
+            f(kt::players_folder(player, dir + "/private", 0700) &&
                   file_of(player.uid, player.gid, secret, "PRIVATE", 0600),
               "no secret");
             f(mkdir(group.c_str(), 0700) == 0 && chown(group.c_str(), player.uid, kt::player_group()) == 0 &&
@@ -1016,6 +1008,10 @@ TEST(FileIo, ADeadWritersTemporaryIsToldByItsWholeName) {
             EXPECT_EQ(name, r.name);
         }
     }
+    std::string untouched = "(none)";
+    EXPECT_FALSE(file_dead_temporary("", &untouched));
+    EXPECT_FALSE(file_dead_temporary(nullptr, &untouched));
+    EXPECT_EQ(untouched, "(none)");
     kt::ScratchDir dir;
     for (const auto& r : rows) put(dir.file(r.entry), "left");
     ASSERT_TRUE(cyc_write_file_atomic(dir.file("config.ini").c_str(), "new", 3));
@@ -1050,11 +1046,7 @@ const std::vector<kt::FileKind>& kinds() {
         // The event ring's dump at exit, as the handler at exit writes it.
         kt::FileKind dump;
         dump.name = "exit_ring_dump";
-        dump.set_up = [] {
-            cyc_event_ring_reset();
-            cyc_event_ring.suspended = 0;
-            cyc_event_record_value(CYC_EV_REPLAY, 0, 1, 0);
-        };
+        dump.set_up = ring_of_one_event;
         dump.write = [](const std::string& path) {
             cyc_event_ring_write_dump(path.c_str());
             return true;

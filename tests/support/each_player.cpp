@@ -44,4 +44,9 @@ void as_each_player(const PlayerStep& plant, const PlayerStep& check, const Play
     }
 }
 
+bool players_folder(const Player& player, const std::string& path, mode_t mode) {
+    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
+           chmod(path.c_str(), mode) == 0;
+}
+
 }  // namespace kt

@@ -2,6 +2,8 @@
 // with umask 002, each in a child process and in a folder of its own whose
 // folders above no one else may change.
 #pragma once
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -21,5 +23,9 @@ using PlayerStep = std::function<std::string(const Player& player, const std::st
 // be had for, is not played, and that is said.
 void as_each_player(const PlayerStep& check);
 void as_each_player(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr);
+
+// Makes the folder `path` the player's (root's, for root) with `mode`; run by
+// the test's own process, as a plant step does.
+bool players_folder(const Player& player, const std::string& path, mode_t mode);
 
 }  // namespace kt
