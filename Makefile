@@ -77,10 +77,12 @@ test-files:
 
 # The scripts that run around the tests, each on a tree of its own: which
 # suites scripts/test-as-user.sh runs as an ordinary user, and the check that
-# .ci/run leaves the machine's folders as it found them.
+# .ci/run leaves the machine's folders as it found them; and that what the game
+# writes into its working folder is ignored by the clone.
 test-scripts:
 	bash tests/scripts/user_suites_test.sh
 	bash tests/scripts/check_machine_test.sh
+	bash tests/scripts/game_outputs_ignored_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
