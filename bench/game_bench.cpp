@@ -1,6 +1,8 @@
 // Frames per second of whole machine frames, as a headless run sees them: the
 // game build on the demo cartridge with its native program, the same with
-// every instruction interpreted (--interp-only), and the interpreter-only
+// every instruction interpreted (--interp-only), the same again with the
+// interpreter's spans over program ROM off (every instruction stepped cycle by
+// cycle, the reference the tests compare against), and the interpreter-only
 // runtime on two public test cartridges. The interpreted demo runs first, so the
 // native run can report its speed over the median of those runs. The demo runs
 // with the background capture on, as the game switches it on at its first frame;
@@ -34,8 +36,13 @@ double thread_seconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Frames per second of each interpreted demo run so far.
-std::vector<double> interp_demo_rates;
+// Frames per second of each interpreted demo run so far, with spans and without.
+std::vector<double> interp_demo_rates, no_span_demo_rates;
+
+double median(std::vector<double> r) {
+    std::nth_element(r.begin(), r.begin() + static_cast<long>(r.size() / 2), r.end());
+    return r[r.size() / 2];
+}
 
 // The demo is played: Start, then running right with jumps, so the measured
 // frames scroll, stream columns and move sprites rather than show the title.
@@ -73,6 +80,7 @@ double run_frames(benchmark::State& state, const std::string& path, const Genera
         benchmark::Counter(static_cast<double>(kFrames), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["native_share"] = all > 0 ? (cyc_exec_stats.native_cycles - native_before) / all : 0.0;
     cyc_native_enabled = 1;
+    cyc_interp_spans = 1;
     bg_capture_enable(false);
     native_install(nullptr);
     return seconds > 0 ? static_cast<double>(kFrames) * static_cast<double>(state.iterations()) / seconds : 0.0;
@@ -84,13 +92,16 @@ void BM_KestrovaDemoInterpOnly(benchmark::State& s) {
     const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true, true);
     if (rate > 0) interp_demo_rates.push_back(rate);
 }
+void BM_KestrovaDemoInterpNoSpans(benchmark::State& s) {
+    cyc_interp_spans = 0;
+    const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, false, true, true);
+    if (rate > 0) no_span_demo_rates.push_back(rate);
+}
 void BM_KestrovaDemo(benchmark::State& s) {
     const double rate = run_frames(s, KESTROVA_DEMO_CART, &kestrova_game_program, true, true, true);
-    if (rate > 0 && !interp_demo_rates.empty()) {
-        std::vector<double> r = interp_demo_rates;
-        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
-        s.counters["native_over_interp"] = rate / r[r.size() / 2];
-    }
+    if (rate > 0 && !interp_demo_rates.empty()) s.counters["native_over_interp"] = rate / median(interp_demo_rates);
+    if (rate > 0 && !no_span_demo_rates.empty())
+        s.counters["native_over_no_spans"] = rate / median(no_span_demo_rates);
 }
 void BM_InterpAccuracyCoin(benchmark::State& s) {
     run_frames(s, kRoms + "/AccuracyCoin/AccuracyCoin.nes", nullptr, true, false);
@@ -100,6 +111,7 @@ void BM_InterpScrollTest(benchmark::State& s) {
 }
 
 BENCHMARK(BM_KestrovaDemoInterpOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KestrovaDemoInterpNoSpans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrovaDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpAccuracyCoin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpScrollTest)->Unit(benchmark::kMillisecond);
