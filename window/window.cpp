@@ -443,8 +443,10 @@ bool window_handle_events(bool overlay_active) {
         any = true;
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             const SDL_Scancode sc = e.key.keysym.scancode;
-            const bool alt_down = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
-                                  g.held_keys[SDL_SCANCODE_RALT] > 0;
+            if (sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT)
+                g.alt_keys_down[sc == SDL_SCANCODE_RALT ? 1 : 0] = e.type == SDL_KEYDOWN ? 1 : 0;
+            const bool alt_down = (e.key.keysym.mod & KMOD_ALT) || g.alt_keys_down[0] || g.alt_keys_down[1] ||
+                                  g.held_keys[SDL_SCANCODE_LALT] > 0 || g.held_keys[SDL_SCANCODE_RALT] > 0;
             if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
                 (alt_down || window_options.alt_enter_latch)) {
                 // The chord as this event saw it: Alt and Enter may both be up

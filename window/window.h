@@ -81,6 +81,10 @@ struct GameWindow {
     // Alt+Enter went down since the last input snapshot, as the key event's
     // own modifiers tell: a chord let go before the next frame still toggles.
     u8 alt_enter_pressed;
+    // Left and right Alt down as their own key events tell, by scancode: on
+    // layouts where right Alt is AltGr, SDL may give it the Mode key's code
+    // and modifier (KMOD_MODE), and no Alt modifier.
+    u8 alt_keys_down[2];
     i32 held_buttons[WINDOW_HELD_BUTTONS];
     i32 held_actions[WINDOW_HELD_ACTIONS];
     i32 held_shortcuts[SHORTCUT_COUNT];
