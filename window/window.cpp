@@ -272,6 +272,16 @@ bool paused_redraw_due(bool events) {
     return true;
 }
 
+// The overlay's frames count the time between passes, not between drawn
+// frames: a paused window may go many passes without drawing.
+void window_pass_time() {
+    GameWindow& g = game_window;
+    const u64 now = pacer.clock->counter(pacer.clock->ctx);
+    if (g.overlay && g.pass_counter && now > g.pass_counter && pacer.frequency)
+        cyc_ui_pass_time(static_cast<double>(now - g.pass_counter) / static_cast<double>(pacer.frequency));
+    g.pass_counter = now;
+}
+
 void end_of_loop_report(u64 start_counter, i64 start_frame) {
     const GameWindow& g = game_window;
     const u64 elapsed = pacer.clock->counter(pacer.clock->ctx) - start_counter;
@@ -597,6 +607,7 @@ int window_run(const char* title, int scale) {
     SDL_SetWindowTitle(g.window, g.title);
 
     while (g.running) {
+        window_pass_time();
         rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth, runtime_settings.RewindInterval);
         virtual_pad_apply_due();
         tcp_poll();

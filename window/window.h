@@ -63,6 +63,7 @@ struct GameWindow {
     u64 passes;                               // passes since the loop began
     u64 presents;                             // passes that drew and presented
     u64 view_stamp;                           // the overlay's view when the last paused pass looked
+    u64 pass_counter;                         // the pacing clock when the last pass began, 0 before the first
     u8 was_paused;                            // the last pass was paused
     u8 redraw_passes;                         // paused passes still to draw after a change
     u8 running;
