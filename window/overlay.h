@@ -16,6 +16,11 @@ void cyc_ui_toggle_menu();
 bool cyc_ui_open_state_panel(int which);  // 0 the save-state browser, 1 rewind
 void cyc_ui_notice(const char* title, const char* text);
 void cyc_ui_render();
+// The time since the window's previous pass, in seconds: the most a frame
+// drawn from now on counts for the menu's messages. A paused window draws only
+// when something changes, and the passes that drew nothing are no time of
+// theirs. 0 leaves them the time between drawn frames.
+void cyc_ui_pass_time(double seconds);
 // What the overlay shows, reduced to a number that changes whenever a drawn
 // frame would differ (selection, values, texts, panel, history); and whether
 // it changes by itself from frame to frame (a toast running out, a text

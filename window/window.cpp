@@ -272,6 +272,16 @@ bool paused_redraw_due(bool events) {
     return true;
 }
 
+// The overlay's frames count the time between passes, not between drawn
+// frames: a paused window may go many passes without drawing.
+void window_pass_time() {
+    GameWindow& g = game_window;
+    const u64 now = pacer.clock->counter(pacer.clock->ctx);
+    if (g.overlay && g.pass_counter && now > g.pass_counter && pacer.frequency)
+        cyc_ui_pass_time(static_cast<double>(now - g.pass_counter) / static_cast<double>(pacer.frequency));
+    g.pass_counter = now;
+}
+
 void end_of_loop_report(u64 start_counter, i64 start_frame) {
     const GameWindow& g = game_window;
     const u64 elapsed = pacer.clock->counter(pacer.clock->ctx) - start_counter;
@@ -443,8 +453,10 @@ bool window_handle_events(bool overlay_active) {
         any = true;
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             const SDL_Scancode sc = e.key.keysym.scancode;
-            const bool alt_down = (e.key.keysym.mod & KMOD_ALT) || g.held_keys[SDL_SCANCODE_LALT] > 0 ||
-                                  g.held_keys[SDL_SCANCODE_RALT] > 0;
+            if (sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT)
+                g.alt_keys_down[sc == SDL_SCANCODE_RALT ? 1 : 0] = e.type == SDL_KEYDOWN ? 1 : 0;
+            const bool alt_down = (e.key.keysym.mod & KMOD_ALT) || g.alt_keys_down[0] || g.alt_keys_down[1] ||
+                                  g.held_keys[SDL_SCANCODE_LALT] > 0 || g.held_keys[SDL_SCANCODE_RALT] > 0;
             if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
                 (alt_down || window_options.alt_enter_latch)) {
                 // The chord as this event saw it: Alt and Enter may both be up
@@ -595,6 +607,7 @@ int window_run(const char* title, int scale) {
     SDL_SetWindowTitle(g.window, g.title);
 
     while (g.running) {
+        window_pass_time();
         rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth, runtime_settings.RewindInterval);
         virtual_pad_apply_due();
         tcp_poll();

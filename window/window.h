@@ -63,6 +63,7 @@ struct GameWindow {
     u64 passes;                               // passes since the loop began
     u64 presents;                             // passes that drew and presented
     u64 view_stamp;                           // the overlay's view when the last paused pass looked
+    u64 pass_counter;                         // the pacing clock when the last pass began, 0 before the first
     u8 was_paused;                            // the last pass was paused
     u8 redraw_passes;                         // paused passes still to draw after a change
     u8 running;
@@ -81,6 +82,10 @@ struct GameWindow {
     // Alt+Enter went down since the last input snapshot, as the key event's
     // own modifiers tell: a chord let go before the next frame still toggles.
     u8 alt_enter_pressed;
+    // Left and right Alt down as their own key events tell, by scancode: on
+    // layouts where right Alt is AltGr, SDL may give it the Mode key's code
+    // and modifier (KMOD_MODE), and no Alt modifier.
+    u8 alt_keys_down[2];
     i32 held_buttons[WINDOW_HELD_BUTTONS];
     i32 held_actions[WINDOW_HELD_ACTIONS];
     i32 held_shortcuts[SHORTCUT_COUNT];

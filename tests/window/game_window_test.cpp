@@ -78,17 +78,30 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
     return t;
 }
 
-// A key event as SDL delivers it, with the modifiers down at that moment.
-SDL_Event key_event(bool down, SDL_Scancode sc, Uint16 mod) {
+// A key event as SDL delivers it, with the modifiers down at that moment; the
+// key code is the scancode's own unless the layout gives it another.
+SDL_Event key_event(bool down, SDL_Scancode sc, Uint16 mod, SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event e;
     SDL_zero(e);
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(sc);
     e.key.keysym.mod = mod;
     return e;
 }
+
+// An Alt key as a keyboard layout reports it: its scancode, its key code, and
+// the modifier its own press and the keys typed while it is down carry.
+struct AltKey {
+    SDL_Scancode key;
+    SDL_Keycode sym;
+    Uint16 mod;
+    const char* name;
+};
+
+SDL_Event alt_down(const AltKey& a) { return key_event(true, a.key, a.mod, a.sym); }
+SDL_Event alt_up(const AltKey& a) { return key_event(false, a.key, KMOD_NONE, a.sym); }
 
 // What one picture of the window takes in: its events, then the keys the
 // keyboard holds when it is read.
@@ -260,7 +273,10 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
 // and however quickly, for either Alt and either Enter key, each chord is one
 // press of the fullscreen shortcut (typed twice, two presses) and Enter never
 // reaches the game (here bound to Start); a later press of Enter alone is the
-// game's.
+// game's. Right Alt also as the layouts where it is AltGr report it (the Mode
+// key's code and modifier, no Alt modifier), and either Alt also held by the
+// control port. Enter pressed first is the game's until Alt joins it, and from
+// then on withheld until it is let go, also when Alt goes up first.
 TEST(GameWindow, AltEnterIsTheFullscreenShortcutAndNeverStart) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -288,55 +304,71 @@ TEST(GameWindow, AltEnterIsTheFullscreenShortcutAndNeverStart) {
     };
     struct Order {
         const char* name;
-        std::vector<PassInput> (*pictures)(SDL_Scancode alt, Uint16 mod, SDL_Scancode enter);
+        std::vector<PassInput> (*pictures)(const AltKey& a, SDL_Scancode enter);
+        bool port_holds_alt;  // the control port holds Alt: no key event of it, no modifier
+        bool toggles;         // each time typed is one press of the fullscreen shortcut
+        int starts;           // pictures in which the game sees Start, each time typed
     };
     const Order orders[] = {
         {"Alt let go first, Enter held on",
-         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
-             return std::vector<PassInput>{{{key_event(true, a, m)}, {a}},
-                                           {{key_event(true, e, m), key_event(false, a, KMOD_NONE)}, {e}},
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{{{alt_down(a)}, {a.key}},
+                                           {{key_event(true, e, a.mod), alt_up(a)}, {e}},
                                            {{}, {e}},
                                            {{key_event(false, e, KMOD_NONE)}, {}}};
-         }},
+         },
+         false, true, 0},
         {"Enter let go first",
-         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
-             return std::vector<PassInput>{{{key_event(true, a, m)}, {a}},
-                                           {{key_event(true, e, m)}, {a, e}},
-                                           {{key_event(false, e, m)}, {a}},
-                                           {{key_event(false, a, KMOD_NONE)}, {}}};
-         }},
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{{{alt_down(a)}, {a.key}},
+                                           {{key_event(true, e, a.mod)}, {a.key, e}},
+                                           {{key_event(false, e, a.mod)}, {a.key}},
+                                           {{alt_up(a)}, {}}};
+         },
+         false, true, 0},
         {"Alt down and up inside one picture, Enter held on",
-         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
-             return std::vector<PassInput>{
-                 {{key_event(true, a, m), key_event(true, e, m), key_event(false, a, KMOD_NONE)}, {e}},
-                 {{}, {e}},
-                 {{key_event(false, e, KMOD_NONE)}, {}}};
-         }},
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{{{alt_down(a), key_event(true, e, a.mod), alt_up(a)}, {e}},
+                                           {{}, {e}},
+                                           {{key_event(false, e, KMOD_NONE)}, {}}};
+         },
+         false, true, 0},
         {"quick chord inside one picture, Alt let go first",
-         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
-             return std::vector<PassInput>{{{key_event(true, a, m), key_event(true, e, m),
-                                             key_event(false, a, KMOD_NONE), key_event(false, e, KMOD_NONE)},
-                                            {}},
-                                           {{}, {}}};
-         }},
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{
+                 {{alt_down(a), key_event(true, e, a.mod), alt_up(a), key_event(false, e, KMOD_NONE)}, {}}, {{}, {}}};
+         },
+         false, true, 0},
         {"quick chord inside one picture, Enter let go first",
-         [](SDL_Scancode a, Uint16 m, SDL_Scancode e) {
-             return std::vector<PassInput>{{{key_event(true, a, m), key_event(true, e, m), key_event(false, e, m),
-                                             key_event(false, a, KMOD_NONE)},
-                                            {}},
-                                           {{}, {}}};
-         }},
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{
+                 {{alt_down(a), key_event(true, e, a.mod), key_event(false, e, a.mod), alt_up(a)}, {}}, {{}, {}}};
+         },
+         false, true, 0},
+        {"Enter first, Alt let go first",
+         [](const AltKey& a, SDL_Scancode e) {
+             return std::vector<PassInput>{{{key_event(true, e, KMOD_NONE)}, {e}},
+                                           {{alt_down(a)}, {e, a.key}},
+                                           {{alt_up(a)}, {e}},
+                                           {{}, {e}},
+                                           {{key_event(false, e, KMOD_NONE)}, {}}};
+         },
+         false, false, 1},
+        {"Alt held by the control port",
+         [](const AltKey&, SDL_Scancode e) {
+             return std::vector<PassInput>{
+                 {{key_event(true, e, KMOD_NONE)}, {e}}, {{}, {e}}, {{key_event(false, e, KMOD_NONE)}, {}}};
+         },
+         true, true, 0},
     };
-    const struct {
-        SDL_Scancode key;
-        Uint16 mod;
-        const char* name;
-    } alts[] = {{SDL_SCANCODE_LALT, KMOD_LALT, "left Alt"}, {SDL_SCANCODE_RALT, KMOD_RALT, "right Alt"}};
+    const AltKey alts[] = {{SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, "left Alt"},
+                           {SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, "right Alt"},
+                           {SDL_SCANCODE_RALT, SDLK_MODE, KMOD_MODE, "right Alt as AltGr"}};
     const struct {
         SDL_Scancode key;
         const char* name;
     } enters[] = {{SDL_SCANCODE_RETURN, "Return"}, {SDL_SCANCODE_KP_ENTER, "keypad Enter"}};
-    for (const auto& alt : alts)
+    for (const AltKey& alt : alts)
         for (const auto& enter : enters)
             for (const Order& order : orders) {
                 const std::string name = std::string(alt.name) + "+" + enter.name + ", " + order.name;
@@ -345,13 +377,17 @@ TEST(GameWindow, AltEnterIsTheFullscreenShortcutAndNeverStart) {
                 runtime_settings_reset(&runtime_settings);
                 runtime_settings.Bindings.buttons[0][3].key = enter.key;  // Start
                 SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-                std::vector<PassInput> twice = order.pictures(alt.key, alt.mod, enter.key);
+                if (order.port_holds_alt) game_window.held_keys[alt.key] = 1000;
+                std::vector<PassInput> twice = order.pictures(alt, enter.key);
                 const std::vector<PassInput> once = twice;
                 twice.insert(twice.end(), once.begin(), once.end());
                 int presses = 0, starts = 0;
                 play(twice, &presses, &starts);
-                EXPECT_EQ(presses, 2) << name;
-                EXPECT_EQ(starts, 0) << name;
+                if (order.toggles) {
+                    EXPECT_EQ(presses, 2) << name;
+                }
+                EXPECT_EQ(starts, 2 * order.starts) << name;
+                game_window.held_keys[alt.key] = 0;
                 play({{{key_event(true, enter.key, KMOD_NONE)}, {enter.key}},
                       {{}, {enter.key}},
                       {{key_event(false, enter.key, KMOD_NONE)}, {}}},

@@ -14,7 +14,7 @@
 
 namespace port_e2e {
 
-std::vector<std::string> menu_path_to_vsync_row() {
+std::vector<std::string> menu_path_to_row(const char* page_name, const char* key) {
     WindowHostCallbacks host{};
     host.settings = &runtime_settings;
     host.game = game_module_get();
@@ -32,7 +32,7 @@ std::vector<std::string> menu_path_to_vsync_row() {
     for (int page = 0; page < 16; ++page) {
         go("accept", RUNTIME_MENU_NAV_ACCEPT);
         runtime_menu_breadcrumb(menu, where, sizeof where);
-        if (std::strcmp(where, "Graphics") == 0) break;
+        if (std::strcmp(where, page_name) == 0) break;
         go("back", RUNTIME_MENU_NAV_BACK);
         go("down", RUNTIME_MENU_NAV_DOWN);
     }
@@ -40,13 +40,15 @@ std::vector<std::string> menu_path_to_vsync_row() {
     for (int row = 0; row < 32 && !found; ++row) {
         char name[64];
         const RuntimeMenuItem* item = runtime_menu_row_item(menu, runtime_menu_selection(menu), name, sizeof name);
-        found = item && item->key && std::strcmp(item->key, "cyc.vsync") == 0;
+        found = item && item->key && std::strcmp(item->key, key) == 0;
         if (!found) go("down", RUNTIME_MENU_NAV_DOWN);
     }
     cyc_ui_destroy_menu();
     if (!found) path.clear();
     return path;
 }
+
+std::vector<std::string> menu_path_to_vsync_row() { return menu_path_to_row("Graphics", "cyc.vsync"); }
 
 json ask(kt::ControlClient& c, const std::string& line) {
     const std::string reply = c.request(line);

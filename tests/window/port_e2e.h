@@ -28,8 +28,10 @@ void settle(kt::ControlClient& c, long frames = 6);
 // pass; each is sent a few milliseconds after, when that poll has ended.
 void let_passes_go(kt::ControlClient& c, int passes = 6);
 // The in-game menu's navigation ("accept", "back", "down") from its page list
-// to the VSync row, found on the same menu built in this process for a
-// cartridge game without a light gun; empty when there is no such row.
+// to the row of that key on that page, found on the same menu built in this
+// process for a cartridge game without a light gun; empty when there is no
+// such row. The VSync row's is the Graphics page's "cyc.vsync".
+std::vector<std::string> menu_path_to_row(const char* page_name, const char* key);
 std::vector<std::string> menu_path_to_vsync_row();
 // A zero-page variable of the demo from its debug symbols; -1 when missing.
 int demo_symbol(const std::string& name);

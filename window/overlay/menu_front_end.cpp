@@ -117,8 +117,8 @@ void value_text(const RuntimeMenu* m, const RuntimeMenuItem* item, char out[VALU
 }
 
 // Time-based count-down: frames of 1/60 s, whatever the frame rate.
-void count_down_toast(RuntimeMenu* m) {
-    float x = ImGui::GetIO().DeltaTime * 60.0f;
+void count_down_toast(RuntimeMenu* m, float seconds) {
+    float x = seconds * 60.0f;
     if (!(x > 0.0f)) return;
     x += m->toast_carry;
     if (x >= static_cast<float>(m->toast_frames)) {
@@ -446,6 +446,10 @@ bool runtime_menu_layout(const RuntimeMenuTheme* theme, u32 style, float display
 }
 
 void runtime_menu_draw(RuntimeMenu* menu) {
+    if (ImGui::GetCurrentContext()) runtime_menu_draw_timed(menu, ImGui::GetIO().DeltaTime);
+}
+
+void runtime_menu_draw_timed(RuntimeMenu* menu, float seconds) {
     if (!menu || !ImGui::GetCurrentContext()) return;
     RuntimeMenuTheme theme;
     if (!menu->open) {
@@ -594,7 +598,7 @@ void runtime_menu_draw(RuntimeMenu* menu) {
         text_in(t.dim_text, footer.text);
         if (menu->toast_frames > 0) {
             text_in(t.accent, menu->toast);
-            count_down_toast(menu);
+            count_down_toast(menu, seconds);
         }
         ImGui::PopTextWrapPos();
         ImGui::EndChild();

@@ -74,8 +74,11 @@ bool runtime_menu_layout(const RuntimeMenuTheme* theme, u32 style, float display
                          RuntimeMenuLayout* out);
 
 // One frame of the menu and its notice inside the current ImGui frame; nothing
-// for a null menu or without a current ImGui context.
+// for a null menu or without a current ImGui context. The toast counts down by
+// the frame's time: ImGui's, or with _timed the seconds given (the time the
+// menu was drawn, when frames are not drawn at a steady rate).
 void runtime_menu_draw(RuntimeMenu* menu);
+void runtime_menu_draw_timed(RuntimeMenu* menu, float seconds);
 void runtime_menu_draw_pages(RuntimeMenu* menu, const RuntimeMenuTheme* theme, bool enter_on_click);
 void runtime_menu_draw_rows(RuntimeMenu* menu, const RuntimeMenuTheme* theme, bool full_display);
 void runtime_menu_draw_notice(RuntimeMenu* menu, const RuntimeMenuTheme* theme);

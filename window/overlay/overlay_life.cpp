@@ -20,6 +20,9 @@ bool (*renderer_backend_init)(SDL_Renderer*) = nullptr;
 // without a drawn frame; each frame takes one change of a key (imgui_compat.h).
 ZuiInputQueue input_queue;
 
+// The longest time one drawn frame of the menu counts (cyc_ui_pass_time); 0 none.
+double pass_seconds = 0.0;
+
 // A frame has read the keys, or none will be drawn while nothing is shown:
 // what was held back comes in now, as the next frame's first events (or, with
 // `all`, at once, so that the keys ImGui holds follow the keyboard).
@@ -71,6 +74,7 @@ bool cyc_ui_init(SDL_Window* window, SDL_Renderer* renderer, const WindowHostCal
         return false;
     }
     cyc_ui.renderer = renderer;
+    pass_seconds = 0.0;
     state_ui_init(renderer, host);
     cyc_ui.initialised = 1;
     return true;
@@ -82,6 +86,8 @@ void cyc_ui_handle_event(const SDL_Event* event) {
     if (zui_input_queue_take(&input_queue, *event)) zui_imgui_send_event(event);
     state_panel_handle_event(event);
 }
+
+void cyc_ui_pass_time(double seconds) { pass_seconds = seconds > 0.0 ? seconds : 0.0; }
 
 void cyc_ui_render() {
     if (!cyc_ui.initialised || !cyc_ui.menu) return;
@@ -113,7 +119,13 @@ void cyc_ui_render() {
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    runtime_menu_draw(cyc_ui.menu);
+    // ImGui's frame time is the time since the last drawn frame, also the time
+    // the window sat still without drawing: right for what the player times
+    // (a double click, a held key), but the menu's messages count only the
+    // time they were drawn, this pass's share of it.
+    float drawn = io.DeltaTime;
+    if (pass_seconds > 0.0 && drawn > pass_seconds) drawn = static_cast<float>(pass_seconds);
+    runtime_menu_draw_timed(cyc_ui.menu, drawn);
     state_panel_draw();
     if (game && game->ui_frame) game->ui_frame(game->ctx);
     ImGui::Render();
