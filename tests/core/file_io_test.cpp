@@ -2,10 +2,12 @@
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
 // folder up and for root's links, a process's open files reached through their
-// own links, folders made 0755 and judged as themselves, files named only once
-// whole (also without /proc), outputs in a folder that takes no new file, a
-// name swapped after the walk, dead writers' temporaries, and writers killed
-// halfway; each player's as root and as an ordinary user.
+// own links (only those it started with), folders made 0755 and judged as
+// themselves, files named only once whole (also without /proc), outputs in a
+// folder that takes no new file (never into a file with a second name), a
+// name swapped, removed or given a second name after the walk, dead writers'
+// temporaries, and writers killed halfway; each player's as root and as an
+// ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -45,9 +47,10 @@
 
 namespace {
 
-// A name that the next open of it finds gone, as if another process removed
-// it between the walk and the open; empty: none.
-char vanishing[64];
+// What is done to a name in its folder as the next open of it begins, as
+// another process may do it between the walk and the open; null: nothing.
+char changed_at_open[64];
+void (*change_at_open)(int dir, const char* name) = nullptr;
 
 }  // namespace
 
@@ -60,9 +63,10 @@ extern "C" int openat(int dir, const char* name, int flags, ...) {
         mode = va_arg(more, int);
         va_end(more);
     }
-    if (vanishing[0] && std::strcmp(name, vanishing) == 0) {
-        vanishing[0] = '\0';
-        unlinkat(dir, name, 0);
+    if (change_at_open && std::strcmp(name, changed_at_open) == 0) {
+        void (*change)(int, const char*) = change_at_open;
+        change_at_open = nullptr;
+        change(dir, name);
     }
     return static_cast<int>(syscall(SYS_openat, dir, name, flags, mode));
 }
@@ -613,18 +617,31 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
     });
 }
 
-// A name the walk found that is gone when it is opened (removed meanwhile) is
-// not made again: the write fails and nothing stands there.
-TEST(FileIo, ANameGoneAfterTheWalkIsNotMadeAgain) {
+// What changed at a name between the walk and the open is seen at the open:
+// a name gone meanwhile is not made again, and a file given a second name
+// meanwhile is not written into. The write fails either way.
+TEST(FileIo, WhatChangedAtANameAfterTheWalkIsSeenAtTheOpen) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
-        const std::string path = dir + "/vanishing";
-        f(put_file(path, "OLD"), "no file");
-        std::snprintf(vanishing, sizeof vanishing, "%s", "vanishing");
-        char why[256] = "";
-        f(!file_write_into(path.c_str(), "new", 3, why, sizeof why), "written");
-        f(vanishing[0] == '\0', "the name was not removed at the open");
-        f(type_at(path) == 0, "the name was made again");
+        const struct {
+            const char* name;
+            void (*change)(int dir, const char* name);
+            std::string after;  // the name's bytes afterwards; "": nothing stands there
+        } rows[] = {
+            {"removed", [](int at, const char* name) { unlinkat(at, name, 0); }, ""},
+            {"linked", [](int at, const char* name) { linkat(at, name, at, "second", 0); }, "OLD"},
+        };
+        for (const auto& row : rows) {
+            const std::string path = dir + "/" + row.name;
+            f(put_file(path, "OLD"), std::string(row.name) + ": no file");
+            std::snprintf(changed_at_open, sizeof changed_at_open, "%s", row.name);
+            change_at_open = row.change;
+            f(!file_write_into(path.c_str(), "new", 3), std::string(row.name) + ": written");
+            f(change_at_open == nullptr, std::string(row.name) + ": not changed at the open");
+            change_at_open = nullptr;
+            f(row.after.empty() ? type_at(path) == 0 : kt::read_text(path) == row.after,
+              std::string(row.name) + (row.after.empty() ? ": the name was made again" : ": written into"));
+        }
         return f.text;
     });
 }
