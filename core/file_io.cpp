@@ -685,9 +685,9 @@ int open_into(const FileTarget& t) {
                                            : openat(t.folder_fd, t.name.c_str(), flags);
     if (fd < 0) return -1;
     // What was opened is judged again before anything is changed: the name
-    // may have been given to something else since the walk.
-    // A regular file written into has still one name: one given to it since
-    // (another user's link in a folder of theirs) would be written through.
+    // may have been given to something else since the walk, or the file a
+    // second name (another user's link in a folder of theirs to a file the
+    // player never named there).
     struct stat st;
     bool same = fstat(fd, &st) == 0;
     if (same && !t.open_file_link)
