@@ -231,11 +231,25 @@ bool on_proc(int dir) {
     return fstatfs(dir, &fs) == 0 && fs.f_type == PROC_FILESYSTEM;
 }
 
-// The descriptor of this process's own that the link `name` in the folder `dir`
-// stands for, where that folder is this process's list of open files (where
-// /proc/self/fd, /dev/stderr and /dev/fd/N lead, or its thread's) and the
-// descriptor still holds what the link leads to (`target`); -1 otherwise.
-int own_descriptor(int dir, const std::string& name, const struct stat& target) {
+// The descriptors this process held when it started, by number: the only ones
+// a name such as /dev/stderr or /proc/self/fd/N reaches as the process's own.
+// A descriptor the run opened later (its WAV, its trace) is no output to
+// write into by another name.
+constexpr int START_DESCRIPTORS = 1024;
+u64 start_descriptors[START_DESCRIPTORS / 64];
+
+bool held_at_start(int fd) {
+    return fd >= 0 && fd < START_DESCRIPTORS && ((start_descriptors[fd / 64] >> (fd % 64)) & 1u) != 0;
+}
+
+// Noted as the program is loaded, before its entry, or anything that runs
+// before its entry, has opened a file.
+__attribute__((constructor(101))) void note_at_load() { file_note_start_descriptors(); }
+
+// The number a name in this process's list of open files (where
+// /proc/self/fd, /dev/stderr and /dev/fd/N lead, or its thread's) stands for,
+// where the folder `dir` is that list; -1 otherwise.
+int own_list_entry(int dir, const std::string& name) {
     if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
     struct stat folder;
     if (fstat(dir, &folder) != 0) return -1;
@@ -244,9 +258,14 @@ int own_descriptor(int dir, const std::string& name, const struct stat& target) 
         struct stat st;
         own = own || (stat(list, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino);
     }
-    const int fd = std::atoi(name.c_str());
+    return own ? std::atoi(name.c_str()) : -1;
+}
+
+// The descriptor `fd` still holds what the link leads to (`target`): -1 when
+// it was closed and its number taken meanwhile.
+int still_holds(int fd, const struct stat& target) {
     struct stat held;
-    if (!own || fstat(fd, &held) != 0 || held.st_dev != target.st_dev || held.st_ino != target.st_ino) return -1;
+    if (fstat(fd, &held) != 0 || held.st_dev != target.st_dev || held.st_ino != target.st_ino) return -1;
     return fd;
 }
 
@@ -384,8 +403,19 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
             if (last && on_proc(dir)) {
                 close(held);
                 if (fstatat(dir, part.c_str(), &st, 0) != 0) return fail(errno, nullptr);
+                const int fd = own_list_entry(dir, part);
+                if (fd >= 0 && !held_at_start(fd)) {
+                    if (why && why_size)
+                        std::snprintf(why, why_size,
+                                      "%s is descriptor %d, which this run opened itself (it was not given it at "
+                                      "its start); not used",
+                                      joined(shown, part).c_str(), fd);
+                    close(dir);
+                    errno = EACCES;
+                    return false;
+                }
                 out->open_file_link = true;
-                out->own_descriptor = own_descriptor(dir, part, st);
+                out->own_descriptor = fd >= 0 ? still_holds(fd, st) : -1;
                 return found(part, true, st);
             }
             char link[PATH_MAX];
@@ -439,6 +469,18 @@ bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_s
 
 std::string file_target_path(const FileTarget& t) { return joined(t.folder, t.name); }
 
+void file_note_start_descriptors() {
+    const int error = errno;
+    for (int fd = 0; fd < START_DESCRIPTORS; ++fd) {
+        const u64 bit = u64{1} << (fd % 64);
+        if (fcntl(fd, F_GETFD) != -1)
+            start_descriptors[fd / 64] |= bit;
+        else
+            start_descriptors[fd / 64] &= ~bit;
+    }
+    errno = error;
+}
+
 bool file_dead_temporary(const char* entry, std::string* name) {
     // The last ".tmp-" is the one the writer added: a name may hold another.
     const char* at = entry ? std::strstr(entry, ".tmp-") : nullptr;
@@ -478,6 +520,14 @@ bool walk_for_writing(const char* path, unsigned mode, FileTarget* t, char* why,
                                       : file_target_find(path, t, why, why_size);
 }
 
+// The bits of a file made afresh by the mode word: never writable by the group
+// or others, whatever the umask allows.
+mode_t kept_bits(unsigned mode) {
+    mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
+    if (mode & FILE_LESS_UMASK) bits &= ~022;
+    return bits;
+}
+
 // The kept-file write at a found name; closes the folder.
 bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, unsigned mode, char* why,
                           size_t why_size) {
@@ -490,11 +540,8 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
     // The old bits only from a file of this user's own: one someone else made
     // at the name (world-writable, say) is replaced as if nothing stood there.
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
-    mode_t bits = (mode & 07777) ? (mode & 07777) : 0600;
-    // Never writable by the group or others, whatever the umask allows.
-    if (mode & FILE_LESS_UMASK) bits &= ~022;
-    const bool ok =
-        write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, bits, (mode & FILE_LESS_UMASK) != 0);
+    const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, kept_bits(mode),
+                                    (mode & FILE_LESS_UMASK) != 0);
     if (!ok) say(why, why_size, std::strerror(errno));
     return closing(t.folder_fd, ok);
 }
@@ -638,11 +685,14 @@ int open_into(const FileTarget& t) {
                                            : openat(t.folder_fd, t.name.c_str(), flags);
     if (fd < 0) return -1;
     // What was opened is judged again before anything is changed: the name
-    // may have been given to something else since the walk.
+    // may have been given to something else since the walk, or the file a
+    // second name (another user's link in a folder of theirs to a file the
+    // player never named there).
     struct stat st;
     bool same = fstat(fd, &st) == 0;
     if (same && !t.open_file_link)
-        same = t.exists ? st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino : st.st_uid == geteuid();
+        same = (t.exists ? st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino : st.st_uid == geteuid()) &&
+               (!S_ISREG(st.st_mode) || st.st_nlink == 1);
     if (!same || (S_ISREG(st.st_mode) && !t.open_file_link && ftruncate(fd, 0) != 0)) {
         const int error = same ? errno : EAGAIN;
         close(fd);
@@ -679,15 +729,40 @@ bool may_replace(const FileTarget& t, char* why, size_t why_size) {
 
 bool no_regular_file(const FileTarget& t) { return t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link); }
 
-// The player's own regular file, which it may write, in a folder that takes
-// no new file: written in place, as no file could be put there.
-bool in_place(const FileTarget& t) {
+// A regular file written into has one name, the one the player gave: true
+// also for what is no regular file.
+bool one_name(const FileTarget& t, char* why, size_t why_size) {
+    if (!t.exists || !S_ISREG(t.st.st_mode) || t.open_file_link || t.st.st_nlink == 1) return true;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s has %lu names; not written into", file_target_path(t).c_str(),
+                      static_cast<unsigned long>(t.st.st_nlink));
+    errno = EACCES;
+    return false;
+}
+
+// A regular file at a found name in a folder that takes no new file can only
+// be written in place. That is done only for the player's own file, which it
+// may write, and which has no other name: another name (another user's link
+// in a folder of theirs) would let the output reach a file the player never
+// named. 1: written in place; 0: not such a file (a new one is put at the
+// name, or that is refused); -1: refused, with the reason.
+int in_place(const FileTarget& t, char* why, size_t why_size) {
     const int error = errno;
-    const bool yes = t.exists && S_ISREG(t.st.st_mode) && !t.open_file_link && t.st.st_uid == geteuid() &&
-                     faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) != 0 &&
-                     faccessat(t.folder_fd, t.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    if (!t.exists || !S_ISREG(t.st.st_mode) || t.open_file_link || faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) == 0) {
+        errno = error;
+        return 0;
+    }
+    if (t.st.st_uid != geteuid()) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s belongs to another user (user %lu); not written into",
+                          file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+        errno = EACCES;
+        return -1;
+    }
+    if (!one_name(t, why, why_size)) return -1;
+    const bool yes = faccessat(t.folder_fd, t.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
     errno = error;
-    return yes;
+    return yes ? 1 : 0;
 }
 
 // Writes every byte into what may be a pipe whose reader has gone: the write
@@ -721,11 +796,14 @@ bool folder_refused(const FileTarget& t, char* why, size_t why_size) {
 namespace {
 
 // Writes into what stands at a found name (or a new file there); closes the
-// folder.
-bool write_into_target(const FileTarget& t, const void* data, size_t length, char* why, size_t why_size) {
+// folder. A regular file written in place takes `bits` first where they are
+// given (-1: it keeps its own), before any of the new bytes are in it.
+bool write_into_target(const FileTarget& t, const void* data, size_t length, char* why, size_t why_size,
+                       int bits = -1) {
     // Another user's file, FIFO or device is theirs: nothing of the player's
     // goes into it, and none of their FIFOs holds the program.
-    if (t.exists && !may_write_into(t, why, why_size)) return closing(t.folder_fd, false);
+    if (t.exists && (!may_write_into(t, why, why_size) || !one_name(t, why, why_size)))
+        return closing(t.folder_fd, false);
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, false);
     // Opened where it was found, still through no link (one put at the name
     // since the walk is refused, not followed).
@@ -734,6 +812,10 @@ bool write_into_target(const FileTarget& t, const void* data, size_t length, cha
     if (fd < 0) {
         say(why, why_size, std::strerror(errno));
         return false;
+    }
+    if (bits >= 0 && fchmod(fd, static_cast<mode_t>(bits)) != 0) {
+        say(why, why_size, std::strerror(errno));
+        return closing(fd, false);
     }
     bool ok = write_all_unsignalled(fd, data, length);
     int error = errno;
@@ -757,15 +839,28 @@ bool file_write_output(const char* path, const void* data, size_t length, unsign
                        size_t why_size) {
     FileTarget t;
     if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
-    return no_regular_file(t) || in_place(t) ? write_into_target(t, data, length, why, why_size)
-                                             : write_kept_at_target(t, data, length, mode, why, why_size);
+    const int place = in_place(t, why, why_size);
+    if (place < 0) return closing(t.folder_fd, false);
+    if (no_regular_file(t)) return write_into_target(t, data, length, why, why_size);
+    // In place, the file takes the bits a new one would have, as a kept
+    // write gives them (a state dump is private, whatever the old file was);
+    // bits less a umask, which is not read, are no more than the file had.
+    if (place > 0) {
+        mode_t bits = kept_bits(mode);
+        if (mode & FILE_LESS_UMASK) bits &= t.st.st_mode & 0777;
+        return write_into_target(t, data, length, why, why_size,
+                                 (mode & FILE_KEEP_OWN_MODE) ? -1 : static_cast<int>(bits));
+    }
+    return write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
 bool file_can_write(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
     bool ok = !folder_refused(t, why, why_size);
-    if (ok) ok = no_regular_file(t) || in_place(t) ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
+    const int place = ok ? in_place(t, why, why_size) : 0;
+    if (place < 0) ok = false;
+    if (ok) ok = no_regular_file(t) || place > 0 ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
     return closing(t.folder_fd, ok);
 }
 
@@ -773,8 +868,10 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return -1;
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, -1);
+    const int place = in_place(t, why, why_size);
+    if (place < 0) return closing(t.folder_fd, -1);
     int fd = -1;
-    if (no_regular_file(t) || in_place(t)) {
+    if (no_regular_file(t) || place > 0) {
         if (may_write_into(t, why, why_size)) {
             fd = open_into(t);
             if (fd < 0) say(why, why_size, std::strerror(errno));

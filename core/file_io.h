@@ -70,7 +70,9 @@ struct FileTarget {
     bool open_file_link = false;
     // Which of this process's own descriptors such a link is, where it is one
     // (/dev/stderr, /dev/fd/N, /proc/self/fd/N): written through that
-    // descriptor, never opened again. -1 otherwise.
+    // descriptor, never opened again. -1 otherwise. Only a descriptor the
+    // process held when it started is found so; a name for one it opened
+    // later (its own WAV, its trace) is refused by the walk.
     int own_descriptor = -1;
     // Whether a folder on the walk to the name may be changed by its group or
     // by others: what stands at the name may then be anyone's choice.
@@ -89,6 +91,11 @@ bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0
 // there afterwards (also when nothing stood there before); a folder is not
 // removed.
 bool file_remove(const char* path, char* why = nullptr, size_t why_size = 0);
+// Notes the descriptors this process holds now as those it started with: the
+// only ones a name of the process's own (/dev/stderr, /dev/fd/N,
+// /proc/self/fd/N) may reach. Done as the program is loaded, before anything
+// opens a file; again only where a fresh start is played (a test's child).
+void file_note_start_descriptors();
 // The path a found file is shown by: its folder as the walk saw it, and its name.
 std::string file_target_path(const FileTarget& t);
 // Whether a folder's entry is the temporary ("NAME.tmp-PID-N") that a writer
@@ -145,7 +152,8 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // put at the name after the walk is refused, not followed. Only what is this
 // user's own is written into (or root's, where no folder on the way is open to
 // others, as /dev/null is, or what this process holds open): another user's
-// FIFO, device or file is refused.
+// FIFO, device or file is refused, and so is a regular file with more than
+// one name (the other may be another user's link to the player's file).
 // False with errno set and the reason in `why`.
 bool file_write_into(const char* path, const void* data, size_t length, char* why = nullptr, size_t why_size = 0);
 
@@ -154,6 +162,9 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
 // stands at the name is no file to replace (a FIFO the player reads, a device,
 // standard output) or is the player's own file that it may write in a folder
 // that takes no new file, written into it as file_write_into writes. One walk.
+// A file written in place has one name only (another name, another user's
+// link in a folder of theirs, is refused, as is another user's file there),
+// and takes the mode word's bits unless FILE_KEEP_OWN_MODE keeps its own.
 bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why = nullptr,
                        size_t why_size = 0);
 
@@ -167,9 +178,9 @@ bool file_can_write(const char* path, char* why = nullptr, size_t why_size = 0);
 // at the name, or none, is replaced by a new file of this process's own (mode
 // 0644 less the umask) that holds nothing yet; what is no regular file (a FIFO
 // the player reads, a device, standard output), and the player's own file
-// that it may write in a folder that takes no new file, is written into as
-// file_write_into would. A descriptor open for writing, or -1 with errno set
-// and the reason in `why`.
+// that it may write in a folder that takes no new file (and that has no
+// other name), is written into as file_write_into would. A descriptor open
+// for writing, or -1 with errno set and the reason in `why`.
 int file_create_out(const char* path, char* why = nullptr, size_t why_size = 0);
 // The same as a stdio stream ("wb"); null as that fails.
 FILE* file_create_out_stream(const char* path, char* why = nullptr, size_t why_size = 0);

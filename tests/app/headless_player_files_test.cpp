@@ -1,13 +1,18 @@
 // The headless run's files as a player has them: a cartridge reached through a
-// link root put in the player's home, and the outputs written into the
-// player's own file in a folder of the player's that takes no new file. Each
-// played by root and by an ordinary user (umask 002) in a child, in a folder
-// whose folders above no one else may change.
+// link root put in the player's home, the outputs written into the player's
+// own file in a folder of the player's that takes no new file (and never into
+// one with a second name another user gave it), and no output into what the
+// run opened itself. Each played by root and by an ordinary user (umask 002)
+// in a child, in a folder whose folders above no one else may change.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +25,40 @@
 #include "tests/support/testing.h"
 
 namespace {
+
+// The built program as a player starts it from a shell, in `dir`: holding only
+// its standard input and output (nowhere) and error (a file, handed back).
+host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string err = dir + "/err.txt";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
+        const int said = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || said < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said, 2) < 0) _exit(127);
+        if (close_range(3, ~0u, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(dir.c_str()) != 0 || setenv("HOME", dir.c_str(), 1) != 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    host_rig::RunResult r{-1, "", ""};
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    r.err = kt::read_text(err);
+    unlink(err.c_str());
+    return r;
+}
+
+u32 le32(const std::string& b, size_t at) {
+    return static_cast<u32>(static_cast<u8>(b[at])) | static_cast<u32>(static_cast<u8>(b[at + 1])) << 8 |
+           static_cast<u32>(static_cast<u8>(b[at + 2])) << 16 | static_cast<u32>(static_cast<u8>(b[at + 3])) << 24;
+}
 
 // A link root put in the player's home (`~/roms -> /srv/roms`, made with sudo)
 // is followed as the home's owner's own: the cartridge behind it loads.
@@ -49,12 +88,13 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
     struct Row {
         std::vector<std::string> option;  // the output's path follows
         std::string head;                 // how the output begins
+        mode_t mode;                      // the file's afterwards: a state is private
     };
     const Row rows[] = {
-        {{"--ring-out"}, "# cyc event ring:"},
-        {{"--screenshot"}, "\x89PNG"},
-        {{"--state-frame", "1", "--state-out"}, "hw.tick"},
-        {{"--hash-out"}, ""},
+        {{"--ring-out"}, "# cyc event ring:", 0644},
+        {{"--screenshot"}, "\x89PNG", 0644},
+        {{"--state-frame", "1", "--state-out"}, "hw.tick", 0600},
+        {{"--hash-out"}, "", 0644},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.option.back());
@@ -79,9 +119,112 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
                 const std::string now = kt::read_text(dir + "/ro/out");
                 if (now.empty() || now.rfind(row.head, 0) != 0) return "not the output: " + now.substr(0, 80);
                 if (now.find("TTTT") != std::string::npos) return std::string("the old file's tail is left");
+                struct stat st;
+                if (stat((dir + "/ro/out").c_str(), &st) != 0 || (st.st_mode & 0777) != row.mode)
+                    return "mode " + std::to_string(st.st_mode & 0777);
                 return std::string();
             });
     }
+}
+
+// Another user's second name for the player's 0600 file, in a folder of
+// theirs the player may not add to (made under a umask of 002, so open to
+// their own group), is no output of the player's: the run's exit dump and its
+// picture there leave the player's file as it was, and the ordinary player's
+// run fails saying why. Root, who may add to the folder, puts a new file at
+// the name. The other user's symbolic link at the same place is refused for
+// both. Without another user (a run as an ordinary user) the second name is
+// the player's own, in its own folder that takes no new file.
+TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    const std::string secret = "PRIVATE";
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+            const std::string own = dir + "/secret", out = dir + "/out";
+            host_rig::write_bytes(own, std::vector<u8>(secret.begin(), secret.end()));
+            if (chown(own.c_str(), player.uid, player.gid) != 0 || chmod(own.c_str(), 0600) != 0)
+                return std::string("no file of the player's");
+            const uid_t owner = have_other ? other.uid : player.uid;
+            const gid_t group = have_other ? other.gid : player.gid;
+            if (mkdir(out.c_str(), 0755) != 0 || link(own.c_str(), (out + "/ring.txt").c_str()) != 0 ||
+                link(own.c_str(), (out + "/shot.png").c_str()) != 0 || chown(out.c_str(), owner, group) != 0)
+                return std::string("no second names");
+            if (have_other && (symlink(own.c_str(), (out + "/link.txt").c_str()) != 0 ||
+                               lchown((out + "/link.txt").c_str(), owner, group) != 0))
+                return std::string("no link of the other user's");
+            if (chmod(out.c_str(), have_other ? 0775 : 0555) != 0) return std::string("no folder");
+            return std::string();
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            struct Row {
+                const char* option;
+                const char* name;
+                std::string refusal;  // "": written, as a new file at the name
+            };
+            const std::string at = dir + "/out/";
+            std::vector<Row> rows = {
+                {"--ring-out", "ring.txt", at + "ring.txt has 3 names; not written into"},
+                {"--screenshot", "shot.png", at + "shot.png has 3 names; not written into"},
+            };
+            if (player.uid == 0) rows[0].refusal = rows[1].refusal = "";
+            if (have_other)
+                rows.push_back({"--ring-out", "link.txt",
+                                at + "link.txt is a link of another user (user " + std::to_string(other.uid) + "), and " +
+                                    dir + "/out may be written by its group or by others; not followed"});
+            std::string failed;
+            for (const Row& row : rows) {
+                const std::string path = at + row.name;
+                const host_rig::RunResult r = run_fresh(dir, {"game.nes", "--headless", "--frames", "3", row.option, path});
+                if (kt::read_text(dir + "/secret") != secret) {
+                    failed += std::string(row.name) + ": the player's file was written into\n";
+                    break;
+                }
+                if (row.refusal.empty() ? r.code != 0 : r.code != 2)
+                    failed += std::string(row.name) + ": exit " + std::to_string(r.code) + ": " + r.err + "\n";
+                if (!row.refusal.empty() && r.err.find(row.refusal) == std::string::npos)
+                    failed += std::string(row.name) + ": the refusal says: " + r.err + "\n";
+            }
+            return failed;
+        });
+    if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// The run's own descriptors are those it was given: a name for one it opened
+// itself (/proc/self/fd/N, where its WAV, its trace or its frame log may be)
+// takes no exit dump. The run fails saying why, its WAV stays whole and its
+// trace and frame log hold nothing of the dump.
+TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
+    kt::as_each_player(
+        [](const kt::Player&, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+            return std::string();
+        },
+        [](const kt::Player&, const std::string& dir) {
+            std::string failed;
+            int reached = 0;  // runs whose dump named a descriptor the run had open
+            for (int n = 3; n <= 7; ++n) {
+                const std::string name = "/proc/self/fd/" + std::to_string(n), row = name + ": ";
+                for (const char* file : {"w.wav", "t.txt", "f.log"}) unlink((dir + "/" + file).c_str());
+                const host_rig::RunResult r =
+                    run_fresh(dir, {"game.nes", "--headless", "--frames", "3", "--wav-out", "w.wav", "--trace-out",
+                                    "t.txt", "--trace-frame", "0", "--frame-log", "f.log", "--ring-out", name});
+                if (r.code != 2) failed += row + "exit " + std::to_string(r.code) + ": " + r.err + "\n";
+                if (r.err.find("cannot write " + name + ": ") == std::string::npos)
+                    failed += row + "not said: " + r.err + "\n";
+                if (r.err.find("which this run opened itself") != std::string::npos) ++reached;
+                const std::string wav = kt::read_text(dir + "/w.wav");
+                if (!wav.empty() && (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
+                    failed += row + "the WAV is not whole\n";
+                for (const char* file : {"t.txt", "f.log"})
+                    if (kt::read_text(dir + "/" + file).find("# cyc event ring") != std::string::npos)
+                        failed += row + "the dump went into " + file + "\n";
+            }
+            if (reached == 0) failed += "no run named a descriptor it had open\n";
+            return failed;
+        });
 }
 
 }  // namespace

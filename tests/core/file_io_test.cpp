@@ -2,10 +2,12 @@
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
 // folder up and for root's links, a process's open files reached through their
-// own links, folders made 0755 and judged as themselves, files named only once
-// whole (also without /proc), outputs in a folder that takes no new file, a
-// name swapped after the walk, dead writers' temporaries, and writers killed
-// halfway; each player's as root and as an ordinary user.
+// own links (only those it started with), folders made 0755 and judged as
+// themselves, files named only once whole (also without /proc), outputs in a
+// folder that takes no new file (never into a file with a second name), a
+// name swapped, removed or given a second name after the walk, dead writers'
+// temporaries, and writers killed halfway; each player's as root and as an
+// ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,12 +18,14 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +44,32 @@
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
+
+namespace {
+
+// What is done to a name in its folder as the next open of it begins, as
+// another process may do it between the walk and the open; null: nothing.
+char changed_at_open[64];
+void (*change_at_open)(int dir, const char* name) = nullptr;
+
+}  // namespace
+
+// Every openat of this program comes here first, then to the kernel.
+extern "C" int openat(int dir, const char* name, int flags, ...) {
+    int mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list more;
+        va_start(more, flags);
+        mode = va_arg(more, int);
+        va_end(more);
+    }
+    if (change_at_open && std::strcmp(name, changed_at_open) == 0) {
+        void (*change)(int, const char*) = change_at_open;
+        change_at_open = nullptr;
+        change(dir, name);
+    }
+    return static_cast<int>(syscall(SYS_openat, dir, name, flags, mode));
+}
 
 namespace {
 
@@ -229,39 +259,6 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
     ASSERT_EQ(chdir(cwd), 0);
 }
 
-// A process's open file is reached through its own link, whatever the link's
-// text says: a deleted file or a memory file is written (at its end, after
-// what the process wrote) and read there, and no file is made at a path the
-// text seems to name.
-TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
-    kt::ScratchDir dir;
-    const std::string gone = dir.file("gone.txt");
-    const int deleted = open(gone.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(deleted, 0);
-    ASSERT_EQ(unlink(gone.c_str()), 0);
-    const int memory = memfd_create("kdump", MFD_CLOEXEC);
-    ASSERT_GE(memory, 0);
-    for (int fd : {deleted, memory}) {
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        SCOPED_TRACE(link);
-        ASSERT_EQ(write(fd, "said\n", 5), 5);  // what the process wrote there first
-        ASSERT_TRUE(file_write_into(link.c_str(), "dump", 4));
-        char back[16] = "";
-        EXPECT_EQ(pread(fd, back, sizeof back, 0), 9);
-        EXPECT_STREQ(back, "said\ndump") << "the process's own bytes were written over";
-        size_t size = 0;
-        bool missing = false;
-        u8* bytes = file_read_whole(link.c_str(), &size, &missing);
-        ASSERT_NE(bytes, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), "said\ndump");
-        std::free(bytes);
-    }
-    struct stat st;
-    EXPECT_NE(lstat((gone + " (deleted)").c_str(), &st), 0);
-    EXPECT_NE(lstat("/memfd:kdump (deleted)", &st), 0);
-    close(deleted);
-    close(memory);
-}
 
 
 // Collects what failed in a child's check.
@@ -304,6 +301,90 @@ void ring_of_one_event_quietly() {
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) dup2(quiet, 2);
     ring_of_one_event();
+}
+
+// A process's open file is reached through its own link, whatever the link's
+// text says, where the process held it when it started (a deleted file or a
+// memory file it was given): written (at its end, after what the process
+// wrote) and read there, and no file is made at a path the text seems to name.
+// A descriptor it opened since (its own WAV, its trace; here also one that
+// took the number of a standard descriptor it started without) is reached by
+// no name of the process's own: each verb refuses it and says why, and what
+// it holds stays as it was.
+TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        const std::string gone = dir + "/gone.txt";
+        const int deleted = open(gone.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int memory = memfd_create("kdump", MFD_CLOEXEC);
+        f(deleted >= 0 && unlink(gone.c_str()) == 0 && memory >= 0, "no open files");
+        // The process starts here, holding those, without standard input.
+        close(0);
+        file_note_start_descriptors();
+        for (int fd : {deleted, memory}) {
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            f(write(fd, "said\n", 5) == 5, link + ": not written first");  // what the process wrote there first
+            f(file_write_into(link.c_str(), "dump", 4), link + ": not written into");
+            char back[16] = "";
+            f(pread(fd, back, sizeof back, 0) == 9 && std::string(back) == "said\ndump",
+              link + ": the process's own bytes were written over: " + back);
+            size_t size = 0;
+            bool missing = false;
+            u8* bytes = file_read_whole(link.c_str(), &size, &missing);
+            f(bytes && std::string(reinterpret_cast<char*>(bytes), size) == "said\ndump", link + ": not read");
+            std::free(bytes);
+        }
+        struct stat st;
+        f(lstat((gone + " (deleted)").c_str(), &st) != 0, "a file was made at the deleted file's text");
+        f(lstat("/memfd:kdump (deleted)", &st) != 0, "a file was made at the memory file's text");
+        const int standard = open((dir + "/in").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int later = memfd_create("later", MFD_CLOEXEC);
+        f(later >= 0 && write(later, "kept", 4) == 4, "no later file");
+        f(standard == 0 && write(standard, "kept", 4) == 4, "the later file did not take standard input's number");
+        const std::string n = std::to_string(later);
+        const struct {
+            std::string name;
+            int fd;
+        } names[] = {{"/proc/self/fd/" + n, later},
+                     {"/proc/thread-self/fd/" + n, later},
+                     {"/dev/fd/" + n, later},
+                     {"/dev/stdin", 0},
+                     {"/proc/self/fd/0", 0}};
+        for (const auto& row : names) {
+            const std::string& name = row.name;
+            const std::string said = " is descriptor " + std::to_string(row.fd) +
+                                     ", which this run opened itself (it was not given it at its start); not used";
+            auto refused = [&](bool done, const char* verb, const char* why) {
+                f(!done, name + ": " + verb);
+                f(std::string(why).find(said) != std::string::npos, name + ": " + verb + " refused saying: " + why);
+            };
+            char why[256] = "";
+            refused(file_write_into(name.c_str(), "dump", 4, why, sizeof why), "written into", why);
+            why[0] = '\0';
+            refused(file_write_output(name.c_str(), "dump", 4, 0644 | FILE_KEEP_OWN_MODE, why, sizeof why),
+                    "written as an output", why);
+            why[0] = '\0';
+            refused(file_can_write(name.c_str(), why, sizeof why), "may be written", why);
+            why[0] = '\0';
+            const int out = file_create_out(name.c_str(), why, sizeof why);
+            if (out >= 0) close(out);
+            refused(out >= 0, "opened as an output", why);
+            why[0] = '\0';
+            size_t size = 0;
+            bool missing = false;
+            u8* bytes = file_read_whole(name.c_str(), &size, &missing, FILE_SETTINGS_LIMIT, why, sizeof why);
+            std::free(bytes);
+            refused(bytes != nullptr, "read", why);
+        }
+        for (int fd : {later, standard}) {
+            char back[16] = "";
+            f(pread(fd, back, sizeof back, 0) == 4 && std::string(back) == "kept", "a later file was written into");
+        }
+        close(deleted);
+        close(memory);
+        close(later);
+        return f.text;
+    });
 }
 
 // A FIFO or a device at a kept file's name is no file to replace: the write is
@@ -478,8 +559,20 @@ TEST(FileIo, FoldersMadeAre0755UnderUmask002) {
     });
 }
 
+// Whether the system makes files with no name in `dir` that this process can
+// name later (through /proc), as the layer's writers take them where it does.
+bool unnamed_files_here(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool named = stat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &st) == 0;
+    close(fd);
+    return named;
+}
+
 // A file named only once whole has no name until then, and a writer that dies
-// before naming it leaves nothing a later one does not clear.
+// before naming it leaves nothing a later one does not clear (nothing at all
+// where the system makes files with no name).
 TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
@@ -505,6 +598,7 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
         waitpid(pid, &status, 0);
         f(WIFSIGNALED(status), "the writer did not die");
         f(kt::read_text(dir + "/ck") == "whole", "the named file changed");
+        f(!unnamed_files_here(dir) || names_in(dir) == names, "the dead writer's file had a name");
         fd = file_fresh_begin_at(folder);
         f(fd >= 0 && write(fd, "again", 5) == 5 && file_fresh_name_at(folder, fd, "ck"), "not named again");
         f(kt::read_text(dir + "/ck") == "again", "not the bytes written again");
@@ -519,6 +613,35 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
         file_fresh_drop_at(folder, file_fresh_begin_at(folder));
         f(names_in(dir) == names, "the dropped file is left");
         close(folder);
+        return f.text;
+    });
+}
+
+// What changed at a name between the walk and the open is seen at the open:
+// a name gone meanwhile is not made again, and a file given a second name
+// meanwhile is not written into. The write fails either way.
+TEST(FileIo, WhatChangedAtANameAfterTheWalkIsSeenAtTheOpen) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        const struct {
+            const char* name;
+            void (*change)(int dir, const char* name);
+            std::string after;  // the name's bytes afterwards; "": nothing stands there
+        } rows[] = {
+            {"removed", [](int at, const char* name) { unlinkat(at, name, 0); }, ""},
+            {"linked", [](int at, const char* name) { linkat(at, name, at, "second", 0); }, "OLD"},
+        };
+        for (const auto& row : rows) {
+            const std::string path = dir + "/" + row.name;
+            f(put_file(path, "OLD"), std::string(row.name) + ": no file");
+            std::snprintf(changed_at_open, sizeof changed_at_open, "%s", row.name);
+            change_at_open = row.change;
+            f(!file_write_into(path.c_str(), "new", 3), std::string(row.name) + ": written");
+            f(change_at_open == nullptr, std::string(row.name) + ": not changed at the open");
+            change_at_open = nullptr;
+            f(row.after.empty() ? type_at(path) == 0 : kt::read_text(path) == row.after,
+              std::string(row.name) + (row.after.empty() ? ": the name was made again" : ": written into"));
+        }
         return f.text;
     });
 }
@@ -549,7 +672,8 @@ TEST(FileIo, TheCheckCreatesNothingAndTheWriteMakesTheLinksTarget) {
 }
 
 // A kept file's writer killed halfway through leaves the old file or the new
-// one whole, and its temporary goes at the next write of the same file.
+// one whole, and its temporary (where the system makes no file without a name)
+// goes at the next write of the same file.
 TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
@@ -567,6 +691,9 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
         f(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the writer was not killed");
         const std::string now = kt::read_text(path);
         f(now == a || now == b, "neither the old file nor the new one is whole");
+        // Where the system makes files with no name, the new bytes never had
+        // one: nothing was left at all.
+        f(!unnamed_files_here(dir) || names_in(dir) == names, "the killed writer's temporary had a name");
         f(cyc_write_file_atomic(path.c_str(), "C", 1), "not written again");
         f(names_in(dir) == names, "the killed writer's temporary is left");
         return f.text;
@@ -795,16 +922,20 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
 // An output goes where the player may write: the player's own file that it may
 // write, in a folder that takes no new file, is written in place (every byte
 // new, nothing of the old file left) by each verb that writes an output, and
-// asking first says so; another user's file, the player's file it may not
-// write and a missing name there are refused. Root may add to any folder, so
-// for root each is put in place.
+// asking first says so; it keeps its mode, or takes the private one an output
+// asks for. Another user's file (root's too, which anyone may write), the
+// player's own file with a second name, the player's file it may not write
+// and a missing name there are refused, the first two saying why. Root may
+// add to any folder, so for root each is put in place, and the second name
+// keeps the old file.
 TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
     kt::OtherUser other;
     std::string no_other;
     const bool have_other = kt::other_user(&other, &no_other);
-    const char* const verbs[] = {"output", "create", "dump"};
-    std::vector<std::string> files = {"mine", "readonly", "none"};
+    const char* const verbs[] = {"output", "private", "create", "dump"};
+    std::vector<std::string> files = {"mine", "linked", "readonly", "none"};
     if (have_other) files.push_back("theirs");
+    if (geteuid() == 0) files.push_back("roots");
     kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
@@ -813,8 +944,11 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             for (const char* verb : verbs) {
                 const std::string at = ro + "/" + verb + "-";
                 f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
+                      file_of(player.uid, player.gid, at + "linked", "OLD", 0644) &&
+                      link((at + "linked").c_str(), (dir + "/" + verb + "-second").c_str()) == 0 &&
                       file_of(player.uid, player.gid, at + "readonly", "OLD", 0444) &&
-                      (!have_other || file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666)),
+                      (!have_other || file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666)) &&
+                      (geteuid() != 0 || file_of(0, 0, at + "roots", "ROOT", 0666)),
                   std::string("no files for ") + verb);
             }
             f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
@@ -835,15 +969,23 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                     const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);
                     const std::string row = std::string(verb) + " " + file;
                     const bool expected = player.uid == 0 || file == "mine";
+                    // Refusals said in the layer's own words.
+                    std::string said;
+                    if (!expected && file == "linked") said = path + " has 2 names; not written into";
+                    if (!expected && (file == "theirs" || file == "roots"))
+                        said = path + " belongs to another user (user " +
+                               std::to_string(file == "roots" ? 0u : other.uid) + "); not written into";
                     char why[256] = "";
                     f(file_can_write(path.c_str(), why, sizeof why) == expected,
                       row + (expected ? ": may not be written: " + std::string(why) : ": may be written"));
+                    f(said.empty() || why == said, row + ": the refusal says: " + why);
                     std::string bytes = std::string(verb) + "\n";
-                    if (std::strcmp(verb, "output") == 0) {
-                        file_write_output(path.c_str(), bytes.data(), bytes.size(),
-                                          0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+                    why[0] = '\0';
+                    if (std::strcmp(verb, "output") == 0 || std::strcmp(verb, "private") == 0) {
+                        const unsigned mode = verb[0] == 'o' ? 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE : 0600;
+                        file_write_output(path.c_str(), bytes.data(), bytes.size(), mode, why, sizeof why);
                     } else if (std::strcmp(verb, "create") == 0) {
-                        const int fd = file_create_out(path.c_str());
+                        const int fd = file_create_out(path.c_str(), why, sizeof why);
                         if (fd >= 0)
                             f(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
                                   close(fd) == 0,
@@ -852,9 +994,15 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                         cyc_event_ring_write_dump(path.c_str());
                         bytes = dump;
                     }
+                    if (std::strcmp(verb, "dump") != 0) f(said.empty() || why == said, row + ": refused saying: " + why);
                     const std::string now = kt::read_text(path);
                     f(now == (expected ? bytes : before), row + (expected ? ": not the new bytes" : ": written"));
+                    struct stat st = {};
+                    f(file != "mine" || (stat(path.c_str(), &st) == 0 &&
+                                         (st.st_mode & 0777) == (std::strcmp(verb, "private") == 0 ? 0600u : 0644u)),
+                      row + ": mode " + std::to_string(st.st_mode & 0777));
                 }
+                f(kt::read_text(dir + "/" + verb + "-second") == "OLD", std::string(verb) + ": the second name changed");
             }
             return f.text;
         });

@@ -71,6 +71,7 @@ bool needs_other_user(FileCase c) {
     case FileCase::AnotherUsersWorldWritableFile:
     case FileCase::AnotherUsersLinkInAStickyFolder:
     case FileCase::AnotherUsersLinkInAGroupFolder:
+    case FileCase::AnotherUsersHardLinkToOwnFile:
     case FileCase::OwnFolderReplacedInAGroupFolder:
     case FileCase::AnotherUsersFifoWithNoReader:
     case FileCase::AnotherUsersFifoHeldOpenUnread:
@@ -104,6 +105,7 @@ const char* case_name(FileCase c) {
     case FileCase::AnotherUsersWorldWritableFile: return "AnotherUsersWorldWritableFile";
     case FileCase::AnotherUsersLinkInAStickyFolder: return "AnotherUsersLinkInAStickyFolder";
     case FileCase::AnotherUsersLinkInAGroupFolder: return "AnotherUsersLinkInAGroupFolder";
+    case FileCase::AnotherUsersHardLinkToOwnFile: return "AnotherUsersHardLinkToOwnFile";
     case FileCase::OwnFolderReplacedInAGroupFolder: return "OwnFolderReplacedInAGroupFolder";
     case FileCase::AnotherUsersFifoWithNoReader: return "AnotherUsersFifoWithNoReader";
     case FileCase::AnotherUsersFifoHeldOpenUnread: return "AnotherUsersFifoHeldOpenUnread";
@@ -355,6 +357,22 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         EXPECT_TRUE(s.secret_untouched()) << "the write went through the other user's link";
         break;
     }
+    case FileCase::AnotherUsersHardLinkToOwnFile: {
+        // Made by root for the other user: where links are guarded
+        // (fs.protected_hardlinks), only one who may read and write a file
+        // links it, as the other user may a file of the player's group that
+        // a umask of 002 left so.
+        const std::string theirs = s.file("theirs"), name = theirs + "/" + kind.file_name;
+        ASSERT_TRUE(mkdir(theirs.c_str(), 0755) == 0 && chown(theirs.c_str(), s.other.uid, s.other.gid) == 0);
+        ASSERT_TRUE(as_user(s.other, [&] { return parents(theirs, name); }));
+        ASSERT_EQ(link(s.secret().c_str(), name.c_str()), 0) << std::strerror(errno);
+        ASSERT_TRUE(write_in_child(kind, s, name, &said));
+        EXPECT_TRUE(s.secret_untouched()) << "the write went into the player's file by the other user's name for it";
+        if (s.player.kind == PlayerKind::User && kind.says_failure) {
+            EXPECT_FALSE(said) << "a refused write was reported as written";
+        }
+        break;
+    }
     case FileCase::OwnFolderReplacedInAGroupFolder: {
         const std::string saves = s.group() + "/saves", target = saves + "/" + kind.file_name;
         ASSERT_TRUE(
@@ -518,6 +536,7 @@ std::vector<FileCaseRow> file_case_rows(const std::vector<FileKind>& kinds) {
     static const FileCase writers[] = {FileCase::AnotherUsersWorldWritableFile,
                                        FileCase::AnotherUsersLinkInAStickyFolder,
                                        FileCase::AnotherUsersLinkInAGroupFolder,
+                                       FileCase::AnotherUsersHardLinkToOwnFile,
                                        FileCase::OwnFolderReplacedInAGroupFolder,
                                        FileCase::AnotherUsersFifoWithNoReader,
                                        FileCase::AnotherUsersFifoHeldOpenUnread,

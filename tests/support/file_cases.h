@@ -82,6 +82,10 @@ enum class FileCase {
     AnotherUsersWorldWritableFile,
     AnotherUsersLinkInAStickyFolder,
     AnotherUsersLinkInAGroupFolder,
+    // A second name of the player's own file, in the other user's folder
+    // that the player may not add to: written into, it would be written in
+    // place into the player's file.
+    AnotherUsersHardLinkToOwnFile,
     OwnFolderReplacedInAGroupFolder,
     AnotherUsersFifoWithNoReader,
     AnotherUsersFifoHeldOpenUnread,
