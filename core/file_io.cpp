@@ -528,6 +528,21 @@ mode_t kept_bits(unsigned mode) {
     return bits;
 }
 
+// Another user's file in a folder only its entries' owners may change
+// (sticky, as /tmp is): the rename over it would meet EPERM, which names no
+// cause; said here with the file's owner. Root may replace it.
+bool owners_only(const FileTarget& t, char* why, size_t why_size) {
+    struct stat folder;
+    if (!t.exists || t.st.st_uid == geteuid() || geteuid() == 0 || fstat(t.folder_fd, &folder) != 0 ||
+        !(folder.st_mode & S_ISVTX) || folder.st_uid == geteuid())
+        return false;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s belongs to another user (user %lu) in a folder only they may change",
+                      file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+    errno = EACCES;
+    return true;
+}
+
 // The kept-file write at a found name; closes the folder.
 bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, unsigned mode, char* why,
                           size_t why_size) {
@@ -537,6 +552,7 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
         say(why, why_size, S_ISREG(t.st.st_mode) ? "a file a process holds open; not replaced" : "not a regular file");
         return closing(t.folder_fd, (errno = EINVAL, false));
     }
+    if (owners_only(t, why, why_size)) return closing(t.folder_fd, false);
     // The old bits only from a file of this user's own: one someone else made
     // at the name (world-writable, say) is replaced as if nothing stood there.
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
@@ -715,16 +731,7 @@ bool may_replace(const FileTarget& t, char* why, size_t why_size) {
         errno = error;
         return false;
     }
-    struct stat folder;
-    if (t.exists && t.st.st_uid != geteuid() && geteuid() != 0 && fstat(t.folder_fd, &folder) == 0 &&
-        (folder.st_mode & S_ISVTX) && folder.st_uid != geteuid()) {
-        if (why && why_size)
-            std::snprintf(why, why_size, "%s belongs to another user (user %lu) in a folder only they may change",
-                          file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
-        errno = EACCES;
-        return false;
-    }
-    return true;
+    return !owners_only(t, why, why_size);
 }
 
 bool no_regular_file(const FileTarget& t) { return t.exists && (!S_ISREG(t.st.st_mode) || t.open_file_link); }

@@ -81,7 +81,8 @@ TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
 
 // Each kind of output into the player's own file in a folder of the player's
 // that takes no new file: the dump at the end, the picture, a state at its
-// frame and a file written as the run goes. The run ends well and the file
+// frame, a file written as the run goes and the capture log (merged with what
+// the old file held, none of which is a record). The run ends well and the file
 // holds the output, nothing of the old file left (root, who may add to any
 // folder, puts a new file there).
 TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesNoNewOne) {
@@ -95,6 +96,7 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
         {{"--screenshot"}, "\x89PNG", 0644},
         {{"--state-frame", "1", "--state-out"}, "hw.tick", 0600},
         {{"--hash-out"}, "", 0644},
+        {{"--capture-log"}, "# RAM code that ran on the interpreter", 0644},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.option.back());

@@ -84,6 +84,17 @@ TEST_F(Headless, PresentationScreenshots) {
     EXPECT_NE(r.out.find("present: width "), std::string::npos);
 }
 
+// A numbered picture that cannot be written fails the run, with its reason,
+// even when the last picture and the later numbered ones are written.
+TEST_F(Headless, APeriodicPresentedPictureThatCannotBeWrittenFailsTheRun) {
+    const std::string shot = dir_.file("p.png"), blocked = dir_.file("p_00001.png");
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    RunResult r = run_main({rom_, "--frames", "3", "--present-out", shot, "--present-every", "1"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "cannot write " + blocked + ": Is a directory\n");
+    for (const char* n : {"p_00000.png", "p_00002.png", "p.png"}) EXPECT_TRUE(host_rig::exists(dir_.file(n))) << n;
+}
+
 TEST_F(Headless, WavHoldsEverySampleOfTheRun) {
     std::string wav = dir_.file("a.wav");
     RunResult r = run_main({rom_, "--frames", "60", "--wav-out", wav});

@@ -1,18 +1,25 @@
 // Every refusal of a run says why, after its own words: each place that writes
 // an output, reads a save state or the disk BIOS, or makes the saves folder,
 // with a cause planted for it, ends the run with code 2 and a message that
-// names the cause.
+// names the cause; what the walk refuses (another user's link or file) is
+// said in the walk's own words, for root and for an ordinary player.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/each_player.h"
+#include "tests/support/other_user.h"
 
 namespace {
 
@@ -30,6 +37,14 @@ protected:
         std::vector<u8> disk = {'F', 'D', 'S', 0x1A, 1};
         disk.resize(16 + 65500);
         host_rig::write_bytes(dir_.file("disk.fds"), disk);
+        // Save states of no state's bytes at the size cap and one byte past it
+        // (sparse: they take no room). The one past it is refused unread; read,
+        // it would be refused as no save state, as the one at the cap is.
+        for (const char* name : {"at-cap.state", "past-cap.state"}) {
+            host_rig::write_bytes(dir_.file(name), {});
+            const off_t size = (off_t{64} << 20) + (name[0] == 'p' ? 1 : 0);
+            ASSERT_EQ(truncate(dir_.file(name).c_str(), size), 0);
+        }
     }
 };
 
@@ -39,6 +54,7 @@ protected:
 TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
     const std::string folder = dir_.file("folder"), fifo = dir_.file("fifo"), plain = dir_.file("plain");
     const std::string empty = dir_.file("empty"), none = dir_.file("none.bin");
+    const std::string at_cap = dir_.file("at-cap.state"), past_cap = dir_.file("past-cap.state");
     struct Row {
         const char* place;
         std::vector<std::string> args;  // after the content, or in place of it with a disk image
@@ -65,6 +81,10 @@ TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
         {"an empty state",
          {"--load-state", empty},
          "--load-state " + empty + ": cannot read the save state file: it is empty\n"},
+        {"a state at the size cap", {"--load-state", at_cap}, "--load-state " + at_cap + ": not a save state\n"},
+        {"a state one byte past the size cap",
+         {"--load-state", past_cap},
+         "--load-state " + past_cap + ": cannot read the save state file: larger than 67108864 bytes\n"},
         {"a missing BIOS",
          {dir_.file("disk.fds"), "--fds-bios", none},
          "Cannot read the FDS BIOS " + none + " (--fds-bios): No such file or directory.\n"},
@@ -101,6 +121,161 @@ TEST_F(RefusalReasons, TheSavesFolderSaysItsCause) {
     EXPECT_NE(r.err.find("cannot create cartridge save path: " + bin + "/saves: Not a directory\n"), std::string::npos)
         << r.err;
     EXPECT_FALSE(host_rig::exists(bin + "/saves/game.sav"));
+}
+
+// Runs a program with `env` added to the test's environment, in the folder
+// the caller is in, its standard error kept in the file `err`; its exit code,
+// -1 when it did not exit. Its own process, so that what it does at exit (the
+// exit dump) is done.
+int run_exe_with(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& err) {
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int o = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (e < 0 || o < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+        for (const std::string& v : env) {
+            const size_t eq = v.find('=');
+            setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+bool starts_and_ends(const std::string& text, const std::string& head, const std::string& tail) {
+    return text.rfind(head, 0) == 0 && text.size() > head.size() + tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// --save-state and the exit dump at a name another user holds in a folder
+// anyone may add to (sticky, as /tmp is): their link (to the player's private
+// file) is followed by neither player; their file, which only they may
+// replace there, is refused to the ordinary player and replaced by root, who
+// may. A refusal says the walk's reason, in one line, not the system's word
+// for the rename it spared ("Operation not permitted").
+TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const std::string user = "(user " + std::to_string(other.uid) + ")";
+    struct Row {
+        const char* what;
+        bool dump;         // the exit dump, else --save-state
+        const char* name;  // in the shared folder
+    };
+    const Row rows[] = {
+        {"a state through their link", false, "link"},
+        {"a state over their file", false, "file"},
+        {"the exit dump through their link", true, "link"},
+        {"the exit dump over their file", true, "file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        kt::as_each_player(
+            [&](const kt::Player& player, const std::string& dir) {
+                host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+                const std::string secret = dir + "/secret", shared = dir + "/shared";
+                host_rig::write_bytes(secret, {'P', 'R', 'I', 'V', 'A', 'T', 'E'});
+                if (chown(secret.c_str(), player.uid, player.gid) != 0 || chmod(secret.c_str(), 0600) != 0 ||
+                    !kt::make_shared_folder(shared))
+                    return std::string("no secret or no shared folder");
+                const bool made = kt::as_user(other, [&] {
+                    const int fd = open((shared + "/file").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                    const bool wrote = fd >= 0 && write(fd, "old\n", 4) == 4 && fchmod(fd, 0666) == 0;
+                    if (fd >= 0) close(fd);
+                    return wrote && symlink(secret.c_str(), (shared + "/link").c_str()) == 0;
+                });
+                return made ? std::string() : std::string("the other user's link or file was not made");
+            },
+            [&](const kt::Player& player, const std::string& dir) {
+                if (chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
+                const std::string name = std::string("shared/") + row.name;
+                std::string said;
+                int code;
+                if (row.dump) {
+                    code = run_exe_with({KESTROVA_INTERP_EXE, "game.nes", "--frames", "2"},
+                                        {"TARVIK_CYC_RING_DUMP=" + name}, dir + "/err.txt");
+                    said = kt::read_text(dir + "/err.txt");
+                } else {
+                    const host_rig::RunResult r =
+                        host_rig::run_main({"game.nes", "--frames", "2", "--save-state", "1:" + name});
+                    code = r.code;
+                    said = r.err;
+                }
+                const std::string head = row.dump ? "[cyc ring] exit dump not written to " + name + ": "
+                                                  : "--save-state " + name + ": cannot write the save state file: ";
+                const bool link = row.name[0] == 'l';
+                const bool refused = link || player.kind == kt::PlayerKind::User;
+                if (code != (refused && !row.dump ? 2 : 0)) return "exit " + std::to_string(code) + ": " + said;
+                if (!refused) {
+                    struct stat st;
+                    if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0)
+                        return std::string("root did not put a file of its own in place of the other user's");
+                    return said.empty() ? std::string() : "said: " + said;
+                }
+                const bool reason =
+                    link ? starts_and_ends(said, head + name + " is a link of another user " + user, "; not followed\n")
+                         : said ==
+                               head + name + " belongs to another user " + user + " in a folder only they may change\n";
+                if (!reason) return "not the walk's reason: " + said;
+                if (kt::read_text(dir + "/secret") != "PRIVATE") return std::string("written through the link");
+                if (!link && kt::read_text(dir + "/shared/file") != "old\n")
+                    return std::string("the other user's file was changed");
+                return std::string();
+            });
+    }
+}
+
+// The saves folder beside the program reached through another user's link
+// in a folder anyone may add to: the link rule refuses it, for root and for
+// an ordinary player, and says so; nothing is made where the link leads.
+TEST_F(RefusalReasons, TheSavesFolderThroughAnotherUsersLinkSaysTheLinkRule) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(host_rig::battery_spec()));
+            const std::string bin = dir + "/bin", exe = bin + "/kestrova-interp", elsewhere = dir + "/elsewhere";
+            if (!kt::make_shared_folder(bin) || !kt::players_folder(player, elsewhere, 0755))
+                return std::string("no folders");
+            std::error_code failed;
+            std::filesystem::copy_file(KESTROVA_INTERP_EXE, exe, failed);
+            if (failed || chown(exe.c_str(), player.uid, player.gid) != 0 || chmod(exe.c_str(), 0755) != 0)
+                return std::string("no program of the player's");
+            if (!kt::as_user(other, [&] { return symlink(elsewhere.c_str(), (bin + "/saves").c_str()) == 0; }))
+                return std::string("the other user's link was not made");
+            return std::string();
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            const std::string bin = dir + "/bin";
+            const int code = run_exe_with({bin + "/kestrova-interp", dir + "/game.nes", "--config", dir + "/config.ini",
+                                           "--hidden", "--exit-after", "1"},
+                                          {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                          dir + "/err.txt");
+            const std::string said = kt::read_text(dir + "/err.txt");
+            if (code != 2) return "exit " + std::to_string(code) + ": " + said;
+            // The refusal's line, after what the window run said before it.
+            const std::string saves = bin + "/saves", head = "cannot create cartridge save path: " + saves + ": ";
+            const size_t at = said.find(head);
+            if (at == std::string::npos ||
+                !starts_and_ends(said.substr(at),
+                                 head + saves + " is a link of another user (user " + std::to_string(other.uid) + ")",
+                                 "; not followed\n"))
+                return "not the link rule's reason: " + said;
+            std::error_code failed;
+            if (!std::filesystem::is_empty(dir + "/elsewhere", failed) || failed)
+                return std::string("something was made where the link leads");
+            return std::string();
+        });
 }
 
 }  // namespace
