@@ -49,9 +49,9 @@ TEST(ChildWait, FollowsTheChildsWork) {
              int status = 0;
              _exit(worker > 0 && waitpid(worker, &status, 0) == worker ? 0 : 1);
          }, {500, 900000}, true, 0, ""},
-        {"no processor time for the idle window: ended", [] { for (;;) pause(); }, {300, 900000}, false, -1,
+        {"no processor time for the idle window: ended", [] { for (;;) pause(); }, {300, 10000}, false, -1,
          "used no processor time for "},
-        {"working past the limit: ended", [] { for (;;) spin_for(1.0); }, {900000, 1000}, false, -1,
+        {"working past the limit: ended", [] { spin_for(20.0); _exit(0); }, {900000, 1000}, false, -1,
          "still ran after "},
     };
     // clang-format on
