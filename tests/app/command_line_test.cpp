@@ -492,8 +492,9 @@ TEST(HostCommandLine, ContentThatCannotBeReadSaysWhy) {
 // A content path that is no regular file, or a file larger than any image the
 // loader takes, is refused at once by both programs with its reason: a FIFO
 // no writer opens would hold the start for ever, /dev/zero would never end,
-// and a sparse 4 GiB file would be read whole. Each run is given a generous
-// deadline (a minute) and fails the test past it instead of holding it.
+// and a sparse 4 GiB file would be read whole. A run that waits for ever (uses
+// no processor time) or never ends fails the test instead of holding it
+// (kt::ChildWait).
 TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
     host_rig::ScratchDir dir;
     const std::string fifo = dir.file("game.nes"), sparse = dir.file("huge.nes"), zero = dir.file("zero.nes");

@@ -32,9 +32,10 @@ std::vector<u8> pattern(size_t size, u32 seed) {
     return v;
 }
 
-// Waits until the writer has taken everything queued so far, or has failed.
+// Waits (1 ms naps, for at least kt::kWaitMs) until the writer has taken
+// everything queued so far, or has failed.
 bool drained(ReplayWriterQueue* q) {
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < kt::kWaitMs; ++i) {
         if (q->consumer.load() == q->published.load() || q->error.load() != REPLAY_QUEUE_OK) return true;
         timespec ts{0, 1000000};
         nanosleep(&ts, nullptr);

@@ -25,6 +25,7 @@
 #include "host/replay.h"
 #include "tests/host/host_rig.h"
 #include "tests/host/state_rig.h"
+#include "tests/support/control_client.h"
 
 namespace replay_rig {
 
@@ -139,9 +140,9 @@ inline std::string segment_path(const std::string& base, unsigned n) {
     return base + number + ".cycreplay";
 }
 
-// Waits (up to ten seconds) until the writer has created `path`.
+// Waits (1 ms naps, for at least kt::kWaitMs) until the writer has created `path`.
 inline bool wait_for_file(const std::string& path) {
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < kt::kWaitMs; ++i) {
         if (host_rig::exists(path)) return true;
         timespec ts{0, 1000000};
         nanosleep(&ts, nullptr);

@@ -1,5 +1,6 @@
 // Child processes of the tests: posix_spawn with a cleaned environment, and a
-// wait that ends in a kill.
+// wait that follows the child's processor time and ends in a kill only when
+// the child has stopped working (or never stops).
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
@@ -8,7 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -35,19 +42,138 @@ pid_t spawn_headless(const std::vector<std::string>& args, const std::string& er
     return spawned == 0 ? pid : -1;
 }
 
-int wait_exit_code(pid_t pid) {
-    int status = 0, code = -1;
-    for (int polls = 0; polls < 3000 && code == -1; ++polls) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+int ChildEnd::code() const {
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+namespace {
+
+// One process's figures from /proc/PID/stat: its parent, and the processor
+// time its threads and its waited-for children used (utime, stime, cutime and
+// cstime, fields 14 to 17). False when it cannot be read.
+bool read_stat(pid_t pid, pid_t* parent, long long* ticks) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(f, stat)) return false;
+    // The name in brackets may hold spaces; the fields after it start with the
+    // state (field 3).
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return false;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    long long ppid = 0, skip = 0, utime = 0, stime = 0, cutime = 0, cstime = 0;
+    fields >> state >> ppid;
+    for (int field = 5; field < 14; ++field) fields >> skip;
+    if (!(fields >> utime >> stime >> cutime >> cstime)) return false;
+    *parent = static_cast<pid_t>(ppid);
+    *ticks = utime + stime + cutime + cstime;
+    return true;
+}
+
+// The processes under `pid` (its children, theirs, ...), as /proc lists them now.
+std::vector<pid_t> descendants(pid_t pid) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t each = static_cast<pid_t>(std::stol(name));
+        pid_t parent = 0;
+        long long ticks = 0;
+        if (read_stat(each, &parent, &ticks)) children[parent].push_back(each);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> next = {pid};
+    while (!next.empty()) {
+        const pid_t at = next.back();
+        next.pop_back();
+        for (pid_t child : children[at]) {
+            found.push_back(child);
+            next.push_back(child);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+long long cpu_ticks(pid_t pid) {
+    pid_t parent = 0;
+    long long total = 0;
+    if (!read_stat(pid, &parent, &total)) return -1;
+    // A child that waits for programs of its own (a shell) works through them.
+    for (pid_t below : descendants(pid)) {
+        long long ticks = 0;
+        if (read_stat(below, &parent, &ticks)) total += ticks;
+    }
+    return total;
+}
+
+WorkWatch::WorkWatch(pid_t pid, const ChildWait& wait)
+    : pid_(pid), wait_(wait), began_(Clock::now()), last_work_(began_), last_look_(began_), ticks_(cpu_ticks(pid)) {}
+
+std::string WorkWatch::given_up() {
+    const auto now = Clock::now();
+    // The work is read (a walk of /proc) a few times a second, not at every look.
+    if (now - last_look_ >= std::chrono::milliseconds(250)) {
+        last_look_ = now;
+        const long long ticks = cpu_ticks(pid_);
+        if (ticks < 0 || ticks != ticks_) last_work_ = now;
+        ticks_ = ticks;
+    }
+    const auto ms = [&](Clock::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+    };
+    if (ms(last_work_) >= wait_.idle_ms)
+        return "child " + std::to_string(pid_) + " used no processor time for " + std::to_string(ms(last_work_)) +
+               " ms";
+    if (ms(began_) >= wait_.limit_ms)
+        return "child " + std::to_string(pid_) + " still ran after " + std::to_string(ms(began_)) + " ms";
+    return "";
+}
+
+int end_child_tree(pid_t pid) {
+    if (pid <= 0) return 0;
+    // What it started goes with it: a program left waiting holds what it waits on.
+    kill(pid, SIGSTOP);
+    for (pid_t below : descendants(pid)) kill(below, SIGKILL);
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return status;
+}
+
+ChildEnd wait_while_working(pid_t pid, const ChildWait& wait, const std::function<void()>& between) {
+    ChildEnd end;
+    if (pid <= 0) {
+        end.why = "no child to wait for";  // a waitpid of -1 would take any child
+        return end;
+    }
+    WorkWatch watch(pid, wait);
+    for (;;) {
+        const pid_t r = waitpid(pid, &end.status, WNOHANG);
+        if (r == pid) {
+            end.ended = true;
+            return end;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            end.why = "child " + std::to_string(pid) + " cannot be waited for: " + std::strerror(errno);
+            return end;
+        }
+        end.why = watch.given_up();
+        if (!end.why.empty()) {
+            end.status = end_child_tree(pid);
+            return end;
+        }
+        if (between)
+            between();
         else
             usleep(20000);
     }
-    if (code == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return code;
 }
+
+int wait_exit_code(pid_t pid) { return wait_while_working(pid).code(); }
 
 }  // namespace kt

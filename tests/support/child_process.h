@@ -1,8 +1,10 @@
 // The project's programs run as child processes of a test: started as a
-// headless run wants them, and waited for with a deadline.
+// headless run wants them, and waited for while they still work.
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,58 @@ namespace kt {
 // stderr to `err_path`. The child's id, -1 when it could not be started.
 pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path);
 
-// Waits for a child, looking every 20 ms for up to a minute; its exit code,
-// -2 when a signal ended it, -1 when it did not end in time (it is then
-// killed).
+// A wait on a child follows its work, not the clock: a child that still uses
+// processor time is waited for, however slowly a loaded machine under the
+// sanitizers runs it, and one that ended is seen at once. It is given up (the
+// child killed) only when the child used no processor time at all for
+// `idle_ms` (it waits for ever on something), or has kept working for
+// `limit_ms` (a loop that never ends; the test's own time limit is longer).
+// The child's work counts that of the programs it started; those go with it
+// when it is ended.
+struct ChildWait {
+    int idle_ms = 120000;
+    int limit_ms = 600000;
+};
+
+// How a waited-for child ended.
+struct ChildEnd {
+    bool ended = false;  // by itself; otherwise the wait ended it, and `why` says why
+    int status = 0;      // waitpid's status
+    std::string why;
+    // Its exit code; -2 when a signal ended it, -1 when the wait had to.
+    int code() const;
+};
+
+// Processor time (user and system, in clock ticks) the process and every
+// process under it have used; -1 when it cannot be read (no /proc).
+long long cpu_ticks(pid_t pid);
+
+// The look a wait on a child takes between its other looks (for its end, or
+// for what it should say): whether to give the child up, as ChildWait says.
+class WorkWatch {
+public:
+    explicit WorkWatch(pid_t pid, const ChildWait& wait = {});
+    // "" while the child is to be waited for; else why not.
+    std::string given_up();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    pid_t pid_;
+    ChildWait wait_;
+    Clock::time_point began_, last_work_, last_look_;
+    long long ticks_;
+};
+
+// Kills the child and every process under it, and waits for the child; its
+// waitpid status.
+int end_child_tree(pid_t pid);
+
+// Waits for the child as ChildWait says, looking every 20 ms, or between two
+// calls of `between` when one is given (a frame drawn while a tool types, say).
+// Where its processor time cannot be read only `limit_ms` applies.
+ChildEnd wait_while_working(pid_t pid, const ChildWait& wait = {}, const std::function<void()>& between = {});
+
+// wait_while_working(pid).code().
 int wait_exit_code(pid_t pid);
 
 }  // namespace kt

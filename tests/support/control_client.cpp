@@ -1,5 +1,6 @@
 // The control-port driver of the tests: the game as a child process with its
-// own environment and working folder, and a loopback client with deadlines.
+// own environment and working folder, waited for while it works, and a
+// loopback client with deadlines.
 #include "tests/support/control_client.h"
 
 #include <arpa/inet.h>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/child_process.h"
 
 namespace kt {
 
@@ -151,10 +154,10 @@ bool ControlClient::launch(const std::vector<std::string>& extra) {
     return true;
 }
 
-int ControlClient::wait_listening(int port, int limit_ms) {
+int ControlClient::wait_listening(int port) {
     const std::string listening = "[cyc tcp] listening on 127.0.0.1:" + std::to_string(port) + "\n";
     const std::string refused = "[cyc tcp] cannot listen on port " + std::to_string(port);
-    const auto until = Clock::now() + std::chrono::milliseconds(limit_ms);
+    WorkWatch watch(pid_);
     for (;;) {
         if (out().find(listening) != std::string::npos) return 1;
         if (err().find(refused) != std::string::npos) {
@@ -168,15 +171,16 @@ int ControlClient::wait_listening(int port, int limit_ms) {
             why_ = "the game exited before it listened: " + err();
             return 0;
         }
-        if (ms_left(until) == 0) {
-            why_ = "the game did not say it listens on port " + std::to_string(port) + " in time";
+        const std::string given_up = watch.given_up();
+        if (!given_up.empty()) {
+            why_ = "the game did not say it listens on port " + std::to_string(port) + ": " + given_up;
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-bool ControlClient::start(bool connect_now, int limit_ms) {
+bool ControlClient::start(bool connect_now) {
     for (int attempt = 0; attempt < kStartTries; ++attempt) {
         const int port = free_loopback_port();
         if (!port) {
@@ -184,7 +188,7 @@ bool ControlClient::start(bool connect_now, int limit_ms) {
             return false;
         }
         if (!launch({"--tcp", std::to_string(port)})) return false;
-        const int state = wait_listening(port, limit_ms);
+        const int state = wait_listening(port);
         if (state == 1) {
             port_ = port;
             return !connect_now || connect();
@@ -196,16 +200,16 @@ bool ControlClient::start(bool connect_now, int limit_ms) {
     return false;
 }
 
-bool ControlClient::start_expecting(int port, int limit_ms) {
+bool ControlClient::start_expecting(int port) {
     if (!launch({})) return false;
-    if (wait_listening(port, limit_ms) != 1) return false;
+    if (wait_listening(port) != 1) return false;
     port_ = port;
     return connect();
 }
 
-int ControlClient::run(int limit_ms) {
+int ControlClient::run() {
     if (!launch({})) return -1;
-    return wait_exit(limit_ms);
+    return wait_exit();
 }
 
 bool ControlClient::connect(int limit_ms) {
@@ -243,28 +247,17 @@ std::string ControlClient::request(const std::string& line, int limit_ms) {
     return send(line) ? read_line(limit_ms) : std::string();
 }
 
-int ControlClient::quit(int limit_ms) {
-    request("{\"cmd\":\"quit\"}", limit_ms);
-    return wait_exit(limit_ms);
+int ControlClient::quit() {
+    request("{\"cmd\":\"quit\"}");
+    return wait_exit();
 }
 
-int ControlClient::wait_exit(int limit_ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(limit_ms);
-    while (pid_ > 0) {
-        int status = 0;
-        const pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            pid_ = -1;
-            break;
-        }
-        if (r < 0 || ms_left(until) == 0) {
-            why_ = "the game did not exit in time";
-            end_child();
-            exit_code_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+int ControlClient::wait_exit() {
+    if (pid_ > 0) {
+        const ChildEnd end = wait_while_working(pid_);
+        pid_ = -1;
+        exit_code_ = end.ended && WIFEXITED(end.status) ? WEXITSTATUS(end.status) : -1;
+        if (!end.ended) why_ = "the game did not exit: " + end.why;
     }
     disconnect();
     return exit_code_;

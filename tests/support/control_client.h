@@ -1,8 +1,10 @@
 // A driver for the game window's control port: starts the game build on a free
 // loopback port under SDL's dummy drivers (scratch config.ini, no launcher, no
 // replay recording), waits for its listening line, sends request lines and
-// reads reply lines with a deadline, and ends the game with quit. Every wait
-// is bounded; a game still running when the driver goes is ended by its id.
+// reads reply lines with a deadline, and ends the game with quit. A wait on the
+// game itself (its start, its end) lasts while it works (kt::ChildWait); a wait
+// for a reply is bounded by kWaitMs; a game still running when the driver goes
+// is ended by its id.
 #pragma once
 #include <netinet/in.h>
 #include <sys/types.h>
@@ -14,10 +16,10 @@
 
 namespace kt {
 
-// How long a test waits for what it expects (a reply, a file, a frame, a
-// program's end) before it fails: long enough for a loaded two-core machine
-// under the sanitizers.
-constexpr int kWaitMs = 60000;
+// How long a test waits for what it expects (a reply, a file, a frame) before
+// it fails: minutes, for a two-core machine shared with other work, under the
+// sanitizers.
+constexpr int kWaitMs = 300000;
 
 // Thrown by a helper once it reported that a reply it needed did not come (or
 // was no JSON object): ends the test there.
@@ -52,12 +54,12 @@ public:
 
     // Starts the game with --tcp on a free port (a few tries when another
     // program takes the port first) and connects unless told not to.
-    bool start(bool connect_now = true, int limit_ms = kWaitMs);
+    bool start(bool connect_now = true);
     // Starts the game as configured (no --tcp added) and waits for it to listen
-    // on `port`; false when it says it cannot, or exits, or the time runs out.
-    bool start_expecting(int port, int limit_ms = kWaitMs);
+    // on `port`; false when it says it cannot, or exits, or stops working first.
+    bool start_expecting(int port);
     // Runs the game as configured to its end (give it --exit-after); its exit code.
-    int run(int limit_ms = kWaitMs);
+    int run();
     bool connect(int limit_ms = kWaitMs);
     void disconnect();
 
@@ -67,8 +69,8 @@ public:
     std::string read_line(int limit_ms = kWaitMs);
     std::string request(const std::string& line, int limit_ms = kWaitMs);
     // quit, then the exit code (-1 when the game had to be ended).
-    int quit(int limit_ms = kWaitMs);
-    int wait_exit(int limit_ms = kWaitMs);
+    int quit();
+    int wait_exit();
 
     int port() const { return port_; }
     int fd() const { return fd_; }
@@ -79,8 +81,8 @@ public:
 
 private:
     bool launch(const std::vector<std::string>& extra);
-    // 1 listening, 0 cannot listen or exited, -1 no answer in time.
-    int wait_listening(int port, int limit_ms);
+    // 1 listening, 0 cannot listen or exited, -1 given up (it stopped working).
+    int wait_listening(int port);
     void end_child();
 
     std::string exe_, folder_, out_path_, err_path_, why_, pending_;

@@ -44,10 +44,11 @@ TEST(WindowContentSize, PastTheLimitIsRefusedUnread) {
 
     // Waited for without reaping, so that what it read is added to this
     // process's count only by the reaping below; a start that does not end
-    // fails the test at a generous deadline.
+    // (that stops working, or never ends: kt::ChildWait) fails the test.
     siginfo_t info = {};
     bool ended = false;
-    for (int polls = 0; polls < 3000 && !ended; ++polls) {
+    kt::WorkWatch watch(pid);
+    while (!ended && watch.given_up().empty()) {
         info.si_pid = 0;
         ended = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
         if (!ended) usleep(20000);

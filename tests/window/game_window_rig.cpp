@@ -10,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -25,28 +23,19 @@
 #include "core/loader.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
+#include "tests/support/child_process.h"
 #include "tests/support/testing.h"
 
 namespace window_rig {
 
 namespace {
 
-// Waits for a child for at most limit_s seconds, then ends it.
-int wait_child(pid_t pid, int limit_s) {
-    int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0) return -1;
-        if (std::chrono::steady_clock::now() > until) {
-            ADD_FAILURE() << "child " << pid << " did not end within " << limit_s << " s";
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+// Waits for a child while it works (see kt::ChildWait); one that stopped
+// working, or never stops, fails the test and is ended.
+int wait_child(pid_t pid) {
+    const kt::ChildEnd end = kt::wait_while_working(pid);
+    if (!end.ended) ADD_FAILURE() << end.why;
+    return end.ended && WIFEXITED(end.status) ? WEXITSTATUS(end.status) : -1;
 }
 
 }  // namespace
@@ -114,9 +103,9 @@ void Game::stop() {
     if (pid_ > 0) kill(pid_, SIGTERM);
 }
 
-GameRun Game::finish(int limit_s) {
+GameRun Game::finish() {
     GameRun r{-1, "", ""};
-    if (pid_ > 0) r.code = wait_child(pid_, limit_s);
+    if (pid_ > 0) r.code = wait_child(pid_);
     pid_ = -1;
     r.out = read_text(out_);
     r.err = read_text(err_);
@@ -177,7 +166,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& display) {
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    return pid > 0 ? wait_child(pid, 30) : -1;
+    return pid > 0 ? wait_child(pid) : -1;
 }
 
 bool load_demo() {

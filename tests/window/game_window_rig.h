@@ -41,8 +41,9 @@ public:
     // Asks the running game to end as a desktop session would (SIGTERM, which
     // SDL turns into a quit once its video is up): it leaves by its own way out.
     void stop();
-    // Waits (killing it after `limit_s` seconds) and returns what it did.
-    GameRun finish(int limit_s = 60);
+    // Waits while it works (one that stops working or never ends is killed and
+    // fails the test) and returns what it did.
+    GameRun finish();
 
 private:
     std::vector<std::string> args_;

@@ -4,6 +4,7 @@
 // atomics that show the two ran side by side.
 #include "tests/window/pacing_rig.h"
 
+#include "tests/support/control_client.h"
 #include "window/thread_pin.h"
 
 namespace pacing_rig {
@@ -50,8 +51,8 @@ void run_frame(void* ctx) {
         for (int i = 0; i < 256 * 240; ++i) f->machine[i] = 0xFF000000u | static_cast<u32>(number);
     if (self != f->main_thread && f->wait_for_presents > 0) {
         // The main thread must show pictures while this frame runs; give up
-        // after a few seconds rather than hang the suite.
-        for (int i = 0; i < 5000 && f->inbetween_presents.load() < f->wait_for_presents; ++i) SDL_Delay(1);
+        // (1 ms naps, for at least kt::kWaitMs) rather than hang the suite.
+        for (int i = 0; i < kt::kWaitMs && f->inbetween_presents.load() < f->wait_for_presents; ++i) SDL_Delay(1);
         f->saw_presents = f->inbetween_presents.load();
     }
     f->frames = number;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -264,7 +265,75 @@ TEST(Pacing, LogThatCannotBeWrittenIsSaidOnce) {
     EXPECT_FALSE(inbetweens(f).empty());
 }
 
-// The game build itself: a line per presented frame, with in-between entries.
+// The in-between entries of one pacing log line (what follows its "|"), read
+// as the schedule writes them: pictures 1, 2, ... in order, each shown after
+// it was due, at most three at 240 pictures a second; a picture cut at the
+// deadline ("later") ends its pass's entries, and only that picture and the
+// ones after it may follow (shown meanwhile by the next pass). How many there
+// are depends on how early the pass ended, so a late pass may have none.
+// "" when they are so, else what is wrong.
+std::string inbetween_entries_fault(const std::string& tail) {
+    constexpr double kPeriodMs = 1000.0 / 240.0;
+    unsigned long next = 1;
+    bool cut = false;
+    for (size_t at = 0; at < tail.size();) {
+        const size_t end = tail.find(']', at);
+        if (tail.compare(at, 2, " [") != 0 || end == std::string::npos) return "no entry at " + std::to_string(at);
+        const std::string entry = tail.substr(at + 2, end - at - 2);
+        at = end + 1;
+        unsigned long k = 0;
+        double due = 0, shown = 0;
+        // %n says how far the pattern matched: the whole entry, or not this form.
+        const int whole = static_cast<int>(entry.size());
+        int read = -1;
+        std::sscanf(entry.c_str(), "%lu later%n", &k, &read);
+        if (read == whole) {
+            if (cut || k != next) return "[" + entry + "] out of order";
+            cut = true;
+            continue;
+        }
+        read = -1;
+        std::sscanf(entry.c_str(), "%lu at %lf shown %lf%n", &k, &due, &shown, &read);
+        if (read != whole) return "[" + entry + "] unreadable";
+        if (k != next || k > 3) return "[" + entry + "] out of order";
+        // Shown once drawn, after it was due; due no earlier than its place in
+        // the period less the smoothed cost, which is at most half a period.
+        if (shown < due || due < k * kPeriodMs - kPeriodMs / 2 - 0.01) return "[" + entry + "] out of time";
+        ++next;
+    }
+    return "";
+}
+
+TEST(Pacing, InbetweenEntriesAsTheScheduleWritesThem) {
+    struct Case {
+        const char* tail;
+        bool ok;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"", true},
+        {" [1 at +4.17 shown +4.92] [2 at +7.58 shown +8.33] [3 later] [3 at +11.75 shown +12.50]", true},
+        {" [1 later]", true},
+        {" [1 later] [1 at +3.00 shown +3.10] [2 at +7.58 shown +8.33]", true},
+        {" [2 at +7.58 shown +8.33]", false},                            // picture 1 missing
+        {" [1 at +4.17 shown +4.92] [1 at +7.58 shown +8.33]", false},   // picture 1 twice
+        {" [1 later] [2 at +7.58 shown +8.33]", false},                  // the cut picture skipped
+        {" [1 later] [1 at +3.00 shown +3.10] [2 later]", false},        // cut twice
+        {" [1 at +4.17 shown +4.92] [2 at +7.58 shown +8.33] [3 at +11.75 shown +12.50] [4 at +15.00 shown +15.10]",
+         false},                                                         // a fourth does not fit
+        {" [1 at +4.17 shown +4.00]", false},                            // shown before it was due
+        {" [1 at +1.00 shown +1.20]", false},                            // due before its place less the cost
+        {" [1 at +4.17]", false},
+        {"[1 later]", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(inbetween_entries_fault(c.tail).empty(), c.ok) << c.tail;
+}
+
+// The game build itself: a line per presented frame, with the in-between
+// entries its passes had time for. A pass that runs late has time for none,
+// so how many there are depends on the machine's speed: only their form is
+// checked, and one line for each of the run's frames.
 TEST(Pacing, GameWritesItsLog) {
     using namespace window_rig;
     Scratch s;
@@ -276,7 +345,7 @@ TEST(Pacing, GameWritesItsLog) {
     const std::string log = read_text(s.file("pacing.log"));
     ASSERT_FALSE(log.empty());
     ASSERT_EQ(log[0], '\n');
-    size_t lines = 0, with_pictures = 0;
+    size_t lines = 0;
     long last = -1;
     for (size_t at = 0; at < log.size();) {
         size_t end = log.find('\n', at + 1);
@@ -285,19 +354,18 @@ TEST(Pacing, GameWritesItsLog) {
         at = end;
         ++lines;
         long frame = -1;
-        char rest[8] = "";
+        int head = -1;
         ASSERT_EQ(std::sscanf(line.c_str(),
                               "%ld frame: work %*f present %*f vsync %*d (late %*f emu+ib %*f extras %*f "
-                              "draw+hold %*f) %1s",
-                              &frame, rest),
-                  2)
+                              "draw+hold %*f) |%n",
+                              &frame, &head),
+                  1)
             << line;
-        EXPECT_EQ(std::string(rest), "|") << line;
+        ASSERT_GT(head, 0) << line;
+        EXPECT_EQ(inbetween_entries_fault(line.substr(static_cast<size_t>(head))), "") << line;
         EXPECT_GT(frame, last) << line;
         last = frame;
-        if (line.find("[1 at ") != std::string::npos) ++with_pictures;
     }
     EXPECT_EQ(lines, 120u);
     EXPECT_EQ(last, 120);
-    EXPECT_GT(with_pictures, 0u);
 }

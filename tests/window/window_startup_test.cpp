@@ -6,7 +6,6 @@
 // refused without waiting, and the window options' checks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "core/loader.h"
 #include "core/native.h"
 #include "host/identity.h"
+#include "tests/support/child_process.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
@@ -53,8 +53,8 @@ protected:
     }
 
     // window_startup in a child process, its stderr in `err`: a start that
-    // waits for ever fails the test at a generous deadline (a minute) instead
-    // of holding it. -1 when the child had to be ended.
+    // waits for ever (uses no processor time, kt::ChildWait) fails the test
+    // instead of holding it. -1 when the child had to be ended.
     int start_in_child(std::string* err) {
         const std::string err_file = dir_.file("stderr");
         std::fflush(nullptr);
@@ -67,18 +67,7 @@ protected:
             const char* content = cart_.c_str();
             _exit(window_startup(&content, nullptr, &hle, &bios));
         }
-        int status = 0, code = -1;
-        for (int polls = 0; polls < 3000; ++polls) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-                break;
-            }
-            usleep(20000);
-        }
-        if (code == -1) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const int code = kt::wait_while_working(pid).code();
         *err = startup_rig::read_text(err_file);
         return code;
     }

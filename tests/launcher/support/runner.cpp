@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/child_process.h"
+
 namespace lt {
 
 RunOutput run_program(const std::string& exe, const std::vector<std::string>& args,
@@ -37,21 +39,14 @@ RunOutput run_program(const std::string& exe, const std::vector<std::string>& ar
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
-    // A child that never ends is a failure of its own, not a hang of the suite.
-    int status = 0;
-    for (int waited = 0;; ++waited) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (waited == 120 * 50) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        usleep(20000);
-    }
+    // A child that stops working, or never ends, is a failure of its own, not a
+    // hang of the suite (kt::ChildWait); a slow one is waited for.
+    const kt::ChildEnd end = kt::wait_while_working(pid);
+    const int status = end.status;
+    if (!end.ended) result.err = end.why + "\n";
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     result.out = read_file(out_path);
-    result.err = read_file(err_path);
+    result.err += read_file(err_path);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/child_process.h"
 
 namespace lt {
 
@@ -24,14 +25,9 @@ constexpr int kFrames = 20000;
 
 bool draw_while_typing(GuiRig& rig, const DrawFn& draw, pid_t tool) {
     if (tool <= 0) return false;
-    int status = 0;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        rig.frame(draw);
-        if (waitpid(tool, &status, WNOHANG) == tool) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    kill(tool, SIGKILL);
-    waitpid(tool, &status, 0);
-    return false;
+    // A frame between two looks at the tool, for as long as it works.
+    const kt::ChildEnd end = kt::wait_while_working(tool, {}, [&] { rig.frame(draw); });
+    return end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
 }
 
 bool focus_rig_window(GuiRig& rig, const DrawFn& draw, const char* title) {

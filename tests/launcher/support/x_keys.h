@@ -17,9 +17,9 @@ namespace lt {
 // xdotool with these steps on the process's own DISPLAY, left running.
 using kt::start_xdotool;
 
-// Draws the rig's frames while xdotool (started by start_xdotool) types, up to
-// a generous number of frames; true when it ended with 0. A tool still running
-// then is ended.
+// Draws the rig's frames while xdotool (started by start_xdotool) types, for as
+// long as it works (kt::ChildWait); true when it ended with 0. A tool that
+// stopped working, or never ends, is ended.
 bool draw_while_typing(GuiRig& rig, const DrawFn& draw, pid_t tool);
 
 // Focuses the rig's window titled `title` with xdotool, then draws frames until

@@ -24,6 +24,7 @@
 #include "launcher/ui/shell/frame_loop.h"
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/control_client.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -65,10 +66,10 @@ void watch_tick(void*, LauncherPlatform* p, LauncherModel*) {
     if (w.done) p->close_requested = true;
 }
 
-// Polls `ok` every 10 ms for at most a minute.
+// Polls `ok` every 10 ms for at most kt::kWaitMs.
 template <typename F>
 bool wait_for(F ok) {
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < kt::kWaitMs / 10; ++i) {
         if (ok()) return true;
         usleep(10000);
     }

@@ -23,6 +23,7 @@
 #include "tests/launcher/support/runner.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/launcher/support/x_keys.h"
+#include "tests/support/child_process.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -163,18 +164,7 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
         if (drawing) {
             ok = lt::draw_while_typing(rig, draw, tool);
         } else {
-            // A generous deadline in 10 ms naps.
-            int status = 0;
-            bool ended = false;
-            for (int step = 0; step < 20000 && !ended; ++step) {
-                usleep(10000);
-                ended = waitpid(tool, &status, WNOHANG) == tool;
-            }
-            if (!ended) {
-                kill(tool, SIGKILL);
-                waitpid(tool, &status, 0);
-            }
-            ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            ok = kt::wait_exit_code(tool) == 0;
         }
         // Held-back presses come out one per frame.
         for (int i = 0; i < 40; ++i) rig.frame(draw);

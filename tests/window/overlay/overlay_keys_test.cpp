@@ -27,6 +27,7 @@
 #include "menu/runtime_menu.h"
 #include "tests/launcher/support/scratch.h"
 #include "tests/support/child_process.h"
+#include "tests/support/control_client.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 #include "tests/support/x_server.h"
@@ -99,10 +100,10 @@ void watch_frame(void*) {
     }
 }
 
-// Polls `ok` every 10 ms for at most a minute.
+// Polls `ok` every 10 ms for at most kt::kWaitMs.
 template <typename F>
 bool wait_for(F ok) {
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < kt::kWaitMs / 10; ++i) {
         if (ok()) return true;
         usleep(10000);
     }

@@ -26,6 +26,7 @@
 
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
 #include "window/overlay/cyc_ui.h"
@@ -264,29 +265,28 @@ struct GameProcess {
         posix_spawn_file_actions_destroy(&fa);
         return rc == 0;
     }
-    // True once `ready` holds, checked every 20 ms while the game runs (60 s at most).
+    // True once `ready` holds, checked every 20 ms while the game runs and
+    // works (kt::ChildWait).
     template <class Ready>
     bool wait_for(Ready ready) {
-        for (int i = 0; i < 3000; ++i) {
+        kt::WorkWatch watch(pid);
+        for (;;) {
             if (ready()) return true;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return ready();
             }
+            if (!watch.given_up().empty()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
     }
-    // Asks the game to close as the desktop would, and waits for it.
+    // Asks the game to close as the desktop would, and waits for it while it
+    // works on its way out.
     void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        for (int i = 0; i < 1500 && waitpid(pid, &status, WNOHANG) != pid; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (waitpid(pid, &status, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const kt::ChildEnd end = kt::wait_while_working(pid);
+        status = end.status;
         pid = -1;
     }
     std::string text(const char* name) const {
