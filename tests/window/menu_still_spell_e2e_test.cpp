@@ -68,5 +68,5 @@ TEST(MenuStillSpellWindow, QuitAfterFourStillSecondsUnderAnXServer) {
 
     // The second press half a second later ends the game.
     ASSERT_EQ(run_tool({"xdotool", "sleep", "0.5", "key", "Return"}, x.display()), 0);
-    EXPECT_EQ(g.wait_exit(5 * 60 * 1000), 0) << g.err();
+    EXPECT_EQ(g.wait_exit(), 0) << g.err();
 }
