@@ -584,6 +584,7 @@ TEST_F(ControlCommands, StateReportsTheToastShown) {
     EXPECT_EQ(r["pads"], json::array());
     // A cartridge's status line shows the window's toast.
     window_toast("STATE NOT LOADED", "no \"such\" file");
+    g.toast_expiry = ~u64{0};  // still shown however late a busy machine answers
     g.status_visible = 1;
     r = ask(R"({"cmd":"state"})");
     EXPECT_EQ(r["toast"], json::parse(R"({"visible":true,"title":"STATE NOT LOADED","body":"no \"such\" file"})"));
@@ -641,6 +642,7 @@ TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
     GameWindow& g = game_window;
     g.is_disk = 1;
     window_toast("STATE SAVED", "slot 1");
+    g.toast_expiry = ~u64{0};  // still shown however late a busy machine answers
     window_show_notices(SDL_GetTicks64());
     json r = ask(R"({"cmd":"state"})");
     EXPECT_EQ(r["fds"], true);
@@ -681,6 +683,7 @@ TEST_F(ControlCommands, DiskCommandsOnADiskProgram) {
 
     // After the press the assistant has its say: the notice replaces the toast.
     window_toast("STATE SAVED", "slot 1");
+    g.toast_expiry = ~u64{0};  // still shown however late a busy machine answers
     window_show_notices(SDL_GetTicks64());
     r = ask(R"({"cmd":"state"})");
     EXPECT_EQ(r["toast"]["visible"], true);

@@ -70,13 +70,14 @@ TEST(QuickState, SaveAndLoadLinesAndToasts) {
     snprintf(game_window.state_path, sizeof game_window.state_path, "%s", s.file("Kestrova.cycstate").c_str());
     game_window.frame = 7;
 
+    const u64 asked_at = SDL_GetTicks64();
     testing::internal::CaptureStdout();
     EXPECT_FALSE(window_load_state());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("[cyc state] f=7 STATE NOT LOADED: ", 0), 0u) << out;
     EXPECT_GT(out.size(), std::string("[cyc state] f=7 STATE NOT LOADED: \n").size()) << out;
     EXPECT_STREQ(game_window.toast_title, "STATE NOT LOADED");
-    EXPECT_GT(game_window.toast_expiry, SDL_GetTicks64());
+    EXPECT_GE(game_window.toast_expiry, asked_at + WINDOW_TOAST_MS);
 
     for (int i = 0; i < 3; ++i) cyc_run_frame();
     const u32 saved_at = cyc_event_ring.frame;
