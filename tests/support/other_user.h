@@ -19,7 +19,8 @@ struct OtherUser {
 // no "nobody" account).
 bool other_user(OtherUser* out, std::string* why);
 // Runs `act` in a child process as that user, a member of the ordinary
-// player's group as well; true when it returned true.
+// player's group as well, which ends with the test's process; true when it
+// returned true.
 bool as_user(const OtherUser& user, const std::function<bool()>& act);
 // Takes on that user in this process (a child's): false when it cannot.
 bool become_user(const OtherUser& user);
@@ -69,9 +70,11 @@ struct ChildOutcome {
 };
 // Runs `act` in a child process that has taken on the player (see
 // become_player) and hands back what it returned. A child one of whose
-// processes sits waiting on a named FIFO for many looks in a row, never woken
-// (a reader or writer that waits for ever), is ended with all it started, and
-// so is one still running at a generous deadline.
+// processes, itself or one it started, sits waiting on a named FIFO for many
+// looks in a row, never woken (a reader or writer that waits for ever), is
+// ended at once with all it started; so is one none of whose processes has
+// run for minutes, while one that works on is waited for. The child ends
+// with the test's process, a killed one too.
 ChildOutcome as_player(const Player& player, const std::string& home, const std::function<std::string()>& act);
 // The same for a bool, true when the act returned true.
 bool as_player_does(const Player& player, const std::string& home, const std::function<bool()>& act);
