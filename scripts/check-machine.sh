@@ -14,11 +14,11 @@
 # dot-entries and one level below them). With none named, the defaults above.
 # compare: names each recorded folder whose mode or owner differs, and each
 # entry new in a listed folder that is the tests' own: a name the tests make
-# (kestrova..., bindfile-fuzz-..., mutate-original...., a graphics driver's
-# shader cache), or an owner the tests play (nobody, the ordinary test user,
-# KESTROVA_TEST_USER or kestrova-ci) or that no account or group has. Exits 1
-# when there is one. What other programs made meanwhile is not looked at, nor
-# a folder named for a test process that still runs (another run's).
+# (kestrova..., bindfile-fuzz-..., a graphics driver's shader cache), or an
+# owner the tests play (nobody, the ordinary test user, KESTROVA_TEST_USER or
+# kestrova-ci) or that no account or group has. Exits 1 when there is one.
+# What other programs made meanwhile is not looked at, nor a folder named for
+# a test process that still runs (another run's).
 set -euo pipefail
 
 usage() { sed -n '9,10p' "$0" >&2; exit 2; }
@@ -34,7 +34,7 @@ entries() {
     find "$folder" -mindepth 1 -maxdepth 2 -printf '%U %G %p\0' 2>/dev/null || true
   else
     # The names of keys are no one's business, and no test writes there.
-    find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null |
+    { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
       while IFS= read -r -d '' dot; do
         find "$dot" -mindepth 0 -maxdepth 1 -printf '%U %G %p\0' 2>/dev/null || true
       done
@@ -57,15 +57,18 @@ maker_runs() {
 tests_own() {
   local uid=$1 gid=$2 name=${3##*/} user
   case "$name" in
-    kestrova* | .kestrova* | bindfile-fuzz-* | mutate-original.* | mesa_shader_cache*)
+    kestrova* | .kestrova* | bindfile-fuzz-* | mesa_shader_cache*)
       echo "a name the tests make"; return ;;
   esac
+  getent group "$gid" >/dev/null || { echo "in group id $gid, which no group has"; return; }
+  # The user that runs the check runs other programs too: its own files are
+  # the tests' by their names only.
+  [ "$uid" != "$(id -u)" ] || return 0
   user=$(getent passwd "$uid" | cut -d: -f1 || true)
   case "$user" in
-    "") echo "owned by user id $uid, which no account has"; return ;;
-    nobody | "$test_user") echo "owned by $user, a user the tests play"; return ;;
+    "") echo "owned by user id $uid, which no account has" ;;
+    nobody | "$test_user") echo "owned by $user, a user the tests play" ;;
   esac
-  getent group "$gid" >/dev/null || echo "in group id $gid, which no group has"
 }
 
 case "${1:-}" in

@@ -107,8 +107,9 @@ fi
 # The folders recorded by default.
 bash "$check" record "$record"
 clone=$(cd "$here/../.." && pwd -P)
+cut -d' ' -f4- "$record" >"$tree/recorded"
 for folder in / /root /tmp /home ${HOME:+"$HOME"} "$(dirname "$clone")"; do
-  if ! cut -d' ' -f4- "$record" | grep -qxF -- "$folder"; then
+  if ! grep -qxF -- "$folder" "$tree/recorded"; then
     echo "check_machine_test: $folder is not recorded by default" >&2
     failed=1
   fi

@@ -79,25 +79,27 @@ bool other_user(OtherUser* out, std::string* why) {
 
 namespace {
 
-// In a child that has taken on its ids (which clear the setting): it ends
-// when the test's process does, a run killed included, so that it neither
-// acts on as another user nor holds the run's mount namespace.
+// In a child once it has taken on its ids (which clear the setting): it ends
+// when the test's process does, a killed run's too, so that no racer or
+// reader of another user's is left running and none holds the run's mount
+// namespace. `parent` was its parent when the child began: false when that
+// one has ended meanwhile.
 bool ends_with_parent(pid_t parent) { return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent; }
 
 }  // namespace
 
 bool become_user(const OtherUser& user) {
+    const pid_t parent = getppid();
     const gid_t shared = player_group();
-    return setgroups(1, &shared) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+    return setgroups(1, &shared) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0 && ends_with_parent(parent);
 }
 
 bool as_user(const OtherUser& user, const std::function<bool()>& act) {
-    const pid_t parent = getpid();
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        if (!become_user(user) || !ends_with_parent(parent)) _exit(2);
+        if (!become_user(user)) _exit(2);
         _exit(act() ? 0 : 1);
     }
     int status = 0;
@@ -153,10 +155,12 @@ bool player_for(PlayerKind kind, Player* out, std::string* why) {
 }
 
 bool become_player(const Player& player, const std::string& home) {
+    const pid_t parent = getppid();
     if (player.switched) {
         const gid_t groups[2] = {player.gid, player.second_gid};
         if (setgroups(2, groups) != 0 || setgid(player.gid) != 0 || setuid(player.uid) != 0) return false;
     }
+    if (!ends_with_parent(parent)) return false;
     if (player.switched || player.kind == PlayerKind::Root) ::umask(player.umask);
     if (!home.empty()) {
         setenv("HOME", home.c_str(), 1);
@@ -313,7 +317,6 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
     ChildOutcome result;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return result;
-    const pid_t parent = getpid();
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) {
@@ -326,7 +329,7 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         // they are ended with it.
         setpgid(0, 0);
         close(ends[0]);
-        if (!become_player(player, home) || !ends_with_parent(parent)) _exit(2);
+        if (!become_player(player, home)) _exit(2);
         const std::string out = act();
         size_t at = 0;
         while (at < out.size()) {

@@ -128,9 +128,31 @@ std::set<std::string>& swept_folders() {
     return swept;
 }
 
+// Looks through `folder` for dead runs' folders, once in this process.
+void sweep(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> hold(live_mutex);
+        if (!swept_folders().insert(folder).second) return;
+    }
+    remove_dead_runs(folder);
+}
+
 // Folders directly under the root that may be covered by the players' place,
 // in the order they are tried: root's and empty on a machine as it comes.
 const char* const kCoverable[] = {"/srv", "/media", "/mnt", "/opt"};
+
+// Every folder a run makes scratch folders or its players' place in: a killed
+// run's go at the next run's first, whichever rows it runs.
+void sweep_bases() {
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    sweep(ec ? "/tmp" : tmp.string());
+    sweep("/tmp");
+    sweep(std::string(KESTROVA_TESTS_BUILD_DIR) + "/scratch");
+    if (const char* home = getenv("HOME"))
+        if (*home) sweep(home);
+    for (const char* c : kCoverable) sweep(c);
+}
 
 // Root's own, which no one else may change and everyone may pass through.
 bool roots_and_passable(const std::string& path) {
@@ -215,9 +237,6 @@ std::string private_place(std::string* why) {
         *why = "/ may be changed by others or not be passed through";
         return "";
     }
-    // A killed run's place, on the machine itself, goes before one is chosen.
-    for (const char* c : kCoverable)
-        if (roots_and_passable(c)) remove_dead_runs(c);
     const std::vector<std::string> in_use = paths_in_use();
     std::vector<std::string> covers;
     for (bool empty_only : {true, false})
@@ -249,6 +268,9 @@ std::string private_place(std::string* why) {
 }  // namespace
 
 std::string players_base(bool others_enter, std::string* why) {
+    // A killed run's place, on the machine itself, goes before one is chosen
+    // (or covered).
+    sweep_bases();
     if (geteuid() != 0) return guarded_base(why);
     static std::string place, no_place;
     static std::once_flag once;
@@ -353,12 +375,8 @@ void remove_dead_runs(const std::string& folder) {
 }
 
 void ScratchDir::make(const std::string& under) {
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> hold(live_mutex);
-        first = swept_folders().insert(under).second;
-    }
-    if (first) remove_dead_runs(under);
+    sweep_bases();
+    sweep(under);
     std::string pattern = under + "/kestrova-test-" + run_tag() + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
