@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -50,6 +51,21 @@ pid_t dead_maker(const std::string& under, std::string* made) {
     for (const std::string& name : names_in(under))
         if (!before.count(name)) *made = name;
     return pid;
+}
+
+// Whether process `pid`, sent SIGKILL or whose parent was, ends within
+// minutes (at once but on a machine busy with other work): gone, or a zombie
+// its new parent has yet to wait for.
+bool ends(pid_t pid) {
+    for (int look = 0; look < 18000; ++look) {
+        char state = 0;
+        FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+        const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+        if (stat) std::fclose(stat);
+        if (!running) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace
@@ -164,15 +180,50 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.stuck.rfind("waited on a FIFO: ", 0), 0u) << r.stuck;
         EXPECT_NE(r.stuck.find("(process " + std::to_string(grandchild) + ")"), std::string::npos) << r.stuck;
-        // Ended: gone, or a zombie its new parent has yet to wait for.
-        for (int look = 0; look < 6000; ++look) {
-            char state = 0;
-            FILE* stat = std::fopen(("/proc/" + std::to_string(grandchild) + "/stat").c_str(), "re");
-            const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
-            if (stat) std::fclose(stat);
-            if (!running) break;
-            ASSERT_LT(look, 5999) << "the grandchild " << grandchild << " still runs";
-            usleep(10000);
+        if (!ends(grandchild)) {
+            kill(grandchild, SIGKILL);
+            ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
         }
+    }
+}
+
+// A child that has taken on the player (or another user, by the same step)
+// ends when the process that started it does, killed as a test run is, so
+// that no racer or reader of the player's is left running.
+TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
+    kt::Player player;
+    std::string why;
+    ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &player, &why)) << why;
+    int ends[2], ready[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    // The test's process as a run has it: it starts the player's child, and
+    // is killed once the child has taken on the player.
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!kt::become_player(player, "") || write(ready[1], "r", 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        const int id = child;
+        char c;
+        if (write(ends[1], &id, sizeof id) != sizeof id || read(ready[0], &c, 1) != 1) _exit(1);
+        kill(getpid(), SIGKILL);
+    }
+    close(ends[1]);
+    close(ready[1]);
+    int child = 0;
+    ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    close(ends[0]);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the player";
+    if (!ends(child)) {
+        kill(child, SIGKILL);
+        FAIL() << "the player's child " << child << " ran on after the test's process was killed";
     }
 }
