@@ -56,7 +56,7 @@ pid_t dead_maker(const std::string& under, std::string* made) {
 // Whether process `pid`, sent SIGKILL or whose parent was, ends within
 // minutes (at once but on a machine busy with other work): gone, or a zombie
 // its new parent has yet to wait for.
-bool ends(pid_t pid) {
+bool ended(pid_t pid) {
     for (int look = 0; look < 18000; ++look) {
         char state = 0;
         FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
@@ -180,7 +180,7 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.stuck.rfind("waited on a FIFO: ", 0), 0u) << r.stuck;
         EXPECT_NE(r.stuck.find("(process " + std::to_string(grandchild) + ")"), std::string::npos) << r.stuck;
-        if (!ends(grandchild)) {
+        if (!ended(grandchild)) {
             kill(grandchild, SIGKILL);
             ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
         }
@@ -222,7 +222,7 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
     int status = 0;
     ASSERT_EQ(waitpid(run, &status, 0), run);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the player";
-    if (!ends(child)) {
+    if (!ended(child)) {
         kill(child, SIGKILL);
         FAIL() << "the player's child " << child << " ran on after the test's process was killed";
     }
