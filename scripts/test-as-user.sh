@@ -118,12 +118,17 @@ runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
   echo "test-as-user: the suites to run could not all be placed (above)" >&2
   exit 1
 }
+# The graphics drivers' shader cache where ctest keeps it, in the build tree
+# (which the user may not write into: the drivers then keep none), not in the
+# user's home.
+shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | head -n 1 || true)
+shader_cache=${shader_cache:-MESA_SHADER_CACHE_DIR=$build/tests/mesa-shader-cache}
 failed=()
 while read -r program filter; do
   echo "test-as-user: $(basename "$program") as $user, umask 002: $filter"
   # The tests that start an X server are the GUI suite's.
   if ! runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
-      TMPDIR="$home/tmp" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+      TMPDIR="$home/tmp" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
       "$program" "$filter"; then
     failed+=("$(basename "$program")")

@@ -864,6 +864,7 @@ std::string hide_proc() {
 TEST(FileIo, FilesAreWrittenWithoutProc) {
     // Whether each player's child can be made is asked of a child first.
     std::set<uid_t> hidden;
+    std::string unplayed;
     for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
         kt::Player player;
         std::string why;
@@ -872,9 +873,9 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
         if (why.empty())
             hidden.insert(player.uid);
         else
-            std::printf("%s player not played: %s\n", kt::player_name(kind), why.c_str());
+            unplayed += std::string(kt::player_name(kind)) + " player not played: " + why + "\n";
     }
-    if (hidden.empty()) GTEST_SKIP() << "no child without /proc can be made here";
+    if (hidden.empty()) GTEST_SKIP() << "no child without /proc can be made here:\n" << unplayed;
     kt::as_each_player(
         [](const kt::Player&, const std::string&) { return std::string(); },
         [&](const kt::Player& player, const std::string& dir) {
@@ -917,6 +918,7 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
             f(names_in(dir) == std::set<std::string>{"kept", "out", "ring.txt", "ck", "ck2"}, "a temporary was left");
             return f.text;
         });
+    if (!unplayed.empty()) GTEST_SKIP() << unplayed;
 }
 
 // An output goes where the player may write: the player's own file that it may

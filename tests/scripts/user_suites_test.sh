@@ -2,7 +2,8 @@
 # Which suites scripts/test-as-user.sh runs as an ordinary user
 # (scripts/user_suites.py), on a tree of its own: a suite of a source that
 # plays a user (the users' header, the table of cases, a header of the tests'
-# that includes one, umask, other ids) is placed in the program that lists it
+# that includes one, through a chain of three includes in either order, umask,
+# other ids) is placed in the program that lists it
 # and no other suite is; a further suite named is placed too; a suite left out
 # with its reason is not run; a suite that plays a user in no program, or a
 # further one that matches none, fails and is named.
@@ -48,6 +49,19 @@ CPP
 cat >"$src/tests/other/files_test.cpp" <<'CPP'
 TEST(Files, OfItsOwn) {}
 CPP
+# Chains of three includes to the users' header, one read from the test down
+# (each header in a folder below the one that includes it, which the walk
+# reaches later) and one up: each is followed whatever order the files are
+# read in.
+mkdir -p "$src/tests/down/a/b" "$src/tests/up/a/b"
+echo '#include "tests/down/a/one.h"' >"$src/tests/down/chain_test.cpp"
+echo 'TEST(ChainDown, ThreeIncludes) {}' >>"$src/tests/down/chain_test.cpp"
+echo '#include "b/two.h"' >"$src/tests/down/a/one.h"
+echo '#include "tests/support/other_user.h"' >"$src/tests/down/a/b/two.h"
+echo '#include "tests/up/one.h"' >"$src/tests/up/a/b/chain_test.cpp"
+echo 'TEST(ChainUp, ThreeIncludes) {}' >>"$src/tests/up/a/b/chain_test.cpp"
+echo '#include "a/two.h"' >"$src/tests/up/one.h"
+echo '#include "tests/support/other_user.h"' >"$src/tests/up/a/two.h"
 
 # A program as gtest lists it, and ctest's entry for it.
 cat >"$root/build/fake_tests" <<'SH'
@@ -66,6 +80,10 @@ Ids.
   TakesOthers
 Rows/ViaRig.
   Row/0  # GetParam() = 0
+ChainDown.
+  ThreeIncludes
+ChainUp.
+  ThreeIncludes
 Plain.
   TouchesNothing
 Files.
@@ -78,7 +96,7 @@ echo "add_test(fake \"$root/build/fake_tests\")" >"$root/build/CTestTestfile.cma
 failed=0
 run() { python3 "$tool" --sources "$src" --build "$root/build" "$@"; }
 
-want="$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:Files.*"
+want="$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*:Files.*"
 got=$(run --also 'Fil*' 2>"$root/said") || { cat "$root/said" >&2; got="(failed)"; }
 if [ "$got" != "$want" ]; then
   echo "user_suites_test: wanted '$want', got '$got'" >&2
@@ -86,7 +104,7 @@ if [ "$got" != "$want" ]; then
 fi
 
 got=$(run --leave 'Masks=runs alone' 2>"$root/said") || got="(failed)"
-if [ "$got" != "$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*" ] ||
+if [ "$got" != "$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*" ] ||
   ! grep -qF "Masks not run as the user: runs alone" "$root/said"; then
   echo "user_suites_test: a suite left out: got '$got'" >&2
   cat "$root/said" >&2

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "tests/support/scratch_dir.h"
 
 namespace kt {
@@ -14,17 +12,17 @@ namespace kt {
 void as_each_player(const PlayerStep& check) { as_each_player(nullptr, check, nullptr); }
 
 void as_each_player(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after) {
-    std::string why;
+    std::string why, unplayed;
     for (PlayerKind kind : {PlayerKind::Root, PlayerKind::User}) {
         SCOPED_TRACE(player_name(kind));
         Player player;
         if (!player_for(kind, &player, &why)) {
-            std::printf("%s player not played: %s\n", player_name(kind), why.c_str());
+            unplayed += std::string(player_name(kind)) + " player not played: " + why + "\n";
             continue;
         }
         const std::string base = players_base(player.switched, &why);
         if (base.empty() && player.switched) {
-            std::printf("%s player not played: %s\n", player_name(kind), why.c_str());
+            unplayed += std::string(player_name(kind)) + " player not played: " + why + "\n";
             continue;
         }
         ASSERT_FALSE(base.empty()) << why;
@@ -42,6 +40,9 @@ void as_each_player(const PlayerStep& plant, const PlayerStep& check, const Play
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ended, "");
     }
+    // What was played still fails the row; one that passed only for one
+    // player is not reported as passed.
+    if (!unplayed.empty()) GTEST_SKIP() << unplayed;
 }
 
 bool players_folder(const Player& player, const std::string& path, mode_t mode) {

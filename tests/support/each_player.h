@@ -20,7 +20,7 @@ using PlayerStep = std::function<std::string(const Player& player, const std::st
 // (what root or another user put there, in a run as root); `after`, when
 // given, once the child is done (a racer ended, what the other user holds
 // looked at). A player this run cannot be, or that no folder it may reach can
-// be had for, is not played, and that is said.
+// be had for, is not played: the row then ends skipped with the reason.
 void as_each_player(const PlayerStep& check);
 void as_each_player(const PlayerStep& plant, const PlayerStep& check, const PlayerStep& after = nullptr);
 

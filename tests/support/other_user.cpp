@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,9 +28,10 @@ namespace kt {
 
 namespace {
 
-// Generous: a child that works on, however slowly on a loaded machine under
-// the sanitizers, is not ended before it.
-constexpr int kDeadlineSeconds = 300;
+// A child is ended when none of its processes has run for this long: one that
+// works on, however slowly on a loaded machine under the sanitizers, is waited
+// for, and one that sleeps for ever on what no watch below sees is still ended.
+constexpr int kQuietSeconds = 300;
 // A child is looked at between its outputs every this many milliseconds; one
 // of its processes seen waiting on a named FIFO this many looks in a row,
 // never woken in between, waits for ever and is ended.
@@ -75,9 +77,21 @@ bool other_user(OtherUser* out, std::string* why) {
     return true;
 }
 
+namespace {
+
+// In a child once it has taken on its ids (which clear the setting): it ends
+// when the test's process does, a killed run's too, so that no racer or
+// reader of another user's is left running and none holds the run's mount
+// namespace. `parent` was its parent when the child began: false when that
+// one has ended meanwhile.
+bool ends_with_parent(pid_t parent) { return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent; }
+
+}  // namespace
+
 bool become_user(const OtherUser& user) {
+    const pid_t parent = getppid();
     const gid_t shared = player_group();
-    return setgroups(1, &shared) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+    return setgroups(1, &shared) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0 && ends_with_parent(parent);
 }
 
 bool as_user(const OtherUser& user, const std::function<bool()>& act) {
@@ -141,10 +155,12 @@ bool player_for(PlayerKind kind, Player* out, std::string* why) {
 }
 
 bool become_player(const Player& player, const std::string& home) {
+    const pid_t parent = getppid();
     if (player.switched) {
         const gid_t groups[2] = {player.gid, player.second_gid};
         if (setgroups(2, groups) != 0 || setgid(player.gid) != 0 || setuid(player.uid) != 0) return false;
     }
+    if (!ends_with_parent(parent)) return false;
     if (player.switched || player.kind == PlayerKind::Root) ::umask(player.umask);
     if (!home.empty()) {
         setenv("HOME", home.c_str(), 1);
@@ -178,25 +194,58 @@ std::vector<std::string> numbered_entries(const std::string& folder) {
     return names;
 }
 
-// The child and every process below it.
-std::vector<pid_t> process_tree(pid_t top) {
-    std::multimap<pid_t, pid_t> children;
+// What a look at /proc found of each process: its parent, its process group
+// and the processor time it and its waited-for children have used.
+struct Process {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    unsigned long long ticks = 0;
+};
+
+std::vector<Process> processes() {
+    std::vector<Process> all;
     for (const std::string& name : numbered_entries("/proc")) {
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        // "pid (name) state ppid pgrp ...": the name may hold spaces and
+        // parentheses.
         const std::string stat = small_file("/proc/" + name + "/stat");
         const size_t close_paren = stat.rfind(')');
         if (close_paren == std::string::npos) continue;
+        Process p;
         char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &parent) == 2)
-            children.emplace(parent, std::atoi(name.c_str()));
+        int parent = 0, group = 0;
+        unsigned long long user = 0, system = 0, child_user = 0, child_system = 0;
+        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %llu %llu",
+                        &state, &parent, &group, &user, &system, &child_user, &child_system) != 7)
+            continue;
+        p.pid = std::atoi(name.c_str());
+        p.parent = parent;
+        p.group = group;
+        p.ticks = user + system + child_user + child_system;
+        all.push_back(p);
     }
+    return all;
+}
+
+// The child and every process below it.
+std::vector<pid_t> process_tree(pid_t top, const std::vector<Process>& all) {
+    std::multimap<pid_t, pid_t> children;
+    for (const Process& p : all) children.emplace(p.parent, p.pid);
     std::vector<pid_t> tree = {top};
     for (size_t i = 0; i < tree.size(); ++i) {
         const auto range = children.equal_range(tree[i]);
         for (auto it = range.first; it != range.second; ++it) tree.push_back(it->second);
     }
     return tree;
+}
+
+// The processes of the child's own process group, and the time they used:
+// changes while the child works on.
+std::string group_work(pid_t group, const std::vector<Process>& all) {
+    std::string work;
+    for (const Process& p : all)
+        if (p.group == group) work += std::to_string(p.pid) + ":" + std::to_string(p.ticks) + " ";
+    return work;
 }
 
 // A thread's wait on a named FIFO: in its open (no partner yet), or in a read
@@ -276,6 +325,9 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         return result;
     }
     if (pid == 0) {
+        // A process group of its own, which the processes it starts share:
+        // they are ended with it.
+        setpgid(0, 0);
         close(ends[0]);
         if (!become_player(player, home)) _exit(2);
         const std::string out = act();
@@ -287,20 +339,28 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         }
         _exit(0);
     }
+    setpgid(pid, pid);
     close(ends[1]);
-    const time_t until = time(nullptr) + kDeadlineSeconds;
     bool eof = false;
     FifoWatch watch;
-    std::vector<pid_t> tree = {pid};
-    while (!eof && time(nullptr) < until) {
+    std::string work;
+    time_t quiet_since = time(nullptr);
+    while (!eof) {
         pollfd p = {ends[0], POLLIN, 0};
         const int ready = poll(&p, 1, kLookMs);
         if (ready == 0) {
-            tree = process_tree(pid);
-            result.stuck = watch.look(tree);
+            const std::vector<Process> all = processes();
+            result.stuck = watch.look(process_tree(pid, all));
             if (!result.stuck.empty()) {
                 result.stuck = "waited on a FIFO: " + result.stuck;
-                std::fprintf(stderr, "as_player: the child %s; ended\n", result.stuck.c_str());
+                break;
+            }
+            const std::string now = group_work(pid, all);
+            if (now != work) {
+                work = now;
+                quiet_since = time(nullptr);
+            } else if (time(nullptr) - quiet_since >= kQuietSeconds) {
+                result.stuck = "no process of it ran for " + std::to_string(kQuietSeconds) + " s";
                 break;
             }
         }
@@ -318,8 +378,8 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
     // The processes it started go with it: one left waiting holds what it
     // waits on.
     if (!eof) {
-        tree = process_tree(pid);
-        for (pid_t each : tree) kill(each, SIGKILL);
+        std::fprintf(stderr, "as_player: the child %s; ended\n", result.stuck.c_str());
+        kill(-pid, SIGKILL);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

@@ -21,7 +21,9 @@ bool other_user(OtherUser* out, std::string* why);
 // Runs `act` in a child process as that user, a member of the ordinary
 // player's group as well; true when it returned true.
 bool as_user(const OtherUser& user, const std::function<bool()>& act);
-// Takes on that user in this process (a child's): false when it cannot.
+// Takes on that user in this process (a child's), which then ends with its
+// parent, the test's process (a killed run leaves no racer of the user's
+// running): false when it cannot.
 bool become_user(const OtherUser& user);
 // A folder as /tmp is: anyone may add to it, only an entry's owner remove it.
 // Its parent, when it is a test's own scratch folder or lies in one, is
@@ -57,7 +59,8 @@ const char* player_name(PlayerKind kind);
 // in too.
 gid_t player_group();
 // Takes on the player in this process (a child's): its groups, ids and umask,
-// and, when `home` is not empty, HOME, TMPDIR and the XDG folders under it.
+// and, when `home` is not empty, HOME, TMPDIR and the XDG folders under it;
+// the process then ends with its parent, as become_user's does.
 bool become_player(const Player& player, const std::string& home);
 
 // What a child process did.
@@ -69,9 +72,10 @@ struct ChildOutcome {
 };
 // Runs `act` in a child process that has taken on the player (see
 // become_player) and hands back what it returned. A child one of whose
-// processes sits waiting on a named FIFO for many looks in a row, never woken
-// (a reader or writer that waits for ever), is ended with all it started, and
-// so is one still running at a generous deadline.
+// processes, itself or one it started, sits waiting on a named FIFO for many
+// looks in a row, never woken (a reader or writer that waits for ever), is
+// ended at once with all it started; so is one none of whose processes has
+// run for minutes, while one that works on is waited for.
 ChildOutcome as_player(const Player& player, const std::string& home, const std::function<std::string()>& act);
 // The same for a bool, true when the act returned true.
 bool as_player_does(const Player& player, const std::string& home, const std::function<bool()>& act);

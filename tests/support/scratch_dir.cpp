@@ -1,5 +1,6 @@
 // The tests' scratch folder: made by mkdtemp, so no other user sees into it and
-// two tests running at once never share one.
+// two tests running at once never share one; named for the process that made
+// it, so that a later run tells a killed run's folders from a running one's.
 #include "tests/support/scratch_dir.h"
 
 #include <dirent.h>
@@ -12,7 +13,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -54,9 +58,101 @@ std::set<std::string>& live_scratch_dirs() {
     return live;
 }
 
+// The start of process `pid` in clock ticks since the machine started, which
+// tells it from a later process given the same id; 0 when it cannot be read
+// (no such process, or no /proc).
+unsigned long long started_at(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "re");
+    if (!f) return 0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // "pid (name) state ...": the name may hold spaces and parentheses; the
+    // start is the 20th field after it.
+    const char* at = std::strrchr(buf, ')');
+    unsigned long long start = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                           &start) != 1)
+        return 0;
+    return start;
+}
+
+// "PID-START" of this process, for the names of the folders it makes.
+std::string run_tag() {
+    const pid_t pid = getpid();
+    return std::to_string(pid) + "-" + std::to_string(started_at(pid));
+}
+
+const char* const kMadeNames[] = {"kestrova-test-", "kestrova-players-"};
+
+// The process a folder's name says made it: "PREFIX" PID "-" START "-" and the
+// six characters mkdtemp adds; false for any other name.
+bool made_by_run(const char* name, pid_t* pid, unsigned long long* start) {
+    // Digits up to `end`, into `out`; false for none or too many.
+    auto number = [](const char*& at, char end, unsigned long long* out) {
+        const char* from = at;
+        *out = 0;
+        while (std::isdigit(static_cast<unsigned char>(*at)) && at - from < 19) *out = *out * 10 + (*at++ - '0');
+        return at != from && *at++ == end;
+    };
+    for (const char* prefix : kMadeNames) {
+        const size_t n = std::strlen(prefix);
+        if (std::strncmp(name, prefix, n) != 0) continue;
+        const char* at = name + n;
+        unsigned long long p = 0, s = 0;
+        if (!number(at, '-', &p) || !number(at, '-', &s) || p == 0 || p > 4194304 || std::strlen(at) != 6) return false;
+        for (const char* c = at; *c; ++c)
+            if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+        *pid = static_cast<pid_t>(p);
+        *start = s;
+        return true;
+    }
+    return false;
+}
+
+// Whether the process that made a folder so named still runs: one of that id
+// runs and, where its start can be read, started when the name says (an id
+// given again to a later process is not the maker's).
+bool maker_runs(pid_t pid, unsigned long long start) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const unsigned long long now = started_at(pid);
+    return now == 0 || start == 0 || now == start;
+}
+
+// The folders this process has looked through for dead runs' folders.
+std::set<std::string>& swept_folders() {
+    static std::set<std::string> swept;
+    return swept;
+}
+
+// Looks through `folder` for dead runs' folders, once in this process.
+void sweep(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> hold(live_mutex);
+        if (!swept_folders().insert(folder).second) return;
+    }
+    remove_dead_runs(folder);
+}
+
 // Folders directly under the root that may be covered by the players' place,
 // in the order they are tried: root's and empty on a machine as it comes.
 const char* const kCoverable[] = {"/srv", "/media", "/mnt", "/opt"};
+
+// Every folder a run makes scratch folders or its players' place in: a killed
+// run's go at the next run's first, whichever rows it runs.
+void sweep_bases() {
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    sweep(ec ? "/tmp" : tmp.string());
+    sweep("/tmp");
+    sweep(std::string(KESTROVA_TESTS_BUILD_DIR) + "/scratch");
+    if (const char* home = getenv("HOME"))
+        if (*home) sweep(home);
+    for (const char* c : kCoverable) sweep(c);
+}
 
 // Root's own, which no one else may change and everyone may pass through.
 bool roots_and_passable(const std::string& path) {
@@ -156,7 +252,7 @@ std::string private_place(std::string* why) {
     }
     for (const char* c : kCoverable) {
         if (!roots_and_passable(c)) continue;
-        std::string pattern = std::string(c) + "/kestrova-players-XXXXXX";
+        std::string pattern = std::string(c) + "/kestrova-players-" + run_tag() + "-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data()) || chmod(buf.data(), 0755) != 0) continue;
@@ -172,6 +268,9 @@ std::string private_place(std::string* why) {
 }  // namespace
 
 std::string players_base(bool others_enter, std::string* why) {
+    // A killed run's place, on the machine itself, goes before one is chosen
+    // (or covered).
+    sweep_bases();
     if (geteuid() != 0) return guarded_base(why);
     static std::string place, no_place;
     static std::once_flag once;
@@ -249,8 +348,36 @@ ScratchDir::ScratchDir(const std::string& under) {
         make(under);
 }
 
+void remove_dead_runs(const std::string& folder) {
+    // Without /proc no start can be read, and a living maker could not be
+    // told from a dead one's successor.
+    if (started_at(getpid()) == 0) return;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> dead;
+    while (dirent* e = readdir(d)) {
+        pid_t pid = 0;
+        unsigned long long start = 0;
+        struct stat st;
+        if (made_by_run(e->d_name, &pid, &start) && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !maker_runs(pid, start))
+            dead.push_back(folder + "/" + e->d_name);
+    }
+    closedir(d);
+    for (const std::string& path : dead) {
+        // Only a run as root leaves other users' files there, whose
+        // processes may outlive it; root needs no rights given back, which
+        // would change what such a process swapped in for a folder.
+        if (geteuid() != 0) open_up(path);
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+}
+
 void ScratchDir::make(const std::string& under) {
-    std::string pattern = under + "/kestrova-test-XXXXXX";
+    sweep_bases();
+    sweep(under);
+    std::string pattern = under + "/kestrova-test-" + run_tag() + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data())) {

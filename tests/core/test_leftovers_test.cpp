@@ -1,0 +1,229 @@
+// What a test run leaves behind when it is killed: its scratch folders and
+// players' place, named for the process that made them, go with the next run;
+// a player's child and what it started end with the test's process, and a
+// process the child started that waits on a FIFO for ever is ended at once.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A process that made a scratch folder and ended without removing it, as a
+// killed run does; its id, waited for, and the folder's name.
+pid_t dead_maker(const std::string& under, std::string* made) {
+    const std::set<std::string> before = names_in(under);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Never destroyed: a file in it, and a folder its owner may not
+        // change, as a row leaves them when killed.
+        auto* dir = new kt::ScratchDir(under);
+        const int fd = open(dir->file("secret").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool ok = fd >= 0 && close(fd) == 0 && mkdir(dir->file("closed").c_str(), 0700) == 0 &&
+                        close(open(dir->file("closed/kept").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)) == 0 &&
+                        chmod(dir->file("closed").c_str(), 0500) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    for (const std::string& name : names_in(under))
+        if (!before.count(name)) *made = name;
+    return pid;
+}
+
+// Whether process `pid`, sent SIGKILL or whose parent was, ends within
+// minutes (at once but on a machine busy with other work): gone, or a zombie
+// its new parent has yet to wait for.
+bool ended(pid_t pid) {
+    for (int look = 0; look < 18000; ++look) {
+        char state = 0;
+        FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+        const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+        if (stat) std::fclose(stat);
+        if (!running) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A folder whose name says a process made it that no longer runs (or whose id
+// a later process has) is removed, whatever its modes; a running maker's, a
+// name the tests do not make, what is no folder, and another user's stay.
+TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
+    std::string why;
+    const std::string base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    kt::ScratchDir tree(base);
+    const std::string own = tree.path().substr(tree.path().rfind('/') + 1);
+    const std::string prefix = "kestrova-test-" + std::to_string(getpid()) + "-";
+    ASSERT_EQ(own.rfind(prefix, 0), 0u) << own << " is not named for the process that made it";
+    // "PID-START" of this process, as its folders carry it.
+    const std::string tag = own.substr(std::string("kestrova-test-").size(), own.size() - 21);
+
+    std::string made;
+    const pid_t dead = dead_maker(tree.path(), &made);
+    ASSERT_GT(dead, 0) << "no scratch folder made by a child that ended";
+    ASSERT_EQ(made.rfind("kestrova-test-" + std::to_string(dead) + "-", 0), 0u) << made;
+    const std::string gone = std::to_string(dead) + "-1-";
+    struct Plant {
+        std::string name;
+        bool stays;
+        bool folder;
+    };
+    const Plant plants[] = {
+        {made, false, true},
+        {"kestrova-players-" + gone + "aB3xYz", false, true},
+        // This process's id, with another start: a later process given the
+        // id of a dead run's maker.
+        {"kestrova-test-" + std::to_string(getpid()) + "-1-aB3xYz", false, true},
+        {"kestrova-players-" + tag + "-aB3xYz", true, true},
+        {"kestrova-test-" + gone + "aB3xYz7", true, true},
+        {"kestrova-test-" + gone + "aB3x", true, true},
+        {"kestrova-test-" + gone + "aB-xYz", true, true},
+        {"kestrova-test-aB3xYz", true, true},
+        {"kestrova-fuzz-" + gone + "aB3xYz", true, true},
+        {"kestrova-test-" + std::to_string(dead) + "--aB3xYz", true, true},
+        {"kestrova-test-" + gone.substr(0, gone.size() - 1) + "x-aB3xYz", true, true},
+        {"kestrova-test-" + gone + "file00", true, false},
+    };
+    for (const Plant& p : plants)
+        if (p.name != made) {
+            const std::string path = tree.file(p.name);
+            ASSERT_EQ(p.folder ? mkdir(path.c_str(), 0700) : close(creat(path.c_str(), 0600)), 0) << p.name;
+        }
+    // A link by a dead run's name to a folder: neither it nor what it leads
+    // to goes.
+    const std::string link = "kestrova-test-" + gone + "linked";
+    ASSERT_EQ(mkdir(tree.file("target").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("target", tree.file(link).c_str()), 0);
+    std::set<std::string> want = {"target", link};
+    for (const Plant& p : plants)
+        if (p.stays) want.insert(p.name);
+    // Another user's, by a dead run's name: only that user's runs remove it.
+    if (geteuid() == 0) {
+        kt::Player other;
+        ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &other, &why)) << why;
+        const std::string theirs = "kestrova-test-" + gone + "theirs";
+        ASSERT_EQ(mkdir(tree.file(theirs).c_str(), 0700), 0);
+        ASSERT_EQ(chown(tree.file(theirs).c_str(), other.uid, other.gid), 0);
+        want.insert(theirs);
+    }
+
+    kt::remove_dead_runs(tree.path());
+    EXPECT_EQ(names_in(tree.path()), want);
+    EXPECT_EQ(names_in(tree.file("target")), std::set<std::string>{});
+}
+
+// A process the player's child started that waits on a FIFO for ever (in its
+// open, no writer ever coming; in a read, the only writer itself) is found
+// below the child and ended, at once in looks, with the child; the outcome
+// names it.
+TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
+    struct Case {
+        const char* name;
+        int flags;
+    };
+    const Case cases[] = {{"in its open", O_RDONLY}, {"in a read", O_RDWR}};
+    kt::Player player;
+    std::string why;
+    ASSERT_TRUE(kt::player_for(geteuid() == 0 ? kt::PlayerKind::Root : kt::PlayerKind::User, &player, &why)) << why;
+    const std::string base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kt::ScratchDir dir(base);
+        const std::string fifo = dir.file("fifo"), said = dir.file("grandchild");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const kt::ChildOutcome r = kt::as_player(player, "", [&] {
+            const pid_t grandchild = fork();
+            if (grandchild == 0) {
+                char byte;
+                const int fd = open(fifo.c_str(), c.flags | O_CLOEXEC);
+                _exit(fd >= 0 && read(fd, &byte, 1) >= 0 ? 0 : 1);
+            }
+            FILE* f = std::fopen(said.c_str(), "we");
+            if (!f || std::fprintf(f, "%d", static_cast<int>(grandchild)) < 0 || std::fclose(f) != 0)
+                return std::string("its id not said");
+            int status = 0;
+            waitpid(grandchild, &status, 0);
+            return std::string("the grandchild ended by itself");
+        });
+        int grandchild = 0;
+        FILE* f = std::fopen(said.c_str(), "re");
+        ASSERT_TRUE(f && std::fscanf(f, "%d", &grandchild) == 1 && grandchild > 0) << "no grandchild started";
+        std::fclose(f);
+        EXPECT_FALSE(r.ended);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.stuck.rfind("waited on a FIFO: ", 0), 0u) << r.stuck;
+        EXPECT_NE(r.stuck.find("(process " + std::to_string(grandchild) + ")"), std::string::npos) << r.stuck;
+        if (!ended(grandchild)) {
+            kill(grandchild, SIGKILL);
+            ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
+        }
+    }
+}
+
+// A child that has taken on the player (or another user, by the same step)
+// ends when the process that started it does, killed as a test run is, so
+// that no racer or reader of the player's is left running.
+TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
+    kt::Player player;
+    std::string why;
+    ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &player, &why)) << why;
+    int ends[2], ready[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    // The test's process as a run has it: it starts the player's child, and
+    // is killed once the child has taken on the player.
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!kt::become_player(player, "") || write(ready[1], "r", 1) != 1) _exit(2);
+            for (;;) pause();
+        }
+        const int id = child;
+        char c;
+        if (write(ends[1], &id, sizeof id) != sizeof id || read(ready[0], &c, 1) != 1) _exit(1);
+        kill(getpid(), SIGKILL);
+    }
+    close(ends[1]);
+    close(ready[1]);
+    int child = 0;
+    ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    close(ends[0]);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the player";
+    if (!ended(child)) {
+        kill(child, SIGKILL);
+        FAIL() << "the player's child " << child << " ran on after the test's process was killed";
+    }
+}
