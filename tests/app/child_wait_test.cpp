@@ -64,7 +64,9 @@ TEST(ChildWait, FollowsTheChildsWork) {
         EXPECT_EQ(end.ended, c.ended) << end.why;
         EXPECT_EQ(end.code(), c.code);
         const std::string prefix = "child " + std::to_string(pid) + " " + c.why;
-        if (*c.why) EXPECT_EQ(end.why.rfind(prefix, 0), 0u) << end.why;
+        if (*c.why) {
+            EXPECT_EQ(end.why.rfind(prefix, 0), 0u) << end.why;
+        }
         EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, waited for";
     }
 }
