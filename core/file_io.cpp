@@ -357,6 +357,18 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 continue;
             }
             if (errno != ENOENT || !last) return fail(errno, nullptr);
+            // No file is made in the process's own list of descriptors: a
+            // number there that is not open names nothing to write into.
+            const int fd = on_proc(dir) ? own_list_entry(dir, part) : -1;
+            if (fd >= 0) {
+                if (why && why_size)
+                    std::snprintf(why, why_size, "%s is descriptor %d, which this run does not hold%s; not used",
+                                  joined(shown, part).c_str(), fd,
+                                  held_at_start(fd) ? " any more" : " (it was not given it at its start)");
+                close(dir);
+                errno = ENOENT;
+                return false;
+            }
             return found(part, false, {});
         }
         if (last && to == WalkTo::Name) return found(part, true, st);

@@ -216,6 +216,10 @@ TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
                 if (r.code != 2) failed += row + "exit " + std::to_string(r.code) + ": " + r.err + "\n";
                 if (r.err.find("cannot write " + name + ": ") == std::string::npos)
                     failed += row + "not said: " + r.err + "\n";
+                // Open or not, the number is refused for what it is, never
+                // looked for as a file to make.
+                if (r.err.find(", which this run ") == std::string::npos)
+                    failed += row + "not refused as a descriptor: " + r.err + "\n";
                 if (r.err.find("which this run opened itself") != std::string::npos) ++reached;
                 const std::string wav = kt::read_text(dir + "/w.wav");
                 if (!wav.empty() && (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
