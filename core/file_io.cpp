@@ -288,6 +288,7 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     out->open_file_link = false;
     out->own_descriptor = -1;
     out->exposed = false;
+    out->others_link = false;
     if (!path || !*path) {
         say(why, why_size, to == WalkTo::Folder ? "no folder named" : "no file named");
         errno = ENOENT;
@@ -408,6 +409,10 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
                 close(dir);
                 errno = EACCES;
                 return false;
+            }
+            if (st.st_uid != geteuid() && st.st_uid != 0) {
+                out->others_link = true;
+                out->others_link_owner = st.st_uid;
             }
             if (++hops > 40) return closing(held, fail(ELOOP, nullptr));
             // What a process holds open: its link's text ("pipe:[N]", "/a/b
@@ -540,6 +545,19 @@ mode_t kept_bits(unsigned mode) {
     return bits;
 }
 
+// A file of this user's reached through another user's link (one in a folder
+// of theirs) is not written: as with a second name, the output would land in
+// a file the player never named.
+bool others_way_in(const FileTarget& t, char* why, size_t why_size) {
+    if (!t.exists || !t.others_link || t.open_file_link || t.st.st_uid != geteuid()) return false;
+    if (why && why_size)
+        std::snprintf(why, why_size,
+                      "%s is a file of this user's, reached through a link of another user (user %lu); not written",
+                      file_target_path(t).c_str(), static_cast<unsigned long>(t.others_link_owner));
+    errno = EACCES;
+    return true;
+}
+
 // Another user's file in a folder only its entries' owners may change
 // (sticky, as /tmp is): the rename over it would meet EPERM, which names no
 // cause; said here with the file's owner. Root may replace it.
@@ -564,7 +582,7 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
         say(why, why_size, S_ISREG(t.st.st_mode) ? "a file a process holds open; not replaced" : "not a regular file");
         return closing(t.folder_fd, (errno = EINVAL, false));
     }
-    if (owners_only(t, why, why_size)) return closing(t.folder_fd, false);
+    if (owners_only(t, why, why_size) || others_way_in(t, why, why_size)) return closing(t.folder_fd, false);
     // The old bits only from a file of this user's own: one someone else made
     // at the name (world-writable, say) is replaced as if nothing stood there.
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
@@ -821,7 +839,8 @@ bool write_into_target(const FileTarget& t, const void* data, size_t length, cha
                        int bits = -1) {
     // Another user's file, FIFO or device is theirs: nothing of the player's
     // goes into it, and none of their FIFOs holds the program.
-    if (t.exists && (!may_write_into(t, why, why_size) || !one_name(t, why, why_size)))
+    if (t.exists &&
+        (!may_write_into(t, why, why_size) || !one_name(t, why, why_size) || others_way_in(t, why, why_size)))
         return closing(t.folder_fd, false);
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, false);
     // Opened where it was found, still through no link (one put at the name
@@ -854,8 +873,7 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
     return write_into_target(t, data, length, why, why_size);
 }
 
-bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why,
-                       size_t why_size) {
+bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why, size_t why_size) {
     FileTarget t;
     if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
     const int place = in_place(t, why, why_size);
@@ -876,7 +894,7 @@ bool file_write_output(const char* path, const void* data, size_t length, unsign
 bool file_can_write(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;
-    bool ok = !folder_refused(t, why, why_size);
+    bool ok = !folder_refused(t, why, why_size) && !others_way_in(t, why, why_size);
     const int place = ok ? in_place(t, why, why_size) : 0;
     if (place < 0) ok = false;
     if (ok) ok = no_regular_file(t) || place > 0 ? may_write_into(t, why, why_size) : may_replace(t, why, why_size);
@@ -886,7 +904,7 @@ bool file_can_write(const char* path, char* why, size_t why_size) {
 int file_create_out(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return -1;
-    if (folder_refused(t, why, why_size)) return closing(t.folder_fd, -1);
+    if (folder_refused(t, why, why_size) || others_way_in(t, why, why_size)) return closing(t.folder_fd, -1);
     const int place = in_place(t, why, why_size);
     if (place < 0) return closing(t.folder_fd, -1);
     int fd = -1;

@@ -77,6 +77,10 @@ struct FileTarget {
     // Whether a folder on the walk to the name may be changed by its group or
     // by others: what stands at the name may then be anyone's choice.
     bool exposed = false;
+    // Whether a link of another user (neither this user nor root) was
+    // followed on the way, and whose: what it leads to was their choice.
+    bool others_link = false;
+    uid_t others_link_owner = 0;
 };
 bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_size);
 // The same, making each missing folder on the way (as mkdir does) where the

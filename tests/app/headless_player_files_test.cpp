@@ -135,7 +135,8 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
 // picture there leave the player's file as it was, and the ordinary player's
 // run fails saying why. Root, who may add to the folder, puts a new file at
 // the name. The other user's symbolic link at the same place is refused for
-// both. Without another user (a run as an ordinary user) the second name is
+// both, and so is the same link in a folder only they may change: no output
+// goes through another user's link into the player's own file. Without another user (a run as an ordinary user) the second name is
 // the player's own, in its own folder that takes no new file.
 TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
     kt::OtherUser other;
@@ -158,28 +159,42 @@ TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
                                lchown((out + "/link.txt").c_str(), owner, group) != 0))
                 return std::string("no link of the other user's");
             if (chmod(out.c_str(), have_other ? 0775 : 0555) != 0) return std::string("no folder");
+            // The same link in a folder of theirs that only they may change.
+            const std::string theirs = dir + "/theirs";
+            if (have_other &&
+                (mkdir(theirs.c_str(), 0755) != 0 || symlink(own.c_str(), (theirs + "/link.txt").c_str()) != 0 ||
+                 lchown((theirs + "/link.txt").c_str(), owner, group) != 0 || chown(theirs.c_str(), owner, group) != 0))
+                return std::string("no folder of the other user's");
             return std::string();
         },
         [&](const kt::Player& player, const std::string& dir) {
             struct Row {
                 const char* option;
-                const char* name;
+                const char* name;     // in the player's folder
                 std::string refusal;  // "": written, as a new file at the name
             };
             const std::string at = dir + "/out/";
             std::vector<Row> rows = {
-                {"--ring-out", "ring.txt", at + "ring.txt has 3 names; not written into"},
-                {"--screenshot", "shot.png", at + "shot.png has 3 names; not written into"},
+                {"--ring-out", "out/ring.txt", at + "ring.txt has 3 names; not written into"},
+                {"--screenshot", "out/shot.png", at + "shot.png has 3 names; not written into"},
             };
             if (player.uid == 0) rows[0].refusal = rows[1].refusal = "";
-            if (have_other)
-                rows.push_back({"--ring-out", "link.txt",
-                                at + "link.txt is a link of another user (user " + std::to_string(other.uid) + "), and " +
-                                    dir + "/out may be written by its group or by others; not followed"});
+            if (have_other) {
+                rows.push_back({"--ring-out", "out/link.txt",
+                                at + "link.txt is a link of another user (user " + std::to_string(other.uid) +
+                                    "), and " + dir + "/out may be written by its group or by others; not followed"});
+                const std::string through = dir +
+                                            "/secret is a file of this user's, reached through a link of another "
+                                            "user (user " +
+                                            std::to_string(other.uid) + "); not written";
+                rows.push_back({"--ring-out", "theirs/link.txt", through});
+                rows.push_back({"--screenshot", "theirs/link.txt", through});
+            }
             std::string failed;
             for (const Row& row : rows) {
-                const std::string path = at + row.name;
-                const host_rig::RunResult r = run_fresh(dir, {"game.nes", "--headless", "--frames", "3", row.option, path});
+                const std::string path = dir + "/" + row.name;
+                const host_rig::RunResult r =
+                    run_fresh(dir, {"game.nes", "--headless", "--frames", "3", row.option, path});
                 if (kt::read_text(dir + "/secret") != secret) {
                     failed += std::string(row.name) + ": the player's file was written into\n";
                     break;
@@ -222,7 +237,8 @@ TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
                     failed += row + "not refused as a descriptor: " + r.err + "\n";
                 if (r.err.find("which this run opened itself") != std::string::npos) ++reached;
                 const std::string wav = kt::read_text(dir + "/w.wav");
-                if (!wav.empty() && (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
+                if (!wav.empty() &&
+                    (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
                     failed += row + "the WAV is not whole\n";
                 for (const char* file : {"t.txt", "f.log"})
                     if (kt::read_text(dir + "/" + file).find("# cyc event ring") != std::string::npos)

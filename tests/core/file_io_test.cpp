@@ -213,6 +213,7 @@ TEST(FileIo, TheWrittenFileIsTheWritersOwn) {
 
 // Another user's link is followed only where no folder on the walk up to it
 // may be changed by its group or by others; the player's own links always.
+// A write through another user's link never reaches the player's own file.
 // The walk here starts in a folder of the test's own (a relative path), so
 // that the system's shared temporary folder above it is not on the walk.
 TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
@@ -252,14 +253,22 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
         u8* bytes = file_read_whole(link.c_str(), &size, &missing);
         EXPECT_EQ(bytes != nullptr, r.followed);
         std::free(bytes);
-        EXPECT_EQ(cyc_write_file_atomic(link.c_str(), "W", 1), r.followed);
-        EXPECT_EQ(kt::read_text("secret"), r.followed ? "W" : "PRIVATE");
+        // Followed or not, another user's link is no way into the player's
+        // own file for a write: the output would land where the player never
+        // named it, as through another user's hard link.
+        const bool written = r.followed && !r.others_link;
+        char why[512] = "";
+        EXPECT_EQ(cyc_write_file_atomic(link.c_str(), "W", 1, 0600, why, sizeof why), written);
+        EXPECT_EQ(kt::read_text("secret"), written ? "W" : "PRIVATE");
+        if (r.followed && r.others_link)
+            EXPECT_NE(std::string(why).find("is a file of this user's, reached through a link of another user (user " +
+                                            std::to_string(other.uid) + ")"),
+                      std::string::npos)
+                << why;
         put("secret", "PRIVATE");
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
-
-
 
 // Collects what failed in a child's check.
 struct Failures {
@@ -700,7 +709,6 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
     });
 }
 
-
 // A file of `uid`'s made by this process.
 bool file_of(uid_t uid, gid_t gid, const std::string& path, const std::string& bytes, mode_t mode) {
     return put_file(path, bytes) && chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
@@ -996,7 +1004,8 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                         cyc_event_ring_write_dump(path.c_str());
                         bytes = dump;
                     }
-                    if (std::strcmp(verb, "dump") != 0) f(said.empty() || why == said, row + ": refused saying: " + why);
+                    if (std::strcmp(verb, "dump") != 0)
+                        f(said.empty() || why == said, row + ": refused saying: " + why);
                     const std::string now = kt::read_text(path);
                     f(now == (expected ? bytes : before), row + (expected ? ": not the new bytes" : ": written"));
                     struct stat st = {};
@@ -1004,7 +1013,8 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                                          (st.st_mode & 0777) == (std::strcmp(verb, "private") == 0 ? 0600u : 0644u)),
                       row + ": mode " + std::to_string(st.st_mode & 0777));
                 }
-                f(kt::read_text(dir + "/" + verb + "-second") == "OLD", std::string(verb) + ": the second name changed");
+                f(kt::read_text(dir + "/" + verb + "-second") == "OLD",
+                  std::string(verb) + ": the second name changed");
             }
             return f.text;
         });
