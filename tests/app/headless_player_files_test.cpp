@@ -26,10 +26,12 @@
 
 namespace {
 
-// The built program as a player starts it from a shell, in `dir`: holding only
+// The built program (its copy in `dir`, which the row's plant step makes: the
+// build tree may be closed to the player) as a player starts it from a shell,
+// in `dir`: holding only
 // its standard input and output (nowhere) and error (a file, handed back).
 host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    std::vector<std::string> words = {dir + "/kestrova-interp"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -146,6 +148,7 @@ TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
     kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+            if (kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty()) return std::string("no copy of the program");
             const std::string own = dir + "/secret", out = dir + "/out";
             host_rig::write_bytes(own, std::vector<u8>(secret.begin(), secret.end()));
             if (chown(own.c_str(), player.uid, player.gid) != 0 || chmod(own.c_str(), 0600) != 0)
@@ -217,7 +220,8 @@ TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
     kt::as_each_player(
         [](const kt::Player&, const std::string& dir) {
             host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
-            return std::string();
+            return kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty() ? std::string("no copy of the program")
+                                                                         : std::string();
         },
         [](const kt::Player&, const std::string& dir) {
             std::string failed;

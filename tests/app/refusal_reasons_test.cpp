@@ -182,6 +182,7 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
         kt::as_each_player(
             [&](const kt::Player& player, const std::string& dir) {
                 host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+                if (kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty()) return std::string("no copy of the program");
                 const std::string secret = dir + "/secret", shared = dir + "/shared";
                 host_rig::write_bytes(secret, {'P', 'R', 'I', 'V', 'A', 'T', 'E'});
                 if (chown(secret.c_str(), player.uid, player.gid) != 0 || chmod(secret.c_str(), 0600) != 0 ||
@@ -201,7 +202,7 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
                 std::string said;
                 int code;
                 if (row.dump) {
-                    code = run_exe_with({KESTROVA_INTERP_EXE, "game.nes", "--frames", "2"},
+                    code = run_exe_with({dir + "/kestrova-interp", "game.nes", "--frames", "2"},
                                         {"TARVIK_CYC_RING_DUMP=" + name}, dir + "/err.txt");
                     said = kt::read_text(dir + "/err.txt");
                 } else {

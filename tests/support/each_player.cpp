@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/support/scratch_dir.h"
 
 namespace kt {
@@ -48,6 +50,15 @@ void as_each_player(const PlayerStep& plant, const PlayerStep& check, const Play
 bool players_folder(const Player& player, const std::string& path, mode_t mode) {
     return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), player.uid, player.gid) == 0 &&
            chmod(path.c_str(), mode) == 0;
+}
+
+std::string players_copy_of(const std::string& program, const std::string& dir) {
+    const std::string copy = dir + "/" + std::filesystem::path(program).filename().string();
+    std::error_code ec;
+    if (!std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing, ec) ||
+        chmod(copy.c_str(), 0755) != 0)
+        return "";
+    return copy;
 }
 
 }  // namespace kt

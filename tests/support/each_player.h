@@ -28,4 +28,11 @@ void as_each_player(const PlayerStep& plant, const PlayerStep& check, const Play
 // the test's own process, as a plant step does.
 bool players_folder(const Player& player, const std::string& path, mode_t mode);
 
+// A copy of the program at `program` in the player's folder `dir` (0755),
+// for a run of it as the player: the build tree may lie in a folder the
+// player cannot enter (a clone under a home or a temporary folder of root's).
+// Made by the test's own process, as a plant step does; "" when it could not
+// be made.
+std::string players_copy_of(const std::string& program, const std::string& dir);
+
 }  // namespace kt

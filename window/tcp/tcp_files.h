@@ -11,7 +11,9 @@
 
 constexpr size_t TCP_FILE_PATH_SIZE = 1024;   // paths of up to 1,023 characters
 constexpr size_t TCP_FILE_LIMIT = 64u << 20;  // 64 MiB, as a save-state slot
-constexpr size_t TCP_FILE_MESSAGE_SIZE = 160;
+// A refusal names the path: as long as the reply's quoted message may be (512
+// bytes), less its command's name, so that the reason is not cut off.
+constexpr size_t TCP_FILE_MESSAGE_SIZE = 448;
 
 // Writing: true for a missing file, a regular file, or a link to one (or to
 // where one is to be made) that the link rule follows (the link's target is
