@@ -49,12 +49,9 @@ Typed type_into_window(const Scratch& run, const std::string& display, const std
     Typed t;
     write_text(run.file("config.ini"), kScaleOne);
     kt::ControlClient g(KESTROVA_COUNTED_EXE, run.path());
-    g.show_window();
     g.add_args({"--present-every", "60", "--present-out", run.file("shot.png"), "--plain", "1"});
     // The software renderer: its fullscreen output reads back on this server.
-    g.add_env("SDL_VIDEODRIVER", "x11");
-    g.add_env("DISPLAY", display);
-    g.add_env("SDL_RENDER_DRIVER", "software");
+    port_e2e::on_display(g, display);
     if (!g.start()) {
         t.err = g.why();
         return t;
@@ -228,10 +225,7 @@ TEST(GameWindow, QuickAltEnterUnderAnXServer) {
     Scratch run;
     write_text(run.file("config.ini"), kScaleOne);
     kt::ControlClient g(KESTROVA_COUNTED_EXE, run.path());
-    g.show_window();
-    g.add_env("SDL_VIDEODRIVER", "x11");
-    g.add_env("DISPLAY", x.display());
-    g.add_env("SDL_RENDER_DRIVER", "software");
+    port_e2e::on_display(g, x.display());
     ASSERT_TRUE(g.start()) << g.why();
     port_e2e::wait_until_the_title_listens(g);
     const std::string counts = R"({"cmd":"counts"})";

@@ -26,10 +26,7 @@ TEST(MenuStillSpellWindow, QuitAfterFourStillSecondsUnderAnXServer) {
     Scratch run;
     write_text(run.file("config.ini"), "[Display]\nWindowScale = 3\n");
     kt::ControlClient g(KESTROVA_COUNTED_EXE, run.path());
-    g.show_window();
-    g.add_env("SDL_VIDEODRIVER", "x11");
-    g.add_env("DISPLAY", x.display());
-    g.add_env("SDL_RENDER_DRIVER", "software");
+    port_e2e::on_display(g, x.display());
     ASSERT_TRUE(g.start()) << g.why();
     // Focused first: a change of focus later would be an event of its own,
     // and a drawn frame, between the still spell and the press.

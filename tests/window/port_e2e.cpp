@@ -124,4 +124,11 @@ void wait_until_the_title_listens(kt::ControlClient& c) {
               [](const json& j) { return std::stoi(j["hex"].get<std::string>(), nullptr, 16) >= 2; });
 }
 
+void on_display(kt::ControlClient& c, const std::string& display) {
+    c.show_window();
+    c.add_env("SDL_VIDEODRIVER", "x11");
+    c.add_env("DISPLAY", display);
+    c.add_env("SDL_RENDER_DRIVER", "software");
+}
+
 }  // namespace port_e2e

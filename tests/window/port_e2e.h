@@ -41,5 +41,8 @@ std::string read_byte(int address);
 // so from the second of those on a press held for a single frame starts the
 // game. Keys typed before then may fall in frames that read no pad at all.
 void wait_until_the_title_listens(kt::ControlClient& c);
+// The game's window shown on the X server `display`, drawn by the software
+// renderer, whose output reads back on that server.
+void on_display(kt::ControlClient& c, const std::string& display);
 
 }  // namespace port_e2e
