@@ -11,11 +11,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 extern char** environ;
 
@@ -47,66 +46,71 @@ int ChildEnd::code() const {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-namespace {
-
-// One process's figures from /proc/PID/stat: its parent, and the processor
-// time its threads and its waited-for children used (utime, stime, cutime and
-// cstime, fields 14 to 17). False when it cannot be read.
-bool read_stat(pid_t pid, pid_t* parent, long long* ticks) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(f, stat)) return false;
-    // The name in brackets may hold spaces; the fields after it start with the
-    // state (field 3).
-    const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) return false;
-    std::istringstream fields(stat.substr(name_end + 1));
-    std::string state;
-    long long ppid = 0, skip = 0, utime = 0, stime = 0, cutime = 0, cstime = 0;
-    fields >> state >> ppid;
-    for (int field = 5; field < 14; ++field) fields >> skip;
-    if (!(fields >> utime >> stime >> cutime >> cstime)) return false;
-    *parent = static_cast<pid_t>(ppid);
-    *ticks = utime + stime + cutime + cstime;
+bool process_stat(pid_t pid, ProcessStat* out) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold spaces and
+    // parentheses. Then utime, stime, cutime and cstime (fields 14 to 17) and
+    // the start (field 22).
+    const char* at = std::strrchr(buf, ')');
+    long long user = 0, system = 0, child_user = 0, child_system = 0;
+    int parent = 0, group = 0;
+    if (!at ||
+        std::sscanf(at + 1, " %*c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld %lld %lld %*d %*d %*d %*d %llu",
+                    &parent, &group, &user, &system, &child_user, &child_system, &out->start) != 7)
+        return false;
+    out->pid = pid;
+    out->parent = parent;
+    out->group = group;
+    out->ticks = user + system + child_user + child_system;
     return true;
 }
 
-// The processes under `pid` (its children, theirs, ...), as /proc lists them now.
-std::vector<pid_t> descendants(pid_t pid) {
-    std::map<pid_t, std::vector<pid_t>> children;
+std::vector<ProcessStat> processes_now() {
+    std::vector<ProcessStat> all;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t each = static_cast<pid_t>(std::stol(name));
-        pid_t parent = 0;
-        long long ticks = 0;
-        if (read_stat(each, &parent, &ticks)) children[parent].push_back(each);
+        ProcessStat p;
+        if (process_stat(static_cast<pid_t>(std::stol(name)), &p)) all.push_back(p);
     }
+    return all;
+}
+
+std::vector<pid_t> processes_under(pid_t top, const std::vector<ProcessStat>& all) {
+    std::multimap<pid_t, pid_t> children;
+    for (const ProcessStat& p : all) children.emplace(p.parent, p.pid);
     std::vector<pid_t> found;
-    std::vector<pid_t> next = {pid};
+    std::vector<pid_t> next = {top};
     while (!next.empty()) {
         const pid_t at = next.back();
         next.pop_back();
-        for (pid_t child : children[at]) {
-            found.push_back(child);
-            next.push_back(child);
+        const auto range = children.equal_range(at);
+        for (auto it = range.first; it != range.second; ++it) {
+            found.push_back(it->second);
+            next.push_back(it->second);
         }
     }
     return found;
 }
 
-}  // namespace
-
 long long cpu_ticks(pid_t pid) {
-    pid_t parent = 0;
-    long long total = 0;
-    if (!read_stat(pid, &parent, &total)) return -1;
+    const std::vector<ProcessStat> all = processes_now();
+    std::map<pid_t, long long> ticks;
+    for (const ProcessStat& p : all) ticks[p.pid] = p.ticks;
+    const auto own = ticks.find(pid);
+    if (own == ticks.end()) return -1;
+    long long total = own->second;
     // A child that waits for programs of its own (a shell) works through them.
-    for (pid_t below : descendants(pid)) {
-        long long ticks = 0;
-        if (read_stat(below, &parent, &ticks)) total += ticks;
-    }
+    for (pid_t below : processes_under(pid, all)) total += ticks[below];
     return total;
 }
 
@@ -137,7 +141,7 @@ int end_child_tree(pid_t pid) {
     if (pid <= 0) return 0;
     // What it started goes with it: a program left waiting holds what it waits on.
     kill(pid, SIGSTOP);
-    for (pid_t below : descendants(pid)) kill(below, SIGKILL);
+    for (pid_t below : processes_under(pid, processes_now())) kill(below, SIGKILL);
     kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

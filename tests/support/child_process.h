@@ -38,6 +38,21 @@ struct ChildEnd {
     int code() const;
 };
 
+// One process as /proc/PID/stat shows it.
+struct ProcessStat {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;               // its process group
+    long long ticks = 0;           // processor time of it and its waited-for children
+    unsigned long long start = 0;  // its start, in clock ticks since the machine started
+};
+// False when the process is gone, or there is no /proc.
+bool process_stat(pid_t pid, ProcessStat* out);
+// Every process /proc lists now.
+std::vector<ProcessStat> processes_now();
+// The processes under `top` (its children, theirs, ...) in `all`; not `top`.
+std::vector<pid_t> processes_under(pid_t top, const std::vector<ProcessStat>& all);
+
 // Processor time (user and system, in clock ticks) the process and every
 // process under it have used; -1 when it cannot be read (no /proc).
 long long cpu_ticks(pid_t pid);

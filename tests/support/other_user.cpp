@@ -22,6 +22,7 @@
 #include <map>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace kt {
@@ -194,56 +195,18 @@ std::vector<std::string> numbered_entries(const std::string& folder) {
     return names;
 }
 
-// What a look at /proc found of each process: its parent, its process group
-// and the processor time it and its waited-for children have used.
-struct Process {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t group = 0;
-    unsigned long long ticks = 0;
-};
-
-std::vector<Process> processes() {
-    std::vector<Process> all;
-    for (const std::string& name : numbered_entries("/proc")) {
-        // "pid (name) state ppid pgrp ...": the name may hold spaces and
-        // parentheses.
-        const std::string stat = small_file("/proc/" + name + "/stat");
-        const size_t close_paren = stat.rfind(')');
-        if (close_paren == std::string::npos) continue;
-        Process p;
-        char state = 0;
-        int parent = 0, group = 0;
-        unsigned long long user = 0, system = 0, child_user = 0, child_system = 0;
-        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %llu %llu",
-                        &state, &parent, &group, &user, &system, &child_user, &child_system) != 7)
-            continue;
-        p.pid = std::atoi(name.c_str());
-        p.parent = parent;
-        p.group = group;
-        p.ticks = user + system + child_user + child_system;
-        all.push_back(p);
-    }
-    return all;
-}
-
 // The child and every process below it.
-std::vector<pid_t> process_tree(pid_t top, const std::vector<Process>& all) {
-    std::multimap<pid_t, pid_t> children;
-    for (const Process& p : all) children.emplace(p.parent, p.pid);
+std::vector<pid_t> process_tree(pid_t top, const std::vector<ProcessStat>& all) {
     std::vector<pid_t> tree = {top};
-    for (size_t i = 0; i < tree.size(); ++i) {
-        const auto range = children.equal_range(tree[i]);
-        for (auto it = range.first; it != range.second; ++it) tree.push_back(it->second);
-    }
+    for (pid_t below : processes_under(top, all)) tree.push_back(below);
     return tree;
 }
 
 // The processes of the child's own process group, and the time they used:
 // changes while the child works on.
-std::string group_work(pid_t group, const std::vector<Process>& all) {
+std::string group_work(pid_t group, const std::vector<ProcessStat>& all) {
     std::string work;
-    for (const Process& p : all)
+    for (const ProcessStat& p : all)
         if (p.group == group) work += std::to_string(p.pid) + ":" + std::to_string(p.ticks) + " ";
     return work;
 }
@@ -349,7 +312,7 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         pollfd p = {ends[0], POLLIN, 0};
         const int ready = poll(&p, 1, kLookMs);
         if (ready == 0) {
-            const std::vector<Process> all = processes();
+            const std::vector<ProcessStat> all = processes_now();
             result.stuck = watch.look(process_tree(pid, all));
             if (!result.stuck.empty()) {
                 result.stuck = "waited on a FIFO: " + result.stuck;

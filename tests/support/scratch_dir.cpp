@@ -24,6 +24,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace kt {
 
 namespace {
@@ -62,22 +64,8 @@ std::set<std::string>& live_scratch_dirs() {
 // tells it from a later process given the same id; 0 when it cannot be read
 // (no such process, or no /proc).
 unsigned long long started_at(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "re");
-    if (!f) return 0;
-    char buf[1024];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    // "pid (name) state ...": the name may hold spaces and parentheses; the
-    // start is the 20th field after it.
-    const char* at = std::strrchr(buf, ')');
-    unsigned long long start = 0;
-    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                           &start) != 1)
-        return 0;
-    return start;
+    ProcessStat p;
+    return process_stat(pid, &p) ? p.start : 0;
 }
 
 // "PID-START" of this process, for the names of the folders it makes.
@@ -314,8 +302,7 @@ std::string guarded_base(std::string* why) {
     if (geteuid() == 0 || access(KESTROVA_TESTS_BUILD_DIR, W_OK) == 0) {
         mkdir(build.c_str(), 0755);
     }
-    for (const std::string& candidate :
-         {std::string(tmp ? tmp : ""), build, std::string(home ? home : "")}) {
+    for (const std::string& candidate : {std::string(tmp ? tmp : ""), build, std::string(home ? home : "")}) {
         if (candidate.empty()) continue;
         const fs::path real = fs::canonical(candidate, ec);
         if (ec || !fs::is_directory(real, ec) || access(real.c_str(), W_OK | X_OK) != 0) {
