@@ -260,11 +260,12 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
         char why[512] = "";
         EXPECT_EQ(cyc_write_file_atomic(link.c_str(), "W", 1, 0600, why, sizeof why), written);
         EXPECT_EQ(kt::read_text("secret"), written ? "W" : "PRIVATE");
-        if (r.followed && r.others_link)
+        if (r.followed && r.others_link) {
             EXPECT_NE(std::string(why).find("is a file of this user's, reached through a link of another user (user " +
                                             std::to_string(other.uid) + ")"),
                       std::string::npos)
                 << why;
+        }
         put("secret", "PRIVATE");
     }
     ASSERT_EQ(chdir(cwd), 0);
