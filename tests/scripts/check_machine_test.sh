@@ -4,18 +4,31 @@
 # which went away fails, naming the folder with its state before and after; a
 # leftover of the tests' in a listed folder or a home's dot-folder (a name the
 # tests make, a killed run's players' place, a file of a user the tests play
-# or of no account's) fails, naming it, while another program's new file and
-# a folder of a test process that still runs pass. A record with no folders
-# named holds /, /root, /tmp, /home, $HOME and each folder above the clone,
-# lists /tmp, /var/tmp, /dev/shm, /srv, /media, /mnt and /opt, and the
-# dot-folders of $HOME and of /root also when $HOME is elsewhere.
+# or of no account's, at any depth) fails, naming it, while another program's
+# new file and a folder of a test process that still runs, with all in it,
+# pass. A process of the tests' programs that a killed run left (its parent
+# gone) fails, named, while one of another live run's and one that ran before
+# the record pass. A record with no folders named holds /, /root, /tmp, /home,
+# $HOME and each folder above the clone, lists /tmp, /var/tmp, /dev/shm, /srv,
+# /media, /mnt and /opt, the dot-folders of $HOME and of /root also when $HOME
+# is elsewhere, and the tests' programs.
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../../scripts/check-machine.sh"
 tree="$(mktemp -d)"
-trap 'rm -rf "$tree"' EXIT
+# The processes this test starts, ended at its end however it ends.
+started=()
+finish() {
+  local pid
+  for pid in ${started[@]+"${started[@]}"}; do kill -KILL "$pid" 2>/dev/null || true; done
+  rm -rf "$tree"
+}
+trap finish EXIT
+# The tests' programs as the records here know them: a name of this test's
+# own, so that the tests' programs of other runs on the machine play no part.
+program="planted-game-$$"
 record="$tree/record"
 mkdir -p "$tree/a b/c" "$tree/d"
 chmod 0755 "$tree/a b" "$tree/a b/c" "$tree/d"
@@ -33,7 +46,7 @@ compare() {
   fi
 }
 
-bash "$check" record "$record" "${folders[@]}"
+bash "$check" record "$record" "${folders[@]}" --program "$program"
 compare 0 "3 folders as they were"
 
 chmod 0751 "$tree/a b/c"
@@ -66,13 +79,16 @@ compare 1 "$tree/d changed: 755 $(id -u) $(id -g) -> missing"
 # tests play; each fails, named. Another program's new file passes, and so does
 # the folder of a test process that still runs (another run beside this one).
 # What stood there before the run (an earlier run's) is not this run's.
-mkdir -p "$tree/sys/var" "$tree/sys/kestrova-earlier" "$tree/home/.cache" "$tree/home/work"
-bash "$check" record "$record" --list "$tree/sys" --home "$tree/home"
-compare 0 "nothing of the tests' new in 2 listed folders"
 # A process that has ended, and this shell's start.
 sleep 0 & gone=$!
 wait $gone
 start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$$/stat)
+# A folder of a test process that still runs (this shell), there before the
+# record: what comes into it later is that run's.
+live="$tree/sys/kestrova-test-$$-$start-cD4eFg"
+mkdir -p "$tree/sys/var" "$tree/sys/kestrova-earlier" "$tree/home/.cache" "$tree/home/work" "$live"
+bash "$check" record "$record" --list "$tree/sys" --home "$tree/home" --program "$program"
+compare 0 "nothing of the tests' new in 2 listed folders"
 # Plants PATH (a folder with a file in it, or with OWNER a file so owned),
 # compares wanting WANT and saying EXPECT, and takes it away again.
 planted() {
@@ -93,16 +109,85 @@ leftover "$tree/sys/kestrova-test-$$-1-aB3xYz" "a name the tests make"
 leftover "$tree/home/.cache/mesa_shader_cache" "a name the tests make" "$tree/home"
 planted 0 "$tree/sys/other-program-cache" "nothing of the tests' new"
 planted 0 "$tree/home/work/kestrova-notes" "nothing of the tests' new"
-planted 0 "$tree/sys/kestrova-test-$$-$start-aB3xYz" "nothing of the tests' new"
+# Three levels down, in folders of no one's in particular.
+mkdir -p "$tree/sys/var/spool/deep"
+leftover "$tree/sys/var/spool/deep/kestrova-config" "a name the tests make"
+rm -rf "$tree/sys/var/spool"
+# A live run's folder new since the record, and one there before it, with
+# what the run put in them, at any depth: the tests' names, and (as root) the
+# files of the users the tests play.
+for folder in "$tree/sys/kestrova-test-$$-$start-aB3xYz" "$live"; do
+  mkdir -p "$folder/game/saves"
+  : >"$folder/kestrova-config.ini"
+  : >"$folder/game/saves/kestrova-slot1"
+  if [ "$(id -u)" = 0 ]; then
+    : >"$folder/game/saves/by-nobody" && chown nobody "$folder/game/saves/by-nobody"
+  fi
+  compare 0 "nothing of the tests' new"
+  rm -rf "${folder:?}"/*
+done
+rm -rf "$tree/sys/kestrova-test-$$-$start-aB3xYz"
 if [ "$(id -u)" = 0 ]; then
   unused=42000
   while getent passwd $unused >/dev/null || getent group $unused >/dev/null; do unused=$((unused + 1)); done
-  leftover "$tree/sys/var/report.txt" "owned by user id $unused, which no account has" "$tree/sys" "$unused:0"
+  mkdir -p "$tree/sys/var/spool/deep"
+  leftover "$tree/sys/var/spool/deep/report.txt" "owned by user id $unused, which no account has" "$tree/sys" "$unused:0"
+  rm -rf "$tree/sys/var/spool"
   leftover "$tree/sys/spool" "owned by nobody, a user the tests play" "$tree/sys" nobody
   leftover "$tree/home/.config" "in group id $unused, which no group has" "$tree/home" "0:$unused"
 else
   echo "check_machine_test: no file of another user planted (not root)"
 fi
+
+# The tests' programs still running. Each stands in by its name for one of
+# the tests' (a sleep called so); its id is written to FILE.
+orphan() { # FILE: a killed run's, its parent gone
+  # shellcheck disable=SC2217 # the sleep holds none of this test's outputs
+  ( exec -a "$program" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1" )
+  started+=("$(cat "$1")")
+}
+# Ends process PID and waits, look by look, until it runs no more (a zombie
+# whose new parent has yet to wait for it runs no more).
+end_process() {
+  local pid=$1 looks=0 state
+  kill -KILL "$pid" 2>/dev/null || true
+  while state=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null) && [ "$state" != Z ]; do
+    looks=$((looks + 1))
+    if [ $looks -ge 100000 ]; then
+      echo "check_machine_test: process $pid still runs after SIGKILL" >&2
+      exit 1
+    fi
+    sleep 0.01
+  done
+}
+orphan "$tree/pid"
+pid=$(cat "$tree/pid")
+compare 1 "still running after the run: process $pid ($program 100000)"
+end_process "$pid"
+compare 0 "none of the tests' programs left running"
+# Another run that still runs: its program under a process of its own.
+rm -f "$tree/pid"
+bash -c 'exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1"; wait' "$program" "$tree/pid" \
+  </dev/null >/dev/null 2>&1 &
+runner=$!
+started+=("$runner")
+looks=0
+until [ -s "$tree/pid" ]; do
+  looks=$((looks + 1))
+  [ $looks -lt 100000 ] || { echo "check_machine_test: the other run did not start" >&2; exit 1; }
+  sleep 0.01
+done
+pid=$(cat "$tree/pid")
+started+=("$pid")
+compare 0 "none of the tests' programs left running"
+end_process "$pid"
+wait "$runner" || true
+# One that ran before the record (a server a developer keeps running).
+orphan "$tree/pid"
+pid=$(cat "$tree/pid")
+bash "$check" record "$record" --list "$tree/sys" --home "$tree/home" --program "$program"
+compare 0 "none of the tests' programs left running"
+end_process "$pid"
 
 # The folders recorded by default.
 bash "$check" record "$record"
@@ -116,7 +201,8 @@ for folder in / /root /tmp /home ${HOME:+"$HOME"} "$(dirname "$clone")"; do
 done
 HOME="$tree/home" bash "$check" record "$record"
 for line in "list /tmp" "list /var/tmp" "list /dev/shm" "list /srv" "list /media" "list /mnt" "list /opt" \
-  "home /root" "home $tree/home"; do
+  "home /root" "home $tree/home" "program kestrova" "program kestrova-interp" "program kestrova_counted" \
+  "program *_tests" "program launcher_fixture_host" "program Xvfb" "program xdotool"; do
   if ! grep -qxF -- "$line" "$record"; then
     echo "check_machine_test: '$line' is not in the record by default" >&2
     failed=1
