@@ -5,6 +5,7 @@
 # build fails or the run is interrupted. Not part of `make test`.
 #
 #   scripts/mutate.sh [-b BUILD] [-t TARGET]... [-j JOBS] FILE CHANGE TESTS
+#   scripts/mutate.sh -s FILE CHANGE SCRIPT
 #
 #   FILE    the source file to change, from the repository's root
 #   CHANGE  a sed expression (`s/a/b/`, applied with sed -E), or @PATCH for a
@@ -14,38 +15,48 @@
 #   -t      a further target to rebuild (e.g. kestrova, for tests that run the
 #           game build); may be repeated
 #   -j      build jobs (default 4)
+#   -s      the tests are a script's self-test: SCRIPT (run with bash from the
+#           repository's root) catches the change when it fails; nothing is
+#           built
 #
 # The programs are built again once the file is back, so that none keeps the
 # planted change.
-# Prints one line: CAUGHT (some named test failed), SURVIVED (all passed),
-# NOT PLANTED (the change left the file as it was) or NOT BUILT (the change does
-# not compile), with the failing tests; the whole log goes to
-# $BUILD/mutate-logs/. Exit code: 0 caught, 1 survived, 2 anything else.
+# Prints one line: CAUGHT (some named test, or the script, failed), SURVIVED
+# (all passed), NOT PLANTED (the change left the file as it was) or NOT BUILT
+# (the change does not compile), with the failing tests; the whole log goes to
+# $BUILD/mutate-logs/ (with -s, mutate-logs/ in the system's temporary folder).
+# Exit code: 0 caught, 1 survived, 2 anything else.
 set -euo pipefail
 
 build=build
 jobs=4
 extra=()
-while getopts "b:t:j:" opt; do
+script=0
+while getopts "b:t:j:s" opt; do
   case $opt in
     b) build=$OPTARG ;;
     t) extra+=("$OPTARG") ;;
     j) jobs=$OPTARG ;;
-    *) sed -n '7,23p' "$0" >&2; exit 2 ;;
+    s) script=1 ;;
+    *) sed -n '7,28p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 3 ]; then
-  sed -n '7,23p' "$0" >&2
+  sed -n '7,28p' "$0" >&2
   exit 2
 fi
 file=$1 change=$2 tests=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ -f "$file" ] || { echo "mutate: no file $file" >&2; exit 2; }
-[ -f "$build/CTestTestfile.cmake" ] || { echo "mutate: $build is no configured build tree" >&2; exit 2; }
-
-logs=$build/mutate-logs
+if [ $script = 1 ]; then
+  [ -f "$tests" ] || { echo "mutate: no script $tests" >&2; exit 2; }
+  logs=${TMPDIR:-/tmp}/mutate-logs
+else
+  [ -f "$build/CTestTestfile.cmake" ] || { echo "mutate: $build is no configured build tree" >&2; exit 2; }
+  logs=$build/mutate-logs
+fi
 mkdir -p "$logs"
 log=$logs/$(basename "$file")-$(date +%Y%m%d-%H%M%S)-$$.log
 backup=$(mktemp "${TMPDIR:-/tmp}/mutate-original.XXXXXX")
@@ -71,11 +82,12 @@ trap restore EXIT
 trap 'restore; echo "mutate: interrupted; $file restored" >&2; exit 130' INT TERM
 
 # The test programs the named tests run: the targets to rebuild.
-found=$(cd "$build" && ctest -N -R "$tests" --show-only=json-v1 2>/dev/null |
+found=
+[ $script = 1 ] || found=$(cd "$build" && ctest -N -R "$tests" --show-only=json-v1 2>/dev/null |
   python3 -c 'import json, os, sys
 tests = json.load(sys.stdin).get("tests", [])
 print(" ".join(sorted({os.path.basename(t["command"][0]) for t in tests if t.get("command")})))')
-if [ -z "$found" ]; then
+if [ $script = 0 ] && [ -z "$found" ]; then
   echo "mutate: no test matches $tests in $build (build the test programs first)" >&2
   exit 2
 fi
@@ -90,6 +102,16 @@ if cmp -s "$backup" "$file"; then
   exit 2
 fi
 { echo "== change in $file"; diff -u "$backup" "$file" || true; } >> "$log"
+if [ $script = 1 ]; then
+  status=0
+  bash "$tests" >> "$log" 2>&1 || status=$?
+  if [ $status -ne 0 ]; then
+    echo "CAUGHT       $file  $change  by: $tests  (log $log)"
+    exit 0
+  fi
+  echo "SURVIVED     $file  $change  ($tests passed; log $log)"
+  exit 1
+fi
 programs=$found
 
 # shellcheck disable=SC2086
