@@ -6,7 +6,10 @@
 # other ids) is placed in the program that lists it
 # and no other suite is; a further suite named is placed too; a suite left out
 # with its reason is not run; a suite that plays a user in no program, or a
-# further one that matches none, fails and is named.
+# further one that matches none, fails and is named. scripts/test-as-user.sh
+# itself, on a clone of its own with the system's user tools stood in for
+# (no user is made, no id is taken), hands each program it runs the graphics
+# drivers' shader cache folder that ctest gives the tests.
 #
 #   bash tests/scripts/user_suites_test.sh
 set -euo pipefail
@@ -126,6 +129,71 @@ fails() {
 fails "--also Gone* matches no suite" --also 'Gone*'
 printf '#include "tests/support/other_user.h"\nTEST(Lost, Nowhere) {}\n' >"$src/tests/other/lost_test.cpp"
 fails "Lost (tests/other/lost_test.cpp) plays a user but no program"
+
+# test-as-user.sh on a clone of its own: the further suites it names are in
+# one program, which writes down the environment it was run with. The tools
+# that make or become a user stand in: this user is "root" to it, and the
+# user it plays is this user, whose home is the tree's.
+clone=$root/clone
+mkdir -p "$clone/scripts" "$clone/tests" "$clone/build/tests" "$root/tools" "$root/home"
+cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$clone/scripts/"
+cat >"$clone/build/tests/core_tests" <<'SH'
+#!/bin/sh
+if [ "$1" = --gtest_list_tests ]; then
+  printf '%s.\n  Row\n' ReplayQueue DiskBios WindowContentSize ControlPort ConfigIniRead BindFileRead
+  exit 0
+fi
+env >"$HOME/run-env"
+SH
+chmod +x "$clone/build/tests/core_tests"
+echo 'subdirs("tests")' >"$clone/build/CTestTestfile.cmake"
+cat >"$clone/build/tests/CTestTestfile.cmake" <<CMAKE
+add_test([=[core_tests]=] "$clone/build/tests/core_tests" "--gtest_brief=1")
+set_tests_properties([=[core_tests]=] PROPERTIES ENVIRONMENT "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" LABELS "core")
+CMAKE
+cat >"$root/tools/id" <<'SH'
+#!/bin/sh
+[ $# = 1 ] && [ "$1" = -u ] && { echo 0; exit 0; }
+[ $# = 2 ] && [ "$1" = -u ] && [ "$2" = player ] && exec /usr/bin/id -u
+exec /usr/bin/id "$@"
+SH
+# What would change the machine is refused, should the script come to it.
+for tool in useradd unshare mount; do
+  printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$root/tools/$tool"
+  chmod +x "$root/tools/$tool"
+done
+cat >"$root/tools/getent" <<SH
+#!/bin/sh
+echo "player:x:$(id -u):$(id -g)::$root/home:/bin/sh"
+SH
+cat >"$root/tools/runuser" <<'SH'
+#!/bin/sh
+[ "$1" = -u ] && [ "$3" = -- ] || exit 2
+shift 3
+exec "$@"
+SH
+chmod +x "$root/tools/id" "$root/tools/getent" "$root/tools/runuser"
+# The tree's folders are passed through by other users, as test-as-user.sh
+# wants of the trees it reads (it would cover those closed to them).
+chmod 0755 "$root"
+closed=
+at=$root
+while [ "$at" != / ]; do
+  at=$(dirname "$at")
+  [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || closed=$at
+done
+if [ -n "$closed" ]; then
+  echo "user_suites_test: test-as-user.sh not run ($closed, above the temporary folder, is closed to other users)"
+elif ! PATH="$root/tools:$PATH" KESTROVA_TEST_USER=player bash "$clone/scripts/test-as-user.sh" "$clone/build" \
+  >"$root/said" 2>&1; then
+  echo "user_suites_test: test-as-user.sh failed on its own clone:" >&2
+  cat "$root/said" >&2
+  failed=1
+elif ! grep -qxF "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "$root/home/run-env"; then
+  echo "user_suites_test: test-as-user.sh ran the tests without ctest's shader cache folder; they had:" >&2
+  cat "$root/home/run-env" >&2
+  failed=1
+fi
 
 [ $failed = 0 ] || exit 1
 echo "user_suites_test: passed"
