@@ -17,9 +17,10 @@
 # With no folder named, the default folders above.
 # compare: names each recorded folder whose mode or owner differs, and each
 # entry new in a listed folder that is the tests' own: a name the tests make
-# (kestrova..., bindfile-fuzz-..., a graphics driver's shader cache), or an
-# owner the tests play (nobody, the ordinary test user, KESTROVA_TEST_USER or
-# kestrova-ci) or that no account or group has; and each process of the tests'
+# (kestrova..., bindfile-fuzz-..., a graphics driver's shader cache), an X
+# server's socket (.X11-unix/XN) that no server holds, or an owner the tests
+# play (nobody, the ordinary test user, KESTROVA_TEST_USER or kestrova-ci) or
+# that no account or group has; and each process of the tests'
 # programs started since the record that runs on with nothing of another run
 # above it (its parents up to the first that is not one of the tests'
 # programs lead to this check's own, or to the machine's first process, which
@@ -29,6 +30,7 @@
 # another live run (one whose parents lead to a program that is not this
 # check's) or under a process that ran before the record.
 set -euo pipefail
+shopt -s extglob
 
 usage() { sed -n '9,10p' "$0" >&2; exit 2; }
 # "MODE UID GID" of a folder, or "missing" when there is none.
@@ -115,15 +117,28 @@ in_live_run() {
   return 1
 }
 
+# The paths of the sockets bound now (an X server's among them while it runs).
+declare -A bound=()
+bound_sockets() {
+  local path
+  while read -r _ _ _ _ _ _ _ path; do
+    [ -z "$path" ] || bound[$path]=1
+  done < <(tail -n +2 /proc/net/unix 2>/dev/null || true)
+}
+
 # Why an entry is the tests' own, "" when it is not. The accounts and groups
 # looked up are kept: a listed folder may hold many new files.
 declare -A group_known=() user_name=()
 tests_own() {
-  local uid=$1 gid=$2 name=${3##*/} user
+  local uid=$1 gid=$2 path=$3 name=${3##*/} user
   case "$name" in
     kestrova* | .kestrova* | bindfile-fuzz-* | mesa_shader_cache*)
       echo "a name the tests make"; return ;;
   esac
+  # A killed X server leaves its socket, which no server holds.
+  if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && [ -z "${bound[$path]:-}" ]; then
+    echo "an X server's socket that no server holds"; return
+  fi
   if [ -z "${group_known[$gid]:-}" ]; then
     if getent group "$gid" >/dev/null; then group_known[$gid]=yes; else group_known[$gid]=no; fi
   fi
@@ -219,6 +234,7 @@ case "${1:-}" in
         changed=1
       fi
     done <"$2"
+    bound_sockets
     for i in "${!roots[@]}"; do
       lists=$((lists + 1))
       # What lies in a folder already named is not named again.

@@ -8,7 +8,8 @@
 # new file and a folder of a test process that still runs, with all in it,
 # pass. A process of the tests' programs that a killed run left (its parent
 # gone) fails, named, while one of another live run's and one that ran before
-# the record pass. A record with no folders named holds /, /root, /tmp, /home,
+# the record pass. A killed X server's socket fails too, while a running
+# one's passes. A record with no folders named holds /, /root, /tmp, /home,
 # $HOME and each folder above the clone, lists /tmp, /var/tmp, /dev/shm, /srv,
 # /media, /mnt and /opt, the dot-folders of $HOME and of /root also when $HOME
 # is elsewhere, and the tests' programs.
@@ -127,6 +128,30 @@ for folder in "$tree/sys/kestrova-test-$$-$start-aB3xYz" "$live"; do
   rm -rf "${folder:?}"/*
 done
 rm -rf "$tree/sys/kestrova-test-$$-$start-aB3xYz"
+# An X server's socket: a killed server's, which nothing holds, is left by
+# the run; a running server's is not.
+mkdir "$tree/sys/.X11-unix"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$tree/sys/.X11-unix/X77"
+compare 1 "left by the run in $tree/sys: $tree/sys/.X11-unix/X77 (an X server's socket that no server holds)"
+rm "$tree/sys/.X11-unix/X77"
+python3 -c 'import signal, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen()
+open(sys.argv[2], "w").close()
+signal.pause()' "$tree/sys/.X11-unix/X78" "$tree/listening" </dev/null >/dev/null 2>&1 &
+server=$!
+started+=("$server")
+looks=0
+until [ -e "$tree/listening" ]; do
+  looks=$((looks + 1))
+  [ $looks -lt 100000 ] || { echo "check_machine_test: no server held a socket" >&2; exit 1; }
+  sleep 0.01
+done
+compare 0 "nothing of the tests' new"
+kill -KILL "$server"
+wait "$server" || true
+rm -rf "$tree/sys/.X11-unix" "$tree/listening"
 if [ "$(id -u)" = 0 ]; then
   unused=42000
   while getent passwd $unused >/dev/null || getent group $unused >/dev/null; do unused=$((unused + 1)); done
