@@ -1,14 +1,20 @@
 // The tests' wait on a child follows its work: a child that ends is seen at
-// once, one that keeps using the processor (itself or through a program it
-// started) is waited for past the idle window, one that uses none for that window (it waits for ever) is ended,
-// and one that works on past the whole limit is ended too.
+// once, one that keeps using the processor (itself, in the kernel's time, or
+// through a program it started however far below it) is waited for past the
+// idle window, one that uses none for that window (it waits for ever) is
+// ended with every program under it, and one that works on past the whole
+// limit is ended too.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -27,6 +33,36 @@ void spin_for(double seconds) {
     const double until = seconds_now() + seconds;
     volatile unsigned long n = 0;
     while (seconds_now() < until) n = n + 1;
+}
+
+// Keeps the processor busy in the kernel only for `seconds` of the clock on
+// the wall: large reads of zeroes, taken straight to the kernel (a sanitizer's
+// look at the buffer would be time of the process's own).
+void spin_in_system_for(double seconds) {
+    static char buf[8 << 20];
+    const int fd = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) _exit(1);
+    const double until = seconds_now() + seconds;
+    while (seconds_now() < until)
+        if (syscall(SYS_read, fd, buf, sizeof buf) <= 0) _exit(1);
+    close(fd);
+}
+
+// Starts a line of `depth` processes under the calling one, each the parent
+// of the next; the last does `last`, every other waits for the one below and
+// exits 0 when it did. Each writes its id to `ids`.
+[[noreturn]] void line_below(int depth, int ids, void (*last)()) {
+    const int id = getpid();
+    if (write(ids, &id, sizeof id) != sizeof id) _exit(1);
+    if (depth == 0) {
+        last();
+        _exit(0);
+    }
+    const pid_t below = fork();
+    if (below < 0) _exit(1);
+    if (below == 0) line_below(depth - 1, ids, last);
+    int status = 0;
+    _exit(waitpid(below, &status, 0) == below && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
 }
 
 TEST(ChildWait, FollowsTheChildsWork) {
@@ -49,6 +85,8 @@ TEST(ChildWait, FollowsTheChildsWork) {
              int status = 0;
              _exit(worker > 0 && waitpid(worker, &status, 0) == worker ? 0 : 1);
          }, {500, 900000}, true, 0, ""},
+        {"working in the kernel only past the idle window is waited for", [] { spin_in_system_for(2.0); _exit(0); },
+         {500, 900000}, true, 0, ""},
         {"no processor time for the idle window: ended", [] { for (;;) pause(); }, {300, 10000}, false, -1,
          "used no processor time for "},
         {"working past the limit: ended", [] { spin_for(20.0); _exit(0); }, {900000, 1000}, false, -1,
@@ -68,6 +106,65 @@ TEST(ChildWait, FollowsTheChildsWork) {
             EXPECT_EQ(end.why.rfind(prefix, 0), 0u) << end.why;
         }
         EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, waited for";
+    }
+}
+
+// What the child started, however far below it, is its work while it works
+// and goes with it when the wait ends it: a line of programs under the child
+// whose last (the child's grandchild's grandchild) works past the idle window
+// is waited for, and one whose last waits for ever is ended whole.
+TEST(ChildWait, CountsAndEndsEveryProgramBelow) {
+    struct Case {
+        const char* name;
+        void (*last)();
+        kt::ChildWait wait;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"the last works", [] { spin_for(2.0); }, {500, 900000}, true},
+        {"the last waits for ever",
+         [] {
+             for (;;) pause();
+         },
+         {300, 900000},
+         false},
+    };
+    constexpr int kBelow = 4;  // the last is the child's grandchild's grandchild
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ids[2];
+        ASSERT_EQ(pipe2(ids, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ids[0]);
+            line_below(kBelow, ids[1], c.last);
+        }
+        close(ids[1]);
+        // The whole line is up before the wait begins; each holds the pipe
+        // open while it runs, so its end comes when every one has ended.
+        pid_t line[kBelow + 1] = {};
+        for (pid_t& id : line) {
+            int got = 0;
+            ASSERT_EQ(read(ids[0], &got, sizeof got), static_cast<ssize_t>(sizeof got)) << "the line did not start";
+            id = got;
+        }
+        const kt::ChildEnd end = kt::wait_while_working(pid, c.wait);
+        EXPECT_EQ(end.ended, c.ended) << end.why;
+        if (c.ended) {
+            EXPECT_EQ(end.code(), 0);
+        }
+        // Ended at once, but on a machine busy with other work: looked for
+        // for minutes.
+        pollfd gone = {ids[0], POLLIN, 0};
+        char byte;
+        const bool all_ended = poll(&gone, 1, 180000) == 1 && read(ids[0], &byte, 1) == 0;
+        close(ids[0]);
+        if (!all_ended) {
+            for (pid_t id : line) kill(id, SIGKILL);
+            ADD_FAILURE() << "a program under the child ran on after the wait ended it";
+        }
     }
 }
 

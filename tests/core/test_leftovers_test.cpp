@@ -1,10 +1,12 @@
 // What a test run leaves behind when it is killed: its scratch folders and
-// players' place, named for the process that made them, go with the next run;
+// players' place, named for the process that made them, go with the next run
+// (in the build tree's scratch folder too, at the run's first scratch folder);
 // a player's child and what it started end with the test's process, and a
 // process the child started that waits on a FIFO for ever is ended at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +14,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
 
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
@@ -100,6 +107,9 @@ TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
         // This process's id, with another start: a later process given the
         // id of a dead run's maker.
         {"kestrova-test-" + std::to_string(getpid()) + "-1-aB3xYz", false, true},
+        // A start of more than six figures: a machine up for more than about
+        // three hours.
+        {"kestrova-test-" + std::to_string(dead) + "-123456789-aB3xYz", false, true},
         {"kestrova-players-" + tag + "-aB3xYz", true, true},
         {"kestrova-test-" + gone + "aB3xYz7", true, true},
         {"kestrova-test-" + gone + "aB3x", true, true},
@@ -136,6 +146,59 @@ TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
     kt::remove_dead_runs(tree.path());
     EXPECT_EQ(names_in(tree.path()), want);
     EXPECT_EQ(names_in(tree.file("target")), std::set<std::string>{});
+}
+
+// The test programs lie in the build tree's tests folder, whose scratch folder
+// a run makes its folders in where no other place is guarded: a killed run's
+// folder there goes when the next run (this program started afresh, running
+// this test only) makes its first scratch folder, wherever that is.
+TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
+    const char* const kFresh = "KESTROVA_TEST_FRESH_RUN=1";
+    if (const char* fresh = getenv("KESTROVA_TEST_FRESH_RUN"); fresh && *fresh) {
+        kt::ScratchDir first;
+        EXPECT_FALSE(first.path().empty());
+        return;
+    }
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0) << "this program's path cannot be read";
+    const std::string program(exe, static_cast<size_t>(n));
+    const std::string scratch = program.substr(0, program.rfind('/')) + "/scratch";
+    if (mkdir(scratch.c_str(), 0755) != 0 && errno != EEXIST) GTEST_SKIP() << "no folder " << scratch << " can be made";
+    if (access(scratch.c_str(), W_OK | X_OK) != 0) GTEST_SKIP() << scratch << " is not this user's to add to";
+    std::string made;
+    ASSERT_GT(dead_maker(scratch, &made), 0) << "no scratch folder made by a child that ended";
+    ASSERT_FALSE(made.empty());
+    const std::string left = scratch + "/" + made;
+
+    std::vector<std::string> words = {program, "--gtest_brief=1",
+                                      "--gtest_filter=DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees"};
+    std::vector<std::string> env = {kFresh};
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 1) != 1) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    EXPECT_EQ(kt::wait_exit_code(run), 0) << "the fresh run failed";
+    struct stat st;
+    if (lstat(left.c_str(), &st) == 0) {
+        ADD_FAILURE() << "a killed run's folder stayed in the build tree's scratch folder: " << left;
+        std::error_code ec;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(left, ec))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(left, ec);
+    }
 }
 
 // A process the player's child started that waits on a FIFO for ever (in its
