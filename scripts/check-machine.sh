@@ -57,10 +57,11 @@ entries() {
   done
 }
 
-# "PID PARENT START NAME" of each process running: its name as its command
-# line gives it (the last part of the first word), or the kernel's name for it
-# when it has none. Read with the shell's own reads: the list is taken whole
-# while processes come and go.
+# "PID PARENT START NAME" of each process running (not one that has ended and
+# waits for its parent to take its status): its name as its command line gives
+# it (the last part of the first word), or the kernel's name for it when it has
+# none. Read with the shell's own reads: the list is taken whole while
+# processes come and go.
 processes() {
   local stat pid line rest arg0 comm
   local -a f
@@ -69,6 +70,7 @@ processes() {
     { IFS= read -r line <"$stat"; } 2>/dev/null || continue
     rest=${line##*) } comm=${line#*(} comm=${comm%) *}
     read -r -a f <<<"$rest"
+    [ "${f[0]}" != Z ] || continue
     arg0=
     { IFS= read -r -d '' arg0 <"/proc/$pid/cmdline"; } 2>/dev/null || true
     arg0=${arg0##*/}

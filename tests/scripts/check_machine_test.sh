@@ -150,7 +150,7 @@ until [ -e "$tree/listening" ]; do
 done
 compare 0 "nothing of the tests' new"
 kill -KILL "$server"
-wait "$server" || true
+{ wait "$server"; } 2>/dev/null || true  # killed, as meant
 rm -rf "$tree/sys/.X11-unix" "$tree/listening"
 if [ "$(id -u)" = 0 ]; then
   unused=42000
