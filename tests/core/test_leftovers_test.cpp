@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -173,8 +174,10 @@ TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
 
     std::vector<std::string> words = {program, "--gtest_brief=1",
                                       "--gtest_filter=DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees"};
+    // gtest's own settings (a shard, a report file) are this run's, not that one's.
     std::vector<std::string> env = {kFresh};
-    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
