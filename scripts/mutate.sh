@@ -5,7 +5,7 @@
 # build fails or the run is interrupted. Not part of `make test`.
 #
 #   scripts/mutate.sh [-b BUILD] [-t TARGET]... [-j JOBS] FILE CHANGE TESTS
-#   scripts/mutate.sh -s FILE CHANGE SCRIPT
+#   scripts/mutate.sh -s [-b BUILD] FILE CHANGE SCRIPT
 #
 #   FILE    the source file to change, from the repository's root
 #   CHANGE  a sed expression (`s/a/b/`, applied with sed -E), or @PATCH for a
@@ -17,15 +17,14 @@
 #   -j      build jobs (default 4)
 #   -s      the tests are a script's self-test: SCRIPT (run with bash from the
 #           repository's root) catches the change when it fails; nothing is
-#           built
+#           built, and BUILD need not be configured
 #
 # The programs are built again once the file is back, so that none keeps the
 # planted change.
 # Prints one line: CAUGHT (some named test, or the script, failed), SURVIVED
 # (all passed), NOT PLANTED (the change left the file as it was) or NOT BUILT
 # (the change does not compile), with the failing tests; the whole log goes to
-# $BUILD/mutate-logs/ (with -s, mutate-logs/ in the system's temporary folder).
-# Exit code: 0 caught, 1 survived, 2 anything else.
+# $BUILD/mutate-logs/. Exit code: 0 caught, 1 survived, 2 anything else.
 set -euo pipefail
 
 build=build
@@ -38,12 +37,12 @@ while getopts "b:t:j:s" opt; do
     t) extra+=("$OPTARG") ;;
     j) jobs=$OPTARG ;;
     s) script=1 ;;
-    *) sed -n '7,28p' "$0" >&2; exit 2 ;;
+    *) sed -n '7,27p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 3 ]; then
-  sed -n '7,28p' "$0" >&2
+  sed -n '7,27p' "$0" >&2
   exit 2
 fi
 file=$1 change=$2 tests=$3
@@ -52,11 +51,10 @@ cd "$root"
 [ -f "$file" ] || { echo "mutate: no file $file" >&2; exit 2; }
 if [ $script = 1 ]; then
   [ -f "$tests" ] || { echo "mutate: no script $tests" >&2; exit 2; }
-  logs=${TMPDIR:-/tmp}/mutate-logs
 else
   [ -f "$build/CTestTestfile.cmake" ] || { echo "mutate: $build is no configured build tree" >&2; exit 2; }
-  logs=$build/mutate-logs
 fi
+logs=$build/mutate-logs
 mkdir -p "$logs"
 log=$logs/$(basename "$file")-$(date +%Y%m%d-%H%M%S)-$$.log
 backup=$(mktemp "${TMPDIR:-/tmp}/mutate-original.XXXXXX")
