@@ -2,12 +2,13 @@
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
 // folder up and for root's links, a process's open files reached through their
-// own links (only those it started with), folders made 0755 and judged as
-// themselves, files named only once whole (also without /proc), outputs in a
-// folder that takes no new file (never into a file with a second name), a
-// name swapped, removed or given a second name after the walk, dead writers'
-// temporaries, and writers killed halfway; each player's as root and as an
-// ordinary user.
+// own links (only those it started with; another process's written at its
+// end), root's FIFO or device only where no one else can have put it, folders
+// made 0755 and judged as themselves, files named only once whole (also
+// without /proc), outputs in a folder that takes no new file (never into a
+// file with a second name, never wider than the old file), a name swapped,
+// removed or given a second name after the walk, dead writers' temporaries,
+// and writers killed halfway; each player's as root and as an ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1222,9 +1223,9 @@ TEST(FileIo, AnOutputWrittenInPlaceIsNoWiderThanTheOldFile) {
                   row + "not written: " + why);
                 const mode_t after = player.uid == 0 ? rows[i].replaced : rows[i].in_place;
                 struct stat st = {};
+                const bool stated = stat(path.c_str(), &st) == 0;
                 f(kt::read_text(path) == "new", row + "not the new bytes");
-                f(stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) == after,
-                  row + "mode " + std::to_string(st.st_mode & 07777));
+                f(stated && (st.st_mode & 07777) == after, row + "mode " + std::to_string(st.st_mode & 07777));
             }
             return f.text;
         });
