@@ -29,8 +29,10 @@ namespace {
 // The built program (its copy in `dir`, which the row's plant step makes: the
 // build tree may be closed to the player) as a player starts it from a shell,
 // in `dir`: holding only
-// its standard input and output (nowhere) and error (a file, handed back).
-host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::string>& args) {
+// its standard input and output (nowhere) and error (a file, handed back),
+// and `held` further descriptors from 3 up (nowhere), as a shell's
+// redirections give a program.
+host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::string>& args, int held = 0) {
     std::vector<std::string> words = {dir + "/kestrova-interp"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -45,6 +47,8 @@ host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::str
         if (in < 0 || out < 0 || said < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said, 2) < 0) _exit(127);
         if (close_range(3, ~0u, 0) != 0)
             for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int fd = 3; fd < 3 + held; ++fd)
+            if (dup2(1, fd) != fd) _exit(127);
         if (chdir(dir.c_str()) != 0 || setenv("HOME", dir.c_str(), 1) != 0) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -86,29 +90,33 @@ TEST(HeadlessPlayerFiles, ACartridgeLoadsThroughRootsLinkInThePlayersHome) {
 // frame, a file written as the run goes and the capture log (merged with what
 // the old file held, none of which is a record). The run ends well and the file
 // holds the output, nothing of the old file left (root, who may add to any
-// folder, puts a new file there).
+// folder, puts a new file there). An output the player keeps opens the file no
+// wider than it was: a private one stays private.
 TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesNoNewOne) {
     struct Row {
         std::vector<std::string> option;  // the output's path follows
         std::string head;                 // how the output begins
+        mode_t old;                       // the old file's
         mode_t mode;                      // the file's afterwards: a state is private
     };
     const Row rows[] = {
-        {{"--ring-out"}, "# cyc event ring:", 0644},
-        {{"--screenshot"}, "\x89PNG", 0644},
-        {{"--state-frame", "1", "--state-out"}, "hw.tick", 0600},
-        {{"--hash-out"}, "", 0644},
-        {{"--capture-log"}, "# RAM code that ran on the interpreter", 0644},
+        {{"--ring-out"}, "# cyc event ring:", 0644, 0644},
+        {{"--screenshot"}, "\x89PNG", 0644, 0644},
+        {{"--state-frame", "1", "--state-out"}, "hw.tick", 0644, 0600},
+        {{"--hash-out"}, "", 0644, 0644},
+        {{"--capture-log"}, "# RAM code that ran on the interpreter", 0644, 0644},
+        {{"--ring-out"}, "# cyc event ring:", 0600, 0600},
+        {{"--capture-log"}, "# RAM code that ran on the interpreter", 0600, 0600},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.option.back());
+        SCOPED_TRACE(row.option.back() + " over a file of mode " + std::to_string(row.old));
         kt::as_each_player(
-            [](const kt::Player& player, const std::string& dir) {
+            [&row](const kt::Player& player, const std::string& dir) {
                 host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
                 const std::string ro = dir + "/ro", out = ro + "/out";
                 if (!kt::players_folder(player, ro, 0755)) return std::string("no folder");
                 host_rig::write_bytes(out, std::vector<u8>(100000, 'T'));
-                if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), 0644) != 0 ||
+                if (chown(out.c_str(), player.uid, player.gid) != 0 || chmod(out.c_str(), row.old) != 0 ||
                     chmod(ro.c_str(), 0555) != 0)
                     return std::string("no file of the player's in a closed folder");
                 return std::string();
@@ -137,9 +145,12 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
 // picture there leave the player's file as it was, and the ordinary player's
 // run fails saying why. Root, who may add to the folder, puts a new file at
 // the name. The other user's symbolic link at the same place is refused for
-// both, and so is the same link in a folder only they may change: no output
-// goes through another user's link into the player's own file. Without another user (a run as an ordinary user) the second name is
-// the player's own, in its own folder that takes no new file.
+// both, and so is the same link in a folder only they may change: no output,
+// one written whole at the end or one written as the run goes (a WAV, a
+// trace, a frame log), goes through another user's link into the player's
+// own file, or puts a new file in its place. Without another user (a run as
+// an ordinary user) the second name is the player's own, in its own folder
+// that takes no new file.
 TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
     kt::OtherUser other;
     std::string no_other;
@@ -172,40 +183,51 @@ TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
         },
         [&](const kt::Player& player, const std::string& dir) {
             struct Row {
-                const char* option;
-                const char* name;     // in the player's folder
-                std::string refusal;  // "": written, as a new file at the name
+                std::vector<std::string> option;  // the output's path follows
+                const char* name;                 // in the player's folder
+                std::string refusal;              // "": written, as a new file at the name
             };
             const std::string at = dir + "/out/";
             std::vector<Row> rows = {
-                {"--ring-out", "out/ring.txt", at + "ring.txt has 3 names; not written into"},
-                {"--screenshot", "out/shot.png", at + "shot.png has 3 names; not written into"},
+                {{"--ring-out"}, "out/ring.txt", at + "ring.txt has 3 names; not written into"},
+                {{"--screenshot"}, "out/shot.png", at + "shot.png has 3 names; not written into"},
             };
             if (player.uid == 0) rows[0].refusal = rows[1].refusal = "";
             if (have_other) {
-                rows.push_back({"--ring-out", "out/link.txt",
+                rows.push_back({{"--ring-out"},
+                                "out/link.txt",
                                 at + "link.txt is a link of another user (user " + std::to_string(other.uid) +
                                     "), and " + dir + "/out may be written by its group or by others; not followed"});
                 const std::string through = dir +
                                             "/secret is a file of this user's, reached through a link of another "
                                             "user (user " +
                                             std::to_string(other.uid) + "); not written";
-                rows.push_back({"--ring-out", "theirs/link.txt", through});
-                rows.push_back({"--screenshot", "theirs/link.txt", through});
+                // The outputs written whole at the end, and those opened as
+                // the run starts and written as it goes.
+                for (const std::vector<std::string>& option :
+                     std::vector<std::vector<std::string>>{{"--ring-out"},
+                                                           {"--screenshot"},
+                                                           {"--wav-out"},
+                                                           {"--trace-frame", "0", "--trace-out"},
+                                                           {"--frame-log"}})
+                    rows.push_back({option, "theirs/link.txt", through});
             }
             std::string failed;
             for (const Row& row : rows) {
                 const std::string path = dir + "/" + row.name;
-                const host_rig::RunResult r =
-                    run_fresh(dir, {"game.nes", "--headless", "--frames", "3", row.option, path});
+                std::vector<std::string> args = {"game.nes", "--headless", "--frames", "3"};
+                args.insert(args.end(), row.option.begin(), row.option.end());
+                args.push_back(path);
+                const host_rig::RunResult r = run_fresh(dir, args);
+                const std::string said = row.option.back() + " " + row.name + ": ";
                 if (kt::read_text(dir + "/secret") != secret) {
-                    failed += std::string(row.name) + ": the player's file was written into\n";
+                    failed += said + "the player's file was written into or replaced\n";
                     break;
                 }
                 if (row.refusal.empty() ? r.code != 0 : r.code != 2)
-                    failed += std::string(row.name) + ": exit " + std::to_string(r.code) + ": " + r.err + "\n";
+                    failed += said + "exit " + std::to_string(r.code) + ": " + r.err + "\n";
                 if (!row.refusal.empty() && r.err.find(row.refusal) == std::string::npos)
-                    failed += std::string(row.name) + ": the refusal says: " + r.err + "\n";
+                    failed += said + "the refusal says: " + r.err + "\n";
             }
             return failed;
         });
@@ -215,7 +237,8 @@ TEST(HeadlessPlayerFiles, NoOutputGoesIntoThePlayersFileByASecondName) {
 // The run's own descriptors are those it was given: a name for one it opened
 // itself (/proc/self/fd/N, where its WAV, its trace or its frame log may be)
 // takes no exit dump. The run fails saying why, its WAV stays whole and its
-// trace and frame log hold nothing of the dump.
+// trace and frame log hold nothing of the dump. A run given descriptors up to
+// 11 opens its own from 12 up: a number of two digits is judged as one of one.
 TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
     kt::as_each_player(
         [](const kt::Player&, const std::string& dir) {
@@ -225,30 +248,36 @@ TEST(HeadlessPlayerFiles, TheExitDumpGoesIntoNoDescriptorTheRunOpenedItself) {
         },
         [](const kt::Player&, const std::string& dir) {
             std::string failed;
-            int reached = 0;  // runs whose dump named a descriptor the run had open
-            for (int n = 3; n <= 7; ++n) {
-                const std::string name = "/proc/self/fd/" + std::to_string(n), row = name + ": ";
-                for (const char* file : {"w.wav", "t.txt", "f.log"}) unlink((dir + "/" + file).c_str());
-                const host_rig::RunResult r =
-                    run_fresh(dir, {"game.nes", "--headless", "--frames", "3", "--wav-out", "w.wav", "--trace-out",
-                                    "t.txt", "--trace-frame", "0", "--frame-log", "f.log", "--ring-out", name});
-                if (r.code != 2) failed += row + "exit " + std::to_string(r.code) + ": " + r.err + "\n";
-                if (r.err.find("cannot write " + name + ": ") == std::string::npos)
-                    failed += row + "not said: " + r.err + "\n";
-                // Open or not, the number is refused for what it is, never
-                // looked for as a file to make.
-                if (r.err.find(", which this run ") == std::string::npos)
-                    failed += row + "not refused as a descriptor: " + r.err + "\n";
-                if (r.err.find("which this run opened itself") != std::string::npos) ++reached;
-                const std::string wav = kt::read_text(dir + "/w.wav");
-                if (!wav.empty() &&
-                    (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
-                    failed += row + "the WAV is not whole\n";
-                for (const char* file : {"t.txt", "f.log"})
-                    if (kt::read_text(dir + "/" + file).find("# cyc event ring") != std::string::npos)
-                        failed += row + "the dump went into " + file + "\n";
+            for (int held : {0, 9}) {
+                int reached = 0;  // runs whose dump named a descriptor the run had open
+                for (int n = 3 + held; n <= 7 + held; ++n) {
+                    const std::string name = "/proc/self/fd/" + std::to_string(n), row = name + ": ";
+                    for (const char* file : {"w.wav", "t.txt", "f.log"}) unlink((dir + "/" + file).c_str());
+                    const host_rig::RunResult r =
+                        run_fresh(dir,
+                                  {"game.nes", "--headless", "--frames", "3", "--wav-out", "w.wav", "--trace-out",
+                                   "t.txt", "--trace-frame", "0", "--frame-log", "f.log", "--ring-out", name},
+                                  held);
+                    if (r.code != 2) failed += row + "exit " + std::to_string(r.code) + ": " + r.err + "\n";
+                    if (r.err.find("cannot write " + name + ": ") == std::string::npos)
+                        failed += row + "not said: " + r.err + "\n";
+                    // Open or not, the number is refused for what it is, never
+                    // looked for as a file to make.
+                    if (r.err.find(", which this run ") == std::string::npos)
+                        failed += row + "not refused as a descriptor: " + r.err + "\n";
+                    if (r.err.find("which this run opened itself") != std::string::npos) ++reached;
+                    const std::string wav = kt::read_text(dir + "/w.wav");
+                    if (!wav.empty() &&
+                        (wav.size() < 44 || le32(wav, 4) != wav.size() - 8 || le32(wav, 40) != wav.size() - 44))
+                        failed += row + "the WAV is not whole\n";
+                    for (const char* file : {"t.txt", "f.log"})
+                        if (kt::read_text(dir + "/" + file).find("# cyc event ring") != std::string::npos)
+                            failed += row + "the dump went into " + file + "\n";
+                }
+                if (reached == 0)
+                    failed +=
+                        "given " + std::to_string(3 + held) + " descriptors: no run named a descriptor it had open\n";
             }
-            if (reached == 0) failed += "no run named a descriptor it had open\n";
             return failed;
         });
 }

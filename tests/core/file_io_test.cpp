@@ -2,12 +2,13 @@
 // final line feed, exactly at the cap), what is no file refused at once and
 // left as it is, the written file's mode, owner and group, the link rule one
 // folder up and for root's links, a process's open files reached through their
-// own links (only those it started with), folders made 0755 and judged as
-// themselves, files named only once whole (also without /proc), outputs in a
-// folder that takes no new file (never into a file with a second name), a
-// name swapped, removed or given a second name after the walk, dead writers'
-// temporaries, and writers killed halfway; each player's as root and as an
-// ordinary user.
+// own links (only those it started with; another process's written at its
+// end), root's FIFO or device only where no one else can have put it, folders
+// made 0755 and judged as themselves, files named only once whole (also
+// without /proc), outputs in a folder that takes no new file (never into a
+// file with a second name, never wider than the old file), a name swapped,
+// removed or given a second name after the walk, dead writers' temporaries,
+// and writers killed halfway; each player's as root and as an ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -255,18 +256,42 @@ TEST(FileIo, TheLinkRuleLooksAtEveryFolderOnTheWay) {
         std::free(bytes);
         // Followed or not, another user's link is no way into the player's
         // own file for a write: the output would land where the player never
-        // named it, as through another user's hard link.
+        // named it, as through another user's hard link. So say each verb
+        // that writes, and the question asked before a run's outputs open.
         const bool written = r.followed && !r.others_link;
+        const std::string through =
+            "is a file of this user's, reached through a link of another user (user " + std::to_string(other.uid) + ")";
         char why[512] = "";
-        EXPECT_EQ(cyc_write_file_atomic(link.c_str(), "W", 1, 0600, why, sizeof why), written);
-        EXPECT_EQ(kt::read_text("secret"), written ? "W" : "PRIVATE");
+        EXPECT_EQ(file_can_write(link.c_str(), why, sizeof why), written) << why;
         if (r.followed && r.others_link) {
-            EXPECT_NE(std::string(why).find("is a file of this user's, reached through a link of another user (user " +
-                                            std::to_string(other.uid) + ")"),
-                      std::string::npos)
-                << why;
+            EXPECT_NE(std::string(why).find(through), std::string::npos) << why;
         }
-        put("secret", "PRIVATE");
+        const struct {
+            const char* verb;
+            std::function<bool(char* why, size_t why_size)> write;
+        } writers[] = {
+            {"kept", [&](char* w, size_t n) { return cyc_write_file_atomic(link.c_str(), "W", 1, 0600, w, n); }},
+            {"output",
+             [&](char* w, size_t n) {
+                 return file_write_output(link.c_str(), "W", 1, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, w, n);
+             }},
+            {"as it goes",
+             [&](char* w, size_t n) {
+                 const int fd = file_create_out(link.c_str(), w, n);
+                 const bool wrote = fd >= 0 && write(fd, "W", 1) == 1;
+                 return fd >= 0 && close(fd) == 0 && wrote;
+             }},
+        };
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(writer.verb);
+            why[0] = '\0';
+            EXPECT_EQ(writer.write(why, sizeof why), written) << why;
+            EXPECT_EQ(kt::read_text("secret"), written ? "W" : "PRIVATE");
+            if (r.followed && r.others_link) {
+                EXPECT_NE(std::string(why).find(through), std::string::npos) << why;
+            }
+            put("secret", "PRIVATE");
+        }
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
@@ -393,6 +418,85 @@ TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
         close(deleted);
         close(memory);
         close(later);
+        return f.text;
+    });
+}
+
+// Another process's open file (/proc/PID/fd/N: a file the player's shell
+// or another of its programs holds as its standard error) takes what each
+// verb writes through its link at its end, after what that process wrote
+// there: never over it, never cut short.
+TEST(FileIo, AnotherProcesssOpenFileTakesTheBytesAtItsEnd) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        ring_of_one_event_quietly();
+        char* dumped = nullptr;
+        size_t dumped_size = 0;
+        FILE* memory = open_memstream(&dumped, &dumped_size);
+        cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
+        std::fclose(memory);
+        const std::string dump(dumped, dumped_size);
+        std::free(dumped);
+        // The holder is this user's and may be looked at in /proc, as a
+        // process that never changed its ids is.
+        prctl(PR_SET_DUMPABLE, 1);
+        const std::string path = dir + "/held.txt";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int hold[2] = {-1, -1};
+        f(fd >= 0 && write(fd, "said\n", 5) == 5 && pipe2(hold, O_CLOEXEC) == 0, "no file to hold");
+        std::fflush(nullptr);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            // Holds the file until the player is done (its end of the pipe closed).
+            close(hold[1]);
+            char end;
+            while (read(hold[0], &end, 1) < 0 && errno == EINTR) {}
+            _exit(0);
+        }
+        close(hold[0]);
+        close(fd);
+        const std::string link = "/proc/" + std::to_string(holder) + "/fd/" + std::to_string(fd);
+        const struct {
+            const char* verb;
+            std::function<bool(std::string* bytes)> write;
+        } writers[] = {
+            {"into",
+             [&](std::string* bytes) {
+                 *bytes = "into\n";
+                 return file_write_into(link.c_str(), bytes->data(), bytes->size());
+             }},
+            {"output",
+             [&](std::string* bytes) {
+                 *bytes = "output\n";
+                 return file_write_output(link.c_str(), bytes->data(), bytes->size(),
+                                          0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE);
+             }},
+            {"as it goes",
+             [&](std::string* bytes) {
+                 *bytes = "as it goes\n";
+                 const int out = file_create_out(link.c_str());
+                 const bool wrote =
+                     out >= 0 && write(out, bytes->data(), bytes->size()) == static_cast<ssize_t>(bytes->size());
+                 return out >= 0 && close(out) == 0 && wrote;
+             }},
+            {"exit dump",
+             [&](std::string* bytes) {
+                 *bytes = dump;
+                 cyc_event_ring_write_dump(link.c_str());
+                 return true;
+             }},
+        };
+        std::string expected = "said\n";
+        for (const auto& writer : writers) {
+            std::string bytes;
+            f(holder > 0 && writer.write(&bytes), std::string(writer.verb) + ": not written through " + link);
+            expected += bytes;
+            const std::string now = kt::read_text(path);
+            f(now == expected, std::string(writer.verb) + ": not at the file's end: " + now.substr(0, 80));
+            expected = now;
+        }
+        close(hold[1]);
+        if (holder > 0) waitpid(holder, nullptr, 0);
         return f.text;
     });
 }
@@ -543,6 +647,66 @@ TEST(FileIo, TheExitDumpGoesIntoThePlayersOwnFifoOnly) {
         }
     }
     if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// Root's FIFO or device is written into only where nobody else can have put
+// it, as /dev/null is: in a folder anyone may add to (sticky, as /tmp is),
+// the one at the name may be anyone's choice, and it takes nothing of the
+// ordinary player's, by any verb, and asking first says so. Root's own are
+// root's to write. Only a run as root can put root's there.
+TEST(FileIo, RootsFifoOrDeviceInAFolderOthersMayChangeIsNotWrittenInto) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to put root's FIFO and device in a folder others may change";
+    int reader = -1;  // the FIFO held open, read by no one: what reaches it stays queued
+    kt::as_each_player(
+        [&](const kt::Player&, const std::string& dir) {
+            const std::string shared = dir + "/shared";
+            if (!kt::make_shared_folder(shared) || mkfifo((shared + "/fifo").c_str(), 0666) != 0 ||
+                chmod((shared + "/fifo").c_str(), 0666) != 0 ||
+                mknod((shared + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+                chmod((shared + "/null").c_str(), 0666) != 0)
+                return std::string("no FIFO or device of root's in a shared folder");
+            reader = open((shared + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            return reader >= 0 ? std::string() : std::string("the FIFO is not held");
+        },
+        [](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            ring_of_one_event_quietly();
+            for (const char* name : {"fifo", "null"}) {
+                const std::string path = dir + "/shared/" + name, row = std::string(name) + ": ";
+                // Root's device may lie on a mount that opens no device; the
+                // refusal is the ordinary player's row.
+                const bool roots = player.uid == 0;
+                if (roots && name[0] == 'n') continue;
+                const std::string said = path + " belongs to another user (user 0); not written into";
+                char why[256] = "";
+                f(file_can_write(path.c_str(), why, sizeof why) == roots, row + "may be written: " + why);
+                f(roots || why == said, row + "the refusal says: " + why);
+                why[0] = '\0';
+                f(file_write_into(path.c_str(), "into", 4, why, sizeof why) == roots, row + "written into: " + why);
+                f(roots || why == said, row + "the refusal says: " + why);
+                why[0] = '\0';
+                f(file_write_output(path.c_str(), "output", 6, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why,
+                                    sizeof why) == roots,
+                  row + "written as an output: " + why);
+                why[0] = '\0';
+                const int fd = file_create_out(path.c_str(), why, sizeof why);
+                f((fd >= 0) == roots, row + "opened as an output: " + why);
+                if (fd >= 0) close(fd);
+                cyc_event_ring_write_dump(path.c_str());
+            }
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string&) {
+            int queued = -1;
+            const bool looked = reader >= 0 && ioctl(reader, FIONREAD, &queued) == 0;
+            if (reader >= 0) close(reader);
+            reader = -1;
+            if (!looked) return std::string("the FIFO was not looked at");
+            if (player.uid != 0 && queued != 0)
+                return std::to_string(queued) + " bytes went into root's FIFO in a shared folder";
+            if (player.uid == 0 && queued == 0) return std::string("root's own FIFO took nothing");
+            return std::string();
+        });
 }
 
 // Folders the layer makes are 0755 whatever the umask allows, and the files it
@@ -1020,6 +1184,51 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             return f.text;
         });
     if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// An output written in place into the player's own file (a folder that takes
+// no new file) opens it no wider than it was: bits less a umask, as a new
+// file would have them, are cut to the old file's, and a file that keeps its
+// own keeps them; bits asked for outright (a private state) are given. Root
+// may add to any folder, so for root each is a new file with the bits asked
+// for, or the old file's where kept.
+TEST(FileIo, AnOutputWrittenInPlaceIsNoWiderThanTheOldFile) {
+    const struct {
+        mode_t old;
+        unsigned mode;
+        mode_t in_place, replaced;  // the file's bits afterwards
+    } rows[] = {
+        {0600, 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, 0600, 0600},
+        {0600, 0666 | FILE_LESS_UMASK, 0600, 0644},
+        {0640, 0666 | FILE_LESS_UMASK, 0640, 0644},
+        {0644, 0600, 0600, 0600},
+    };
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            const std::string ro = dir + "/ro";
+            f(kt::players_folder(player, ro, 0755), "no folder");
+            for (size_t i = 0; i < std::size(rows); ++i)
+                f(file_of(player.uid, player.gid, ro + "/" + std::to_string(i), "OLD", rows[i].old),
+                  "no file " + std::to_string(i));
+            f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
+            return f.text;
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            Failures f;
+            for (size_t i = 0; i < std::size(rows); ++i) {
+                const std::string path = dir + "/ro/" + std::to_string(i), row = "row " + std::to_string(i) + ": ";
+                char why[256] = "";
+                f(file_write_output(path.c_str(), "new", 3, rows[i].mode, why, sizeof why),
+                  row + "not written: " + why);
+                const mode_t after = player.uid == 0 ? rows[i].replaced : rows[i].in_place;
+                struct stat st = {};
+                const bool stated = stat(path.c_str(), &st) == 0;
+                f(kt::read_text(path) == "new", row + "not the new bytes");
+                f(stated && (st.st_mode & 07777) == after, row + "mode " + std::to_string(st.st_mode & 07777));
+            }
+            return f.text;
+        });
 }
 
 // What stands at a name may change between the walk and the open: another user
