@@ -31,6 +31,7 @@ namespace {
 // Where the run's standard output goes.
 enum class Out {
     File,        // a new file, as `> out` makes it
+    DevNull,     // /dev/null, as `> /dev/null` opens it
     AppendFile,  // a file opened for appending, as `>> out` opens it
     Pipe,        // a pipe the test reads, as `| cat` gives it
     Fifo,        // the FIFO the test reads alongside, opened for writing
@@ -95,6 +96,7 @@ Ran run(const Start& s) {
     switch (s.out) {
     case Out::File: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); break;
     case Out::AppendFile: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); break;
+    case Out::DevNull: out = open("/dev/null", O_WRONLY | O_CLOEXEC); break;
     case Out::Pipe: out = piped[1]; break;
     case Out::Fifo:
         out = open(s.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -286,6 +288,18 @@ TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
     }
 }
 
+// /dev/null named as an output while standard output is /dev/null too: the
+// same device, but no file the output's reader reads; the report stays where
+// it was sent, quietly.
+TEST_F(WholeOutputs, AnOutputIntoDevNullLeavesTheReportOnStandardOutput) {
+    Start s;
+    s.args = {rom_, "--headless", "--frames", "3", "--ring-out", "/dev/null"};
+    s.out = Out::DevNull;
+    const Ran r = run(s);
+    ASSERT_EQ(r.code, 0) << r.why << r.err;
+    EXPECT_EQ(r.err.find("mode="), std::string::npos) << r.err;
+}
+
 // A WAV into what cannot be rewound: one header, at its start, with the
 // sizes of a streamed WAV, then its samples and nothing after them. The
 // run's report stays on standard output, which the WAV does not reach.
@@ -312,7 +326,9 @@ TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
         const Ran r = run(s);
         ASSERT_EQ(r.code, 0) << r.why << r.err;
         EXPECT_EQ(not_whole(Kind::Wav, row.out == Out::Pipe ? r.fifo : kt::read_text(kept), true, ref_), "");
-        if (row.out == Out::Pipe) EXPECT_NE(r.out.find("mode=interp-only frames=3 "), std::string::npos) << r.out;
+        if (row.out == Out::Pipe) {
+            EXPECT_NE(r.out.find("mode=interp-only frames=3 "), std::string::npos) << r.out;
+        }
     }
 }
 
