@@ -288,16 +288,25 @@ TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
     }
 }
 
-// /dev/null named as an output while standard output is /dev/null too: the
-// same device, but no file the output's reader reads; the report stays where
-// it was sent, quietly.
-TEST_F(WholeOutputs, AnOutputIntoDevNullLeavesTheReportOnStandardOutput) {
-    Start s;
-    s.args = {rom_, "--headless", "--frames", "3", "--ring-out", "/dev/null"};
-    s.out = Out::DevNull;
-    const Ran r = run(s);
-    ASSERT_EQ(r.code, 0) << r.why << r.err;
-    EXPECT_EQ(r.err.find("mode="), std::string::npos) << r.err;
+// Standard output sent to /dev/null, and an output into it: by the name of
+// the device, which is no file a reader reads and which anyone's output may
+// share, the report stays where it was sent, quietly; by a name for the
+// descriptor, it goes to standard error, as for every other standard output.
+TEST_F(WholeOutputs, AnOutputIntoDevNullMovesTheReportOnlyByTheDescriptorsName) {
+    struct Row {
+        const char* name;
+        bool moved;
+    };
+    const Row rows[] = {{"/dev/null", false}, {"/dev/stdout", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3", "--ring-out", row.name};
+        s.out = Out::DevNull;
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_EQ(r.err.find("\nmode=interp-only frames=3 ") != std::string::npos, row.moved) << r.err;
+    }
 }
 
 // A WAV into what cannot be rewound: one header, at its start, with the
