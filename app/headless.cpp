@@ -61,6 +61,8 @@ struct Headless {
     i32 wav_rate;
     u32 wav_samples;
     bool wav_full;
+    bool wav_streamed;  // its one header written first, its sizes unknown
+    int wav_error;      // what the first failed write to it met
     bool frame_log_failed;
     int frame_log_error;  // what the first failed record met
     bool output_failed;   // a dump, picture or log could not be written
@@ -83,8 +85,8 @@ double now_seconds() {
 constexpr size_t kWhySize = 1200;
 
 // "cannot write PATH: REASON". The reason is the file layer's, or, where none
-// was given (a write cut short mid-run), the system's word for `error`; a
-// stream that only kept the mark of a failed write has no word left.
+// was given (a write cut short mid-run), the system's word for `error`, taken
+// as the write failed: a stream's later calls keep only the mark of it.
 void say_unwritten(const char* path, const char* why, int error) {
     const char* reason = why && why[0] ? why : error ? std::strerror(error) : "a write to it failed";
     std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
@@ -111,13 +113,14 @@ FILE* open_or_refuse(const char* path) {
 // Closes a stream output; false, said with its reason, when a write to it
 // failed as the run went or at the close. A stream keeps the bytes a failed
 // write could not put down, so the close meets the same error again; where
-// it does not, `error` is what was seen when the failure was.
+// it does not, `error` is what was seen when the failure was, and the first
+// failure's word is the one said.
 bool close_output(FILE* f, const char* path, bool failed, int error) {
     failed = failed || std::ferror(f) != 0;
     errno = 0;
     if (std::fclose(f) != 0) {
         failed = true;
-        error = errno;
+        if (!error) error = errno;
     }
     if (failed) say_unwritten(path, nullptr, error);
     return !failed;
@@ -184,7 +187,10 @@ void drain_audio() {
             bytes[2 * i] = static_cast<u8>(block[i]);
             bytes[2 * i + 1] = static_cast<u8>(static_cast<u16>(block[i]) >> 8);
         }
-        std::fwrite(bytes, 2, take, hl.wav);
+        // The first failure's error is kept as it happens: a full disk or a
+        // file-size limit is met here, and no later call of the stream's
+        // still knows which it was.
+        if (std::fwrite(bytes, 2, take, hl.wav) != take && !hl.wav_error) hl.wav_error = errno ? errno : EIO;
         hl.wav_samples += take;
         if (take < static_cast<u32>(n)) {
             hl.wav_full = true;
@@ -490,7 +496,13 @@ bool headless_setup(const RunOptions& o) {
         } else {
             if (!(hl.wav = open_or_refuse(o.wav_out))) return false;
             hl.wav_rate = rate;
-            wav_write_header(hl.wav, rate, 0);
+            // What cannot be rewound (a pipe, a FIFO, a terminal, a file
+            // opened for appending) takes the one header a streamed WAV
+            // carries; a file takes its sizes at the end.
+            hl.wav_streamed = !wav_can_rewind(hl.wav);
+            const bool begun =
+                hl.wav_streamed ? wav_write_stream_header(hl.wav, rate) : wav_write_header(hl.wav, rate, 0);
+            if (!begun) hl.wav_error = errno ? errno : EIO;
             std::printf("audio: %d Hz, %s output stage%s\n", rate, cyc_console_type_name(cyc_console_type()),
                         cyc_audio.chosen_type == 0 ? " (the board's default)" : "");
         }
@@ -680,11 +692,11 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
     }
     if (hl.wav) {
         // The header's seek puts down what the stream held, and a write it
-        // fails is not met again at the close: its error is taken here.
-        errno = 0;
-        wav_write_header(hl.wav, hl.wav_rate, hl.wav_samples);
-        const int error = std::ferror(hl.wav) ? errno : 0;
-        if (!close_output(hl.wav, o.wav_out, false, error)) end->outputs_ok = false;
+        // fails is not met again at the close: its error is taken here. A
+        // streamed WAV ends with its last sample.
+        if (!hl.wav_streamed && !wav_write_header(hl.wav, hl.wav_rate, hl.wav_samples) && !hl.wav_error)
+            hl.wav_error = errno ? errno : EIO;
+        if (!close_output(hl.wav, o.wav_out, hl.wav_error != 0, hl.wav_error)) end->outputs_ok = false;
         hl.wav = nullptr;
     }
     // A line that did not reach the disk (a full one) is said, as for the

@@ -14,6 +14,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/report_lines.h"
 #include "cart/cart.h"
 #include "core/audio_out.h"
 #include "core/event_ring.h"
@@ -283,6 +284,9 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
+    // Decided before the first line is printed: an output sent to standard
+    // output holds its own bytes alone.
+    if (report_outputs_reach_stdout(o, cyc_event_ring.dump_path)) report_lines_to_stderr();
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
         // step and its end would never come.
@@ -449,6 +453,7 @@ int runtime_main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args[i] = argv[i];
     if (runtime_launcher_arg_filter) window_options.launcher_switch = runtime_launcher_arg_filter(&argc, args);
     int code = start_and_run(run, argc, args);
+    report_lines_restore();
     std::free(args);
     // The machine keeps its own copies of the image's banks.
     std::free(run.image);

@@ -2,6 +2,9 @@
 // stored deflate blocks: bigger files, but no library and one pass over the data.
 #include "host/writers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,10 +157,11 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height, c
     return ok;
 }
 
-void wav_write_header(FILE* file, i32 rate, u32 samples) {
-    u8 h[44];
+namespace {
+
+void wav_header(u8* h, i32 rate, u32 riff_size, u32 data_size) {
     std::memcpy(h, "RIFF", 4);
-    put_le32(h + 4, 36u + 2u * samples);
+    put_le32(h + 4, riff_size);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put_le32(h + 16, 16);
     put_le16(h + 20, 1);
@@ -167,10 +171,39 @@ void wav_write_header(FILE* file, i32 rate, u32 samples) {
     put_le16(h + 32, 2);
     put_le16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put_le32(h + 40, 2u * samples);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file);
-    std::fseek(file, 0, SEEK_END);
+    put_le32(h + 40, data_size);
+}
+
+}  // namespace
+
+bool wav_write_header(FILE* file, i32 rate, u32 samples) {
+    u8 h[WAV_HEADER_SIZE];
+    wav_header(h, rate, 36u + 2u * samples, 2u * samples);
+    // A header that cannot be put at the start is not written at all: after
+    // the samples it would be a second header, no part of the sound.
+    int error = 0;
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file) != sizeof h)
+        error = errno ? errno : EIO;
+    if (std::fseek(file, 0, SEEK_END) != 0 && !error) error = errno ? errno : EIO;
+    errno = error;
+    return error == 0;
+}
+
+bool wav_write_stream_header(FILE* file, i32 rate) {
+    u8 h[WAV_HEADER_SIZE];
+    wav_header(h, rate, WAV_STREAM_SIZE, WAV_STREAM_SIZE);
+    return std::fwrite(h, 1, sizeof h, file) == sizeof h;
+}
+
+bool wav_can_rewind(FILE* file) {
+    const int fd = fileno(file);
+    const int status = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    // Writes to a descriptor opened for appending go to its end wherever it
+    // was sought to; a pipe, a FIFO, a terminal or a socket seeks nowhere;
+    // a file begun by other bytes (standard output sent to a file after
+    // another program's lines) would have them overwritten.
+    if (status == -1 || (status & O_APPEND)) return false;
+    return lseek(fd, 0, SEEK_CUR) == 0 && std::ftell(file) == 0;
 }
 
 u32 wav_room(u32 written) {

@@ -16,9 +16,23 @@ bool png_write_rgb(const char* path, const u32* pixels, int width, int height, c
 u8* png_encode_rgb(const u32* pixels, int width, int height, size_t* size);
 void png_write_chunk(FILE* file, const char* type, const u8* data, u32 length);
 
+constexpr size_t WAV_HEADER_SIZE = 44;
+// The size fields of a WAV whose length is not known when its header is
+// written (one streamed into a pipe): their largest value, as recorders
+// writing to a pipe give them.
+constexpr u32 WAV_STREAM_SIZE = 0xFFFFFFFFu;
+
 // Seeks to the start, writes the header for `samples` samples and seeks back to
-// the end, so it serves at creation (0 samples) and at the finish.
-void wav_write_header(FILE* file, i32 rate, u32 samples);
+// the end, so it serves at creation (0 samples) and at the finish. False with
+// errno set when a seek or a write failed; a failed seek writes nothing.
+bool wav_write_header(FILE* file, i32 rate, u32 samples);
+// Writes the one header of a streamed WAV where the stream stands: nothing is
+// written after its samples. False when the write failed.
+bool wav_write_stream_header(FILE* file, i32 rate);
+// Whether the file can take its header again at the end: a file at its start
+// that writes where it was sought to. Not a pipe, FIFO, terminal or socket,
+// nor a descriptor opened for appending.
+bool wav_can_rewind(FILE* file);
 // Samples that still fit under the 32-bit size fields after `written` samples.
 u32 wav_room(u32 written);
 

@@ -1,0 +1,373 @@
+// Every output whole wherever it goes: a picture, a WAV or a dump sent to
+// standard output (a file or a pipe) holds its own bytes alone, the run's own
+// lines going to standard error; a WAV into what cannot be rewound (a pipe, a
+// FIFO, a descriptor opened for appending) is one streamed WAV, its header
+// once at its start; and a WAV cut by a full disk or a file-size limit says
+// which. Each run is the built program, started as a shell starts it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+#include "tests/app/app_rig.h"
+#include "tests/host/host_rig.h"
+#include "tests/support/child_process.h"
+
+extern char** environ;
+
+namespace {
+
+// Where the run's standard output goes.
+enum class Out {
+    File,        // a new file, as `> out` makes it
+    DevNull,     // /dev/null, as `> /dev/null` opens it
+    AppendFile,  // a file opened for appending, as `>> out` opens it
+    Pipe,        // a pipe the test reads, as `| cat` gives it
+    Fifo,        // the FIFO the test reads alongside, opened for writing
+};
+
+struct Start {
+    std::vector<std::string> args;  // after the program's name
+    Out out = Out::File;
+    std::string out_file;  // for File and AppendFile
+    std::string fifo;      // a FIFO the test holds open for reading and reads; "" none
+    rlim_t file_limit = RLIM_INFINITY;
+};
+
+struct Ran {
+    int code = -1;
+    std::string out;   // standard output, when a pipe
+    std::string err;   // standard error
+    std::string fifo;  // what the FIFO gave
+    std::string why;   // why the wait gave the run up, "" when it ended by itself
+};
+
+// Reads what `fd` holds now into `into`; false at its end (or a failure).
+bool take(int fd, std::string* into) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            into->append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && errno == EAGAIN;
+    }
+}
+
+// The built program with `s.args`, its standard input /dev/null, its standard
+// error a pipe the test reads; SIGXFSZ ignored, so that a file-size limit is
+// met as the error a write returns.
+Ran run(const Start& s) {
+    Ran r;
+    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    words.insert(words.end(), s.args.begin(), s.args.end());
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
+                                    "TARVIK_REPLAY_RECORD=0"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int said[2] = {-1, -1}, piped[2] = {-1, -1};
+    if (pipe2(said, O_CLOEXEC) != 0 || (s.out == Out::Pipe && pipe2(piped, O_CLOEXEC) != 0)) {
+        r.why = "no pipe";
+        return r;
+    }
+    // The FIFO is held open for reading first: a writer that finds no reader
+    // gets nothing.
+    const int fifo = s.fifo.empty() ? -1 : open(s.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int out = -1;
+    switch (s.out) {
+    case Out::File: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); break;
+    case Out::AppendFile: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); break;
+    case Out::DevNull: out = open("/dev/null", O_WRONLY | O_CLOEXEC); break;
+    case Out::Pipe: out = piped[1]; break;
+    case Out::Fifo:
+        out = open(s.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (out >= 0) fcntl(out, F_SETFL, O_WRONLY);
+        break;
+    }
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || in < 0 || (!s.fifo.empty() && fifo < 0)) {
+        r.why = "no standard output for the run";
+        return r;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said[1], 2) < 0) _exit(127);
+        if (close_range(3, ~0u, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd) close(fd);
+        const rlimit limit = {s.file_limit, s.file_limit};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in);
+    close(said[1]);
+    if (s.out != Out::Pipe) close(out);
+    if (piped[1] >= 0) close(piped[1]);
+    for (int fd : {said[0], piped[0]})
+        if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
+    // Both pipes and the FIFO are read as the run writes: a pipe that fills
+    // would hold it. The wait follows the run's work, not the clock.
+    kt::WorkWatch watch(pid);
+    int open_pipes = piped[0] >= 0 ? 2 : 1;
+    bool err_open = true, out_open = piped[0] >= 0;
+    while (open_pipes > 0 && pid > 0) {
+        pollfd fds[3] = {{said[0], POLLIN, 0}, {piped[0], POLLIN, 0}, {fifo, POLLIN, 0}};
+        if (!err_open) fds[0].fd = -1;
+        if (!out_open) fds[1].fd = -1;
+        poll(fds, 3, 20);
+        if (err_open && !take(said[0], &r.err)) {
+            err_open = false;
+            --open_pipes;
+        }
+        if (out_open && !take(piped[0], &r.out)) {
+            out_open = false;
+            --open_pipes;
+        }
+        if (fifo >= 0) take(fifo, &r.fifo);
+        if (open_pipes > 0 && !(r.why = watch.given_up()).empty()) {
+            kt::end_child_tree(pid);
+            break;
+        }
+    }
+    if (pid > 0 && r.why.empty()) {
+        const kt::ChildEnd end = kt::wait_while_working(pid);
+        r.code = end.code();
+        r.why = end.why;
+    }
+    if (fifo >= 0) take(fifo, &r.fifo);
+    for (int fd : {said[0], piped[0], fifo})
+        if (fd >= 0) close(fd);
+    if (pid < 0) r.why = "no child";
+    return r;
+}
+
+u32 le32(const std::string& b, size_t at) {
+    return static_cast<u32>(static_cast<u8>(b[at])) | static_cast<u32>(static_cast<u8>(b[at + 1])) << 8 |
+           static_cast<u32>(static_cast<u8>(b[at + 2])) << 16 | static_cast<u32>(static_cast<u8>(b[at + 3])) << 24;
+}
+
+// "" when `b` is a WAV of 16-bit mono samples whose header says `riff` and
+// `data` as its sizes and whose samples are `samples`, nothing after them.
+std::string wav_differs(const std::string& b, u32 riff, u32 data, const std::string& samples) {
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0 ||
+        b.compare(36, 4, "data") != 0)
+        return "no WAV header at the start: " + b.substr(0, 60);
+    if (le32(b, 16) != 16 || le32(b, 20) != (1u | 1u << 16) || le32(b, 32) != (2u | 16u << 16))
+        return "not a 16-bit mono PCM header";
+    if (le32(b, 4) != riff || le32(b, 40) != data)
+        return "sizes " + std::to_string(le32(b, 4)) + " and " + std::to_string(le32(b, 40));
+    if (b.compare(44, std::string::npos, samples) != 0)
+        return "not the samples alone: " + std::to_string(b.size() - 44) + " bytes for " +
+               std::to_string(samples.size()) + (b.find("RIFF", 4) != std::string::npos ? ", a second header" : "");
+    return "";
+}
+
+// The outputs of one run written as files: what every other place must hold.
+struct Reference {
+    std::string png, wav;
+};
+
+class WholeOutputs : public testing::Test {
+protected:
+    void SetUp() override {
+        host_rig::write_bytes(rom_, host_rig::looping_image(kt::InesSpec{}));
+        static Reference kept;
+        if (kept.png.empty()) {
+            Start s;
+            s.args = {rom_,           "--headless",         "--frames",  "3",
+                      "--screenshot", dir_.file("ref.png"), "--wav-out", dir_.file("ref.wav")};
+            s.out_file = dir_.file("ref.txt");
+            const Ran r = run(s);
+            ASSERT_EQ(r.code, 0) << r.why << r.err;
+            kept.png = kt::read_text(dir_.file("ref.png"));
+            kept.wav = kt::read_text(dir_.file("ref.wav"));
+            ASSERT_GT(kept.wav.size(), 44u) << "the reference WAV holds no samples";
+        }
+        ref_ = kept;
+    }
+    host_rig::ScratchDir dir_;
+    std::string rom_ = dir_.file("game.nes");
+    Reference ref_;
+};
+
+enum class Kind { Png, Wav, RingDump, StateDump };
+
+// "" when `bytes` are the whole output of that kind, as a file of it holds
+// them, or, for a WAV into what cannot be rewound, as a streamed WAV holds them.
+std::string not_whole(Kind kind, const std::string& bytes, bool streamed, const Reference& ref) {
+    switch (kind) {
+    case Kind::Png: {
+        if (bytes != ref.png) return "not the PNG a file holds: " + bytes.substr(0, 60);
+        int w = 0, h = 0, n = 0;
+        unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                   static_cast<int>(bytes.size()), &w, &h, &n, 3);
+        if (!rgb) return std::string("the PNG does not decode: ") + stbi_failure_reason();
+        stbi_image_free(rgb);
+        return w == 256 && h == 240 ? "" : "a picture of " + std::to_string(w) + "x" + std::to_string(h);
+    }
+    case Kind::Wav:
+        if (!streamed) return wav_differs(bytes, le32(ref.wav, 4), le32(ref.wav, 40), ref.wav.substr(44));
+        return wav_differs(bytes, 0xFFFFFFFFu, 0xFFFFFFFFu, ref.wav.substr(44));
+    case Kind::RingDump:
+    case Kind::StateDump: {
+        const char* head = kind == Kind::RingDump ? "# cyc event ring:" : "hw.tick ";
+        if (bytes.rfind(head, 0) != 0) return "not the dump: " + bytes.substr(0, 60);
+        if (bytes.find("mode=") != std::string::npos || bytes.find("ppu: implementation") != std::string::npos)
+            return "the run's report is in the dump";
+        return bytes.back() == '\n' ? "" : "the dump ends mid-line";
+    }
+    }
+    return "?";
+}
+
+// An output sent to standard output by each name for it, into a file and into
+// a pipe, and by the name of the FIFO standard output is: the output's bytes
+// alone, whole, and the run's report on standard error.
+TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
+    const std::string fifo = dir_.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        const char* what;
+        std::vector<std::string> option;  // the name follows
+        Kind kind;
+        std::string name;
+        Out out;
+    };
+    const Row rows[] = {
+        {"a PNG into a file", {"--screenshot"}, Kind::Png, "/dev/stdout", Out::File},
+        {"a PNG into a pipe", {"--screenshot"}, Kind::Png, "/dev/stdout", Out::Pipe},
+        {"a PNG by the process's own list", {"--screenshot"}, Kind::Png, "/proc/self/fd/1", Out::Pipe},
+        {"a WAV into a file", {"--wav-out"}, Kind::Wav, "/dev/stdout", Out::File},
+        {"a WAV into a pipe", {"--wav-out"}, Kind::Wav, "/dev/stdout", Out::Pipe},
+        {"a WAV by descriptor number", {"--wav-out"}, Kind::Wav, "/dev/fd/1", Out::Pipe},
+        {"a WAV by the FIFO's name", {"--wav-out"}, Kind::Wav, fifo, Out::Fifo},
+        {"the ring dump into a pipe", {"--ring-out"}, Kind::RingDump, "/dev/stdout", Out::Pipe},
+        {"the state dump into a file",
+         {"--state-frame", "1", "--state-out"},
+         Kind::StateDump,
+         "/dev/stdout",
+         Out::File},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3"};
+        s.args.insert(s.args.end(), row.option.begin(), row.option.end());
+        s.args.push_back(row.name);
+        s.out = row.out;
+        s.out_file = dir_.file("out");
+        if (row.out == Out::Fifo) s.fifo = fifo;
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        const std::string bytes = row.out == Out::Pipe   ? r.out
+                                  : row.out == Out::Fifo ? r.fifo
+                                                         : kt::read_text(dir_.file("out"));
+        EXPECT_EQ(not_whole(row.kind, bytes, row.out != Out::File, ref_), "");
+        EXPECT_NE(r.err.find("\nmode=interp-only frames=3 "), std::string::npos) << "the report is not on stderr";
+    }
+}
+
+// Standard output sent to /dev/null, and an output into it: by the name of
+// the device, which is no file a reader reads and which anyone's output may
+// share, the report stays where it was sent, quietly; by a name for the
+// descriptor, it goes to standard error, as for every other standard output.
+TEST_F(WholeOutputs, AnOutputIntoDevNullMovesTheReportOnlyByTheDescriptorsName) {
+    struct Row {
+        const char* name;
+        bool moved;
+    };
+    const Row rows[] = {{"/dev/null", false}, {"/dev/stdout", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3", "--ring-out", row.name};
+        s.out = Out::DevNull;
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_EQ(r.err.find("\nmode=interp-only frames=3 ") != std::string::npos, row.moved) << r.err;
+    }
+}
+
+// A WAV into what cannot be rewound: one header, at its start, with the
+// sizes of a streamed WAV, then its samples and nothing after them. The
+// run's report stays on standard output, which the WAV does not reach.
+TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
+    const std::string fifo = dir_.file("fifo"), kept = dir_.file("kept.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        const char* what;
+        Out out;
+        std::string name;
+    };
+    const Row rows[] = {
+        {"a FIFO", Out::Pipe, fifo},
+        {"standard output opened for appending", Out::AppendFile, "/dev/stdout"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        unlink(kept.c_str());
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3", "--wav-out", row.name};
+        s.out = row.out;
+        s.out_file = kept;
+        if (row.name == fifo) s.fifo = fifo;
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_EQ(not_whole(Kind::Wav, row.out == Out::Pipe ? r.fifo : kt::read_text(kept), true, ref_), "");
+        if (row.out == Out::Pipe) {
+            EXPECT_NE(r.out.find("mode=interp-only frames=3 "), std::string::npos) << r.out;
+        }
+    }
+}
+
+// A WAV cut short says why, as the other outputs written as the run goes do:
+// a full disk (/dev/full) and a file-size limit met after its header. Past
+// the limit the stream drops what it could not write, and the header put
+// back at the start fits: only the write that failed knew why.
+TEST_F(WholeOutputs, AWavCutShortSaysWhy) {
+    const std::string limited = dir_.file("limited.wav");
+    struct Row {
+        const char* what;
+        std::string name;
+        rlim_t limit;
+        int error;
+    };
+    const Row rows[] = {
+        {"a full disk", "/dev/full", RLIM_INFINITY, ENOSPC},
+        {"past a file-size limit", limited, 4000, EFBIG},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "30", "--wav-out", row.name};
+        s.out = Out::Pipe;
+        s.file_limit = row.limit;
+        const Ran r = run(s);
+        EXPECT_EQ(r.code, 2) << r.why << r.err;
+        EXPECT_NE(r.err.find("cannot write " + row.name + ": " + std::strerror(row.error) + "\n"), std::string::npos)
+            << r.err;
+    }
+}
+
+}  // namespace
