@@ -731,7 +731,9 @@ bool own_descriptor_writes(const FileTarget& t, char* why, size_t why_size) {
     if (t.own_descriptor < 0) return true;
     const int status = fcntl(t.own_descriptor, F_GETFL);
     if (status == -1) {
-        say(why, why_size, std::strerror(errno));
+        const int error = errno;
+        say(why, why_size, std::strerror(error));
+        errno = error;
         return false;
     }
     if ((status & O_ACCMODE) != O_RDONLY && !(status & O_PATH)) return true;
