@@ -529,6 +529,16 @@ bool file_remove(const char* path, char* why, size_t why_size) {
     return closing(t.folder_fd, ok);
 }
 
+const char* file_kept_note(const char* path) {
+    FileTarget t;
+    if (!target_walk(path, &t, nullptr, 0, false, WalkTo::Name))
+        return errno == ENOENT || errno == ENOTDIR ? "there was no previous file" : nullptr;
+    close(t.folder_fd);
+    if (!t.exists) return "there was no previous file";
+    return S_ISREG(t.st.st_mode) || S_ISLNK(t.st.st_mode) ? "previous file retained"
+                                                          : "what stands there is left as it is";
+}
+
 namespace {
 
 // The walk the mode word asks for: missing folders made, or only looked at.
@@ -573,6 +583,29 @@ bool owners_only(const FileTarget& t, char* why, size_t why_size) {
     return true;
 }
 
+// Why a kept write at a found name failed, errno as it was. Where the folder
+// takes no new file from this user (the temporary cannot be made there), the
+// folder is named; and where the file at the name has another name too (a
+// hard link someone else made, in a folder of theirs), that is said first:
+// the name given is then another's way to the file, and the file is not
+// written in place either.
+void kept_write_reason(const FileTarget& t, char* why, size_t why_size) {
+    const int error = errno;
+    say(why, why_size, std::strerror(error));
+    if ((error != EACCES && error != EPERM && error != EROFS) || faccessat(t.folder_fd, ".", W_OK, AT_EACCESS) == 0) {
+        errno = error;
+        return;
+    }
+    const int denied = errno;
+    const std::string folder = t.folder.empty() ? "." : t.folder;
+    if (why && why_size && t.exists && S_ISREG(t.st.st_mode) && t.st.st_nlink > 1)
+        std::snprintf(why, why_size, "%s has %lu names; %s: %s", file_target_path(t).c_str(),
+                      static_cast<unsigned long>(t.st.st_nlink), folder.c_str(), std::strerror(denied));
+    else if (why && why_size)
+        std::snprintf(why, why_size, "%s: %s", folder.c_str(), std::strerror(denied));
+    errno = denied;
+}
+
 // The kept-file write at a found name; closes the folder.
 bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, unsigned mode, char* why,
                           size_t why_size) {
@@ -588,7 +621,7 @@ bool write_kept_at_target(const FileTarget& t, const void* data, size_t length, 
     const bool keep = t.exists && (mode & FILE_KEEP_OWN_MODE) && t.st.st_uid == geteuid();
     const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, keep ? &t.st : nullptr, kept_bits(mode),
                                     (mode & FILE_LESS_UMASK) != 0);
-    if (!ok) say(why, why_size, std::strerror(errno));
+    if (!ok) kept_write_reason(t, why, why_size);
     return closing(t.folder_fd, ok);
 }
 
@@ -691,10 +724,33 @@ bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace) {
 
 namespace {
 
+// A descriptor of this process's own is written through only where it was
+// opened for writing: one given for reading (`3<file`, standard input) is no
+// output.
+bool own_descriptor_writes(const FileTarget& t, char* why, size_t why_size) {
+    if (t.own_descriptor < 0) return true;
+    const int status = fcntl(t.own_descriptor, F_GETFL);
+    if (status == -1) {
+        const int error = errno;
+        say(why, why_size, std::strerror(error));
+        errno = error;
+        return false;
+    }
+    if ((status & O_ACCMODE) != O_RDONLY && !(status & O_PATH)) return true;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s is descriptor %d, which this run holds open %s; not written",
+                      file_target_path(t).c_str(), t.own_descriptor,
+                      (status & O_PATH) ? "as a path only" : "for reading only");
+    errno = EBADF;
+    return false;
+}
+
 // Whether what stands at a found name, being no file to replace (a FIFO, a
 // device, what a process holds open), may be written into: this user's own,
-// what this process holds open, or root's where nobody else can have put it.
+// what this process holds open (where it holds it for writing), or root's
+// where nobody else can have put it.
 bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
+    if (t.own_descriptor >= 0) return own_descriptor_writes(t, why, why_size);
     if (t.open_file_link || t.st.st_uid == geteuid() || (t.st.st_uid == 0 && !t.exposed)) return true;
     if (why && why_size)
         std::snprintf(why, why_size, "%s belongs to another user (user %lu); not written into",
@@ -706,19 +762,22 @@ bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
 // Opens what stands at a found name for writing into it, without waiting (a
 // FIFO nobody reads is ENXIO), then as "w" writes: a reader that is slow is
 // waited for. Where nothing stands, a file is made (0644 less the umask).
-int open_into(const FileTarget& t) {
+// -1 with errno set and the reason in `why`.
+int open_into(const FileTarget& t, char* why, size_t why_size) {
     if (t.own_descriptor >= 0) {
         // This process's own descriptor is written through a copy of it: what
         // it leads to may be no one's to open again (a pipe of root's that
         // root gave a player as standard error), but it is this process's to
         // write. The copy is judged again: the descriptor may have been
         // closed and its number taken since the walk.
-        const int status = fcntl(t.own_descriptor, F_GETFL);
-        if (status == -1) return -1;
-        if ((status & O_ACCMODE) == O_RDONLY || (status & O_PATH)) return (errno = EBADF, -1);
+        if (!own_descriptor_writes(t, why, why_size)) return -1;
         const int fd = fcntl(t.own_descriptor, F_DUPFD_CLOEXEC, 0);
         struct stat st;
-        if (fd < 0 || (fstat(fd, &st) == 0 && st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino)) return fd;
+        if (fd < 0 || (fstat(fd, &st) == 0 && st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino)) {
+            if (fd < 0) say(why, why_size, std::strerror(errno));
+            return fd;
+        }
+        say(why, why_size, std::strerror(EAGAIN));
         return closing(fd, (errno = EAGAIN, -1));
     }
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
@@ -729,7 +788,17 @@ int open_into(const FileTarget& t) {
                        ? openat(t.folder_fd, t.name.c_str(), flags | O_NOFOLLOW | (t.exists ? 0 : O_CREAT), 0644)
                    : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
                                            : openat(t.folder_fd, t.name.c_str(), flags);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        const int error = errno;
+        // The system's word for it ("No such device or address") names no cause.
+        if (why && why_size && error == ENXIO && t.exists && S_ISFIFO(t.st.st_mode))
+            std::snprintf(why, why_size, "%s is a FIFO that no one reads; nothing written",
+                          file_target_path(t).c_str());
+        else
+            say(why, why_size, std::strerror(error));
+        errno = error;
+        return -1;
+    }
     // What was opened is judged again before anything is changed: the name
     // may have been given to something else since the walk, or the file a
     // second name (another user's link in a folder of theirs to a file the
@@ -741,6 +810,7 @@ int open_into(const FileTarget& t) {
                (!S_ISREG(st.st_mode) || st.st_nlink == 1);
     if (!same || (S_ISREG(st.st_mode) && !t.open_file_link && ftruncate(fd, 0) != 0)) {
         const int error = same ? errno : EAGAIN;
+        say(why, why_size, std::strerror(error));
         close(fd);
         errno = error;
         return -1;
@@ -845,12 +915,9 @@ bool write_into_target(const FileTarget& t, const void* data, size_t length, cha
     if (folder_refused(t, why, why_size)) return closing(t.folder_fd, false);
     // Opened where it was found, still through no link (one put at the name
     // since the walk is refused, not followed).
-    const int fd = open_into(t);
+    const int fd = open_into(t, why, why_size);
     closing(t.folder_fd, 0);
-    if (fd < 0) {
-        say(why, why_size, std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return false;
     if (bits >= 0 && fchmod(fd, static_cast<mode_t>(bits)) != 0) {
         say(why, why_size, std::strerror(errno));
         return closing(fd, false);
@@ -910,8 +977,7 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     int fd = -1;
     if (no_regular_file(t) || place > 0) {
         if (may_write_into(t, why, why_size)) {
-            fd = open_into(t);
-            if (fd < 0) say(why, why_size, std::strerror(errno));
+            fd = open_into(t, why, why_size);
         }
         return closing(t.folder_fd, fd);
     }

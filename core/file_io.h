@@ -145,6 +145,13 @@ enum : unsigned {
 // regular file is refused ("not a regular file"), never opened.
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode = 0600, char* why = nullptr,
                            size_t why_size = 0);
+// After a kept write of `path` failed, which changed nothing there: what the
+// player is told of the name. "previous file retained" where a file or a link
+// stands at it, "what stands there is left as it is" for anything else (a
+// folder, a FIFO), "there was no previous file" where nothing does (nor the
+// folder it would be in); null where the walk cannot tell (a link on the way
+// it does not follow).
+const char* file_kept_note(const char* path);
 
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the

@@ -43,10 +43,19 @@ bool export_ips() {
     bool cut = false;
     const bool fwnes = c.probe.header_size == 16;
     const bool built = disk_ips_export_build(c.image, c.image_size, fwnes, &patch, &cut);
-    const bool ok = built && cyc_write_file_atomic(c.export_path, patch.data(), patch.size());
+    char why[1024] = "the image is larger than an IPS patch can reach";
+    const bool ok = built && cyc_write_file_atomic(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
     if (cut) std::fputs("--fds-export-ips: a side's blocks exceed 65500 bytes; cut there\n", stderr);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", c.export_path);
+    if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why);
     return ok;
+}
+
+// A disk save that could not be written: whether an earlier one stands at the
+// name (looked at after the failed write, which changed nothing there), and
+// why.
+void say_unwritten_save(const char* path, const char* why) {
+    const char* note = file_kept_note(path);
+    std::fprintf(stderr, "cannot write disk save %s%s%s: %s\n", path, note ? "; " : "", note ? note : "", why);
 }
 
 }  // namespace
@@ -105,7 +114,9 @@ bool disk_save_write(i32 reason) {
         std::vector<u8> file;
         u32 count = 0;
         const bool built = disk_save_build(&file, &count);
-        const bool written = built && cyc_write_file_atomic(c.save_path, file.data(), file.size());
+        char why[1024] = "the changed sides do not fit a disk save";
+        const bool written =
+            built && cyc_write_file_atomic(c.save_path, file.data(), file.size(), 0600, why, sizeof why);
         const u32 size = built ? static_cast<u32>(file.size()) : 0;
         cyc_event_record_value(CYC_EV_FDS_SAVE, static_cast<u16>(reason * 2 + (written ? 1 : 0)), count, size);
         if (written) {
@@ -115,7 +126,7 @@ bool disk_save_write(i32 reason) {
             std::snprintf(c.status_text, sizeof c.status_text, "SAVED F%ld", static_cast<long>(c.frame));
         } else {
             c.save_failures++;
-            std::fprintf(stderr, "cannot write disk save %s; previous file retained\n", c.save_path);
+            say_unwritten_save(c.save_path, why);
             std::snprintf(c.status_text, sizeof c.status_text, "SAVE FAILED F%ld", static_cast<long>(c.frame));
             ok = false;
         }

@@ -39,6 +39,17 @@ bool battery_save_load(const char* path, u32 region) {
     return ok;
 }
 
+namespace {
+
+// Whether an earlier file stands at the name is looked at after the failed
+// write, which changed nothing there.
+void say_unwritten_save(const char* path, const char* why) {
+    const char* note = file_kept_note(path);
+    std::fprintf(stderr, "cannot write save %s%s%s: %s\n", path, note ? "; " : "", note ? note : "", why);
+}
+
+}  // namespace
+
 bool battery_save_write(const char* path, u32 region) {
     size_t size = cyc_battery_size(region);
     if (size == 0) return false;
@@ -46,11 +57,12 @@ bool battery_save_write(const char* path, u32 region) {
     if (!bytes) return false;
     // The player's file: through their link, so that the file it names keeps
     // getting the saves.
-    char why[300] = "";
-    bool ok =
-        cyc_battery_export(region, bytes, size) && cyc_write_file_atomic(path, bytes, size, 0600, why, sizeof why);
+    char why[1024] = "";
+    const bool exported = cyc_battery_export(region, bytes, size);
+    if (!exported) std::snprintf(why, sizeof why, "the cartridge gave no save data");
+    const bool ok = exported && cyc_write_file_atomic(path, bytes, size, 0600, why, sizeof why);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "cannot write save %s; previous file retained\n", path);
+    if (!ok) say_unwritten_save(path, why[0] ? why : std::strerror(EIO));
     return ok;
 }
 

@@ -227,12 +227,15 @@ u64 state_bytes_read() { return bytes_read.load(std::memory_order_relaxed); }
 
 u64 state_bytes_read_here() { return bytes_read_here; }
 
-bool state_write_file_atomic(const char* path, const u8* bytes, size_t size) {
-    if (!path || !*path) return false;
+bool state_write_file_atomic(const char* path, const u8* bytes, size_t size, char* why, size_t why_size) {
+    if (!path || !*path) {
+        if (why && why_size) std::snprintf(why, why_size, "no file named");
+        return false;
+    }
     // The folders on the way are made by the walk that follows only the links
     // the write itself would follow; the slot is a save state like any other,
     // the writer's own file, 0600.
-    return cyc_write_file_atomic(path, bytes, size, 0600 | FILE_MAKE_FOLDERS);
+    return cyc_write_file_atomic(path, bytes, size, 0600 | FILE_MAKE_FOLDERS, why, why_size);
 }
 
 void state_slot_refresh(int index) {
@@ -262,8 +265,17 @@ void state_slot_save() {
     }
     const int index = selected_slot();
     const std::string path = state_slot_path(index);
-    if (!data || size == 0 || size > STATE_FILE_LIMIT || !state_write_file_atomic(path.c_str(), data, size)) {
+    char why[1024] = "";
+    if (!data || size == 0)
+        std::snprintf(why, sizeof why, "the state is empty");
+    else if (size > STATE_FILE_LIMIT)
+        std::snprintf(why, sizeof why, "the state is larger than %llu bytes",
+                      static_cast<unsigned long long>(STATE_FILE_LIMIT));
+    if (why[0] || !state_write_file_atomic(path.c_str(), data, size, why, sizeof why)) {
         std::free(data);
+        // The panel has room for its one line; the reason goes to stderr.
+        std::fprintf(stderr, "cannot write save slot %s: %s\n", path.empty() ? "(none)" : path.c_str(),
+                     why[0] ? why : std::strerror(EIO));
         state_panel_report(NOT_WRITTEN);
         return;
     }

@@ -79,8 +79,8 @@ bool state_read_save_state(const char* path, std::vector<u8>& bytes, u64 limit, 
 u64 state_bytes_read();
 u64 state_bytes_read_here();
 // Creates the folders, then replaces the file in one step; on failure the old
-// file stays and no temporary is left behind.
-bool state_write_file_atomic(const char* path, const u8* bytes, size_t size);
+// file stays, no temporary is left behind and the reason is in `why`.
+bool state_write_file_atomic(const char* path, const u8* bytes, size_t size, char* why = nullptr, size_t why_size = 0);
 // Reads the slot's file, time and picture again, now, on the calling thread.
 void state_slot_refresh(int index);
 // Save into and load from the slot the panel has selected.

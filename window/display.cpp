@@ -250,12 +250,12 @@ namespace {
 
 // Whether nothing at all stands at `name` in the working folder: no file, no
 // folder, no link (a dangling one included). A name another user's link
-// stands at is taken too. False with *failed set when the folder cannot be
-// looked at.
-bool shot_name_free(const char* name, bool* failed) {
+// stands at is taken too. False with *failed set, and the reason in `why`,
+// when the folder cannot be looked at.
+bool shot_name_free(const char* name, bool* failed, char* why, size_t why_size) {
     FileTarget t;
     *failed = false;
-    if (!file_target_find(name, &t, nullptr, 0)) {
+    if (!file_target_find(name, &t, why, why_size)) {
         *failed = !t.link_refused;
         return false;
     }
@@ -270,14 +270,16 @@ bool window_shortcut_screenshot() {
     int w = 0, h = 0;
     const u32* pixels = window_current_picture(&w, &h);
     char name[32];
+    char why[1024] = "";
     // The next free number, found by looking, not by making files: an earlier
     // run's shot is never written over.
     for (;;) {
         std::snprintf(name, sizeof name, "cyc_shot_%04d.png", g.shot_number);
         bool failed = false;
-        if (shot_name_free(name, &failed)) break;
+        if (shot_name_free(name, &failed, why, sizeof why)) break;
         if (failed || g.shot_number >= 999999) {
-            std::fprintf(stderr, "cannot write %s\n", name);
+            std::fprintf(stderr, "cannot write %s: %s\n", name,
+                         failed ? why : "every number up to 999999 is taken in this folder");
             return false;
         }
         ++g.shot_number;
@@ -287,10 +289,14 @@ bool window_shortcut_screenshot() {
     // no file behind).
     size_t size = 0;
     u8* bytes = pixels ? png_encode_rgb(pixels, w, h, &size) : nullptr;
-    const bool written = bytes && cyc_write_file_atomic(name, bytes, size, 0644 | FILE_LESS_UMASK);
+    if (!pixels)
+        std::snprintf(why, sizeof why, "no picture has been drawn yet");
+    else if (!bytes)
+        std::snprintf(why, sizeof why, "the picture could not be made into a PNG");
+    const bool written = bytes && cyc_write_file_atomic(name, bytes, size, 0644 | FILE_LESS_UMASK, why, sizeof why);
     std::free(bytes);
     if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", name);
+        std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(EIO));
         return false;
     }
     std::printf("saved %s\n", name);

@@ -742,13 +742,13 @@ bool keep_aside(const FileTarget& t, std::string* kept) {
 // The file work of a write: the user's file found through the links the link
 // rule lets us follow, read, and written again with the record's values put
 // in, or set aside when it is no settings file.
-bool write_settings_file(const char* path, const std::string& fresh) {
+bool write_settings_file(const char* path, const std::string& fresh, char* why, size_t why_size) {
     // A file that cannot be read (a link not followed, a FIFO, a folder, one
     // without read permission) may hold the user's settings: never replaced.
     size_t size = 0;
     bool missing = false;
-    u8* bytes = file_read_whole(path, &size, &missing, kFileMax);
-    if (!bytes && missing) return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode);
+    u8* bytes = file_read_whole(path, &size, &missing, kFileMax, why, why_size);
+    if (!bytes && missing) return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
     if (!bytes && errno != EFBIG) return false;
     const bool whole = bytes != nullptr;  // else larger than any settings file
     std::string old;
@@ -763,22 +763,27 @@ bool write_settings_file(const char* path, const std::string& fresh) {
                          "the settings file %s would grow to %zu bytes, past the %zu a settings file may hold; left "
                          "as it is (not saved this run)\n",
                          text_escaped(path).c_str(), text.size(), kFileMax);
+            if (why && why_size) std::snprintf(why, why_size, "it would grow past %zu bytes", kFileMax);
             return false;
         }
-        return cyc_write_file_atomic(path, text.data(), text.size(), kFileMode);
+        return cyc_write_file_atomic(path, text.data(), text.size(), kFileMode, why, why_size);
     }
     // Something else took the settings file's place: it is kept beside it,
     // and a settings file written in its place.
     FileTarget t;
-    if (!file_target_find(path, &t, nullptr, 0)) return false;
+    if (!file_target_find(path, &t, why, why_size)) return false;
     std::string kept;
-    const bool aside = t.exists && S_ISREG(t.st.st_mode) && keep_aside(t, &kept);
+    const bool file = t.exists && S_ISREG(t.st.st_mode);
+    const bool aside = file && keep_aside(t, &kept);
+    if (!aside && why && why_size)
+        std::snprintf(why, why_size, "%s is no settings file, and %s%s", file_target_path(t).c_str(),
+                      file ? "cannot be kept beside it: " : "not a regular file", file ? std::strerror(errno) : "");
     const std::string target = file_target_path(t);
     close(t.folder_fd);
     if (!aside) return false;
     std::fprintf(stderr, "%s is not a settings file; kept it as %s and wrote new settings in its place\n",
                  text_escaped(target.c_str()).c_str(), text_escaped(kept.c_str()).c_str());
-    return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode);
+    return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
 }
 
 }  // namespace
@@ -855,12 +860,18 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     return true;
 }
 
-bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game) {
-    if (!s || !path || !*path) return false;
-    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0) return false;
+bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game, char* why,
+                      size_t why_size) {
+    auto refuse = [&](const char* text) {
+        if (why && why_size) std::snprintf(why, why_size, "%s", text);
+        return false;
+    };
+    if (!s || !path || !*path) return refuse("no settings file named");
+    if (g_keep_path[0] && std::strcmp(path, g_keep_path) == 0)
+        return refuse("start-up could not read it; left as it is this run");
     std::string fresh;
-    if (!build_file(s, game, &fresh)) return false;
-    return write_settings_file(path, fresh);
+    if (!build_file(s, game, &fresh)) return refuse(std::strerror(ENOMEM));
+    return write_settings_file(path, fresh, why, why_size);
 }
 
 void runtime_settings_keep_file(bool keep) {
@@ -879,7 +890,9 @@ bool runtime_settings_saved_this_run() {
 bool runtime_settings_save() {
     const char* path = window_options.config;
     if (!runtime_settings_saved_this_run()) return false;
-    if (config_ini_write(&runtime_settings, path, game_config_callbacks())) return true;
-    std::fprintf(stderr, "cannot write the settings file %s\n", text_escaped(path).c_str());
+    char why[1024] = "";
+    if (config_ini_write(&runtime_settings, path, game_config_callbacks(), why, sizeof why)) return true;
+    std::fprintf(stderr, "cannot write the settings file %s: %s\n", text_escaped(path).c_str(),
+                 text_escaped(why[0] ? why : std::strerror(EIO)).c_str());
     return false;
 }

@@ -98,11 +98,13 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
 // True when the file was written whole and moved into place; on false the old
 // file is untouched. The old file is found, read and set aside by the same link
 // rule as every kept file (file_target_find). Refuses the file start-up could
-// not read (see below).
-bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game);
+// not read (see below). The reason for a false is written to `why`.
+bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConfigCallbacks* game, char* why = nullptr,
+                      size_t why_size = 0);
 
 // Writes runtime_settings to the window's config path with the game's keys,
-// printing "cannot write the settings file %s\n" when that fails. Does nothing
+// printing "cannot write the settings file %s: %s\n" with the reason when that
+// fails. Does nothing
 // and returns false when start-up found a config.ini it could not read: that
 // file is left as it is for the whole run.
 bool runtime_settings_save();

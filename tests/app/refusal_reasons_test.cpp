@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,15 +61,17 @@ TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
         std::vector<std::string> args;  // after the content, or in place of it with a disk image
         std::string said;
     };
+    // The system's word for a FIFO no one reads ("No such device or address")
+    // names no cause.
+    const std::string unread = "cannot write " + fifo + ": " + fifo + " is a FIFO that no one reads; nothing written\n";
     const std::vector<Row> rows = {
         {"the set-up check", {"--ring-out", plain + "/x"}, "cannot write " + plain + "/x: Not a directory\n"},
         {"an output opened as the run starts", {"--hash-out", folder}, "cannot write " + folder + ": Is a directory\n"},
-        {"a dump at its frame",
-         {"--state-frame", "0", "--state-out", fifo},
-         "cannot write " + fifo + ": No such device or address\n"},
-        {"a dump at the end", {"--ring-out", fifo}, "cannot write " + fifo + ": No such device or address\n"},
-        {"the picture", {"--screenshot", fifo}, "cannot write " + fifo + ": No such device or address\n"},
-        {"the presented picture", {"--present-out", fifo}, "cannot write " + fifo + ": No such device or address\n"},
+        {"a stream opened as the run starts", {"--frame-log", fifo}, unread},
+        {"a dump at its frame", {"--state-frame", "0", "--state-out", fifo}, unread},
+        {"a dump at the end", {"--ring-out", fifo}, unread},
+        {"the picture", {"--screenshot", fifo}, unread},
+        {"the presented picture", {"--present-out", fifo}, unread},
         {"the capture log",
          {"--capture-log", fifo},
          "cannot write " + fifo + ": the earlier log cannot be read (not a regular file)\n"},
@@ -126,8 +129,10 @@ TEST_F(RefusalReasons, TheSavesFolderSaysItsCause) {
 // Runs a program with `env` added to the test's environment, in the folder
 // the caller is in, its standard error kept in the file `err`; its exit code,
 // -1 when it did not exit. Its own process, so that what it does at exit (the
-// exit dump) is done.
-int run_exe_with(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& err) {
+// exit dump) is done. With `given`, the program starts holding that file open
+// for reading as its standard input and as descriptor 3 (`<given 3<given`).
+int run_exe_with(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& err,
+                 const std::string& given = "") {
     std::vector<std::string> words = args;
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -138,6 +143,10 @@ int run_exe_with(const std::vector<std::string>& args, const std::vector<std::st
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int o = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (e < 0 || o < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+        if (!given.empty()) {
+            const int in = open(given.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0 || dup2(in, 0) < 0 || dup2(in, 3) < 0) _exit(127);
+        }
         for (const std::string& v : env) {
             const size_t eq = v.find('=');
             setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
@@ -233,6 +242,129 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
                 return std::string();
             });
     }
+}
+
+// A descriptor the run was given for reading (`3<file`, standard input) is
+// no output: the run ends with code 2 saying that it holds it for reading
+// only, and the file behind it keeps its bytes.
+TEST_F(RefusalReasons, ADescriptorGivenForReadingIsSaidSo) {
+    const std::string given = dir_.file("given.txt"), err = dir_.file("err.txt");
+    host_rig::write_bytes(given, {'k', 'e', 'p', 't'});
+    const struct {
+        const char* option;
+        const char* name;
+        int fd;
+    } rows[] = {
+        {"--ring-out", "/dev/fd/3", 3},
+        {"--ring-out", "/dev/stdin", 0},
+        {"--wav-out", "/proc/self/fd/0", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int code = run_exe_with({KESTROVA_INTERP_EXE, rom_, "--headless", "--frames", "2", row.option, row.name},
+                                      {}, err, given);
+        const std::string said = kt::read_text(err);
+        EXPECT_EQ(code, 2) << said;
+        EXPECT_NE(said.find(std::string("cannot write ") + row.name + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find(" is descriptor " + std::to_string(row.fd) +
+                            ", which this run holds open for reading only; not written\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(kt::read_text(given), "kept");
+    }
+}
+
+// A battery save that cannot be written says why after its line, and whether
+// an earlier file stands at the name: another user's second name for the
+// player's save, in a folder of theirs the player may not add to, and a
+// folder of the player's that takes no new file, where there was none. Root,
+// who may add to either, writes both: a file of its own at the other user's
+// name, the player's file behind it as it was.
+TEST_F(RefusalReasons, ASaveNotWrittenSaysWhyAndWhetherAnEarlierFileIsKept) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool have_other = kt::other_user(&other, &no_other);
+    const std::vector<u8> saved(8192, 0x5A);
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(host_rig::battery_spec()));
+            const std::string secret = dir + "/secret.sav", theirs = dir + "/theirs";
+            host_rig::write_bytes(secret, saved);
+            if (chown(secret.c_str(), player.uid, player.gid) != 0 || chmod(secret.c_str(), 0600) != 0)
+                return std::string("no save of the player's");
+            if (mkdir(theirs.c_str(), 0755) != 0 || link(secret.c_str(), (theirs + "/game.sav").c_str()) != 0 ||
+                chown(theirs.c_str(), have_other ? other.uid : player.uid, have_other ? other.gid : player.gid) != 0 ||
+                chmod(theirs.c_str(), have_other ? 0755 : 0555) != 0)
+                return std::string("no second name");
+            if (!kt::players_folder(player, dir + "/closed", 0555)) return std::string("no closed folder");
+            return std::string();
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            const bool root = player.kind == kt::PlayerKind::Root;
+            const std::string denied = std::strerror(EACCES);
+            const struct {
+                std::string save;
+                std::string said;
+            } rows[] = {
+                {dir + "/theirs/game.sav", "cannot write save " + dir + "/theirs/game.sav; previous file retained: " +
+                                               dir + "/theirs/game.sav has 2 names; " + dir + "/theirs: " + denied},
+                {dir + "/closed/game.sav", "cannot write save " + dir +
+                                               "/closed/game.sav; there was no previous file: " + dir +
+                                               "/closed: " + denied},
+            };
+            std::string failed;
+            for (const auto& row : rows) {
+                const host_rig::RunResult r =
+                    host_rig::run_main({dir + "/game.nes", "--frames", "2", "--save-file", row.save});
+                if (r.code != (root ? 0 : 2)) failed += row.save + ": exit " + std::to_string(r.code) + ": " + r.err;
+                if (!root && r.err.find(row.said + "\n") == std::string::npos)
+                    failed += row.save + ": said " + r.err + "\n";
+                // The first row's save was loaded from the file there; the second starts as power-on leaves it.
+                if (root && host_rig::read_bytes(row.save).size() != saved.size())
+                    failed += row.save + ": root did not write it\n";
+            }
+            struct stat st;
+            if (host_rig::read_bytes(dir + "/secret.sav") != saved || stat((dir + "/secret.sav").c_str(), &st) != 0 ||
+                st.st_nlink != (root ? 1u : 2u))
+                failed += "the player's save was changed, or its other name replaced by the ordinary player\n";
+            return failed;
+        });
+    if (!have_other) GTEST_SKIP() << no_other;
+}
+
+// The window's battery save at exit into a saves folder beside the program
+// that takes no new file: the run ends with code 2, saying that the earlier
+// save stays and why (root, who may add to it, writes the save).
+TEST_F(RefusalReasons, TheWindowsSaveAtExitSaysWhy) {
+    const std::vector<u8> saved(8192, 0x5A);
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(host_rig::battery_spec()));
+            const std::string bin = dir + "/bin", saves = bin + "/saves";
+            if (!kt::players_folder(player, bin, 0755) || kt::players_copy_of(KESTROVA_INTERP_EXE, bin).empty() ||
+                !kt::players_folder(player, saves, 0755))
+                return std::string("no program of the player's");
+            host_rig::write_bytes(saves + "/game.sav", saved);
+            if (chown((saves + "/game.sav").c_str(), player.uid, player.gid) != 0 || chmod(saves.c_str(), 0555) != 0)
+                return std::string("no save of the player's");
+            return std::string();
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            const std::string bin = dir + "/bin";
+            const int code = run_exe_with({bin + "/kestrova-interp", dir + "/game.nes", "--config", dir + "/config.ini",
+                                           "--hidden", "--exit-after", "1"},
+                                          {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                          dir + "/err.txt");
+            const std::string said = kt::read_text(dir + "/err.txt");
+            if (player.kind == kt::PlayerKind::Root)
+                return code == 0 ? std::string() : "exit " + std::to_string(code) + ": " + said;
+            if (code != 2) return "exit " + std::to_string(code) + ": " + said;
+            const std::string line = "cannot write save " + bin + "/saves/game.sav; previous file retained: " + bin +
+                                     "/saves: " + std::strerror(EACCES) + "\n";
+            if (said.find(line) == std::string::npos) return "said: " + said;
+            if (host_rig::read_bytes(bin + "/saves/game.sav") != saved) return std::string("the save was changed");
+            return std::string();
+        });
 }
 
 // The saves folder beside the program reached through another user's link

@@ -3,6 +3,7 @@
 // policy's idle, timeout and retry rules.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/crc32.h"
@@ -156,7 +157,8 @@ TEST(DiskSaveFile, ChangesBeyondTheFormatFailVisibly) {
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find("saved"), std::string::npos);
-    EXPECT_NE(err.find("cannot write disk save"), std::string::npos);
+    EXPECT_EQ(err, "cannot write disk save " + p.save_path +
+                       "; there was no previous file: the changed sides do not fit a disk save\n");
     EXPECT_STREQ(disk_save_status_text(), "SAVE FAILED F77");
     EXPECT_EQ(disk_save_ctx.first_unsaved_frame, 77);
     EXPECT_NE(disk_save_ctx.saved_changes, fds_change_count());
@@ -219,7 +221,10 @@ TEST(DiskSavePolicy, AFailedWriteIsRetriedAfterAnotherQuietMinute) {
     poke(0, 3000, 1);
     for (i64 f = 1; f <= 130; ++f) disk_save_policy(f);
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    // Each failure says why, and that no earlier save was there.
+    const std::string line =
+        "cannot write disk save " + p.save_path + "; there was no previous file: " + std::strerror(ENOENT) + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
     // Failed at frame 60 and again at 120.
     EXPECT_EQ(disk_save_ctx.save_failures, 2);
     EXPECT_STREQ(disk_save_status_text(), "SAVE FAILED F120");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,7 +294,11 @@ TEST(HostBatterySave, ThroughThePlayersLinkAs0600OfThisUser) {
     ASSERT_TRUE(kt::as_user(other, [&] { return symlink(notes.c_str(), planted.c_str()) == 0; }));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(planted.c_str(), 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write save " + planted + "; previous file retained\n");
+    // The line says that the earlier file stays and which rule refused.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write save " + planted + "; previous file retained: " + planted +
+                  " is a link of another user (user " + std::to_string(other.uid) +
+                  "), who is neither root nor the owner of its folder; not followed\n");
     EXPECT_EQ(host_rig::read_bytes(notes), old);
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"game.sav"});
     // The same link of this user's own is followed.
@@ -313,7 +318,35 @@ TEST(HostBatterySave, RegionWithoutStorageAndUnwritablePath) {
     std::string nowhere = dir.file("missing/game.sav");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(battery_save_write(nowhere.c_str(), 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write save " + nowhere + "; previous file retained\n");
+    // No earlier file is there to keep.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write save " + nowhere + "; there was no previous file: " + std::strerror(ENOENT) + "\n");
+}
+
+// A write the system cuts short (past a file-size limit, as a full disk
+// would) says the system's reason after the line, and the earlier save stays.
+TEST(HostBatterySave, AFailedWriteSaysTheSystemsReason) {
+    load_battery_cart();
+    ScratchDir dir;
+    const std::string path = dir.file("game.sav"), err = dir.file("err.txt");
+    const std::vector<u8> old(8192, 0x11);
+    host_rig::write_bytes(path, old);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {4096, 4096};
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (e < 0 || dup2(e, 2) != 2 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        _exit(battery_save_write(path.c_str(), 0) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success, or the child could not set up";
+    EXPECT_EQ(kt::read_text(err),
+              "cannot write save " + path + "; previous file retained: " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(host_rig::read_bytes(path), old);
 }
 
 TEST(HostPaths, SameFileRules) {

@@ -2,6 +2,7 @@
 // reduction, a save and load round trip on the demo cartridge's real machine,
 // slot and thumbnail files the slots must refuse, failed saves that keep the
 // old slot, and the messages and log lines of every outcome.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,7 +27,9 @@
 #include "menu/state_slots.h"
 #include "tests/host/state_rig.h"
 #include "tests/menu/state_fake.h"
+#include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -351,17 +354,22 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         u64 size;
         const char* save_message;
         const char* load_message;
+        std::string said = "";  // on stderr: why the slot was not written
     };
     const char* UNAVAILABLE = "Save states are unavailable during online play";
+    const std::string good_slot = dir.file("deep/er/game.slot01.cycstate");
+    const std::string blocked_slot = dir.file("blocker/game.slot01.cycstate");
     const Case cases[] = {
         {"saved into new folders", good, [](StateServices&) {}, 64, "State saved", "State loaded"},
         {"a size-0 state", good, [](StateServices&) {}, 0, "Could not write this save slot",
-         "No readable state in this slot"},
+         "No readable state in this slot", "cannot write save slot " + good_slot + ": the state is empty\n"},
         {"a state of exactly 64 MiB", good, [](StateServices&) {}, STATE_FILE_LIMIT, "State saved", "State loaded"},
         {"a state above 64 MiB", good, [](StateServices&) {}, STATE_FILE_LIMIT + 1, "Could not write this save slot",
-         "No readable state in this slot"},
+         "No readable state in this slot",
+         "cannot write save slot " + good_slot + ": the state is larger than 67108864 bytes\n"},
         {"a folder that is a file", blocked, [](StateServices&) {}, 64, "Could not write this save slot",
-         "No readable state in this slot"},
+         "No readable state in this slot",
+         "cannot write save slot " + blocked_slot + ": " + std::strerror(ENOTDIR) + "\n"},
         {"the save refuses", good, [](StateServices&) { fake.save_ok = false; }, 64, "save refused",
          "No readable state in this slot"},
         {"no save service", good, [](StateServices& s) { s.save_to_memory = nullptr; }, 64, UNAVAILABLE, UNAVAILABLE},
@@ -381,8 +389,10 @@ TEST_F(StateSlots, FailedSavesAndLoadsSayWhy) {
         fake.frame = 12;
         const std::string frame = s.frame_counter ? "12" : "0";
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         state_slot_save();
         state_slot_load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "[cyc states] f=" + frame + " " + c.save_message +
                                                               "\n[cyc states] f=" + frame + " " + c.load_message +
                                                               "\n");
@@ -429,8 +439,11 @@ TEST_F(StateSlots, SavesFollowThePlayersLinkAndNeverReplaceWhatIsNoFile) {
         state_fake::start(base.c_str());
         fake.bytes = {'C', 'Y', 'C', 7};
         state_current_thumbnail.valid = 0;
+        testing::internal::CaptureStderr();
         state_slot_save();
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_STREQ(state_panel.message, c.message);
+        EXPECT_EQ(said, c.kind == OWN_LINK ? "" : "cannot write save slot " + slot + ": not a regular file\n");
         struct stat st;
         ASSERT_EQ(lstat(slot.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.stays) << "replaced";
@@ -479,6 +492,39 @@ TEST_F(StateSlots, AnotherUsersLinkIsNeitherMadeThroughNorListed) {
     EXPECT_EQ(read_bytes(secret), (std::vector<u8>{'C', 'Y', 'C', 1}));
 }
 
+// A save into a saves folder the player may not add to: the panel keeps its
+// one line, and stderr says why, naming the folder; root, who may add to it,
+// saves.
+TEST_F(StateSlots, ASaveInAFolderThatTakesNoNewFileSaysWhyOnStderr) {
+    kt::as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            return kt::players_folder(player, dir + "/saves", 0555) ? std::string() : std::string("no folder");
+        },
+        [](const kt::Player& player, const std::string& dir) {
+            const std::string saves = dir + "/saves", err = dir + "/err.txt";
+            state_fake::start((saves + "/game.cycstate").c_str());
+            fake.bytes = {'C', 'Y', 'C', 5};
+            state_current_thumbnail.valid = 0;
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int was = dup(2);
+            if (e < 0 || was < 0) return std::string("cannot set up");
+            std::fflush(nullptr);
+            dup2(e, 2);
+            state_slot_save();
+            std::fflush(nullptr);
+            dup2(was, 2);
+            close(e);
+            const std::string said = kt::read_text(err), message = state_panel.message;
+            state_module_stop();
+            if (player.kind == kt::PlayerKind::Root)
+                return message == "State saved" ? std::string() : "root's save: " + message + ", " + said;
+            const std::string line = "cannot write save slot " + saves + "/game.slot01.cycstate: " + saves + ": " +
+                                     std::strerror(EACCES) + "\n";
+            if (message != "Could not write this save slot") return "the panel says " + message;
+            return said == line ? std::string() : "said: " + said;
+        });
+}
+
 // A save into a folder that is not there yet makes it, as before.
 TEST_F(StateSlots, ASaveMakesTheFoldersItNeeds) {
     ScratchDir dir;
@@ -507,11 +553,14 @@ TEST_F(StateSlots, AFailedWriteKeepsTheOldSlot) {
     void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     fake.bytes = std::vector<u8>(4096, 0xCD);
+    testing::internal::CaptureStderr();
     state_slot_save();
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
 
     EXPECT_STREQ(state_panel.message, "Could not write this save slot");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write save slot " + dir.file("game.slot01.cycstate") + ": " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(read_bytes(dir.file("game.slot01.cycstate")), std::vector<u8>(100, 0xAB));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());

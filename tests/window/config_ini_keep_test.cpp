@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -315,7 +317,8 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     ASSERT_EQ(window_parse_option("--config", path.c_str()), 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window_save_config());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the settings file " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write the settings file " + path + ": " + std::strerror(ENOENT) + "\n");
     ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
     EXPECT_TRUE(window_save_config());
     window_options_reset();

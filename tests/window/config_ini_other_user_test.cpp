@@ -2,18 +2,23 @@
 // write to: the game neither reads the file the link names, nor sets it aside
 // beside it, nor writes it; it says why and leaves every file as it was. The
 // other user is real: a child process dropped to nobody makes the link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/other_clients.h"
 #include "window/settings.h"
+#include "window/window.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -119,4 +124,54 @@ TEST_F(ConfigIniOtherUser, TheGameLeavesTheLinkAndTheOwnersFileAlone) {
         << r.err;
     EXPECT_EQ(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
     expect_untouched(p, other.uid);
+}
+
+// Another user's config.ini in a folder only an entry's owner may change
+// (sticky, as /tmp is), named with --config: the game reads it, and at the
+// save the ordinary player is refused with the reason, which names the file's
+// owner, and the file stays theirs as it was; root may replace it, and does.
+TEST(ConfigIniOtherUsersFile, ASaveOverItInAStickyFolderSaysWhose) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const char theirs[] = "[Audio]\nVolume = 40\n";
+    kt::as_each_player(
+        [&](const kt::Player&, const std::string& dir) {
+            const std::string shared = dir + "/shared", path = shared + "/config.ini";
+            if (!kt::make_shared_folder(shared)) return std::string("no shared folder");
+            const bool made = kt::as_user(other, [&] {
+                FILE* f = std::fopen(path.c_str(), "w");
+                const bool written = f && std::fputs(theirs, f) >= 0;
+                return f && std::fclose(f) == 0 && written && chmod(path.c_str(), 0644) == 0;
+            });
+            return made ? std::string() : std::string("the other user's file was not made");
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            const std::string path = dir + "/shared/config.ini", err = dir + "/err.txt";
+            window_options_reset();
+            if (window_parse_option("--config", path.c_str()) != 0) return std::string("--config refused");
+            runtime_settings.Volume = 41;
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int was = dup(2);
+            if (e < 0 || was < 0) return std::string("cannot set up");
+            std::fflush(nullptr);
+            dup2(e, 2);
+            const bool saved = window_save_config();
+            std::fflush(nullptr);
+            dup2(was, 2);
+            close(e);
+            const std::string said = window_rig::read_text(err);
+            struct stat st;
+            if (stat(path.c_str(), &st) != 0) return std::string("the file is gone");
+            if (player.kind == kt::PlayerKind::Root)
+                return saved && said.empty() && st.st_uid == 0 ? std::string() : "root did not replace it: " + said;
+            if (saved) return std::string("saved over the other user's file");
+            const std::string line = "cannot write the settings file " + path + ": " + path +
+                                     " belongs to another user (user " + std::to_string(other.uid) +
+                                     ") in a folder only they may change\n";
+            if (said != line) return "said: " + said;
+            if (st.st_uid != other.uid || window_rig::read_text(path) != theirs)
+                return std::string("the other user's file was changed");
+            return std::string();
+        });
 }

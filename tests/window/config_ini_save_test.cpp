@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -74,7 +76,8 @@ TEST(ConfigIniSave, TheWindowsSaveWritesOnTheCallingThreadBeforeItReturns) {
         runtime_settings.Volume = 38;
         saved = window_save_config();
     });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the settings file " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot write the settings file " + path + ": " + std::strerror(EACCES) + "\n");
     EXPECT_FALSE(saved) << "read by another thread";
     EXPECT_EQ(startup_rig::read_text(path), before);
     window_options_reset();

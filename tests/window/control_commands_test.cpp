@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -411,7 +412,8 @@ TEST_F(ControlCommands, RequestLinesAndTheirExactReplies) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(reply, k.reply) << k.line;
         const bool hle = std::strstr(k.line, "\"hle\"") != nullptr;
-        EXPECT_EQ(err, hle ? "cannot write the settings file " + config + "\n" : "") << k.line;
+        EXPECT_EQ(err, hle ? "cannot write the settings file " + config + ": " + std::strerror(ENOENT) + "\n" : "")
+            << k.line;
     }
     EXPECT_EQ(runtime_settings.FastLoad, 1) << "the axis is set although config.ini was not written";
 

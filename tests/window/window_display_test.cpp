@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/present/present.h"
+#include "tests/support/each_player.h"
 #include "tests/window/game_window_rig.h"
 #include "window/window.h"
 #include "window/window_entry.h"
@@ -379,7 +381,8 @@ TEST(WindowDisplay, ScreenshotShortcutNumbersAndFailures) {
     std::filesystem::remove(s.file("gone"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(window_shortcut_screenshot());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write cyc_shot_0004.png\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("cannot write cyc_shot_0004.png: ") + std::strerror(ENOENT) + "\n");
     ASSERT_EQ(chdir(before.c_str()), 0);
     window_reset();
 }
@@ -471,5 +474,35 @@ TEST(WindowDisplay, ScreenshotOnAFullDiskFailsAndLeavesNothing) {
     EXPECT_FALSE(code & 1) << "the shot reported success";
     EXPECT_FALSE(code & 2) << "a file was left in the full folder";
     EXPECT_EQ(read_text(out), "");
-    EXPECT_EQ(read_text(err), "cannot write cyc_shot_0000.png\n");
+    EXPECT_EQ(read_text(err),
+              std::string("cannot write cyc_shot_0000.png: ") + std::strerror(code & 4 ? EFBIG : ENOSPC) + "\n");
+}
+
+// F12 in a working folder the player may not add to: the shot says so and
+// names the folder; root, who may add to it, writes the shot.
+TEST(WindowDisplay, ScreenshotInAFolderThatTakesNoNewFileSaysWhy) {
+    kt::as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            return kt::players_folder(player, dir + "/closed", 0555) ? std::string() : std::string("no folder");
+        },
+        [](const kt::Player& player, const std::string& dir) {
+            const std::string err = dir + "/err.txt";
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int was = dup(2);
+            if (e < 0 || was < 0 || chdir((dir + "/closed").c_str()) != 0) return std::string("cannot set up");
+            window_reset();
+            present_reset();
+            std::fflush(nullptr);
+            dup2(e, 2);
+            const bool written = window_shortcut_screenshot();
+            std::fflush(nullptr);
+            dup2(was, 2);
+            close(e);
+            const std::string said = read_text(err);
+            if (player.kind == kt::PlayerKind::Root)
+                return written && said.empty() ? std::string() : "root's shot not written: " + said;
+            if (written) return std::string("written");
+            const std::string line = std::string("cannot write cyc_shot_0000.png: .: ") + std::strerror(EACCES) + "\n";
+            return said == line ? std::string() : "said: " + said;
+        });
 }
