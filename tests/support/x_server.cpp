@@ -95,8 +95,11 @@ bool TestXServer::start(int width, int height) {
         // Never a reset when the last client leaves: the probe below is a client
         // that leaves at once, and a server resetting while the test's own
         // client connects turns that client away. The server lives for one test.
+        // No key repeats unless a test sets a rate (xset r rate): a press held
+        // past the repeat delay because the machine ran xdotool late would
+        // reach the program twice.
         execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-              "tcp", "-noreset", static_cast<char*>(nullptr));
+              "tcp", "-noreset", "-r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

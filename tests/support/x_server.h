@@ -10,7 +10,8 @@ namespace kt {
 class TestXServer {
 public:
     // The server keeps its resource database when a client leaves (-noreset),
-    // so xrdb's settings survive for the next client.
+    // so xrdb's settings survive for the next client. Its keys do not repeat
+    // until a test sets a rate (xset r rate DELAY RATE).
     TestXServer(int width, int height);
     ~TestXServer();
     TestXServer(const TestXServer&) = delete;

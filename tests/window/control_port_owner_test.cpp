@@ -207,5 +207,10 @@ TEST(ControlPortOwner, AFloodOfRefusalsWritesALineASecond) {
     EXPECT_EQ(other_clients::refusals_said(err), refused) << err;
     // The first in full, then a line for each second begun, and the last count at the close.
     EXPECT_LE(lines, static_cast<size_t>(seconds) + 3) << seconds << " s\n" << err;
-    EXPECT_LT(lines, refused / 4) << err;
+    // Far fewer lines than refusals, where the flood came faster than that
+    // (how fast is the machine's): a machine slow enough to refuse less than
+    // four a second may write a line for each second begun.
+    if (seconds + 3 < refused / 4) {
+        EXPECT_LT(lines, refused / 4) << seconds << " s\n" << err;
+    }
 }

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/launcher/support/scratch.h"
@@ -20,6 +23,17 @@ namespace {
 
 // Frames (or 10 ms naps) a wait may take: minutes on a loaded machine.
 constexpr int kFrames = 20000;
+
+// The frames the debug script waits right after its shot to `path`: a wait
+// command there, else none; no limit when the script has no such shot.
+long frames_after_shot(const std::string& script, const std::string& path) {
+    const std::string shot = "shot:" + path + ";";
+    const size_t at = script.find(shot);
+    if (at == std::string::npos) return kFrames * 100L;
+    const size_t next = at + shot.size();
+    if (script.compare(next, 5, "wait:") != 0) return 0;
+    return std::atol(script.c_str() + next + 5);
+}
 
 }  // namespace
 
@@ -47,14 +61,20 @@ bool focus_rig_window(GuiRig& rig, const DrawFn& draw, const char* title) {
 RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
                               const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
                               const char* title, const std::string& script, const std::string& ready,
-                              const std::vector<std::vector<std::string>>& steps) {
-    return run_launcher_typing(exe, args, env, display, title, script, {{ready, steps}});
+                              const std::vector<std::vector<std::string>>& steps, std::string* late) {
+    return run_launcher_typing(exe, args, env, display, title, script, {{ready, steps}}, late);
 }
 
 RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
                               const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
-                              const char* title, const std::string& script, const std::vector<TypingPhase>& phases) {
+                              const char* title, const std::string& script, const std::vector<TypingPhase>& phases,
+                              std::string* late) {
     for (const TypingPhase& phase : phases) std::remove(phase.ready.c_str());
+    // The frame by which the launcher closes by itself, when a budget is set.
+    long budget = -1;
+    for (const auto& [key, value] : env)
+        if (key == "TVQ_SMOKE_FRAMES" && value) budget = std::atol(value);
+    std::string lateness;
     TempDir marks_dir;
     const std::string marks = marks_dir.file("frames");
     auto frames = [&] {
@@ -74,9 +94,26 @@ RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::str
     };
     std::thread tool([&] {
         bool first = true;
+        // The shot is taken in a frame at or after the last one counted while
+        // it was missing (or, for a shot there at the first look, after the
+        // shot before it). A run the budget ended (give or take the frames
+        // before the script's first tick) while keys were on their way had
+        // them late.
+        long missing = 0;
+        auto budget_spent = [&](long typed) {
+            if (budget >= 0 && frames() + 10 >= budget && lateness.empty())
+                lateness = "the frame budget ran out, the keys typed by frame " + std::to_string(typed);
+        };
         for (const TypingPhase& phase : phases) {
             // The launcher's first frames build its fonts.
-            if (!wait_for([&] { return file_exists(phase.ready); })) return;
+            if (!wait_for([&] {
+                    const long now = frames();
+                    if (file_exists(phase.ready)) return true;
+                    missing = now;
+                    return false;
+                }))
+                return;
+            long typed = missing;
             for (const std::vector<std::string>& step : phase.steps) {
                 std::vector<std::string> all;
                 if (first) all = {"search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync"};
@@ -88,9 +125,17 @@ RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::str
                 // the press, the one after a release held back, and one more
                 // the press's effect (a move of the keyboard cursor lands a
                 // frame late).
-                const long typed = frames();
-                if (!wait_for([&] { return frames() >= typed + 4; })) return;
+                typed = frames();
+                if (!wait_for([&] { return frames() >= typed + 4; })) return budget_spent(typed);
             }
+            // The script's next step comes the frames it waits after the shot
+            // (or the budget ends the run): keys that took effect later came
+            // too late for what the script shows next.
+            long deadline = missing + frames_after_shot(script, phase.ready);
+            if (budget >= 0 && budget < deadline) deadline = budget;
+            if (typed + 4 > deadline && lateness.empty())
+                lateness = "the keys after " + phase.ready + " took effect by frame " + std::to_string(typed + 4) +
+                           ", after frame " + std::to_string(deadline) + " where the script went on";
         }
     });
     std::vector<std::string> all_args = args;
@@ -103,7 +148,23 @@ RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::str
     RunOutput out = run_program(exe, all_args, all_env);
     ended = true;
     tool.join();
+    if (late)
+        *late = lateness;
+    else if (!lateness.empty())
+        ADD_FAILURE() << "the machine typed late for the launcher's script: " << lateness;
     return out;
+}
+
+bool run_until_in_time(int runs, const std::function<void(std::string* late)>& run, std::string* why) {
+    std::string reasons;
+    for (int i = 0; i < runs; ++i) {
+        std::string late;
+        run(&late);
+        if (late.empty()) return true;
+        reasons += "\n  run " + std::to_string(i + 1) + ": " + late;
+    }
+    if (why) *why = reasons;
+    return false;
 }
 
 }  // namespace lt

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,16 @@ bool focus_rig_window(GuiRig& rig, const DrawFn& draw, const char* title);
 // host's --frame-marks): a key that lands with the one before it in one frame
 // would reach the screen at once with it. env adds to or unsets (null) the
 // launcher's environment; the launcher's output.
+//
+// The script goes on by its own frames, which the launcher draws as time goes
+// by: keys the machine typed after the script's wait following their shot (or
+// after the frame budget, TVQ_SMOKE_FRAMES) came too late for the run to show
+// anything. `late` then says so (the run is to be made again), and is left
+// empty otherwise; without it, such a run fails the test, saying why.
 RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
                               const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
                               const char* title, const std::string& script, const std::string& ready,
-                              const std::vector<std::vector<std::string>>& steps);
+                              const std::vector<std::vector<std::string>>& steps, std::string* late = nullptr);
 
 // The same in phases: each phase's steps are played once its own `ready`
 // shot exists (a later phase waits for a later shot of the script).
@@ -50,6 +57,12 @@ struct TypingPhase {
 };
 RunOutput run_launcher_typing(const std::string& exe, const std::vector<std::string>& args,
                               const std::vector<std::pair<std::string, const char*>>& env, const std::string& display,
-                              const char* title, const std::string& script, const std::vector<TypingPhase>& phases);
+                              const char* title, const std::string& script, const std::vector<TypingPhase>& phases,
+                              std::string* late = nullptr);
+
+// Makes a launcher run (`run`, given where to say it was late) again while
+// its keys came late, at most `runs` times; false, with the reasons, when
+// every run did.
+bool run_until_in_time(int runs, const std::function<void(std::string* late)>& run, std::string* why);
 
 }  // namespace lt

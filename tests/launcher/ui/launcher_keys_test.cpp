@@ -3,8 +3,10 @@
 // once (short presses, bursts, a quick Ctrl+A), a held key repeats only at the
 // desktop's rate, and Enter or keypad Enter presses the focused PLAY. Keys are
 // typed once the window has the keyboard (counted in the rig's frames) or the
-// launcher has drawn its first frames. The game page's keys reach the same
-// regions and items after a round trip to Settings as on a fresh start.
+// launcher has drawn its first frames; a launcher run whose keys the machine
+// typed after its script went on is made again. The game page's keys reach
+// the same regions and items after a round trip to Settings as on a fresh
+// start.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,6 +78,10 @@ struct Field {
     }
 };
 
+// Runs whose keys the machine typed too late for the launcher's script are
+// made again, up to this many.
+constexpr int kRuns = 5;
+
 class LauncherKeys : public testing::Test {
 protected:
     kt::TestXServer x{1280, 1024};
@@ -129,17 +136,37 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
     // A key held past the desktop's repeat delay repeats at its rate: with
     // the delay set to 300 ms and 10 repeats a second, a 1.2 s hold deletes
     // the press and about nine repeats, far from what a frame-paced repeat
-    // of 20 a second would take.
+    // of 20 a second would take. The hold is xdotool's sleep, as long as the
+    // machine lets it be: what the repeats may have reached is counted from
+    // the time xdotool took, and a hold the machine stretched too far for the
+    // two rates to be told apart is held again.
     lt::RunOutput rate =
         lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
-    ASSERT_TRUE(field.refill_to_end(rig));
-    EXPECT_TRUE(lt::draw_while_typing(
-        rig, draw, lt::start_xdotool({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
-    for (int i = 0; i < 40; ++i) rig.frame(draw);
-    const int deleted = 26 - static_cast<int>(std::strlen(field.text));
-    EXPECT_GE(deleted, 6) << field.text;
-    EXPECT_LE(deleted, 13) << field.text;
+    constexpr double kLongestJudgedHold = 1.5;  // seconds; a frame-paced repeat deletes 19 or more by 1.2 s
+    constexpr int kHolds = 10;
+    std::string holds;
+    for (int hold = 0;; ++hold) {
+        ASSERT_LT(hold, kHolds) << "the machine stretched every 1.2 s hold past " << kLongestJudgedHold
+                                << " s:" << holds;
+        ASSERT_TRUE(field.refill_to_end(rig));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(lt::draw_while_typing(
+            rig, draw, lt::start_xdotool({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
+        const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        for (int i = 0; i < 40; ++i) rig.frame(draw);
+        if (held > kLongestJudgedHold) {
+            holds += " " + std::to_string(held);
+            continue;
+        }
+        // The press, a repeat at 300 ms and each 100 ms after it, and two
+        // more for the server's timer.
+        const int at_most = 1 + 1 + static_cast<int>((held - 0.3) * 10.0 + 1e-6) + 2;
+        const int deleted = 26 - static_cast<int>(std::strlen(field.text));
+        EXPECT_GE(deleted, 6) << field.text;
+        EXPECT_LE(deleted, at_most) << field.text << ", held at most " << held << " s";
+        break;
+    }
 }
 
 // Ctrl+A typed while no frame is drawn, so the whole chord (Ctrl let go too)
@@ -220,19 +247,27 @@ TEST_F(LauncherKeys, CtrlALetGoBeforeItsFrameSelectsAll) {
 TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/install-deps.sh)";
     for (const char* key : {"Return", "KP_Enter"}) {
-        lt::TempDir dir;
-        // A cartridge image by its header: the fixture's launcher verifies no digest.
-        std::string rom("NES\x1a\x01\x01\x00\x00", 8);
-        rom.resize(16 + 16384 + 8192, '\0');
-        lt::write_file(dir.file("game.nes"), rom);
-        const std::string ready = dir.file("ready.png");
-        lt::RunOutput out = lt::run_launcher_typing(
-            KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
-            {{"TVQ_SMOKE_FRAMES", "3000"}}, x.display(), "Fixture - Launcher", "wait:10;shot:" + ready + ";wait:100000",
-            ready, {{"key", key}});
-        EXPECT_EQ(out.code, 0) << key << out.err;
-        EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
-        EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
+        std::string why;
+        EXPECT_TRUE(lt::run_until_in_time(
+            kRuns,
+            [&](std::string* late) {
+                lt::TempDir dir;
+                // A cartridge image by its header: the fixture's launcher verifies no digest.
+                std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+                rom.resize(16 + 16384 + 8192, '\0');
+                lt::write_file(dir.file("game.nes"), rom);
+                const std::string ready = dir.file("ready.png");
+                lt::RunOutput out = lt::run_launcher_typing(
+                    KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
+                    {{"TVQ_SMOKE_FRAMES", "3000"}}, x.display(), "Fixture - Launcher",
+                    "wait:10;shot:" + ready + ";wait:100000", ready, {{"key", key}}, late);
+                if (!late->empty()) return;
+                EXPECT_EQ(out.code, 0) << key << out.err;
+                EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << key << "\n" << out.out << out.err;
+                EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << key << out.out;
+            },
+            &why))
+            << key << ": the machine typed every run's key too late:" << why;
     }
 }
 
@@ -284,36 +319,45 @@ TEST_F(LauncherKeys, AfterSettingsAndBackTheKeysReachThePageAsOnAFreshStart) {
     constexpr int kLevels = 5;
     std::vector<std::vector<CursorFrame>> seen;
     for (const Way& way : ways) {
-        lt::TempDir dir;
-        std::string rom("NES\x1a\x01\x01\x00\x00", 8);
-        rom.resize(16 + 16384 + 8192, '\0');
-        lt::write_file(dir.file("game.nes"), rom);
-        // A shot before each part of the way, then one at each level, each
-        // far later than the keys before it: those are typed a few frames
-        // apart, and a frame lasts 16 ms or more.
-        std::string script = "wait:10";
-        std::vector<lt::TypingPhase> phases;
-        for (size_t i = 0; i < way.to_the_body.size(); ++i) {
-            phases.push_back({dir.file("part" + std::to_string(i) + ".png"), way.to_the_body[i]});
-            script += ";shot:" + phases.back().ready + ";wait:400";
-        }
-        std::vector<std::string> shots;
-        for (int i = 0; i < kLevels; ++i) {
-            shots.push_back(dir.file("level" + std::to_string(i) + ".png"));
-            if (i < kLevels - 1) phases.push_back({shots.back(), {keys_in[i]}});
-            script += ";shot:" + shots.back() + ";wait:90";
-        }
-        script += ";quit";
-        lt::RunOutput out = lt::run_launcher_typing(
-            KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
-            {{"PATH", dir.path().c_str()}, {"TVQ_SMOKE_FRAMES", "100000"}}, x.display(), "Fixture - Launcher", script,
-            phases);
-        ASSERT_EQ(out.code, 0) << way.name << out.err;
-        seen.emplace_back();
-        for (int i = 0; i < kLevels; ++i) {
-            seen.back().push_back(cursor_frame(shots[i]));
-            EXPECT_GT(seen.back().back().pixels, 100) << way.name << ": nothing framed at " << levels[i];
-        }
+        std::string why;
+        ASSERT_TRUE(lt::run_until_in_time(
+            kRuns,
+            [&](std::string* late) {
+                lt::TempDir dir;
+                std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+                rom.resize(16 + 16384 + 8192, '\0');
+                lt::write_file(dir.file("game.nes"), rom);
+                // A shot before each part of the way, then one at each level, each
+                // far later than the keys before it: those are typed a few frames
+                // apart, and a frame lasts 16 ms or more.
+                std::string script = "wait:10";
+                std::vector<lt::TypingPhase> phases;
+                for (size_t i = 0; i < way.to_the_body.size(); ++i) {
+                    phases.push_back({dir.file("part" + std::to_string(i) + ".png"), way.to_the_body[i]});
+                    script += ";shot:" + phases.back().ready + ";wait:400";
+                }
+                std::vector<std::string> shots;
+                for (int i = 0; i < kLevels; ++i) {
+                    shots.push_back(dir.file("level" + std::to_string(i) + ".png"));
+                    if (i < kLevels - 1) phases.push_back({shots.back(), {keys_in[i]}});
+                    script += ";shot:" + shots.back() + ";wait:90";
+                }
+                script += ";quit";
+                lt::RunOutput out = lt::run_launcher_typing(
+                    KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
+                    {{"PATH", dir.path().c_str()}, {"TVQ_SMOKE_FRAMES", "100000"}}, x.display(), "Fixture - Launcher",
+                    script, phases, late);
+                if (!late->empty()) return;
+                ASSERT_EQ(out.code, 0) << way.name << out.err;
+                seen.emplace_back();
+                for (int i = 0; i < kLevels; ++i) {
+                    seen.back().push_back(cursor_frame(shots[i]));
+                    EXPECT_GT(seen.back().back().pixels, 100) << way.name << ": nothing framed at " << levels[i];
+                }
+            },
+            &why))
+            << way.name << ": the machine typed every run's keys too late:" << why;
+        if (HasFatalFailure()) return;
     }
     ASSERT_EQ(seen.size(), 2u);
     const std::vector<CursorFrame>& fresh = seen[0];

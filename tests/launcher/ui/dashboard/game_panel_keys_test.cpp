@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,28 @@ protected:
     // phase shows that the launcher draws its frames (and that the earlier
     // steps had the script's frames to take effect). Without PLAY or the
     // script's end the launcher closes by itself after its frame budget
-    // (result 1).
+    // (result 1). A run whose keys the machine typed after the script went on
+    // is made again from a fresh start (its own config folder and cartridge,
+    // `content`); the shots stay in `dir`.
     lt::RunOutput run(const std::vector<lt::TypingPhase>& phases, const std::string& script) {
-        return lt::run_launcher_typing(KESTROVA_FIXTURE_HOST,
-                                       {"--config", dir.file("config.ini"), "--content", cartridge_in(dir)},
-                                       {{"PATH", no_pickers.path().c_str()}, {"TVQ_SMOKE_FRAMES", "3000"}}, x.display(),
-                                       kTitle, script, phases);
+        lt::RunOutput out;
+        std::string why;
+        std::unique_ptr<lt::TempDir> fresh;
+        const bool in_time = lt::run_until_in_time(
+            5,
+            [&](std::string* late) {
+                fresh = std::make_unique<lt::TempDir>();
+                content = cartridge_in(*fresh);
+                out = lt::run_launcher_typing(KESTROVA_FIXTURE_HOST,
+                                              {"--config", fresh->file("config.ini"), "--content", content},
+                                              {{"PATH", no_pickers.path().c_str()}, {"TVQ_SMOKE_FRAMES", "3000"}},
+                                              x.display(), kTitle, script, phases, late);
+            },
+            &why);
+        if (!in_time) ADD_FAILURE() << "the machine typed every run's keys too late:" << why;
+        return out;
     }
+    std::string content;
 };
 
 // Clicked inside the game panel (on the box art), the keys stay inside the
@@ -70,7 +86,7 @@ TEST_F(GamePanelKeys, AfterAClickInThePanelEscapeAndTheArrowsReachPlay) {
                             "wait:10;shot:" + ready + ";wait:100000");
     EXPECT_EQ(out.code, 0) << out.err;
     EXPECT_NE(out.out.find("result=0\n"), std::string::npos) << out.out << out.err;
-    EXPECT_NE(out.out.find("content=" + dir.file("game.nes") + "\n"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("content=" + content + "\n"), std::string::npos) << out.out;
 }
 
 // From a fresh start PLAY has the keyboard cursor. Up frames the page's body
