@@ -1,22 +1,30 @@
 // What a test run leaves behind when it is killed: its scratch folders and
 // players' place, named for the process that made them, go with the next run;
-// a player's child and what it started end with the test's process, and a
-// process the child started that waits on a FIFO for ever is ended at once.
+// every process it started, and an X server's socket, end with the test's
+// process, and a process a player's child started that waits on a FIFO for
+// ever is ended at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -35,7 +43,7 @@ std::set<std::string> names_in(const std::string& dir) {
 pid_t dead_maker(const std::string& under, std::string* made) {
     const std::set<std::string> before = names_in(under);
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         // Never destroyed: a file in it, and a folder its owner may not
         // change, as a row leaves them when killed.
@@ -159,7 +167,7 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         const std::string fifo = dir.file("fifo"), said = dir.file("grandchild");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         const kt::ChildOutcome r = kt::as_player(player, "", [&] {
-            const pid_t grandchild = fork();
+            const pid_t grandchild = kt::start_child();
             if (grandchild == 0) {
                 char byte;
                 const int fd = open(fifo.c_str(), c.flags | O_CLOEXEC);
@@ -200,7 +208,7 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
     std::fflush(nullptr);
     // The test's process as a run has it: it starts the player's child, and
     // is killed once the child has taken on the player.
-    const pid_t run = fork();
+    const pid_t run = kt::start_child();
     ASSERT_GE(run, 0);
     if (run == 0) {
         const pid_t child = fork();
@@ -226,4 +234,144 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
         kill(child, SIGKILL);
         FAIL() << "the player's child " << child << " ran on after the test's process was killed";
     }
+}
+
+namespace {
+
+// Reads whitespace-separated numbers from `fd` until `n` have come or it ends.
+std::vector<long> numbers_from(int fd, size_t n) {
+    std::vector<long> got;
+    std::string text;
+    char buf[256];
+    while (got.size() < n) {
+        const ssize_t r = read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        text.append(buf, static_cast<size_t>(r));
+        got.clear();
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find_first_of(" \n", at);
+            if (end == std::string::npos) break;
+            if (end > at) got.push_back(std::stol(text.substr(at, end - at)));
+            at = end + 1;
+        }
+    }
+    return got;
+}
+
+// Whether the display socket `path` is there with no one listening on it.
+bool dead_socket(const std::string& path) {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const bool refused = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    close(s);
+    return refused;
+}
+
+// The X server among the processes under `top`, 0 when there is none.
+pid_t x_server_under(pid_t top) {
+    for (pid_t p : kt::processes_under(top, kt::processes_now())) {
+        char comm[32] = {};
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/comm").c_str(), "re")) {
+            const bool read = std::fgets(comm, sizeof comm, f) != nullptr;
+            std::fclose(f);
+            if (read && std::string(comm) == "Xvfb\n") return p;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A test's process killed however (SIGKILL, SIGTERM, a Ctrl-C's SIGINT) takes
+// with it every process it started: a child that never execs (only its own
+// end tells it), a program and what that program started in turn (only the
+// run's mark in its environment tells it), and an X server with its socket
+// and lock, also one that ignores SIGTERM (stopped here) and is killed.
+TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
+    struct Case {
+        const char* name;
+        int sig;
+        bool x_server_stopped;
+    };
+    const Case cases[] = {{"SIGKILL", SIGKILL, false},
+                          {"SIGTERM", SIGTERM, false},
+                          {"SIGINT", SIGINT, false},
+                          {"SIGKILL, its X server deaf", SIGKILL, true}};
+    const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        // The test's process as a run has it.
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            close(said[0]);
+            const pid_t waiting = kt::start_child();
+            if (waiting == 0) {
+                for (;;) pause();
+            }
+            // A shell's own child is started by the shell, not by the test.
+            int sleeper[2];
+            if (pipe2(sleeper, O_CLOEXEC) != 0) _exit(1);
+            const pid_t shell = kt::start_child();
+            if (shell == 0) {
+                if (dup2(sleeper[1], 3) != 3) _exit(1);
+                execl("/bin/sh", "sh", "-c", "sleep 100000 & echo \"$!\" >&3; wait", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(sleeper[1]);
+            const std::vector<long> sleep_id = numbers_from(sleeper[0], 1);
+            if (sleep_id.size() != 1) _exit(1);
+            std::string display = "-1";  // none
+            kt::TestXServer* x = nullptr;
+            if (have_x) {
+                x = new kt::TestXServer(320, 240);  // never destroyed: the run is killed
+                if (!x->display().empty()) display = x->display().substr(1);
+            }
+            const std::string ids = std::to_string(waiting) + " " + std::to_string(shell) + " " +
+                                    std::to_string(sleep_id[0]) + " " + display + "\n";
+            if (write(said[1], ids.data(), ids.size()) != static_cast<ssize_t>(ids.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(said[1]);
+        const std::vector<long> ids = numbers_from(said[0], 4);
+        close(said[0]);
+        ASSERT_EQ(ids.size(), 4u) << "the run did not start its children";
+        std::vector<long> started = {ids[0], ids[1], ids[2]};
+        // Its X server, and the socket it listens on.
+        std::string socket;
+        if (have_x) {
+            ASSERT_GE(ids[3], 0) << "the run's X server did not start";
+            socket = "/tmp/.X11-unix/X" + std::to_string(ids[3]);
+            const pid_t server = x_server_under(run);
+            ASSERT_GT(server, 0);
+            started.push_back(server);
+            if (c.x_server_stopped) ASSERT_EQ(kill(server, SIGSTOP), 0);
+        }
+        ASSERT_EQ(kill(run, c.sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        for (long pid : started)
+            if (!ended(static_cast<pid_t>(pid))) {
+                kill(static_cast<pid_t>(pid), SIGKILL);
+                ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
+            }
+        if (!have_x) continue;
+        // The socket goes with the server (a server started since may have
+        // taken the number: it listens).
+        bool left = true;
+        for (int look = 0; look < 18000 && left; ++look) {
+            left = dead_socket(socket);
+            if (left) usleep(10000);
+        }
+        EXPECT_FALSE(left) << socket << " of the killed run's X server is left";
+    }
+    if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
 }
