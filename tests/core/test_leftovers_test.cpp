@@ -61,16 +61,21 @@ pid_t dead_maker(const std::string& under, std::string* made) {
     return pid;
 }
 
+// Whether process `pid` runs: neither gone nor a zombie its new parent has
+// yet to wait for.
+bool alive(pid_t pid) {
+    char state = 0;
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+    if (stat) std::fclose(stat);
+    return running;
+}
+
 // Whether process `pid`, sent SIGKILL or whose parent was, ends within
-// minutes (at once but on a machine busy with other work): gone, or a zombie
-// its new parent has yet to wait for.
+// minutes (at once but on a machine busy with other work).
 bool ended(pid_t pid) {
     for (int look = 0; look < 18000; ++look) {
-        char state = 0;
-        FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
-        const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
-        if (stat) std::fclose(stat);
-        if (!running) return true;
+        if (!alive(pid)) return true;
         usleep(10000);
     }
     return false;
@@ -286,21 +291,24 @@ pid_t x_server_under(pid_t top) {
 
 }  // namespace
 
-// A test's process killed however (SIGKILL, SIGTERM, a Ctrl-C's SIGINT) takes
-// with it every process it started: a child that never execs (only its own
-// end tells it), a program and what that program started in turn (only the
-// run's mark in its environment tells it), and an X server with its socket
-// and lock, also one that ignores SIGTERM (stopped here) and is killed.
+// A test's process killed however (SIGKILL, SIGTERM, SIGINT, a Ctrl-C's
+// SIGINT to its whole process group) takes with it every process it started:
+// a child that never execs (only its own end tells it), a program and what
+// that program started in turn (only the run's mark in its environment tells
+// it; a shell's background child is deaf to a Ctrl-C), and an X server with
+// its socket, also one that ignores SIGTERM (stopped here) and is killed.
 TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
     struct Case {
         const char* name;
         int sig;
+        bool to_group;  // as a terminal's Ctrl-C sends it, to the run's whole process group
         bool x_server_stopped;
     };
-    const Case cases[] = {{"SIGKILL", SIGKILL, false},
-                          {"SIGTERM", SIGTERM, false},
-                          {"SIGINT", SIGINT, false},
-                          {"SIGKILL, its X server deaf", SIGKILL, true}};
+    const Case cases[] = {{"SIGKILL", SIGKILL, false, false},
+                          {"SIGTERM", SIGTERM, false, false},
+                          {"SIGINT", SIGINT, false, false},
+                          {"a Ctrl-C", SIGINT, true, false},
+                          {"SIGKILL, its X server deaf", SIGKILL, false, true}};
     const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +319,8 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         const pid_t run = kt::start_child();
         ASSERT_GE(run, 0);
         if (run == 0) {
+            // A process group of its own, as a terminal's job has.
+            setpgid(0, 0);
             close(said[0]);
             const pid_t waiting = kt::start_child();
             if (waiting == 0) {
@@ -354,15 +364,22 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             started.push_back(server);
             if (c.x_server_stopped) ASSERT_EQ(kill(server, SIGSTOP), 0);
         }
-        ASSERT_EQ(kill(run, c.sig), 0);
+        ASSERT_EQ(kill(c.to_group ? -run : run, c.sig), 0);
         int status = 0;
         ASSERT_EQ(waitpid(run, &status, 0), run);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
-        for (long pid : started)
-            if (!ended(static_cast<pid_t>(pid))) {
-                kill(static_cast<pid_t>(pid), SIGKILL);
-                ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
-            }
+        // The run's guard sends SIGTERM, waits a few seconds' looks, then
+        // SIGKILL: a minute's looks are ample on a loaded machine.
+        std::vector<long> running = started;
+        for (int look = 0; look < 6000 && !running.empty(); ++look) {
+            std::erase_if(running, [](long pid) { return !alive(static_cast<pid_t>(pid)); });
+            if (!running.empty()) usleep(10000);
+        }
+        for (long pid : running) {
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
+        }
+        if (!running.empty()) return;  // the other cases would show the same
         if (!have_x) continue;
         // The socket goes with the server (a server started since may have
         // taken the number: it listens).

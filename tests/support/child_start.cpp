@@ -255,8 +255,9 @@ void remove_x_sockets() {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &ignore, nullptr);
-    // It holds nothing of the test's (a pipe's write end held here would keep
-    // the test's reader waiting) but the pipe it watches and stderr.
+    // It holds nothing of the test's but the pipe it watches: a pipe's write
+    // end held here (the test's output to ctest, say) would keep its reader
+    // waiting.
     if (watch_fd != 3) {
         syscall(SYS_dup3, watch_fd, 3, 0);
         watch_fd = 3;
@@ -266,6 +267,7 @@ void remove_x_sockets() {
     if (null >= 0) {
         syscall(SYS_dup3, null, 0, 0);
         syscall(SYS_dup3, null, 1, 0);
+        syscall(SYS_dup3, null, 2, 0);
         if (null > 3) syscall(SYS_close, null);
     }
     char byte[64];
