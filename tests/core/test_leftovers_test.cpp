@@ -362,7 +362,9 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             const pid_t server = x_server_under(run);
             ASSERT_GT(server, 0);
             started.push_back(server);
-            if (c.x_server_stopped) ASSERT_EQ(kill(server, SIGSTOP), 0);
+            if (c.x_server_stopped) {
+                ASSERT_EQ(kill(server, SIGSTOP), 0);
+            }
         }
         ASSERT_EQ(kill(c.to_group ? -run : run, c.sig), 0);
         int status = 0;
@@ -391,4 +393,54 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         EXPECT_FALSE(left) << socket << " of the killed run's X server is left";
     }
     if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
+}
+
+// A socket an X server killed with SIGKILL left (no one listens on it; no
+// lock, or a lock that names a process that is gone) goes when a test's X
+// server starts, with its lock; a socket someone listens on stays.
+TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb here";
+    {
+        kt::TestXServer first(64, 64);  // the sockets' folder is there from now on
+        ASSERT_FALSE(first.display().empty());
+    }
+    // Numbers far above those servers take (the lowest free one).
+    int n = 9000 + getpid() % 500;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(n + 1)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+        n += 2;
+    const std::string dead = "/tmp/.X11-unix/X" + std::to_string(n),
+                      dead_lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    const std::string live = "/tmp/.X11-unix/X" + std::to_string(n + 1);
+    auto bound = [](const std::string& path) {
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        return s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? s : -1;
+    };
+    const int gone_fd = bound(dead);
+    ASSERT_GE(gone_fd, 0);
+    close(gone_fd);
+    const pid_t gone = kt::start_child();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    FILE* lock = std::fopen(dead_lock.c_str(), "we");
+    ASSERT_TRUE(lock && std::fprintf(lock, "%10d\n", static_cast<int>(gone)) > 0 && std::fclose(lock) == 0);
+    const int listening = bound(live);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    ASSERT_TRUE(dead_socket(dead));
+    {
+        kt::TestXServer next(64, 64);
+        EXPECT_FALSE(next.display().empty());
+    }
+    EXPECT_NE(access(dead.c_str(), F_OK), 0) << dead << " stayed";
+    EXPECT_NE(access(dead_lock.c_str(), F_OK), 0) << dead_lock << " stayed";
+    EXPECT_EQ(access(live.c_str(), F_OK), 0) << live << ", listened on, was removed";
+    close(listening);
+    unlink(live.c_str());
+    unlink(dead.c_str());
+    unlink(dead_lock.c_str());
 }
