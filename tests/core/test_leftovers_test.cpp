@@ -354,6 +354,13 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         close(said[0]);
         ASSERT_EQ(ids.size(), 4u) << "the run did not start its children";
         std::vector<long> started = {ids[0], ids[1], ids[2]};
+        // The run's guard: its child in a process group of its own. It ends
+        // once its work is done.
+        pid_t guard = 0;
+        for (const kt::ProcessStat& p : kt::processes_now())
+            if (p.parent == run && p.group == p.pid) guard = p.pid;
+        ASSERT_GT(guard, 0) << "the run has no guard";
+        started.push_back(guard);
         // Its X server, and the socket it listens on.
         std::string socket;
         if (have_x) {
@@ -371,7 +378,8 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         ASSERT_EQ(waitpid(run, &status, 0), run);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
         // The run's guard sends SIGTERM, waits a few seconds' looks, then
-        // SIGKILL: a minute's looks are ample on a loaded machine.
+        // SIGKILL and removes the sockets left: a minute's looks are ample on
+        // a loaded machine.
         std::vector<long> running = started;
         for (int look = 0; look < 6000 && !running.empty(); ++look) {
             std::erase_if(running, [](long pid) { return !alive(static_cast<pid_t>(pid)); });
@@ -383,14 +391,9 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         }
         if (!running.empty()) return;  // the other cases would show the same
         if (!have_x) continue;
-        // The socket goes with the server (a server started since may have
+        // The socket went with the server (a server started since may have
         // taken the number: it listens).
-        bool left = true;
-        for (int look = 0; look < 18000 && left; ++look) {
-            left = dead_socket(socket);
-            if (left) usleep(10000);
-        }
-        EXPECT_FALSE(left) << socket << " of the killed run's X server is left";
+        EXPECT_FALSE(dead_socket(socket)) << socket << " of the killed run's X server is left";
     }
     if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
 }
