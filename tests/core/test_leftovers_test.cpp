@@ -296,19 +296,19 @@ pid_t x_server_under(pid_t top) {
 // a child that never execs (only its own end tells it), a program and what
 // that program started in turn (only the run's mark in its environment tells
 // it; a shell's background child is deaf to a Ctrl-C), and an X server with
-// its socket, also one that ignores SIGTERM (stopped here) and is killed.
+// its socket, also a server that ignores SIGTERM and is killed.
 TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
     struct Case {
         const char* name;
         int sig;
         bool to_group;  // as a terminal's Ctrl-C sends it, to the run's whole process group
-        bool x_server_stopped;
+        bool deaf_server;
     };
     const Case cases[] = {{"SIGKILL", SIGKILL, false, false},
                           {"SIGTERM", SIGTERM, false, false},
                           {"SIGINT", SIGINT, false, false},
                           {"a Ctrl-C", SIGINT, true, false},
-                          {"SIGKILL, its X server deaf", SIGKILL, false, true}};
+                          {"SIGKILL, a server deaf to SIGTERM", SIGKILL, false, true}};
     const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,8 +319,11 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         const pid_t run = kt::start_child();
         ASSERT_GE(run, 0);
         if (run == 0) {
-            // A process group of its own, as a terminal's job has.
+            // A process group of its own, as a terminal's job has, which a
+            // Ctrl-C ends (a test program started in the background of a
+            // shell script inherits SIGINT ignored).
             setpgid(0, 0);
+            signal(SIGINT, SIG_DFL);
             close(said[0]);
             const pid_t waiting = kt::start_child();
             if (waiting == 0) {
@@ -344,16 +347,39 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
                 x = new kt::TestXServer(320, 240);  // never destroyed: the run is killed
                 if (!x->display().empty()) display = x->display().substr(1);
             }
+            // A server deaf to SIGTERM, killed: a program that holds a
+            // display socket of a number no server takes and ignores SIGTERM.
+            int deaf_display = -1;
+            pid_t deaf = -1;
+            if (have_x && c.deaf_server) {
+                deaf_display = 9000 + getpid() % 500;
+                while (access(("/tmp/.X11-unix/X" + std::to_string(deaf_display)).c_str(), F_OK) == 0) ++deaf_display;
+                const std::string path = "/tmp/.X11-unix/X" + std::to_string(deaf_display);
+                const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+                if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 1) != 0)
+                    _exit(1);
+                deaf = kt::start_child(SIGTERM);
+                if (deaf == 0) {
+                    execl("/bin/sh", "sh", "-c", "trap '' TERM; exec sleep 100000", static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+                close(s);
+            }
             const std::string ids = std::to_string(waiting) + " " + std::to_string(shell) + " " +
-                                    std::to_string(sleep_id[0]) + " " + display + "\n";
+                                    std::to_string(sleep_id[0]) + " " + display + " " + std::to_string(deaf) + " " +
+                                    std::to_string(deaf_display) + "\n";
             if (write(said[1], ids.data(), ids.size()) != static_cast<ssize_t>(ids.size())) _exit(1);
             for (;;) pause();
         }
         close(said[1]);
-        const std::vector<long> ids = numbers_from(said[0], 4);
+        const std::vector<long> ids = numbers_from(said[0], 6);
         close(said[0]);
-        ASSERT_EQ(ids.size(), 4u) << "the run did not start its children";
+        ASSERT_EQ(ids.size(), 6u) << "the run did not start its children";
         std::vector<long> started = {ids[0], ids[1], ids[2]};
+        if (ids[4] > 0) started.push_back(ids[4]);
         // The run's guard: its child in a process group of its own. It ends
         // once its work is done.
         pid_t guard = 0;
@@ -369,9 +395,6 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             const pid_t server = x_server_under(run);
             ASSERT_GT(server, 0);
             started.push_back(server);
-            if (c.x_server_stopped) {
-                ASSERT_EQ(kill(server, SIGSTOP), 0);
-            }
         }
         ASSERT_EQ(kill(c.to_group ? -run : run, c.sig), 0);
         int status = 0;
@@ -394,6 +417,10 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         // The socket went with the server (a server started since may have
         // taken the number: it listens).
         EXPECT_FALSE(dead_socket(socket)) << socket << " of the killed run's X server is left";
+        if (ids[5] >= 0) {
+            const std::string deaf = "/tmp/.X11-unix/X" + std::to_string(ids[5]);
+            EXPECT_FALSE(dead_socket(deaf)) << deaf << " of the killed run's deaf server is left";
+        }
     }
     if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
 }

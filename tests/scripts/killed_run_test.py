@@ -144,8 +144,11 @@ class Run:
 
     def __init__(self, program, gtest_filter, log):
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        # SIGINT as a terminal leaves it, also where this script was started
+        # with it ignored (in the background of a shell script).
         self.proc = subprocess.Popen([program, "--gtest_filter=" + gtest_filter], stdout=log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
+                                     preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         self.pid = self.proc.pid
         self.mark = f"{self.pid}-{processes()[self.pid][1]}".encode()
         self.seen = {}  # (pid, start) -> name
