@@ -19,6 +19,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void spin_in_system_for(double seconds) {
         last();
         _exit(0);
     }
+    // A plain fork: the wait's own end of the line is what is tested, not the
+    // death signal the tests' children carry.
     const pid_t below = fork();
     if (below < 0) _exit(1);
     if (below == 0) line_below(depth - 1, ids, last);
@@ -95,7 +98,7 @@ TEST(ChildWait, FollowsTheChildsWork) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         ASSERT_GE(pid, 0);
         if (pid == 0) c.child();
         const kt::ChildEnd end = kt::wait_while_working(pid, c.wait);
@@ -135,7 +138,7 @@ TEST(ChildWait, CountsAndEndsEveryProgramBelow) {
         int ids[2];
         ASSERT_EQ(pipe2(ids, O_CLOEXEC), 0);
         std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(ids[0]);
@@ -171,7 +174,7 @@ TEST(ChildWait, CountsAndEndsEveryProgramBelow) {
 // A child that is not there (a start that failed) is no wait for any child:
 // another child of the test stays the test's to wait for.
 TEST(ChildWait, NoChildTakesNoOtherChild) {
-    const pid_t other = fork();
+    const pid_t other = kt::start_child();
     ASSERT_GE(other, 0);
     if (other == 0) _exit(5);
     const kt::ChildEnd end = kt::wait_while_working(-1);

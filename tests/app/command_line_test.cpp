@@ -27,6 +27,7 @@
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "window/window_entry.h"
 
 namespace {
@@ -511,7 +512,7 @@ TEST(HostCommandLine, ContentThatIsNoFileIsRefusedWithoutWaiting) {
         for (const auto& [path, reason] : cases) {
             const std::string out = dir.file("stderr");
             std::fflush(nullptr);
-            const pid_t pid = fork();
+            const pid_t pid = kt::start_child();
             if (pid == 0) {
                 const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 if (fd < 0 || dup2(fd, 2) < 0) _exit(125);

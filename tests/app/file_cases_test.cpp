@@ -23,6 +23,7 @@
 #include "app/runtime.h"
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/file_cases.h"
 
 namespace {
@@ -211,7 +212,7 @@ TEST(FileCasesAsItGoes, FullDiskIsSaid) {
         int said[2];
         ASSERT_EQ(pipe(said), 0);
         std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(said[0]);

@@ -19,6 +19,7 @@
 
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
@@ -40,7 +41,7 @@ host_rig::RunResult run_fresh(const std::string& dir, const std::vector<std::str
     argv.push_back(nullptr);
     const std::string err = dir + "/err.txt";
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
         const int said = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -14,6 +14,8 @@
 
 #include "tests/host/host_rig.h"
 
+#include "tests/support/child_start.h"
+
 namespace {
 
 // Thousands of frames in the normal build; the sanitizer build runs the same
@@ -40,7 +42,7 @@ Proc start(const host_rig::ScratchDir& dir, const std::string& tag, const std::s
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    p.pid = fork();
+    p.pid = kt::start_child();
     if (p.pid == 0) {
         int o = open(p.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(p.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -19,6 +19,7 @@
 
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 
@@ -138,7 +139,7 @@ int run_exe_with(const std::vector<std::string>& args, const std::vector<std::st
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int o = open("/dev/null", O_WRONLY | O_CLOEXEC);

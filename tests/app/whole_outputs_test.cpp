@@ -23,6 +23,7 @@
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 extern char** environ;
 
@@ -109,7 +110,7 @@ Ran run(const Start& s) {
         return r;
     }
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said[1], 2) < 0) _exit(127);
         if (close_range(3, ~0u, 0) != 0)

@@ -40,6 +40,7 @@
 
 #include "core/event_ring.h"
 #include "core/file_io.h"
+#include "tests/support/child_start.h"
 #include "tests/support/each_player.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/other_user.h"
@@ -445,7 +446,7 @@ TEST(FileIo, AnotherProcesssOpenFileTakesTheBytesAtItsEnd) {
         int hold[2] = {-1, -1};
         f(fd >= 0 && write(fd, "said\n", 5) == 5 && pipe2(hold, O_CLOEXEC) == 0, "no file to hold");
         std::fflush(nullptr);
-        const pid_t holder = fork();
+        const pid_t holder = kt::start_child();
         if (holder == 0) {
             // Holds the file until the player is done (its end of the pipe closed).
             close(hold[1]);
@@ -762,7 +763,7 @@ TEST(FileIo, AFileNamedOnceWholeHasNoNameUntilThen) {
         // naming leaves the folder as it was.
         const std::set<std::string> names = names_in(dir);
         std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         if (pid == 0) {
             const int half = file_fresh_begin_at(folder);
             if (half >= 0 && write(half, "ha", 2) == 2) kill(getpid(), SIGKILL);
@@ -855,7 +856,7 @@ TEST(FileIo, AWriterKilledHalfwayLeavesNoTemporaryAfterTheNextWrite) {
         f(cyc_write_file_atomic(path.c_str(), a.data(), a.size()), "not written");
         const std::set<std::string> names = names_in(dir);
         std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         if (pid == 0) {
             if (kt::killed_past(b.size() / 2)) cyc_write_file_atomic(path.c_str(), b.data(), b.size());
             _exit(1);
@@ -1279,7 +1280,7 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
                 f(link((keep + "/" + n).c_str(), alt.c_str()) == 0, "no thing of theirs at the name");
             }
             std::fflush(nullptr);
-            racer = fork();
+            racer = kt::start_child();
             if (racer == 0) {
                 if (!kt::become_user(other)) _exit(2);
                 const int in_group = open(group.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -1351,7 +1352,7 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
 // file, and a kept file's write removes only its own dead temporaries.
 TEST(FileIo, ADeadWritersTemporaryIsToldByItsWholeName) {
     std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = kt::start_child();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);

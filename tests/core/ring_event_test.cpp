@@ -17,6 +17,7 @@
 #include "core/event_ring.h"
 #include "core/file_io.h"
 #include "core/hw.h"
+#include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 
@@ -368,7 +369,7 @@ bool dump_in_child(const std::string& path, int err, const kt::OtherUser* user) 
     };
     std::fflush(nullptr);
     if (user) return kt::as_user(*user, act);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) _exit(act() ? 0 : 1);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -1,13 +1,16 @@
 // What a test run leaves behind when it is killed: its scratch folders and
 // players' place, named for the process that made them, go with the next run
 // (in the build tree's scratch folder too, at the run's first scratch folder);
-// a player's child and what it started end with the test's process, and a
-// process the child started that waits on a FIFO for ever is ended at once.
+// every process it started, and an X server's socket, end with the test's
+// process, and a process a player's child started that waits on a FIFO for
+// ever is ended at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +25,10 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-
+#include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -43,7 +47,7 @@ std::set<std::string> names_in(const std::string& dir) {
 pid_t dead_maker(const std::string& under, std::string* made) {
     const std::set<std::string> before = names_in(under);
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         // Never destroyed: a file in it, and a folder its owner may not
         // change, as a row leaves them when killed.
@@ -61,16 +65,21 @@ pid_t dead_maker(const std::string& under, std::string* made) {
     return pid;
 }
 
+// Whether process `pid` runs: neither gone nor a zombie its new parent has
+// yet to wait for.
+bool alive(pid_t pid) {
+    char state = 0;
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+    if (stat) std::fclose(stat);
+    return running;
+}
+
 // Whether process `pid`, sent SIGKILL or whose parent was, ends within
-// minutes (at once but on a machine busy with other work): gone, or a zombie
-// its new parent has yet to wait for.
+// minutes (at once but on a machine busy with other work).
 bool ended(pid_t pid) {
     for (int look = 0; look < 18000; ++look) {
-        char state = 0;
-        FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
-        const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
-        if (stat) std::fclose(stat);
-        if (!running) return true;
+        if (!alive(pid)) return true;
         usleep(10000);
     }
     return false;
@@ -175,6 +184,7 @@ TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
     std::vector<std::string> words = {program, "--gtest_brief=1",
                                       "--gtest_filter=DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees"};
     // gtest's own settings (a shard, a report file) are this run's, not that one's.
+    kt::mark_run();  // before the environment is copied
     std::vector<std::string> env = {kFresh};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
@@ -184,7 +194,7 @@ TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::fflush(nullptr);
-    const pid_t run = fork();
+    const pid_t run = kt::start_child();
     ASSERT_GE(run, 0);
     if (run == 0) {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -225,7 +235,7 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         const std::string fifo = dir.file("fifo"), said = dir.file("grandchild");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         const kt::ChildOutcome r = kt::as_player(player, "", [&] {
-            const pid_t grandchild = fork();
+            const pid_t grandchild = kt::start_child();
             if (grandchild == 0) {
                 char byte;
                 const int fd = open(fifo.c_str(), c.flags | O_CLOEXEC);
@@ -266,7 +276,7 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
     std::fflush(nullptr);
     // The test's process as a run has it: it starts the player's child, and
     // is killed once the child has taken on the player.
-    const pid_t run = fork();
+    const pid_t run = kt::start_child();
     ASSERT_GE(run, 0);
     if (run == 0) {
         const pid_t child = fork();
@@ -292,4 +302,238 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
         kill(child, SIGKILL);
         FAIL() << "the player's child " << child << " ran on after the test's process was killed";
     }
+}
+
+namespace {
+
+// Reads whitespace-separated numbers from `fd` until `n` have come or it ends.
+std::vector<long> numbers_from(int fd, size_t n) {
+    std::vector<long> got;
+    std::string text;
+    char buf[256];
+    while (got.size() < n) {
+        const ssize_t r = read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        text.append(buf, static_cast<size_t>(r));
+        got.clear();
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find_first_of(" \n", at);
+            if (end == std::string::npos) break;
+            if (end > at) got.push_back(std::stol(text.substr(at, end - at)));
+            at = end + 1;
+        }
+    }
+    return got;
+}
+
+// Whether the display socket `path` is there with no one listening on it.
+bool dead_socket(const std::string& path) {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const bool refused = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    close(s);
+    return refused;
+}
+
+// The X server among the processes under `top`, 0 when there is none.
+pid_t x_server_under(pid_t top) {
+    for (pid_t p : kt::processes_under(top, kt::processes_now())) {
+        char comm[32] = {};
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/comm").c_str(), "re")) {
+            const bool read = std::fgets(comm, sizeof comm, f) != nullptr;
+            std::fclose(f);
+            if (read && std::string(comm) == "Xvfb\n") return p;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A test's process killed however (SIGKILL, SIGTERM, SIGINT, a Ctrl-C's
+// SIGINT to its whole process group) takes with it every process it started:
+// a child that never execs (only its own end tells it), a program and what
+// that program started in turn (only the run's mark in its environment tells
+// it; a shell's background child is deaf to a Ctrl-C), and an X server with
+// its socket, also a server that ignores SIGTERM and is killed.
+TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
+    struct Case {
+        const char* name;
+        int sig;
+        bool to_group;  // as a terminal's Ctrl-C sends it, to the run's whole process group
+        bool deaf_server;
+    };
+    const Case cases[] = {{"SIGKILL", SIGKILL, false, false},
+                          {"SIGTERM", SIGTERM, false, false},
+                          {"SIGINT", SIGINT, false, false},
+                          {"a Ctrl-C", SIGINT, true, false},
+                          {"SIGKILL, a server deaf to SIGTERM", SIGKILL, false, true}};
+    const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        // The test's process as a run has it.
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            // A process group of its own, as a terminal's job has, which a
+            // Ctrl-C ends (a test program started in the background of a
+            // shell script inherits SIGINT ignored).
+            setpgid(0, 0);
+            signal(SIGINT, SIG_DFL);
+            close(said[0]);
+            const pid_t waiting = kt::start_child();
+            if (waiting == 0) {
+                for (;;) pause();
+            }
+            // A shell's own child is started by the shell, not by the test.
+            int sleeper[2];
+            if (pipe2(sleeper, O_CLOEXEC) != 0) _exit(1);
+            const pid_t shell = kt::start_child();
+            if (shell == 0) {
+                if (dup2(sleeper[1], 3) != 3) _exit(1);
+                execl("/bin/sh", "sh", "-c", "sleep 100000 & echo \"$!\" >&3; wait", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(sleeper[1]);
+            const std::vector<long> sleep_id = numbers_from(sleeper[0], 1);
+            if (sleep_id.size() != 1) _exit(1);
+            std::string display = "-1";  // none
+            kt::TestXServer* x = nullptr;
+            if (have_x) {
+                x = new kt::TestXServer(320, 240);  // never destroyed: the run is killed
+                if (!x->display().empty()) display = x->display().substr(1);
+            }
+            // A server deaf to SIGTERM, killed: a program that holds a
+            // display socket of a number no server takes and ignores SIGTERM.
+            int deaf_display = -1;
+            pid_t deaf = -1;
+            if (have_x && c.deaf_server) {
+                deaf_display = 9000 + getpid() % 500;
+                while (access(("/tmp/.X11-unix/X" + std::to_string(deaf_display)).c_str(), F_OK) == 0) ++deaf_display;
+                const std::string path = "/tmp/.X11-unix/X" + std::to_string(deaf_display);
+                const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+                if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 1) != 0)
+                    _exit(1);
+                deaf = kt::start_child(SIGTERM);
+                if (deaf == 0) {
+                    execl("/bin/sh", "sh", "-c", "trap '' TERM; exec sleep 100000", static_cast<char*>(nullptr));
+                    _exit(127);
+                }
+                close(s);
+            }
+            const std::string ids = std::to_string(waiting) + " " + std::to_string(shell) + " " +
+                                    std::to_string(sleep_id[0]) + " " + display + " " + std::to_string(deaf) + " " +
+                                    std::to_string(deaf_display) + "\n";
+            if (write(said[1], ids.data(), ids.size()) != static_cast<ssize_t>(ids.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(said[1]);
+        const std::vector<long> ids = numbers_from(said[0], 6);
+        close(said[0]);
+        ASSERT_EQ(ids.size(), 6u) << "the run did not start its children";
+        std::vector<long> started = {ids[0], ids[1], ids[2]};
+        if (ids[4] > 0) started.push_back(ids[4]);
+        // The run's guard: its child in a process group of its own. It ends
+        // once its work is done.
+        pid_t guard = 0;
+        for (const kt::ProcessStat& p : kt::processes_now())
+            if (p.parent == run && p.group == p.pid) guard = p.pid;
+        ASSERT_GT(guard, 0) << "the run has no guard";
+        started.push_back(guard);
+        // Its X server, and the socket it listens on.
+        std::string socket;
+        if (have_x) {
+            ASSERT_GE(ids[3], 0) << "the run's X server did not start";
+            socket = "/tmp/.X11-unix/X" + std::to_string(ids[3]);
+            const pid_t server = x_server_under(run);
+            ASSERT_GT(server, 0);
+            started.push_back(server);
+        }
+        ASSERT_EQ(kill(c.to_group ? -run : run, c.sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        // The run's guard sends SIGTERM, waits a few seconds' looks, then
+        // SIGKILL and removes the sockets left: a minute's looks are ample on
+        // a loaded machine.
+        std::vector<long> running = started;
+        for (int look = 0; look < 6000 && !running.empty(); ++look) {
+            std::erase_if(running, [](long pid) { return !alive(static_cast<pid_t>(pid)); });
+            if (!running.empty()) usleep(10000);
+        }
+        for (long pid : running) {
+            kill(static_cast<pid_t>(pid), SIGKILL);
+            ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
+        }
+        if (!running.empty()) return;  // the other cases would show the same
+        if (!have_x) continue;
+        // The socket went with the server (a server started since may have
+        // taken the number: it listens).
+        EXPECT_FALSE(dead_socket(socket)) << socket << " of the killed run's X server is left";
+        if (ids[5] >= 0) {
+            const std::string deaf = "/tmp/.X11-unix/X" + std::to_string(ids[5]);
+            EXPECT_FALSE(dead_socket(deaf)) << deaf << " of the killed run's deaf server is left";
+        }
+    }
+    if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
+}
+
+// A socket an X server killed with SIGKILL left (no one listens on it; no
+// lock, or a lock that names a process that is gone) goes when a test's X
+// server starts, with its lock; a socket someone listens on stays.
+TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb here";
+    {
+        kt::TestXServer first(64, 64);  // the sockets' folder is there from now on
+        ASSERT_FALSE(first.display().empty());
+    }
+    // Numbers far above those servers take (the lowest free one).
+    int n = 9000 + getpid() % 500;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(n + 1)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+        n += 2;
+    const std::string dead = "/tmp/.X11-unix/X" + std::to_string(n),
+                      dead_lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    const std::string live = "/tmp/.X11-unix/X" + std::to_string(n + 1);
+    auto bound = [](const std::string& path) {
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        return s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? s : -1;
+    };
+    const int gone_fd = bound(dead);
+    ASSERT_GE(gone_fd, 0);
+    close(gone_fd);
+    const pid_t gone = kt::start_child();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    FILE* lock = std::fopen(dead_lock.c_str(), "we");
+    ASSERT_TRUE(lock && std::fprintf(lock, "%10d\n", static_cast<int>(gone)) > 0 && std::fclose(lock) == 0);
+    const int listening = bound(live);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    ASSERT_TRUE(dead_socket(dead));
+    {
+        kt::TestXServer next(64, 64);
+        EXPECT_FALSE(next.display().empty());
+    }
+    EXPECT_NE(access(dead.c_str(), F_OK), 0) << dead << " stayed";
+    EXPECT_NE(access(dead_lock.c_str(), F_OK), 0) << dead_lock << " stayed";
+    EXPECT_EQ(access(live.c_str(), F_OK), 0) << live << ", listened on, was removed";
+    close(listening);
+    unlink(live.c_str());
+    unlink(dead.c_str());
+    unlink(dead_lock.c_str());
 }

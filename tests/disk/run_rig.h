@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "core/crc32.h"
 #include "tests/disk/disk_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
@@ -50,7 +53,13 @@ struct RunResult {
 inline RunResult run_interp(const Scratch& dir, const std::string& args) {
     const std::string cmd =
         std::string("'") + KESTROVA_INTERP_EXE + "' " + args + " >" + dir.arg("out.txt") + " 2>" + dir.arg("err.txt");
-    const int status = std::system(cmd.c_str());
+    const pid_t pid = kt::start_child();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out.txt")), slurp(dir.file("err.txt"))};
 }
 #endif

@@ -21,6 +21,8 @@
 #include "host/diag.h"
 #include "tests/host/replay_rig.h"
 
+#include "tests/support/child_start.h"
+
 namespace {
 
 struct Child {
@@ -38,7 +40,7 @@ Child in_child(const host_rig::ScratchDir& dir, const std::function<void()>& bod
     const std::string out = dir.file("out.txt"), err = dir.file("err.txt"), logs = dir.file("logs");
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     if (pid == 0) {
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -200,7 +202,7 @@ TEST(DiagLog, FolderMadeOnItsWayNeverWritableByOthers) {
     host_rig::ScratchDir dir;
     const std::string logs = dir.file("a/b/logs");
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         umask(002);
         setenv("TARVIK_DIAGNOSTICS_DIR", logs.c_str(), 1);

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/child_start.h"
+
 namespace host_rig {
 
 kt::InesSpec battery_spec() {
@@ -51,7 +53,7 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     RunResult r{-1, "", ""};
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     if (pid == 0) {
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -75,7 +77,7 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
 RunResult run_exe(const std::vector<std::string>& args) { return run_program(KESTROVA_INTERP_EXE, args); }
 
 std::string dead_pid() {
-    const pid_t child = fork();
+    const pid_t child = kt::start_child();
     if (child == 0) _exit(0);
     int status = 0;
     waitpid(child, &status, 0);

@@ -28,6 +28,7 @@
 #include "host/replay.h"
 #include "tests/host/replay_rig.h"
 #include "tests/host/state_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
             ASSERT_TRUE(load_looping());
             const time_t now = std::time(nullptr);
             std::fflush(nullptr);
-            const pid_t child = fork();
+            const pid_t child = kt::start_child();
             if (child == 0) {
                 const std::vector<std::string> names = names_of(shared, planted, getpid(), now);
                 if (!kt::as_user(other, [&] {
@@ -130,8 +131,9 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
                     _exit(10);
                 const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
                 if (fd < 0 || dup2(fd, 2) < 0 || fchown(fd, player.uid, player.gid) != 0) _exit(11);
-                if (player.uid != 0 &&
-                    (setgroups(0, nullptr) != 0 || setgid(player.gid) != 0 || setuid(player.uid) != 0))
+                const pid_t parent = getppid();
+                if (player.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(player.gid) != 0 ||
+                                        setuid(player.uid) != 0 || !kt::ends_with_parent(parent)))
                     _exit(12);
                 const bool started = replay_init("t");
                 for (int k = 0; k < 3; ++k) replay_rig::window_frame(0);

@@ -28,6 +28,8 @@
 #include "tests/host/replay_rig.h"
 #include "tests/host/state_rig.h"
 
+#include "tests/support/child_start.h"
+
 namespace {
 
 using replay_rig::Env;
@@ -288,7 +290,7 @@ TEST(ReplaySegments, AFullDiskLeavesNoCutFile) {
         const size_t checkpoint = state_rig::save().size();
         const rlim_t limit = c.checkpoint_fits ? checkpoint + 100003 : checkpoint / 2;
         std::fflush(nullptr);
-        const pid_t child = fork();
+        const pid_t child = kt::start_child();
         if (child == 0) {
             const rlimit size{limit, limit};
             const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

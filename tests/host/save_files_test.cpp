@@ -22,6 +22,7 @@
 #include "core/machine.h"
 #include "host/save_files.h"
 #include "tests/host/host_rig.h"
+#include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(HostAtomicWrite, FailedWriteLeavesTheOldFileAndNoTemporary) {
     host_rig::write_bytes(target, old);
     // A file-size limit makes the write itself fail part way (as a full disk
     // would); run in a child so the limit stays there.
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = {4096, 4096};
@@ -332,7 +333,7 @@ TEST(HostBatterySave, AFailedWriteSaysTheSystemsReason) {
     const std::vector<u8> old(8192, 0x11);
     host_rig::write_bytes(path, old);
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = {4096, 4096};

@@ -25,6 +25,7 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "tests/host/testrom_known.h"
+#include "tests/support/child_start.h"
 #include "tests/support/romrun.h"
 #include "tests/support/testing.h"
 
@@ -181,7 +182,7 @@ void run_suite_at(u32 alignment) {
     std::fflush(stdout);
     for (int w = 0; w < kWorkers; ++w) {
         ASSERT_EQ(pipe(fds[w]), 0);
-        pids[w] = fork();
+        pids[w] = kt::start_child();
         ASSERT_GE(pids[w], 0);
         if (pids[w] == 0) {
             close(fds[w][0]);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "launcher/core/memcard_blank.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(BlankMemcard, BadPathsCreateNothing) {
 
 TEST_F(BlankMemcard, WriteCutShortLeavesNoFile) {
     std::string path = dir + "/card.mcd";
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         signal(SIGXFSZ, SIG_IGN);

@@ -20,6 +20,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/selection.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 
 using Bytes = std::vector<u8>;
@@ -93,7 +94,7 @@ inline Bytes counting_bytes(size_t n, u8 start = 0) {
 // ended after a generous wait, and the case fails instead of holding the run.
 inline bool ends_in_child(const std::function<bool()>& body) {
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid == 0) _exit(body() ? 0 : 1);
     return pid > 0 && kt::wait_exit_code(pid) == 0;
 }

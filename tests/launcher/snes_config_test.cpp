@@ -14,6 +14,7 @@
 
 #include "launcher/core/snes_config.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -230,7 +231,7 @@ TEST_F(SnesConfig, LoadTakesASettingsFileUpToTheCapOnly) {
     fs::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = kt::start_child();
     if (child == 0) {
         LauncherSettings s{};
         s.volume = 33;

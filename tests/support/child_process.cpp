@@ -1,11 +1,10 @@
-// Child processes of the tests: posix_spawn with a cleaned environment, and a
+// Child processes of the tests: started with a cleaned environment, and a
 // wait that follows the child's processor time and ends in a kill only when
 // the child has stopped working (or never stops).
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +15,14 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/child_start.h"
+
 extern char** environ;
 
 namespace kt {
 
 pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path) {
+    mark_run();  // before the environment is copied
     std::vector<std::string> words = args;
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
                                     "TARVIK_REPLAY_RECORD=0"};
@@ -31,14 +33,15 @@ pid_t spawn_headless(const std::vector<std::string>& args, const std::string& er
     argv.push_back(nullptr);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    return spawned == 0 ? pid : -1;
+    const pid_t pid = start_child();
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 int ChildEnd::code() const {

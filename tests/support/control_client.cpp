@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 namespace kt {
 
@@ -131,7 +132,7 @@ bool ControlClient::launch(const std::vector<std::string>& extra) {
                                                             {"SDL_AUDIODRIVER", "dummy"},
                                                             {"TARVIK_NO_LAUNCHER", "1"},
                                                             {"TARVIK_REPLAY_RECORD", "0"}};
-    pid_ = fork();
+    pid_ = kt::start_child();
     if (pid_ < 0) {
         why_ = "fork failed";
         return false;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
 
@@ -256,7 +257,7 @@ public:
         int ready[2], release[2], told[2];
         if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0 || pipe2(told, O_CLOEXEC) != 0) return;
         std::fflush(nullptr);
-        pid_ = fork();
+        pid_ = kt::start_child();
         if (pid_ == 0) {
             close(ready[0]);
             close(release[1]);
@@ -447,7 +448,7 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         }));
         // The other user swaps the name and the link for as long as the writes go on.
         std::fflush(nullptr);
-        const pid_t swapper = fork();
+        const pid_t swapper = kt::start_child();
         ASSERT_GE(swapper, 0);
         if (swapper == 0) {
             if (!become_user(s.other)) _exit(2);

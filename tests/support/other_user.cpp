@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 
 namespace kt {
@@ -78,17 +79,9 @@ bool other_user(OtherUser* out, std::string* why) {
     return true;
 }
 
-namespace {
-
-// In a child once it has taken on its ids (which clear the setting): it ends
-// when the test's process does, a killed run's too, so that no racer or
-// reader of another user's is left running and none holds the run's mount
-// namespace. `parent` was its parent when the child began: false when that
-// one has ended meanwhile.
-bool ends_with_parent(pid_t parent) { return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent; }
-
-}  // namespace
-
+// A child that has taken on its ids ends when the test's process does, a
+// killed run's too, so that no racer or reader of another user's is left
+// running and none holds the run's mount namespace.
 bool become_user(const OtherUser& user) {
     const pid_t parent = getppid();
     const gid_t shared = player_group();
@@ -97,7 +90,7 @@ bool become_user(const OtherUser& user) {
 
 bool as_user(const OtherUser& user, const std::function<bool()>& act) {
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid < 0) return false;
     if (pid == 0) {
         if (!become_user(user)) _exit(2);
@@ -281,7 +274,7 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return result;
     std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid < 0) {
         close(ends[0]);
         close(ends[1]);

@@ -24,6 +24,7 @@
 #include "core/machine.h"
 #include "core/run_loop.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/testing.h"
 
 namespace window_rig {
@@ -82,7 +83,7 @@ void Game::start() {
                {"TARVIK_NO_LAUNCHER", "1"},
                {"TARVIK_REPLAY_RECORD", "0"}};
     env.insert(env.end(), env_.begin(), env_.end());
-    pid_ = fork();
+    pid_ = kt::start_child();
     if (pid_ == 0) {
         for (const auto& [key, value] : env) setenv(key.c_str(), value.c_str(), 1);
         unsetenv("TARVIK_CYC_TCP");
@@ -154,7 +155,7 @@ Picture read_png(const std::string& path) {
 }
 
 int run_tool(const std::vector<std::string>& args, const std::string& display) {
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     if (pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
         int null = open("/dev/null", O_WRONLY);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/child_start.h"
 #include "tests/support/control_client.h"
 
 namespace other_clients {
@@ -41,8 +42,9 @@ void close_others(int a, int b) {
 }
 
 bool become(const kt::OtherUser& user) {
+    const pid_t parent = getppid();
     return setgroups(0, nullptr) == 0 && setresgid(user.gid, user.gid, user.gid) == 0 &&
-           setresuid(user.uid, user.uid, user.uid) == 0;
+           setresuid(user.uid, user.uid, user.uid) == 0 && kt::ends_with_parent(parent);
 }
 
 int connect_to(int port, bool v6) {
@@ -151,7 +153,7 @@ bool read_all(int fd, void* data, size_t size, int limit_ms) {
 }  // namespace
 
 pid_t request_as(const kt::OtherUser& user, int port, bool v6) {
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid != 0) return pid;
     close_others(-1, -1);
     if (!become(user)) _exit(NO_USER);
@@ -167,7 +169,7 @@ pid_t request_as(const kt::OtherUser& user, int port, bool v6) {
 }
 
 pid_t hold_as(const kt::OtherUser& user, int port, int count, int ready) {
-    const pid_t pid = fork();
+    const pid_t pid = kt::start_child();
     if (pid != 0) return pid;
     close_others(ready, -1);
     if (!become(user)) _exit(100);
@@ -220,7 +222,7 @@ Flood::Flood(const kt::OtherUser& user, int port, int in_flight, int idle) {
         close(stop[1]);
         return;
     }
-    pid_ = fork();
+    pid_ = kt::start_child();
     if (pid_ == 0) {
         close(stop[1]);
         close(report[0]);
@@ -283,10 +285,10 @@ size_t refusals_said(const std::string& err) {
 Swapper::Swapper(const kt::OtherUser& user, const std::string& a, const std::string& b) : first_(a) {
     const char* first = a.c_str();
     const char* second = b.c_str();
-    pid_ = fork();
+    pid_ = kt::start_child();
     if (pid_ != 0) return;
     close_others(-1, -1);
-    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0) _exit(2);
+    if (!become(user)) _exit(2);
     for (;;) renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
 }
 

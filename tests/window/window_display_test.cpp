@@ -30,6 +30,8 @@
 #include "window/window.h"
 #include "window/window_entry.h"
 
+#include "tests/support/child_start.h"
+
 using namespace window_rig;
 
 namespace {
@@ -440,7 +442,7 @@ TEST(WindowDisplay, ScreenshotOnAFullDiskFailsAndLeavesNothing) {
     const std::string small = s.file("small"), out = s.file("stdout"), err = s.file("stderr");
     ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
     std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = kt::start_child();
     if (child == 0) {
         const bool mounted = unshare(CLONE_NEWNS) == 0 &&
                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&

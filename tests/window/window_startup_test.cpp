@@ -20,6 +20,7 @@
 #include "core/native.h"
 #include "host/identity.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
 #include "window/settings.h"
@@ -58,7 +59,7 @@ protected:
     int start_in_child(std::string* err) {
         const std::string err_file = dir_.file("stderr");
         std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = kt::start_child();
         if (pid == 0) {
             const int fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0 || dup2(fd, 2) < 0) _exit(125);

@@ -22,6 +22,8 @@
 #include "launcher/input/files/pad_binds.h"
 #include "launcher/input/files/psx_keybinds.h"
 
+#include "tests/support/child_start.h"
+
 namespace bindfile {
 
 std::string read_all(const std::string& path) {
@@ -53,7 +55,7 @@ std::string fixture(const char* name) {
 
 bool run_with_file_limit(long limit, const std::function<void()>& fn) {
     std::fflush(nullptr);
-    pid_t child = fork();
+    pid_t child = kt::start_child();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};

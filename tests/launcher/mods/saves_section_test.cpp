@@ -15,6 +15,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/mods/saves_section.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(BatterySaveRow, AFifoOrAFolderIsNoSave) {
     const std::string folder = dir + "/folder.sav";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::fflush(nullptr);
-    const pid_t child = fork();
+    const pid_t child = kt::start_child();
     if (child == 0) {
         const SaveRowState fifo = save_row_state(m.get(), false);
         m->save_file = folder.c_str();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 namespace lt {
 
@@ -18,7 +19,7 @@ RunOutput run_program(const std::string& exe, const std::vector<std::string>& ar
     RunOutput result;
     TempDir io;
     std::string out_path = io.file("stdout"), err_path = io.file("stderr");
-    pid_t pid = fork();
+    pid_t pid = kt::start_child();
     if (pid < 0) return result;
     if (pid == 0) {
         int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

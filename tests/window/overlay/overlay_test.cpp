@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "menu/rewind.h"
 #include "tests/menu/state_fake.h"
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/window/overlay/sdl_ui_rig.h"
 #include "window/overlay/cyc_ui.h"
@@ -246,6 +246,7 @@ struct GameProcess {
         fs::copy_file(fs::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes", folder / "kestrova-demo.nes",
                       ec);
         if (ec) return false;
+        kt::mark_run();  // before the environment is copied
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1"};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
@@ -256,14 +257,16 @@ struct GameProcess {
         all.insert(all.end(), args.begin(), args.end());
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
         const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&fa);
-        return rc == 0;
+        pid = kt::start_child();
+        if (pid == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+            execve(exe.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid > 0;
     }
     // True once `ready` holds, checked every 20 ms while the game runs and
     // works (kt::ChildWait).

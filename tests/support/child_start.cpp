@@ -1,0 +1,360 @@
+// The tests' children end with the test's process: each is sent a signal when
+// its starter ends, and what they start in turn carries the run's mark in its
+// environment, which a guard process of the run reads from /proc to end what
+// is left once the test's process has gone.
+#include "tests/support/child_start.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace kt {
+namespace {
+
+constexpr char kMarkName[] = "KESTROVA_TEST_RUN";
+
+// Looks of the guard, 50 ms apart: how long the run's processes have to end on
+// SIGTERM (an X server removes its socket and lock) before SIGKILL, and how
+// many rounds of SIGKILL at most (a process that starts others while it is
+// ended).
+constexpr int kTermLooks = 30;
+constexpr int kKillLooks = 20;
+constexpr int kLockLooks = 100;
+constexpr char kXStartLock[] = "kestrova-test-xvfb-start";
+
+// The guard runs in a child forked from a process that may have threads, so it
+// keeps to system calls on buffers of its own: no allocation, no stdio.
+struct GuardState {
+    char mark[64];  // this process's own part of the mark, "PID-START"
+};
+
+long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
+
+int open_ro(const char* path, int flags) {
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC | flags));
+}
+
+void nap_ms(long ms) {
+    timespec t = {0, ms * 1000000L};
+    while (syscall(SYS_nanosleep, &t, &t) != 0 && errno == EINTR) {}
+}
+
+// Appends `from` at `at` within `to` of `size` bytes; the end, or null when it
+// does not fit.
+char* append(char* at, const char* from, const char* end) {
+    if (!at) return nullptr;
+    while (*from) {
+        if (at + 1 >= end) return nullptr;
+        *at++ = *from++;
+    }
+    *at = '\0';
+    return at;
+}
+
+char* append_number(char* at, long n, const char* end) {
+    char digits[24];
+    int i = 0;
+    do digits[i++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) > 0 && i < 23);
+    char text[24];
+    for (int j = 0; j < i; ++j) text[j] = digits[i - 1 - j];
+    text[i] = '\0';
+    return append(at, text, end);
+}
+
+// A number made of the whole of `s` (no sign); -1 otherwise.
+long whole_number(const char* s) {
+    if (!*s) return -1;
+    long n = 0;
+    for (; *s; ++s) {
+        if (*s < '0' || *s > '9' || n > 100000000) return -1;
+        n = n * 10 + (*s - '0');
+    }
+    return n;
+}
+
+// Whether an environment entry is the mark with `own` among its parts (a run
+// started by a run carries the marks of both, outer first).
+bool marks_run(const char* entry, unsigned long len, const char* own) {
+    const unsigned long name = sizeof kMarkName - 1;
+    if (len <= name || std::memcmp(entry, kMarkName, name) != 0 || entry[name] != '=') return false;
+    const unsigned long own_len = std::strlen(own);
+    unsigned long from = name + 1;
+    while (from <= len) {
+        unsigned long to = from;
+        while (to < len && entry[to] != ':') ++to;
+        if (to - from == own_len && std::memcmp(entry + from, own, own_len) == 0) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+// Whether process `pid` carries the run's mark in the environment it was
+// started with (a process gone, a zombie, or one of another user's that
+// cannot be read, does not).
+bool carries_mark(long pid, const char* own) {
+    char path[48];
+    char* at = append(path, "/proc/", path + sizeof path);
+    at = append_number(at, pid, path + sizeof path);
+    at = append(at, "/environ", path + sizeof path);
+    if (!at) return false;
+    const int fd = open_ro(path, 0);
+    if (fd < 0) return false;
+    // Entries end in NUL; an entry longer than the buffer is read only in part
+    // (the mark is short and comes whole).
+    char entry[512];
+    unsigned long len = 0;
+    bool found = false;
+    char buf[4096];
+    long n;
+    while (!found && (n = sys_read(fd, buf, sizeof buf)) > 0) {
+        for (long i = 0; i < n && !found; ++i) {
+            if (buf[i] == '\0') {
+                found = marks_run(entry, len, own);
+                len = 0;
+            } else if (len < sizeof entry) {
+                entry[len++] = buf[i];
+            }
+        }
+    }
+    syscall(SYS_close, fd);
+    return found;
+}
+
+struct Dirent64 {
+    unsigned long long ino;
+    long long off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+// Calls `each(name)` for every entry of a folder.
+template <typename Each>
+void each_entry(const char* folder, Each each) {
+    const int fd = open_ro(folder, O_DIRECTORY);
+    if (fd < 0) return;
+    alignas(8) char buf[8192];
+    long n;
+    while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+        for (long at = 0; at < n;) {
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
+            each(static_cast<const char*>(e->name));
+            at += e->reclen;
+        }
+    }
+    syscall(SYS_close, fd);
+}
+
+// Sends `sig` (0: none) to every process that carries the mark; how many.
+int sweep(const GuardState* g, int sig) {
+    const long self = static_cast<long>(syscall(SYS_getpid));
+    int found = 0;
+    each_entry("/proc", [&](const char* name) {
+        const long pid = whole_number(name);
+        if (pid <= 1 || pid == self || !carries_mark(pid, g->mark)) return;
+        ++found;
+        if (sig != 0) syscall(SYS_kill, pid, sig);
+    });
+    return found;
+}
+
+// Whether display socket `path` has no listener (a server killed before it
+// could remove it).
+bool socket_dead(const char* path) {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path, std::strlen(path) + 1);
+    const bool refused =
+        connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    syscall(SYS_close, s);
+    return refused;
+}
+
+// The X servers' start-up lock (tests/support/x_server.cpp): a socket bound
+// to the name while it is held; -1 when it could not be had in a few looks.
+int take_start_lock() {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, kXStartLock, sizeof kXStartLock - 1);
+    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof kXStartLock);
+    for (int look = 0; look < kLockLooks; ++look) {
+        if (bind(s, reinterpret_cast<const sockaddr*>(&addr), size) == 0) return s;
+        if (errno != EADDRINUSE) break;
+        nap_ms(50);
+    }
+    syscall(SYS_close, s);
+    return -1;
+}
+
+// An X server ended by SIGKILL leaves its socket (and a lock, where it keeps
+// one): once the run's servers are gone, the sockets of this user's that no
+// one listens on, whose lock is missing or names a process that is gone, are
+// removed with their locks, as a server's start does (TestXServer).
+void remove_x_sockets() {
+    const int held = take_start_lock();
+    if (held < 0) return;
+    const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
+    each_entry("/tmp/.X11-unix", [&](const char* name) {
+        if (name[0] != 'X' || whole_number(name + 1) < 0) return;
+        char lock[64], path[64];
+        char* at = append(lock, "/tmp/.", lock + sizeof lock);
+        at = append(at, name, lock + sizeof lock);
+        at = append(at, "-lock", lock + sizeof lock);
+        char* pat = append(path, "/tmp/.X11-unix/", path + sizeof path);
+        pat = append(pat, name, path + sizeof path);
+        struct stat st;
+        if (!at || !pat || fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != self || !socket_dead(path))
+            return;
+        bool own_lock = false;
+        if (fstatat(AT_FDCWD, lock, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(st.st_mode) || st.st_uid != self) return;
+            own_lock = true;
+            const int fd = open_ro(lock, O_NOFOLLOW);
+            if (fd < 0) return;
+            char text[32];
+            const long n = sys_read(fd, text, sizeof text - 1);
+            syscall(SYS_close, fd);
+            long pid = 0;
+            for (long i = 0; i < n; ++i)
+                if (text[i] >= '0' && text[i] <= '9') pid = pid * 10 + (text[i] - '0');
+            if (pid <= 0 || syscall(SYS_kill, pid, 0) == 0 || errno != ESRCH) return;
+        } else if (errno != ENOENT) {
+            return;
+        }
+        syscall(SYS_unlink, path);
+        if (own_lock) syscall(SYS_unlink, lock);
+    });
+    syscall(SYS_close, held);
+}
+
+// The guard: waits for the end of the test's process (the pipe's only writer)
+// and ends what carries the mark, SIGTERM first. In a process group of its own
+// and deaf to a terminal's signals, so that a Ctrl-C meant for the run does
+// not end it before it has done its work.
+[[noreturn]] void guard(int watch_fd, GuardState* g) {
+    syscall(SYS_setpgid, 0, 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &ignore, nullptr);
+    // It holds nothing of the test's but the pipe it watches: a pipe's write
+    // end held here (the test's output to ctest, say) would keep its reader
+    // waiting.
+    if (watch_fd != 3) {
+        syscall(SYS_dup3, watch_fd, 3, 0);
+        watch_fd = 3;
+    }
+    syscall(SYS_close_range, 4u, ~0u, 0u);
+    const int null = open_ro("/dev/null", 0);
+    if (null >= 0) {
+        syscall(SYS_dup3, null, 0, 0);
+        syscall(SYS_dup3, null, 1, 0);
+        syscall(SYS_dup3, null, 2, 0);
+        if (null > 3) syscall(SYS_close, null);
+    }
+    char byte[64];
+    for (;;) {
+        const long n = sys_read(watch_fd, byte, sizeof byte);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    if (sweep(g, SIGTERM) > 0) {
+        for (int look = 0; look < kTermLooks && sweep(g, 0) > 0; ++look) nap_ms(50);
+        for (int look = 0; look < kKillLooks && sweep(g, SIGKILL) > 0; ++look) nap_ms(50);
+        remove_x_sockets();
+    }
+    syscall(SYS_exit_group, 0);
+    __builtin_unreachable();
+}
+
+std::mutex start_lock;
+GuardState guard_state;
+pid_t marked_by = 0;   // the process whose mark the environment holds
+pid_t guarded_by = 0;  // the process whose guard runs
+int guard_fd = -1;     // the write end of the guard's pipe, in guarded_by
+
+// The environment's mark with this process's own part, set once per process
+// (a forked child that starts children of its own marks them with its part
+// too, and has a guard of its own).
+void mark_locked() {
+    const pid_t self = getpid();
+    if (marked_by == self) return;
+    ProcessStat st;
+    const unsigned long long start = process_stat(self, &st) ? st.start : 0;
+    const std::string own = std::to_string(self) + "-" + std::to_string(start);
+    std::strncpy(guard_state.mark, own.c_str(), sizeof guard_state.mark - 1);
+    const char* outer = getenv(kMarkName);
+    const std::string value = outer && *outer ? std::string(outer) + ":" + own : own;
+    setenv(kMarkName, value.c_str(), 1);
+    marked_by = self;
+}
+
+// The guard's pipe's write end, the guard started if need be; -1 when it could
+// not be (the children still end with their starter).
+int guard_locked() {
+    mark_locked();
+    const pid_t self = getpid();
+    if (guarded_by == self) return guard_fd;
+    guard_fd = -1;  // a parent's, if any: not this process's to close
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        syscall(SYS_close, ends[1]);
+        guard(ends[0], &guard_state);
+    }
+    close(ends[0]);
+    if (pid < 0) {
+        close(ends[1]);
+        return -1;
+    }
+    guarded_by = self;
+    guard_fd = ends[1];
+    return guard_fd;
+}
+
+}  // namespace
+
+pid_t start_child(int death_signal) {
+    int held = -1;
+    {
+        std::lock_guard<std::mutex> hold(start_lock);
+        held = guard_locked();
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The guard watches for the end of the test's process alone.
+        if (held >= 0) close(held);
+        if (!ends_with_parent(parent, death_signal)) _exit(127);
+    }
+    return pid;
+}
+
+bool ends_with_parent(pid_t parent, int death_signal) {
+    return prctl(PR_SET_PDEATHSIG, death_signal) == 0 && getppid() == parent;
+}
+
+void mark_run() {
+    std::lock_guard<std::mutex> hold(start_lock);
+    mark_locked();
+}
+
+}  // namespace kt

@@ -1,0 +1,33 @@
+// The one way the tests start a child process: whatever a test starts ends
+// with the test's process, also when that process is killed (kill -9, a
+// terminal's Ctrl-C, ctest's time limit), so that no X server, game or tool
+// of a killed run is left running.
+#pragma once
+#include <signal.h>
+#include <sys/types.h>
+
+#include "tests/support/child_start.h"
+
+namespace kt {
+
+// fork() for the tests: 0 in the child, its id in the parent, -1 when none
+// could be started. The child is sent `death_signal` when the thread that
+// started it ends (a child whose parent ended before it could say so ends at
+// once); an X server takes SIGTERM, on which it removes its socket and lock.
+// Before a process's first child, it marks its environment (every program its
+// children run carries the mark) and starts its run's guard: a process of its
+// own that, once this process has ended however it ended, ends every process
+// still carrying the mark, then removes the X sockets those left. Called
+// from the thread that waits for the child, never a short-lived one.
+pid_t start_child(int death_signal = SIGKILL);
+
+// In a child that has taken on another user's ids, which clears the signal
+// start_child set: sets it again; false when `parent`, the child's parent
+// before the change, has ended meanwhile (the child is then to end at once).
+bool ends_with_parent(pid_t parent, int death_signal = SIGKILL);
+
+// Marks this process's environment as start_child does before its first
+// child: for an environment copied from it for a child.
+void mark_run();
+
+}  // namespace kt
