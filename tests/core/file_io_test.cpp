@@ -339,6 +339,18 @@ void ring_of_one_event_quietly() {
     ring_of_one_event();
 }
 
+// The dump of the ring as it stands, as the exit dump writes it.
+std::string ring_dump_text() {
+    char* dumped = nullptr;
+    size_t dumped_size = 0;
+    FILE* memory = open_memstream(&dumped, &dumped_size);
+    cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
+    std::fclose(memory);
+    const std::string dump(dumped, dumped_size);
+    std::free(dumped);
+    return dump;
+}
+
 // A process's open file is reached through its own link, whatever the link's
 // text says, where the process held it when it started (a deleted file or a
 // memory file it was given): written (at its end, after what the process
@@ -431,13 +443,7 @@ TEST(FileIo, AnotherProcesssOpenFileTakesTheBytesAtItsEnd) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         ring_of_one_event_quietly();
-        char* dumped = nullptr;
-        size_t dumped_size = 0;
-        FILE* memory = open_memstream(&dumped, &dumped_size);
-        cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
-        std::fclose(memory);
-        const std::string dump(dumped, dumped_size);
-        std::free(dumped);
+        const std::string dump = ring_dump_text();
         // The holder is this user's and may be looked at in /proc, as a
         // process that never changed its ids is.
         prctl(PR_SET_DUMPABLE, 1);
@@ -1133,13 +1139,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
         [&](const kt::Player& player, const std::string& dir) {
             Failures f;
             ring_of_one_event_quietly();
-            char* dumped = nullptr;
-            size_t dumped_size = 0;
-            FILE* memory = open_memstream(&dumped, &dumped_size);
-            cyc_event_ring_dump(memory, 0, 0xFFFFFFFFu);
-            std::fclose(memory);
-            const std::string dump(dumped, dumped_size);
-            std::free(dumped);
+            const std::string dump = ring_dump_text();
             for (const char* verb : verbs) {
                 for (const std::string& file : files) {
                     const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);

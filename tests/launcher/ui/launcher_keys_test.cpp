@@ -39,6 +39,13 @@ std::vector<std::string> repeated(std::vector<std::string> once, int times) {
     return all;
 }
 
+// A cartridge image by its header: the fixture's launcher verifies no digest.
+void write_blank_cartridge(const std::string& path) {
+    std::string rom("NES\x1a\x01\x01\x00\x00", 8);
+    rom.resize(16 + 16384 + 8192, '\0');
+    lt::write_file(path, rom);
+}
+
 // A text field alone on the screen, focused from code the first frame it is
 // shown.
 struct Field {
@@ -252,10 +259,7 @@ TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
             kRuns,
             [&](std::string* late) {
                 lt::TempDir dir;
-                // A cartridge image by its header: the fixture's launcher verifies no digest.
-                std::string rom("NES\x1a\x01\x01\x00\x00", 8);
-                rom.resize(16 + 16384 + 8192, '\0');
-                lt::write_file(dir.file("game.nes"), rom);
+                write_blank_cartridge(dir.file("game.nes"));
                 const std::string ready = dir.file("ready.png");
                 lt::RunOutput out = lt::run_launcher_typing(
                     KESTROVA_FIXTURE_HOST, {"--config", dir.file("config.ini"), "--content", dir.file("game.nes")},
@@ -324,9 +328,7 @@ TEST_F(LauncherKeys, AfterSettingsAndBackTheKeysReachThePageAsOnAFreshStart) {
             kRuns,
             [&](std::string* late) {
                 lt::TempDir dir;
-                std::string rom("NES\x1a\x01\x01\x00\x00", 8);
-                rom.resize(16 + 16384 + 8192, '\0');
-                lt::write_file(dir.file("game.nes"), rom);
+                write_blank_cartridge(dir.file("game.nes"));
                 // A shot before each part of the way, then one at each level, each
                 // far later than the keys before it: those are typed a few frames
                 // apart, and a frame lasts 16 ms or more.
