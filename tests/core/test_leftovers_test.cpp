@@ -330,7 +330,7 @@ std::vector<long> numbers_from(int fd, size_t n) {
 
 // Whether the display socket `path` is there with no one listening on it.
 bool dead_socket(const std::string& path) {
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
@@ -523,7 +523,7 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
     ASSERT_TRUE(lock && std::fprintf(lock, "%10d\n", static_cast<int>(gone)) > 0 && std::fclose(lock) == 0);
     const int listening = bound(live);
     ASSERT_GE(listening, 0);
-    ASSERT_EQ(listen(listening, 1), 0);
+    ASSERT_EQ(listen(listening, 1), 0);  // never accepts: a second look finds its queue full
     ASSERT_TRUE(dead_socket(dead));
     {
         kt::TestXServer next(64, 64);

@@ -128,6 +128,7 @@ def dead_socket(path):
     if not os.path.exists(path):
         return False
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.setblocking(False)  # a listener whose queue is full is a listener too
     try:
         s.connect(path)
         return False

@@ -175,7 +175,9 @@ int sweep(const GuardState* g, int sig) {
 // Whether display socket `path` has no listener (a server killed before it
 // could remove it).
 bool socket_dead(const char* path) {
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a listener whose queue is full (a server that hangs)
+    // would hold a blocking connect for ever; it is a listener all the same.
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0) return false;
     sockaddr_un addr = {};
     addr.sun_family = AF_UNIX;

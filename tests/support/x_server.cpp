@@ -55,13 +55,14 @@ private:
 bool accepts_clients(const std::string& number) {
     const std::string path = "/tmp/.X11-unix/X" + number;
     for (int abstract = 1; abstract >= 0; --abstract) {
-        int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Not blocking, as below: a full queue is a listener too.
+        int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (s < 0) return false;
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path + abstract, path.c_str(), path.size());
         socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + path.size() + (abstract ? 0 : 1));
-        bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 || errno == EAGAIN;
         close(s);
         if (ok) return true;
     }
@@ -80,7 +81,10 @@ void remove_dead_servers() {
         const std::string socket_path = "/tmp/.X11-unix/" + name, lock_path = "/tmp/." + name + "-lock";
         struct stat st;
         if (lstat(socket_path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) continue;
-        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Not blocking: a listener whose queue is full (a server that hangs,
+        // or one that never accepts) would hold a blocking connect for ever,
+        // and the start lock with it.
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (s < 0) continue;
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
