@@ -160,6 +160,14 @@ int run_exe_with(const std::vector<std::string>& args, const std::vector<std::st
     return WEXITSTATUS(status);
 }
 
+// The window build in `dir`/bin, on `dir`/game.nes with `dir`/config.ini,
+// hidden, for one frame; its standard error in `dir`/err.txt.
+int run_window_once(const std::string& dir) {
+    return run_exe_with({dir + "/bin/kestrova-interp", dir + "/game.nes", "--config", dir + "/config.ini", "--hidden",
+                         "--exit-after", "1"},
+                        {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, dir + "/err.txt");
+}
+
 bool starts_and_ends(const std::string& text, const std::string& head, const std::string& tail) {
     return text.rfind(head, 0) == 0 && text.size() > head.size() + tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -352,10 +360,7 @@ TEST_F(RefusalReasons, TheWindowsSaveAtExitSaysWhy) {
         },
         [&](const kt::Player& player, const std::string& dir) {
             const std::string bin = dir + "/bin";
-            const int code = run_exe_with({bin + "/kestrova-interp", dir + "/game.nes", "--config", dir + "/config.ini",
-                                           "--hidden", "--exit-after", "1"},
-                                          {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-                                          dir + "/err.txt");
+            const int code = run_window_once(dir);
             const std::string said = kt::read_text(dir + "/err.txt");
             if (player.kind == kt::PlayerKind::Root)
                 return code == 0 ? std::string() : "exit " + std::to_string(code) + ": " + said;
@@ -391,10 +396,7 @@ TEST_F(RefusalReasons, TheSavesFolderThroughAnotherUsersLinkSaysTheLinkRule) {
         },
         [&](const kt::Player&, const std::string& dir) {
             const std::string bin = dir + "/bin";
-            const int code = run_exe_with({bin + "/kestrova-interp", dir + "/game.nes", "--config", dir + "/config.ini",
-                                           "--hidden", "--exit-after", "1"},
-                                          {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-                                          dir + "/err.txt");
+            const int code = run_window_once(dir);
             const std::string said = kt::read_text(dir + "/err.txt");
             if (code != 2) return "exit " + std::to_string(code) + ": " + said;
             // The refusal's line, after what the window run said before it.
