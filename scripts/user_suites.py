@@ -85,12 +85,16 @@ def taken_suites(files, playing):
 
 
 def programs(build):
+    """The test programs of the build tree that ctest runs; an entry that runs
+    a script through an interpreter of the machine's (python3, sh) holds no
+    suite of gtest's."""
     out = subprocess.run(["ctest", "-N", "--show-only=json-v1"], cwd=build, capture_output=True, text=True,
                          check=True).stdout
+    tree = os.path.realpath(build) + os.sep
     seen = []
     for test in json.loads(out).get("tests", []):
         command = test.get("command") or []
-        if command and command[0] not in seen:
+        if command and command[0] not in seen and os.path.realpath(command[0]).startswith(tree):
             seen.append(command[0])
     return seen
 

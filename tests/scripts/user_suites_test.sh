@@ -94,7 +94,12 @@ Files.
 LIST
 SH
 chmod +x "$root/build/fake_tests"
-echo "add_test(fake \"$root/build/fake_tests\")" >"$root/build/CTestTestfile.cmake"
+# And an entry that runs a script through the machine's shell, which lists no
+# tests: no program of the tree's.
+{
+  echo "add_test(fake \"$root/build/fake_tests\")"
+  echo "add_test(script \"/bin/sh\" \"$root/build/fake_tests\")"
+} >"$root/build/CTestTestfile.cmake"
 
 failed=0
 run() { python3 "$tool" --sources "$src" --build "$root/build" "$@"; }
