@@ -524,7 +524,8 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
     const int listening = bound(live);
     ASSERT_GE(listening, 0);
     ASSERT_EQ(listen(listening, 1), 0);  // never accepts: a second look finds its queue full
-    ASSERT_TRUE(dead_socket(dead));
+    // Another test program's server start may sweep it first, as this one's must.
+    ASSERT_TRUE(dead_socket(dead) || access(dead.c_str(), F_OK) != 0);
     {
         kt::TestXServer next(64, 64);
         EXPECT_FALSE(next.display().empty());
