@@ -539,6 +539,11 @@ const char* file_kept_note(const char* path) {
                                                           : "what stands there is left as it is";
 }
 
+void file_say_save_unwritten(const char* what, const char* path, const char* why) {
+    const char* note = file_kept_note(path);
+    std::fprintf(stderr, "cannot write %s %s%s%s: %s\n", what, path, note ? "; " : "", note ? note : "", why);
+}
+
 namespace {
 
 // The walk the mode word asks for: missing folders made, or only looked at.

@@ -152,6 +152,9 @@ bool cyc_write_file_atomic(const char* path, const void* data, size_t length, un
 // folder it would be in); null where the walk cannot tell (a link on the way
 // it does not follow).
 const char* file_kept_note(const char* path);
+// Says on stderr that a save could not be written: "cannot write WHAT PATH;
+// NOTE: WHY", with file_kept_note's word for what stands at the name.
+void file_say_save_unwritten(const char* what, const char* path, const char* why);
 
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the

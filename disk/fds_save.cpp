@@ -50,14 +50,6 @@ bool export_ips() {
     return ok;
 }
 
-// A disk save that could not be written: whether an earlier one stands at the
-// name (looked at after the failed write, which changed nothing there), and
-// why.
-void say_unwritten_save(const char* path, const char* why) {
-    const char* note = file_kept_note(path);
-    std::fprintf(stderr, "cannot write disk save %s%s%s: %s\n", path, note ? "; " : "", note ? note : "", why);
-}
-
 }  // namespace
 
 void disk_save_context_reset() {
@@ -126,7 +118,7 @@ bool disk_save_write(i32 reason) {
             std::snprintf(c.status_text, sizeof c.status_text, "SAVED F%ld", static_cast<long>(c.frame));
         } else {
             c.save_failures++;
-            say_unwritten_save(c.save_path, why);
+            file_say_save_unwritten("disk save", c.save_path, why);
             std::snprintf(c.status_text, sizeof c.status_text, "SAVE FAILED F%ld", static_cast<long>(c.frame));
             ok = false;
         }

@@ -39,17 +39,6 @@ bool battery_save_load(const char* path, u32 region) {
     return ok;
 }
 
-namespace {
-
-// Whether an earlier file stands at the name is looked at after the failed
-// write, which changed nothing there.
-void say_unwritten_save(const char* path, const char* why) {
-    const char* note = file_kept_note(path);
-    std::fprintf(stderr, "cannot write save %s%s%s: %s\n", path, note ? "; " : "", note ? note : "", why);
-}
-
-}  // namespace
-
 bool battery_save_write(const char* path, u32 region) {
     size_t size = cyc_battery_size(region);
     if (size == 0) return false;
@@ -62,7 +51,9 @@ bool battery_save_write(const char* path, u32 region) {
     if (!exported) std::snprintf(why, sizeof why, "the cartridge gave no save data");
     const bool ok = exported && cyc_write_file_atomic(path, bytes, size, 0600, why, sizeof why);
     std::free(bytes);
-    if (!ok) say_unwritten_save(path, why[0] ? why : std::strerror(EIO));
+    // Whether an earlier file stands at the name is looked at after the
+    // failed write, which changed nothing there.
+    if (!ok) file_say_save_unwritten("save", path, why[0] ? why : std::strerror(EIO));
     return ok;
 }
 
