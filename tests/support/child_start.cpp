@@ -206,13 +206,9 @@ int take_start_lock() {
     return -1;
 }
 
-// An X server ended by SIGKILL leaves its socket (and a lock, where it keeps
-// one): once the run's servers are gone, the sockets of this user's that no
-// one listens on, whose lock is missing or names a process that is gone, are
-// removed with their locks, as a server's start does (TestXServer).
-void remove_x_sockets() {
-    const int held = take_start_lock();
-    if (held < 0) return;
+}  // namespace
+
+void remove_dead_x_sockets() {
     const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
     each_entry("/tmp/.X11-unix", [&](const char* name) {
         if (name[0] != 'X' || whole_number(name + 1) < 0) return;
@@ -245,6 +241,16 @@ void remove_x_sockets() {
         syscall(SYS_unlink, path);
         if (own_lock) syscall(SYS_unlink, lock);
     });
+}
+
+namespace {
+
+// An X server ended by SIGKILL leaves its socket: once the run's servers are
+// gone, the dead ones go, under the servers' start lock.
+void remove_x_sockets() {
+    const int held = take_start_lock();
+    if (held < 0) return;
+    remove_dead_x_sockets();
     syscall(SYS_close, held);
 }
 

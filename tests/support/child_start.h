@@ -26,6 +26,13 @@ pid_t start_child(int death_signal = SIGKILL);
 // before the change, has ended meanwhile (the child is then to end at once).
 bool ends_with_parent(pid_t parent, int death_signal = SIGKILL);
 
+// An X server of this user's that was killed leaves its socket, which no one
+// listens on, and its lock (where it keeps one), which names a process that no
+// longer runs: both are removed. Another user's, and a live server's, stay.
+// The caller holds the X servers' start lock. System calls alone, so that the
+// run's guard may call it too.
+void remove_dead_x_sockets();
+
 // Marks this process's environment as start_child does before its first
 // child: for an environment copied from it for a child.
 void mark_run();

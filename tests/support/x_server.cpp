@@ -1,17 +1,14 @@
 #include "x_server.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "tests/support/child_start.h"
@@ -55,7 +52,8 @@ private:
 bool accepts_clients(const std::string& number) {
     const std::string path = "/tmp/.X11-unix/X" + number;
     for (int abstract = 1; abstract >= 0; --abstract) {
-        // Not blocking, as below: a full queue is a listener too.
+        // Not blocking: a listener whose queue is full would hold a blocking
+        // connect for ever, and it is a listener all the same.
         int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (s < 0) return false;
         sockaddr_un addr{};
@@ -69,55 +67,12 @@ bool accepts_clients(const std::string& number) {
     return false;
 }
 
-// A server of this user's that was killed leaves its socket, which no one
-// listens on, and its lock, which names a process that no longer runs; both
-// go before a server is started. Another user's, and a live server's, stay.
-void remove_dead_servers() {
-    DIR* d = opendir("/tmp/.X11-unix");
-    if (!d) return;
-    while (const dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() < 2 || name[0] != 'X' || name.find_first_not_of("0123456789", 1) != std::string::npos) continue;
-        const std::string socket_path = "/tmp/.X11-unix/" + name, lock_path = "/tmp/." + name + "-lock";
-        struct stat st;
-        if (lstat(socket_path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) continue;
-        // Not blocking: a listener whose queue is full (a server that hangs,
-        // or one that never accepts) would hold a blocking connect for ever,
-        // and the start lock with it.
-        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (s < 0) continue;
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
-        const bool refused = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
-        close(s);
-        if (!refused) continue;
-        // The lock's process is gone (no lock at all counts as gone); a lock of
-        // another user's, or one that cannot be read, keeps the socket.
-        const bool lock_here = lstat(lock_path.c_str(), &st) == 0;
-        if (!lock_here && errno != ENOENT) continue;
-        const bool own_lock = lock_here && S_ISREG(st.st_mode) && st.st_uid == geteuid();
-        if (lock_here && !own_lock) continue;
-        if (own_lock) {
-            int pid = 0;
-            if (FILE* f = std::fopen(lock_path.c_str(), "re")) {
-                if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
-                std::fclose(f);
-            }
-            if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
-        }
-        unlink(socket_path.c_str());
-        if (own_lock) unlink(lock_path.c_str());
-    }
-    closedir(d);
-}
-
 }  // namespace
 
 TestXServer::TestXServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     StartLock lock;
-    remove_dead_servers();
+    remove_dead_x_sockets();
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
         if (!start(width, height)) stop();
     }
