@@ -25,8 +25,6 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 
-extern char** environ;
-
 namespace {
 
 // Where the run's standard output goes.
@@ -75,10 +73,7 @@ Ran run(const Start& s) {
     Ran r;
     std::vector<std::string> words = {KESTROVA_INTERP_EXE};
     words.insert(words.end(), s.args.begin(), s.args.end());
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
-                                    "TARVIK_REPLAY_RECORD=0"};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
+    std::vector<std::string> env = kt::headless_environment();
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

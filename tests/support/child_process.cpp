@@ -21,13 +21,18 @@ extern char** environ;
 
 namespace kt {
 
-pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path) {
+std::vector<std::string> headless_environment() {
     mark_run();  // before the environment is copied
-    std::vector<std::string> words = args;
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
                                     "TARVIK_REPLAY_RECORD=0"};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);
+    return env;
+}
+
+pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path) {
+    std::vector<std::string> words = args;
+    std::vector<std::string> env = headless_environment();
     std::vector<char*> argv, envp;
     for (std::string& a : words) argv.push_back(a.data());
     argv.push_back(nullptr);
