@@ -28,7 +28,9 @@
 # programs made meanwhile is not looked at, nor a folder named for a test
 # process that still runs (another run's) and what is in it, nor a process of
 # another live run (one whose parents lead to a program that is not this
-# check's) or under a process that ran before the record.
+# check's) or under a process that ran before the record. The clone this
+# check lies in is the run's own, and not looked into where a listed folder
+# holds it.
 set -euo pipefail
 shopt -s extglob
 
@@ -39,13 +41,14 @@ test_user=${KESTROVA_TEST_USER:-kestrova-ci}
 # The programs the tests run: the game builds, the test programs, the
 # fixture hosts, and the X server and typing tool they start.
 default_programs=(kestrova kestrova-interp kestrova_counted '*_tests' launcher_fixture_host png_probe Xvfb xdotool)
+clone=$(cd "$(dirname "$0")/.." && pwd -P)
 
 # "UID GID PATH" of each entry in a listed folder; names with a line break
 # (no test makes one) are left out.
 entries() {
   local kind=$1 folder=$2 dot
   if [ "$kind" = list ]; then
-    find "$folder" -mindepth 1 -printf '%U %G %p\0' 2>/dev/null || true
+    find "$folder" -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true
   else
     # The names of keys are no one's business, and no test writes there.
     { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
@@ -174,7 +177,6 @@ case "${1:-}" in
     done
     [ ${#programs[@]} -gt 0 ] || programs=("${default_programs[@]}")
     if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ]; then
-      clone=$(cd "$(dirname "$0")/.." && pwd -P)
       folders=(/ /root /tmp /home ${HOME:+"$HOME"})
       at=$(dirname "$clone")
       while :; do

@@ -234,5 +234,24 @@ for line in "list /tmp" "list /var/tmp" "list /dev/shm" "list /srv" "list /media
   fi
 done
 
+# A clone in a listed folder (a run from /tmp/ci/main) is the run's own: what
+# its build makes there passes, while a leftover beside it fails.
+listed="$(cd "$tree" && pwd -P)/listed"
+mkdir -p "$listed/ci/main/scripts"
+cp "$check" "$listed/ci/main/scripts/"
+in_clone="$listed/ci/main/scripts/check-machine.sh"
+bash "$in_clone" record "$record" --list "$listed" --program "$program"
+mkdir -p "$listed/ci/main/build/app"
+: >"$listed/ci/main/build/app/kestrova"
+said=$(bash "$in_clone" compare "$record" 2>&1) || {
+  echo "check_machine_test: the clone's own build was taken for a leftover: $said" >&2
+  failed=1
+}
+: >"$listed/ci/kestrova-left"
+said=$(bash "$in_clone" compare "$record" 2>&1) && {
+  echo "check_machine_test: a leftover beside the clone passed: $said" >&2
+  failed=1
+}
+
 [ $failed = 0 ] || exit 1
 echo "check_machine_test: passed"
