@@ -79,12 +79,15 @@ restore() {
 trap restore EXIT
 trap 'restore; echo "mutate: interrupted; $file restored" >&2; exit 130' INT TERM
 
-# The test programs the named tests run: the targets to rebuild.
+# The test programs the named tests run: the targets to rebuild (the build
+# tree's own; an entry that runs a script through python3 or sh names none).
 found=
 [ $script = 1 ] || found=$(cd "$build" && ctest -N -R "$tests" --show-only=json-v1 2>/dev/null |
   python3 -c 'import json, os, sys
 tests = json.load(sys.stdin).get("tests", [])
-print(" ".join(sorted({os.path.basename(t["command"][0]) for t in tests if t.get("command")})))')
+tree = os.path.realpath(".") + os.sep
+print(" ".join(sorted({os.path.basename(t["command"][0]) for t in tests
+                       if t.get("command") and os.path.realpath(t["command"][0]).startswith(tree)})))')
 if [ $script = 0 ] && [ -z "$found" ]; then
   echo "mutate: no test matches $tests in $build (build the test programs first)" >&2
   exit 2
