@@ -359,7 +359,8 @@ pid_t x_server_under(pid_t top) {
 // a child that never execs (only its own end tells it), a program and what
 // that program started in turn (only the run's mark in its environment tells
 // it; a shell's background child is deaf to a Ctrl-C), and an X server with
-// its socket, also a server that ignores SIGTERM and is killed.
+// its socket, also a server that ignores SIGTERM and is killed; and its
+// scratch folder goes, a folder in it closed included.
 TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
     struct Case {
         const char* name;
@@ -375,8 +376,9 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
     const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int said[2];
+        int said[2], folder_said[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(folder_said, O_CLOEXEC), 0);
         std::fflush(nullptr);
         // The test's process as a run has it.
         const pid_t run = kt::start_child();
@@ -431,6 +433,16 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
                 }
                 close(s);
             }
+            // A scratch folder of the run's, never removed by it: the run is
+            // killed. A folder in it is closed, as a test may leave one.
+            const kt::ScratchDir* scratch = new kt::ScratchDir();
+            const std::string closed = scratch->file("closed");
+            if (mkdir(closed.c_str(), 0700) != 0 || mkdir((closed + "/inner").c_str(), 0700) != 0 ||
+                chmod(closed.c_str(), 0) != 0 ||
+                write(folder_said[1], (scratch->path() + "\n").data(), scratch->path().size() + 1) !=
+                    static_cast<ssize_t>(scratch->path().size() + 1))
+                _exit(1);
+            close(folder_said[1]);
             const std::string ids = std::to_string(waiting) + " " + std::to_string(shell) + " " +
                                     std::to_string(sleep_id[0]) + " " + display + " " + std::to_string(deaf) + " " +
                                     std::to_string(deaf_display) + "\n";
@@ -438,9 +450,19 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             for (;;) pause();
         }
         close(said[1]);
+        close(folder_said[1]);
         const std::vector<long> ids = numbers_from(said[0], 6);
         close(said[0]);
         ASSERT_EQ(ids.size(), 6u) << "the run did not start its children";
+        std::string folder;
+        char part[256];
+        // To its line's end: the run's children hold the pipe too.
+        for (ssize_t n; folder.find('\n') == std::string::npos && (n = read(folder_said[0], part, sizeof part)) > 0;)
+            folder.append(part, size_t(n));
+        close(folder_said[0]);
+        folder = folder.substr(0, folder.find('\n'));
+        ASSERT_FALSE(folder.empty()) << "the run made no scratch folder";
+        ASSERT_EQ(access(folder.c_str(), F_OK), 0) << folder;
         std::vector<long> started = {ids[0], ids[1], ids[2]};
         if (ids[4] > 0) started.push_back(ids[4]);
         // The run's guard: its child in a process group of its own. It ends
@@ -476,6 +498,8 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
         }
         if (!running.empty()) return;  // the other cases would show the same
+        // The guard removes the folder before it ends, which was waited for.
+        EXPECT_NE(access(folder.c_str(), F_OK), 0) << folder << " of the killed run is left";
         if (!have_x) continue;
         // The socket went with the server (a server started since may have
         // taken the number: it listens).

@@ -5,6 +5,7 @@
 #include "tests/support/child_start.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,6 +41,18 @@ constexpr char kXStartLock[] = "kestrova-test-xvfb-start";
 struct GuardState {
     char mark[64];  // this process's own part of the mark, "PID-START"
 };
+
+// The folders the run made (scratch folders, a players' place), shared with
+// the guard, which removes those still there once the run has gone: a slot
+// is a path, "" when free. In memory the guard shares, as folders are made
+// after it started.
+constexpr int kFolderSlots = 256;
+constexpr int kFolderPath = 512;
+struct MadeFolders {
+    char path[kFolderSlots][kFolderPath];
+};
+MadeFolders* made_folders = nullptr;
+constexpr int kRemoveDepth = 48;
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
 
@@ -254,6 +267,60 @@ void remove_x_sockets() {
     syscall(SYS_close, held);
 }
 
+// Removes what is in the folder `fd` (closed here), its own folders made
+// open first (a test may have closed them), links never followed; `depth`
+// folders further down at most.
+void empty_folder(int fd, int depth) {
+    alignas(8) char buf[4096];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        bool removed = false;
+        for (long at = 0; at < n;) {
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
+            at += e->reclen;
+            const char* name = e->name;
+            if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+            if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
+                removed = true;
+                continue;
+            }
+            if (errno != EISDIR || depth <= 0) continue;
+            syscall(SYS_fchmodat, fd, name, 0700);
+            const int sub =
+                static_cast<int>(syscall(SYS_openat, fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub < 0) continue;
+            empty_folder(sub, depth - 1);
+            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0) removed = true;
+        }
+        // The listing is read again from its start once entries went.
+        if (removed) syscall(SYS_lseek, fd, 0, SEEK_SET);
+    }
+    syscall(SYS_close, fd);
+}
+
+// The run's folders still there, each a folder of this user's (not a link)
+// whose name the tests give their folders.
+void remove_made_folders() {
+    if (!made_folders) return;
+    const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
+    for (int i = 0; i < kFolderSlots; ++i) {
+        const char* path = made_folders->path[i];
+        const char* name = path;
+        for (const char* c = path; *c; ++c)
+            if (*c == '/') name = c + 1;
+        if (!path[0] || (std::strncmp(name, "kestrova-test-", 14) != 0 && std::strncmp(name, "kestrova-players-", 17) != 0))
+            continue;
+        struct stat st;
+        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
+        syscall(SYS_fchmodat, AT_FDCWD, path, 0700);
+        const int fd = open_ro(path, O_DIRECTORY | O_NOFOLLOW);
+        if (fd < 0) continue;
+        empty_folder(fd, kRemoveDepth);
+        syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
+    }
+}
+
 // The guard: waits for the end of the test's process (the pipe's only writer)
 // and ends what carries the mark, SIGTERM first. In a process group of its own
 // and deaf to a terminal's signals, so that a Ctrl-C meant for the run does
@@ -288,6 +355,8 @@ void remove_x_sockets() {
         for (int look = 0; look < kKillLooks && sweep(g, SIGKILL) > 0; ++look) nap_ms(50);
         remove_x_sockets();
     }
+    // Once nothing of the run's writes there any more.
+    remove_made_folders();
     syscall(SYS_exit_group, 0);
     __builtin_unreachable();
 }
@@ -314,12 +383,26 @@ void mark_locked() {
     marked_by = self;
 }
 
+// A table of the folders, of this process's own, for its guard: a forked child
+// with no guard of its own writes in its parent's (they go when the parent
+// goes); one that starts a guard has a table of its own from then on.
+pid_t folders_owner = 0;
+void own_folders_locked() {
+    const pid_t self = getpid();
+    if (folders_owner == self) return;
+    void* at = mmap(nullptr, sizeof(MadeFolders), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    made_folders = static_cast<MadeFolders*>(at);
+    folders_owner = self;
+}
+
 // The guard's pipe's write end, the guard started if need be; -1 when it could
 // not be (the children still end with their starter).
 int guard_locked() {
     mark_locked();
     const pid_t self = getpid();
     if (guarded_by == self) return guard_fd;
+    own_folders_locked();  // before the guard, which reads it
     guard_fd = -1;  // a parent's, if any: not this process's to close
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
@@ -363,6 +446,23 @@ bool ends_with_parent(pid_t parent, int death_signal) {
 void mark_run() {
     std::lock_guard<std::mutex> hold(start_lock);
     mark_locked();
+}
+
+void guard_folder(const std::string& path, bool made) {
+    std::lock_guard<std::mutex> hold(start_lock);
+    // A process of the tests' own (not a child forked from one) starts its
+    // guard with its first folder: a killed run that started no child leaves
+    // none either.
+    if (made && !made_folders) guard_locked();
+    if (!made_folders || path.size() >= kFolderPath) return;
+    for (char* slot : made_folders->path) {
+        if (made ? slot[0] != '\0' : path != slot) continue;
+        if (made)
+            std::memcpy(slot, path.c_str(), path.size() + 1);
+        else
+            slot[0] = '\0';
+        return;
+    }
 }
 
 }  // namespace kt

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <string>
+
 #include "tests/support/child_start.h"
 
 namespace kt {
@@ -32,6 +34,11 @@ bool ends_with_parent(pid_t parent, int death_signal = SIGKILL);
 // The caller holds the X servers' start lock. System calls alone, so that the
 // run's guard may call it too.
 void remove_dead_x_sockets();
+
+// A scratch folder or players' place the run made (`made`), or removed
+// (!`made`): once the run has gone, however, its guard removes those still
+// there with all in them.
+void guard_folder(const std::string& path, bool made);
 
 // Marks this process's environment as start_child does before its first
 // child: for an environment copied from it for a child.

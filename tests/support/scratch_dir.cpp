@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 namespace kt {
 
@@ -246,6 +247,7 @@ std::string private_place(std::string* why) {
         if (!mkdtemp(buf.data()) || chmod(buf.data(), 0755) != 0) continue;
         made_place = buf.data();
         made_by = getpid();
+        guard_folder(made_place, true);
         std::atexit(remove_made_place);
         return made_place;
     }
@@ -369,6 +371,7 @@ void ScratchDir::make(const std::string& under) {
     buf.push_back('\0');
     if (mkdtemp(buf.data())) {
         path_ = buf.data();
+        guard_folder(path_, true);
         std::lock_guard<std::mutex> hold(live_mutex);
         live_scratch_dirs().insert(path_);
     } else
@@ -385,6 +388,7 @@ ScratchDir::~ScratchDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
     if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
+    guard_folder(path_, false);
 }
 
 }  // namespace kt
