@@ -1,63 +1,97 @@
 #!/usr/bin/env bash
 # Whether a run of the tests left the machine as it found it: the mode and
 # owner of /, /root, /tmp, /home, $HOME and every folder above the clone; what
-# is in the folders where programs leave files (/tmp, /var/tmp, /dev/shm, /srv,
-# /media, /mnt, /opt, the tests' ordinary user's tmp) and in the dot-folders of
-# $HOME, of /root and of that user's home; and which of the tests' programs
-# run. Recorded before the run, compared after it.
+# the run left in the folders where programs leave files (/tmp, /var/tmp,
+# /dev/shm, /srv, /media, /mnt, /opt, $TMPDIR, the tests' ordinary user's tmp,
+# the build trees' scratch folders), in the dot-folders of $HOME, of /root and
+# of that user's home, and in those homes themselves; and which of the run's
+# processes still run. Recorded before the run, compared after it.
 #
-#   scripts/check-machine.sh record FILE [FOLDER...] [--list FOLDER]... [--home FOLDER]... [--program NAME]...
+#   scripts/check-machine.sh record FILE [FOLDER...] [--list FOLDER]... [--home FOLDER]... [--own FOLDER]... [--program NAME]... [--builds] [--mark MARK] [--private] [--files]
 #   scripts/check-machine.sh compare FILE
 #
 # record: the mode and owner of each FOLDER; what is in each --list folder (at
 # any depth); what is in each dot-folder of each --home folder (the
-# dot-entries and one level below them); the processes running of the tests'
-# programs, each NAME a pattern of a program's name (with none named, the
-# project's programs and test programs, the fixture hosts, Xvfb and xdotool).
-# With no folder named, the default folders above.
-# compare: names each recorded folder whose mode or owner differs, and each
-# entry new in a listed folder that is the tests' own: a name the tests make
-# (kestrova..., bindfile-fuzz-..., a graphics driver's shader cache), an X
-# server's socket (.X11-unix/XN) that no server holds, or an owner the tests
-# play (nobody, the ordinary test user, KESTROVA_TEST_USER or kestrova-ci) or
-# that no account or group has; and each process of the tests'
+# dot-entries and one level below them) and the scratch folders in it; what
+# is in each --own folder (at any depth, not crossing into another mount);
+# with --builds, what is in the scratch folders of the clone's build trees
+# (BUILD/tests/scratch), and those made later too; the processes running of
+# the tests' programs, each NAME a pattern of a program's name (with none
+# named, the project's programs and test programs, the fixture hosts, Xvfb
+# and xdotool; with --files, none: only files are judged). With no folder
+# named, the default folders above, and --builds; --private leaves /tmp,
+# /var/tmp and /dev/shm out of them (the run has its own, a mount
+# namespace's, which scripts/run-private.sh records with --own inside).
+# MARK is the run's mark: the first part of KESTROVA_TEST_RUN in the
+# environment of every process of the run (.ci/run exports it before the
+# record; the tests add their own parts after it).
+#
+# compare: names each recorded folder whose mode or owner differs; each entry
+# new in an --own folder (a folder only the run writes in: whatever is there
+# is the run's, whatever its name or owner); and each entry new in a listed
+# folder or a home that is the run's by what it is:
+#   - a scratch folder or players' place (kestrova-test-PID-START-XXXXXX,
+#     kestrova-players-...) whose maker started since the record and runs no
+#     more;
+#   - an X server's socket (.X11-unix/XN) that no server accepts on;
+#   - a name only the tests make (kestrova..., bindfile-fuzz-...,
+#     GoogleTest's gtest_captured_stream.*);
+#   - an owner the tests play (nobody, the ordinary test user,
+#     KESTROVA_TEST_USER or kestrova-ci) or that no account or group has.
+# A new folder in a listed folder that is none of these is another program's:
+# what is in it is not looked at (but for .X11-unix, which all X servers
+# share); nor is a scratch folder of a process that still runs (another
+# run's) or one whose maker started before the record, nor what is in them.
+# The clone this check lies in is the run's own, and not looked into where a
+# listed folder holds it.
+# Processes: with a MARK recorded, each process that carries it, but this
+# check's own line of parents; without one, each process of the tests'
 # programs started since the record that runs on with nothing of another run
 # above it (its parents up to the first that is not one of the tests'
 # programs lead to this check's own, or to the machine's first process, which
-# takes in a killed run's orphans). Exits 1 when there is one. What other
-# programs made meanwhile is not looked at, nor a folder named for a test
-# process that still runs (another run's) and what is in it, nor a process of
-# another live run (one whose parents lead to a program that is not this
-# check's) or under a process that ran before the record. The clone this
-# check lies in is the run's own, and not looked into where a listed folder
-# holds it.
+# takes in a killed run's orphans). Exits 1 when there is one.
 set -euo pipefail
-shopt -s extglob
+shopt -s extglob nullglob
 
-usage() { sed -n '9,10p' "$0" >&2; exit 2; }
+usage() { sed -n '10,11p' "$0" >&2; exit 2; }
 # "MODE UID GID" of a folder, or "missing" when there is none.
 look() { stat -c '%a %u %g' -- "$1" 2>/dev/null || echo missing; }
 test_user=${KESTROVA_TEST_USER:-kestrova-ci}
+mark_name=KESTROVA_TEST_RUN
 # The programs the tests run: the game builds, the test programs, the
 # fixture hosts, and the X server and typing tool they start.
 default_programs=(kestrova kestrova-interp kestrova_counted '*_tests' launcher_fixture_host png_probe Xvfb xdotool)
 clone=$(cd "$(dirname "$0")/.." && pwd -P)
+# The start of this process, in clock ticks since the machine started.
+own_start() { awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$$/stat"; }
 
 # "UID GID PATH" of each entry in a listed folder; names with a line break
 # (no test makes one) are left out.
 entries() {
   local kind=$1 folder=$2 dot
-  if [ "$kind" = list ]; then
-    find "$folder" -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true
-  else
-    # The names of keys are no one's business, and no test writes there.
-    { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
-      while IFS= read -r -d '' dot; do
-        find "$dot" -mindepth 0 -maxdepth 1 -printf '%U %G %p\0' 2>/dev/null || true
-      done
-  fi | while IFS= read -r -d '' line; do
+  case "$kind" in
+    list)
+      find "$folder" -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true ;;
+    own)
+      find "$folder" -xdev -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true ;;
+    *)
+      # The scratch folders the tests make in a home, and its dot-folders.
+      find "$folder" -mindepth 1 -maxdepth 1 \( -name 'kestrova-test-*' -o -name 'kestrova-players-*' \) \
+        -printf '%U %G %p\0' 2>/dev/null || true
+      # The names of keys are no one's business, and no test writes there.
+      { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
+        while IFS= read -r -d '' dot; do
+          find "$dot" -mindepth 0 -maxdepth 1 -printf '%U %G %p\0' 2>/dev/null || true
+        done ;;
+  esac | while IFS= read -r -d '' line; do
     case "$line" in *$'\n'*) ;; *) printf '%s\n' "$line" ;; esac
   done
+}
+
+# The scratch folders of the clone's build trees (BUILD/tests/scratch).
+build_scratch() {
+  local d
+  for d in "$clone"/*/tests/scratch; do [ -d "$d" ] && printf '%s\n' "$d"; done
 }
 
 # "PID PARENT START NAME" of each process running (not one that has ended and
@@ -81,6 +115,21 @@ processes() {
   done
 }
 
+# The ids of the processes whose environment carries MARK among the parts of
+# its mark (parts split at ':' or ' ', the run's first).
+marked() {
+  local mark=$1 entry pid value part
+  local -a parts
+  while IFS= read -r -d '' entry; do
+    pid=${entry#/proc/} pid=${pid%%/*}
+    value=${entry#*:"$mark_name"=}
+    IFS=': ' read -r -a parts <<<"$value"
+    for part in "${parts[@]}"; do
+      if [ "$part" = "$mark" ]; then echo "$pid"; break; fi
+    done
+  done < <(grep -a -s -z -H "^$mark_name=" /proc/[0-9]*/environ || true)
+}
+
 # Whether a program so named is one of the tests' (a pattern of PATTERNS).
 tests_program() {
   local name=$1 pattern
@@ -92,14 +141,28 @@ tests_program() {
   return 1
 }
 
-# Whether a folder named as the tests name one for the process that made it
-# ("kestrova-test-PID-START-XXXXXX") names a process that still runs.
+# The maker of a folder named as the tests name one for the process that made
+# it ("kestrova-test-PID-START-XXXXXX"): "PID START", or nothing for another
+# name.
+maker_of() {
+  [[ $1 =~ ^kestrova-(test|players)-([0-9]+)-([0-9]+)-[A-Za-z0-9]{6}$ ]] || return 1
+  echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+}
+
+# Whether the process PID that started at START still runs.
+runs() {
+  local now
+  now=$(awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$now" ] && [ "$now" = "$2" ]
+}
+
+# Whether a folder so named is a scratch folder of a test process that still
+# runs.
 maker_runs() {
-  local name=$1 pid start now
-  [[ $name =~ ^kestrova-(test|players)-([0-9]+)-([0-9]+)-[A-Za-z0-9]{6}$ ]] || return 1
-  pid=${BASH_REMATCH[2]} start=${BASH_REMATCH[3]}
-  now=$(awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$pid/stat" 2>/dev/null) || return 1
-  [ -n "$now" ] && [ "$now" = "$start" ]
+  local maker
+  maker=$(maker_of "$1") || return 1
+  # shellcheck disable=SC2086 # "PID START"
+  runs $maker
 }
 
 # Whether PATH lies in a folder of a test process that still runs, between
@@ -122,26 +185,42 @@ in_live_run() {
   return 1
 }
 
-# The paths of the sockets bound now (an X server's among them while it runs).
-declare -A bound=()
-bound_sockets() {
-  local path
-  while read -r _ _ _ _ _ _ _ path; do
-    [ -z "$path" ] || bound[$path]=1
-  done < <(tail -n +2 /proc/net/unix 2>/dev/null || true)
+# Whether socket PATH has no listener: a connection to it is refused. Not
+# blocking: a listener whose queue is full (a server that hangs) is one all
+# the same. The path itself is tried, not the list of bound sockets, which
+# holds those of every mount namespace.
+socket_dead() {
+  python3 -c 'import errno, socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.setblocking(False)
+try:
+    s.connect(sys.argv[1])
+except OSError as e:
+    sys.exit(0 if e.errno == errno.ECONNREFUSED else 1)
+sys.exit(1)' "$1" 2>/dev/null
 }
 
-# Why an entry is the tests' own, "" when it is not. The accounts and groups
-# looked up are kept: a listed folder may hold many new files.
+# Why an entry of a listed folder or a home is the run's, "" when it is not.
+# The accounts and groups looked up are kept: a listed folder may hold many
+# new files.
 declare -A group_known=() user_name=()
+since=0
 tests_own() {
-  local uid=$1 gid=$2 path=$3 name=${3##*/} user
+  local uid=$1 gid=$2 path=$3 name=${3##*/} user maker
+  if maker=$(maker_of "$name"); then
+    # A folder of a process that started before the record is not this
+    # run's, nor one whose maker still runs (another run's, or this one's
+    # left running, which is named as a process).
+    # shellcheck disable=SC2086 # "PID START"
+    if [ "${maker#* }" -lt "$since" ] || runs $maker; then return; fi
+    echo "a killed run's folder: process ${maker%% *} runs no more"; return
+  fi
   case "$name" in
-    kestrova* | .kestrova* | bindfile-fuzz-* | mesa_shader_cache*)
+    kestrova* | .kestrova* | bindfile-fuzz-* | gtest_captured_stream.*)
       echo "a name the tests make"; return ;;
   esac
   # A killed X server leaves its socket, which no server holds.
-  if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && [ -z "${bound[$path]:-}" ]; then
+  if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && socket_dead "$path"; then
     echo "an X server's socket that no server holds"; return
   fi
   if [ -z "${group_known[$gid]:-}" ]; then
@@ -166,17 +245,23 @@ case "${1:-}" in
     [ $# -ge 2 ] || usage
     file=$2
     shift 2
-    folders=() listed=() homes=() programs=()
+    folders=() listed=() homes=() owns=() programs=() mark="" private=0 files=0 builds=0
     while [ $# -gt 0 ]; do
       case "$1" in
         --list) [ $# -ge 2 ] || usage; listed+=("$2"); shift 2 ;;
         --home) [ $# -ge 2 ] || usage; homes+=("$2"); shift 2 ;;
+        --own) [ $# -ge 2 ] || usage; owns+=("$2"); shift 2 ;;
         --program) [ $# -ge 2 ] || usage; programs+=("$2"); shift 2 ;;
+        --mark) { [ $# -ge 2 ] && [ -n "$2" ] && [[ $2 != *[:\ ]* ]]; } || usage; mark=$2; shift 2 ;;
+        --private) private=1; shift ;;
+        --files) files=1; shift ;;
+        --builds) builds=1; shift ;;
         *) folders+=("$1"); shift ;;
       esac
     done
     [ ${#programs[@]} -gt 0 ] || programs=("${default_programs[@]}")
-    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ]; then
+    : >"$file"
+    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ] && [ ${#owns[@]} -eq 0 ]; then
       folders=(/ /root /tmp /home ${HOME:+"$HOME"})
       at=$(dirname "$clone")
       while :; do
@@ -184,31 +269,48 @@ case "${1:-}" in
         [ "$at" = / ] && break
         at=$(dirname "$at")
       done
-      listed=(/tmp /var/tmp /dev/shm /srv /media /mnt /opt)
+      if [ $private = 0 ]; then listed=(/tmp /var/tmp /dev/shm); fi
+      listed+=(/srv /media /mnt /opt)
+      # TMPDIR, unless a run of its own holds it (a folder in its /tmp).
+      if [ -n "${TMPDIR:-}" ] && { [ $private = 0 ] || [[ ! $TMPDIR =~ ^/(tmp|var/tmp|dev/shm)(/|$) ]]; }; then
+        listed+=("$TMPDIR")
+      fi
       homes=(/root ${HOME:+"$HOME"})
       user_home=$(getent passwd "$test_user" | cut -d: -f6 || true)
       if [ -n "$user_home" ]; then
         homes+=("$user_home")
         listed+=("$user_home/tmp")
       fi
+      builds=1
     fi
-    : >"$file"
+    # The build trees' scratch folders, and those the run's build makes.
+    if [ $builds = 1 ]; then
+      while IFS= read -r d; do listed+=("$d"); done < <(build_scratch)
+      echo "scratch $clone" >>"$file"
+    fi
+    echo "since $(own_start)" >>"$file"
+    [ -z "$mark" ] || echo "mark $mark" >>"$file"
     declare -A seen=()
     for folder in ${folders[@]+"${folders[@]}"}; do
       [ -z "${seen[$folder]:-}" ] || continue
       seen[$folder]=1
       printf '%s %s\n' "$(look "$folder")" "$folder" >>"$file"
     done
-    for kind in list home; do
-      if [ $kind = list ]; then set -- ${listed[@]+"${listed[@]}"}; else set -- ${homes[@]+"${homes[@]}"}; fi
+    for kind in list home own; do
+      case $kind in
+        list) set -- ${listed[@]+"${listed[@]}"} ;;
+        home) set -- ${homes[@]+"${homes[@]}"} ;;
+        own) set -- ${owns[@]+"${owns[@]}"} ;;
+      esac
       for folder in "$@"; do
         [ -z "${seen[$kind $folder]:-}" ] || continue
         seen[$kind $folder]=1
-        # A folder that is not there yet has nothing of a run's in it before.
+        # A folder that is not there yet has nothing in it before.
         if [ -d "$folder" ]; then echo "$kind $folder"; else echo "$kind-missing $folder"; fi >>"$file"
         entries $kind "$folder" | sed 's/^/entry /' >>"$file"
       done
     done
+    [ $files = 0 ] || exit 0
     for pattern in "${programs[@]}"; do echo "program $pattern"; done >>"$file"
     # The tests' programs that run before the run (a server a developer keeps,
     # another run's) are not the run's, nor what they start.
@@ -218,16 +320,23 @@ case "${1:-}" in
     ;;
   compare)
     [ $# -eq 2 ] || usage
-    changed=0 count=0 lists=0
-    declare -A before=() ran=()
+    # The run's mark is not this check's: neither it nor what it starts is
+    # taken for the run's.
+    if [ -n "${KESTROVA_TEST_RUN+set}" ]; then exec env -u "$mark_name" bash "$0" "$@"; fi
+    changed=0 count=0 lists=0 mark=""
+    declare -A before=() ran=() rooted=()
     kinds=() roots=() programs=()
     while IFS= read -r line; do
       case "$line" in
         "entry "*) rest=${line#entry * * }; before[$rest]=1; continue ;;
-        "list "* | "home "*) kinds+=("${line%% *}") roots+=("${line#* }"); continue ;;
-        "list-missing "* | "home-missing "*) continue ;;
+        "list "* | "home "* | "own "*) kinds+=("${line%% *}") roots+=("${line#* }"); rooted[${line#* }]=1; continue ;;
+        "list-missing "* | "home-missing "* | "own-missing "*)
+          kind=${line%% *} kinds+=("${kind%-missing}") roots+=("${line#* }"); rooted[${line#* }]=1; continue ;;
         "program "*) programs+=("${line#program }"); continue ;;
         "process "*) ran[${line#process }]=1; continue ;;
+        "since "*) since=${line#since }; continue ;;
+        "mark "*) mark=${line#mark }; continue ;;
+        "scratch "*) continue ;;
       esac
       folder=${line#* * * } was=${line%" $folder"}
       [ "${line#missing }" = "$line" ] || { folder=${line#missing } was=missing; }
@@ -238,22 +347,37 @@ case "${1:-}" in
         changed=1
       fi
     done <"$2"
-    bound_sockets
+    # The build trees' scratch folders made since the record.
+    if grep -qx "scratch $clone" "$2"; then
+      while IFS= read -r d; do
+        [ -n "${rooted[$d]:-}" ] || { kinds+=(list) roots+=("$d"); }
+      done < <(build_scratch)
+    fi
     for i in "${!roots[@]}"; do
+      [ -d "${roots[$i]}" ] || continue
       lists=$((lists + 1))
-      # What lies in a folder already named is not named again.
-      named=()
+      # What lies in a folder already named, or in another program's, is
+      # not looked at again.
+      named=() others=()
       while read -r uid gid path; do
         [ -z "${before[$path]:-}" ] || continue
         inside=0
-        for r in ${named[@]+"${named[@]}"}; do [ "${path#"$r"/}" = "$path" ] || inside=1; done
+        for r in ${named[@]+"${named[@]}"} ${others[@]+"${others[@]}"}; do
+          [ "${path#"$r"/}" = "$path" ] || { inside=1; break; }
+        done
         [ $inside = 0 ] || continue
-        ! in_live_run "${roots[$i]}" "$path" || continue
-        why=$(tests_own "$uid" "$gid" "$path")
+        if [ "${kinds[$i]}" = own ]; then
+          why="made where only the run writes"
+        else
+          ! in_live_run "${roots[$i]}" "$path" || continue
+          why=$(tests_own "$uid" "$gid" "$path")
+        fi
         if [ -n "$why" ]; then
           echo "check-machine: left by the run in ${roots[$i]}: $path ($why)" >&2
           named+=("$path")
           changed=1
+        elif [ "${kinds[$i]}" = list ] && [ -d "$path" ] && [ ! -L "$path" ] && [ "${path##*/}" != .X11-unix ]; then
+          others+=("$path")
         fi
       done < <(entries "${kinds[$i]}" "${roots[$i]}" | LC_ALL=C sort -t ' ' -k3)
     done
@@ -267,28 +391,39 @@ case "${1:-}" in
       mine[$at]=1
       at=${parent[$at]:-}
     done
-    mine[1]=1
-    for pid in "${!called[@]}"; do
-      if [ ${#programs[@]} -eq 0 ] || ! tests_program "${called[$pid]}" "${programs[@]}"; then continue; fi
-      [ -z "${ran[$pid ${started[$pid]}]:-}" ] || continue
-      # Up through the tests' programs started since the record to the
-      # first process that is not one.
-      at=${parent[$pid]:-0} steps=0
-      while [ "$at" != 0 ] && [ -n "${called[$at]:-}" ] && [ -z "${ran[$at ${started[$at]}]:-}" ] &&
-        tests_program "${called[$at]}" "${programs[@]}" && [ $steps -lt 4096 ]; do
-        at=${parent[$at]:-0} steps=$((steps + 1))
+    left=()
+    if [ -n "$mark" ]; then
+      # The run's processes by its mark, wherever they are now.
+      while read -r pid; do
+        [ -n "${called[$pid]:-}" ] && [ -z "${mine[$pid]:-}" ] && left+=("$pid")
+      done < <(marked "$mark")
+    else
+      mine[1]=1
+      for pid in "${!called[@]}"; do
+        if [ ${#programs[@]} -eq 0 ] || ! tests_program "${called[$pid]}" "${programs[@]}"; then continue; fi
+        [ -z "${ran[$pid ${started[$pid]}]:-}" ] || continue
+        # Up through the tests' programs started since the record to the
+        # first process that is not one.
+        at=${parent[$pid]:-0} steps=0
+        while [ "$at" != 0 ] && [ -n "${called[$at]:-}" ] && [ -z "${ran[$at ${started[$at]}]:-}" ] &&
+          tests_program "${called[$at]}" "${programs[@]}" && [ $steps -lt 4096 ]; do
+          at=${parent[$at]:-0} steps=$((steps + 1))
+        done
+        # A parent that is gone or out of sight (another namespace's) tells
+        # nothing; one that ran before the record, or of another run, is not
+        # this run's.
+        if [ "$at" = 0 ] || [ -z "${called[$at]:-}" ]; then continue; fi
+        if [ -n "${ran[$at ${started[$at]}]:-}" ] || [ -z "${mine[$at]:-}" ]; then continue; fi
+        left+=("$pid")
       done
-      # A parent that is gone or out of sight (another namespace's) tells
-      # nothing; one that ran before the record, or of another run, is not
-      # this run's.
-      if [ "$at" = 0 ] || [ -z "${called[$at]:-}" ]; then continue; fi
-      if [ -n "${ran[$at ${started[$at]}]:-}" ] || [ -z "${mine[$at]:-}" ]; then continue; fi
+    fi
+    for pid in ${left[@]+"${left[@]}"}; do
       line=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)
       echo "check-machine: still running after the run: process $pid (${line% })" >&2
       changed=1
     done
     [ $changed = 0 ] || exit 1
-    echo "check-machine: $count folders as they were, nothing of the tests' new in $lists listed folders, none of the tests' programs left running"
+    echo "check-machine: $count folders as they were, nothing of the run's new in $lists listed folders, none of the run's processes left running"
     ;;
   *)
     usage

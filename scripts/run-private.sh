@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Runs a command with a /tmp, /var/tmp and /dev/shm of its own, so that what
+# it leaves there is its own by construction and what other programs make
+# there meanwhile is never seen as its: in a mount namespace of its own (its
+# mounts reach no other), a tmpfs with the folder's mode and owner covers
+# each. The clone and ../shared (and the folder a link there points to),
+# where they lie in a covered folder, are put back at their paths, with the
+# folders between made as they are on the machine; a covered /tmp gets the X
+# servers' /tmp/.X11-unix (01777). Once the command has ended,
+# scripts/check-machine.sh names each entry it left in the covered folders,
+# and the run fails on one. The namespaces the command makes (a test's tmpfs
+# over /srv, test-as-user.sh's) nest in this one. Needs root with
+# CAP_SYS_ADMIN; --can says whether it can be had here.
+#
+#   scripts/run-private.sh --can
+#   scripts/run-private.sh [--cover FOLDER]... -- COMMAND [ARG...]
+#
+# --cover: the folders to cover (default /tmp, /var/tmp and /dev/shm).
+# Exit: the command's when it failed; else 1 when it left anything; else 0.
+# 2 (the command not run) when no namespace could be had.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd -P)
+
+usage() { sed -n '15,16p' "$0" >&2; exit 2; }
+covers=() can=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --can) can=1; shift ;;
+    --cover) [ $# -ge 2 ] || usage; covers+=("$(cd "$2" && pwd -P)"); shift 2 ;;
+    --) shift; break ;;
+    *) usage ;;
+  esac
+done
+[ ${#covers[@]} -gt 0 ] || covers=(/tmp /var/tmp /dev/shm)
+
+# A namespace of its own with a tmpfs over each folder, tried in a throwaway
+# one.
+if [ "${KESTROVA_PRIVATE_RUN:-}" != 1 ]; then
+  # shellcheck disable=SC2016 # the covers are the inner shell's arguments
+  if [ "$(id -u)" != 0 ] || ! unshare -m --propagation private -- bash -c \
+    'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ "${covers[@]}" >/dev/null 2>&1; then
+    [ $can = 1 ] || echo "run-private: no mount namespace of its own can be had (root with CAP_SYS_ADMIN)" >&2
+    exit 2
+  fi
+  [ $can = 0 ] || exit 0
+  [ $# -gt 0 ] || usage
+  args=()
+  for c in "${covers[@]}"; do args+=(--cover "$c"); done
+  exec unshare -m --propagation private -- env KESTROVA_PRIVATE_RUN=1 bash "$0" "${args[@]}" -- "$@"
+fi
+unset KESTROVA_PRIVATE_RUN
+[ $# -gt 0 ] || usage
+
+# Whether PATH lies in COVER (not COVER itself).
+under() { [ "${1#"$2"/}" != "$1" ]; }
+
+# The trees the command reads from the machine: held open before any folder
+# is covered, with the mode and owner of each folder between the covered one
+# and them.
+shared="$(dirname "$root")/shared"
+keep=("$root")
+links=()
+if [ -L "$shared" ]; then
+  links+=("$shared")
+  target=$(readlink -f "$shared")
+  [ ! -d "$target" ] || keep+=("$target")
+elif [ -d "$shared" ]; then
+  keep+=("$shared")
+fi
+declare -A held=() made=() link_to=()
+between=()
+for d in "${keep[@]}" "${links[@]}"; do
+  for c in "${covers[@]}"; do
+    under "$d" "$c" || continue
+    at=$(dirname "$d")
+    while [ "$at" != "$c" ]; do
+      [ -n "${made[$at]:-}" ] || { made[$at]=$(stat -c '%a %u %g' "$at"); between+=("$at"); }
+      at=$(dirname "$at")
+    done
+    if [ -L "$d" ]; then
+      link_to[$d]=$(readlink "$d")
+    else
+      exec {fd}<"$d"
+      held[$d]=$fd
+    fi
+  done
+done
+
+umask 022
+for c in "${covers[@]}"; do
+  read -r mode uid gid < <(stat -c '%a %u %g' "$c")
+  mount -t tmpfs -o "mode=$mode,uid=$uid,gid=$gid" kestrova-private "$c"
+done
+# The folders between, from the top down, then the trees and links.
+while IFS= read -r at; do
+  [ -n "$at" ] || continue
+  read -r mode uid gid <<<"${made[$at]}"
+  mkdir -p "$at"
+  chown "$uid:$gid" "$at"
+  chmod "$mode" "$at"
+done < <(printf '%s\n' ${between[@]+"${between[@]}"} | awk '{ print length, $0 }' | sort -n | cut -d' ' -f2-)
+for d in "${!held[@]}"; do
+  mkdir -p "$d"
+  mount --no-canonicalize --bind "/proc/self/fd/${held[$d]}" "$d"
+done
+for l in "${!link_to[@]}"; do ln -s "${link_to[$l]}" "$l"; done
+for fd in "${held[@]}"; do exec {fd}<&-; done
+for c in "${covers[@]}"; do
+  if [ "$c" = /tmp ]; then
+    mkdir /tmp/.X11-unix
+    chmod 1777 /tmp/.X11-unix
+  fi
+done
+cd "$root"
+
+record=$(mktemp "${covers[0]}/kestrova-private-record.XXXXXX")
+args=()
+for c in "${covers[@]}"; do args+=(--own "$c"); done
+bash "$root/scripts/check-machine.sh" record "$record" --files "${args[@]}"
+rc=0
+"$@" || rc=$?
+if ! bash "$root/scripts/check-machine.sh" compare "$record"; then
+  [ $rc != 0 ] || rc=1
+fi
+rm -f "$record"
+exit $rc
