@@ -123,12 +123,16 @@ runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
 # user's home.
 shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | head -n 1 || true)
 shader_cache=${shader_cache:-MESA_SHADER_CACHE_DIR=$build/tests/mesa-shader-cache}
+# The run's mark goes with the tests (the machine check knows the run's
+# processes by it).
+mark=()
+[ -z "${KESTROVA_TEST_RUN:-}" ] || mark=("KESTROVA_TEST_RUN=$KESTROVA_TEST_RUN")
 failed=()
 while read -r program filter; do
   echo "test-as-user: $(basename "$program") as $user, umask 002: $filter"
   # The tests that start an X server are the GUI suite's.
   if ! runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
-      TMPDIR="$home/tmp" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+      TMPDIR="$home/tmp" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" ${mark[@]+"${mark[@]}"} \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
       "$program" "$filter"; then
     failed+=("$(basename "$program")")
