@@ -97,11 +97,13 @@ compare 1 "$tree/d changed: 755 $(id -u) $(id -g) -> missing"
 sleep 0 & gone=$!
 wait $gone
 start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$$/stat)
-# A folder of a test process that still runs (this shell), there before the
-# record: what comes into it later is that run's.
+# Folders of a test process that still runs (this shell), there before the
+# record, a scratch folder at the listed folder's top and a players' place
+# deeper: what comes into them later is that run's.
 live="$tree/sys/kestrova-test-$$-$start-cD4eFg"
+live_deeper="$tree/sys/var/kestrova-players-$$-$start-rS2tUv"
 mkdir -p "$tree/sys/var/spool/deep" "$tree/sys/kestrova-earlier" "$tree/home/.cache" "$tree/home/.config" \
-  "$tree/home/work" "$live"
+  "$tree/home/work" "$live" "$live_deeper"
 bash "$check" record "$record" --list "$tree/sys" --home "$tree/home" --program "$program"
 later=$(awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $1 * hz + 1 }' /proc/uptime)
 compare 0 "nothing of the run's new in 2 listed folders"
@@ -149,12 +151,12 @@ if [ "$(id -u)" = 0 ]; then
 fi
 compare 0 "nothing of the run's new"
 rm -rf "$tree/sys/other-build" "$tree/sys/var/other-tmp"
-# A live run's folders new since the record, and one there before it, with
+# A live run's folders new since the record, and those there before it, with
 # what the run put in them, at any depth: the tests' names, and (as root) the
 # files of the users the tests play; at the listed folder's top and deeper,
 # and a players' place.
 for folder in "$tree/sys/kestrova-test-$$-$start-aB3xYz" "$live" "$tree/sys/var/kestrova-test-$$-$start-dE5fGh" \
-  "$tree/sys/kestrova-players-$$-$start-hI7jKl" "$tree/sys/var/kestrova-players-$$-$start-mN9oPq"; do
+  "$tree/sys/kestrova-players-$$-$start-hI7jKl" "$live_deeper"; do
   mkdir -p "$folder/game/saves"
   : >"$folder/kestrova-config.ini"
   : >"$folder/game/saves/kestrova-slot1"
@@ -162,7 +164,7 @@ for folder in "$tree/sys/kestrova-test-$$-$start-aB3xYz" "$live" "$tree/sys/var/
     : >"$folder/game/saves/by-nobody" && chown nobody "$folder/game/saves/by-nobody"
   fi
   compare 0 "nothing of the run's new"
-  if [ "$folder" = "$live" ]; then rm -rf "${folder:?}"/*; else rm -rf "$folder"; fi
+  case "$folder" in "$live" | "$live_deeper") rm -rf "${folder:?}"/* ;; *) rm -rf "$folder" ;; esac
 done
 # An X server's socket: a killed server's, which nothing holds, is left by
 # the run; a running server's is not.
