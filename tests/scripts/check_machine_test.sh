@@ -327,7 +327,9 @@ if os.fork() == 0:
         os.execvp("sleep", ["helper-" + sys.argv[3], "100000"])
     os._exit(0)
 os.wait()
-signal.pause()' "$tree/pid" "$mark" "$$" </dev/null >/dev/null 2>&1 &
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+while True:
+    signal.pause()' "$tree/pid" "$mark" "$$" </dev/null >/dev/null 2>&1 &
 reaper=$!
 started+=("$reaper")
 looks=0
@@ -340,8 +342,8 @@ done
 started+=("$pid")
 marked_compare 1 "still running after the run: process $pid (helper-$$ 100000)"
 end_process "$pid"
-kill -KILL "$reaper"
-{ wait "$reaper"; } 2>/dev/null || true  # killed, as meant
+kill -TERM "$reaper"
+wait "$reaper" || true
 # Not the run's: another run's (another mark), and a developer's own game,
 # without the mark, as a job of the shell that runs the check and orphaned
 # when its shell ended.
@@ -405,7 +407,7 @@ rm -rf "$tree/priv"
 # The folders recorded by default.
 bash "$check" record "$record"
 clone=$(cd "$here/../.." && pwd -P)
-cut -d' ' -f4- "$record" >"$tree/recorded"
+sed -nE 's/^([0-7]+ [0-9]+ [0-9]+|missing) //p' "$record" >"$tree/recorded"
 for folder in / /root /tmp /home ${HOME:+"$HOME"} "$(dirname "$clone")"; do
   if ! grep -qxF -- "$folder" "$tree/recorded"; then
     echo "check_machine_test: $folder is not recorded by default" >&2
