@@ -5,8 +5,9 @@
 # mounts reach no other), a tmpfs with the folder's mode and owner covers
 # each. The clone and ../shared (and the folder a link there points to),
 # where they lie in a covered folder, are put back at their paths, with the
-# folders between made as they are on the machine; a covered /tmp gets the X
-# servers' /tmp/.X11-unix (01777). Once the command has ended,
+# folders between made as they are on the machine; TMPDIR, where it lies in
+# one, is made again there (empty); a covered /tmp gets the X servers'
+# /tmp/.X11-unix (01777). Once the command has ended,
 # scripts/check-machine.sh names each entry it left in the covered folders,
 # and the run fails on one. The namespaces the command makes (a test's tmpfs
 # over /srv, test-as-user.sh's) nest in this one. Needs root with
@@ -69,15 +70,24 @@ elif [ -d "$shared" ]; then
 fi
 declare -A held=() made=() link_to=()
 between=()
-for d in "${keep[@]}" "${links[@]}"; do
+# TMPDIR, where it lies in a covered folder, is made again there, empty.
+fresh=""
+if [ -n "${TMPDIR:-}" ] && [ -d "$TMPDIR" ] && [ ! -L "$TMPDIR" ]; then fresh=$(cd "$TMPDIR" && pwd -P); fi
+for d in "${keep[@]}" "${links[@]}" ${fresh:+"$fresh"}; do
   for c in "${covers[@]}"; do
     under "$d" "$c" || continue
-    at=$(dirname "$d")
+    if [ "$d" = "$fresh" ]; then
+      at=$d
+    else
+      at=$(dirname "$d")
+    fi
     while [ "$at" != "$c" ]; do
       [ -n "${made[$at]:-}" ] || { made[$at]=$(stat -c '%a %u %g' "$at"); between+=("$at"); }
       at=$(dirname "$at")
     done
-    if [ -L "$d" ]; then
+    if [ "$d" = "$fresh" ]; then
+      :
+    elif [ -L "$d" ]; then
       link_to[$d]=$(readlink "$d")
     else
       exec {fd}<"$d"

@@ -20,7 +20,9 @@
 # tests' programs' names (a pattern, the last part of the path). As root,
 # scripts/run-private.sh gives a command a folder of its own: what the
 # command leaves there fails whatever it is, what another program makes in
-# the machine's folder meanwhile is not seen. A record with no folders named
+# the machine's folder meanwhile is not seen, and a clone there (with its
+# ../shared and the folders between) is put back as it was, TMPDIR there made
+# again empty. A record with no folders named
 # holds /, /root, /tmp, /home, $HOME and each folder above the clone, lists
 # /tmp, /var/tmp, /dev/shm (not with --private), /srv, /media, /mnt, /opt and
 # $TMPDIR, the dot-folders of $HOME and of /root also when $HOME is
@@ -398,7 +400,27 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     echo "check_machine_test: the private run wanted exit 1 naming its own leftovers alone; got $rc: $said" >&2
     failed=1
   fi
-  rm -rf "$tree/priv-inside" "$tree/priv-said"
+  rm -rf "$tree/priv-inside" "$tree/priv-said" "$tree/priv"/*
+  # A clone in the covered folder (a run from /tmp/ci/main) is put back at
+  # its path, and its ../shared (a link) with it, the folders between as they
+  # were; TMPDIR there is made again, empty. What the command makes in the
+  # clone is not its leftover.
+  mkdir -p "$tree/priv/ci/main/scripts" "$tree/shared-target" "$tree/priv/tmp-of-run/in"
+  chmod 0750 "$tree/priv/ci"
+  chmod 0700 "$tree/priv/tmp-of-run/in"
+  : >"$tree/priv/tmp-of-run/in/earlier"
+  : >"$tree/shared-target/marker"
+  ln -s "$tree/shared-target" "$tree/priv/ci/shared"
+  cp "$check" "$here/../../scripts/run-private.sh" "$tree/priv/ci/main/scripts/"
+  rc=0
+  said=$(TMPDIR="$tree/priv/tmp-of-run/in" bash "$tree/priv/ci/main/scripts/run-private.sh" --cover "$tree/priv" -- \
+    bash -c '[ "$(pwd -P)" = "$1/ci/main" ] && [ -f scripts/check-machine.sh ] && [ -f ../shared/marker ] &&
+      [ "$(stat -c %a "$1/ci")" = 750 ] && [ "$(stat -c %a "$TMPDIR")" = 700 ] && [ -z "$(ls -A "$TMPDIR")" ] &&
+      : >"$1/ci/main/built"' _ "$tree/priv" 2>&1) || rc=$?
+  if [ $rc != 0 ] || [ ! -e "$tree/priv/ci/main/built" ] || [ ! -e "$tree/priv/tmp-of-run/in/earlier" ]; then
+    echo "check_machine_test: a clone in the covered folder was not put back as it was; got $rc: $said" >&2
+    failed=1
+  fi
 else
   echo "check_machine_test: no private run (not root, or no mount namespace to be had)"
 fi
