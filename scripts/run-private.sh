@@ -22,7 +22,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 
-usage() { sed -n '15,16p' "$0" >&2; exit 2; }
+usage() { sed -n '16,17p' "$0" >&2; exit 2; }
 covers=() can=0
 while [ $# -gt 0 ]; do
   case "$1" in
