@@ -240,6 +240,50 @@ tests_own() {
   esac
 }
 
+# The run's processes still running, in `left`: with the run's mark, those
+# that carry it; without, those of the tests' programs under no other run.
+# Taken anew from the processes running now, with this check's own line of
+# parents (never the run's).
+runs_left() {
+  local pid up start name at steps
+  declare -A parent=() started=() called=() mine=()
+  while read -r pid up start name; do
+    parent[$pid]=$up started[$pid]=$start called[$pid]=$name
+  done < <(processes)
+  at=$$
+  while [ -n "$at" ] && [ "$at" != 0 ] && [ -z "${mine[$at]:-}" ]; do
+    mine[$at]=1
+    at=${parent[$at]:-}
+  done
+  left=()
+  if [ -n "$mark" ]; then
+    # The run's processes by its mark, wherever they are now.
+    while read -r pid; do
+      [ -n "${called[$pid]:-}" ] && [ -z "${mine[$pid]:-}" ] && left+=("$pid")
+    done < <(marked "$mark")
+  else
+    mine[1]=1
+    for pid in "${!called[@]}"; do
+      if [ ${#programs[@]} -eq 0 ] || ! tests_program "${called[$pid]}" "${programs[@]}"; then continue; fi
+      [ -z "${ran[$pid ${started[$pid]}]:-}" ] || continue
+      # Up through the tests' programs started since the record to the
+      # first process that is not one.
+      at=${parent[$pid]:-0} steps=0
+      while [ "$at" != 0 ] && [ -n "${called[$at]:-}" ] && [ -z "${ran[$at ${started[$at]}]:-}" ] &&
+        tests_program "${called[$at]}" "${programs[@]}" && [ $steps -lt 4096 ]; do
+        at=${parent[$at]:-0} steps=$((steps + 1))
+      done
+      # A parent that is gone or out of sight (another namespace's) tells
+      # nothing; one that ran before the record, or of another run, is not
+      # this run's.
+      if [ "$at" = 0 ] || [ -z "${called[$at]:-}" ]; then continue; fi
+      if [ -n "${ran[$at ${started[$at]}]:-}" ] || [ -z "${mine[$at]:-}" ]; then continue; fi
+      left+=("$pid")
+    done
+  fi
+  return 0
+}
+
 case "${1:-}" in
   record)
     [ $# -ge 2 ] || usage
@@ -347,6 +391,20 @@ case "${1:-}" in
         changed=1
       fi
     done <"$2"
+    # The run's processes, once those still ending have ended (a test
+    # program's guard at its last sweep, which removes the run's folders
+    # too): looked at again while any of them ends, until none has for a few
+    # looks.
+    runs_left
+    if [ -n "$mark" ]; then
+      idle=0
+      while [ ${#left[@]} -gt 0 ] && [ $idle -lt 5 ]; do
+        were=${#left[@]}
+        sleep 0.2
+        runs_left
+        if [ ${#left[@]} -lt "$were" ]; then idle=0; else idle=$((idle + 1)); fi
+      done
+    fi
     # The build trees' scratch folders made since the record.
     if grep -qx "scratch $clone" "$2"; then
       while IFS= read -r d; do
@@ -381,44 +439,9 @@ case "${1:-}" in
         fi
       done < <(entries "${kinds[$i]}" "${roots[$i]}" | LC_ALL=C sort -t ' ' -k3)
     done
-    # The processes running now, and this check's own line of parents.
-    declare -A parent=() started=() called=() mine=()
-    while read -r pid up start name; do
-      parent[$pid]=$up started[$pid]=$start called[$pid]=$name
-    done < <(processes)
-    at=$$
-    while [ -n "$at" ] && [ "$at" != 0 ] && [ -z "${mine[$at]:-}" ]; do
-      mine[$at]=1
-      at=${parent[$at]:-}
-    done
-    left=()
-    if [ -n "$mark" ]; then
-      # The run's processes by its mark, wherever they are now.
-      while read -r pid; do
-        [ -n "${called[$pid]:-}" ] && [ -z "${mine[$pid]:-}" ] && left+=("$pid")
-      done < <(marked "$mark")
-    else
-      mine[1]=1
-      for pid in "${!called[@]}"; do
-        if [ ${#programs[@]} -eq 0 ] || ! tests_program "${called[$pid]}" "${programs[@]}"; then continue; fi
-        [ -z "${ran[$pid ${started[$pid]}]:-}" ] || continue
-        # Up through the tests' programs started since the record to the
-        # first process that is not one.
-        at=${parent[$pid]:-0} steps=0
-        while [ "$at" != 0 ] && [ -n "${called[$at]:-}" ] && [ -z "${ran[$at ${started[$at]}]:-}" ] &&
-          tests_program "${called[$at]}" "${programs[@]}" && [ $steps -lt 4096 ]; do
-          at=${parent[$at]:-0} steps=$((steps + 1))
-        done
-        # A parent that is gone or out of sight (another namespace's) tells
-        # nothing; one that ran before the record, or of another run, is not
-        # this run's.
-        if [ "$at" = 0 ] || [ -z "${called[$at]:-}" ]; then continue; fi
-        if [ -n "${ran[$at ${started[$at]}]:-}" ] || [ -z "${mine[$at]:-}" ]; then continue; fi
-        left+=("$pid")
-      done
-    fi
     for pid in ${left[@]+"${left[@]}"}; do
-      line=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)
+      [ -e "/proc/$pid" ] || continue
+      line=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
       echo "check-machine: still running after the run: process $pid (${line% })" >&2
       changed=1
     done
