@@ -44,8 +44,10 @@
 # run's) or one whose maker started before the record, nor what is in them.
 # The clone this check lies in is the run's own, and not looked into where a
 # listed folder holds it.
-# Processes: with a MARK recorded, each process that carries it, but this
-# check's own line of parents; without one, each process of the tests'
+# Processes, looked at before the files: with a MARK recorded, each process
+# that carries it, but this check's own line of parents, looked at again
+# while any of them is ending (a test program's guard at its last sweep);
+# without one, each process of the tests'
 # programs started since the record that runs on with nothing of another run
 # above it (its parents up to the first that is not one of the tests'
 # programs lead to this check's own, or to the machine's first process, which
