@@ -1,13 +1,15 @@
 // The tests' wait on a child follows its work: a child that ends is seen at
 // once, one that keeps using the processor (itself, in the kernel's time, or
-// through a program it started however far below it) is waited for past the
-// idle window, one that uses none for that window (it waits for ever) is
+// through a program it started however far below it) or is ready to run but
+// given no processor by a busy machine is waited for past the idle window,
+// one that uses none for that window (it waits for ever) is
 // ended with every program under it, and one that works on past the whole
 // limit is ended too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -49,6 +51,27 @@ void spin_in_system_for(double seconds) {
     close(fd);
 }
 
+// The processor a child that is given none and its busy neighbour share: the
+// first this process may run on.
+int shared_cpu() {
+    static const int cpu = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) return c;
+        return 0;
+    }();
+    return cpu;
+}
+
+bool pin_to_shared_cpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(shared_cpu(), &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 // Starts a line of `depth` processes under the calling one, each the parent
 // of the next; the last does `last`, every other waits for the one below and
 // exits 0 when it did. Each writes its id to `ids`.
@@ -75,33 +98,58 @@ TEST(ChildWait, FollowsTheChildsWork) {
         kt::ChildWait wait;
         bool ended;
         int code;
-        const char* why;  // how the reason begins after "child N ", "" when it ended by itself
+        const char* why;    // how the reason begins after "child N ", "" when it ended by itself
+        bool beside_a_hog;  // a process of the test's keeps the child's processor busy meanwhile
     };
     // clang-format off
     const Case cases[] = {
-        {"an exit is its code", [] { _exit(3); }, {}, true, 3, ""},
-        {"a signal is -2", [] { raise(SIGKILL); }, {}, true, -2, ""},
-        {"working past the idle window is waited for", [] { spin_for(2.0); _exit(0); }, {500, 900000}, true, 0, ""},
+        {"an exit is its code", [] { _exit(3); }, {}, true, 3, "", false},
+        {"a signal is -2", [] { raise(SIGKILL); }, {}, true, -2, "", false},
+        {"working past the idle window is waited for", [] { spin_for(2.0); _exit(0); }, {500, 900000}, true, 0, "",
+         false},
         {"a program of its own working past the idle window is waited for", [] {
              const pid_t worker = fork();
              if (worker == 0) { spin_for(2.0); _exit(0); }
              int status = 0;
              _exit(worker > 0 && waitpid(worker, &status, 0) == worker ? 0 : 1);
-         }, {500, 900000}, true, 0, ""},
+         }, {500, 900000}, true, 0, "", false},
         {"working in the kernel only past the idle window is waited for", [] { spin_in_system_for(2.0); _exit(0); },
-         {500, 900000}, true, 0, ""},
-        {"no processor time for the idle window: ended", [] { for (;;) pause(); }, {300, 10000}, false, -1,
-         "used no processor time for "},
+         {500, 900000}, true, 0, "", false},
+        // A machine too busy to give it a processor: its neighbour on its one
+        // processor takes nearly all of it (the child runs only when nothing
+        // else there would), so that for many idle windows it uses next to
+        // no processor time, ready to run all along.
+        {"ready to run past the idle window, given no processor, is waited for", [] {
+             sched_param idle{};
+             if (!pin_to_shared_cpu() || sched_setscheduler(0, SCHED_IDLE, &idle) != 0) _exit(1);
+             spin_for(3.0);
+             _exit(0);
+         }, {500, 900000}, true, 0, "", true},
+        {"no processor time for the idle window: ended", [] { for (;;) pause(); }, {300, 60000}, false, -1,
+         "used no processor time for ", false},
         {"working past the limit: ended", [] { spin_for(20.0); _exit(0); }, {900000, 1000}, false, -1,
-         "still ran after "},
+         "still ran after ", false},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        pid_t hog = -1;
+        if (c.beside_a_hog) {
+            hog = kt::start_child();
+            ASSERT_GE(hog, 0);
+            if (hog == 0) {
+                if (!pin_to_shared_cpu()) _exit(1);
+                for (;;) spin_for(1.0);
+            }
+        }
         const pid_t pid = kt::start_child();
         ASSERT_GE(pid, 0);
         if (pid == 0) c.child();
         const kt::ChildEnd end = kt::wait_while_working(pid, c.wait);
+        if (hog > 0) {
+            kill(hog, SIGKILL);
+            waitpid(hog, nullptr, 0);
+        }
         EXPECT_EQ(end.ended, c.ended) << end.why;
         EXPECT_EQ(end.code(), c.code);
         const std::string prefix = "child " + std::to_string(pid) + " " + c.why;

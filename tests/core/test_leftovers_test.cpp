@@ -217,7 +217,8 @@ TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
 // A process the player's child started that waits on a FIFO for ever (in its
 // open, no writer ever coming; in a read, the only writer itself) is found
 // below the child and ended, at once in looks, with the child; the outcome
-// names it.
+// names it. It says its id before it opens the FIFO: the child may be ended
+// as soon as it waits there.
 TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
     struct Case {
         const char* name;
@@ -237,13 +238,15 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         const kt::ChildOutcome r = kt::as_player(player, "", [&] {
             const pid_t grandchild = kt::start_child();
             if (grandchild == 0) {
+                const std::string id = std::to_string(getpid());
+                const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (out < 0 || write(out, id.data(), id.size()) != static_cast<ssize_t>(id.size()) || close(out) != 0)
+                    _exit(2);
                 char byte;
                 const int fd = open(fifo.c_str(), c.flags | O_CLOEXEC);
                 _exit(fd >= 0 && read(fd, &byte, 1) >= 0 ? 0 : 1);
             }
-            FILE* f = std::fopen(said.c_str(), "we");
-            if (!f || std::fprintf(f, "%d", static_cast<int>(grandchild)) < 0 || std::fclose(f) != 0)
-                return std::string("its id not said");
+            if (grandchild < 0) return std::string("no grandchild started");
             int status = 0;
             waitpid(grandchild, &status, 0);
             return std::string("the grandchild ended by itself");
@@ -514,7 +517,10 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
 
 // A socket an X server killed with SIGKILL left (no one listens on it; no
 // lock, or a lock that names a process that is gone) goes when a test's X
-// server starts, with its lock; a socket someone listens on stays.
+// server starts, with its lock; a socket someone listens on stays. The dead
+// server's lock is planted before its socket, as the server made them: another
+// test program's server start may sweep the socket at any moment, and takes
+// the lock with it only when the lock is there.
 TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb here";
     {
@@ -537,14 +543,14 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
         return s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? s : -1;
     };
-    const int gone_fd = bound(dead);
-    ASSERT_GE(gone_fd, 0);
-    close(gone_fd);
     const pid_t gone = kt::start_child();
     if (gone == 0) _exit(0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     FILE* lock = std::fopen(dead_lock.c_str(), "we");
     ASSERT_TRUE(lock && std::fprintf(lock, "%10d\n", static_cast<int>(gone)) > 0 && std::fclose(lock) == 0);
+    const int gone_fd = bound(dead);
+    ASSERT_GE(gone_fd, 0);
+    close(gone_fd);
     const int listening = bound(live);
     ASSERT_GE(listening, 0);
     ASSERT_EQ(listen(listening, 1), 0);  // never accepts: a second look finds its queue full

@@ -110,36 +110,69 @@ std::vector<pid_t> processes_under(pid_t top, const std::vector<ProcessStat>& al
     return found;
 }
 
-long long cpu_ticks(pid_t pid) {
+namespace {
+
+// Whether a thread of process `pid` is ready to run (or running): the state
+// in each thread's stat.
+bool ready_to_run(pid_t pid) {
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        const int fd = open((task.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buf[1024];
+        const ssize_t n = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (n <= 0) continue;
+        buf[n] = '\0';
+        // "tid (name) state ...": the name may hold spaces and parentheses.
+        const char* at = std::strrchr(buf, ')');
+        if (at && at[1] == ' ' && at[2] == 'R') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Work work_of(pid_t pid) {
     const std::vector<ProcessStat> all = processes_now();
     std::map<pid_t, long long> ticks;
     for (const ProcessStat& p : all) ticks[p.pid] = p.ticks;
+    Work work;
     const auto own = ticks.find(pid);
-    if (own == ticks.end()) return -1;
-    long long total = own->second;
+    if (own == ticks.end()) return work;
+    work.ticks = own->second;
+    work.ready = ready_to_run(pid);
     // A child that waits for programs of its own (a shell) works through them.
-    for (pid_t below : processes_under(pid, all)) total += ticks[below];
-    return total;
+    for (pid_t below : processes_under(pid, all)) {
+        work.ticks += ticks[below];
+        work.ready = work.ready || ready_to_run(below);
+    }
+    return work;
 }
+
+long long cpu_ticks(pid_t pid) { return work_of(pid).ticks; }
 
 WorkWatch::WorkWatch(pid_t pid, const ChildWait& wait)
     : pid_(pid), wait_(wait), began_(Clock::now()), last_work_(began_), last_look_(began_), ticks_(cpu_ticks(pid)) {}
 
 std::string WorkWatch::given_up() {
     const auto now = Clock::now();
-    // The work is read (a walk of /proc) a few times a second, not at every look.
-    if (now - last_look_ >= std::chrono::milliseconds(250)) {
-        last_look_ = now;
-        const long long ticks = cpu_ticks(pid_);
-        if (ticks < 0 || ticks != ticks_) last_work_ = now;
-        ticks_ = ticks;
-    }
     const auto ms = [&](Clock::time_point since) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
     };
-    if (ms(last_work_) >= wait_.idle_ms)
-        return "child " + std::to_string(pid_) + " used no processor time for " + std::to_string(ms(last_work_)) +
-               " ms";
+    // The work is read (a walk of /proc) a few times a second, not at every
+    // look; the child is judged idle only at a read, never by an older one.
+    if (now - last_look_ >= std::chrono::milliseconds(250)) {
+        last_look_ = now;
+        const Work work = work_of(pid_);
+        // Ready to run, it waits for a processor, not on something for ever.
+        if (work.ticks < 0 || work.ticks != ticks_ || work.ready) last_work_ = now;
+        ticks_ = work.ticks;
+        if (ms(last_work_) >= wait_.idle_ms)
+            return "child " + std::to_string(pid_) + " used no processor time for " + std::to_string(ms(last_work_)) +
+                   " ms, nor was ready to run";
+    }
     if (ms(began_) >= wait_.limit_ms)
         return "child " + std::to_string(pid_) + " still ran after " + std::to_string(ms(began_)) + " ms";
     return "";

@@ -26,8 +26,9 @@ std::vector<std::string> headless_environment();
 // child killed) only when the child used no processor time at all for
 // `idle_ms` (it waits for ever on something), or has kept working for
 // `limit_ms` (a loop that never ends; the test's own time limit is longer).
-// The child's work counts that of the programs it started; those go with it
-// when it is ended.
+// A child ready to run but given no processor (a busy machine's doing) is not
+// idle. The child's work counts that of the programs it started; those go
+// with it when it is ended.
 struct ChildWait {
     int idle_ms = 120000;
     int limit_ms = 600000;
@@ -61,8 +62,20 @@ std::vector<pid_t> processes_under(pid_t top, const std::vector<ProcessStat>& al
 // process under it have used; -1 when it cannot be read (no /proc).
 long long cpu_ticks(pid_t pid);
 
+// The work of a process and of every process under it at one look: the
+// processor time they used (cpu_ticks), and whether a thread of theirs is ready
+// to run (or running).
+struct Work {
+    long long ticks = -1;
+    bool ready = false;
+};
+Work work_of(pid_t pid);
+
 // The look a wait on a child takes between its other looks (for its end, or
 // for what it should say): whether to give the child up, as ChildWait says.
+// Its work is read a few times a second, and the child is judged idle only by
+// those reads: `idle_ms` apart, with its processor time unchanged, and none
+// finding it ready to run.
 class WorkWatch {
 public:
     explicit WorkWatch(pid_t pid, const ChildWait& wait = {});

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,6 +84,23 @@ struct Field {
     }
 };
 
+// Counts the presses of one key (the desktop's repeats included) as SDL takes
+// them from the X server, before anything of the launcher's sees them.
+struct PressCount {
+    explicit PressCount(SDL_Scancode key) : key(key) { SDL_AddEventWatch(seen, this); }
+    ~PressCount() { SDL_DelEventWatch(seen, this); }
+    PressCount(const PressCount&) = delete;
+    PressCount& operator=(const PressCount&) = delete;
+
+    static int seen(void* self, SDL_Event* e) {
+        auto* count = static_cast<PressCount*>(self);
+        if (e->type == SDL_KEYDOWN && e->key.keysym.scancode == count->key) ++count->presses;
+        return 0;
+    }
+    SDL_Scancode key;
+    int presses = 0;
+};
+
 // Runs whose keys the machine typed too late for the launcher's script are
 // made again, up to this many.
 constexpr int kRuns = 5;
@@ -140,38 +156,42 @@ TEST_F(LauncherKeys, EachPressReachesTheFieldOnce) {
         EXPECT_STREQ(field.text, c.left) << c.name;
     }
 
-    // A key held past the desktop's repeat delay repeats at its rate: with
-    // the delay set to 300 ms and 10 repeats a second, a 1.2 s hold deletes
-    // the press and about nine repeats, far from what a frame-paced repeat
-    // of 20 a second would take. The hold is xdotool's sleep, as long as the
-    // machine lets it be: what the repeats may have reached is counted from
-    // the time xdotool took, and a hold the machine stretched too far for the
-    // two rates to be told apart is held again.
+    // A key held past the desktop's repeat delay repeats at the desktop's
+    // rate, each repeat reaching the field once, and never at a rate of
+    // ImGui's own (20 a second, paced by the frames): with the delay set to
+    // 300 ms and 10 repeats a second, a 1.2 s hold deletes as many letters as
+    // the window was sent presses of the key, the press and the repeats,
+    // counted as SDL takes them from the X server. A hold in which the machine
+    // ran the server so late that it sent no repeat, or so many that the text
+    // ran out, tells nothing and is held again.
     lt::RunOutput rate =
         lt::run_program("/usr/bin/xset", {"r", "rate", "300", "10"}, {{"DISPLAY", x.display().c_str()}});
     ASSERT_EQ(rate.code, 0) << rate.err;
-    constexpr double kLongestJudgedHold = 1.5;  // seconds; a frame-paced repeat deletes 19 or more by 1.2 s
+    PressCount backspaces(SDL_SCANCODE_BACKSPACE);
     constexpr int kHolds = 10;
+    constexpr int kLetters = 26;
     std::string holds;
     for (int hold = 0;; ++hold) {
-        ASSERT_LT(hold, kHolds) << "the machine stretched every 1.2 s hold past " << kLongestJudgedHold
-                                << " s:" << holds;
+        ASSERT_LT(hold, kHolds) << "no 1.2 s hold sent a repeat and fewer presses than the text's letters; sent:"
+                                << holds;
         ASSERT_TRUE(field.refill_to_end(rig));
-        const auto began = std::chrono::steady_clock::now();
+        backspaces.presses = 0;
         EXPECT_TRUE(lt::draw_while_typing(
             rig, draw, lt::start_xdotool({"keydown", "BackSpace", "sleep", "1.2", "keyup", "BackSpace"})));
-        const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        for (int i = 0; i < 40; ++i) rig.frame(draw);
-        if (held > kLongestJudgedHold) {
-            holds += " " + std::to_string(held);
+        // Held-back presses come out one per frame: frames until none has
+        // come for 40 of them.
+        for (int frame = 0, quiet = 0; quiet < 40 && frame < 4000; ++frame) {
+            const int before = backspaces.presses;
+            rig.frame(draw);
+            quiet = backspaces.presses == before ? quiet + 1 : 0;
+        }
+        const int sent = backspaces.presses;
+        if (sent < 2 || sent >= kLetters) {
+            holds += " " + std::to_string(sent);
             continue;
         }
-        // The press, a repeat at 300 ms and each 100 ms after it, and two
-        // more for the server's timer.
-        const int at_most = 1 + 1 + static_cast<int>((held - 0.3) * 10.0 + 1e-6) + 2;
-        const int deleted = 26 - static_cast<int>(std::strlen(field.text));
-        EXPECT_GE(deleted, 6) << field.text;
-        EXPECT_LE(deleted, at_most) << field.text << ", held at most " << held << " s";
+        const int deleted = kLetters - static_cast<int>(std::strlen(field.text));
+        EXPECT_EQ(deleted, sent) << field.text << ": the window was sent the press and " << sent - 1 << " repeats";
         break;
     }
 }
