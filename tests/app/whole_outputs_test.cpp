@@ -67,8 +67,9 @@ bool take(int fd, std::string* into) {
 }
 
 // The built program with `s.args`, its standard input /dev/null, its standard
-// error a pipe the test reads; SIGXFSZ ignored, so that a file-size limit is
-// met as the error a write returns.
+// error a pipe the test reads; its signals at their defaults, as a shell
+// leaves them (the program meets a file-size limit as the error a write
+// returns by itself).
 Ran run(const Start& s) {
     Ran r;
     std::vector<std::string> words = {KESTROVA_INTERP_EXE};
@@ -111,7 +112,6 @@ Ran run(const Start& s) {
         if (close_range(3, ~0u, 0) != 0)
             for (int fd = 3; fd < 1024; ++fd) close(fd);
         const rlimit limit = {s.file_limit, s.file_limit};
-        signal(SIGXFSZ, SIG_IGN);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
