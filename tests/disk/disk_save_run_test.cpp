@@ -87,6 +87,21 @@ TEST(DiskSaveRun, AnExportedIpsSaveImportsIntoTheNextRun) {
     EXPECT_TRUE(kt::read_file(d.file("disk.fds")) == image);
 }
 
+// The IPS export is a one-shot output: sent to standard output it is the
+// same patch a file gets, the run's lines going to standard error.
+TEST(DiskSaveRun, AnIpsExportToStandardOutputIsTheFilesPatch) {
+    Dir d;
+    prepare(d);
+    RunResult r = run(d, "--fds-profile hardware --frames 90 --fds-export-ips " + d.arg("game.ips"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes patch = kt::read_file(d.file("game.ips"));
+    ASSERT_GT(patch.size(), 8u);
+    r = run(d, "--fds-profile hardware --frames 90 --fds-export-ips /dev/stdout");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out == std::string(patch.begin(), patch.end())) << r.out.substr(0, 80);
+    EXPECT_NE(r.err.find("fds: " + d.file("disk.fds")), std::string::npos) << r.err;
+}
+
 // The BIOS's sidecar names the disk-ID anchor; it counts only on a JSR opcode in
 // the BIOS's range, so the refusal moves on to the side count.
 TEST(DiskSaveRun, SidecarAnchor) {
@@ -134,6 +149,8 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
         {"save and export the same file",
          "--frames 1 --save-file " + d.arg("a.sav") + " --fds-export-ips " + d.arg("a.sav"), 2, "",
          "the disk save and --fds-export-ips must be different files\n"},
+        {"disk save at standard output", "--frames 1 --save-file /dev/stdout", 2, "",
+         "cannot use disk save /dev/stdout: it is what a process holds open"},
         {"unknown hle word", "--frames 1 --fds-hle fast-load,auto-swapx", 2, "",
          "--fds-hle: unknown word at 'auto-swapx' (auto-swap, fast-load, all, off)\n"},
         // This BIOS has no known disk-ID anchor, which is told before the side count.
