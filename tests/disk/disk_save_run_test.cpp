@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,33 @@ TEST(DiskSaveRun, AnExportedIpsSaveImportsIntoTheNextRun) {
     // Imported data counts as unsaved, so the exit writes it to the disk save.
     EXPECT_NE(r.out.find("saved 1 changed side to " + d.file("game.fdssave")), std::string::npos) << r.out;
     EXPECT_TRUE(kt::read_file(d.file("disk.fds")) == image);
+}
+
+// Standard output a pipe whose reader has gone (`| head -1` once head
+// ended), the program's signals at their defaults: the run's lines are lost,
+// and the disk save is written all the same.
+TEST(DiskSaveRun, TheSaveIsWrittenThoughStandardOutputsReaderHasGone) {
+    Dir d;
+    prepare(d);
+    const std::string cmd = std::string("'") + KESTROVA_INTERP_EXE + "' " + d.arg("disk.fds") + " --fds-bios " +
+                            d.arg("bios.bin") + " --fds-profile hardware --frames 90 --save-file " +
+                            d.arg("game.fdssave") + " 2>" + d.arg("err.txt");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t pid = kt::start_child();
+    if (pid == 0) {
+        if (dup2(ends[1], 1) != 1) _exit(127);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = -1;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : "exit") << "\n"
+        << slurp(d.file("err.txt"));
+    EXPECT_GT(kt::read_file(d.file("game.fdssave")).size(), 44u) << "no disk save";
 }
 
 // The IPS export is a one-shot output: sent to standard output it is the
