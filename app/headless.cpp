@@ -637,7 +637,7 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             const ScheduledSaveState& ss = o.save_states[i];
             if (ss.frame != k) continue;
             char message[256];
-            if (cyc_state_save_file(ss.file, message, sizeof message)) {
+            if (cyc_state_save_output(ss.file, message, sizeof message)) {
                 std::printf("state: saved %s after frame %ld\n", ss.file, static_cast<long>(k));
             } else {
                 std::fprintf(stderr, "--save-state %s: %s\n", ss.file, message);

@@ -3,6 +3,9 @@
 // the process exit code. The entry installs the launcher's entry and argument
 // filter, and the game build its generated program, its default content (the
 // cartridge beside the executable) and the digest of the image it was made for.
+#include <pthread.h>
+#include <signal.h>
+
 #include "app/launcher_entry.h"
 #include "app/runtime.h"
 #include "host/diag.h"
@@ -17,7 +20,28 @@ extern const GeneratedProgram kestrova_game_program;
 extern const char* const kestrova_supported_image_sha256;
 #endif
 
+namespace {
+
+// A reader of standard output that goes away (`| head -1`), or a file-size
+// limit met, is a write that fails, never the end of the run: the line is
+// lost, an output says why and ends the run with 2, and the saves and the
+// exit dump are written as at any other end. The programs the game starts
+// (a file picker, the desktop's URL opener) begin with both as they were.
+void restore_for_child() {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+void ignore_lost_writes() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    pthread_atfork(nullptr, nullptr, restore_for_child);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ignore_lost_writes();
     launcher_entry_install(app_launcher_entry());
     runtime_launcher_arg_filter = zui_launcher_arg_filter;
 #ifdef KESTROVA_GAME_BUILD

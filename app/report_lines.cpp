@@ -35,11 +35,12 @@ FILE* kept_stdout = nullptr;
 bool report_outputs_reach_stdout(const RunOptions& o, const char* exit_dump) {
     struct stat out;
     if (fstat(STDOUT_FILENO, &out) != 0) return false;
-    // Every option that names a file the run writes.
+    // Every option that names an output the run writes. The saves are none:
+    // a save is read back at the next start, so one at standard output is
+    // refused, and moves nothing.
     const char* const outputs[] = {
-        o.hash_out,       o.trace_out, o.screenshot,       o.state_out, o.wav_out,     o.mem_out,
-        o.ring_out,       o.frame_log, o.present_out,      o.miss_log,  o.capture_log, o.ram_view_list,
-        o.fds_export_ips, o.save_path, o.datach_save_path, exit_dump,
+        o.hash_out,  o.trace_out,   o.screenshot, o.state_out,   o.wav_out,       o.mem_out,        o.ring_out,
+        o.frame_log, o.present_out, o.miss_log,   o.capture_log, o.ram_view_list, o.fds_export_ips, exit_dump,
     };
     for (const char* path : outputs)
         if (reaches(path, out)) return true;

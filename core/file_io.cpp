@@ -346,9 +346,16 @@ bool target_walk(const char* path, FileTarget* out, char* why, size_t why_size, 
     // As many links as the system itself follows.
     int hops = 0;
     while (!rest.empty()) {
-        const std::string part = rest.back();
+        std::string part = rest.back();
         rest.pop_back();
         const bool last = rest.empty() && to != WalkTo::Folder;
+        // A descriptor's number with leading zeros (/dev/fd/01) is the same
+        // descriptor, though the process's list of them knows each by its
+        // plain number alone.
+        if (part.size() > 1 && part[0] == '0' && on_proc(dir)) {
+            const int fd = own_list_entry(dir, part);
+            if (fd >= 0) part = std::to_string(fd);
+        }
         struct stat st;
         if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && !last && make_folders && part != "..") {

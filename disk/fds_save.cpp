@@ -44,7 +44,7 @@ bool export_ips() {
     const bool fwnes = c.probe.header_size == 16;
     const bool built = disk_ips_export_build(c.image, c.image_size, fwnes, &patch, &cut);
     char why[1024] = "the image is larger than an IPS patch can reach";
-    const bool ok = built && cyc_write_file_atomic(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
+    const bool ok = built && file_write_output(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
     if (cut) std::fputs("--fds-export-ips: a side's blocks exceed 65500 bytes; cut there\n", stderr);
     if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why);
     return ok;

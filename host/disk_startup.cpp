@@ -77,6 +77,7 @@ int disk_startup_saves(const DiskStartup* s) {
         std::snprintf(c.status_text, sizeof c.status_text, "SAVING OFF");
     } else {
         std::snprintf(c.status_text, sizeof c.status_text, "NO SAVE YET");
+        if (save_path_refused("disk save", save_path)) return 2;
         size_t size = 0;
         bool missing = false;
         u8* file = file_read_whole(save_path, &size, &missing, CYC_CONTENT_FILE_LIMIT);

@@ -14,7 +14,20 @@
 
 #include "core/machine.h"
 
+bool save_path_refused(const char* what, const char* path) {
+    FileTarget t;
+    if (!file_target_find(path, &t, nullptr, 0)) return false;
+    if (t.folder_fd >= 0) close(t.folder_fd);
+    if (!t.open_file_link) return false;
+    std::fprintf(stderr,
+                 "cannot use %s %s: it is what a process holds open (standard output, say), not a file kept "
+                 "between runs\n",
+                 what, path);
+    return true;
+}
+
 bool battery_save_load(const char* path, u32 region) {
+    if (save_path_refused("save", path)) return false;
     size_t size = cyc_battery_size(region);
     if (size == 0) {
         std::fprintf(stderr, "save region %u has no nonvolatile storage\n", region);

@@ -8,6 +8,11 @@
 #include "core/file_io.h"
 #include "core/types.h"
 
+// Whether `path` names what a process holds open (/dev/stdout, /dev/fd/N,
+// /proc/PID/fd/N) rather than a file: no place for a save, which is read back
+// at the next start. Says so on stderr ("cannot use WHAT PATH: ...") when it
+// does.
+bool save_path_refused(const char* what, const char* path);
 // Loads a battery save into the board's save region; a missing file is success.
 bool battery_save_load(const char* path, u32 region);
 // Writes the board's current battery data of `region` to `path` atomically.

@@ -693,7 +693,9 @@ bool cyc_state_load(const u8* data, size_t length, char* message, size_t message
 // ---------------------------------------------------------------------------
 // Files.
 
-bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
+namespace {
+
+bool state_save_to(const char* path, bool output, char* message, size_t message_size) {
     if (!path || !path[0]) {
         cyc_copy_text(message, message_size, "cannot write the save state file");
         return false;
@@ -702,13 +704,24 @@ bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
     size_t size = 0;
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
     char why[300] = "";
-    bool ok = cyc_write_file_atomic(path, data, size, 0600, why, sizeof why);
+    bool ok = output ? file_write_output(path, data, size, 0600, why, sizeof why)
+                     : cyc_write_file_atomic(path, data, size, 0600, why, sizeof why);
     const int error = errno;
     std::free(data);
     if (!ok)
         std::snprintf(message, message_size, "cannot write the save state file: %s",
                       why[0] ? why : std::strerror(error));
     return ok;
+}
+
+}  // namespace
+
+bool cyc_state_save_file(const char* path, char* message, size_t message_size) {
+    return state_save_to(path, false, message, message_size);
+}
+
+bool cyc_state_save_output(const char* path, char* message, size_t message_size) {
+    return state_save_to(path, true, message, message_size);
 }
 
 bool cyc_state_load_file(const char* path, char* message, size_t message_size) {

@@ -49,6 +49,10 @@ const char* cyc_state_header_refusal(const u8* data, size_t length);
 // Checks everything, then loads; on any refusal the machine is left as it was.
 bool cyc_state_load(const u8* data, size_t length, char* message, size_t message_size);
 bool cyc_state_save_file(const char* path, char* message, size_t message_size);
+// The same as a one-shot output of a run (`--save-state N:FILE`): a file put
+// in place as above, or written into what stands at the name where that is no
+// file to replace (standard output, a FIFO the player reads).
+bool cyc_state_save_output(const char* path, char* message, size_t message_size);
 bool cyc_state_load_file(const char* path, char* message, size_t message_size);
 // Null clears the provider.
 void cyc_state_set_host_section(const CycStateHostSection* provider);

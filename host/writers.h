@@ -22,9 +22,10 @@ constexpr size_t WAV_HEADER_SIZE = 44;
 // writing to a pipe give them.
 constexpr u32 WAV_STREAM_SIZE = 0xFFFFFFFFu;
 
-// Seeks to the start, writes the header for `samples` samples and seeks back to
-// the end, so it serves at creation (0 samples) and at the finish. False with
-// errno set when a seek or a write failed; a failed seek writes nothing.
+// Seeks to the start, writes the header for `samples` samples and seeks to
+// the end of those samples, so it serves at creation (0 samples) and at the
+// finish; a regular file longer than that is cut there. False with errno set
+// when a seek or a write failed; a failed seek writes nothing.
 bool wav_write_header(FILE* file, i32 rate, u32 samples);
 // Writes the one header of a streamed WAV where the stream stands: nothing is
 // written after its samples. False when the write failed.

@@ -2,8 +2,11 @@
 // standard output (a file or a pipe) holds its own bytes alone, the run's own
 // lines going to standard error; a WAV into what cannot be rewound (a pipe, a
 // FIFO, a descriptor opened for appending) is one streamed WAV, its header
-// once at its start; and a WAV cut by a full disk or a file-size limit says
-// which. Each run is the built program, started as a shell starts it.
+// once at its start, and one rewound leaves nothing of the file's old bytes;
+// the report stays where it was sent when no output reaches it; a save named
+// for standard output is refused unread; and a WAV cut by a full disk or a
+// file-size limit says which. Each run is the built program, started as a
+// shell starts it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 
 #include <stb/stb_image.h>
 
+#include "host/state.h"
 #include "tests/app/app_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
@@ -34,13 +38,18 @@ enum class Out {
     AppendFile,  // a file opened for appending, as `>> out` opens it
     Pipe,        // a pipe the test reads, as `| cat` gives it
     Fifo,        // the FIFO the test reads alongside, opened for writing
+    ReadWrite,   // a file opened for reading and writing at its start, as `1<> out` opens it
 };
 
 struct Start {
     std::vector<std::string> args;  // after the program's name
     Out out = Out::File;
-    std::string out_file;  // for File and AppendFile
-    std::string fifo;      // a FIFO the test holds open for reading and reads; "" none
+    std::string out_file;          // for File, AppendFile and ReadWrite
+    std::string before;            // what out_file holds before the run: written by an earlier
+                                   // program for File, there already for AppendFile and ReadWrite
+    std::string fifo;              // a FIFO the test holds open for reading and reads; "" none
+    std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
+    std::vector<std::string> env;  // NAME=VALUE added to the run's environment
     rlim_t file_limit = RLIM_INFINITY;
 };
 
@@ -67,13 +76,15 @@ bool take(int fd, std::string* into) {
 }
 
 // The built program with `s.args`, its standard input /dev/null, its standard
-// error a pipe the test reads; SIGXFSZ ignored, so that a file-size limit is
-// met as the error a write returns.
+// error a pipe the test reads; its signals at their defaults, as a shell
+// leaves them (the program meets a file-size limit as the error a write
+// returns by itself).
 Ran run(const Start& s) {
     Ran r;
     std::vector<std::string> words = {KESTROVA_INTERP_EXE};
     words.insert(words.end(), s.args.begin(), s.args.end());
     std::vector<std::string> env = kt::headless_environment();
+    env.insert(env.end(), s.env.begin(), s.env.end());
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -90,8 +101,19 @@ Ran run(const Start& s) {
     const int fifo = s.fifo.empty() ? -1 : open(s.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int out = -1;
     switch (s.out) {
-    case Out::File: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); break;
-    case Out::AppendFile: out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); break;
+    case Out::File:
+        out = open(s.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0 && write(out, s.before.data(), s.before.size()) != static_cast<ssize_t>(s.before.size())) {
+            close(out);
+            out = -1;
+        }
+        break;
+    case Out::AppendFile:
+    case Out::ReadWrite:
+        if (!s.before.empty()) host_rig::write_bytes(s.out_file, std::vector<u8>(s.before.begin(), s.before.end()));
+        out = open(s.out_file.c_str(), (s.out == Out::AppendFile ? O_WRONLY | O_APPEND : O_RDWR) | O_CREAT | O_CLOEXEC,
+                   0600);
+        break;
     case Out::DevNull: out = open("/dev/null", O_WRONLY | O_CLOEXEC); break;
     case Out::Pipe: out = piped[1]; break;
     case Out::Fifo:
@@ -100,7 +122,8 @@ Ran run(const Start& s) {
         break;
     }
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || in < 0 || (!s.fifo.empty() && fifo < 0)) {
+    const int three = s.held3.empty() ? -1 : open(s.held3.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0 || in < 0 || (!s.fifo.empty() && fifo < 0) || (!s.held3.empty() && three < 0)) {
         r.why = "no standard output for the run";
         return r;
     }
@@ -108,15 +131,21 @@ Ran run(const Start& s) {
     const pid_t pid = kt::start_child();
     if (pid == 0) {
         if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said[1], 2) < 0) _exit(127);
-        if (close_range(3, ~0u, 0) != 0)
+        if (three >= 0) {
+            // Held across the program's start: a descriptor dup2 gives its
+            // own number keeps its close-on-exec flag.
+            if (three == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(three, 3) != 3) _exit(127);
+            if (close_range(4, ~0u, 0) != 0) _exit(127);
+        } else if (close_range(3, ~0u, 0) != 0) {
             for (int fd = 3; fd < 1024; ++fd) close(fd);
+        }
         const rlimit limit = {s.file_limit, s.file_limit};
-        signal(SIGXFSZ, SIG_IGN);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(in);
+    if (three >= 0) close(three);
     close(said[1]);
     if (s.out != Out::Pipe) close(out);
     if (piped[1] >= 0) close(piped[1]);
@@ -207,7 +236,7 @@ protected:
     Reference ref_;
 };
 
-enum class Kind { Png, Wav, RingDump, StateDump };
+enum class Kind { Png, Wav, RingDump, StateDump, Trace, SaveState };
 
 // "" when `bytes` are the whole output of that kind, as a file of it holds
 // them, or, for a WAV into what cannot be rewound, as a streamed WAV holds them.
@@ -233,6 +262,16 @@ std::string not_whole(Kind kind, const std::string& bytes, bool streamed, const 
             return "the run's report is in the dump";
         return bytes.back() == '\n' ? "" : "the dump ends mid-line";
     }
+    case Kind::Trace:
+        if (bytes.empty()) return "no trace";
+        if (bytes.find("mode=") != std::string::npos || bytes.find("ppu: implementation") != std::string::npos)
+            return "the run's report is in the trace";
+        return bytes.back() == '\n' ? "" : "the trace ends mid-line";
+    case Kind::SaveState: {
+        const char* refused = cyc_state_header_refusal(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
+        if (refused) return std::string("not a save state: ") + refused;
+        return bytes.find("ppu: implementation") == std::string::npos ? "" : "the run's report is in the save state";
+    }
     }
     return "?";
 }
@@ -249,6 +288,7 @@ TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
         Kind kind;
         std::string name;
         Out out;
+        const char* variable = nullptr;  // the environment's name for it, in place of an option
     };
     const Row rows[] = {
         {"a PNG into a file", {"--screenshot"}, Kind::Png, "/dev/stdout", Out::File},
@@ -257,6 +297,12 @@ TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
         {"a WAV into a file", {"--wav-out"}, Kind::Wav, "/dev/stdout", Out::File},
         {"a WAV into a pipe", {"--wav-out"}, Kind::Wav, "/dev/stdout", Out::Pipe},
         {"a WAV by descriptor number", {"--wav-out"}, Kind::Wav, "/dev/fd/1", Out::Pipe},
+        {"a PNG by descriptor number with a leading zero", {"--screenshot"}, Kind::Png, "/dev/fd/01", Out::Pipe},
+        {"a PNG by the process's own list with leading zeros",
+         {"--screenshot"},
+         Kind::Png,
+         "/proc/self/fd/001",
+         Out::File},
         {"a WAV by the FIFO's name", {"--wav-out"}, Kind::Wav, fifo, Out::Fifo},
         {"the ring dump into a pipe", {"--ring-out"}, Kind::RingDump, "/dev/stdout", Out::Pipe},
         {"the state dump into a file",
@@ -264,13 +310,20 @@ TEST_F(WholeOutputs, AnOutputSentToStandardOutputHoldsItsOwnBytesAlone) {
          Kind::StateDump,
          "/dev/stdout",
          Out::File},
+        {"the trace into a pipe", {"--trace-frame", "1", "--trace-out"}, Kind::Trace, "/dev/stdout", Out::Pipe},
+        {"the exit dump into a pipe", {}, Kind::RingDump, "/dev/stdout", Out::Pipe, "TARVIK_CYC_RING_DUMP"},
+        {"a save state into a file", {"--save-state"}, Kind::SaveState, "1:/dev/stdout", Out::File},
+        {"a save state into a pipe", {"--save-state"}, Kind::SaveState, "2:/dev/stdout", Out::Pipe},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Start s;
         s.args = {rom_, "--headless", "--frames", "3"};
         s.args.insert(s.args.end(), row.option.begin(), row.option.end());
-        s.args.push_back(row.name);
+        if (row.variable)
+            s.env.push_back(std::string(row.variable) + "=" + row.name);
+        else
+            s.args.push_back(row.name);
         s.out = row.out;
         s.out_file = dir_.file("out");
         if (row.out == Out::Fifo) s.fifo = fifo;
@@ -315,10 +368,13 @@ TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
         const char* what;
         Out out;
         std::string name;
+        std::string before = "";  // what standard output's file held before the WAV
     };
     const Row rows[] = {
         {"a FIFO", Out::Pipe, fifo},
         {"standard output opened for appending", Out::AppendFile, "/dev/stdout"},
+        // Rewound, its header would go over the bytes before it.
+        {"standard output after another program's line", Out::File, "/dev/stdout", "an earlier program's line\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -327,14 +383,88 @@ TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
         s.args = {rom_, "--headless", "--frames", "3", "--wav-out", row.name};
         s.out = row.out;
         s.out_file = kept;
+        s.before = row.before;
         if (row.name == fifo) s.fifo = fifo;
         const Ran r = run(s);
         ASSERT_EQ(r.code, 0) << r.why << r.err;
-        EXPECT_EQ(not_whole(Kind::Wav, row.out == Out::Pipe ? r.fifo : kt::read_text(kept), true, ref_), "");
+        const std::string bytes = row.out == Out::Pipe ? r.fifo : kt::read_text(kept);
+        ASSERT_EQ(bytes.substr(0, row.before.size()), row.before) << "the bytes before the WAV were changed";
+        EXPECT_EQ(not_whole(Kind::Wav, bytes.substr(row.before.size()), true, ref_), "");
         if (row.out == Out::Pipe) {
             EXPECT_NE(r.out.find("mode=interp-only frames=3 "), std::string::npos) << r.out;
         }
     }
+}
+
+// A WAV into standard output's file at its start, opened without cutting it
+// (`1<> old`) where the file held more than the WAV will: the header at the
+// start, the samples after it, and nothing of the old bytes after them.
+TEST_F(WholeOutputs, AWavRewoundOverALongerFileLeavesNothingOfIt) {
+    const std::string old = dir_.file("old.bin");
+    Start s;
+    s.args = {rom_, "--headless", "--frames", "3", "--wav-out", "/dev/stdout"};
+    s.out = Out::ReadWrite;
+    s.out_file = old;
+    s.before = std::string(ref_.wav.size() * 3, 'o');
+    const Ran r = run(s);
+    ASSERT_EQ(r.code, 0) << r.why << r.err;
+    EXPECT_EQ(not_whole(Kind::Wav, kt::read_text(old), false, ref_), "");
+}
+
+// What else stands at standard output keeps the report there: an output into
+// an unrelated file that already exists (its own file in the same folder, on
+// the same device), and outputs into the run's other descriptors (a file held
+// as descriptor 3, standard error). Each output gets its own bytes.
+TEST_F(WholeOutputs, TheReportStaysOnStandardOutputWhenNoOutputReachesIt) {
+    const std::string shot = dir_.file("shot.png"), three = dir_.file("three.txt");
+    struct Row {
+        const char* what;
+        std::vector<std::string> output;
+        Out out;
+        std::string held3;
+    };
+    const Row rows[] = {
+        {"a PNG over an existing file beside standard output's", {"--screenshot", shot}, Out::File, ""},
+        {"the ring dump into descriptor 3", {"--ring-out", "/dev/fd/3"}, Out::Pipe, three},
+        {"the ring dump into standard error", {"--ring-out", "/dev/stderr"}, Out::Pipe, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host_rig::write_bytes(shot, {'o', 'l', 'd'});
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3"};
+        s.args.insert(s.args.end(), row.output.begin(), row.output.end());
+        s.out = row.out;
+        s.out_file = dir_.file("report.txt");
+        s.held3 = row.held3;
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        const std::string report = row.out == Out::File ? kt::read_text(s.out_file) : r.out;
+        EXPECT_NE(report.find("\nmode=interp-only frames=3 "), std::string::npos) << "standard output: " << report;
+        EXPECT_EQ(r.err.find("mode=interp-only"), std::string::npos) << "standard error: " << r.err;
+        if (row.output[0] == "--screenshot") {
+            EXPECT_EQ(not_whole(Kind::Png, kt::read_text(shot), false, ref_), "");
+        } else {
+            const std::string dump = row.held3.empty() ? r.err : kt::read_text(three);
+            EXPECT_NE(dump.find("# cyc event ring:"), std::string::npos) << dump.substr(0, 200);
+        }
+    }
+}
+
+// A save is no output: one named for standard output is refused before the
+// run, and is not read from what standard output holds (a file of a save's
+// size, appended to), which stays as it was.
+TEST_F(WholeOutputs, ASaveAtStandardOutputIsRefusedUnread) {
+    const std::string held(8192, 'S');
+    Start s;
+    s.args = {rom_, "--headless", "--frames", "3", "--save-file", "/dev/stdout"};
+    s.out = Out::AppendFile;
+    s.out_file = dir_.file("out");
+    s.before = held;
+    const Ran r = run(s);
+    EXPECT_EQ(r.code, 2) << r.why << r.err;
+    EXPECT_NE(r.err.find("cannot use save /dev/stdout: it is what a process holds open"), std::string::npos) << r.err;
+    EXPECT_EQ(kt::read_text(s.out_file), held);
 }
 
 // A WAV cut short says why, as the other outputs written as the run goes do:

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,48 @@ TEST(DiskSaveRun, AnExportedIpsSaveImportsIntoTheNextRun) {
     EXPECT_TRUE(kt::read_file(d.file("disk.fds")) == image);
 }
 
+// Standard output a pipe whose reader has gone (`| head -1` once head
+// ended), the program's signals at their defaults: the run's lines are lost,
+// and the disk save is written all the same.
+TEST(DiskSaveRun, TheSaveIsWrittenThoughStandardOutputsReaderHasGone) {
+    Dir d;
+    prepare(d);
+    const std::string cmd = std::string("'") + KESTROVA_INTERP_EXE + "' " + d.arg("disk.fds") + " --fds-bios " +
+                            d.arg("bios.bin") + " --fds-profile hardware --frames 90 --save-file " +
+                            d.arg("game.fdssave") + " 2>" + d.arg("err.txt");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t pid = kt::start_child();
+    if (pid == 0) {
+        if (dup2(ends[1], 1) != 1) _exit(127);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = -1;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? std::string("ended by ") + strsignal(WTERMSIG(status)) : "exit") << "\n"
+        << slurp(d.file("err.txt"));
+    EXPECT_GT(kt::read_file(d.file("game.fdssave")).size(), 44u) << "no disk save";
+}
+
+// The IPS export is a one-shot output: sent to standard output it is the
+// same patch a file gets, the run's lines going to standard error.
+TEST(DiskSaveRun, AnIpsExportToStandardOutputIsTheFilesPatch) {
+    Dir d;
+    prepare(d);
+    RunResult r = run(d, "--fds-profile hardware --frames 90 --fds-export-ips " + d.arg("game.ips"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes patch = kt::read_file(d.file("game.ips"));
+    ASSERT_GT(patch.size(), 8u);
+    r = run(d, "--fds-profile hardware --frames 90 --fds-export-ips /dev/stdout");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out == std::string(patch.begin(), patch.end())) << r.out.substr(0, 80);
+    EXPECT_NE(r.err.find("fds: " + d.file("disk.fds")), std::string::npos) << r.err;
+}
+
 // The BIOS's sidecar names the disk-ID anchor; it counts only on a JSR opcode in
 // the BIOS's range, so the refusal moves on to the side count.
 TEST(DiskSaveRun, SidecarAnchor) {
@@ -134,6 +178,8 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
         {"save and export the same file",
          "--frames 1 --save-file " + d.arg("a.sav") + " --fds-export-ips " + d.arg("a.sav"), 2, "",
          "the disk save and --fds-export-ips must be different files\n"},
+        {"disk save at standard output", "--frames 1 --save-file /dev/stdout", 2, "",
+         "cannot use disk save /dev/stdout: it is what a process holds open"},
         {"unknown hle word", "--frames 1 --fds-hle fast-load,auto-swapx", 2, "",
          "--fds-hle: unknown word at 'auto-swapx' (auto-swap, fast-load, all, off)\n"},
         // This BIOS has no known disk-ID anchor, which is told before the side count.

@@ -434,6 +434,11 @@ pid_t start_child(int death_signal) {
     if (pid == 0) {
         // The guard watches for the end of the test's process alone.
         if (held >= 0) close(held);
+        // A child starts as a shell starts a program: a lost reader and a
+        // file-size limit at their defaults, whatever the test's process (or
+        // what started it) ignores; the program under test decides for itself.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         if (!ends_with_parent(parent, death_signal)) _exit(127);
     }
     return pid;

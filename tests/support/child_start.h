@@ -16,6 +16,8 @@ namespace kt {
 // could be started. The child is sent `death_signal` when the thread that
 // started it ends (a child whose parent ended before it could say so ends at
 // once); an X server takes SIGTERM, on which it removes its socket and lock.
+// The child begins with SIGPIPE and SIGXFSZ at their defaults, as a program a
+// shell starts does.
 // Before a process's first child, it marks its environment (every program its
 // children run carries the mark) and starts its run's guard: a process of its
 // own that, once this process has ended however it ended, ends every process

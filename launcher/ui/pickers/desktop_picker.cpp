@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,8 +321,21 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     for (const std::string& s : argv) args.push_back(const_cast<char*>(s.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
+    // The game ignores a lost reader and a file-size limit (its writes fail
+    // instead); the picker starts with both as a program expects them.
+    posix_spawnattr_t attr;
+    const bool attr_made = posix_spawnattr_init(&attr) == 0;
+    if (attr_made) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    }
     // The absolute path found above: no second PATH search in the child.
-    int spawn_err = posix_spawn(&pid, exe.c_str(), &actions, nullptr, args.data(), env.entries);
+    int spawn_err = posix_spawn(&pid, exe.c_str(), &actions, attr_made ? &attr : nullptr, args.data(), env.entries);
+    if (attr_made) posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close_fd(&out_pipe[1]);
     close_fd(&err_pipe[1]);

@@ -3,6 +3,7 @@
 // child inherits, and the self test's lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +201,24 @@ TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
             EXPECT_NE(fd.find(":/proc/"), std::string::npos) << fd;
         }
     }
+}
+
+// The game ignores SIGPIPE and SIGXFSZ (its writes fail instead); the picker
+// starts with both at their defaults, as any program expects them.
+TEST(PickerSpawn, ChildStartsWithTheGamesIgnoredSignalsAtTheirDefaults) {
+    FakePickers fake({"zenity"});
+    struct sigaction ignore = {}, was_pipe = {}, was_size = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &was_pipe), 0);
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &was_size), 0);
+    char out[64];
+    EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out), 0);
+    sigaction(SIGPIPE, &was_pipe, nullptr);
+    sigaction(SIGXFSZ, &was_size, nullptr);
+    const std::vector<std::string> masks = fake.last_lines("sigign:");
+    ASSERT_EQ(masks.size(), 1u);
+    const unsigned long long ignored = std::stoull(masks[0], nullptr, 16);
+    for (int sig : {SIGPIPE, SIGXFSZ}) EXPECT_EQ((ignored >> (sig - 1)) & 1u, 0u) << strsignal(sig) << " ignored";
 }
 
 TEST(PickerSpawn, WithoutHostLibraryPathNoLibraryPathAtAll) {
