@@ -1,6 +1,9 @@
-// The logs merged across runs read only a file of theirs: the miss log and
-// the capture log sent to a pipe, a FIFO, /dev/null or standard output opened
-// for appending are this run's log alone, as every other output there is.
+// Each output in a place of its own, and the logs merged across runs only
+// from a file of theirs: the miss log and the capture log sent to a pipe, a
+// FIFO, /dev/null or standard output opened for appending are this run's
+// log alone, as every other output there is; two outputs that reach one
+// file, pipe or FIFO, or an output that reaches standard error, are refused
+// before the run, while /dev/null and a terminal take any number of them.
 // Each run is a command line as a player types it, run by bash in the row's
 // own folder.
 #include <gtest/gtest.h>
@@ -152,6 +155,21 @@ std::vector<u8> ram_loop_image() {
     return img;
 }
 
+// The line of `text` that holds every one of `words`; "" when none does.
+std::string line_with(const std::string& text, const std::vector<std::string>& words) {
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        bool all = true;
+        for (const std::string& w : words) all = all && line.find(w) != std::string::npos;
+        if (all) return line;
+        from = end + 1;
+    }
+    return "";
+}
+
 class Outputs : public testing::Test {
 protected:
     void SetUp() override { host_rig::write_bytes(rom_, ram_loop_image()); }
@@ -217,6 +235,132 @@ TEST_F(Outputs, TheLogsGoWhereverTheOtherOutputsGo) {
             const Shell r = sh(log + "/dev/stdout > \"$TTY\"", &tty);
             EXPECT_EQ(r.code, 0) << r.why << r.err;
             EXPECT_EQ(r.err.find("cannot"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// Two outputs that reach one place, by their names or as the same open file,
+// and an output that reaches standard error: refused before the run, with a
+// line that names both, exit code 2, and nothing written.
+TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
+    struct Row {
+        const char* what;
+        std::string line;
+        std::vector<std::string> named;  // on the refusal's line
+        std::string said_in;             // the file standard error went to; "" bash's own
+        std::string unmade;              // a file the refused run must not have made; "" none
+    };
+    const std::vector<Row> rows = {
+        {"a frame log and a WAV both by /dev/stdout",
+         kRun + "--frame-log /dev/stdout --wav-out /dev/stdout > x",
+         {"--frame-log /dev/stdout", "--wav-out /dev/stdout"},
+         "",
+         ""},
+        {"a file by its name and standard output that is that file",
+         kRun + "--hash-out f --screenshot /dev/stdout > f",
+         {"--hash-out f", "--screenshot /dev/stdout"},
+         "",
+         ""},
+        {"/dev/stdout and /dev/fd/1 into a pipe",
+         kRun + "--ring-out /dev/stdout --mem-frame 0 --mem-out /dev/fd/1 | cat > x",
+         {"--ring-out /dev/stdout", "--mem-out /dev/fd/1"},
+         "",
+         ""},
+        {"/dev/stdout and /proc/self/fd/1 into /dev/null",
+         kRun + "--ring-out /dev/stdout --screenshot /proc/self/fd/1 > /dev/null",
+         {"--ring-out /dev/stdout", "--screenshot /proc/self/fd/1"},
+         "",
+         ""},
+        {"two names for one new file",
+         kRun + "--screenshot a.png --ring-out ./a.png",
+         {"--screenshot a.png", "--ring-out ./a.png"},
+         "",
+         "a.png"},
+        {"two names of one file",
+         "touch a && ln a b && " + kRun + "--ring-out a --state-frame 1 --state-out b",
+         {"--ring-out a", "--state-out b"},
+         "",
+         ""},
+        {"a save state and a dump",
+         kRun + "--save-state 1:s.state --state-frame 1 --state-out s.state",
+         {"--save-state 1:s.state", "--state-out s.state"},
+         "",
+         "s.state"},
+        {"the exit dump and a dump",
+         "TARVIK_CYC_RING_DUMP=d.txt " + kRun + "--ring-out d.txt",
+         {"TARVIK_CYC_RING_DUMP=d.txt", "--ring-out d.txt"},
+         "",
+         ""},
+        {"a save and an output",
+         kRun + "--save-file s.sav --screenshot s.sav",
+         {"--save-file s.sav", "--screenshot s.sav"},
+         "",
+         "s.sav"},
+        {"an output into standard error sent to its file",
+         kRun + "--screenshot /dev/stdout > shot.png 2>&1",
+         {"--screenshot /dev/stdout", "standard error"},
+         "shot.png",
+         ""},
+        {"an output into standard error sent to a pipe",
+         kRun + "--screenshot /dev/stdout 2>&1 | cat > x",
+         {"--screenshot /dev/stdout", "standard error"},
+         "x",
+         ""},
+        {"an output named /dev/stderr, which is standard output",
+         kRun + "--screenshot /dev/stderr > x 2>&1",
+         {"--screenshot /dev/stderr", "standard error"},
+         "x",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"x", "f", "a", "b", "a.png", "shot.png", "s.state", "s.sav", "d.txt"})
+            unlink(dir_.file(name).c_str());
+        const Shell r = sh(row.line);
+        EXPECT_EQ(r.code, 2) << r.why << r.err;
+        const std::string said = row.said_in.empty() ? r.err : text(row.said_in);
+        EXPECT_NE(line_with(said, row.named), "") << said;
+        EXPECT_EQ((r.out + said).find("mode=interp-only"), std::string::npos) << "the run was played: " << said;
+        if (!row.unmade.empty()) {
+            EXPECT_NE(access(dir_.file(row.unmade).c_str(), F_OK), 0) << row.unmade << " was made";
+        }
+    }
+}
+
+// What many writers share is no place of one output's: /dev/null and a
+// terminal take any number of outputs, also with standard error there; and
+// the exit dump goes to standard error by design, after every line of the
+// run.
+TEST_F(Outputs, DevNullAndATerminalTakeAnyNumberOfOutputs) {
+    Terminal tty;
+    struct Row {
+        const char* what;
+        std::string line;
+        bool terminal;
+        std::string x_holds;  // what the file x must hold; "" no x
+    };
+    const std::vector<Row> rows = {
+        {"/dev/null twice", kRun + "--ring-out /dev/null --screenshot /dev/null", false, ""},
+        {"standard output and standard error into /dev/null",
+         kRun + "--ring-out /dev/stdout --screenshot /dev/null > /dev/null 2>&1", false, ""},
+        {"a terminal twice by its name", kRun + "--hash-out \"$TTY\" --screenshot \"$TTY\" > \"$TTY\" 2>&1", true, ""},
+        {"a terminal by /dev/stdout with standard error there", kRun + "--hash-out /dev/stdout > \"$TTY\" 2>&1", true,
+         ""},
+        {"the exit dump into standard error, a pipe", "TARVIK_CYC_RING_DUMP=/dev/stderr " + kRun + "2>&1 | cat > x",
+         false, "# cyc event ring:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.terminal && !tty.ready()) {
+            ADD_FAILURE() << "no terminal to be had";
+            continue;
+        }
+        unlink(dir_.file("x").c_str());
+        const Shell r = sh(row.line, row.terminal ? &tty : nullptr);
+        EXPECT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_EQ(r.err.find("one place"), std::string::npos) << r.err;
+        if (!row.x_holds.empty()) {
+            EXPECT_NE(text("x").find(row.x_holds), std::string::npos) << text("x");
         }
     }
 }
