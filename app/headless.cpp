@@ -234,10 +234,14 @@ bool write_screenshot(const char* path) {
 // header. A bigger file is no miss log of this game's.
 u64 miss_log_limit() { return (static_cast<u64>(cyc_cart.prg_size) + 65536) * 32 + 4096; }
 
-// Miss log: the ROM counts of earlier runs are merged in before the rewrite.
+// Miss log: the ROM counts of earlier runs are merged in before the rewrite,
+// from a file of its own only: what is no such file (a pipe, a FIFO, a
+// device, standard output by any of its names) takes this run's log alone,
+// as it takes every other output, and nothing is read of it.
 // False when an earlier log stands there but cannot be read: its counts are
 // not to be replaced by this run's alone.
 bool miss_log_merge(const char* path, u32* counts, u64 keys) {
+    if (!file_output_replaces(path)) return true;
     bool missing = false;
     char why[256] = "";
     FILE* f = file_read_stream(path, &missing, miss_log_limit(), why, sizeof why);

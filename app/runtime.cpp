@@ -14,6 +14,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/output_places.h"
 #include "app/report_lines.h"
 #include "cart/cart.h"
 #include "core/audio_out.h"
@@ -284,6 +285,8 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
+    // Each output has a place of its own, refused before anything is written.
+    if (!output_places_apart(o, cyc_event_ring.dump_path)) return RUNTIME_EXIT_ERROR;
     // Decided before the first line is printed: an output sent to standard
     // output holds its own bytes alone.
     if (report_outputs_reach_stdout(o, cyc_event_ring.dump_path)) report_lines_to_stderr();

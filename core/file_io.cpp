@@ -970,6 +970,16 @@ bool file_write_output(const char* path, const void* data, size_t length, unsign
     return write_kept_at_target(t, data, length, mode, why, why_size);
 }
 
+bool file_output_replaces(const char* path) {
+    FileTarget t;
+    const int error = errno;
+    const bool found = file_target_find(path, &t, nullptr, 0);
+    errno = error;
+    if (!found) return true;
+    close(t.folder_fd);
+    return !no_regular_file(t);
+}
+
 bool file_can_write(const char* path, char* why, size_t why_size) {
     FileTarget t;
     if (!file_target_find(path, &t, why, why_size)) return false;

@@ -182,6 +182,17 @@ bool file_write_into(const char* path, const void* data, size_t length, char* wh
 bool file_write_output(const char* path, const void* data, size_t length, unsigned mode, char* why = nullptr,
                        size_t why_size = 0);
 
+// Whether an output written whole at `path` (file_write_output) takes the
+// place of a regular file named by its path: the one place a log merged
+// across runs reads the earlier runs' counts from. False where the output
+// goes into what stands at the name instead (a FIFO, a device, a socket, or
+// a name for what a process holds open: standard output by any of its
+// names, be it a pipe, a terminal or a file opened for appending), which
+// then takes this run's bytes alone and is never read. True also where
+// nothing stands there yet or the walk cannot tell: the reader then finds
+// nothing, or says why.
+bool file_output_replaces(const char* path);
+
 // Whether what file_create_out would do at `path` can be done, creating and
 // changing nothing: the walk, what stands at the name, and a folder this user
 // may add to (or the user's own file it may write). False with errno set and

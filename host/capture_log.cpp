@@ -24,12 +24,15 @@ void report_skipped(void* ctx, u32 line, const char* why) {
 }
 
 // The whole file in a malloc'd buffer; false with a message when it exists but
-// cannot be read. A missing file gives an empty buffer. Read through the walk:
-// a regular file within the limit, never waiting on a FIFO, through no link
-// another user placed.
+// cannot be read. A missing file gives an empty buffer, and so does what is
+// no file of the log's own (a pipe, a FIFO, a device, standard output by any
+// of its names): the log goes there as this run's alone, as every other
+// output does. Read through the walk: a regular file within the limit,
+// never waiting on a FIFO, through no link another user placed.
 bool read_existing(const char* path, char** text, size_t* length, char* reason, size_t reason_size) {
     *text = nullptr;
     *length = 0;
+    if (!file_output_replaces(path)) return true;
     bool missing = false;
     char why[300] = "";
     u8* bytes = file_read_whole(path, length, &missing, CYC_CAPTURE_LOG_LIMIT, why, sizeof why);

@@ -9,8 +9,9 @@
 // file is no capture log, and reading it would take the run's time and memory.
 constexpr u64 CYC_CAPTURE_LOG_LIMIT = u64{128} << 20;
 
-// Merges the file at `path` into the capture tables and rewrites it; the number of
-// instruction-variant lines, or -1 when capturing is off or the file cannot be
+// Merges the file at `path` into the capture tables and rewrites it (what is
+// no file of the log's own, a pipe or standard output, takes this run's log
+// alone, unread); the number of instruction-variant lines, or -1 when capturing is off or the file cannot be
 // read or written, with the reason in `why` (an earlier log that cannot be
 // read, or a log that would grow too large, is also said on stderr). Lines of
 // the old file that cannot be taken are reported one by one. A log that would

@@ -65,6 +65,13 @@ std::string miss_count(const std::string& text) {
     return text.substr(from, text.find('\n', from) - from);
 }
 
+// Whether a regular file stands at `path` (a link followed): the logs merged
+// across runs read only such a file.
+bool regular(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The outputs written as the run goes: a new file from the run's start.
 const std::set<std::string> kAsItGoes = {"hash_out", "trace_out", "frame_log", "wav_out"};
 
@@ -148,10 +155,11 @@ const std::vector<kt::FileKind>& kinds() {
 
         // The miss log is read for the counts of earlier runs, merged into
         // the one the run writes (a run of no frames adds none of its own).
+        // What is no file (a device) takes the run's log and is never read.
         kt::FileKind miss = output("miss_log", "--miss-log");
         miss.read = [](const std::string& path) {
             const host_rig::RunResult r = host_rig::run_main({rom(), "--frames", "0", "--miss-log", path});
-            if (r.code != 0 || r.err.find("cannot read the earlier log") != std::string::npos)
+            if (r.code != 0 || r.err.find("cannot read the earlier log") != std::string::npos || !regular(path))
                 return std::string(kt::FILE_REFUSED);
             return miss_count(kt::read_text(path));
         };
@@ -171,7 +179,7 @@ const std::vector<kt::FileKind>& kinds() {
             const host_rig::RunResult r = host_rig::run_main({rom(), "--frames", "0", "--capture-log", path});
             const std::string word = " instruction variants -> ";
             const size_t at = r.out.find(word);
-            if (r.code != 0 || at == std::string::npos) return std::string(kt::FILE_REFUSED);
+            if (r.code != 0 || at == std::string::npos || !regular(path)) return std::string(kt::FILE_REFUSED);
             const size_t from = r.out.rfind(' ', at - 1) + 1;
             return r.out.substr(from, at - from);
         };

@@ -3,6 +3,8 @@
 // capture log, each read and written by the program's own code.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -131,10 +133,13 @@ const std::vector<kt::FileKind>& kinds() {
             cyc_power_on(0);
             cyc_exec_power_on();
         };
+        // What is no file (a device) takes the log and is never read.
         capture.read = [](const std::string& path) {
             cyc_capture_enable();  // in the reader's own process
             const long lines = cyc_capture_log_write(path.c_str(), "capture-test");
-            return lines < 0 ? std::string(kt::FILE_REFUSED) : std::to_string(lines);
+            struct stat st;
+            const bool regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            return lines < 0 || !regular ? std::string(kt::FILE_REFUSED) : std::to_string(lines);
         };
         capture.unterminated = "insn 0300 A900 5\ninsn 0300 A901 7";
         capture.unterminated_read = "2";
