@@ -80,7 +80,7 @@ const char* kind(const Place& p) {
 
 }  // namespace
 
-bool output_places_apart(const RunOptions& o, const char* exit_dump) {
+bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_to_stderr) {
     std::vector<Place> places;
     const struct {
         const char* option;
@@ -128,12 +128,12 @@ bool output_places_apart(const RunOptions& o, const char* exit_dump) {
             apart = false;
         }
     }
-    // Standard error takes the run's own lines as it goes (its warnings, and
-    // its report where an output holds standard output). A terminal or a
-    // device takes them beside any output, as every program's are; the exit
-    // dump comes after the last of them.
+    // Standard error takes the run's report where an output holds standard
+    // output (also when the two are one file). A terminal or a device takes
+    // it beside any output, as every program's are; the exit dump comes after
+    // the last of its lines.
     struct stat err;
-    if (fstat(STDERR_FILENO, &err) == 0 && !S_ISCHR(err.st_mode)) {
+    if (lines_to_stderr && fstat(STDERR_FILENO, &err) == 0 && !S_ISCHR(err.st_mode)) {
         for (const Place& p : places) {
             if (p.role != Role::Output || !p.found || !p.exists || p.dev != err.st_dev || p.ino != err.st_ino) continue;
             std::fprintf(stderr,

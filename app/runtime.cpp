@@ -285,11 +285,12 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
-    // Each output has a place of its own, refused before anything is written.
-    if (!output_places_apart(o, cyc_event_ring.dump_path)) return RUNTIME_EXIT_ERROR;
     // Decided before the first line is printed: an output sent to standard
-    // output holds its own bytes alone.
-    if (report_outputs_reach_stdout(o, cyc_event_ring.dump_path)) report_lines_to_stderr();
+    // output holds its own bytes alone, and the report goes to standard error.
+    const bool lines_to_stderr = report_outputs_reach_stdout(o, cyc_event_ring.dump_path);
+    // Each output has a place of its own, refused before anything is written.
+    if (!output_places_apart(o, cyc_event_ring.dump_path, lines_to_stderr)) return RUNTIME_EXIT_ERROR;
+    if (lines_to_stderr) report_lines_to_stderr();
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
         // step and its end would never come.

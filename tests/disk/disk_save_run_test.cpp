@@ -177,7 +177,7 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
          d.file("disk.fds") + " is the disk image; saves never write the image\n"},
         {"save and export the same file",
          "--frames 1 --save-file " + d.arg("a.sav") + " --fds-export-ips " + d.arg("a.sav"), 2, "",
-         "the disk save and --fds-export-ips must be different files\n"},
+         " and --save-file " + d.file("a.sav") + " lead to one place (a new file): each needs a place of its own\n"},
         {"disk save at standard output", "--frames 1 --save-file /dev/stdout", 2, "",
          "cannot use disk save /dev/stdout: it is what a process holds open"},
         {"unknown hle word", "--frames 1 --fds-hle fast-load,auto-swapx", 2, "",
