@@ -77,42 +77,41 @@ TEST(DeadRuns, RootChangesNoModeThroughAnotherUsersLink) {
     const std::string target = outer.file("roots");
     ASSERT_EQ(close(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)), 0);
     ASSERT_EQ(chmod(target.c_str(), 0644), 0);
-    int paths[2], ready[2];
+    int paths[2];
     ASSERT_EQ(pipe2(paths, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
     std::fflush(nullptr);
     // The racer: for each shared folder it is given, a folder of its own and a
-    // link to root's file, swapped until the next folder comes.
+    // link to root's file, swapped until the next folder comes. It never
+    // waits, nor does root on it, so that both run at once, each on a
+    // processor of its own.
     const pid_t racer = kt::start_child();
     ASSERT_GE(racer, 0);
     if (racer == 0) {
         close(paths[1]);
-        close(ready[0]);
-        if (!kt::become_user(other)) _exit(2);
-        std::string line;
+        if (!kt::become_user(other) || fcntl(paths[0], F_SETFL, O_NONBLOCK) != 0) _exit(2);
+        std::string line, a, b;
         for (;;) {
             char c;
             const ssize_t n = read(paths[0], &c, 1);
-            if (n <= 0) _exit(0);
+            if (n == 0) _exit(0);
+            if (n < 0) {
+                if (errno != EAGAIN) _exit(1);
+                if (!a.empty()) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+                continue;
+            }
             if (c != '\n') {
                 line += c;
                 continue;
             }
-            const std::string a = line + "/a", b = line + "/b";
+            a = line + "/a";
+            b = line + "/b";
             line.clear();
-            const bool made = mkdir(a.c_str(), 0700) == 0 && chmod(a.c_str(), 04757) == 0 &&
-                              symlink(target.c_str(), b.c_str()) == 0;
-            if (write(ready[1], made ? "y" : "n", 1) != 1) _exit(1);
-            pollfd next = {paths[0], POLLIN, 0};
-            while (poll(&next, 1, 0) == 0)
-                if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0 && errno == ENOENT)
-                    break;
+            if (mkdir(a.c_str(), 0700) != 0 || chmod(a.c_str(), 04757) != 0 || symlink(target.c_str(), b.c_str()) != 0)
+                a.clear();
         }
     }
     close(paths[0]);
-    close(ready[1]);
     constexpr int kRounds = 400;
-    int raced = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
             kt::ScratchDir dir(outer.path());
@@ -120,20 +119,24 @@ TEST(DeadRuns, RootChangesNoModeThroughAnotherUsersLink) {
             ASSERT_TRUE(kt::make_shared_folder(shared));
             const std::string line = shared + "\n";
             ASSERT_EQ(write(paths[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-            char made = 0;
-            ASSERT_EQ(read(ready[0], &made, 1), 1) << "the racer ended";
-            ASSERT_EQ(made, 'y') << "the racer's folder and link were not made";
-            ++raced;
+            // The racer swaps: its folder's name is seen as a folder and as a
+            // link.
+            bool as_folder = false, as_link = false;
+            for (long look = 0; look < 100000000 && !(as_folder && as_link); ++look) {
+                struct stat st;
+                if (lstat((shared + "/a").c_str(), &st) != 0) continue;
+                as_folder |= S_ISDIR(st.st_mode);
+                as_link |= S_ISLNK(st.st_mode);
+            }
+            ASSERT_TRUE(as_folder && as_link) << "the racer never swapped its folder and link";
         }  // the folder ends while the racer swaps
         struct stat st;
         ASSERT_EQ(lstat(target.c_str(), &st), 0);
         ASSERT_EQ(st.st_mode & 07777, 0644u) << "root's file was changed through the link in round " << round;
     }
     close(paths[1]);
-    close(ready[0]);
     int status = 0;
     waitpid(racer, &status, 0);
-    EXPECT_EQ(raced, kRounds);
 }
 
 namespace {
@@ -294,8 +297,8 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         std::printf("the ordinary player's case not played: %s\n", why.c_str());
     }
 
-    // A program of the run's (a shell's background child, which no death
-    // signal reaches) whose environment holds 8 KB before the run's mark.
+    // A program of the run's that no death signal reaches, whose environment
+    // holds 8 KB before the run's mark.
     {
         SCOPED_TRACE("the mark past 8 KB of the environment");
         std::string said;
@@ -310,17 +313,32 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                 envp.push_back(nullptr);
                 int ids[2];
                 if (pipe2(ids, O_CLOEXEC) != 0) return std::string("no pipe");
-                const pid_t shell = kt::start_child();
-                if (shell == 0) {
-                    if (dup2(ids[1], 3) != 3) _exit(1);
-                    execle("/bin/sh", "sh", "-c", "sleep 100000 3>&- & echo \"$!\" >&3; wait", static_cast<char*>(nullptr),
-                           envp.data());
-                    _exit(127);
+                // The program is started by a process forked below a child
+                // of the run's: no death signal reaches it, and its
+                // environment is in the order given.
+                const pid_t child = kt::start_child();
+                if (child == 0) {
+                    const pid_t program = fork();
+                    if (program == 0) {
+                        execle("/bin/sleep", "sleep", "100000", static_cast<char*>(nullptr), envp.data());
+                        _exit(127);
+                    }
+                    // Said once it runs the program, with the environment given.
+                    const std::string exe = "/proc/" + std::to_string(program) + "/exe";
+                    for (int look = 0; look < 18000; ++look) {
+                        char to[PATH_MAX];
+                        const ssize_t n = readlink(exe.c_str(), to, sizeof to - 1);
+                        if (n > 6 && std::string(to, static_cast<size_t>(n)).ends_with("/sleep")) break;
+                        usleep(10000);
+                    }
+                    const std::string id = std::to_string(program) + "\n";
+                    if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+                    for (;;) pause();
                 }
                 close(ids[1]);
                 const std::string id = said_line(ids[0]);
                 close(ids[0]);
-                return shell > 0 ? id : std::string("no program started");
+                return child > 0 ? id : std::string("no program started");
             },
             nullptr, &said);
         ASSERT_EQ(why_not, "");
