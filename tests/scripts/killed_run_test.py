@@ -45,6 +45,8 @@ END_LOOKS = 1200  # for what was started to end once the program is gone
 # guard.
 ROWS = [
     ("window_tests", "MenuStillSpellWindow.*", ["Xvfb", "kestrova_counte"]),
+    # SDL runs in the test's own process, which ends on SIGINT and SIGTERM.
+    ("overlay_tests", "OverlayKeys.*", ["Xvfb", "xdotool"]),
     ("launcher_ui_tests", "LauncherKeys.*", ["Xvfb"]),
     ("app_tests", "NativeGame.NativeRunsMatchTheInterpreterAndMostlyRunNatively", ["kestrova"]),
     ("core_tests", "AsPlayer.EndsAGrandchildThatWaitsOnAFifo", ["*", "*"]),
@@ -56,7 +58,7 @@ SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", 
 # Each signal to each target (the program alone, its process group) at each
 # moment (its first child appearing, later): program i takes ways 3i, 3i+1
 # and 3i+2 (modulo their number), each another signal, target or moment, so
-# that seven programs cover all twelve.
+# that the programs cover all twelve.
 WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # A line of processes forked without starting a program below a test
 # program, its last waiting for ever: only the mark in the environment the
