@@ -61,9 +61,10 @@ SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", 
 # that the programs cover all twelve.
 WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # A line of processes forked without starting a program below a test
-# program, its last waiting for ever: only the mark in the environment the
-# program started with tells them.
-BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 5)
+# program, its last waiting for ever (in pause(), "@pause"): only the mark in
+# the environment the program started with tells them.
+BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
+PAUSE_CALL = "34"  # pause's number on x86-64
 # Where a run makes its folders (tests/support/scratch_dir.cpp).
 FOLDER_NAME = re.compile(r"^kestrova-(?:test|players)-(\d+)-(\d+)-")
 
@@ -258,6 +259,15 @@ class Run:
             left = list(names)
             ok = True
             for want in wants:
+                if want.endswith("@pause"):
+                    want = want[:-len("@pause")]
+                    left_paused = [n for n in self.paused() if n in left]
+                    match = next((n for n in left_paused if n.startswith(want)), None)
+                    if match is None:
+                        ok = False
+                        break
+                    left.remove(match)
+                    continue
                 match = next((n for n in left if want == "*" or n.startswith(want)), None)
                 if match is None:
                     ok = False
@@ -267,6 +277,19 @@ class Run:
                 return True
             time.sleep(LOOK)
         return False
+
+    def paused(self):
+        """The names of the processes under the program waiting in pause()."""
+        procs = processes()
+        found = []
+        for pid in under(self.pid, procs):
+            try:
+                with open(f"/proc/{pid}/syscall") as f:
+                    if f.read().split(" ")[0] == PAUSE_CALL:
+                        found.append(procs[pid][3])
+            except (OSError, KeyError):
+                pass
+        return found
 
     def left_behind(self):
         """What still runs of the run, sockets left unheard, its folders and
