@@ -147,6 +147,13 @@ def x_sockets(pid):
     return paths
 
 
+def same_file(path, inode):
+    try:
+        return os.lstat(path).st_ino == inode
+    except OSError:
+        return False
+
+
 def dead_socket(path):
     """Whether the socket file is there with no one listening on it."""
     if not os.path.exists(path):
@@ -209,7 +216,7 @@ class Run:
         self.pid = self.proc.pid
         self.program = None  # (pid, start) of the test program, found under ctest when ctest runs it
         self.seen = {}  # (pid, start) -> name
-        self.sockets = set()
+        self.sockets = set()  # (path, inode)
         self.captures = set()
         self.marks = set()
 
@@ -234,7 +241,11 @@ class Run:
             _, start, _, name = procs[pid]
             self.seen[(pid, start)] = name
             if name == "Xvfb":
-                self.sockets |= x_sockets(pid)
+                for path in x_sockets(pid) - {p for p, _ in self.sockets}:
+                    try:
+                        self.sockets.add((path, os.lstat(path).st_ino))
+                    except OSError:
+                        pass
             try:
                 for fd in os.listdir(f"/proc/{pid}/fd"):
                     target = os.readlink(f"/proc/{pid}/fd/{fd}")
@@ -301,7 +312,9 @@ class Run:
         for mark in self.marks:
             running += [f"process {pid} carrying the run's mark" for pid in carrying_mark(mark)
                         if (pid, processes().get(pid, (0, 0))[1]) not in self.seen]
-        sockets = [f"socket {path}" for path in sorted(self.sockets) if dead_socket(path)]
+        # The file its server made (a server started since may have made
+        # another of that name, which is not the run's).
+        sockets = [f"socket {path}" for path, inode in sorted(self.sockets) if same_file(path, inode) and dead_socket(path)]
         folders = [f"folder {path}" for path, (pid, start) in sorted(run_folders(self.bases).items())
                    if path not in self.folders_before and (pid, start) in self.seen.keys() | {self.program}]
         captures = [f"file {path}" for path in sorted(self.captures) if os.path.exists(path)]
@@ -348,6 +361,13 @@ def killed_row(folder, program, gtest_filter, wants, way, log):
         else:
             os.kill(run.pid, sig)
         run.proc.wait()
+        # Ended by the signal, not by the test's own end (a handler that took
+        # the signal for a request to quit).
+        if run.proc.returncode != -sig:
+            print(f"killed_run_test: {what}: the program ended with {run.proc.returncode}, not by the signal",
+                  file=sys.stderr, flush=True)
+            ends_clean(run, what)
+            return False
         return ends_clean(run, what)
     finally:
         run.cleanup()
