@@ -207,7 +207,8 @@ std::string kept_folder_with_a_closed_one(const std::string& under) {
 }  // namespace
 
 // A run killed with SIGKILL leaves none of its folders: one made by a test
-// program that started no child, one made after many came and went, one holding a closed folder, made by the ordinary player (its guard,
+// program that started no child, one made after many came and went, a file
+// of GoogleTest's captured output, one holding a closed folder, made by the ordinary player (its guard,
 // no root, opens it first), and a program it started whose mark lies past the
 // first pages of its environment is ended.
 TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
@@ -275,6 +276,25 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                       [&] {
                           for (int i = 0; i < 300; ++i) kt::ScratchDir passing(under);
                           return kept_folder_with_a_closed_one(under);
+                      },
+                      nullptr),
+                  "");
+    }
+
+    {
+        SCOPED_TRACE("a file of GoogleTest's captured output");
+        EXPECT_EQ(killed_run_leaves(
+                      [] {
+                          testing::internal::CaptureStderr();
+                          // The file, found among this process's own.
+                          for (int fd = 0; fd < 1024; ++fd) {
+                              char to[PATH_MAX];
+                              const ssize_t n =
+                                  readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), to, sizeof to - 1);
+                              const std::string path = n > 0 ? std::string(to, static_cast<size_t>(n)) : "";
+                              if (path.find("gtest_captured_stream") != std::string::npos) return path;
+                          }
+                          return std::string("no capture file");
                       },
                       nullptr),
                   "");

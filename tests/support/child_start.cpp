@@ -64,6 +64,9 @@ struct MadeFolders {
 };
 MadeFolders* made_folders = nullptr;
 constexpr int kRemoveDepth = 48;
+// GoogleTest's captured output, in a file of the system's temporary folder
+// whatever TEST_TMPDIR says: kept in the table too while it is there.
+constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
 
@@ -397,6 +400,12 @@ void remove_made_folders() {
         const char* name = path;
         for (const char* c = path; *c; ++c)
             if (*c == '/') name = c + 1;
+        if (std::strncmp(path, kCaptureFile, sizeof kCaptureFile - 1) == 0) {
+            struct stat st;
+            if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == self)
+                syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+            continue;
+        }
         if (!path[0] || (std::strncmp(name, "kestrova-test-", 14) != 0 && std::strncmp(name, "kestrova-players-", 17) != 0))
             continue;
         struct stat st;
@@ -626,7 +635,11 @@ void guard_folder(const std::string& path, bool made) {
     if (made && !made_folders) guard_locked();
     if (!made_folders || path.size() >= kFolderPath) return;
     for (char* slot : made_folders->path) {
-        if (made ? slot[0] != '\0' : path != slot) continue;
+        // A capture file GoogleTest has removed frees its slot.
+        struct stat st;
+        const bool free = slot[0] == '\0' || (std::strncmp(slot, kCaptureFile, sizeof kCaptureFile - 1) == 0 &&
+                                              lstat(slot, &st) != 0 && errno == ENOENT);
+        if (made ? !free : path != slot) continue;
         if (made)
             std::memcpy(slot, path.c_str(), path.size() + 1);
         else

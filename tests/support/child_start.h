@@ -37,7 +37,8 @@ void remove_dead_x_sockets();
 
 // A scratch folder or players' place the run made (`made`), or removed
 // (!`made`): once the run has gone, however, its guard removes those still
-// there with all in them.
+// there with all in them. Also a file of GoogleTest's captured output
+// (/tmp/gtest_captured_stream.*), which the guard removes if it is left.
 void guard_folder(const std::string& path, bool made);
 
 // Marks this process's environment as start_child does before its first
