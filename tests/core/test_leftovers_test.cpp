@@ -266,44 +266,59 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
     }
 }
 
-// A child that has taken on the player (or another user, by the same step)
-// ends when the process that started it does, killed as a test run is, so
-// that no racer or reader of the player's is left running.
+// A child that has taken on the player, or another user, ends when the
+// process that started it does, killed as a test run is, so that no racer or
+// reader of the player's or of the other user's is left running.
 TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
     kt::Player player;
     std::string why;
     ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &player, &why)) << why;
-    int ends[2], ready[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    std::fflush(nullptr);
-    // The test's process as a run has it: it starts the player's child, and
-    // is killed once the child has taken on the player.
-    const pid_t run = kt::start_child();
-    ASSERT_GE(run, 0);
-    if (run == 0) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!kt::become_player(player, "") || write(ready[1], "r", 1) != 1) _exit(2);
-            for (;;) pause();
+    kt::OtherUser other;
+    const bool have_other = kt::other_user(&other, &why);
+    struct Case {
+        const char* name;
+        bool other_user;
+    };
+    const Case cases[] = {{"the player", false}, {"the other user", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other_user && !have_other) {
+            std::printf("the other user's case not played: %s\n", why.c_str());
+            continue;
         }
-        const int id = child;
-        char c;
-        if (write(ends[1], &id, sizeof id) != sizeof id || read(ready[0], &c, 1) != 1) _exit(1);
-        kill(getpid(), SIGKILL);
-    }
-    close(ends[1]);
-    close(ready[1]);
-    int child = 0;
-    ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-    close(ends[0]);
-    close(ready[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(run, &status, 0), run);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the player";
-    if (!ended(child)) {
-        kill(child, SIGKILL);
-        FAIL() << "the player's child " << child << " ran on after the test's process was killed";
+        int ends[2], ready[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        // The test's process as a run has it: it starts the child, and is
+        // killed once the child has taken on the user.
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            const pid_t child = fork();
+            if (child == 0) {
+                const bool became = c.other_user ? kt::become_user(other) : kt::become_player(player, "");
+                if (!became || write(ready[1], "r", 1) != 1) _exit(2);
+                for (;;) pause();
+            }
+            const int id = child;
+            char ch;
+            if (write(ends[1], &id, sizeof id) != sizeof id || read(ready[0], &ch, 1) != 1) _exit(1);
+            kill(getpid(), SIGKILL);
+        }
+        close(ends[1]);
+        close(ready[1]);
+        int child = 0;
+        ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        close(ends[0]);
+        close(ready[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the user";
+        if (!ended(child)) {
+            kill(child, SIGKILL);
+            ADD_FAILURE() << "the child " << child << " ran on after the test's process was killed";
+        }
     }
 }
 
@@ -448,15 +463,15 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             close(folder_said[1]);
             const std::string ids = std::to_string(waiting) + " " + std::to_string(shell) + " " +
                                     std::to_string(sleep_id[0]) + " " + display + " " + std::to_string(deaf) + " " +
-                                    std::to_string(deaf_display) + "\n";
+                                    std::to_string(deaf_display) + " " + std::to_string(kt::run_guard()) + "\n";
             if (write(said[1], ids.data(), ids.size()) != static_cast<ssize_t>(ids.size())) _exit(1);
             for (;;) pause();
         }
         close(said[1]);
         close(folder_said[1]);
-        const std::vector<long> ids = numbers_from(said[0], 6);
+        const std::vector<long> ids = numbers_from(said[0], 7);
         close(said[0]);
-        ASSERT_EQ(ids.size(), 6u) << "the run did not start its children";
+        ASSERT_EQ(ids.size(), 7u) << "the run did not start its children";
         std::string folder;
         char part[256];
         // To its line's end: the run's children hold the pipe too.
@@ -468,12 +483,14 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         ASSERT_EQ(access(folder.c_str(), F_OK), 0) << folder;
         std::vector<long> started = {ids[0], ids[1], ids[2]};
         if (ids[4] > 0) started.push_back(ids[4]);
-        // The run's guard: its child in a process group of its own. It ends
-        // once its work is done.
-        pid_t guard = 0;
-        for (const kt::ProcessStat& p : kt::processes_now())
-            if (p.parent == run && p.group == p.pid) guard = p.pid;
+        // The run's guard, no child of the run's, in a session of its own. It
+        // ends once its work is done.
+        const pid_t guard = static_cast<pid_t>(ids[6]);
         ASSERT_GT(guard, 0) << "the run has no guard";
+        kt::ProcessStat guard_stat;
+        ASSERT_TRUE(kt::process_stat(guard, &guard_stat));
+        EXPECT_NE(guard_stat.parent, run) << "the guard is the run's child, which a kill of its tree ends";
+        EXPECT_NE(guard_stat.group, run) << "the guard is in the run's process group";
         started.push_back(guard);
         // Its X server, and the socket it listens on.
         std::string socket;

@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""A test program killed a few seconds into a test that starts children (kill
--9, SIGTERM, or the SIGINT a terminal's Ctrl-C sends, to the program alone)
-takes with it every process it started: once the program is gone, each
-process seen under it (X servers, games, fixture hosts, tools, the children
-that play a user and theirs) ends, no process carries its run's mark, and no
-socket of its X servers is left without a listener. Each program is killed
-three times in a row, so the second and third runs show that one more run
-leaves nothing either. A last row kills the game a window test drives (the
-test goes on and fails) and looks for its X server and game afterwards.
+"""A test program killed while a test that starts children runs (kill -9,
+SIGTERM, or the SIGINT a terminal's Ctrl-C sends; to the program alone or to
+its whole process group; at the moment its first child appears or once the
+processes a row waits for run under it) takes with it every process of its
+run: once the program is gone, each process seen under it (X servers, games,
+fixture hosts, tools, the children that play a user and theirs, a line of
+processes forked without starting a program) ends, no process carries its
+run's mark, no socket of its X servers is left without a listener, no folder
+it made (named for a process of the run) is left, and no file of
+GoogleTest's captured output that a process of the run held is left. So too
+when ctest alone is killed while it runs a test, and when ctest's own time
+limit ends a test. A last row kills the game a window test drives (the test
+goes on and fails) and looks for its X server and game afterwards.
+
+Each program is killed three times in a row, each time by another signal, to
+another target, at another moment: over the programs every signal meets each
+target at each moment (not every program every way, which would take too
+long for `make test`).
 
 The program is killed as soon as the processes a row waits for run under it,
 and every wait is counted in looks 50 ms apart with a bound far above what a
@@ -18,6 +27,7 @@ loaded machine needs; the time the processes took to end is printed.
 With programs named, only their rows run.
 """
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -35,6 +45,8 @@ END_LOOKS = 1200  # for what was started to end once the program is gone
 # guard.
 ROWS = [
     ("window_tests", "MenuStillSpellWindow.*", ["Xvfb", "kestrova_counte"]),
+    # SDL runs in the test's own process, which ends on SIGINT and SIGTERM.
+    ("overlay_tests", "OverlayKeys.*", ["Xvfb", "xdotool"]),
     ("launcher_ui_tests", "LauncherKeys.*", ["Xvfb"]),
     ("app_tests", "NativeGame.NativeRunsMatchTheInterpreterAndMostlyRunNatively", ["kestrova"]),
     ("core_tests", "AsPlayer.EndsAGrandchildThatWaitsOnAFifo", ["*", "*"]),
@@ -43,6 +55,18 @@ ROWS = [
     ("launcher_input_tests", "*NameSwappedForALinkWhileWritten*", ["*"]),
 ]
 SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT)]
+# Each signal to each target (the program alone, its process group) at each
+# moment (its first child appearing, later): program i takes ways 3i, 3i+1
+# and 3i+2 (modulo their number), each another signal, target or moment, so
+# that the programs cover all twelve.
+WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
+# A line of processes forked without starting a program below a test
+# program, its last waiting for ever (in pause(), "@pause"): only the mark in
+# the environment the program started with tells them.
+BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
+PAUSE_CALL = "34"  # pause's number on x86-64
+# Where a run makes its folders (tests/support/scratch_dir.cpp).
+FOLDER_NAME = re.compile(r"^kestrova-(?:test|players)-(\d+)-(\d+)-")
 
 
 def processes():
@@ -123,6 +147,13 @@ def x_sockets(pid):
     return paths
 
 
+def same_file(path, inode):
+    try:
+        return os.lstat(path).st_ino == inode
+    except OSError:
+        return False
+
+
 def dead_socket(path):
     """Whether the socket file is there with no one listening on it."""
     if not os.path.exists(path):
@@ -140,58 +171,154 @@ def dead_socket(path):
         s.close()
 
 
-class Run:
-    """One test program run, watched: what runs under it, and its sockets."""
+def folder_bases(tests_dir):
+    """The folders a run makes its scratch folders and players' place in."""
+    bases = {os.environ.get("TMPDIR") or "/tmp", "/tmp", os.path.join(tests_dir, "scratch"), "/srv", "/media",
+             "/mnt", "/opt"}
+    if os.environ.get("HOME"):
+        bases.add(os.environ["HOME"])
+    return sorted(bases)
 
-    def __init__(self, program, gtest_filter, log):
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        # SIGINT as a terminal leaves it, also where this script was started
-        # with it ignored (in the background of a shell script).
-        self.proc = subprocess.Popen([program, "--gtest_filter=" + gtest_filter], stdout=log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
-                                     preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+
+def run_folders(bases):
+    """Every folder there named for the process that made it: path -> (pid, start)."""
+    found = {}
+    for base in bases:
+        try:
+            names = os.listdir(base)
+        except OSError:
+            continue
+        for name in names:
+            m = FOLDER_NAME.match(name)
+            if m:
+                found[os.path.join(base, name)] = (int(m.group(1)), int(m.group(2)))
+    return found
+
+
+class Run:
+    """One test program run, watched: what runs of it, its sockets, its
+    folders and its captured output's files."""
+
+    def __init__(self, argv, log, tests_dir, env=None):
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **(env or {}))
+        self.bases = folder_bases(tests_dir)
+        self.folders_before = set(run_folders(self.bases))
+
+        def own_group():
+            # A process group of its own, as a terminal's job has; SIGINT as a
+            # terminal leaves it, also where this script was started with it
+            # ignored (in the background of a shell script).
+            os.setpgid(0, 0)
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+        self.proc = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
+                                     preexec_fn=own_group)
         self.pid = self.proc.pid
-        self.mark = f"{self.pid}-{processes()[self.pid][1]}".encode()
+        self.program = None  # (pid, start) of the test program, found under ctest when ctest runs it
         self.seen = {}  # (pid, start) -> name
-        self.sockets = set()
+        self.sockets = set()  # (path, inode)
+        self.captures = set()
+        self.marks = set()
+
+    def watch_program(self, pid):
+        """The test program is `pid` (the run's own, or the one ctest started)."""
+        start = processes()[pid][1]
+        self.program = (pid, start)
+        self.marks.add(f"{pid}-{start}".encode())
 
     def look(self):
         procs = processes()
         below = under(self.pid, procs)
+        if self.program is None and self.pid in procs:
+            self.watch_program(self.pid)
+        for mark in list(self.marks):
+            for pid in carrying_mark(mark):
+                if pid in procs and pid not in below:
+                    below.append(pid)
         for pid in below:
+            if pid not in procs:
+                continue
             _, start, _, name = procs[pid]
             self.seen[(pid, start)] = name
             if name == "Xvfb":
-                self.sockets |= x_sockets(pid)
-        return [procs[p][3] for p in below if procs[p][2] != "Z"]
+                for path in x_sockets(pid) - {p for p, _ in self.sockets}:
+                    try:
+                        self.sockets.add((path, os.lstat(path).st_ino))
+                    except OSError:
+                        pass
+            try:
+                for fd in os.listdir(f"/proc/{pid}/fd"):
+                    target = os.readlink(f"/proc/{pid}/fd/{fd}")
+                    if "gtest_captured_stream" in target:
+                        self.captures.add(target.replace(" (deleted)", ""))
+            except OSError:
+                pass
+        return [procs[p][3] for p in below if p in procs and procs[p][2] != "Z" and p != self.pid]
 
-    def wait_for(self, wants):
-        """True once every process named in `wants` runs under the program."""
-        for _ in range(START_LOOKS):
+    def wait_for(self, wants, first=False):
+        """True once every process named in `wants` runs under the program
+        (with `first`, once any child does, looked for without a pause)."""
+        for _ in range(START_LOOKS * (40 if first else 1)):
             if self.proc.poll() is not None:
                 return False
             names = self.look()
+            if first:
+                if names:
+                    return True
+                time.sleep(LOOK / 40)
+                continue
             left = list(names)
             ok = True
             for want in wants:
+                if want.endswith("@pause"):
+                    want = want[:-len("@pause")]
+                    left_paused = [n for n in self.paused() if n in left]
+                    match = next((n for n in left_paused if n.startswith(want)), None)
+                    if match is None:
+                        ok = False
+                        break
+                    left.remove(match)
+                    continue
                 match = next((n for n in left if want == "*" or n.startswith(want)), None)
                 if match is None:
                     ok = False
                     break
                 left.remove(match)
-            # The run's guard is one of its children and no child of the test's.
-            if ok and (wants.count("*") == 0 or len(left) >= 1):
+            if ok:
                 return True
             time.sleep(LOOK)
         return False
 
+    def paused(self):
+        """The names of the processes under the program waiting in pause()."""
+        procs = processes()
+        found = []
+        for pid in under(self.pid, procs):
+            try:
+                with open(f"/proc/{pid}/syscall") as f:
+                    if f.read().split(" ")[0] == PAUSE_CALL:
+                        found.append(procs[pid][3])
+            except (OSError, KeyError):
+                pass
+        return found
+
     def left_behind(self):
-        """What still runs of what was started, and sockets left unheard."""
+        """What still runs of the run, sockets left unheard, its folders and
+        captured output's files left."""
+        pids = {pid for pid, _ in self.seen}
+        if self.program:
+            pids.add(self.program[0])
         running = [f"{name} ({pid})" for (pid, start), name in self.seen.items() if runs(pid, start)]
-        marked = [f"process {pid} carrying the run's mark" for pid in carrying_mark(self.mark)
-                  if (pid, processes().get(pid, (0, 0))[1]) not in self.seen]
-        sockets = [f"socket {path}" for path in sorted(self.sockets) if dead_socket(path)]
-        return running + marked + sockets
+        for mark in self.marks:
+            running += [f"process {pid} carrying the run's mark" for pid in carrying_mark(mark)
+                        if (pid, processes().get(pid, (0, 0))[1]) not in self.seen]
+        # The file its server made (a server started since may have made
+        # another of that name, which is not the run's).
+        sockets = [f"socket {path}" for path, inode in sorted(self.sockets) if same_file(path, inode) and dead_socket(path)]
+        folders = [f"folder {path}" for path, (pid, start) in sorted(run_folders(self.bases).items())
+                   if path not in self.folders_before and (pid, start) in self.seen.keys() | {self.program}]
+        captures = [f"file {path}" for path in sorted(self.captures) if os.path.exists(path)]
+        return running + sockets + folders + captures
 
     def cleanup(self):
         if self.proc.poll() is None:
@@ -220,18 +347,78 @@ def ends_clean(run, what):
     return True
 
 
-def killed_row(folder, program, gtest_filter, wants, signame, sig, log):
-    what = f"{program} --gtest_filter='{gtest_filter}' sent {signame}"
-    run = Run(os.path.join(folder, program), gtest_filter, log)
+def killed_row(folder, program, gtest_filter, wants, way, log):
+    (signame, sig), group, first = way
+    what = (f"{program} --gtest_filter='{gtest_filter}' sent {signame} "
+            f"{'to its process group' if group else 'alone'} {'as its first child appeared' if first else 'later'}")
+    run = Run([os.path.join(folder, program), "--gtest_filter=" + gtest_filter], log, folder)
     try:
-        if not run.wait_for(wants):
+        if not run.wait_for(wants, first):
             print(f"killed_run_test: {what}: {wants} never ran under it", file=sys.stderr, flush=True)
             return False
-        os.kill(run.pid, sig)
+        if group:
+            os.killpg(run.pid, sig)
+        else:
+            os.kill(run.pid, sig)
         run.proc.wait()
+        # Ended by the signal, not by the test's own end (a handler that took
+        # the signal for a request to quit).
+        if run.proc.returncode != -sig:
+            print(f"killed_run_test: {what}: the program ended with {run.proc.returncode}, not by the signal",
+                  file=sys.stderr, flush=True)
+            ends_clean(run, what)
+            return False
         return ends_clean(run, what)
     finally:
         run.cleanup()
+
+
+def ctest_row(folder, program, gtest_filter, wants, how, log):
+    """ctest runs the test: ctest alone is killed (`how` a signal), or its own
+    time limit ends the test (`how` None)."""
+    what = f"ctest running {program} --gtest_filter='{gtest_filter}' " + (
+        f"sent {how[0]} alone" if how else "ended at its time limit")
+    with tempfile.TemporaryDirectory(prefix="killed_run_test-") as tree:
+        with open(os.path.join(tree, "CTestTestfile.cmake"), "w") as f:
+            f.write(f'add_test(killed "{os.path.join(folder, program)}" "--gtest_filter={gtest_filter}")\n'
+                    f'set_tests_properties(killed PROPERTIES TIMEOUT {6 if how else 4})\n')
+        run = Run(["ctest", "--test-dir", tree, "--output-on-failure"], log, folder)
+        try:
+            program_pid = None
+            for _ in range(START_LOOKS):
+                if run.proc.poll() is not None:
+                    break
+                procs = processes()
+                program_pid = next((p for p in under(run.pid, procs) if procs[p][3] == program[:15]), None)
+                if program_pid:
+                    run.watch_program(program_pid)
+                    break
+                time.sleep(LOOK)
+            if not program_pid:
+                print(f"killed_run_test: {what}: ctest never started the program", file=sys.stderr, flush=True)
+                return False
+            if how:
+                if not run.wait_for(wants):
+                    print(f"killed_run_test: {what}: {wants} never ran under it", file=sys.stderr, flush=True)
+                    return False
+                os.kill(run.pid, how[1])
+                run.proc.wait()
+            else:
+                for _ in range(START_LOOKS):
+                    if run.proc.poll() is not None:
+                        break
+                    run.look()
+                    time.sleep(LOOK)
+                run.proc.wait()
+                log.flush()
+                log.seek(0)
+                if "Timeout" not in log.read()[-4000:]:
+                    print(f"killed_run_test: {what}: the test was not ended by its time limit", file=sys.stderr,
+                          flush=True)
+                    return False
+            return ends_clean(run, what)
+        finally:
+            run.cleanup()
 
 
 def child_killed_row(folder, log):
@@ -239,7 +426,7 @@ def child_killed_row(folder, log):
     server and everything else it started are gone once it has ended."""
     program, gtest_filter = "window_tests", "MenuStillSpellWindow.*"
     what = f"{program} --gtest_filter='{gtest_filter}' whose game was killed"
-    run = Run(os.path.join(folder, program), gtest_filter, log)
+    run = Run([os.path.join(folder, program), "--gtest_filter=" + gtest_filter], log, folder)
     try:
         if not run.wait_for(["Xvfb", "kestrova_counte"]):
             print(f"killed_run_test: {what}: the game never ran", file=sys.stderr, flush=True)
@@ -264,16 +451,23 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr, flush=True)
         return 2
-    folder, only = sys.argv[1], set(sys.argv[2:])
+    folder, only = os.path.abspath(sys.argv[1]), set(sys.argv[2:])
     failed = False
     with tempfile.TemporaryFile(mode="w+", prefix="killed_run_test-") as log:
-        for program, gtest_filter, wants in ROWS:
+        for i, (program, gtest_filter, wants) in enumerate(ROWS):
             if only and program not in only:
                 continue
-            for signame, sig in SIGNALS:
-                failed |= not killed_row(folder, program, gtest_filter, wants, signame, sig, log)
+            for k in range(3):
+                way = WAYS[(3 * i + k) % len(WAYS)]
+                failed |= not killed_row(folder, program, gtest_filter, wants, way, log)
+        if not only or BARE_FORK_ROW[0] in only:
+            program, gtest_filter, wants = BARE_FORK_ROW
+            failed |= not killed_row(folder, program, gtest_filter, wants, (SIGNALS[0], False, False), log)
         if not only or "window_tests" in only:
             failed |= not child_killed_row(folder, log)
+            program, gtest_filter, wants = ROWS[0]
+            for how in (SIGNALS[2], SIGNALS[0], None):
+                failed |= not ctest_row(folder, program, gtest_filter, wants, how, log)
         if failed:
             log.seek(0)
             sys.stderr.write(log.read()[-20000:])

@@ -5,12 +5,14 @@
 #include "tests/support/child_start.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,8 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+
+extern char** environ;
 
 namespace kt {
 namespace {
@@ -33,8 +37,14 @@ constexpr char kMarkName[] = "KESTROVA_TEST_RUN";
 // ended).
 constexpr int kTermLooks = 30;
 constexpr int kKillLooks = 20;
-constexpr int kLockLooks = 100;
+// Another test program's server start holds the lock while its server comes
+// up, which a loaded machine may take long over: the guard waits minutes.
+constexpr int kLockLooks = 6000;
 constexpr char kXStartLock[] = "kestrova-test-xvfb-start";
+// The guard's name, as /proc shows it: one guard does not end another (a
+// forked child's guard carries its parent's mark), which then removes its own
+// run's folders.
+constexpr char kGuardName[] = "kestrova-guard";
 
 // The guard runs in a child forked from a process that may have threads, so it
 // keeps to system calls on buffers of its own: no allocation, no stdio.
@@ -50,9 +60,13 @@ constexpr int kFolderSlots = 256;
 constexpr int kFolderPath = 512;
 struct MadeFolders {
     char path[kFolderSlots][kFolderPath];
+    long guard;  // the guard's id, once it runs
 };
 MadeFolders* made_folders = nullptr;
 constexpr int kRemoveDepth = 48;
+// GoogleTest's captured output, in a file of the system's temporary folder
+// whatever TEST_TMPDIR says: kept in the table too while it is there.
+constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
 
@@ -172,13 +186,31 @@ void each_entry(const char* folder, Each each) {
     syscall(SYS_close, fd);
 }
 
-// Sends `sig` (0: none) to every process that carries the mark; how many.
+// Whether process `pid` is a run's guard.
+bool is_guard(long pid) {
+    char path[48];
+    char* at = append(path, "/proc/", path + sizeof path);
+    at = append_number(at, pid, path + sizeof path);
+    at = append(at, "/comm", path + sizeof path);
+    if (!at) return false;
+    const int fd = open_ro(path, 0);
+    if (fd < 0) return false;
+    char name[32] = {};
+    const long n = sys_read(fd, name, sizeof name - 1);
+    syscall(SYS_close, fd);
+    const unsigned long len = sizeof kGuardName - 1;
+    return n > static_cast<long>(len) - 1 && std::memcmp(name, kGuardName, len) == 0 &&
+           (name[len] == '\n' || name[len] == '\0');
+}
+
+// Sends `sig` (0: none) to every process that carries the mark but the
+// guards; how many.
 int sweep(const GuardState* g, int sig) {
     const long self = static_cast<long>(syscall(SYS_getpid));
     int found = 0;
     each_entry("/proc", [&](const char* name) {
         const long pid = whole_number(name);
-        if (pid <= 1 || pid == self || !carries_mark(pid, g->mark)) return;
+        if (pid <= 1 || pid == self || !carries_mark(pid, g->mark) || is_guard(pid)) return;
         ++found;
         if (sig != 0) syscall(SYS_kill, pid, sig);
     });
@@ -219,7 +251,50 @@ int take_start_lock() {
     return -1;
 }
 
+// Whether process `pid` runs: there, and no zombie (a server killed with its
+// run waits as one for its new parent to take it in).
+bool runs(long pid) {
+    if (syscall(SYS_kill, pid, 0) != 0 && errno == ESRCH) return false;
+    char path[48];
+    char* at = append(path, "/proc/", path + sizeof path);
+    at = append_number(at, pid, path + sizeof path);
+    at = append(at, "/stat", path + sizeof path);
+    if (!at) return true;
+    const int fd = open_ro(path, 0);
+    if (fd < 0) return true;
+    char text[512];
+    const long n = sys_read(fd, text, sizeof text);
+    syscall(SYS_close, fd);
+    for (long i = n - 1; i > 0; --i)
+        if (text[i] == ')') return i + 2 >= n || text[i + 2] != 'Z';
+    return true;
+}
+
 }  // namespace
+
+int open_own_folder(int at, const char* name) {
+    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Root may open and empty any folder as it is.
+    if (syscall(SYS_geteuid) == 0) return static_cast<int>(syscall(SYS_openat, at, name, O_RDONLY | flags));
+    const int path = static_cast<int>(syscall(SYS_openat, at, name, O_PATH | flags));
+    if (path < 0) return -1;
+    struct stat st;
+    if (fstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != static_cast<uid_t>(syscall(SYS_geteuid))) {
+        syscall(SYS_close, path);
+        return -1;
+    }
+    // The folder opened, by its descriptor: what its name leads to now may
+    // be another.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+        char self[48];
+        char* end = append(self, "/proc/self/fd/", self + sizeof self);
+        end = append_number(end, path, self + sizeof self);
+        if (end) syscall(SYS_fchmodat, AT_FDCWD, self, (st.st_mode & 07777) | S_IRWXU);
+    }
+    const int fd = static_cast<int>(syscall(SYS_openat, path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    syscall(SYS_close, path);
+    return fd;
+}
 
 void remove_dead_x_sockets() {
     const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
@@ -247,7 +322,7 @@ void remove_dead_x_sockets() {
             long pid = 0;
             for (long i = 0; i < n; ++i)
                 if (text[i] >= '0' && text[i] <= '9') pid = pid * 10 + (text[i] - '0');
-            if (pid <= 0 || syscall(SYS_kill, pid, 0) == 0 || errno != ESRCH) return;
+            if (pid <= 0 || runs(pid)) return;
         } else if (errno != ENOENT) {
             return;
         }
@@ -272,32 +347,48 @@ void remove_x_sockets() {
 // folders further down at most.
 void empty_folder(int fd, int depth) {
     alignas(8) char buf[4096];
+    // An entry another user swaps between a folder and a link as it is
+    // looked at is tried again, a bounded number of times.
+    int races = 0;
     for (;;) {
         const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
         if (n <= 0) break;
-        bool removed = false;
+        bool again = false;
         for (long at = 0; at < n;) {
             const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
             at += e->reclen;
             const char* name = e->name;
             if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
             if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
-                removed = true;
+                again = true;
                 continue;
             }
             if (errno != EISDIR || depth <= 0) continue;
-            syscall(SYS_fchmodat, fd, name, 0700);
-            const int sub =
-                static_cast<int>(syscall(SYS_openat, fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub < 0) continue;
+            const int sub = open_own_folder(fd, name);
+            if (sub < 0) {
+                if ((errno == ELOOP || errno == ENOTDIR) && races++ < 1000) again = true;
+                continue;
+            }
             empty_folder(sub, depth - 1);
-            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0) removed = true;
+            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0 || (errno == ENOTDIR && races++ < 1000))
+                again = true;
         }
         // The listing is read again from its start once entries went.
-        if (removed) syscall(SYS_lseek, fd, 0, SEEK_SET);
+        if (again) syscall(SYS_lseek, fd, 0, SEEK_SET);
     }
     syscall(SYS_close, fd);
 }
+
+}  // namespace
+
+void remove_own_folder(const char* path) {
+    const int fd = open_own_folder(AT_FDCWD, path);
+    if (fd < 0) return;
+    empty_folder(fd, kRemoveDepth);
+    syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
+}
+
+namespace {
 
 // The run's folders still there, each a folder of this user's (not a link)
 // whose name the tests give their folders.
@@ -309,27 +400,44 @@ void remove_made_folders() {
         const char* name = path;
         for (const char* c = path; *c; ++c)
             if (*c == '/') name = c + 1;
+        if (std::strncmp(path, kCaptureFile, sizeof kCaptureFile - 1) == 0) {
+            struct stat st;
+            if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == self)
+                syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+            continue;
+        }
         if (!path[0] || (std::strncmp(name, "kestrova-test-", 14) != 0 && std::strncmp(name, "kestrova-players-", 17) != 0))
             continue;
         struct stat st;
         if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
-        syscall(SYS_fchmodat, AT_FDCWD, path, 0700);
-        const int fd = open_ro(path, O_DIRECTORY | O_NOFOLLOW);
-        if (fd < 0) continue;
-        empty_folder(fd, kRemoveDepth);
-        syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
+        remove_own_folder(path);
     }
 }
 
 // The guard: waits for the end of the test's process (the pipe's only writer)
-// and ends what carries the mark, SIGTERM first. In a process group of its own
-// and deaf to a terminal's signals, so that a Ctrl-C meant for the run does
-// not end it before it has done its work.
+// and ends what carries the mark, SIGTERM first, then removes the dead X
+// sockets and the run's folders, whatever it found running. Started with
+// every signal blocked, it is deaf to a terminal's signals and in a session
+// of its own before it takes any, and no child of the test's process: a
+// Ctrl-C meant for the run, a kill of the run's process group, or ctest's
+// end of the test's whole tree at its time limit does not end it before it
+// has done its work.
 [[noreturn]] void guard(int watch_fd, GuardState* g) {
-    syscall(SYS_setpgid, 0, 0);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &ignore, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &ignore, nullptr);
+    syscall(SYS_setsid);
+    // Its parent, started from the test's process, ends at once: the guard is
+    // taken in by another.
+    const long below = syscall(SYS_fork);
+    if (below != 0) {
+        if (made_folders) made_folders->guard = below;
+        syscall(SYS_exit_group, below > 0 ? 0 : 1);
+    }
+    prctl(PR_SET_NAME, kGuardName);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // It holds nothing of the test's but the pipe it watches: a pipe's write
     // end held here (the test's output to ctest, say) would keep its reader
     // waiting.
@@ -353,8 +461,10 @@ void remove_made_folders() {
     if (sweep(g, SIGTERM) > 0) {
         for (int look = 0; look < kTermLooks && sweep(g, 0) > 0; ++look) nap_ms(50);
         for (int look = 0; look < kKillLooks && sweep(g, SIGKILL) > 0; ++look) nap_ms(50);
-        remove_x_sockets();
     }
+    // Also when none of the run's was left to end: its X server may have been
+    // killed with it (a kill of its process group, ctest's time limit).
+    remove_x_sockets();
     // Once nothing of the run's writes there any more.
     remove_made_folders();
     syscall(SYS_exit_group, 0);
@@ -378,8 +488,11 @@ void mark_locked() {
     const std::string own = std::to_string(self) + "-" + std::to_string(start);
     std::strncpy(guard_state.mark, own.c_str(), sizeof guard_state.mark - 1);
     const char* outer = getenv(kMarkName);
-    const std::string value = outer && *outer ? std::string(outer) + ":" + own : own;
-    setenv(kMarkName, value.c_str(), 1);
+    // A test program started again with its mark already holds it.
+    const std::string held = outer ? outer : "";
+    const bool has_own = held == own || (held.size() > own.size() && held.compare(held.size() - own.size(), own.size(), own) == 0 &&
+                                         held[held.size() - own.size() - 1] == ':');
+    if (!has_own) setenv(kMarkName, (held.empty() ? own : held + ":" + own).c_str(), 1);
     marked_by = self;
 }
 
@@ -406,19 +519,45 @@ int guard_locked() {
     guard_fd = -1;  // a parent's, if any: not this process's to close
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    // Every signal held until the guard is deaf to them: a kill of the run's
+    // group at this moment ends no guard halfway set up.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = fork();
     if (pid == 0) {
         syscall(SYS_close, ends[1]);
         guard(ends[0], &guard_state);
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(ends[0]);
     if (pid < 0) {
         close(ends[1]);
         return -1;
     }
+    // The guard's parent ends once it has started the guard.
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     guarded_by = self;
     guard_fd = ends[1];
     return guard_fd;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kNoSdlSignals[] = "SDL_NO_SIGNAL_HANDLERS";
+bool sdl_signals_off_here = false;  // set by begin_run, not from outside
+
+// Drops `name` from this process's environment by its list alone: in a child
+// forked from a process that may have threads, no lock is taken.
+void drop_from_environment(const char* name) {
+    const size_t len = std::strlen(name);
+    char** to = environ;
+    for (char** from = environ; *from; ++from)
+        if (!(std::strncmp(*from, name, len) == 0 && (*from)[len] == '=')) *to++ = *from;
+    *to = nullptr;
 }
 
 }  // namespace
@@ -439,9 +578,49 @@ pid_t start_child(int death_signal) {
         // what started it) ignores; the program under test decides for itself.
         signal(SIGPIPE, SIG_DFL);
         signal(SIGXFSZ, SIG_DFL);
+        // The programs it runs (a game) keep SDL's handling of their signals.
+        if (sdl_signals_off_here) drop_from_environment(kNoSdlSignals);
         if (!ends_with_parent(parent, death_signal)) _exit(127);
     }
     return pid;
+}
+
+void begin_run(char** argv) {
+    // Ended when the process that started it (ctest, a shell) ends: its guard
+    // then ends the rest. (A parent gone already has handed it to another.)
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() != parent) _exit(1);
+    // Its mark in the environment it starts with, where /proc shows it: what
+    // it forks without starting a program carries the mark as well.
+    {
+        std::lock_guard<std::mutex> hold(start_lock);
+        const char* before = getenv(kMarkName);
+        const std::string held = before ? before : "";
+        mark_locked();
+        const char* after = getenv(kMarkName);
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (after && held != after && n > 0) {
+            // By its own path, which names the process as before.
+            exe[n] = '\0';
+            execv(exe, argv);
+            // Started as it is, it runs on: its programs carry the mark still.
+        }
+    }
+    // A test that runs SDL in its own process ends on SIGINT and SIGTERM as
+    // any program does, SDL's handlers being off.
+    if (!getenv(kNoSdlSignals)) {
+        setenv(kNoSdlSignals, "1", 1);
+        sdl_signals_off_here = true;
+    }
+    // The guard before anything of the run's that it is to remove.
+    std::lock_guard<std::mutex> hold(start_lock);
+    guard_locked();
+}
+
+pid_t run_guard() {
+    std::lock_guard<std::mutex> hold(start_lock);
+    return guarded_by == getpid() && made_folders ? static_cast<pid_t>(made_folders->guard) : 0;
 }
 
 bool ends_with_parent(pid_t parent, int death_signal) {
@@ -461,7 +640,11 @@ void guard_folder(const std::string& path, bool made) {
     if (made && !made_folders) guard_locked();
     if (!made_folders || path.size() >= kFolderPath) return;
     for (char* slot : made_folders->path) {
-        if (made ? slot[0] != '\0' : path != slot) continue;
+        // A capture file GoogleTest has removed frees its slot.
+        struct stat st;
+        const bool free = slot[0] == '\0' || (std::strncmp(slot, kCaptureFile, sizeof kCaptureFile - 1) == 0 &&
+                                              lstat(slot, &st) != 0 && errno == ENOENT);
+        if (made ? !free : path != slot) continue;
         if (made)
             std::memcpy(slot, path.c_str(), path.size() + 1);
         else

@@ -39,11 +39,34 @@ void remove_dead_x_sockets();
 
 // A scratch folder or players' place the run made (`made`), or removed
 // (!`made`): once the run has gone, however, its guard removes those still
-// there with all in them.
+// there with all in them. Also a file of GoogleTest's captured output
+// (/tmp/gtest_captured_stream.*), which the guard removes if it is left.
 void guard_folder(const std::string& path, bool made);
 
 // Marks this process's environment as start_child does before its first
 // child: for an environment copied from it for a child.
 void mark_run();
+
+// A test program's start, before its tests: it ends when the process that
+// started it ends (ctest stopped alone), starts again at once with its mark
+// in the environment it starts with (so that a process it forks carries the
+// mark too), turns SDL's handlers of SIGINT and SIGTERM off in its own
+// process (not in the programs it starts) and starts its guard.
+void begin_run(char** argv);
+
+// The id of this process's guard, 0 when it has none.
+pid_t run_guard();
+
+// Opens folder `name` in folder `at` (a descriptor, or AT_FDCWD) for reading
+// and removing its entries, never through a link: where this process is not
+// root, its owner's rights are given back on the folder opened, by its
+// descriptor (root needs none, and changes no mode). -1 when it is no folder
+// of this user's or cannot be opened.
+int open_own_folder(int at, const char* name);
+
+// Removes the folder `path` of this user's with all in it, by descriptors
+// (no link in it followed, whoever swaps one in), its own folders opened as
+// open_own_folder does; a tree deeper than a few dozen folders is left in part.
+void remove_own_folder(const char* path);
 
 }  // namespace kt

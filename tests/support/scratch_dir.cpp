@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -34,13 +35,29 @@ namespace {
 namespace fs = std::filesystem;
 
 // A test may leave a folder it made unreadable or unwritable (to show a refusal);
-// the owner's rights come back before the removal, links are not followed.
+// the owner's rights come back before the removal, on each folder as opened
+// (never by its name, never through a link: another user may swap a link to
+// a file of this user's in for a folder of theirs in a shared folder in it).
+// Root needs none given back, and changes no mode.
+void open_up_below(int fd) {
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+        const int sub = open_own_folder(dirfd(d), e->d_name);
+        if (sub >= 0) open_up_below(sub);
+    }
+    closedir(d);
+}
+
 void open_up(const fs::path& dir) {
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    chmod(dir.c_str(), (st.st_mode & 07777) | S_IRWXU);
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) open_up(it->path());
+    if (geteuid() == 0) return;
+    const int fd = open_own_folder(AT_FDCWD, dir.c_str());
+    if (fd >= 0) open_up_below(fd);
 }
 
 // The first folder from `path` up to the root that its group or others may
@@ -354,10 +371,7 @@ void remove_dead_runs(const std::string& folder) {
     }
     closedir(d);
     for (const std::string& path : dead) {
-        // Only a run as root leaves other users' files there, whose
-        // processes may outlive it; root needs no rights given back, which
-        // would change what such a process swapped in for a folder.
-        if (geteuid() != 0) open_up(path);
+        open_up(path);
         std::error_code ec;
         fs::remove_all(path, ec);
     }
@@ -384,11 +398,47 @@ ScratchDir::~ScratchDir() {
         std::lock_guard<std::mutex> hold(live_mutex);
         live_scratch_dirs().erase(path_);
     }
-    open_up(path_);
+    // By descriptors first: no link another user swaps in for a folder of
+    // theirs in a shared folder here is followed; a deeper tree by name.
+    remove_own_folder(path_.c_str());
+    struct stat st;
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (lstat(path_.c_str(), &st) == 0) {
+        open_up(path_);
+        fs::remove_all(path_, ec);
+    }
     if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
-    guard_folder(path_, false);
+    // One left stays the guard's to remove.
+    if (lstat(path_.c_str(), &st) != 0 && errno == ENOENT) guard_folder(path_, false);
+}
+
+namespace {
+std::string run_folder_path;
+pid_t run_folder_maker = 0;
+void remove_run_folder() {
+    if (run_folder_path.empty() || getpid() != run_folder_maker) return;
+    open_up(run_folder_path);
+    std::error_code ec;
+    fs::remove_all(run_folder_path, ec);
+    struct stat st;
+    if (lstat(run_folder_path.c_str(), &st) != 0 && errno == ENOENT) guard_folder(run_folder_path, false);
+}
+}  // namespace
+
+std::string run_folder() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    sweep_bases();
+    std::string pattern = tmp.string() + "/kestrova-test-" + run_tag() + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    run_folder_path = buf.data();
+    run_folder_maker = getpid();
+    guard_folder(run_folder_path, true);
+    std::atexit(remove_run_folder);
+    return run_folder_path;
 }
 
 }  // namespace kt

@@ -46,6 +46,12 @@ bool open_to_pass(const std::string& path, std::string* why);
 // not yet removed.
 bool in_scratch_dir(const std::string& path);
 
+// A folder of the test program's own for its whole run (GoogleTest's
+// captured output is kept there), made as a scratch folder is and removed
+// when the program exits, or by its guard when it is killed; "" when none
+// could be made.
+std::string run_folder();
+
 class ScratchDir {
 public:
     ScratchDir();

@@ -33,7 +33,7 @@ target_sources(launcher_ui_tests PRIVATE ${kestrova_lt_dir}/mods/test_mod_provid
                ${kestrova_lt_dir}/mods/test_card_service.cpp)
 # The launcher's entry is also shown as the game window's start-up calls it.
 target_link_libraries(launcher_ui_tests PRIVATE kestrova_launcher_test_support kestrova_test_support
-                      kestrova_app GTest::gtest_main)
+                      kestrova_app kestrova_test_main)
 add_dependencies(launcher_ui_tests png_probe launcher_fixture_host)
 target_compile_definitions(launcher_ui_tests PRIVATE
   KESTROVA_PNG_PROBE="$<TARGET_FILE:png_probe>"

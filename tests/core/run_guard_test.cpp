@@ -1,0 +1,472 @@
+// The run's guard and the end of a scratch folder, where another user or a
+// kill may meet them: root changes no mode through another user's link when
+// its folder ends; a run killed however leaves none of its folders, also one
+// with a closed folder in it made by an ordinary player, one made with no
+// child started, and one made after many came and went; a program of the
+// run's whose mark lies deep in its environment ends with it; and the sweep
+// of dead display sockets leaves another user's and a busy listener's.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_start.h"
+#include "tests/support/other_user.h"
+#include "tests/support/scratch_dir.h"
+
+extern char** environ;
+
+namespace {
+
+// Whether process `pid` runs (a zombie does not).
+bool guard_row_alive(pid_t pid) {
+    char state = 0;
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+    if (stat) std::fclose(stat);
+    return running;
+}
+
+// Waits in looks, for minutes on a loaded machine, until process `pid` is gone.
+bool guard_row_ended(pid_t pid) {
+    for (int look = 0; look < 18000; ++look) {
+        if (!guard_row_alive(pid)) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Reads what the run said, to the end of its line.
+std::string said_line(int fd) {
+    std::string text;
+    char part[256];
+    for (ssize_t n; text.find('\n') == std::string::npos && (n = read(fd, part, sizeof part)) > 0;)
+        text.append(part, static_cast<size_t>(n));
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+// Root's scratch folder holds a shared folder (as /tmp is) in which another
+// user swaps a folder of theirs (set-user-ID, open to all) with a link to a
+// file of root's, over and over, while root's folder ends: the file's mode
+// is as it was, round after round.
+TEST(DeadRuns, RootChangesNoModeThroughAnotherUsersLink) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    const std::string base = kt::players_base(true, &why);
+    if (base.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir outer(base);
+    ASSERT_EQ(chmod(outer.path().c_str(), 0755), 0);
+    const std::string target = outer.file("roots");
+    ASSERT_EQ(close(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    int paths[2];
+    ASSERT_EQ(pipe2(paths, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    // The racer: for each shared folder it is given, a folder of its own and a
+    // link to root's file, swapped until the next folder comes. It never
+    // waits, nor does root on it, so that both run at once, each on a
+    // processor of its own.
+    const pid_t racer = kt::start_child();
+    ASSERT_GE(racer, 0);
+    if (racer == 0) {
+        close(paths[1]);
+        if (!kt::become_user(other) || fcntl(paths[0], F_SETFL, O_NONBLOCK) != 0) _exit(2);
+        std::string line, a, b;
+        for (;;) {
+            char c;
+            const ssize_t n = read(paths[0], &c, 1);
+            if (n == 0) _exit(0);
+            if (n < 0) {
+                if (errno != EAGAIN) _exit(1);
+                if (!a.empty()) renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+                continue;
+            }
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            a = line + "/a";
+            b = line + "/b";
+            line.clear();
+            if (mkdir(a.c_str(), 0700) != 0 || chmod(a.c_str(), 04757) != 0 || symlink(target.c_str(), b.c_str()) != 0)
+                a.clear();
+        }
+    }
+    close(paths[0]);
+    constexpr int kRounds = 400;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            kt::ScratchDir dir(outer.path());
+            const std::string shared = dir.file("shared");
+            ASSERT_TRUE(kt::make_shared_folder(shared));
+            const std::string line = shared + "\n";
+            ASSERT_EQ(write(paths[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+            // The racer swaps: its folder's name is seen as a folder and as a
+            // link.
+            bool as_folder = false, as_link = false;
+            for (long look = 0; look < 100000000 && !(as_folder && as_link); ++look) {
+                struct stat st;
+                if (lstat((shared + "/a").c_str(), &st) != 0) continue;
+                as_folder |= S_ISDIR(st.st_mode);
+                as_link |= S_ISLNK(st.st_mode);
+            }
+            ASSERT_TRUE(as_folder && as_link) << "the racer never swapped its folder and link";
+        }  // the folder ends while the racer swaps
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        ASSERT_EQ(st.st_mode & 07777, 0644u) << "root's file was changed through the link in round " << round;
+    }
+    close(paths[1]);
+    int status = 0;
+    waitpid(racer, &status, 0);
+}
+
+namespace {
+
+// A run of the tests' killed with SIGKILL once it has done `act` in a child
+// of this process (as the ordinary player, when `player` is given), and what
+// `act` said (`said`): "" once the run's guard has done its work, else why not.
+std::string killed_run(const std::function<std::string()>& act, const kt::Player* player, std::string* said) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t run = kt::start_child();
+    if (run < 0) return "no run started";
+    if (run == 0) {
+        close(pipe_ends[0]);
+        if (player && !kt::become_player(*player, "")) _exit(2);
+        // A child started and ended, as a test's process starts them: the
+        // run has a guard of its own from then on, the player's.
+        const pid_t first = kt::start_child();
+        if (first == 0) _exit(0);
+        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        const std::string what = act();
+        const std::string line = std::to_string(kt::run_guard()) + " " + what + "\n";
+        if (write(pipe_ends[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        for (;;) pause();
+    }
+    close(pipe_ends[1]);
+    const std::string line = said_line(pipe_ends[0]);
+    close(pipe_ends[0]);
+    kill(run, SIGKILL);
+    int status = 0;
+    waitpid(run, &status, 0);
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) return "the run said nothing";
+    const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
+    *said = line.substr(space + 1);
+    if (guard <= 0) return "the run had no guard";
+    if (!guard_row_ended(guard)) {
+        kill(guard, SIGKILL);
+        return "the run's guard ran on";
+    }
+    return "";
+}
+
+// The same for a run whose `act` makes a folder and says its path: "" once
+// the run's guard has removed it.
+std::string killed_run_leaves(const std::function<std::string()>& act, const kt::Player* player) {
+    std::string folder;
+    const std::string why = killed_run(act, player, &folder);
+    if (!why.empty()) return why;
+    if (folder.empty() || folder[0] != '/') return "the run made no folder: " + folder;
+    struct stat st;
+    if (lstat(folder.c_str(), &st) == 0) return folder + " of the killed run is left";
+    return "";
+}
+
+// A scratch folder, never removed (the run is killed), with a folder in it
+// that its owner may not enter; its path, or why there is none.
+std::string kept_folder_with_a_closed_one(const std::string& under) {
+    auto* dir = new kt::ScratchDir(under);
+    const std::string closed = dir->file("closed");
+    if (dir->path().empty() || mkdir(closed.c_str(), 0700) != 0 ||
+        close(open((closed + "/kept").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)) != 0 || chmod(closed.c_str(), 0) != 0)
+        return "no closed folder made";
+    return dir->path();
+}
+
+}  // namespace
+
+// A run killed with SIGKILL leaves none of its folders: one made by a test
+// program that started no child, one made after many came and went, a file
+// of GoogleTest's captured output, one holding a closed folder, made by the ordinary player (its guard,
+// no root, opens it first), and a program it started whose mark lies past the
+// first pages of its environment is ended.
+TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
+    // The run started afresh by the row below: it makes its folder and waits
+    // to be killed, having started no child.
+    if (const char* under = getenv("KESTROVA_TEST_KILLED_RUN_UNDER"); under && *under) {
+        const std::string folder = kept_folder_with_a_closed_one(under);
+        const std::string line = std::to_string(kt::run_guard()) + " " + folder + "\n";
+        if (write(3, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        for (;;) pause();
+    }
+    std::string why;
+    const std::string base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    kt::ScratchDir tree(base);
+    const std::string under = tree.path();
+    {
+        SCOPED_TRACE("a folder and no child, in a test program started afresh");
+        char exe[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        ASSERT_GT(n, 0);
+        std::vector<std::string> words = {std::string(exe, static_cast<size_t>(n)), "--gtest_brief=1",
+                                          "--gtest_filter=KilledRun.ItsGuardLeavesNoFolderAndNoProgram"};
+        kt::mark_run();  // before the environment is copied
+        std::vector<std::string> env = {"KESTROVA_TEST_KILLED_RUN_UNDER=" + under};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
+        std::vector<char*> argv, envp;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0 || dup2(null, 1) != 1 || dup2(said[1], 3) != 3) _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(said[1]);
+        const std::string line = said_line(said[0]);
+        close(said[0]);
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << "the fresh run said nothing";
+        const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
+        const std::string folder = line.substr(space + 1);
+        ASSERT_GT(guard, 0) << "the fresh run had no guard";
+        ASSERT_EQ(folder.rfind(under + "/", 0), 0u) << folder;
+        if (!guard_row_ended(guard)) {
+            kill(guard, SIGKILL);
+            ADD_FAILURE() << "the fresh run's guard ran on";
+        }
+        struct stat st;
+        EXPECT_NE(lstat(folder.c_str(), &st), 0) << folder << " of the killed run is left";
+    }
+    {
+        SCOPED_TRACE("a folder after 300 came and went");
+        EXPECT_EQ(killed_run_leaves(
+                      [&] {
+                          for (int i = 0; i < 300; ++i) kt::ScratchDir passing(under);
+                          return kept_folder_with_a_closed_one(under);
+                      },
+                      nullptr),
+                  "");
+    }
+
+    {
+        SCOPED_TRACE("a file of GoogleTest's captured output");
+        EXPECT_EQ(killed_run_leaves(
+                      [] {
+                          testing::internal::CaptureStderr();
+                          // The file, found among this process's own.
+                          for (int fd = 0; fd < 1024; ++fd) {
+                              char to[PATH_MAX];
+                              const ssize_t n =
+                                  readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), to, sizeof to - 1);
+                              const std::string path = n > 0 ? std::string(to, static_cast<size_t>(n)) : "";
+                              if (path.find("gtest_captured_stream") != std::string::npos) return path;
+                          }
+                          return std::string("no capture file");
+                      },
+                      nullptr),
+                  "");
+    }
+
+    // The ordinary player's run, in a folder of the player's.
+    kt::Player player;
+    ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &player, &why)) << why;
+    const std::string players = kt::players_base(player.switched, &why);
+    if (!players.empty()) {
+        SCOPED_TRACE("the ordinary player's folder with a closed one");
+        kt::ScratchDir home(players);
+        ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+        if (player.switched) {
+            ASSERT_EQ(chown(home.path().c_str(), player.uid, player.gid), 0);
+        }
+        const std::string in = home.path();
+        EXPECT_EQ(killed_run_leaves([&] { return kept_folder_with_a_closed_one(in); }, &player), "");
+    } else {
+        std::printf("the ordinary player's case not played: %s\n", why.c_str());
+    }
+
+    // A program of the run's that no death signal reaches, whose environment
+    // holds 8 KB before the run's mark.
+    {
+        SCOPED_TRACE("the mark past 8 KB of the environment");
+        std::string said;
+        const std::string why_not = killed_run(
+            [] {
+                kt::mark_run();
+                std::vector<std::string> env = {"KESTROVA_FILLER=" + std::string(8192, 'x')};
+                for (char** e = environ; *e; ++e)
+                    if (std::strncmp(*e, "KESTROVA_TEST_RUN=", 18) == 0) env.push_back(*e);
+                std::vector<char*> envp;
+                for (std::string& e : env) envp.push_back(e.data());
+                envp.push_back(nullptr);
+                int ids[2];
+                if (pipe2(ids, O_CLOEXEC) != 0) return std::string("no pipe");
+                // The program is started by a process forked below a child
+                // of the run's: no death signal reaches it, and its
+                // environment is in the order given.
+                const pid_t child = kt::start_child();
+                if (child == 0) {
+                    const pid_t program = fork();
+                    if (program == 0) {
+                        execle("/bin/sleep", "sleep", "100000", static_cast<char*>(nullptr), envp.data());
+                        _exit(127);
+                    }
+                    // Said once it runs the program, with the environment given.
+                    const std::string exe = "/proc/" + std::to_string(program) + "/exe";
+                    for (int look = 0; look < 18000; ++look) {
+                        char to[PATH_MAX];
+                        const ssize_t n = readlink(exe.c_str(), to, sizeof to - 1);
+                        if (n > 6 && std::string(to, static_cast<size_t>(n)).ends_with("/sleep")) break;
+                        usleep(10000);
+                    }
+                    const std::string id = std::to_string(program) + "\n";
+                    if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+                    for (;;) pause();
+                }
+                close(ids[1]);
+                const std::string id = said_line(ids[0]);
+                close(ids[0]);
+                return child > 0 ? id : std::string("no program started");
+            },
+            nullptr, &said);
+        ASSERT_EQ(why_not, "");
+        const pid_t sleeper = static_cast<pid_t>(std::atol(said.c_str()));
+        ASSERT_GT(sleeper, 0) << said;
+        if (!guard_row_ended(sleeper)) {
+            kill(sleeper, SIGKILL);
+            ADD_FAILURE() << "the program " << sleeper << " whose mark lay deep in its environment ran on";
+        }
+    }
+}
+
+namespace {
+
+// The X servers' start lock, held while the sweep runs (a server starting
+// meanwhile is not swept).
+class HeldStartLock {
+public:
+    HeldStartLock() {
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        const char name[] = "kestrova-test-xvfb-start";
+        std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
+        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof name);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) usleep(20000);
+    }
+    ~HeldStartLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+int bound_at(const std::string& path) {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return s;
+    if (s >= 0) close(s);
+    return -1;
+}
+
+}  // namespace
+
+// The sweep of dead display sockets removes this user's socket that no one
+// listens on, and leaves a listener whose queue is full (a server that
+// hangs) and, in a run as root, another user's dead socket.
+TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
+    struct stat st;
+    if (stat("/tmp/.X11-unix", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /tmp/.X11-unix here";
+    int n = 9500 + getpid() % 400;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(n + 1)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(n + 2)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(n + 1) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(n + 2) + "-lock").c_str(), F_OK) == 0)
+        n += 3;
+    const std::string own = "/tmp/.X11-unix/X" + std::to_string(n), busy = "/tmp/.X11-unix/X" + std::to_string(n + 1),
+                      theirs = "/tmp/.X11-unix/X" + std::to_string(n + 2);
+    HeldStartLock lock;
+    const int dead = bound_at(own);
+    ASSERT_GE(dead, 0);
+    close(dead);
+    const int listening = bound_at(busy);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(listen(listening, 0), 0);
+    // Its queue filled: a connect that does not wait is then refused with
+    // EAGAIN.
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, busy.c_str(), busy.size() + 1);
+        const bool in = connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        const int err = errno;
+        if (in) {
+            queued.push_back(c);
+            continue;
+        }
+        close(c);
+        ASSERT_EQ(err, EAGAIN) << std::strerror(err);
+        break;
+    }
+    ASSERT_FALSE(queued.empty());
+    kt::OtherUser other;
+    std::string why;
+    const bool root = kt::other_user(&other, &why);
+    if (root) {
+        ASSERT_TRUE(kt::as_user(other, [&] {
+            const int s = bound_at(theirs);
+            return s >= 0 && close(s) == 0;
+        }));
+    }
+    kt::remove_dead_x_sockets();
+    EXPECT_NE(access(own.c_str(), F_OK), 0) << own << ", this user's and dead, stayed";
+    EXPECT_EQ(access(busy.c_str(), F_OK), 0) << busy << ", listened on with a full queue, was removed";
+    if (root) {
+        EXPECT_EQ(access(theirs.c_str(), F_OK), 0) << theirs << ", another user's, was removed";
+    }
+    for (int c : queued) close(c);
+    close(listening);
+    unlink(own.c_str());
+    unlink(busy.c_str());
+    unlink(theirs.c_str());
+    if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
+}

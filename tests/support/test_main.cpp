@@ -1,0 +1,31 @@
+// The test programs' entry: the run is set up so that, killed however (kill
+// -9, a Ctrl-C, a kill of its process group, ctest stopped or at its time
+// limit), it leaves nothing running and no folder behind (see begin_run).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/support/child_start.h"
+#include "tests/support/scratch_dir.h"
+
+// GoogleTest (1.12) makes the files of its captured output in /tmp, whatever
+// TEST_TMPDIR says: each is put on the guard's list, which removes one a
+// killed run leaves.
+extern "C" int mkstemp(char* name) {
+    const int fd = mkostemp(name, 0);
+    static const char kCapture[] = "/tmp/gtest_captured_stream.";
+    if (fd >= 0 && std::strncmp(name, kCapture, sizeof kCapture - 1) == 0) kt::guard_folder(name, true);
+    return fd;
+}
+
+int main(int argc, char** argv) {
+    kt::begin_run(argv);
+    // GoogleTest's temporary files go to the run's own folder (where a
+    // later GoogleTest keeps its captured output too).
+    const std::string folder = kt::run_folder();
+    if (!folder.empty()) setenv("TEST_TMPDIR", folder.c_str(), 1);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
