@@ -648,7 +648,7 @@ int window_run(const char* title, int scale) {
         if (draw_now) {
             ++g.presents;
             window_draw();
-            window_periodic_screenshot();
+            if (!window_periodic_screenshot()) g.output_failed = 1;
             pacing_present_main(pace);
             present_apply_pending();
         }
@@ -685,5 +685,5 @@ int window_run(const char* title, int scale) {
     g.renderer = nullptr;
     g.window = nullptr;
     SDL_Quit();
-    return 0;
+    return g.output_failed ? 2 : 0;
 }

@@ -134,6 +134,16 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
         {"save and export the same file",
          "--frames 1 --save-file " + d.arg("a.sav") + " --fds-export-ips " + d.arg("a.sav"), 2, "",
          "the disk save and --fds-export-ips must be different files\n"},
+        // A folder that is not there is said so, never taken for the image.
+        {"save in a missing folder", "--frames 1 --save-file " + d.arg("nofolder/a.sav"), 2, "",
+         "disk save " + d.file("nofolder/a.sav") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
+        {"export in a missing folder", "--frames 1 --fds-export-ips " + d.arg("nofolder/a.ips"), 2, "",
+         "--fds-export-ips " + d.file("nofolder/a.ips") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
+        {"import in a missing folder", "--frames 1 --fds-import-ips " + d.arg("nofolder/a.ips"), 2, "",
+         "--fds-import-ips " + d.file("nofolder/a.ips") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
         {"unknown hle word", "--frames 1 --fds-hle fast-load,auto-swapx", 2, "",
          "--fds-hle: unknown word at 'auto-swapx' (auto-swap, fast-load, all, off)\n"},
         // This BIOS has no known disk-ID anchor, which is told before the side count.
