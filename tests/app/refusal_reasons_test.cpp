@@ -528,8 +528,9 @@ TEST_F(RefusalReasons, TheWindowsPresentedPicturesSayWhatFailed) {
         ASSERT_NE(at, std::string::npos) << said;
         // A picture of the series: its numbered name, and the reason.
         const std::string line = said.substr(at, said.find('\n', at) - at);
-        if (row.args.size() > 2)
+        if (row.args.size() > 2) {
             EXPECT_TRUE(starts_and_ends(line, row.said, std::string(".png: ") + std::strerror(ENOENT))) << said;
+        }
     }
     EXPECT_FALSE(host_rig::exists(dir_.file("p.png")));
 }
