@@ -560,6 +560,7 @@ TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsN
         {"the window runs", {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 0},
         // SDL finds no display and falls back to a driver that shows nothing.
         {"no display", {"TARVIK_NO_LAUNCHER=1", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1},
+        {"a display no server has", {"TARVIK_NO_LAUNCHER=1", "DISPLAY=:987", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
