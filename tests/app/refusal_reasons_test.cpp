@@ -502,7 +502,9 @@ TEST_F(RefusalReasons, ThePlayersDanglingLinkAtASaveIsNoEarlierFile) {
 // with code 2, as any output's does.
 TEST_F(RefusalReasons, TheWindowsPresentedPicturesSayWhatFailed) {
     const std::string err = dir_.file("err.txt");
-    const std::vector<std::string> env = {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    // No replay beside the build's program.
+    const std::vector<std::string> env = {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                          "TARVIK_REPLAY_RECORD=0"};
     const std::vector<std::string> window = {KESTROVA_INTERP_EXE, rom_, "--no-save", "--config",
                                              dir_.file("config.ini"), "--hidden", "--exit-after", "3"};
     const struct {
@@ -537,9 +539,10 @@ TEST_F(RefusalReasons, TheWindowsPresentedPicturesSayWhatFailed) {
 
 // The window's settings file in a folder that is not there: the first write
 // at the start and the one at the window's end meet the same cause, which is
-// said once. Without a display, no box is shown for the window that cannot
-// open: no dialog program is started (one stands first on PATH here, and
-// would leave its mark).
+// said once. Without a display (none named, or one no server has), no box is
+// shown for the window that cannot open, nor for content that cannot start:
+// no dialog program is started (one stands first on PATH here, and would
+// leave its mark).
 TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsNoBox) {
     const std::string err = dir_.file("err.txt"), bin = dir_.file("dialogs"), mark = dir_.file("dialog-ran");
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -552,25 +555,38 @@ TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsN
     const char* path = std::getenv("PATH");
     const std::string config = dir_.file("nofolder/config.ini");
     const std::string line = "cannot write the settings file " + config + ": " + std::strerror(ENOENT) + "\n";
+    const std::string junk = dir_.file("junk.nes");
+    host_rig::write_bytes(junk, {'n', 'o', 't', ' ', 'a', ' ', 'g', 'a', 'm', 'e'});
+    const std::vector<std::string> window = {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    // SDL finds no display and falls back to a driver that shows nothing.
+    const std::vector<std::string> none = {"TARVIK_NO_LAUNCHER=1", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     const struct {
         const char* what;
         std::vector<std::string> env;
+        std::string content;
         int code;
     } rows[] = {
-        {"the window runs", {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 0},
-        // SDL finds no display and falls back to a driver that shows nothing.
-        {"no display", {"TARVIK_NO_LAUNCHER=1", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1},
-        {"a display no server has", {"TARVIK_NO_LAUNCHER=1", "DISPLAY=:987", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1},
+        {"the window runs", window, rom_, 0},
+        {"no display", none, rom_, 1},
+        {"a display no server has",
+         {"TARVIK_NO_LAUNCHER=1", "DISPLAY=:987", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+         rom_,
+         1},
+        {"no display, content that cannot start", none, junk, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         std::vector<std::string> env = row.env;
         env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
-        const int code = run_exe_with({KESTROVA_INTERP_EXE, rom_, "--no-save", "--config", config, "--exit-after", "2"},
-                                      env, err);
+        env.push_back("TARVIK_REPLAY_RECORD=0");  // no replay beside the build's program
+        const int code = run_exe_with(
+            {KESTROVA_INTERP_EXE, row.content, "--no-save", "--config", config, "--exit-after", "2"}, env, err);
         const std::string said = kt::read_text(err);
         EXPECT_EQ(code, row.code) << said;
-        EXPECT_EQ(count_of(said, line), 1u) << said;
+        EXPECT_LE(count_of(said, line), 1u) << said;
+        if (row.content == rom_) {
+            EXPECT_EQ(count_of(said, line), 1u) << said;
+        }
         EXPECT_FALSE(host_rig::exists(mark)) << kt::read_text(mark);
     }
 }
