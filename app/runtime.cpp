@@ -297,6 +297,12 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs("--spam and --acccoin cannot be combined\n", stderr);
         return RUNTIME_EXIT_ERROR;
     }
+    // The window writes its pictures only as a series, never one at its end.
+    if (!o.headless && o.present_out && o.present_every <= 0) {
+        std::fputs("--present-out: the window writes its pictures every --present-every N frames; give N above 0\n",
+                   stderr);
+        return RUNTIME_EXIT_ERROR;
+    }
     const bool saves_enabled = !o.no_save;
     if (!o.content_path) o.content_path = runtime_default_content;
 
@@ -325,6 +331,9 @@ int start_and_run(Run& run, int argc, char** argv) {
         run.save_path = nullptr;
         run.datach_path = nullptr;
     } else {
+        if ((run.save_path && !save_folder_found("save file", run.save_path)) ||
+            (run.datach_path && !save_folder_found("Datach save file", run.datach_path)))
+            return RUNTIME_EXIT_ERROR;
         if ((run.save_path && !paths_differ(run.save_path, o.content_path)) ||
             (run.datach_path && !paths_differ(run.datach_path, o.content_path))) {
             std::fputs("save files must be different from the ROM image\n", stderr);

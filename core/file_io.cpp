@@ -536,14 +536,23 @@ bool file_remove(const char* path, char* why, size_t why_size) {
     return closing(t.folder_fd, ok);
 }
 
+bool file_name_find(const char* path, FileTarget* out, char* why, size_t why_size) {
+    return target_walk(path, out, why, why_size, false, WalkTo::Name);
+}
+
 const char* file_kept_note(const char* path) {
     FileTarget t;
-    if (!target_walk(path, &t, nullptr, 0, false, WalkTo::Name))
-        return errno == ENOENT || errno == ENOTDIR ? "there was no previous file" : nullptr;
+    if (!target_walk(path, &t, nullptr, 0, false, WalkTo::File)) {
+        if (errno == ENOENT || errno == ENOTDIR) return "there was no previous file";
+        // A link the writer would not follow, standing at the name itself,
+        // stays there as the file it is; one on the way tells nothing.
+        if (!t.link_refused || !target_walk(path, &t, nullptr, 0, false, WalkTo::Name)) return nullptr;
+        close(t.folder_fd);
+        return t.exists && S_ISLNK(t.st.st_mode) ? "previous file retained" : nullptr;
+    }
     close(t.folder_fd);
     if (!t.exists) return "there was no previous file";
-    return S_ISREG(t.st.st_mode) || S_ISLNK(t.st.st_mode) ? "previous file retained"
-                                                          : "what stands there is left as it is";
+    return S_ISREG(t.st.st_mode) ? "previous file retained" : "what stands there is left as it is";
 }
 
 void file_say_save_unwritten(const char* what, const char* path, const char* why) {
@@ -805,6 +814,9 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
         // The system's word for it ("No such device or address") names no cause.
         if (why && why_size && error == ENXIO && t.exists && S_ISFIFO(t.st.st_mode))
             std::snprintf(why, why_size, "%s is a FIFO that no one reads; nothing written",
+                          file_target_path(t).c_str());
+        else if (why && why_size && error == ENXIO && t.exists && S_ISSOCK(t.st.st_mode))
+            std::snprintf(why, why_size, "%s is a socket, which cannot be opened as a file; nothing written",
                           file_target_path(t).c_str());
         else
             say(why, why_size, std::strerror(error));

@@ -86,6 +86,10 @@ bool file_target_find(const char* path, FileTarget* out, char* why, size_t why_s
 // The same, making each missing folder on the way (as mkdir does) where the
 // walk stands: never through a link the walk would not follow.
 bool file_target_make(const char* path, FileTarget* out, char* why, size_t why_size);
+// The walk to the last name of `path`, which is looked at as itself (a link
+// there is not followed): false where the folder it is in cannot be reached,
+// with errno set and the reason in `why`.
+bool file_name_find(const char* path, FileTarget* out, char* why = nullptr, size_t why_size = 0);
 // Makes the folder at `path` and each missing folder on the way to it (as
 // mkdir -p does, 0755 less the umask), under the link rule, the folder's own
 // name included; true when the folder is there afterwards.
@@ -146,11 +150,12 @@ enum : unsigned {
 bool cyc_write_file_atomic(const char* path, const void* data, size_t length, unsigned mode = 0600, char* why = nullptr,
                            size_t why_size = 0);
 // After a kept write of `path` failed, which changed nothing there: what the
-// player is told of the name. "previous file retained" where a file or a link
-// stands at it, "what stands there is left as it is" for anything else (a
-// folder, a FIFO), "there was no previous file" where nothing does (nor the
-// folder it would be in); null where the walk cannot tell (a link on the way
-// it does not follow).
+// player is told of the name, found as the writer finds it (the player's own
+// link at the name followed to what it leads to). "previous file retained"
+// where a file stands there, "what stands there is left as it is" for anything
+// else (a folder, a FIFO), "there was no previous file" where nothing does (a
+// dangling link's missing file, or its missing folder); null where the walk
+// cannot tell (a link it does not follow).
 const char* file_kept_note(const char* path);
 // Says on stderr that a save could not be written: "cannot write WHAT PATH;
 // NOTE: WHY", with file_kept_note's word for what stands at the name.

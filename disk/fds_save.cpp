@@ -3,6 +3,7 @@
 // other programs (the patch written at every save and read at start-up).
 #include "disk/fds_save.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,10 +44,13 @@ bool export_ips() {
     bool cut = false;
     const bool fwnes = c.probe.header_size == 16;
     const bool built = disk_ips_export_build(c.image, c.image_size, fwnes, &patch, &cut);
-    char why[1024] = "the image is larger than an IPS patch can reach";
+    // The reason is the build's where it failed, else the write's own.
+    char why[1024] = "";
+    if (!built) std::snprintf(why, sizeof why, "the image is larger than an IPS patch can reach");
     const bool ok = built && file_write_output(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
+    const int error = errno;
     if (cut) std::fputs("--fds-export-ips: a side's blocks exceed 65500 bytes; cut there\n", stderr);
-    if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why);
+    if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why[0] ? why : std::strerror(error));
     return ok;
 }
 

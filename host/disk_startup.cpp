@@ -46,7 +46,11 @@ int disk_startup_saves(const DiskStartup* s) {
         battery_save_default_path(s->content_path, "fdssave", c.default_path))
         save_path = c.default_path;
     if (!s->saves_enabled) save_path = nullptr;
-    for (const char* p : {save_path, s->export_ips, s->import_ips})
+    const char* const named[] = {save_path, s->export_ips, s->import_ips};
+    const char* const what[] = {"disk save", "--fds-export-ips", "--fds-import-ips"};
+    for (int i = 0; i < 3; ++i)
+        if (named[i] && !save_folder_found(what[i], named[i])) return 2;
+    for (const char* p : named)
         if (p && !paths_differ(p, s->content_path))
             return refuse("%s is the disk image; saves never write the image\n", p);
     if (save_path && s->export_ips && !paths_differ(save_path, s->export_ips))

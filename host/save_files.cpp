@@ -155,6 +155,21 @@ bool paths_differ(const char* a, const char* b) {
     return std::strcmp(ra, rb) != 0;
 }
 
+bool save_folder_found(const char* what, const char* path) {
+    char why[1024] = "";
+    FileTarget t;
+    if (file_name_find(path, &t, why, sizeof why)) {
+        close(t.folder_fd);
+        return true;
+    }
+    const int error = errno;
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = !slash ? "." : slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
+    std::fprintf(stderr, "%s %s: its folder %s %s: %s\n", what, path, folder.c_str(),
+                 error == ENOENT ? "is missing" : "cannot be reached", why[0] ? why : std::strerror(error));
+    return false;
+}
+
 const char* config_ini_path() {
     static char path[1024];
     char folder[EXE_LINK_MAX + 1];

@@ -25,6 +25,11 @@ bool battery_save_default_path(const char* content_path, const char* extension, 
 
 // True only when both paths resolve and name different files.
 bool paths_differ(const char* a, const char* b);
+// Whether the folder a save's path names is there, as its writer will find it;
+// where not, says so on stderr ("WHAT PATH: its folder FOLDER is missing:
+// REASON") and returns false. Asked before paths_differ, which cannot tell a
+// missing folder from the content's own file.
+bool save_folder_found(const char* what, const char* path);
 
 // The executable's folder from /proc/self/exe, "." when the link cannot be read.
 // False when the link is too long for the 899 bytes kept of it: a cut path would

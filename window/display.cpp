@@ -229,38 +229,40 @@ void window_draw() {
     tcp_window_drawn();
 }
 
-void window_periodic_screenshot() {
+bool window_periodic_screenshot() {
     GameWindow& g = game_window;
     const WindowOptions& o = window_options;
-    if (!o.shot_path || o.shot_interval <= 0 || g.passes % static_cast<u64>(o.shot_interval) != 0) return;
+    if (!o.shot_path || o.shot_interval <= 0 || g.passes % static_cast<u64>(o.shot_interval) != 0) return true;
     int w = 0, h = 0;
     const u32* pixels = read_output(&w, &h);
-    if (!pixels) return;
+    if (!pixels) return true;
     char name[SCREENSHOT_NAME_CAP];
     if (!screenshot_numbered_name(o.shot_path, g.frame, name, sizeof name)) {
         std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.shot_path);
-        return;
+        return false;
     }
     char why[300] = "";
-    if (!png_write_rgb(name, pixels, w, h, why, sizeof why))
-        std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(errno));
+    if (png_write_rgb(name, pixels, w, h, why, sizeof why)) return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(errno));
+    return false;
 }
 
 namespace {
 
 // Whether nothing at all stands at `name` in the working folder: no file, no
-// folder, no link (a dangling one included). A name another user's link
-// stands at is taken too. False with *failed set, and the reason in `why`,
-// when the folder cannot be looked at.
+// folder, no link (a dangling one included, wherever it leads, and another
+// user's). The name is looked at as itself, never followed. False with
+// *failed set, and the reason in `why`, when the folder cannot be looked at.
 bool shot_name_free(const char* name, bool* failed, char* why, size_t why_size) {
     FileTarget t;
     *failed = false;
-    if (!file_target_find(name, &t, why, why_size)) {
-        *failed = !t.link_refused;
+    if (!file_name_find(name, &t, why, why_size)) {
+        *failed = true;
+        if (!why[0]) std::snprintf(why, why_size, "%s", std::strerror(errno));
         return false;
     }
     close(t.folder_fd);
-    return !t.exists && t.links == 0;
+    return !t.exists;
 }
 
 }  // namespace

@@ -748,7 +748,11 @@ bool write_settings_file(const char* path, const std::string& fresh, char* why, 
     size_t size = 0;
     bool missing = false;
     u8* bytes = file_read_whole(path, &size, &missing, kFileMax, why, why_size);
-    if (!bytes && missing) return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
+    if (!bytes && missing) {
+        // The read's reason (the file is missing) is no reason for the write.
+        if (why && why_size) why[0] = '\0';
+        return cyc_write_file_atomic(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
+    }
     if (!bytes && errno != EFBIG) return false;
     const bool whole = bytes != nullptr;  // else larger than any settings file
     std::string old;
@@ -874,7 +878,15 @@ bool config_ini_write(const RuntimeSettings* s, const char* path, const GameConf
     return write_settings_file(path, fresh, why, why_size);
 }
 
+// The last failed write's line, said once: the start's first write and the
+// one at the window's end meet the same cause (a missing folder) and say it
+// once between them. A new start forgets it.
+namespace {
+std::string g_failure_said;
+}  // namespace
+
 void runtime_settings_keep_file(bool keep) {
+    g_failure_said.clear();
     if (!keep || std::strlen(window_options.config) >= sizeof g_keep_path) {
         g_keep_path[0] = '\0';
         return;
@@ -891,8 +903,13 @@ bool runtime_settings_save() {
     const char* path = window_options.config;
     if (!runtime_settings_saved_this_run()) return false;
     char why[1024] = "";
-    if (config_ini_write(&runtime_settings, path, game_config_callbacks(), why, sizeof why)) return true;
-    std::fprintf(stderr, "cannot write the settings file %s: %s\n", text_escaped(path).c_str(),
-                 text_escaped(why[0] ? why : std::strerror(EIO)).c_str());
+    if (config_ini_write(&runtime_settings, path, game_config_callbacks(), why, sizeof why)) {
+        g_failure_said.clear();
+        return true;
+    }
+    const std::string line = "cannot write the settings file " + text_escaped(path) + ": " +
+                             text_escaped(why[0] ? why : std::strerror(EIO)) + "\n";
+    if (line != g_failure_said) std::fputs(line.c_str(), stderr);
+    g_failure_said = line;
     return false;
 }

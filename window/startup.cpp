@@ -46,8 +46,18 @@ bool launcher_skipped() {
     return runtime_settings.SkipLauncher != 0;
 }
 
+// Named, but empty, counts as unset.
+bool variable_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0];
+}
+
+// No box where none can be seen: hidden, a driver that shows nothing, or no
+// display to show one on (the box would start a dialog program that only
+// says it cannot open the display).
 bool boxes_suppressed() {
     if (window_options.hidden) return true;
+    if (!variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return true;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }

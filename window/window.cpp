@@ -509,6 +509,7 @@ int window_run(const char* title, int scale) {
     if (o.hidden) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     diag_log("initializing SDL video/controllers/audio");
     bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    bool no_display = false;
     if (started && !headless_driver_asked()) {
         // SDL falls back to a driver that shows nothing when there is no
         // display: a window nobody can see would run for ever.
@@ -517,12 +518,18 @@ int window_run(const char* title, int scale) {
             SDL_Quit();
             SDL_SetError("no display (the %s video driver shows nothing)", driver);
             started = false;
+            no_display = true;
         }
     }
     if (!started) {
         char text[512];
         std::snprintf(text, sizeof text, "SDL initialization failed: %s", SDL_GetError());
-        start_failure(text);
+        // Said only: a box would need the display there is none of (the
+        // dialog program it starts would only say that it cannot open one).
+        if (no_display)
+            diag_warn("%s\n", text);
+        else
+            start_failure(text);
         return 1;
     }
     // Without a sound system the game still runs; the device step says so.
@@ -648,7 +655,7 @@ int window_run(const char* title, int scale) {
         if (draw_now) {
             ++g.presents;
             window_draw();
-            window_periodic_screenshot();
+            if (!window_periodic_screenshot()) g.output_failed = 1;
             pacing_present_main(pace);
             present_apply_pending();
         }
@@ -685,5 +692,5 @@ int window_run(const char* title, int scale) {
     g.renderer = nullptr;
     g.window = nullptr;
     SDL_Quit();
-    return 0;
+    return g.output_failed ? 2 : 0;
 }

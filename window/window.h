@@ -112,6 +112,7 @@ struct GameWindow {
     u8 shortcut_was_down[SHORTCUT_COUNT];
     u8 shortcut_pressed[SHORTCUT_COUNT];
     i32 shot_number;  // screenshot attempts of this run
+    u8 output_failed;  // a periodic shot could not be written: the run ends with 2
     char title[WINDOW_TITLE_SIZE];
     char state_path[WINDOW_STATE_PATH_SIZE];
     char state_path_error[160];  // why no quick state path exists ("" when it does)
@@ -164,7 +165,8 @@ void window_update_integer_scale();
 bool window_ensure_texture(int width, int height);
 const u32* window_current_picture(int* width, int* height);
 void window_draw();
-void window_periodic_screenshot();
+// False when a shot was due and could not be written (said on stderr).
+bool window_periodic_screenshot();
 bool window_shortcut_screenshot();
 int window_picture_left_margin(int width);
 void window_to_picture(int wx, int wy, int* cx, int* cy, int* px, int* py);

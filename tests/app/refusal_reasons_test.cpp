@@ -414,3 +414,180 @@ TEST_F(RefusalReasons, TheSavesFolderThroughAnotherUsersLinkSaysTheLinkRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many times `part` stands in `text`.
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// A save named in a folder that is not there is refused before the run for
+// what it is, never taken for the cartridge's own file.
+TEST_F(RefusalReasons, ASaveInAMissingFolderSaysTheFolderIsMissing) {
+    const std::string save = dir_.file("nofolder/s.sav");
+    const RunResult r = host_rig::run_main({rom_, "--frames", "2", "--save-file", save});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err.find("different from the ROM image"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("save file " + save + ": its folder " + dir_.file("nofolder") +
+                         " is missing: " + std::strerror(ENOENT) + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(host_rig::exists(dir_.file("nofolder")));
+}
+
+// The player's own dangling link at a save's name is followed as the writer
+// follows it: where the file it names cannot be made (its folder missing, or
+// one of the player's that takes no new file), the line says that there was
+// no earlier file, for the headless run's save and for the window's at its
+// exit. Root, who may add to any folder, writes the save in the closed one.
+TEST_F(RefusalReasons, ThePlayersDanglingLinkAtASaveIsNoEarlierFile) {
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            host_rig::write_bytes(dir + "/game.nes", kt::looping_image(host_rig::battery_spec()));
+            const std::string bin = dir + "/bin";
+            if (!kt::players_folder(player, bin, 0755) || kt::players_copy_of(KESTROVA_INTERP_EXE, bin).empty() ||
+                !kt::players_folder(player, bin + "/saves", 0755) || !kt::players_folder(player, dir + "/closed", 0555))
+                return std::string("no folders of the player's");
+            return std::string();
+        },
+        [&](const kt::Player& player, const std::string& dir) {
+            const bool root = player.kind == kt::PlayerKind::Root;
+            const struct {
+                const char* what;
+                std::string target;
+                bool written_by_root;
+                int error;
+            } rows[] = {
+                {"into a missing folder", dir + "/gone/game.sav", false, ENOENT},
+                {"into a folder that takes no new file", dir + "/closed/game.sav", true, EACCES},
+            };
+            std::string failed;
+            for (const auto& row : rows) {
+                const std::string at = std::string(row.what) + ": ";
+                const std::string link = dir + "/link.sav", saved = dir + "/bin/saves/game.sav";
+                unlink(link.c_str());
+                unlink(saved.c_str());
+                if (symlink(row.target.c_str(), link.c_str()) != 0 || symlink(row.target.c_str(), saved.c_str()) != 0)
+                    return at + "no links";
+                const bool writes = root && row.written_by_root;
+                const std::string reason = row.error == ENOENT ? std::strerror(ENOENT)
+                                                               : dir + "/closed: " + std::strerror(EACCES);
+                // The headless run's save.
+                const host_rig::RunResult r =
+                    host_rig::run_main({dir + "/game.nes", "--frames", "2", "--save-file", link});
+                const std::string line = "cannot write save " + link + "; there was no previous file: " + reason + "\n";
+                if (r.code != (writes ? 0 : 2)) failed += at + "headless exit " + std::to_string(r.code) + ": " + r.err;
+                if (!writes && r.err.find(line) == std::string::npos) failed += at + "headless said " + r.err;
+                if (writes) unlink(row.target.c_str());
+                // The window's save at its exit.
+                const int code = run_window_once(dir);
+                const std::string said = kt::read_text(dir + "/err.txt");
+                const std::string window_line =
+                    "cannot write save " + saved + "; there was no previous file: " + reason + "\n";
+                if (code != (writes ? 0 : 2)) failed += at + "window exit " + std::to_string(code) + ": " + said;
+                if (!writes && said.find(window_line) == std::string::npos) failed += at + "window said " + said;
+                if (writes) unlink(row.target.c_str());
+            }
+            return failed;
+        });
+}
+
+// The window's presented pictures: --present-out alone (the window writes
+// them only as a series) is refused before the run with a line that says so;
+// a picture of the series that cannot be written is said, and the run ends
+// with code 2, as any output's does.
+TEST_F(RefusalReasons, TheWindowsPresentedPicturesSayWhatFailed) {
+    const std::string err = dir_.file("err.txt");
+    // No replay beside the build's program.
+    const std::vector<std::string> env = {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                          "TARVIK_REPLAY_RECORD=0"};
+    const std::vector<std::string> window = {KESTROVA_INTERP_EXE, rom_, "--no-save", "--config",
+                                             dir_.file("config.ini"), "--hidden", "--exit-after", "3"};
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string said;
+    } rows[] = {
+        {"--present-out alone",
+         {"--present-out", dir_.file("p.png")},
+         "--present-out: the window writes its pictures every --present-every N frames; give N above 0\n"},
+        {"a series into a missing folder",
+         {"--present-out", dir_.file("nofolder/p.png"), "--present-every", "1"},
+         "cannot write " + dir_.file("nofolder/p_0000")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> args = window;
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const int code = run_exe_with(args, env, err);
+        const std::string said = kt::read_text(err);
+        EXPECT_EQ(code, 2) << said;
+        const size_t at = said.find(row.said);
+        ASSERT_NE(at, std::string::npos) << said;
+        // A picture of the series: its numbered name, and the reason.
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        if (row.args.size() > 2) {
+            EXPECT_TRUE(starts_and_ends(line, row.said, std::string(".png: ") + std::strerror(ENOENT))) << said;
+        }
+    }
+    EXPECT_FALSE(host_rig::exists(dir_.file("p.png")));
+}
+
+// The window's settings file in a folder that is not there: the first write
+// at the start and the one at the window's end meet the same cause, which is
+// said once. Without a display (none named, or one no server has), no box is
+// shown for the window that cannot open, nor for content that cannot start:
+// no dialog program is started (one stands first on PATH here, and would
+// leave its mark).
+TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsNoBox) {
+    const std::string err = dir_.file("err.txt"), bin = dir_.file("dialogs"), mark = dir_.file("dialog-ran");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    for (const char* name : {"zenity", "kdialog"}) {
+        const std::string script = bin + "/" + name;
+        const std::string text = "#!/bin/sh\necho " + std::string(name) + " >> '" + mark + "'\nexit 1\n";
+        host_rig::write_bytes(script, std::vector<u8>(text.begin(), text.end()));
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    }
+    const char* path = std::getenv("PATH");
+    const std::string config = dir_.file("nofolder/config.ini");
+    const std::string line = "cannot write the settings file " + config + ": " + std::strerror(ENOENT) + "\n";
+    const std::string junk = dir_.file("junk.nes");
+    host_rig::write_bytes(junk, {'n', 'o', 't', ' ', 'a', ' ', 'g', 'a', 'm', 'e'});
+    const std::vector<std::string> window = {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    // SDL finds no display and falls back to a driver that shows nothing.
+    const std::vector<std::string> none = {"TARVIK_NO_LAUNCHER=1", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+        std::string content;
+        int code;
+    } rows[] = {
+        {"the window runs", window, rom_, 0},
+        {"no display", none, rom_, 1},
+        {"a display no server has",
+         {"TARVIK_NO_LAUNCHER=1", "DISPLAY=:987", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+         rom_,
+         1},
+        {"no display, content that cannot start", none, junk, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> env = row.env;
+        env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+        env.push_back("TARVIK_REPLAY_RECORD=0");  // no replay beside the build's program
+        const int code = run_exe_with(
+            {KESTROVA_INTERP_EXE, row.content, "--no-save", "--config", config, "--exit-after", "2"}, env, err);
+        const std::string said = kt::read_text(err);
+        EXPECT_EQ(code, row.code) << said;
+        EXPECT_LE(count_of(said, line), 1u) << said;
+        if (row.content == rom_) {
+            EXPECT_EQ(count_of(said, line), 1u) << said;
+        }
+        EXPECT_FALSE(host_rig::exists(mark)) << kt::read_text(mark);
+    }
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 // of a build without a window.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,6 @@ TEST_F(HostStartup, SaveFilesMustNotNameTheContent) {
         {rom_, "--frames", "1", "--save-file", rom_},
         {rom_, "--frames", "1", "--save-file", dir_.path() + "/./game.nes"},
         {rom_, "--frames", "1", "--datach-save-file", rom_},
-        {rom_, "--frames", "1", "--save-file", dir_.file("nowhere/x.sav")},
     };
     for (const auto& args : cases) {
         RunResult r = run_main(args);
@@ -74,6 +75,12 @@ TEST_F(HostStartup, SaveFilesMustNotNameTheContent) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(host_rig::read_bytes(rom_), before);
+    // A save in a folder that is not there is no name of the content: its
+    // own reason is said.
+    RunResult nowhere = run_main({rom_, "--frames", "1", "--save-file", dir_.file("nowhere/x.sav")});
+    EXPECT_EQ(nowhere.code, 2);
+    EXPECT_EQ(nowhere.err, "save file " + dir_.file("nowhere/x.sav") + ": its folder " + dir_.file("nowhere") +
+                               " is missing: " + std::strerror(ENOENT) + "\n");
 
     RunResult same = run_main({rom_, "--frames", "1", "--save-file", save_, "--datach-save-file", save_});
     EXPECT_EQ(same.code, 2);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,6 +122,33 @@ TEST(FileIo, AFifoThatNoOneReadsIsSaidSo) {
     });
 }
 
+// A socket at an output's name cannot be opened to write into: every verb
+// that writes into what stands there says it is a socket, not the system's
+// word for it ("No such device or address"), nor a FIFO's words.
+TEST(FileIo, ASocketAtAnOutputsNameIsSaidSo) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        std::string failed;
+        const std::string path = dir + "/sock";
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        if (path.size() >= sizeof at.sun_path) return std::string("the folder's path is too long for a socket");
+        std::memcpy(at.sun_path, path.c_str(), path.size() + 1);
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (s < 0 || bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return std::string("no socket");
+        for (const Verb& verb : kVerbs) {
+            if (std::strcmp(verb.name, "file_can_write") == 0) continue;  // asks, opens nothing
+            char why[512] = "";
+            const bool wrote = verb.write(path.c_str(), why, sizeof why);
+            const std::string at_verb = std::string(verb.name) + ": ";
+            if (wrote) failed += at_verb + "written\n";
+            if (std::string(why) != path + " is a socket, which cannot be opened as a file; nothing written")
+                failed += at_verb + why + "\n";
+        }
+        close(s);
+        return failed;
+    });
+}
+
 // A kept write where the folder takes no new file from the player names the
 // folder; where the file at the name has a second name too (another user's
 // hard link to the player's file, in a folder of theirs), that comes first.
@@ -171,16 +200,21 @@ TEST(FileIo, AKeptWriteSaysWhyTheFolderTakesNoNewFile) {
     if (!have_other) GTEST_SKIP() << no_other;
 }
 
-// What a failed kept write tells of the name: a file or a link there is kept,
-// anything else is left as it is, and nothing there (nor the folder) is no
-// earlier file; a walk refused on the way cannot tell.
+// What a failed kept write tells of the name, found as the writer finds it:
+// the player's own link is followed, so a file there, or at the link's end,
+// is kept, anything else is left as it is, and nothing there (nor the folder,
+// nor at a dangling link's end, nor its folder) is no earlier file; a walk
+// refused on the way cannot tell.
 TEST(FileIo, AFailedKeptWriteTellsWhatStoodAtTheName) {
     kt::ScratchDir dir;
     put(dir.file("file"), "old");
     ASSERT_EQ(symlink("file", dir.file("link").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("gone/nowhere", dir.file("dangling-folder").c_str()), 0);
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("fifo", dir.file("to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("folder", dir.file("to-folder").c_str()), 0);
     const char* const kept = "previous file retained";
     const char* const none = "there was no previous file";
     const char* const left = "what stands there is left as it is";
@@ -188,8 +222,9 @@ TEST(FileIo, AFailedKeptWriteTellsWhatStoodAtTheName) {
         const char* name;
         const char* note;
     } rows[] = {
-        {"file", kept},   {"link", kept},    {"dangling", kept},     {"fifo", left},
-        {"folder", left}, {"missing", none}, {"gone/missing", none}, {"file/under", none},
+        {"file", kept},       {"link", kept},          {"dangling", none},     {"dangling-folder", none},
+        {"fifo", left},       {"to-fifo", left},       {"folder", left},       {"to-folder", left},
+        {"missing", none},    {"gone/missing", none},  {"file/under", none},
     };
     for (const auto& row : rows) {
         const char* note = file_kept_note(dir.file(row.name).c_str());

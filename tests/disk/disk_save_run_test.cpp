@@ -180,6 +180,16 @@ TEST(DiskSaveRun, StartUpRefusalsAndTheSummaryLine) {
          " and --save-file " + d.file("a.sav") + " lead to one place (a new file): each needs a place of its own\n"},
         {"disk save at standard output", "--frames 1 --save-file /dev/stdout", 2, "",
          "cannot use disk save /dev/stdout: it is what a process holds open"},
+        // A folder that is not there is said so, never taken for the image.
+        {"save in a missing folder", "--frames 1 --save-file " + d.arg("nofolder/a.sav"), 2, "",
+         "disk save " + d.file("nofolder/a.sav") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
+        {"export in a missing folder", "--frames 1 --fds-export-ips " + d.arg("nofolder/a.ips"), 2, "",
+         "--fds-export-ips " + d.file("nofolder/a.ips") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
+        {"import in a missing folder", "--frames 1 --fds-import-ips " + d.arg("nofolder/a.ips"), 2, "",
+         "--fds-import-ips " + d.file("nofolder/a.ips") + ": its folder " + d.file("nofolder") +
+             " is missing: " + std::strerror(ENOENT) + "\n"},
         {"unknown hle word", "--frames 1 --fds-hle fast-load,auto-swapx", 2, "",
          "--fds-hle: unknown word at 'auto-swapx' (auto-swap, fast-load, all, off)\n"},
         // This BIOS has no known disk-ID anchor, which is told before the side count.

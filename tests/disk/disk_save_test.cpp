@@ -3,6 +3,8 @@
 // policy's idle, timeout and retry rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -228,6 +230,34 @@ TEST(DiskSavePolicy, AFailedWriteIsRetriedAfterAnotherQuietMinute) {
     // Failed at frame 60 and again at 120.
     EXPECT_EQ(disk_save_ctx.save_failures, 2);
     EXPECT_STREQ(disk_save_status_text(), "SAVE FAILED F120");
+}
+
+// An IPS export that cannot be written says the write's own reason, never
+// that the image is past what a patch can reach (the build's reason, which
+// only an image too large for one gives).
+TEST(DiskSaveFile, AnIpsExportNotWrittenSaysTheWritesReason) {
+    kt::ScratchDir scratch;
+    const std::string dir = scratch.path();
+    ASSERT_EQ(mkdir((dir + "/folder.ips").c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;
+    } rows[] = {
+        {"in a missing folder", dir + "/missing/game.ips", std::strerror(ENOENT)},
+        {"at a folder's name", dir + "/folder.ips", "not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Program p{two_side_image(), "", row.path};
+        ASSERT_TRUE(start(p, options(0)));
+        poke(0, 3000, 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(disk_save_write(DISK_SAVE_EXIT));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + row.path + ": " + row.reason + "\n");
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/startup_rig.h"
@@ -322,6 +323,27 @@ TEST(ConfigIniKeeps, FailedSaveIsReported) {
     ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
     EXPECT_TRUE(window_save_config());
     window_options_reset();
+}
+
+// The first write of a config.ini that is not there yet, in a folder of the
+// player's that takes no new file, says the write's reason (the folder), not
+// the read's (the file is missing); root, who may add to it, writes it.
+TEST(ConfigIniKeeps, AFirstWriteThatFailsSaysTheWritesReason) {
+    kt::as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            return kt::players_folder(player, dir + "/closed", 0555) ? std::string() : std::string("no folder");
+        },
+        [](const kt::Player& player, const std::string& dir) {
+            const std::string path = dir + "/closed/config.ini";
+            RuntimeSettings s;
+            runtime_settings_reset(&s);
+            char why[1024] = "";
+            const bool wrote = config_ini_write(&s, path.c_str(), nullptr, why, sizeof why);
+            if (player.kind == kt::PlayerKind::Root)
+                return wrote ? std::string() : std::string("root did not write it: ") + why;
+            const std::string reason = dir + "/closed: " + std::strerror(EACCES);
+            return !wrote && why == reason ? std::string() : std::string("said: ") + why;
+        });
 }
 
 // Rewritten by its owner's program, config.ini keeps its group and its

@@ -508,3 +508,66 @@ TEST(WindowDisplay, ScreenshotInAFolderThatTakesNoNewFileSaysWhy) {
             return said == line ? std::string() : "said: " + said;
         });
 }
+
+// F12 where a name is held by a link that leads nowhere, even into a folder
+// that is not there, takes the next free number: the name is taken, and the
+// link left as it is; in a working folder the player may not search, the shot
+// says why. Root, who may search any folder, writes the shot there.
+TEST(WindowDisplay, ScreenshotShortcutTakesTheNextNumberAndSaysWhyItCannot) {
+    kt::as_each_player(
+        [](const kt::Player& player, const std::string& dir) {
+            if (!kt::players_folder(player, dir + "/links", 0755) || !kt::players_folder(player, dir + "/shut", 0755))
+                return std::string("no folders");
+            if (symlink("gone/elsewhere.png", (dir + "/links/cyc_shot_0000.png").c_str()) != 0 ||
+                lchown((dir + "/links/cyc_shot_0000.png").c_str(), player.uid, player.gid) != 0)
+                return std::string("no link");
+            return std::string();
+        },
+        [](const kt::Player& player, const std::string& dir) {
+            const std::string err = dir + "/err.txt", out = dir + "/out.txt";
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int was_err = dup(2), was_out = dup(1);
+            if (e < 0 || o < 0 || was_err < 0 || was_out < 0) return std::string("cannot set up");
+            std::string failed;
+            const struct {
+                const char* folder;
+                bool shut;  // searched by no one but root once entered
+            } rows[] = {{"links", false}, {"shut", true}};
+            for (const auto& row : rows) {
+                const std::string folder = dir + "/" + row.folder;
+                if (chdir(folder.c_str()) != 0 || (row.shut && chmod(folder.c_str(), 0600) != 0))
+                    return std::string("cannot enter ") + row.folder;
+                window_reset();
+                present_reset();
+                std::fflush(nullptr);
+                if (ftruncate(e, 0) != 0 || ftruncate(o, 0) != 0 || lseek(e, 0, SEEK_SET) != 0 ||
+                    lseek(o, 0, SEEK_SET) != 0)
+                    return std::string("cannot empty the outputs");
+                dup2(e, 2);
+                dup2(o, 1);
+                const bool written = window_shortcut_screenshot();
+                std::fflush(nullptr);
+                dup2(was_err, 2);
+                dup2(was_out, 1);
+                if (row.shut) chmod(folder.c_str(), 0755);
+                const std::string said = read_text(err), saved = read_text(out);
+                const std::string at = std::string(row.folder) + ": ";
+                if (!row.shut) {
+                    if (!written || saved != "saved cyc_shot_0001.png\n") failed += at + "not the next number: " + said;
+                    struct stat st;
+                    if (lstat((folder + "/cyc_shot_0000.png").c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+                        failed += at + "the link was not left as it is\n";
+                } else if (player.kind == kt::PlayerKind::Root) {
+                    if (!written || saved != "saved cyc_shot_0000.png\n") failed += at + "root's shot: " + said;
+                } else if (written || said != std::string("cannot write cyc_shot_0000.png: ") + std::strerror(EACCES) + "\n") {
+                    failed += at + (written ? std::string("written") : "said: " + said);
+                }
+            }
+            close(e);
+            close(o);
+            close(was_err);
+            close(was_out);
+            return failed;
+        });
+}

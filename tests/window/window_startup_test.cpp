@@ -197,6 +197,9 @@ const WindowBoxOps kRecordedBox = {nullptr, record_box};
 // with exit 2: the launcher, shown before or skipped, is not opened again.
 TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    // A desktop's display, which a box needs (none is shown without one); the
+    // box is the test's stand-in, so no server need be there.
+    EnvVar display("DISPLAY", ":0");
     const std::string notes = dir_.file("notes.txt"), disk = dir_.file("side.fds");
     startup_rig::write_text(notes, std::string(300, 'x'));
     startup_rig::write_disk_image(disk);

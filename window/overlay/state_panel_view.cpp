@@ -50,25 +50,76 @@ size_t clamped_selection(size_t count) {
     return s < 0 ? 0 : static_cast<size_t>(s) >= count ? count - 1 : static_cast<size_t>(s);
 }
 
+// The panel's sizes at full scale shrink with a window too small for them (the
+// smallest the game opens is 240x224): its text, its buttons and the grid's
+// pictures, so that a row of slots and every button fit whole.
+float panel_scale = 1.0f;
+
+float scaled(float size) { return size * panel_scale; }
+
+// A button's width: `wanted` where there is room for it, never less than its
+// label's, which is always shown whole.
+float button_width(const char* label, float wanted) {
+    return std::max(wanted, ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x);
+}
+
+float button_height() { return std::max(ImGui::GetFrameHeight(), scaled(36.0f)); }
+
+bool panel_button(const char* label, float wanted) {
+    return ImGui::Button(label, ImVec2(button_width(label, wanted), button_height()));
+}
+
+// The next item on the line of the last one when `width` fits there, else on
+// a line of its own.
+void beside_if_it_fits(float width) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+}
+
+// The height the lines under the grid take: the buttons (on one line or two)
+// and the message.
+float under_the_grid(float width, float save, float load, float close) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const bool one_line = save + load + close + 2.0f * style.ItemSpacing.x <= width;
+    const float buttons = (one_line ? 1.0f : 2.0f) * (button_height() + style.ItemSpacing.y);
+    return buttons + ImGui::GetTextLineHeightWithSpacing() + style.ItemSpacing.y;
+}
+
 void draw_browser() {
     StatePanel& p = state_panel;
     ImGui::TextWrapped("Enter / A: load   S / X: save   Escape / B: close");
     ImGui::Separator();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    zui_begin_child_bordered("slots", ImVec2(avail.x, avail.y - 100.0f));
+    const float button = std::min((avail.x - 16.0f) / 3.0f, scaled(190.0f));
+    const float save = button_width("Save slot", button), load = button_width("Load slot", button);
+    const float close = button_width("Close", scaled(110.0f));
+    zui_begin_child_bordered("slots", ImVec2(avail.x, avail.y - under_the_grid(avail.x, save, load, close)));
     const float width = ImGui::GetContentRegionAvail().x;
-    const int columns = std::clamp(static_cast<int>(width / 220.0f), 1, 4);
+    const float gap = scaled(12.0f);
+    // A slot's label line, picture and time line: the picture is no taller
+    // than lets one whole row show in the grid.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float label_height = std::max(scaled(20.0f), ImGui::GetTextLineHeight());
+    const float around = label_height + ImGui::GetTextLineHeight() + 2.0f * style.ItemSpacing.y +
+                         2.0f * style.WindowPadding.y + style.ItemSpacing.y;
+    const float widest = std::max(ImGui::GetContentRegionAvail().y - around, scaled(24.0f)) * STATE_THUMB_WIDTH /
+                         STATE_THUMB_HEIGHT;
+    int columns = std::clamp(static_cast<int>(width / scaled(220.0f)), 1, 4);
+    float cell = (width - (columns - 1) * gap) / columns;
+    if (cell > widest) {
+        columns = std::clamp(static_cast<int>((width + gap) / (widest + gap)), columns, 4);
+        cell = std::min((width - (columns - 1) * gap) / columns, widest);
+    }
     p.columns = columns;
-    const float cell = (width - (columns - 1) * 12.0f) / columns;
     const ImVec2 thumb_size(cell, cell * STATE_THUMB_HEIGHT / STATE_THUMB_WIDTH);
     for (int i = 0; i < STATE_SLOT_COUNT; ++i) {
-        if (i % columns != 0) ImGui::SameLine(0.0f, 12.0f);
+        if (i % columns != 0) ImGui::SameLine(0.0f, gap);
         const bool selected = i == p.selected_slot;
         ImGui::PushID(i);
         ImGui::BeginGroup();
         char label[32];
         std::snprintf(label, sizeof label, "Slot %02d%s", i + 1, selected ? "  selected" : "");
-        if (ImGui::Selectable(label, selected, 0, ImVec2(cell, 20.0f))) p.selected_slot = i;
+        if (ImGui::Selectable(label, selected, 0, ImVec2(cell, label_height))) p.selected_slot = i;
         state_thumbnail_draw(&state_slots[i].thumb, thumb_size);
         if (ImGui::IsItemClicked()) p.selected_slot = i;
         if (selected) {
@@ -82,10 +133,10 @@ void draw_browser() {
     }
     ImGui::EndChild();
     p.scroll_to_selection = 0;
-    const float button = std::min((ImGui::GetContentRegionAvail().x - 16.0f) / 3.0f, 190.0f);
-    if (ImGui::Button("Save slot", ImVec2(button, 36.0f))) state_slot_save();
-    ImGui::SameLine();
-    if (ImGui::Button("Load slot", ImVec2(button, 36.0f))) state_slot_load();
+    if (panel_button("Save slot", button)) state_slot_save();
+    beside_if_it_fits(load);
+    if (panel_button("Load slot", button)) state_slot_load();
+    beside_if_it_fits(close);
 }
 
 void draw_rewind() {
@@ -124,7 +175,8 @@ void draw_rewind() {
         ImGui::EndGroup();
         ImGui::PopID();
     }
-    if (ImGui::Button("Resume here", ImVec2(190.0f, 36.0f))) rewind_resume_selected();
+    if (panel_button("Resume here", scaled(190.0f))) rewind_resume_selected();
+    beside_if_it_fits(button_width("Close", scaled(110.0f)));
 }
 
 }  // namespace
@@ -165,17 +217,20 @@ void state_panel_draw() {
     ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + work.x * 0.5f, viewport->WorkPos.y + work.y * 0.5f),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(std::min(0.96f * work.x, 1200.0f), 0.94f * work.y), ImGuiCond_Always);
+    // Full size from a window of about 520 pixels' height up; the smallest
+    // window gets about 0.6 of it.
+    panel_scale = std::clamp(work.y / 520.0f, 0.6f, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.055f, 0.07f, 0.10f, 1.0f));
     const bool browser = p.panel == STATE_PANEL_BROWSER;
     bool open = true;
     if (ImGui::Begin(browser ? "Save states" : "Rewind", &open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse)) {
+        ImGui::SetWindowFontScale(panel_scale);
         if (browser)
             draw_browser();
         else
             draw_rewind();
-        ImGui::SameLine();
-        if (ImGui::Button("Close", ImVec2(110.0f, 36.0f))) state_panel_close();
+        if (panel_button("Close", scaled(110.0f))) state_panel_close();
         ImGui::TextWrapped("%s", p.message);
     }
     ImGui::End();

@@ -7,7 +7,10 @@
 // two work areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -452,6 +455,110 @@ TEST(StatePanel, ThePanelWidthFollowsTheWorkArea) {
         for (int y = 0; y < p.height && top < 0; ++y)
             if (p.at(c.width / 2, y) != sdl_ui_rig::CLEAR_RGB) top = y;
         EXPECT_NEAR(top, c.height * 3 / 100, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes of the regions of pixels within 3 of `rgb` in each channel, of
+// at least `least` pixels each, found by a fill that joins neighbours (the
+// glyphs drawn over a button leave holes in it, not a second region).
+std::vector<Box> regions_of(const Picture& p, u32 rgb, long least) {
+    auto near = [rgb](u32 c) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 3)
+                return false;
+        return true;
+    };
+    std::vector<char> seen(p.rgb.size(), 0);
+    std::vector<Box> found;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * p.width + x;
+            if (seen[at] || !near(p.rgb[at])) continue;
+            Box b{x, y, x, y, 0};
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            seen[at] = 1;
+            while (!todo.empty()) {
+                const auto [cx, cy] = todo.back();
+                todo.pop_back();
+                ++b.count;
+                b.x0 = std::min(b.x0, cx), b.x1 = std::max(b.x1, cx);
+                b.y0 = std::min(b.y0, cy), b.y1 = std::max(b.y1, cy);
+                const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= p.width || n[1] >= p.height) continue;
+                    const size_t k = static_cast<size_t>(n[1]) * p.width + n[0];
+                    if (!seen[k] && near(p.rgb[k])) {
+                        seen[k] = 1;
+                        todo.push_back({n[0], n[1]});
+                    }
+                }
+            }
+            if (b.count >= least) found.push_back(b);
+        }
+    return found;
+}
+
+// A button of the dark style, (0.26, 0.59, 0.98) at 40% over the panel.
+const u32 BUTTON = 0x234774;
+
+// The browser at every window size the game opens at on its own (the
+// smallest, 240x224, with --present-scale 1 --scale 1; 591x552 on an 800x600
+// screen; 720x672; the usual 960x896): a row of slots shows whole, each
+// picture a picture (16:9, not a strip), and the three buttons (Save slot,
+// Load slot, Close) lie whole in the panel with their labels whole: each
+// label's pixels sit in its button with room on both sides, centred, none cut
+// at the button's edge.
+TEST(StatePanel, TheBrowserFitsEveryWindowSizeWithItsButtonsWhole) {
+    const struct {
+        int width, height;
+    } sizes[] = {{240, 224}, {591, 552}, {720, 672}, {960, 896}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Stage stage(size.width, size.height);
+        ASSERT_EQ(stage.rig.error(), "");
+        start(stage.base, stage.rig.renderer());
+        save_slot(0, 0xFF000000 | RED);
+        save_slot(1, 0xFF000000 | GREEN);  // and chosen: its frame lies over its picture, slot 1's is whole
+        ASSERT_TRUE(state_panel_open(0));
+        const Picture p = stage.shot("sizes.png", 2);  // a window's first frame is laid out, not drawn
+        ASSERT_EQ(p.width, size.width);
+        const Box panel = find_colour(p, PANEL);
+        ASSERT_FALSE(panel.empty());
+
+        const Box red = find_colour(p, RED), green = find_colour(p, GREEN);
+        ASSERT_FALSE(red.empty() || green.empty());
+        EXPECT_EQ(red.count, static_cast<long>(red.width()) * red.height()) << "slot 1's picture is not whole";
+        EXPECT_NEAR(static_cast<double>(red.width()) / red.height(), 192.0 / 108.0, 0.05);
+        EXPECT_GE(red.height(), size.height / 8) << "the pictures are squeezed into a strip";
+        EXPECT_EQ(green.y0, red.y0) << "slots 1 and 2 are not one row";
+
+        const std::vector<Box> buttons = regions_of(p, BUTTON, 150);
+        ASSERT_EQ(buttons.size(), 3u);
+        for (const Box& b : buttons) {
+            SCOPED_TRACE("the button at " + std::to_string(b.x0) + "," + std::to_string(b.y0));
+            EXPECT_GT(b.x0, panel.x0);
+            EXPECT_LT(b.x1, panel.x1);
+            EXPECT_LT(b.y1, panel.y1);
+            EXPECT_GT(b.y0, red.y1) << "a button over the grid";
+            int x0 = b.x1 + 1, x1 = -1;
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x) {
+                    const u32 c = p.at(x, y);
+                    if (((c >> 16) & 0xFF) >= 160 && ((c >> 8) & 0xFF) >= 160 && (c & 0xFF) >= 160) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                    }
+                }
+            ASSERT_LE(x0, x1) << "no label";
+            const int left = x0 - b.x0, right = b.x1 - x1;
+            EXPECT_GE(left, 2);
+            EXPECT_GE(right, 2) << "the label runs to the button's edge: cut";
+            EXPECT_LE(std::abs(left - right), 3) << "the label is not centred: cut";
+        }
     }
 }
 
