@@ -245,7 +245,7 @@ TEST(DiskSaveFile, AnIpsExportNotWrittenSaysTheWritesReason) {
         std::string reason;
     } rows[] = {
         {"in a missing folder", dir + "/missing/game.ips", std::strerror(ENOENT)},
-        {"at a folder's name", dir + "/folder.ips", "not a regular file"},
+        {"at a folder's name", dir + "/folder.ips", std::strerror(EISDIR)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
