@@ -33,24 +33,6 @@ extern char** environ;
 
 namespace {
 
-// Whether process `pid` runs (a zombie does not).
-bool guard_row_alive(pid_t pid) {
-    char state = 0;
-    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
-    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
-    if (stat) std::fclose(stat);
-    return running;
-}
-
-// Waits in looks, for minutes on a loaded machine, until process `pid` is gone.
-bool guard_row_ended(pid_t pid) {
-    for (int look = 0; look < 18000; ++look) {
-        if (!guard_row_alive(pid)) return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 // Reads what the run said, to the end of its line.
 std::string said_line(int fd) {
     std::string text;
@@ -174,7 +156,7 @@ std::string killed_run(const std::function<std::string()>& act, const kt::Player
     const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
     *said = line.substr(space + 1);
     if (guard <= 0) return "the run had no guard";
-    if (!guard_row_ended(guard)) {
+    if (!kt::process_ends(guard)) {
         kill(guard, SIGKILL);
         return "the run's guard ran on";
     }
@@ -263,7 +245,7 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         const std::string folder = line.substr(space + 1);
         ASSERT_GT(guard, 0) << "the fresh run had no guard";
         ASSERT_EQ(folder.rfind(under + "/", 0), 0u) << folder;
-        if (!guard_row_ended(guard)) {
+        if (!kt::process_ends(guard)) {
             kill(guard, SIGKILL);
             ADD_FAILURE() << "the fresh run's guard ran on";
         }
@@ -364,7 +346,7 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         ASSERT_EQ(why_not, "");
         const pid_t sleeper = static_cast<pid_t>(std::atol(said.c_str()));
         ASSERT_GT(sleeper, 0) << said;
-        if (!guard_row_ended(sleeper)) {
+        if (!kt::process_ends(sleeper)) {
             kill(sleeper, SIGKILL);
             ADD_FAILURE() << "the program " << sleeper << " whose mark lay deep in its environment ran on";
         }

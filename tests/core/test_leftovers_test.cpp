@@ -65,26 +65,6 @@ pid_t dead_maker(const std::string& under, std::string* made) {
     return pid;
 }
 
-// Whether process `pid` runs: neither gone nor a zombie its new parent has
-// yet to wait for.
-bool alive(pid_t pid) {
-    char state = 0;
-    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
-    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
-    if (stat) std::fclose(stat);
-    return running;
-}
-
-// Whether process `pid`, sent SIGKILL or whose parent was, ends within
-// minutes (at once but on a machine busy with other work).
-bool ended(pid_t pid) {
-    for (int look = 0; look < 18000; ++look) {
-        if (!alive(pid)) return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 }  // namespace
 
 // A folder whose name says a process made it that no longer runs (or whose id
@@ -259,7 +239,7 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.stuck.rfind("waited on a FIFO: ", 0), 0u) << r.stuck;
         EXPECT_NE(r.stuck.find("(process " + std::to_string(grandchild) + ")"), std::string::npos) << r.stuck;
-        if (!ended(grandchild)) {
+        if (!kt::process_ends(grandchild)) {
             kill(grandchild, SIGKILL);
             ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
         }
@@ -315,7 +295,7 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
         int status = 0;
         ASSERT_EQ(waitpid(run, &status, 0), run);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the user";
-        if (!ended(child)) {
+        if (!kt::process_ends(child)) {
             kill(child, SIGKILL);
             ADD_FAILURE() << "the child " << child << " ran on after the test's process was killed";
         }
@@ -510,7 +490,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         // a loaded machine.
         std::vector<long> running = started;
         for (int look = 0; look < 6000 && !running.empty(); ++look) {
-            std::erase_if(running, [](long pid) { return !alive(static_cast<pid_t>(pid)); });
+            std::erase_if(running, [](long pid) { return !kt::process_runs(static_cast<pid_t>(pid)); });
             if (!running.empty()) usleep(10000);
         }
         for (long pid : running) {

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -651,6 +652,22 @@ void guard_folder(const std::string& path, bool made) {
             slot[0] = '\0';
         return;
     }
+}
+
+bool process_runs(pid_t pid) {
+    char state = 0;
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    const bool running = stat && std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z';
+    if (stat) std::fclose(stat);
+    return running;
+}
+
+bool process_ends(pid_t pid) {
+    for (int look = 0; look < 18000; ++look) {
+        if (!process_runs(pid)) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace kt

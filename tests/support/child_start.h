@@ -57,6 +57,13 @@ void begin_run(char** argv);
 // The id of this process's guard, 0 when it has none.
 pid_t run_guard();
 
+// Whether process `pid` runs: neither gone nor a zombie its parent has yet to
+// wait for.
+bool process_runs(pid_t pid);
+// Whether process `pid` ends within minutes, looked at in counted looks (at
+// once but on a machine busy with other work).
+bool process_ends(pid_t pid);
+
 // Opens folder `name` in folder `at` (a descriptor, or AT_FDCWD) for reading
 // and removing its entries, never through a link: where this process is not
 // root, its owner's rights are given back on the folder opened, by its
