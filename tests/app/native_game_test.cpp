@@ -15,16 +15,13 @@
 #include "tests/host/host_rig.h"
 
 #include "tests/support/child_start.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
 // Thousands of frames in the normal build; the sanitizer build runs the same
 // comparison over fewer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kFrames = 300;
-#else
-constexpr int kFrames = 2000;
-#endif
+constexpr int kFrames = kt::kUnderSanitizer ? 300 : 2000;
 
 struct Proc {
     pid_t pid = -1;

@@ -30,6 +30,7 @@
 
 #include "tests/support/control_client.h"
 #include "tests/support/other_user.h"
+#include "tests/support/sanitizer.h"
 #include "tests/window/game_window_rig.h"
 #include "tests/window/other_clients.h"
 
@@ -105,11 +106,7 @@ long longest_hold(const std::vector<Sample>& samples) {
 // Whether the frame rate is checked against the pacing: in the optimised
 // build. Under the sanitizers the game's own frames may take longer than a
 // period, so there only a loop held up for long counts.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kPacingChecked = false;
-#else
-constexpr bool kPacingChecked = true;
-#endif
+constexpr bool kPacingChecked = !kt::kUnderSanitizer;
 
 // Checks the samples of one run: in every build the loop was never held up
 // for a second; in the optimised build it also kept the pace (the pacing
