@@ -38,6 +38,8 @@ constexpr char kMarkName[] = "KESTROVA_TEST_RUN";
 // ended).
 constexpr int kTermLooks = 30;
 constexpr int kKillLooks = 20;
+// Looks of 50 ms for a killed X server to end: a minute on a busy machine.
+constexpr int kServerLooks = 1200;
 // Another test program's server start holds the lock while its server comes
 // up, which a loaded machine may take long over: the guard waits minutes.
 constexpr int kLockLooks = 6000;
@@ -59,9 +61,14 @@ struct GuardState {
 // after it started.
 constexpr int kFolderSlots = 256;
 constexpr int kFolderPath = 512;
+// The X servers the run started, which the guard waits for before it looks
+// at the sockets: a server killed with its run may still be ending, its
+// listening socket open, when the guard finds the run gone.
+constexpr int kServerSlots = 16;
 struct MadeFolders {
     char path[kFolderSlots][kFolderPath];
     long guard;  // the guard's id, once it runs
+    long server[kServerSlots];  // 0 when free
 };
 MadeFolders* made_folders = nullptr;
 constexpr int kRemoveDepth = 48;
@@ -464,7 +471,12 @@ void remove_made_folders() {
         for (int look = 0; look < kKillLooks && sweep(g, SIGKILL) > 0; ++look) nap_ms(50);
     }
     // Also when none of the run's was left to end: its X server may have been
-    // killed with it (a kill of its process group, ctest's time limit).
+    // killed with it (a kill of its process group, ctest's time limit), and
+    // be ending still, its socket open, a while after its mark can no longer
+    // be read.
+    if (made_folders)
+        for (long pid : made_folders->server)
+            for (int look = 0; pid > 0 && look < kServerLooks && runs(pid); ++look) nap_ms(50);
     remove_x_sockets();
     // Once nothing of the run's writes there any more.
     remove_made_folders();
@@ -650,6 +662,16 @@ void guard_folder(const std::string& path, bool made) {
             std::memcpy(slot, path.c_str(), path.size() + 1);
         else
             slot[0] = '\0';
+        return;
+    }
+}
+
+void guard_server(pid_t pid, bool started) {
+    std::lock_guard<std::mutex> hold(start_lock);
+    if (!made_folders || pid <= 0) return;
+    for (long& slot : made_folders->server) {
+        if (started ? slot != 0 : slot != pid) continue;
+        slot = started ? pid : 0;
         return;
     }
 }

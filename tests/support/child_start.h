@@ -42,6 +42,10 @@ void remove_dead_x_sockets();
 // there with all in them. Also a file of GoogleTest's captured output
 // (/tmp/gtest_captured_stream.*), which the guard removes if it is left.
 void guard_folder(const std::string& path, bool made);
+// An X server the run started (`started`), or one it has ended and waited
+// for: the guard waits for those still running to end before it removes the
+// dead sockets.
+void guard_server(pid_t pid, bool started);
 
 // Marks this process's environment as start_child does before its first
 // child: for an environment copied from it for a child.

@@ -110,6 +110,7 @@ bool TestXServer::start(int width, int height) {
         close(fds[0]);
         return false;
     }
+    guard_server(pid_, true);
     // The server writes its display number once it accepts clients.
     std::string number;
     char c;
@@ -125,6 +126,7 @@ void TestXServer::stop() {
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
+        guard_server(pid_, false);
     }
     pid_ = -1;
     display_.clear();
