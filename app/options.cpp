@@ -476,3 +476,22 @@ void run_options_usage(FILE* out, const char* program) {
     }
     game_options_usage(out);
 }
+
+void run_options_outputs(const RunOptions& o, RunOutput (&out)[RUN_OUTPUT_COUNT]) {
+    const RunOutput all[RUN_OUTPUT_COUNT] = {
+        {"--hash-out", o.hash_out},
+        {"--trace-out", o.trace_out},
+        {"--screenshot", o.screenshot},
+        {"--state-out", o.state_out},
+        {"--wav-out", o.wav_out},
+        {"--mem-out", o.mem_out},
+        {"--ring-out", o.ring_out},
+        {"--frame-log", o.frame_log},
+        {"--present-out", o.present_out},
+        {"--miss-log", o.miss_log},
+        {"--capture-log", o.capture_log},
+        {"--ram-view-list", o.ram_view_list},
+        {"--fds-export-ips", o.fds_export_ips},
+    };
+    for (size_t i = 0; i < RUN_OUTPUT_COUNT; ++i) out[i] = all[i];
+}

@@ -82,6 +82,17 @@ struct RunOptions {
     const char* ram_view_list;
 };
 
+// An option that names a file the run writes as its output, and that file
+// (null when the option was not given).
+struct RunOutput {
+    const char* option;  // "--screenshot"
+    const char* path;
+};
+constexpr size_t RUN_OUTPUT_COUNT = 13;
+// Every output option (the saves, `--save-state` and the exit dump aside), in
+// one table for the checks that look at where the outputs go.
+void run_options_outputs(const RunOptions& o, RunOutput (&out)[RUN_OUTPUT_COUNT]);
+
 void run_options_init(RunOptions* options);
 void run_options_free(RunOptions* options);
 

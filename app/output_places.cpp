@@ -82,24 +82,8 @@ const char* kind(const Place& p) {
 
 bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_to_stderr) {
     std::vector<Place> places;
-    const struct {
-        const char* option;
-        const char* path;
-    } named[] = {
-        {"--hash-out", o.hash_out},
-        {"--trace-out", o.trace_out},
-        {"--screenshot", o.screenshot},
-        {"--state-out", o.state_out},
-        {"--wav-out", o.wav_out},
-        {"--mem-out", o.mem_out},
-        {"--ring-out", o.ring_out},
-        {"--frame-log", o.frame_log},
-        {"--present-out", o.present_out},
-        {"--miss-log", o.miss_log},
-        {"--capture-log", o.capture_log},
-        {"--ram-view-list", o.ram_view_list},
-        {"--fds-export-ips", o.fds_export_ips},
-    };
+    RunOutput named[RUN_OUTPUT_COUNT];
+    run_options_outputs(o, named);
     for (const auto& n : named)
         if (n.path && *n.path) places.push_back(locate(std::string(n.option) + " " + n.path, n.path, Role::Output));
     for (size_t i = 0; i < o.save_state_count; ++i) {

@@ -38,12 +38,11 @@ bool report_outputs_reach_stdout(const RunOptions& o, const char* exit_dump) {
     // Every option that names an output the run writes. The saves are none:
     // a save is read back at the next start, so one at standard output is
     // refused, and moves nothing.
-    const char* const outputs[] = {
-        o.hash_out,  o.trace_out,   o.screenshot, o.state_out,   o.wav_out,       o.mem_out,        o.ring_out,
-        o.frame_log, o.present_out, o.miss_log,   o.capture_log, o.ram_view_list, o.fds_export_ips, exit_dump,
-    };
-    for (const char* path : outputs)
-        if (reaches(path, out)) return true;
+    RunOutput outputs[RUN_OUTPUT_COUNT];
+    run_options_outputs(o, outputs);
+    for (const RunOutput& output : outputs)
+        if (reaches(output.path, out)) return true;
+    if (reaches(exit_dump, out)) return true;
     for (size_t i = 0; i < o.save_state_count; ++i)
         if (reaches(o.save_states[i].file, out)) return true;
     return false;

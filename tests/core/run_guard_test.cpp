@@ -28,6 +28,7 @@
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/x_server.h"
 
 extern char** environ;
 
@@ -209,31 +210,11 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
     const std::string under = tree.path();
     {
         SCOPED_TRACE("a folder and no child, in a test program started afresh");
-        char exe[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        ASSERT_GT(n, 0);
-        std::vector<std::string> words = {std::string(exe, static_cast<size_t>(n)), "--gtest_brief=1",
-                                          "--gtest_filter=KilledRun.ItsGuardLeavesNoFolderAndNoProgram"};
-        kt::mark_run();  // before the environment is copied
-        std::vector<std::string> env = {"KESTROVA_TEST_KILLED_RUN_UNDER=" + under};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
-        std::vector<char*> argv, envp;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
         int said[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
-        std::fflush(nullptr);
-        const pid_t run = kt::start_child();
+        const pid_t run = kt::start_test_program("KilledRun.ItsGuardLeavesNoFolderAndNoProgram",
+                                                 {"KESTROVA_TEST_KILLED_RUN_UNDER=" + under}, said[1]);
         ASSERT_GE(run, 0);
-        if (run == 0) {
-            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (null < 0 || dup2(null, 1) != 1 || dup2(said[1], 3) != 3) _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
         close(said[1]);
         const std::string line = said_line(said[0]);
         close(said[0]);
@@ -355,27 +336,6 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
 
 namespace {
 
-// The X servers' start lock, held while the sweep runs (a server starting
-// meanwhile is not swept).
-class HeldStartLock {
-public:
-    HeldStartLock() {
-        sockaddr_un addr = {};
-        addr.sun_family = AF_UNIX;
-        const char name[] = "kestrova-test-xvfb-start";
-        std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
-        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof name);
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) usleep(20000);
-    }
-    ~HeldStartLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-private:
-    int fd_ = -1;
-};
-
 int bound_at(const std::string& path) {
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -404,7 +364,7 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
         n += 3;
     const std::string own = "/tmp/.X11-unix/X" + std::to_string(n), busy = "/tmp/.X11-unix/X" + std::to_string(n + 1),
                       theirs = "/tmp/.X11-unix/X" + std::to_string(n + 2);
-    HeldStartLock lock;
+    kt::XStartLock lock;  // a server starting meanwhile is not swept
     const int dead = bound_at(own);
     ASSERT_GE(dead, 0);
     close(dead);

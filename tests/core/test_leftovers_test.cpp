@@ -161,27 +161,8 @@ TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
     ASSERT_FALSE(made.empty());
     const std::string left = scratch + "/" + made;
 
-    std::vector<std::string> words = {program, "--gtest_brief=1",
-                                      "--gtest_filter=DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees"};
-    // gtest's own settings (a shard, a report file) are this run's, not that one's.
-    kt::mark_run();  // before the environment is copied
-    std::vector<std::string> env = {kFresh};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t run = kt::start_child();
+    const pid_t run = kt::start_test_program("DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees", {kFresh});
     ASSERT_GE(run, 0);
-    if (run == 0) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, 1) != 1) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
     EXPECT_EQ(kt::wait_exit_code(run), 0) << "the fresh run failed";
     struct stat st;
     if (lstat(left.c_str(), &st) == 0) {

@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -674,6 +676,32 @@ void guard_server(pid_t pid, bool started) {
         slot = started ? pid : 0;
         return;
     }
+}
+
+pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said) {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return -1;
+    std::vector<std::string> words = {std::string(exe, static_cast<size_t>(n)), "--gtest_brief=1",
+                                      "--gtest_filter=" + filter};
+    mark_run();  // before the environment is copied
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0) all.push_back(*e);
+    std::vector<char*> argv, envp;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& e : all) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = start_child();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 1) != 1 || (said >= 0 && dup2(said, 3) != 3)) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 bool process_runs(pid_t pid) {

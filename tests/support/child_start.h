@@ -7,8 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
-
-#include "tests/support/child_start.h"
+#include <vector>
 
 namespace kt {
 
@@ -60,6 +59,12 @@ void begin_run(char** argv);
 
 // The id of this process's guard, 0 when it has none.
 pid_t run_guard();
+
+// This test program started afresh with only the tests `filter` names: its
+// standard output to /dev/null, `said` (when not -1) as its descriptor 3, the
+// run's mark and `env` added to the environment, GoogleTest's own settings
+// (a shard, a report file) left out as this run's. Its id, or -1.
+pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said = -1);
 
 // Whether process `pid` runs: neither gone nor a zombie its parent has yet to
 // wait for.

@@ -16,37 +16,6 @@
 namespace kt {
 namespace {
 
-// Servers started at the same moment by parallel test programs may pick the
-// same display number: one of them loses and leaves the other's socket
-// unusable. Start-ups are therefore taken one at a time, machine-wide: the
-// lock is a name in the abstract socket space, which needs no file and is let
-// go when its holder closes it or ends.
-class StartLock {
-public:
-    StartLock() {
-        sockaddr_un addr = {};
-        addr.sun_family = AF_UNIX;
-        const char name[] = "kestrova-test-xvfb-start";
-        std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
-        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof name - 1);
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
-            if (errno != EADDRINUSE) {
-                close(fd_);
-                fd_ = -1;
-                break;
-            }
-            usleep(20000);  // another test program is starting its server
-        }
-    }
-    ~StartLock() {
-        if (fd_ >= 0) close(fd_);  // lets the name go
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // Whether a client can connect to display n's socket (abstract name first, as
 // the X client library tries it, then the file).
 bool accepts_clients(const std::string& number) {
@@ -69,9 +38,30 @@ bool accepts_clients(const std::string& number) {
 
 }  // namespace
 
+XStartLock::XStartLock() {
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    const char name[] = "kestrova-test-xvfb-start";
+    std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
+    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof name - 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
+        if (errno != EADDRINUSE) {
+            close(fd_);
+            fd_ = -1;
+            break;
+        }
+        usleep(20000);  // another test program is starting its server
+    }
+}
+
+XStartLock::~XStartLock() {
+    if (fd_ >= 0) close(fd_);  // lets the name go
+}
+
 TestXServer::TestXServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    StartLock lock;
+    XStartLock lock;
     remove_dead_x_sockets();
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
         if (!start(width, height)) stop();

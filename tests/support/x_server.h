@@ -28,6 +28,23 @@ private:
     std::string display_;
 };
 
+// The X servers' start-up lock, held while alive. Servers started at the same
+// moment by parallel test programs may pick the same display number: one of
+// them loses and leaves the other's socket unusable. Start-ups, and the
+// sweeps of dead sockets, are therefore taken one at a time, machine-wide:
+// the lock is a name in the abstract socket space, which needs no file and is
+// let go when its holder closes it or ends.
+class XStartLock {
+public:
+    XStartLock();
+    ~XStartLock();
+    XStartLock(const XStartLock&) = delete;
+    XStartLock& operator=(const XStartLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // xdotool with these steps, as a player's keyboard and mouse, on the process's
 // own DISPLAY, left running; its id, or -1 when it could not be started.
 pid_t start_xdotool(const std::vector<std::string>& steps);
