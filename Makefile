@@ -77,12 +77,14 @@ test-files:
 
 # The scripts that run around the tests, each on a tree of its own: which
 # suites scripts/test-as-user.sh runs as an ordinary user, and the check that
-# .ci/run leaves the machine's folders as it found them; and that what the game
-# writes into its working folder is ignored by the clone.
+# .ci/run leaves the machine's folders as it found them; that what the game
+# writes into its working folder is ignored by the clone; and that `make clean`
+# keeps the player's files.
 test-scripts:
 	bash tests/scripts/user_suites_test.sh
 	bash tests/scripts/check_machine_test.sh
 	bash tests/scripts/game_outputs_ignored_test.sh
+	bash tests/scripts/make_clean_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
@@ -181,5 +183,8 @@ run: game
 	$(BUILD)/app/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \
 	echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
 
+# What the build made goes; the files the player's programs keep beside their
+# executables in a tree's app/ folder (config.ini, saves/, the replays, the
+# launcher's files) stay.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	bash scripts/clean-build.sh $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
