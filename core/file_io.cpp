@@ -662,11 +662,23 @@ bool cyc_write_file_atomic_at(int folder_fd, const char* name, const void* data,
 namespace {
 
 // A new file at `name` in `dir` made as file_create_fresh_at makes it, with
-// `mode` less the umask.
-int fresh_create_at(int folder_fd, const char* name, mode_t mode) {
+// `mode` less the umask; or, where `keep` describes the old file, with its
+// bits and (where this user may give it) its group, given before the file
+// has its name.
+int fresh_create_at(int folder_fd, const char* name, mode_t mode, const struct stat* keep = nullptr) {
     std::string tmp;
     if (name) remove_stale_temporaries(folder_fd, name);
-    int fd = name ? temporary_create(folder_fd, name, &tmp, mode) : -1;
+    int fd = name ? temporary_create(folder_fd, name, &tmp, keep ? 0600 : mode) : -1;
+    if (fd >= 0 && keep) {
+        if (keep->st_gid != getegid()) (void)fchown(fd, static_cast<uid_t>(-1), keep->st_gid);
+        if (fchmod(fd, keep->st_mode & 0777) != 0) {
+            const int error = errno;
+            unlinkat(folder_fd, tmp.c_str(), 0);
+            close(fd);
+            errno = error;
+            return -1;
+        }
+    }
     if (fd >= 0 && renameat(folder_fd, tmp.c_str(), folder_fd, name) != 0) {
         const int error = errno;
         unlinkat(folder_fd, tmp.c_str(), 0);
@@ -743,6 +755,15 @@ bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace) {
     return ok;
 }
 
+bool file_cut_after_written(int fd) {
+    const int status = fcntl(fd, F_GETFL);
+    struct stat st;
+    if (status == -1 || (status & O_APPEND) || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || st.st_size <= end) return true;
+    return ftruncate(fd, end) == 0;
+}
+
 namespace {
 
 // A descriptor of this process's own is written through only where it was
@@ -810,8 +831,10 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
                    : S_ISREG(t.st.st_mode) ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
                                            : openat(t.folder_fd, t.name.c_str(), flags);
     if (fd < 0) {
-        const int error = errno;
+        int error = errno;
         // The system's word for it ("No such device or address") names no cause.
+        // A socket's is its own error, apart from a FIFO that no one reads:
+        // nothing is ever written there, and that is a refusal to say.
         if (why && why_size && error == ENXIO && t.exists && S_ISFIFO(t.st.st_mode))
             std::snprintf(why, why_size, "%s is a FIFO that no one reads; nothing written",
                           file_target_path(t).c_str());
@@ -820,6 +843,7 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
                           file_target_path(t).c_str());
         else
             say(why, why_size, std::strerror(error));
+        if (error == ENXIO && t.exists && S_ISSOCK(t.st.st_mode)) error = EOPNOTSUPP;
         errno = error;
         return -1;
     }
@@ -1017,9 +1041,12 @@ int file_create_out(const char* path, char* why, size_t why_size) {
     }
     // A new file of this process's own in the place of whatever regular file
     // stood at the name: never one written into through a link, nor another
-    // user's file that the player's output would then fill.
+    // user's file that the player's output would then fill. The player's own
+    // old file hands on its bits, as a kept file does: one the player closed
+    // to others stays closed.
     if (may_replace(t, why, why_size)) {
-        fd = fresh_create_at(t.folder_fd, t.name.c_str(), 0644);
+        const bool own = t.exists && S_ISREG(t.st.st_mode) && t.st.st_uid == geteuid();
+        fd = fresh_create_at(t.folder_fd, t.name.c_str(), 0644, own ? &t.st : nullptr);
         if (fd < 0) say(why, why_size, std::strerror(errno));
     }
     return closing(t.folder_fd, fd);

@@ -164,7 +164,8 @@ void file_say_save_unwritten(const char* what, const char* path, const char* why
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the
 // walk has found it, and never waits to open: a FIFO nobody reads gets nothing
-// (ENXIO), nor one whose reader has gone (EPIPE, not SIGPIPE); a regular file
+// (ENXIO), nor one whose reader has gone (EPIPE, not SIGPIPE), nor a socket
+// (EOPNOTSUPP: it cannot be opened as a file); a regular file
 // a process holds open (standard error sent to a file) takes them at its end.
 // A name that leads to one of this process's own descriptors (/dev/stderr,
 // /dev/fd/N) is written through that descriptor, not opened again. A link
@@ -206,7 +207,8 @@ bool file_can_write(const char* path, char* why = nullptr, size_t why_size = 0);
 // Opens a file the program writes as it runs, found by the walk (the player's
 // own link followed, another user's refused) and never waiting. A regular file
 // at the name, or none, is replaced by a new file of this process's own (mode
-// 0644 less the umask) that holds nothing yet; what is no regular file (a FIFO
+// 0644 less the umask; the bits and group of an old file of this user's own)
+// that holds nothing yet; what is no regular file (a FIFO
 // the player reads, a device, standard output), and the player's own file
 // that it may write in a folder that takes no new file (and that has no
 // other name), is written into as file_write_into would. A descriptor open
@@ -238,3 +240,9 @@ void file_fresh_drop_at(int folder_fd, int fd);
 // Writes all `length` bytes to `fd`, short writes continued; false with errno
 // set as the write failed.
 bool file_write_all(int fd, const void* data, size_t length);
+// Ends a regular file written through `fd` where the writing stands, so that
+// nothing of an older, longer file follows what was written (standard output
+// opened as `1<>` on one, from an offset). Nothing is cut for what is no
+// regular file, nor for a descriptor that appends (its writes are at the
+// end). False with errno set as the cut failed.
+bool file_cut_after_written(int fd);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -136,6 +137,71 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
                 if (stat((dir + "/ro/out").c_str(), &st) != 0 || (st.st_mode & 0777) != row.mode)
                     return "mode " + std::to_string(st.st_mode & 0777);
                 return std::string();
+            });
+    }
+}
+
+// Every output at the name of the player's own earlier file keeps that file's
+// bits, whether it is written whole at the end or as the run goes: a file the
+// player closed to others (0600, 0640) is not opened to them by the next run.
+// A state is private whatever the old file was. One run per old mode, each
+// output at a file of its own in the player's folder, which takes new files.
+TEST(HeadlessPlayerFiles, EachOutputKeepsTheBitsOfThePlayersEarlierFile) {
+    struct Row {
+        std::vector<std::string> option;  // the output's path follows
+        const char* name;
+        bool private_state;  // always 0600
+    };
+    const Row rows[] = {
+        {{"--wav-out"}, "out.wav", false},
+        {{"--hash-out"}, "hash.txt", false},
+        {{"--frame-log"}, "frames.log", false},
+        {{"--trace-frame", "1", "--trace-out"}, "trace.txt", false},
+        {{"--screenshot"}, "shot.png", false},
+        {{"--present-out"}, "present.png", false},
+        {{"--ring-out"}, "ring.txt", false},
+        {{"--mem-frame", "1", "--mem-out"}, "mem.txt", false},
+        {{"--miss-log"}, "miss.txt", false},
+        {{"--capture-log"}, "capture.txt", false},
+        {{"--ram-view-list"}, "views.txt", false},
+        {{"--state-frame", "1", "--state-out"}, "state.bin", true},
+    };
+    for (const mode_t old : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(old == 0600 ? "old files of mode 0600" : "old files of mode 0640");
+        kt::as_each_player(
+            [&](const kt::Player& player, const std::string& dir) {
+                host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+                for (const Row& row : rows) {
+                    const std::string path = dir + "/" + row.name;
+                    const std::string text = "# the player's earlier file\n";
+                    host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
+                    if (chown(path.c_str(), player.uid, player.gid) != 0 || chmod(path.c_str(), old) != 0)
+                        return std::string("no earlier file of the player's");
+                }
+                return std::string();
+            },
+            [&](const kt::Player&, const std::string& dir) {
+                if (chdir(dir.c_str()) != 0) return std::string("cannot enter the folder");
+                std::vector<std::string> args = {"game.nes", "--frames", "3"};
+                for (const Row& row : rows) {
+                    args.insert(args.end(), row.option.begin(), row.option.end());
+                    args.push_back(row.name);
+                }
+                const host_rig::RunResult r = host_rig::run_main(args);
+                if (r.code != 0) return "exit " + std::to_string(r.code) + ": " + r.err;
+                std::string failed;
+                for (const Row& row : rows) {
+                    struct stat st;
+                    const mode_t want = row.private_state ? 0600 : old;
+                    if (stat((dir + "/" + row.name).c_str(), &st) != 0 || (st.st_mode & 07777) != want) {
+                        char mode[16];
+                        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+                        failed += row.option.back() + ": mode " + mode + "\n";
+                    }
+                    else if (kt::read_text(dir + "/" + row.name).rfind("# the player's earlier file", 0) == 0)
+                        failed += row.option.back() + ": not written\n";
+                }
+                return failed;
             });
     }
 }

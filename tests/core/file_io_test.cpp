@@ -203,6 +203,31 @@ TEST(FileIo, TheWrittenFileIsTheWritersOwn) {
         EXPECT_EQ(st.st_uid, geteuid());
         EXPECT_EQ(kt::read_text(path), "new");
     }
+    // A file written as the run goes follows the same rule: the bits of an
+    // old file of this user's, a new file's (0644 less the umask) for
+    // another user's.
+    for (const bool others : {false, true}) {
+        SCOPED_TRACE(others ? "output over another user's file" : "output over an own file");
+        if (others && !have_other) continue;
+        const std::string path = dir.file("out");
+        unlink(path.c_str());
+        put(path, "old old old");
+        ASSERT_EQ(chmod(path.c_str(), others ? 0666 : 0640), 0);
+        if (others) {
+            ASSERT_EQ(chown(path.c_str(), other.uid, other.gid), 0);
+        }
+        const mode_t mask = umask(022);
+        const int fd = file_create_out(path.c_str());
+        umask(mask);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "new", 3), 3);
+        EXPECT_EQ(close(fd), 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, others ? 0644u : 0640u);
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(kt::read_text(path), "new");
+    }
     // Bits less the umask, as an open that creates the file makes them.
     const mode_t was = umask(027);
     ASSERT_TRUE(cyc_write_file_atomic(dir.file("g").c_str(), "new", 3, 0666 | FILE_LESS_UMASK));
