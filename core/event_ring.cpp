@@ -202,7 +202,8 @@ void cyc_event_ring_write_dump(const char* path) {
     // A refusal is said, so that a player who set the name learns why no dump
     // came (a link the walk does not follow, another user's FIFO); a folder
     // that is missing, or a FIFO or pipe of the player's own that no one reads
-    // (any more), is no refusal and passes quietly.
+    // (any more), is no refusal and passes quietly. A socket at the name is
+    // one: nothing can ever be written there.
     if (!written && error != ENOENT && error != ENXIO && error != EPIPE)
         std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path, why[0] ? why : std::strerror(error));
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -384,15 +386,16 @@ bool dump_in_child(const std::string& path, const std::string& said, const kt::O
     return exited;
 }
 
-// Where the exit dump goes when its name is: a FIFO that someone reads, the
-// player's link to a file, a name in a folder the user may not write to that
-// holds a file the user may, a name in a missing folder, and another user's
-// link in a folder anyone may add to. A file is replaced by the dump (the
-// user's own file also written into where its folder takes no new file); what
-// is no file is written into, as opening the name for writing would; another
-// user's link in a shared folder is not followed, nor is another user's file
-// written into, and each refusal is said in one line naming the file and the
-// reason; a missing folder passes quietly.
+// Where the exit dump goes when its name is: a FIFO that someone reads, a
+// socket, the player's link to a file, a name in a folder the user may not
+// write to that holds a file the user may, a name in a missing folder, and
+// another user's link in a folder anyone may add to. A file is replaced by the
+// dump (the user's own file also written into where its folder takes no new
+// file); what is no file is written into, as opening the name for writing
+// would; another user's link in a shared folder is not followed, nor is
+// another user's file written into, and each refusal is said in one line
+// naming the file and the reason (a socket, which takes nothing, among them);
+// a missing folder passes quietly.
 TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
     kt::ScratchDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -443,6 +446,30 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              struct stat st;
              ASSERT_EQ(lstat(name.c_str(), &st), 0);
              EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+         }},
+        {"the user's socket", false, false, true,
+         [&] {
+             // Bound through the folder's descriptor: the socket's whole path
+             // may be longer than a socket's name may be.
+             const std::string name = dir.file("ring.sock");
+             const int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+             const std::string via = "/proc/self/fd/" + std::to_string(folder) + "/ring.sock";
+             sockaddr_un at{};
+             at.sun_family = AF_UNIX;
+             std::snprintf(at.sun_path, sizeof at.sun_path, "%s", via.c_str());
+             const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             EXPECT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+             close(s);
+             close(folder);
+             return name;
+         },
+         [&](const std::string& name) {
+             EXPECT_NE(text_of(said).find(name + " is a socket, which cannot be opened as a file; nothing written"),
+                       std::string::npos)
+                 << text_of(said);
+             struct stat st;
+             ASSERT_EQ(lstat(name.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISSOCK(st.st_mode)) << "the socket was replaced";
          }},
         {"a name in a missing folder", false, false, false, [&] { return dir.file("missing/ring.txt"); },
          [&](const std::string&) {
