@@ -117,6 +117,13 @@ FILE* open_or_refuse(const char* path) {
 // failure's word is the one said.
 bool close_output(FILE* f, const char* path, bool failed, int error) {
     failed = failed || std::ferror(f) != 0;
+    // Nothing of an older file follows what the run wrote into it (standard
+    // output opened as `1<>` on a longer file, from an offset).
+    errno = 0;
+    if (!failed && (std::fflush(f) != 0 || !file_cut_after_written(fileno(f)))) {
+        failed = true;
+        if (!error) error = errno ? errno : EIO;
+    }
     errno = 0;
     if (std::fclose(f) != 0) {
         failed = true;
@@ -326,7 +333,10 @@ void miss_log_finish(const char* path) {
             std::fprintf(f, "# %u addresses with one opcode, %u with several\n", one, several);
         }
     }
-    if (!whole_put(&w, path)) hl.output_failed = true;
+    if (!whole_put(&w, path)) {
+        hl.output_failed = true;
+        return;
+    }
     std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted, path);
 }
 
@@ -670,7 +680,10 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
                                 o.ring_last < 0 ? 0xFFFFFFFFu : static_cast<u32>(o.ring_last));
         if (!whole_put(&w, o.ring_out)) end->outputs_ok = false;
     }
-    if (cyc_frame_event_hook_uninstall(frame_log_vblank_hook) && !frame_log_hook_ok()) hl.frame_log_failed = true;
+    if (cyc_frame_event_hook_uninstall(frame_log_vblank_hook) && !frame_log_hook_ok() && !hl.frame_log_failed) {
+        hl.frame_log_failed = true;
+        hl.frame_log_error = frame_log_hook_error();
+    }
     if (hl.frame_log) {
         if (!close_output(hl.frame_log, o.frame_log, hl.frame_log_failed, hl.frame_log_error)) end->outputs_ok = false;
         hl.frame_log = nullptr;

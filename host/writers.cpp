@@ -269,8 +269,9 @@ struct FrameLogHook {
     FILE* file;
     i64 first, last, frame;
     bool ok;
+    int error;  // what the first failed record met, taken as it failed
 };
-FrameLogHook frame_log_hook = {nullptr, 0, -1, 0, true};
+FrameLogHook frame_log_hook = {nullptr, 0, -1, 0, true, 0};
 
 }  // namespace
 
@@ -280,6 +281,7 @@ void frame_log_hook_setup(FILE* file, i64 first, i64 last) {
     frame_log_hook.last = last;
     frame_log_hook.frame = 0;
     frame_log_hook.ok = true;
+    frame_log_hook.error = 0;
 }
 
 void frame_log_hook_frame(i64 frame) { frame_log_hook.frame = frame; }
@@ -287,7 +289,12 @@ void frame_log_hook_frame(i64 frame) { frame_log_hook.frame = frame; }
 void frame_log_vblank_hook() {
     FrameLogHook& h = frame_log_hook;
     if (!h.file || h.frame < h.first || (h.last >= 0 && h.frame > h.last)) return;
-    if (!frame_log_write_record(h.file, h.frame)) h.ok = false;
+    errno = 0;
+    if (!frame_log_write_record(h.file, h.frame) && h.ok) {
+        h.ok = false;
+        h.error = errno ? errno : EIO;
+    }
 }
 
 bool frame_log_hook_ok() { return frame_log_hook.ok; }
+int frame_log_hook_error() { return frame_log_hook.error; }

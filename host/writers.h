@@ -52,3 +52,5 @@ void frame_log_hook_frame(i64 frame);
 void frame_log_vblank_hook();
 // False once a record written by the hook failed.
 bool frame_log_hook_ok();
+// What the first failed record met (an errno value); 0 while none failed.
+int frame_log_hook_error();

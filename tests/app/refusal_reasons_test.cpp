@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +62,12 @@ TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
         const char* place;
         std::vector<std::string> args;  // after the content, or in place of it with a disk image
         std::string said;
+        std::string unsaid = "";  // what the run may not say: that the output was written
     };
     // The system's word for a FIFO no one reads ("No such device or address")
     // names no cause.
     const std::string unread = "cannot write " + fifo + ": " + fifo + " is a FIFO that no one reads; nothing written\n";
+    const std::string full = std::string("cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n";
     const std::vector<Row> rows = {
         {"the set-up check", {"--ring-out", plain + "/x"}, "cannot write " + plain + "/x: Not a directory\n"},
         {"an output opened as the run starts", {"--hash-out", folder}, "cannot write " + folder + ": Is a directory\n"},
@@ -74,7 +77,13 @@ TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
         {"the picture", {"--screenshot", fifo}, unread},
         {"the presented picture", {"--present-out", fifo}, unread},
         {"the capture log", {"--capture-log", fifo}, unread},
-        {"the miss log", {"--miss-log", fifo}, unread},
+        {"the miss log", {"--miss-log", fifo}, unread, "miss-log: "},
+        {"the miss log on a full disk", {"--miss-log", "/dev/full"}, full, "miss-log: "},
+        // The records written at the compatible moment, apart from the run's
+        // own loop, keep what their write met.
+        {"the frame log written at its compatible moment",
+         {"--frame-log", "/dev/full", "--frame-log-at", "compat"},
+         full},
         {"a state that is a folder",
          {"--load-state", folder},
          "--load-state " + folder + ": cannot read the save state file: Is a directory\n"},
@@ -103,6 +112,9 @@ TEST_F(RefusalReasons, EachPlaceSaysItsCause) {
         const RunResult r = host_rig::run_main(args);
         EXPECT_EQ(r.code, 2) << row.place << ": " << r.err;
         EXPECT_NE(r.err.find(row.said), std::string::npos) << row.place << ": " << r.err;
+        if (!row.unsaid.empty()) {
+            EXPECT_EQ((r.out + r.err).find(row.unsaid), std::string::npos) << row.place << ": " << r.out << r.err;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // standard output (a file or a pipe) holds its own bytes alone, the run's own
 // lines going to standard error; a WAV into what cannot be rewound (a pipe, a
 // FIFO, a descriptor opened for appending) is one streamed WAV, its header
-// once at its start, and one rewound leaves nothing of the file's old bytes;
+// once at its start, and an output into a longer file (rewound, or from an
+// offset) leaves nothing of the file's old bytes after itself;
 // the report stays where it was sent when no output reaches it; a save named
 // for standard output is refused unread; and a WAV cut by a full disk or a
 // file-size limit says which. Each run is the built program, started as a
@@ -38,7 +39,7 @@ enum class Out {
     AppendFile,  // a file opened for appending, as `>> out` opens it
     Pipe,        // a pipe the test reads, as `| cat` gives it
     Fifo,        // the FIFO the test reads alongside, opened for writing
-    ReadWrite,   // a file opened for reading and writing at its start, as `1<> out` opens it
+    ReadWrite,   // a file opened for reading and writing, as `1<> out` opens it (at `at`)
 };
 
 struct Start {
@@ -48,6 +49,7 @@ struct Start {
     std::string before;            // what out_file holds before the run: written by an earlier
                                    // program for File, there already for AppendFile and ReadWrite
     std::string fifo;              // a FIFO the test holds open for reading and reads; "" none
+    off_t at = 0;                  // where ReadWrite's descriptor stands (as `dd` that read some leaves it)
     std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
     std::vector<std::string> env;  // NAME=VALUE added to the run's environment
     rlim_t file_limit = RLIM_INFINITY;
@@ -113,6 +115,10 @@ Ran run(const Start& s) {
         if (!s.before.empty()) host_rig::write_bytes(s.out_file, std::vector<u8>(s.before.begin(), s.before.end()));
         out = open(s.out_file.c_str(), (s.out == Out::AppendFile ? O_WRONLY | O_APPEND : O_RDWR) | O_CREAT | O_CLOEXEC,
                    0600);
+        if (out >= 0 && lseek(out, s.at, SEEK_SET) != s.at) {
+            close(out);
+            out = -1;
+        }
         break;
     case Out::DevNull: out = open("/dev/null", O_WRONLY | O_CLOEXEC); break;
     case Out::Pipe: out = piped[1]; break;
@@ -396,19 +402,52 @@ TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
     }
 }
 
-// A WAV into standard output's file at its start, opened without cutting it
-// (`1<> old`) where the file held more than the WAV will: the header at the
-// start, the samples after it, and nothing of the old bytes after them.
-TEST_F(WholeOutputs, AWavRewoundOverALongerFileLeavesNothingOfIt) {
-    const std::string old = dir_.file("old.bin");
-    Start s;
-    s.args = {rom_, "--headless", "--frames", "3", "--wav-out", "/dev/stdout"};
-    s.out = Out::ReadWrite;
-    s.out_file = old;
-    s.before = std::string(ref_.wav.size() * 3, 'o');
-    const Ran r = run(s);
-    ASSERT_EQ(r.code, 0) << r.why << r.err;
-    EXPECT_EQ(not_whole(Kind::Wav, kt::read_text(old), false, ref_), "");
+// An output into standard output's file, opened without cutting it (`1<>
+// old`) where the file held more than the output will: nothing of the old
+// bytes follows the output. A WAV at the file's start is rewound (its header
+// at the start, its samples after it); one at an offset (`dd` read the first
+// bytes) is streamed from there, the bytes before it kept; the hash lines
+// likewise.
+TEST_F(WholeOutputs, AnOutputOverALongerFileLeavesNothingOfItAfterItself) {
+    const std::string old = dir_.file("old.bin"), hashes = dir_.file("hashes.txt");
+    Start plain;
+    plain.args = {rom_, "--headless", "--frames", "3", "--hash-out", hashes};
+    plain.out_file = dir_.file("plain.txt");
+    const Ran first = run(plain);
+    ASSERT_EQ(first.code, 0) << first.why << first.err;
+    const std::string hash_lines = kt::read_text(hashes);
+    ASSERT_FALSE(hash_lines.empty());
+    struct Row {
+        const char* what;
+        const char* option;
+        off_t at;
+    };
+    const Row rows[] = {
+        {"a WAV at the start", "--wav-out", 0},
+        {"a WAV at an offset", "--wav-out", 10},
+        {"hash lines at an offset", "--hash-out", 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start s;
+        s.args = {rom_, "--headless", "--frames", "3", row.option, "/dev/stdout"};
+        s.out = Out::ReadWrite;
+        s.out_file = old;
+        s.at = row.at;
+        s.before = std::string(ref_.wav.size() * 3, 'o');
+        const Ran r = run(s);
+        ASSERT_EQ(r.code, 0) << r.why << r.err;
+        const std::string now = kt::read_text(old);
+        const std::string head = s.before.substr(0, static_cast<size_t>(row.at));
+        ASSERT_EQ(now.substr(0, head.size()), head) << "the bytes before the output were changed";
+        const std::string output = now.substr(head.size());
+        if (row.option == std::string("--hash-out")) {
+            EXPECT_EQ(output.substr(0, hash_lines.size()), hash_lines);
+            EXPECT_EQ(output.size(), hash_lines.size()) << "bytes of the old file follow the lines";
+        } else {
+            EXPECT_EQ(not_whole(Kind::Wav, output, row.at != 0, ref_), "");
+        }
+    }
 }
 
 // What else stands at standard output keeps the report there: an output into
