@@ -30,6 +30,19 @@ void put64(std::vector<u8>& v, u64 x) {
 u32 get32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24; }
 u64 get64(const u8* p) { return get32(p) | static_cast<u64>(get32(p + 4)) << 32; }
 
+// What was last said of a failed disk save and of a failed IPS export: a
+// retry that fails for the same reason is not said again. A save that
+// succeeds clears it, so a later failure is news again. Plain arrays: the
+// save at exit may come after the program's static objects are gone.
+char said_save_failure[1024], said_export_failure[1024];
+
+// Whether `text` is new since the last failure said in `said`; takes it.
+bool news(char (&said)[1024], const char* text) {
+    if (std::strncmp(said, text, sizeof said - 1) == 0) return false;
+    std::snprintf(said, sizeof said, "%s", text);
+    return true;
+}
+
 bool side_changed(u32 s) {
     u32 n = 0, m = 0;
     const u8* cur = fds_side_data(s, &n);
@@ -50,7 +63,10 @@ bool export_ips() {
     const bool ok = built && file_write_output(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
     const int error = errno;
     if (cut) std::fputs("--fds-export-ips: a side's blocks exceed 65500 bytes; cut there\n", stderr);
-    if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why[0] ? why : std::strerror(error));
+    if (ok) said_export_failure[0] = '\0';
+    const char* reason = why[0] ? why : std::strerror(error);
+    if (!ok && news(said_export_failure, reason))
+        std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, reason);
     return ok;
 }
 
@@ -60,6 +76,8 @@ void disk_save_context_reset() {
     std::memset(&disk_save_ctx, 0, sizeof disk_save_ctx);
     disk_save_ctx.enabled = 1;
     disk_save_ctx.first_unsaved_frame = -1;
+    said_save_failure[0] = '\0';
+    said_export_failure[0] = '\0';
 }
 
 bool disk_save_build(std::vector<u8>* out, u32* changed_sides) {
@@ -116,13 +134,14 @@ bool disk_save_write(i32 reason) {
         const u32 size = built ? static_cast<u32>(file.size()) : 0;
         cyc_event_record_value(CYC_EV_FDS_SAVE, static_cast<u16>(reason * 2 + (written ? 1 : 0)), count, size);
         if (written) {
+            said_save_failure[0] = '\0';
             c.saves_written++;
             std::printf("[cyc disk] f=%ld saved %u changed side%s to %s\n", static_cast<long>(c.frame), count,
                         count == 1 ? "" : "s", c.save_path);
             std::snprintf(c.status_text, sizeof c.status_text, "SAVED F%ld", static_cast<long>(c.frame));
         } else {
             c.save_failures++;
-            file_say_save_unwritten("disk save", c.save_path, why);
+            if (news(said_save_failure, why)) file_say_save_unwritten("disk save", c.save_path, why);
             std::snprintf(c.status_text, sizeof c.status_text, "SAVE FAILED F%ld", static_cast<long>(c.frame));
             ok = false;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -213,23 +214,42 @@ TEST(DiskSavePolicy, IdleEjectAndTimeout) {
               DISK_SAVE_ACCEPTED);
 }
 
-TEST(DiskSavePolicy, AFailedWriteIsRetriedAfterAnotherQuietMinute) {
+// A disk save and an IPS export that keep failing for one reason are each
+// said once, with the reason, however often they are tried (after each quiet
+// minute, and at the exit); once a save succeeds, a later failure is said
+// again.
+TEST(DiskSavePolicy, AFailedWriteIsRetriedAfterAnotherQuietMinuteAndSaidOnce) {
     kt::ScratchDir scratch;
     const std::string dir = scratch.path();
-    Program p{two_side_image(), dir + "/missing-folder/game.fdssave", ""};
+    Program p{two_side_image(), dir + "/missing-folder/game.fdssave", dir + "/missing-folder/game.ips"};
     ASSERT_TRUE(start(p, options(0)));
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     poke(0, 3000, 1);
     for (i64 f = 1; f <= 130; ++f) disk_save_policy(f);
+    EXPECT_FALSE(disk_save_write(DISK_SAVE_EXIT));
     testing::internal::GetCapturedStdout();
-    // Each failure says why, and that no earlier save was there.
-    const std::string line =
+    // Said with why, and that no earlier save was there.
+    const std::string save_line =
         "cannot write disk save " + p.save_path + "; there was no previous file: " + std::strerror(ENOENT) + "\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
-    // Failed at frame 60 and again at 120.
-    EXPECT_EQ(disk_save_ctx.save_failures, 2);
-    EXPECT_STREQ(disk_save_status_text(), "SAVE FAILED F120");
+    const std::string export_line = "cannot write " + p.export_path + ": " + std::strerror(ENOENT) + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), save_line + export_line);
+    // Failed at frame 60, again at 120, and at the exit.
+    EXPECT_EQ(disk_save_ctx.save_failures, 3);
+    EXPECT_STREQ(disk_save_status_text(), "SAVE FAILED F130");
+
+    // The folder made, the save succeeds; a later failure is news again.
+    ASSERT_EQ(mkdir((dir + "/missing-folder").c_str(), 0755), 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(disk_save_write(DISK_SAVE_EJECT));
+    ASSERT_EQ(unlink(p.save_path.c_str()), 0);
+    ASSERT_EQ(unlink(p.export_path.c_str()), 0);
+    ASSERT_EQ(rmdir((dir + "/missing-folder").c_str()), 0);
+    poke(0, 3001, 1);
+    EXPECT_FALSE(disk_save_write(DISK_SAVE_EJECT));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), save_line + export_line);
 }
 
 // An IPS export that cannot be written says the write's own reason, never
