@@ -69,6 +69,12 @@ void set_error(ReplayWriterQueue* q, i32 code) {
     }
 }
 
+// A file write failed, meeting `error` (0: no reason the system gave).
+void file_failed(ReplayWriterQueue* q, int error) {
+    q->file_errno.store(error, std::memory_order_relaxed);
+    set_error(q, REPLAY_QUEUE_FILE);
+}
+
 void ring_write(ReplayWriterQueue* q, u32 at, const void* data, size_t size) {
     const u8* src = static_cast<const u8*>(data);
     size_t first = REPLAY_QUEUE_BYTES - at;
@@ -274,6 +280,7 @@ void* writer_main(void* arg) {
         const u32 payload = (at + 8) & kMask;
         bool ok = waiting >= 8 && length <= waiting - 8;
         bool wrote_segment = false;
+        errno = 0;
         if (ok) {
             switch (type) {
             case REPLAY_RECORD_OPEN_SEGMENT:
@@ -298,14 +305,14 @@ void* writer_main(void* arg) {
             }
         }
         if (!ok) {
-            set_error(q, REPLAY_QUEUE_FILE);
+            file_failed(q, errno);
             close_segment_file(w, true);
             return nullptr;
         }
         at = (payload + length) & kMask;
         q->consumer.store(at, std::memory_order_release);
     }
-    if (!close_segment_file(w)) set_error(q, REPLAY_QUEUE_FILE);
+    if (!close_segment_file(w)) file_failed(q, errno);
     return nullptr;
 }
 
@@ -324,6 +331,7 @@ ReplayWriterQueue* replay_queue_new() {
     new (&q->consumer) std::atomic<u32>(0);
     new (&q->published) std::atomic<u32>(0);
     new (&q->wake) std::atomic<u32>(0);
+    new (&q->file_errno) std::atomic<i32>(0);
     return q;
 }
 
@@ -376,6 +384,16 @@ const char* replay_queue_error_text(i32 error) {
     case REPLAY_QUEUE_FILE: return "a replay file write failed";
     default: return nullptr;
     }
+}
+
+const char* replay_queue_error_said(const ReplayWriterQueue* q, char* out, size_t size) {
+    if (!q) return nullptr;
+    const i32 error = q->error.load(std::memory_order_acquire);
+    const char* text = replay_queue_error_text(error);
+    const int reason = error == REPLAY_QUEUE_FILE ? q->file_errno.load(std::memory_order_relaxed) : 0;
+    if (!text || !reason || !out || !size) return text;
+    std::snprintf(out, size, "%s: %s", text, std::strerror(reason));
+    return out;
 }
 
 bool replay_writer_start(ReplayWriterQueue* q, int folder_fd) {
@@ -516,7 +534,8 @@ void stop_recording(const char* text) {
 bool queue_check() {
     if (rec.stopped) return false;
     if (rec.q) {
-        const char* text = replay_queue_error_text(rec.q->error.load(std::memory_order_acquire));
+        char said[256];
+        const char* text = replay_queue_error_said(rec.q, said, sizeof said);
         if (text) stop_recording(text);
     }
     return !rec.stopped;
@@ -524,7 +543,8 @@ bool queue_check() {
 
 bool push(u32 type, const void* first, size_t first_size, const void* second = nullptr, size_t second_size = 0) {
     if (replay_queue_push(rec.q, type, first, first_size, second, second_size)) return true;
-    const char* text = rec.q ? replay_queue_error_text(rec.q->error.load(std::memory_order_acquire)) : nullptr;
+    char said[256];
+    const char* text = replay_queue_error_said(rec.q, said, sizeof said);
     stop_recording(text ? text : "queue refused a write");
     return false;
 }
@@ -1160,7 +1180,8 @@ void replay_shutdown() {
             static_cast<double>(rec.checkpoint_ns) / 1000.0 / frames, static_cast<unsigned long long>(rec.checkpoints),
             static_cast<double>(rec.checkpoint_ns) / 1e6 / checkpoints,
             static_cast<double>(rec.worst_checkpoint_ns) / 1e6, rec.q->peak / 1024);
-        const char* text = replay_queue_error_text(rec.q->error.load(std::memory_order_acquire));
+        char said[256];
+        const char* text = replay_queue_error_said(rec.q, said, sizeof said);
         if (text && !rec.stopped) diag_warn("[replay] %s; the last frames may be missing\n", text);
     }
     replay_queue_free(rec.q);

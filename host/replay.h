@@ -55,6 +55,7 @@ struct ReplayWriterQueue {
     std::atomic<u32> consumer;   // published by the writer after a record is done
     std::atomic<u32> published;  // producer position, published by the producer
     std::atomic<u32> wake;       // bumped with every publish and the stop: the idle writer waits on it
+    std::atomic<i32> file_errno; // what the failed file write met (an errno value), set before the error
     u32 producer;                // the producer's own copy
     u32 peak;                    // most bytes ever waiting
     u32 stall_ms;                // the writer waits this long before draining
@@ -72,6 +73,10 @@ bool replay_queue_push(ReplayWriterQueue* q, u32 type, const void* first, size_t
                        const void* second = nullptr, size_t second_size = 0);
 // The text of an error code, or null for none.
 const char* replay_queue_error_text(i32 error);
+// The queue's error as the player is told it: its text and, for a failed
+// file write, the system's reason ("a replay file write failed: No space left
+// on device"); null while there is none.
+const char* replay_queue_error_said(const ReplayWriterQueue* q, char* out, size_t size);
 // Starts the writer thread ("cyc-replay-writer", cut to what the system allows).
 // With an open folder (which the caller keeps open until the writer stops),
 // the names queued are names in it, and every file is made and removed there;

@@ -154,11 +154,11 @@ TEST(ReplayLinks, AnotherUsersLinksInASharedFolderAreNeverFollowed) {
                     << text;
             } else if (player.uid != 0) {
                 // Said by the frame that sees the writer's failure, or at the
-                // end when the writer meets it after the last frame.
-                EXPECT_TRUE(text.find("[replay] recording stopped: a replay file write failed\n") !=
+                // end when the writer meets it after the last frame, with what
+                // the write met.
+                EXPECT_TRUE(text.find("[replay] recording stopped: a replay file write failed: ") !=
                                 std::string::npos ||
-                            text.find("[replay] a replay file write failed; the last frames may be missing\n") !=
-                                std::string::npos)
+                            text.find("[replay] a replay file write failed: ") != std::string::npos)
                     << text;
             }
             EXPECT_EQ(host_rig::read_bytes(notes), kNotes) << "a write followed another user's link";

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,10 +270,10 @@ std::string first_cut_line(const std::string& text) {
 
 // A full disk, as a limit on the size of the files a process writes (its
 // signal ignored, so that a write past the limit fails): the recording stops
-// and says so, and no file it leaves is cut short under the name of a whole
-// one. A checkpoint the limit cuts goes; a segment's text cut inside a line
-// keeps its whole lines (the first frame's among them) beside its checkpoint,
-// written in full before. The player records in a process of its own, which
+// and says so with what the write met, and no file it leaves is cut short
+// under the name of a whole one. A checkpoint the limit cuts goes; a
+// segment's text cut inside a line keeps its whole lines (the first frame's
+// among them) beside its checkpoint, written in full before. The player records in a process of its own, which
 // carries the limit.
 TEST(ReplaySegments, AFullDiskLeavesNoCutFile) {
     const struct {
@@ -309,10 +311,11 @@ TEST(ReplaySegments, AFullDiskLeavesNoCutFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not set up";
+        // Said with what the write met.
         const std::string text = replay_rig::read_text(err);
-        EXPECT_TRUE(text.find("[replay] recording stopped: a replay file write failed\n") != std::string::npos ||
-                    text.find("[replay] a replay file write failed; the last frames may be missing\n") !=
-                        std::string::npos)
+        const std::string failed = std::string("a replay file write failed: ") + std::strerror(EFBIG);
+        EXPECT_TRUE(text.find("[replay] recording stopped: " + failed + "\n") != std::string::npos ||
+                    text.find("[replay] " + failed + "; the last frames may be missing\n") != std::string::npos)
             << text;
 
         const std::string base = replay_rig::session_base(folder);
