@@ -219,8 +219,9 @@ bool guard_folder(const std::string& path, bool made) {
 
 void guard_server(pid_t pid, bool started) {
     std::lock_guard<std::mutex> hold(start_lock);
-    if (!shared || pid <= 0) return;
+    if (!shared) return;
     if (started) shared->servers_started = 1;
+    if (pid <= 0) return;
     for (long& slot : shared->server) {
         if (started ? slot != 0 : slot != pid) continue;
         slot = started ? pid : 0;

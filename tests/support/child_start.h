@@ -45,10 +45,10 @@ void remove_dead_x_sockets();
 // it is left. A path the guard cannot take (512 bytes or more, or past its
 // table's 256) is said, fails the running test and gives false.
 bool guard_folder(const std::string& path, bool made);
-// An X server the run started (`started`), or one it has ended and waited
-// for: the guard waits for those still running to end before it removes the
-// dead sockets, under the X servers' start lock, which it takes only for a
-// run that started a server.
+// An X server the run started (`started`; with no id yet, one it is about to
+// start), or one it has ended and waited for: the guard waits for those still
+// running to end before it removes the dead sockets, under the X servers'
+// start lock, which it takes only for a run that started a server.
 void guard_server(pid_t pid, bool started);
 
 // A test program's start, before its tests: turns SDL's handlers of SIGINT
