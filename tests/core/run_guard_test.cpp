@@ -611,6 +611,68 @@ TEST(TheGuard, SaysAFolderItCannotTake) {
     for (const std::string& path : taken) kt::guard_folder(path, false);
 }
 
+// A killed run's guard removes its folders before it takes the X servers'
+// start lock (another program may hold it for long), and takes it only for a
+// run that started an X server: while this test holds the lock, a run with
+// no server is done with, and a run with one has its folder removed.
+TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
+    struct Case {
+        const char* name;
+        bool server;
+    };
+    const Case cases[] = {{"no X server", false}, {"an X server", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.server && !have_x) {
+            std::printf("no Xvfb here: the run with a server not played\n");
+            continue;
+        }
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            close(said[0]);
+            const pid_t first = kt::start_child();
+            if (first == 0) _exit(0);
+            if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+            if (c.server && (new kt::TestXServer(64, 64))->display().empty()) _exit(1);  // never ended: killed
+            const std::string line = std::to_string(kt::run_guard()) + " " + (new kt::ScratchDir(tree.path()))->path() + "\n";
+            if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(said[1]);
+        const std::string line = said_line(said[0]);
+        close(said[0]);
+        long guard = 0;
+        char folder[4096] = {};
+        const bool read = std::sscanf(line.c_str(), "%ld %4095s", &guard, folder) == 2;
+        {
+            kt::XStartLock lock;
+            kill(run, SIGKILL);
+            waitpid(run, nullptr, 0);
+            ASSERT_TRUE(read && guard > 0 && folder[0] == '/') << "the run said: " << line;
+            // Its folder goes while the lock is held, looked for for minutes.
+            struct stat st;
+            for (int look = 0; look < 18000 && lstat(folder, &st) == 0; ++look) usleep(10000);
+            EXPECT_NE(lstat(folder, &st), 0) << folder << " stayed while the guard waited for the X start lock";
+            if (!c.server) {
+                EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard)))
+                    << "the guard of a run that started no X server waited for the X start lock";
+            }
+        }
+        if (!kt::process_ends(static_cast<pid_t>(guard))) {
+            kill(static_cast<pid_t>(guard), SIGKILL);
+            ADD_FAILURE() << "the guard " << guard << " ran on";
+        }
+    }
+}
+
 // A child forked from a test program that ends by exit() (its atexit
 // handlers run) leaves the program's own folder, TEST_TMPDIR, in place.
 TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
