@@ -405,10 +405,13 @@ std::string own_program() {
 }
 
 // This test program, running `filter` with `env` added, started by a plain
-// fork from a thread that has ended when this returns (as a pool of a
-// test runner's or Python's subprocess in a thread starts one): no death
-// signal of the starter's. `said` becomes its descriptor 3 and `go` its 4.
-pid_t started_from_a_thread(const std::string& filter, const std::string& env, int said, int go) {
+// fork from a thread (as a pool of a test runner's, or Python's subprocess in
+// a thread, starts one): no death signal of the starter's. The thread ends
+// once the program has said its first line (its descriptor 3 is `said`, read
+// here at `heard`; its 4 is `go`), long after the program began. Its id, and
+// in `line` what it said.
+pid_t started_from_a_thread(const std::string& filter, const std::string& env, int said, int heard, int go,
+                            std::string* line) {
     const std::string exe = own_program();
     const std::string flag = "--gtest_filter=" + filter;
     std::vector<std::string> all = {env};
@@ -427,6 +430,8 @@ pid_t started_from_a_thread(const std::string& filter, const std::string& env, i
             execle(exe.c_str(), exe.c_str(), "--gtest_brief=1", flag.c_str(), static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }
+        close(said);
+        if (pid > 0) *line = said_line(heard);
     });
     starter.join();
     return pid;
@@ -472,13 +477,13 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         int said[2], go[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
         ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
-        const pid_t program = started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], go[0]);
-        close(said[1]);
+        std::string line;
+        const pid_t program =
+            started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], said[0], go[0], &line);
+        close(said[0]);
         close(go[0]);
         ASSERT_GT(program, 0);
-        const std::string line = said_line(said[0]);
-        close(said[0]);
-        // Only now is it told to end: long after the thread that started it.
+        // Only now is it told to end: after the thread that started it.
         EXPECT_EQ(write(go[1], "e", 1), 1);
         close(go[1]);
         const kt::ChildEnd end = kt::wait_while_working(program);
@@ -496,24 +501,24 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         ASSERT_GE(starter, 0);
         if (starter == 0) {
             close(started[0]);
-            const pid_t program = started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], go[0]);
-            const std::string id = std::to_string(program) + "\n";
-            if (write(started[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+            std::string line;
+            started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], said[0], go[0], &line);
+            line += "\n";
+            if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
             for (;;) pause();
         }
         close(started[1]);
+        close(said[0]);
         close(said[1]);
         close(go[0]);
-        const pid_t program = static_cast<pid_t>(std::atol(said_line(started[0]).c_str()));
+        const std::string line = said_line(started[0]);
         close(started[0]);
-        long own = 0, grandchild = 0;
-        const std::string line = said_line(said[0]);
-        close(said[0]);
-        const bool read = std::sscanf(line.c_str(), "%ld %ld", &own, &grandchild) == 2;
+        long program = 0, grandchild = 0;
+        const bool read = std::sscanf(line.c_str(), "%ld %ld", &program, &grandchild) == 2;
         kill(starter, SIGKILL);
         waitpid(starter, nullptr, 0);
-        ASSERT_TRUE(read && own == program && grandchild > 0) << "the program said: " << line;
-        for (long pid : {own, grandchild})
+        ASSERT_TRUE(read && program > 0 && grandchild > 0) << "the program said: " << line;
+        for (long pid : {program, grandchild})
             if (!kt::process_ends(static_cast<pid_t>(pid))) {
                 kill(static_cast<pid_t>(pid), SIGKILL);
                 ADD_FAILURE() << "process " << pid << " ran on after the program's starter was killed";

@@ -5,8 +5,9 @@ its whole process group; at the moment its first child appears or once the
 processes a row waits for run under it) takes with it every process of its
 run: once the program is gone, each process seen under it (X servers, games,
 fixture hosts, tools, the children that play a user and theirs, a line of
-processes forked without starting a program) ends, no process carries its
-run's mark, no socket of its X servers is left without a listener, no folder
+processes forked without starting a program) ends, nothing of the process
+groups its children were in runs (the run's own group, which its guard
+ends), no socket of its X servers is left without a listener, no folder
 it made (named for a process of the run) is left, and no file of
 GoogleTest's captured output that a process of the run held is left. So too
 when ctest alone is killed while it runs a test, and when ctest's own time
@@ -20,7 +21,8 @@ long for `make test`).
 
 The program is killed as soon as the processes a row waits for run under it,
 and every wait is counted in looks 50 ms apart with a bound far above what a
-loaded machine needs; the time the processes took to end is printed.
+loaded machine needs; the time the processes took to end is printed. A
+process's end is the kernel's word, by a pidfd taken when it is first seen.
 
     python3 tests/scripts/killed_run_test.py BUILD/tests [PROGRAM...]
 
@@ -61,8 +63,8 @@ SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", 
 # that the programs cover all twelve.
 WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # A line of processes forked without starting a program below a test
-# program, its last waiting for ever (in pause(), "@pause"): only the mark in
-# the environment the program started with tells them.
+# program, its last waiting for ever (in pause(), "@pause"): once the program
+# is gone only the run's process group, which they are in, tells them.
 BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
 PAUSE_CALL = "34"  # pause's number on x86-64
 # Where a run makes its folders (tests/support/scratch_dir.cpp).
