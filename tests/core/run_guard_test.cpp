@@ -3,9 +3,13 @@
 // its folder ends; a run killed however leaves none of its folders, also one
 // with a closed folder in it made by an ordinary player, one made with no
 // child started, and one made after many came and went; a program of the
-// run's whose mark lies deep in its environment ends with it; and the sweep
-// of dead display sockets leaves another user's and a busy listener's.
+// run's that no death signal reaches ends with its group; a forked process's
+// own guard outlives the run's group; a test program outlives the thread that
+// started it, ends with the process that did, and stays under a tool that
+// runs it; a folder the guard cannot take fails its test; and the sweep of
+// dead display sockets leaves another user's and a busy listener's.
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <poll.h>
@@ -23,10 +27,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
@@ -191,9 +198,9 @@ std::string kept_folder_with_a_closed_one(const std::string& under) {
 
 // A run killed with SIGKILL leaves none of its folders: one made by a test
 // program that started no child, one made after many came and went, a file
-// of GoogleTest's captured output, one holding a closed folder, made by the ordinary player (its guard,
-// no root, opens it first), and a program it started whose mark lies past the
-// first pages of its environment is ended.
+// of GoogleTest's captured output, one holding a closed folder, made by the
+// ordinary player (its guard, no root, opens it first); and a program it
+// started that no death signal reaches is ended with the run's group.
 TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
     // The run started afresh by the row below: it makes its folder and waits
     // to be killed, having started no child.
@@ -280,33 +287,24 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         std::printf("the ordinary player's case not played: %s\n", why.c_str());
     }
 
-    // A program of the run's that no death signal reaches, whose environment
-    // holds 8 KB before the run's mark.
+    // A program of the run's that no death signal reaches: started by a
+    // process forked below a child of the run's, it is ended by the run's
+    // process group alone.
     {
-        SCOPED_TRACE("the mark past 8 KB of the environment");
+        SCOPED_TRACE("a program no death signal reaches");
         std::string said;
         const std::string why_not = killed_run(
             [] {
-                kt::mark_run();
-                std::vector<std::string> env = {"KESTROVA_FILLER=" + std::string(8192, 'x')};
-                for (char** e = environ; *e; ++e)
-                    if (std::strncmp(*e, "KESTROVA_TEST_RUN=", 18) == 0) env.push_back(*e);
-                std::vector<char*> envp;
-                for (std::string& e : env) envp.push_back(e.data());
-                envp.push_back(nullptr);
                 int ids[2];
                 if (pipe2(ids, O_CLOEXEC) != 0) return std::string("no pipe");
-                // The program is started by a process forked below a child
-                // of the run's: no death signal reaches it, and its
-                // environment is in the order given.
                 const pid_t child = kt::start_child();
                 if (child == 0) {
                     const pid_t program = fork();
                     if (program == 0) {
-                        execle("/bin/sleep", "sleep", "100000", static_cast<char*>(nullptr), envp.data());
+                        execl("/bin/sleep", "sleep", "100000", static_cast<char*>(nullptr));
                         _exit(127);
                     }
-                    // Said once it runs the program, with the environment given.
+                    // Said once it runs the program.
                     const std::string exe = "/proc/" + std::to_string(program) + "/exe";
                     for (int look = 0; look < 18000; ++look) {
                         char to[PATH_MAX];
@@ -329,9 +327,370 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         ASSERT_GT(sleeper, 0) << said;
         if (!kt::process_ends(sleeper)) {
             kill(sleeper, SIGKILL);
-            ADD_FAILURE() << "the program " << sleeper << " whose mark lay deep in its environment ran on";
+            ADD_FAILURE() << "the program " << sleeper << " that no death signal reaches ran on";
         }
     }
+}
+
+// A process forked from a test program that starts children of its own has a
+// guard of its own, in a session of its own: not in the run's group, which
+// the run's guard ends, so that it outlives the run's end and removes the
+// forked process's folder.
+TEST(KilledRun, AForkedProcessKeepsAGuardOfItsOwn) {
+    std::string why;
+    const std::string base = kt::guarded_base(&why);
+    ASSERT_FALSE(base.empty()) << why;
+    kt::ScratchDir tree(base);
+    const std::string under = tree.path();
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t run = kt::start_child();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        close(said[0]);
+        // The run's guard and group, as a test program has them.
+        const pid_t first = kt::start_child();
+        if (first == 0) _exit(0);
+        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        int inner_said[2];
+        if (pipe2(inner_said, O_CLOEXEC) != 0) _exit(1);
+        const pid_t inner = kt::start_child();
+        if (inner == 0) {
+            close(inner_said[0]);
+            const pid_t own = kt::start_child();
+            if (own == 0) _exit(0);
+            if (own < 0 || waitpid(own, nullptr, 0) != own) _exit(1);
+            const std::string line =
+                std::to_string(kt::run_guard()) + " " + kept_folder_with_a_closed_one(under) + "\n";
+            if (write(inner_said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(inner_said[1]);
+        const std::string inner_line = said_line(inner_said[0]);
+        const std::string line =
+            std::to_string(kt::run_guard()) + " " + std::to_string(kt::run_group()) + " " + inner_line + "\n";
+        if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        for (;;) pause();
+    }
+    close(said[1]);
+    const std::string line = said_line(said[0]);
+    close(said[0]);
+    long run_guard = 0, group = 0, inner_guard = 0;
+    char folder[4096] = {};
+    const bool read = std::sscanf(line.c_str(), "%ld %ld %ld %4095s", &run_guard, &group, &inner_guard, folder) == 4;
+    kt::ProcessStat inner_stat;
+    const bool inner_seen = read && kt::process_stat(static_cast<pid_t>(inner_guard), &inner_stat);
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    ASSERT_TRUE(read && run_guard > 0 && group > 0 && inner_guard > 0 && folder[0] == '/') << line;
+    ASSERT_TRUE(inner_seen) << "the forked process's guard did not run";
+    EXPECT_NE(inner_stat.group, group) << "the forked process's guard is in the run's group, which the run's guard ends";
+    for (long guard : {run_guard, inner_guard})
+        if (!kt::process_ends(static_cast<pid_t>(guard))) {
+            kill(static_cast<pid_t>(guard), SIGKILL);
+            ADD_FAILURE() << "the guard " << guard << " ran on";
+        }
+    struct stat st;
+    EXPECT_NE(lstat(folder, &st), 0) << folder << " of the forked process is left";
+}
+
+namespace {
+
+// Where this test program lies.
+std::string own_program() {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+// This test program, running `filter` with `env` added, started by a plain
+// fork from a thread (as a pool of a test runner's, or Python's subprocess in
+// a thread, starts one): no death signal of the starter's. The thread ends
+// once the program has said its first line (its descriptor 3 is `said`, read
+// here at `heard`; its 4 is `go`), long after the program began. Its id, and
+// in `line` what it said.
+pid_t started_from_a_thread(const std::string& filter, const std::string& env, int said, int heard, int go,
+                            std::string* line) {
+    const std::string exe = own_program();
+    const std::string flag = "--gtest_filter=" + filter;
+    std::vector<std::string> all = {env};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0) all.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : all) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    std::fflush(nullptr);
+    std::thread starter([&] {
+        pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null < 0 || dup2(null, 1) != 1 || dup2(said, 3) != 3 || dup2(go, 4) != 4) _exit(126);
+            execle(exe.c_str(), exe.c_str(), "--gtest_brief=1", flag.c_str(), static_cast<char*>(nullptr), envp.data());
+            _exit(127);
+        }
+        close(said);
+        if (pid > 0) *line = said_line(heard);
+    });
+    starter.join();
+    return pid;
+}
+
+}  // namespace
+
+// A test program started from a thread that ends before it runs to its end;
+// started so by a process that is then killed, it ends, and the programs it
+// started with it, also one that no death signal reaches.
+TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
+    if (getenv("KESTROVA_TEST_FROM_A_THREAD")) {
+        // The program started: a grandchild of its, which only its group
+        // ends, said with its own id, then it waits to be told to end.
+        int ids[2];
+        ASSERT_EQ(pipe2(ids, O_CLOEXEC), 0);
+        const pid_t child = kt::start_child();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const pid_t grandchild = fork();
+            if (grandchild == 0) {
+                for (;;) pause();
+            }
+            const std::string id = std::to_string(grandchild) + "\n";
+            if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(ids[1]);
+        const std::string grandchild = said_line(ids[0]);
+        close(ids[0]);
+        const std::string line = std::to_string(getpid()) + " " + grandchild + "\n";
+        ASSERT_EQ(write(3, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        char byte;
+        ASSERT_EQ(read(4, &byte, 1), 1) << "told to end by no one";
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        kill(static_cast<pid_t>(std::atol(grandchild.c_str())), SIGKILL);
+        return;
+    }
+    const std::string self = "StartedFromAThread.RunsToItsEndAndEndsWithItsStarter";
+    {
+        SCOPED_TRACE("its starter's thread ends");
+        int said[2], go[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+        std::string line;
+        const pid_t program =
+            started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], said[0], go[0], &line);
+        close(said[0]);
+        close(go[0]);
+        ASSERT_GT(program, 0);
+        // Only now is it told to end: after the thread that started it.
+        EXPECT_EQ(write(go[1], "e", 1), 1);
+        close(go[1]);
+        const kt::ChildEnd end = kt::wait_while_working(program);
+        EXPECT_TRUE(end.ended) << end.why;
+        EXPECT_EQ(end.code(), 0) << "the program ended with status " << end.status << " (it said: " << line << ")";
+    }
+    {
+        SCOPED_TRACE("its starter killed");
+        int said[2], go[2], started[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t starter = kt::start_child();
+        ASSERT_GE(starter, 0);
+        if (starter == 0) {
+            close(started[0]);
+            std::string line;
+            started_from_a_thread(self, "KESTROVA_TEST_FROM_A_THREAD=1", said[1], said[0], go[0], &line);
+            line += "\n";
+            if (write(started[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(started[1]);
+        close(said[0]);
+        close(said[1]);
+        close(go[0]);
+        const std::string line = said_line(started[0]);
+        close(started[0]);
+        long program = 0, grandchild = 0;
+        const bool read = std::sscanf(line.c_str(), "%ld %ld", &program, &grandchild) == 2;
+        kill(starter, SIGKILL);
+        waitpid(starter, nullptr, 0);
+        ASSERT_TRUE(read && program > 0 && grandchild > 0) << "the program said: " << line;
+        for (long pid : {program, grandchild})
+            if (!kt::process_ends(static_cast<pid_t>(pid))) {
+                kill(static_cast<pid_t>(pid), SIGKILL);
+                ADD_FAILURE() << "process " << pid << " ran on after the program's starter was killed";
+            }
+        close(go[1]);
+    }
+}
+
+// A tool that runs a test program (valgrind here; a debugger, strace and rr
+// alike) sees its tests run to their end: the program stays the process the
+// tool started.
+TEST(UnderATool, TheToolSeesTheTestsRunToTheirEnd) {
+    if (getenv("KESTROVA_TEST_UNDER_A_TOOL")) {
+        const pid_t child = kt::start_child();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(0);
+        EXPECT_EQ(kt::wait_exit_code(child), 0);
+        kt::ScratchDir dir;
+        std::printf("the tests ran under the tool\n");
+        return;
+    }
+    if (kt::kUnderSanitizer) GTEST_SKIP() << "valgrind cannot run a program built under a sanitizer";
+    if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "no valgrind here (scripts/install-deps.sh test adds it)";
+    std::string why;
+    kt::ScratchDir dir(kt::guarded_base(&why));
+    ASSERT_FALSE(dir.path().empty()) << why;
+    const std::string out = dir.file("out");
+    const std::string exe = own_program();
+    std::fflush(nullptr);
+    const pid_t tool = kt::start_child();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || dup2(fd, 1) != 1 || dup2(fd, 2) != 2 || setenv("KESTROVA_TEST_UNDER_A_TOOL", "1", 1) != 0 ||
+            unsetenv("GTEST_OUTPUT") != 0 || unsetenv("GTEST_SHARD_INDEX") != 0 || unsetenv("GTEST_TOTAL_SHARDS") != 0)
+            _exit(126);
+        execl("/usr/bin/valgrind", "valgrind", "--tool=memcheck", "--child-silent-after-fork=yes", exe.c_str(),
+              "--gtest_filter=UnderATool.TheToolSeesTheTestsRunToTheirEnd", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const kt::ChildEnd end = kt::wait_while_working(tool);
+    std::string text;
+    if (FILE* f = std::fopen(out.c_str(), "re")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+    }
+    EXPECT_EQ(end.code(), 0) << end.why << "\n" << text;
+    EXPECT_NE(text.find("the tests ran under the tool"), std::string::npos) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    EXPECT_NE(text.find("HEAP SUMMARY"), std::string::npos) << "the program left valgrind:\n" << text;
+}
+
+// A folder the guard cannot take is said and fails the test that made it: a
+// path of 512 bytes or more (the scratch folder made there fails its test),
+// and one past a full table; one given up frees its slot.
+TEST(TheGuard, SaysAFolderItCannotTake) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    // A folder deep enough that a scratch folder in it has a path of 512
+    // bytes or more.
+    std::string deep = tree.path();
+    while (deep.size() < 520) {
+        deep += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+    }
+    EXPECT_NONFATAL_FAILURE({ kt::ScratchDir far(deep); }, "too long for the run's guard");
+    // The table filled with folders of no one's (none is there to remove).
+    std::vector<std::string> taken;
+    bool refused = false;
+    testing::TestPartResultArray said;
+    {
+        testing::ScopedFakeTestPartResultReporter quiet(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &said);
+        for (int i = 0; i < 1000 && !refused; ++i) {
+            const std::string path = tree.file("kestrova-test-none-" + std::to_string(i));
+            if (kt::guard_folder(path, true))
+                taken.push_back(path);
+            else
+                refused = true;
+        }
+    }
+    EXPECT_TRUE(refused && said.size() == 1) << "the guard took " << taken.size() << " folders, and said "
+                                             << said.size() << " times that it could not";
+    EXPECT_LE(taken.size(), 256u);
+    if (!taken.empty()) {
+        EXPECT_NONFATAL_FAILURE(kt::guard_folder(tree.file("kestrova-test-one-more"), true),
+                                "holds 256 folders already");
+        kt::guard_folder(taken.back(), false);
+        taken.pop_back();
+        EXPECT_TRUE(kt::guard_folder(tree.file("kestrova-test-one-more"), true)) << "a slot given up was not freed";
+        kt::guard_folder(tree.file("kestrova-test-one-more"), false);
+    }
+    for (const std::string& path : taken) kt::guard_folder(path, false);
+}
+
+// A killed run's guard removes its folders before it takes the X servers'
+// start lock (another program may hold it for long), and takes it only for a
+// run that started an X server: while this test holds the lock, a run with
+// no server is done with, and a run with one has its folder removed.
+TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const bool have_x = access("/usr/bin/Xvfb", X_OK) == 0;
+    struct Case {
+        const char* name;
+        bool server;
+    };
+    const Case cases[] = {{"no X server", false}, {"an X server", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.server && !have_x) {
+            std::printf("no Xvfb here: the run with a server not played\n");
+            continue;
+        }
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            close(said[0]);
+            const pid_t first = kt::start_child();
+            if (first == 0) _exit(0);
+            if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+            if (c.server && (new kt::TestXServer(64, 64))->display().empty()) _exit(1);  // never ended: killed
+            const std::string line = std::to_string(kt::run_guard()) + " " + (new kt::ScratchDir(tree.path()))->path() + "\n";
+            if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(said[1]);
+        const std::string line = said_line(said[0]);
+        close(said[0]);
+        long guard = 0;
+        char folder[4096] = {};
+        const bool read = std::sscanf(line.c_str(), "%ld %4095s", &guard, folder) == 2;
+        {
+            kt::XStartLock lock;
+            kill(run, SIGKILL);
+            waitpid(run, nullptr, 0);
+            ASSERT_TRUE(read && guard > 0 && folder[0] == '/') << "the run said: " << line;
+            // Its folder goes while the lock is held, looked for for minutes.
+            struct stat st;
+            for (int look = 0; look < 18000 && lstat(folder, &st) == 0; ++look) usleep(10000);
+            EXPECT_NE(lstat(folder, &st), 0) << folder << " stayed while the guard waited for the X start lock";
+            if (!c.server) {
+                EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard)))
+                    << "the guard of a run that started no X server waited for the X start lock";
+            }
+        }
+        if (!kt::process_ends(static_cast<pid_t>(guard))) {
+            kill(static_cast<pid_t>(guard), SIGKILL);
+            ADD_FAILURE() << "the guard " << guard << " ran on";
+        }
+    }
+}
+
+// A child forked from a test program that ends by exit() (its atexit
+// handlers run) leaves the program's own folder, TEST_TMPDIR, in place.
+TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
+    const char* folder = getenv("TEST_TMPDIR");
+    struct stat st;
+    if (!folder || !*folder || stat(folder, &st) != 0) GTEST_SKIP() << "the program has no folder of its own";
+    std::fflush(nullptr);
+    const pid_t child = kt::start_child();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(stat(folder, &st), 0) << folder << " went with a forked child's exit";
 }
 
 namespace {

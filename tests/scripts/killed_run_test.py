@@ -5,8 +5,9 @@ its whole process group; at the moment its first child appears or once the
 processes a row waits for run under it) takes with it every process of its
 run: once the program is gone, each process seen under it (X servers, games,
 fixture hosts, tools, the children that play a user and theirs, a line of
-processes forked without starting a program) ends, no process carries its
-run's mark, no socket of its X servers is left without a listener, no folder
+processes forked without starting a program) ends, nothing of the process
+groups its children were in runs (the run's own group, which its guard
+ends), no socket of its X servers is left without a listener, no folder
 it made (named for a process of the run) is left, and no file of
 GoogleTest's captured output that a process of the run held is left. So too
 when ctest alone is killed while it runs a test, and when ctest's own time
@@ -20,7 +21,8 @@ long for `make test`).
 
 The program is killed as soon as the processes a row waits for run under it,
 and every wait is counted in looks 50 ms apart with a bound far above what a
-loaded machine needs; the time the processes took to end is printed.
+loaded machine needs; the time the processes took to end is printed. A
+process's end is the kernel's word, by a pidfd taken when it is first seen.
 
     python3 tests/scripts/killed_run_test.py BUILD/tests [PROGRAM...]
 
@@ -28,6 +30,7 @@ With programs named, only their rows run.
 """
 import os
 import re
+import select
 import signal
 import socket
 import subprocess
@@ -35,7 +38,6 @@ import sys
 import tempfile
 import time
 
-MARK = b"KESTROVA_TEST_RUN="
 LOOK = 0.05
 START_LOOKS = 6000  # for the children a row waits for to appear
 END_LOOKS = 1200  # for what was started to end once the program is gone
@@ -61,8 +63,8 @@ SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", 
 # that the programs cover all twelve.
 WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # A line of processes forked without starting a program below a test
-# program, its last waiting for ever (in pause(), "@pause"): only the mark in
-# the environment the program started with tells them.
+# program, its last waiting for ever (in pause(), "@pause"): once the program
+# is gone only the run's process group, which they are in, tells them.
 BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
 PAUSE_CALL = "34"  # pause's number on x86-64
 # Where a run makes its folders (tests/support/scratch_dir.cpp).
@@ -70,7 +72,7 @@ FOLDER_NAME = re.compile(r"^kestrova-(?:test|players)-(\d+)-(\d+)-")
 
 
 def processes():
-    """pid -> (parent, start, state, name) of every process now."""
+    """pid -> (parent, start, state, name, group) of every process now."""
     found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -83,13 +85,13 @@ def processes():
         close = text.rfind(b")")
         name = text[text.find(b"(") + 1:close].decode(errors="replace")
         fields = text[close + 2:].split()
-        found[int(entry)] = (int(fields[1]), int(fields[19]), fields[0].decode(), name)
+        found[int(entry)] = (int(fields[1]), int(fields[19]), fields[0].decode(), name, int(fields[2]))
     return found
 
 
 def under(top, procs):
     children = {}
-    for pid, (parent, _, _, _) in procs.items():
+    for pid, (parent, *_) in procs.items():
         children.setdefault(parent, []).append(pid)
     found, todo = [], [top]
     while todo:
@@ -99,32 +101,16 @@ def under(top, procs):
     return found
 
 
-def runs(pid, start):
-    """Whether the process (by id and start) still runs (a zombie does not)."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            text = f.read()
-    except OSError:
-        return False
-    fields = text[text.rfind(b")") + 2:].split()
-    return int(fields[19]) == start and fields[0] != b"Z"
+def ended(fd):
+    """Whether the process a pidfd refers to has ended (the kernel's word)."""
+    p = select.poll()
+    p.register(fd, select.POLLIN)
+    return bool(p.poll(0))
 
 
-def carrying_mark(part):
-    """The processes whose environment carries the run's mark `part`."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                env = f.read()
-        except OSError:
-            continue
-        for item in env.split(b"\0"):
-            if item.startswith(MARK) and part in item[len(MARK):].split(b":"):
-                found.append(int(entry))
-    return found
+def group_runs(group, procs):
+    """The processes of process group `group` that run (zombies do not)."""
+    return [pid for pid, (_, _, state, _, g) in procs.items() if g == group and state != "Z"]
 
 
 def x_sockets(pid):
@@ -215,31 +201,53 @@ class Run:
                                      preexec_fn=own_group)
         self.pid = self.proc.pid
         self.program = None  # (pid, start) of the test program, found under ctest when ctest runs it
+        self.program_group = None
         self.seen = {}  # (pid, start) -> name
+        self.pidfds = {}  # (pid, start) -> a pidfd of the process, which tells its end
+        self.groups = set()  # the process groups the program's children are in
         self.sockets = set()  # (path, inode)
         self.captures = set()
-        self.marks = set()
 
     def watch_program(self, pid):
         """The test program is `pid` (the run's own, or the one ctest started)."""
-        start = processes()[pid][1]
-        self.program = (pid, start)
-        self.marks.add(f"{pid}-{start}".encode())
+        procs = processes()
+        self.program = (pid, procs[pid][1])
+        self.program_group = procs[pid][4]
+        self.watch(self.program)
+
+    def watch(self, key):
+        if key in self.pidfds:
+            return
+        try:
+            fd = os.pidfd_open(key[0])
+        except OSError:
+            fd = None  # gone already
+        self.pidfds[key] = fd
+
+    def runs(self, key):
+        fd = self.pidfds.get(key)
+        return fd is not None and not ended(fd)
 
     def look(self):
         procs = processes()
         below = under(self.pid, procs)
         if self.program is None and self.pid in procs:
             self.watch_program(self.pid)
-        for mark in list(self.marks):
-            for pid in carrying_mark(mark):
-                if pid in procs and pid not in below:
-                    below.append(pid)
+        children = set(below)
+        for pid in below:
+            group = procs[pid][4]
+            if group not in (self.program_group, procs.get(self.pid, (0, 0, "", "", 0))[4]):
+                self.groups.add(group)
+        # The run's group holds what was started below its children, also
+        # once the program is gone and they are no longer under it.
+        for group in self.groups:
+            below += [pid for pid in group_runs(group, procs) if pid not in children]
         for pid in below:
             if pid not in procs:
                 continue
-            _, start, _, name = procs[pid]
+            _, start, _, name, _ = procs[pid]
             self.seen[(pid, start)] = name
+            self.watch((pid, start))
             if name == "Xvfb":
                 for path in x_sockets(pid) - {p for p, _ in self.sockets}:
                     try:
@@ -253,7 +261,7 @@ class Run:
                         self.captures.add(target.replace(" (deleted)", ""))
             except OSError:
                 pass
-        return [procs[p][3] for p in below if p in procs and procs[p][2] != "Z" and p != self.pid]
+        return [procs[p][3] for p in children if p in procs and procs[p][2] != "Z" and p != self.pid]
 
     def wait_for(self, wants, first=False):
         """True once every process named in `wants` runs under the program
@@ -305,13 +313,11 @@ class Run:
     def left_behind(self):
         """What still runs of the run, sockets left unheard, its folders and
         captured output's files left."""
-        pids = {pid for pid, _ in self.seen}
-        if self.program:
-            pids.add(self.program[0])
-        running = [f"{name} ({pid})" for (pid, start), name in self.seen.items() if runs(pid, start)]
-        for mark in self.marks:
-            running += [f"process {pid} carrying the run's mark" for pid in carrying_mark(mark)
-                        if (pid, processes().get(pid, (0, 0))[1]) not in self.seen]
+        running = [f"{name} ({pid})" for (pid, start), name in self.seen.items() if self.runs((pid, start))]
+        procs = processes()
+        for group in sorted(self.groups):
+            running += [f"{procs[pid][3]} ({pid}) of the run's process group {group}" for pid in group_runs(group, procs)
+                        if (pid, procs[pid][1]) not in self.seen]
         # The file its server made (a server started since may have made
         # another of that name, which is not the run's).
         sockets = [f"socket {path}" for path, inode in sorted(self.sockets) if same_file(path, inode) and dead_socket(path)]
@@ -324,9 +330,11 @@ class Run:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        for (pid, start) in self.seen:
-            if runs(pid, start):
-                os.kill(pid, signal.SIGKILL)
+        for key, fd in self.pidfds.items():
+            if fd is not None:
+                if not ended(fd):
+                    signal.pidfd_send_signal(fd, signal.SIGKILL)
+                os.close(fd)
 
 
 def ends_clean(run, what):

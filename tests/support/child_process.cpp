@@ -22,7 +22,6 @@ extern char** environ;
 namespace kt {
 
 std::vector<std::string> headless_environment() {
-    mark_run();  // before the environment is copied
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1",
                                     "TARVIK_REPLAY_RECORD=0"};
     for (char** e = environ; *e; ++e)

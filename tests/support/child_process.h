@@ -15,9 +15,9 @@ namespace kt {
 // test's own SDL_ or TARVIK_ settings; its stdout goes to /dev/null and its
 // stderr to `err_path`. The child's id, -1 when it could not be started.
 pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path);
-// The environment spawn_headless gives its child: the test's own, the run's
-// mark included, less its SDL_ and TARVIK_ settings, with the dummy drivers,
-// no launcher and no replay recording.
+// The environment spawn_headless gives its child: the test's own, less its
+// SDL_ and TARVIK_ settings, with the dummy drivers, no launcher and no replay
+// recording.
 std::vector<std::string> headless_environment();
 
 // A wait on a child follows its work, not the clock: a child that still uses

@@ -1,7 +1,7 @@
 // The one way the tests start a child process: whatever a test starts ends
 // with the test's process, also when that process is killed (kill -9, a
-// terminal's Ctrl-C, ctest's time limit), so that no X server, game or tool
-// of a killed run is left running.
+// terminal's Ctrl-C, ctest's time limit, ctest stopped alone), so that no X
+// server, game or tool of a killed run is left running.
 #pragma once
 #include <signal.h>
 #include <sys/types.h>
@@ -17,11 +17,13 @@ namespace kt {
 // once); an X server takes SIGTERM, on which it removes its socket and lock.
 // The child begins with SIGPIPE and SIGXFSZ at their defaults, as a program a
 // shell starts does.
-// Before a process's first child, it marks its environment (every program its
-// children run carries the mark) and starts its run's guard: a process of its
-// own that, once this process has ended however it ended, ends every process
-// still carrying the mark, then removes the X sockets those left. Called
-// from the thread that waits for the child, never a short-lived one.
+// The child is in the run's process group, as is what it starts in turn
+// (unless it leaves the group): before a process's first child, it starts its
+// run's guard, a process of its own that, once this process has ended however
+// it ended (and ended it when the process that started it ended), ends that
+// group, then removes the run's folders and, where the run started an X
+// server, the X sockets killed servers left. Called from the thread that
+// waits for the child, never a short-lived one.
 pid_t start_child(int death_signal = SIGKILL);
 
 // In a child that has taken on another user's ids, which clears the signal
@@ -36,38 +38,42 @@ bool ends_with_parent(pid_t parent, int death_signal = SIGKILL);
 // run's guard may call it too.
 void remove_dead_x_sockets();
 
-// A scratch folder or players' place the run made (`made`), or removed
-// (!`made`): once the run has gone, however, its guard removes those still
-// there with all in them. Also a file of GoogleTest's captured output
-// (/tmp/gtest_captured_stream.*), which the guard removes if it is left.
-void guard_folder(const std::string& path, bool made);
-// An X server the run started (`started`), or one it has ended and waited
-// for: the guard waits for those still running to end before it removes the
-// dead sockets.
+// A scratch folder or players' place the run made (`made`; before it exists
+// is well), or removed (!`made`): once the run has gone, however, its guard
+// removes those still there with all in them. Also a file of GoogleTest's
+// captured output (/tmp/gtest_captured_stream.*), which the guard removes if
+// it is left. A path the guard cannot take (512 bytes or more, or past its
+// table's 256) is said, fails the running test and gives false.
+bool guard_folder(const std::string& path, bool made);
+// An X server the run started (`started`; with no id yet, one it is about to
+// start), or one it has ended and waited for: the guard waits for those still
+// running to end before it removes the dead sockets, under the X servers'
+// start lock, which it takes only for a run that started a server.
 void guard_server(pid_t pid, bool started);
 
-// Marks this process's environment as start_child does before its first
-// child: for an environment copied from it for a child.
-void mark_run();
-
-// A test program's start, before its tests: it ends when the process that
-// started it ends (ctest stopped alone), starts again at once with its mark
-// in the environment it starts with (so that a process it forks carries the
-// mark too), turns SDL's handlers of SIGINT and SIGTERM off in its own
-// process (not in the programs it starts) and starts its guard.
-void begin_run(char** argv);
+// A test program's start, before its tests: turns SDL's handlers of SIGINT
+// and SIGTERM off in its own process (not in the programs it starts) and
+// starts its guard. The program stays the process it was started as (under a
+// tool that runs it, valgrind or a debugger, too) and in the process group it
+// was started in (a terminal's Ctrl-C, a kill of its group and ctest's time
+// limit reach it as they reach any program); it ends when the process that
+// started it ends (ctest stopped alone), whichever thread started it.
+void begin_run();
 
 // The id of this process's guard, 0 when it has none.
 pid_t run_guard();
+// The process group this process's children are in, 0 when it has none.
+pid_t run_group();
 
 // This test program started afresh with only the tests `filter` names: its
-// standard output to /dev/null, `said` (when not -1) as its descriptor 3, the
-// run's mark and `env` added to the environment, GoogleTest's own settings
-// (a shard, a report file) left out as this run's. Its id, or -1.
+// standard output to /dev/null, `said` (when not -1) as its descriptor 3,
+// `env` added to the environment, GoogleTest's own settings (a shard, a
+// report file) left out as this run's. Its id, or -1.
 pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said = -1);
 
 // Whether process `pid` runs: neither gone nor a zombie its parent has yet to
-// wait for.
+// wait for. The one answer of the tests (and of the run's guard): where /proc
+// cannot be read, a process the kernel still knows runs.
 bool process_runs(pid_t pid);
 // Whether process `pid` ends within minutes, looked at in counted looks (at
 // once but on a machine busy with other work).

@@ -21,7 +21,7 @@ extern "C" int mkstemp(char* name) {
 }
 
 int main(int argc, char** argv) {
-    kt::begin_run(argv);
+    kt::begin_run();
     // GoogleTest's temporary files go to the run's own folder (where a
     // later GoogleTest keeps its captured output too).
     const std::string folder = kt::run_folder();

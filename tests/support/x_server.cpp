@@ -73,6 +73,9 @@ TestXServer::~TestXServer() { stop(); }
 bool TestXServer::start(int width, int height) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Said before it starts: a run killed at this moment has its guard look
+    // for the socket a killed server leaves.
+    guard_server(0, true);
     // SIGTERM when the test's process ends: the server then removes its socket.
     pid_ = start_child(SIGTERM);
     if (pid_ == 0) {

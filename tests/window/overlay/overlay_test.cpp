@@ -246,7 +246,6 @@ struct GameProcess {
         fs::copy_file(fs::path(KESTROVA_GAME_EXE).parent_path() / "kestrova-demo.nes", folder / "kestrova-demo.nes",
                       ec);
         if (ec) return false;
-        kt::mark_run();  // before the environment is copied
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1"};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "SDL_", 4) != 0 && std::strncmp(*e, "TARVIK_", 7) != 0) env.push_back(*e);

@@ -1,0 +1,514 @@
+// The run's guard, and the holder of the run's process group. Both are
+// forked from the test's process, which may have threads: everything here
+// keeps to system calls on buffers of its own (no allocation, no stdio, no
+// lock another thread may hold), so that a reader knows what the guard may
+// call, and the helpers the tests share with it (whether a process runs, the
+// removal of a folder, the sweep of dead display sockets) are the same code.
+//
+// The run's children are in one process group, the holder's: a process of
+// the run's own that does nothing but keep the group (and its number) there
+// until the guard ends it. The guard, in a session of its own, waits for the
+// test's process to end (and ends it when the process that started it ends),
+// then ends the group, SIGTERM first, removes the run's folders, and, where
+// the run started an X server, removes the sockets killed servers left.
+#include "tests/support/run_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "tests/support/child_start.h"
+
+namespace kt {
+namespace {
+
+// Looks of the guard, 50 ms apart: how long the run's processes have to end
+// on SIGTERM (an X server removes its socket and lock) before SIGKILL, and
+// how many rounds of SIGKILL at most (a process that starts others while it
+// is ended).
+constexpr int kTermLooks = 30;
+constexpr int kKillLooks = 20;
+// Looks of 50 ms for a killed X server to end: a minute on a busy machine.
+constexpr int kServerLooks = 1200;
+// Another test program's server start holds the lock while its server comes
+// up, which a loaded machine may take long over: the guard waits minutes.
+constexpr int kLockLooks = 6000;
+constexpr char kXStartLock[] = "kestrova-test-xvfb-start";
+// As /proc shows them.
+constexpr char kGuardName[] = "kestrova-guard";
+constexpr char kHolderName[] = "kestrova-group";
+constexpr int kRemoveDepth = 48;
+// GoogleTest's captured output, in a file of the system's temporary folder
+// whatever TEST_TMPDIR says: kept in the table too while it is there.
+constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
+// The names the tests give the folders they make.
+constexpr char kFolderPrefix[] = "kestrova-";
+
+long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
+
+int open_ro(const char* path, int flags) {
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC | flags));
+}
+
+void nap_ms(long ms) {
+    timespec t = {0, ms * 1000000L};
+    while (syscall(SYS_nanosleep, &t, &t) != 0 && errno == EINTR) {}
+}
+
+// Appends `from` at `at` within `to` of `size` bytes; the end, or null when it
+// does not fit.
+char* append(char* at, const char* from, const char* end) {
+    if (!at) return nullptr;
+    while (*from) {
+        if (at + 1 >= end) return nullptr;
+        *at++ = *from++;
+    }
+    *at = '\0';
+    return at;
+}
+
+char* append_number(char* at, long n, const char* end) {
+    char digits[24];
+    int i = 0;
+    do digits[i++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) > 0 && i < 23);
+    char text[24];
+    for (int j = 0; j < i; ++j) text[j] = digits[i - 1 - j];
+    text[i] = '\0';
+    return append(at, text, end);
+}
+
+// A number made of the whole of `s` (no sign); -1 otherwise.
+long whole_number(const char* s) {
+    if (!*s) return -1;
+    long n = 0;
+    for (; *s; ++s) {
+        if (*s < '0' || *s > '9' || n > 100000000) return -1;
+        n = n * 10 + (*s - '0');
+    }
+    return n;
+}
+
+struct Dirent64 {
+    unsigned long long ino;
+    long long off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+// Calls `each(name)` for every entry of a folder.
+template <typename Each>
+void each_entry(const char* folder, Each each) {
+    const int fd = open_ro(folder, O_DIRECTORY);
+    if (fd < 0) return;
+    alignas(8) char buf[8192];
+    long n;
+    while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+        for (long at = 0; at < n;) {
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
+            each(static_cast<const char*>(e->name));
+            at += e->reclen;
+        }
+    }
+    syscall(SYS_close, fd);
+}
+
+// Whether display socket `path` has no listener (a server killed before it
+// could remove it).
+bool socket_dead(const char* path) {
+    // Not blocking: a listener whose queue is full (a server that hangs)
+    // would hold a blocking connect for ever; it is a listener all the same.
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0) return false;
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path, std::strlen(path) + 1);
+    const bool refused =
+        connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+    syscall(SYS_close, s);
+    return refused;
+}
+
+// The X servers' start-up lock (tests/support/x_server.cpp): a socket bound
+// to the name while it is held; -1 when it could not be had in a few looks.
+int take_start_lock() {
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, kXStartLock, sizeof kXStartLock - 1);
+    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof kXStartLock);
+    for (int look = 0; look < kLockLooks; ++look) {
+        if (bind(s, reinterpret_cast<const sockaddr*>(&addr), size) == 0) return s;
+        if (errno != EADDRINUSE) break;
+        nap_ms(50);
+    }
+    syscall(SYS_close, s);
+    return -1;
+}
+
+// What /proc/PID/stat says of a process: its state letter and its process
+// group; false when it cannot be read (gone, or no /proc).
+bool read_stat(long pid, char* state, long* group) {
+    char path[48];
+    char* at = append(path, "/proc/", path + sizeof path);
+    at = append_number(at, pid, path + sizeof path);
+    at = append(at, "/stat", path + sizeof path);
+    if (!at) return false;
+    const int fd = open_ro(path, 0);
+    if (fd < 0) return false;
+    char text[512];
+    const long n = sys_read(fd, text, sizeof text - 1);
+    syscall(SYS_close, fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold spaces and
+    // parentheses.
+    long close = -1;
+    for (long i = n - 1; i > 0 && close < 0; --i)
+        if (text[i] == ')') close = i;
+    if (close < 0 || close + 2 >= n) return false;
+    *state = text[close + 2];
+    // Past the state and the parent.
+    int field = 0;
+    long g = 0;
+    for (long i = close + 3; i < n; ++i) {
+        if (text[i] == ' ') {
+            if (++field == 3) break;
+            continue;
+        }
+        if (field == 2) g = g * 10 + (text[i] - '0');
+    }
+    *group = g;
+    return field >= 2;
+}
+
+// How many processes of process group `group` run (zombies do not), `except`
+// aside; -1 when /proc cannot be read.
+int group_runs(long group, long except) {
+    int found = 0;
+    bool read = false;
+    each_entry("/proc", [&](const char* name) {
+        read = true;
+        const long pid = whole_number(name);
+        char state = 0;
+        long g = 0;
+        if (pid <= 0 || pid == except || !read_stat(pid, &state, &g)) return;
+        if (g == group && state != 'Z' && state != 'X') ++found;
+    });
+    return read ? found : -1;
+}
+
+}  // namespace
+
+bool process_runs(pid_t pid) {
+    if (pid <= 0) return false;
+    // The kernel's word first: a process gone is gone, wherever /proc is.
+    if (syscall(SYS_kill, static_cast<long>(pid), 0) != 0 && errno == ESRCH) return false;
+    char state = 0;
+    long group = 0;
+    // There, but its state unread (no /proc): it runs.
+    if (!read_stat(pid, &state, &group)) return syscall(SYS_kill, static_cast<long>(pid), 0) == 0 || errno != ESRCH;
+    return state != 'Z' && state != 'X';
+}
+
+int open_own_folder(int at, const char* name) {
+    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Root may open and empty any folder as it is.
+    if (syscall(SYS_geteuid) == 0) return static_cast<int>(syscall(SYS_openat, at, name, O_RDONLY | flags));
+    const int path = static_cast<int>(syscall(SYS_openat, at, name, O_PATH | flags));
+    if (path < 0) return -1;
+    struct stat st;
+    if (fstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != static_cast<uid_t>(syscall(SYS_geteuid))) {
+        syscall(SYS_close, path);
+        return -1;
+    }
+    // The folder opened, by its descriptor: what its name leads to now may
+    // be another.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+        char self[48];
+        char* end = append(self, "/proc/self/fd/", self + sizeof self);
+        end = append_number(end, path, self + sizeof self);
+        if (end) syscall(SYS_fchmodat, AT_FDCWD, self, (st.st_mode & 07777) | S_IRWXU);
+    }
+    const int fd = static_cast<int>(syscall(SYS_openat, path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    syscall(SYS_close, path);
+    return fd;
+}
+
+void remove_dead_x_sockets() {
+    const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
+    each_entry("/tmp/.X11-unix", [&](const char* name) {
+        if (name[0] != 'X' || whole_number(name + 1) < 0) return;
+        char lock[64], path[64];
+        char* at = append(lock, "/tmp/.", lock + sizeof lock);
+        at = append(at, name, lock + sizeof lock);
+        at = append(at, "-lock", lock + sizeof lock);
+        char* pat = append(path, "/tmp/.X11-unix/", path + sizeof path);
+        pat = append(pat, name, path + sizeof path);
+        struct stat st;
+        if (!at || !pat || fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != self || !socket_dead(path))
+            return;
+        bool own_lock = false;
+        if (fstatat(AT_FDCWD, lock, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(st.st_mode) || st.st_uid != self) return;
+            own_lock = true;
+            const int fd = open_ro(lock, O_NOFOLLOW);
+            if (fd < 0) return;
+            char text[32];
+            const long n = sys_read(fd, text, sizeof text - 1);
+            syscall(SYS_close, fd);
+            long pid = 0;
+            for (long i = 0; i < n; ++i)
+                if (text[i] >= '0' && text[i] <= '9') pid = pid * 10 + (text[i] - '0');
+            if (pid <= 0 || process_runs(static_cast<pid_t>(pid))) return;
+        } else if (errno != ENOENT) {
+            return;
+        }
+        syscall(SYS_unlink, path);
+        if (own_lock) syscall(SYS_unlink, lock);
+    });
+}
+
+namespace {
+
+// An X server ended with its run leaves its socket when it was killed: once
+// the run's servers are gone, the dead ones go, under the servers' start lock.
+void remove_x_sockets() {
+    const int held = take_start_lock();
+    if (held < 0) return;
+    remove_dead_x_sockets();
+    syscall(SYS_close, held);
+}
+
+// Removes what is in the folder `fd` (closed here), its own folders made
+// open first (a test may have closed them), links never followed; `depth`
+// folders further down at most.
+void empty_folder(int fd, int depth) {
+    alignas(8) char buf[4096];
+    // An entry another user swaps between a folder and a link as it is
+    // looked at is tried again, a bounded number of times.
+    int races = 0;
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        bool again = false;
+        for (long at = 0; at < n;) {
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
+            at += e->reclen;
+            const char* name = e->name;
+            if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+            if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
+                again = true;
+                continue;
+            }
+            if (errno != EISDIR || depth <= 0) continue;
+            const int sub = open_own_folder(fd, name);
+            if (sub < 0) {
+                if ((errno == ELOOP || errno == ENOTDIR) && races++ < 1000) again = true;
+                continue;
+            }
+            empty_folder(sub, depth - 1);
+            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0 || (errno == ENOTDIR && races++ < 1000))
+                again = true;
+        }
+        // The listing is read again from its start once entries went.
+        if (again) syscall(SYS_lseek, fd, 0, SEEK_SET);
+    }
+    syscall(SYS_close, fd);
+}
+
+
+}  // namespace
+
+void remove_own_folder(const char* path) {
+    const int fd = open_own_folder(AT_FDCWD, path);
+    if (fd < 0) return;
+    empty_folder(fd, kRemoveDepth);
+    syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
+}
+
+namespace {
+
+// The run's folders still there, each a folder of this user's (not a link)
+// whose name the tests give their folders, and the files of GoogleTest's
+// captured output.
+void remove_made_folders(guard::Shared* shared) {
+    const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
+    for (int i = 0; i < guard::kFolderSlots; ++i) {
+        const char* path = shared->path[i];
+        if (!path[0]) continue;
+        const char* name = path;
+        for (const char* c = path; *c; ++c)
+            if (*c == '/') name = c + 1;
+        struct stat st;
+        if (std::strncmp(path, kCaptureFile, sizeof kCaptureFile - 1) == 0) {
+            if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == self)
+                syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+            continue;
+        }
+        if (std::strncmp(name, kFolderPrefix, sizeof kFolderPrefix - 1) != 0) continue;
+        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
+        remove_own_folder(path);
+    }
+}
+
+// Ends the run's process group: SIGTERM to what runs in it besides the
+// holder (an X server removes its socket), then SIGKILL to all, the holder
+// too, until nothing of it runs. Its number cannot have been given to another
+// group meanwhile: the holder keeps it until the last SIGKILL.
+void end_group(long group) {
+    if (group <= 0 || (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH)) return;
+    if (group_runs(group, group) != 0) {
+        syscall(SYS_kill, -group, SIGTERM);
+        for (int look = 0; look < kTermLooks && group_runs(group, group) != 0; ++look) nap_ms(50);
+    }
+    for (int look = 0; look < kKillLooks; ++look) {
+        if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) break;
+        if (group_runs(group, -1) == 0) break;
+        nap_ms(50);
+    }
+}
+
+// Deaf to a terminal's signals and to a kill of the group it is in; holds
+// nothing of the test's but `keep` (moved to 3..): a pipe's write end held
+// here (the test's output to ctest, say) would keep its reader waiting.
+void detach(const int* keep, int n) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGUSR1, SIGUSR2})
+        sigaction(sig, &ignore, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Out of the way of 3.. first, then into place.
+    int moved[4];
+    for (int i = 0; i < n; ++i)
+        moved[i] = keep[i] < 0 ? -1 : static_cast<int>(syscall(SYS_fcntl, keep[i], F_DUPFD_CLOEXEC, 64));
+    for (int i = 0; i < n; ++i)
+        if (moved[i] >= 0) syscall(SYS_dup3, moved[i], 3 + i, O_CLOEXEC);
+    for (int i = 0; i < n; ++i)
+        if (moved[i] < 0) syscall(SYS_close, 3 + i);
+    syscall(SYS_close_range, static_cast<unsigned>(3 + n), ~0u, 0u);
+    const int null = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDWR | O_CLOEXEC));
+    if (null >= 0) {
+        syscall(SYS_dup3, null, 0, 0);
+        syscall(SYS_dup3, null, 1, 0);
+        syscall(SYS_dup3, null, 2, 0);
+        syscall(SYS_close, null);
+    }
+}
+
+// The holder: keeps the run's process group until the guard ends it, or
+// ends by itself once the guard has gone (its pipe's only writer).
+[[noreturn]] void hold_group(int guard_pipe) {
+    const int keep[1] = {guard_pipe};
+    detach(keep, 1);
+    prctl(PR_SET_NAME, kHolderName);
+    char byte[16];
+    for (;;) {
+        const long n = sys_read(3, byte, sizeof byte);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    syscall(SYS_exit_group, 0);
+    __builtin_unreachable();
+}
+
+// Whether `fd` is ready: a pidfd's process has ended, a pipe's writers have.
+bool ready(int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    return syscall(SYS_poll, &p, 1, 0) == 1;
+}
+
+// The guard: waits for the end of the test's process, ending it itself when
+// the process that started it ends (ctest stopped alone, a starter killed),
+// then ends the run's group, removes the run's folders and, where the run
+// started an X server, the sockets its killed servers left.
+[[noreturn]] void guard_run(guard::Shared* shared, guard::Watch w) {
+    const int keep[3] = {w.program, w.starter, w.holder};
+    detach(keep, 3);
+    prctl(PR_SET_NAME, kGuardName);
+    const int program = w.program >= 0 ? 3 : -1, starter = w.starter >= 0 ? 4 : -1;
+    bool starter_seen = starter < 0;
+    for (;;) {
+        pollfd p[2] = {{program, POLLIN, 0}, {starter_seen ? -1 : starter, POLLIN, 0}};
+        const long n = syscall(SYS_poll, p, 2, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || program < 0) break;
+        if (p[0].revents) {
+            if (!w.program_pipe) break;
+            char byte[64];
+            const long r = sys_read(program, byte, sizeof byte);
+            if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) break;
+        }
+        if (!starter_seen && p[1].revents && ready(starter)) {
+            // It ends as it would have ended with its starter.
+            starter_seen = true;
+            if (w.program_pipe)
+                syscall(SYS_kill, w.program_pid, SIGKILL);
+            else
+                syscall(SYS_pidfd_send_signal, program, SIGKILL, nullptr, 0);
+        }
+    }
+    end_group(shared->group);
+    // Once nothing of the run's writes there any more; before the X start
+    // lock, which another program may hold for long.
+    remove_made_folders(shared);
+    // Also when none of the run's was left to end: its X server may have been
+    // killed with it (ctest's time limit ends the whole tree), and be ending
+    // still, its socket open.
+    if (shared->servers_started) {
+        for (long pid : shared->server)
+            for (int look = 0; pid > 0 && look < kServerLooks && process_runs(static_cast<pid_t>(pid)); ++look)
+                nap_ms(50);
+        remove_x_sockets();
+    }
+    // The holder, if still there, and its pipe end with the guard.
+    syscall(SYS_exit_group, 0);
+    __builtin_unreachable();
+}
+
+}  // namespace
+
+namespace guard {
+
+void start(Shared* shared, Watch watch, int holder_read) {
+    // The holder first, in the test's session, leading a group of its own.
+    const long holder = syscall(SYS_fork);
+    if (holder == 0) {
+        syscall(SYS_setpgid, 0, 0);
+        hold_group(holder_read);
+    }
+    const bool grouped = holder > 0 && (syscall(SYS_setpgid, holder, holder) == 0 || errno == EACCES);
+    syscall(SYS_close, holder_read);
+    // The guard in a session of its own: no kill of a group the test's
+    // process, its starter or its children are in reaches it.
+    const long guard = syscall(SYS_fork);
+    if (guard == 0) {
+        syscall(SYS_setsid);
+        guard_run(shared, watch);
+    }
+    if (guard > 0) {
+        shared->guard = guard;
+        shared->group = grouped ? holder : 0;
+    } else if (holder > 0) {
+        syscall(SYS_kill, holder, SIGKILL);  // no guard to end it
+    }
+    syscall(SYS_exit_group, guard > 0 ? 0 : 1);
+    __builtin_unreachable();
+}
+
+}  // namespace guard
+}  // namespace kt

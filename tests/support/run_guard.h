@@ -1,0 +1,44 @@
+// The run's guard and the holder of its process group, and what they share
+// with the test's process (tests/support/child_start.cpp starts them). Their
+// code keeps to system calls on buffers of its own: they are forked from a
+// process that may have threads, and no allocation or stdio lock is safe there.
+#pragma once
+#include <sys/types.h>
+
+namespace kt::guard {
+
+// The folders the run made (scratch folders, a players' place, a file of
+// GoogleTest's captured output): a slot is a path, "" when free.
+inline constexpr int kFolderSlots = 256;
+inline constexpr int kFolderPath = 512;
+// The X servers the run started, which the guard waits for before it looks
+// at the sockets: a server ended with its run may still be ending, its
+// listening socket open, when the guard finds the run gone.
+inline constexpr int kServerSlots = 16;
+
+// In memory shared by the test's process and its guard (folders and servers
+// come after the guard started).
+struct Shared {
+    char path[kFolderSlots][kFolderPath];
+    long server[kServerSlots];  // 0 when free
+    int servers_started;        // any at all: the guard then takes the X start lock
+    long guard;                 // the guard's id, once it runs
+    long group;                 // the run's process group (its holder's id); 0 when none
+};
+
+// What the guard watches: descriptors inherited from the test's process.
+struct Watch {
+    int program;        // a pidfd of the test's process, or the read end of a pipe only it writes (-1: none)
+    bool program_pipe;  // `program` is that pipe (no pidfd here)
+    long program_pid;
+    int starter;        // a pidfd of the process that started it, -1 when none could be had
+    int holder;         // the write end of the holder's pipe: the holder ends when the guard does
+};
+
+// In the child forked to start them, every signal blocked: forks the holder
+// of the run's process group (in the test's session, a group of its own, so
+// that the test's children can join it) and the guard (in a session of its
+// own, in no group it ends), writes their ids into `shared` and exits.
+[[noreturn]] void start(Shared* shared, Watch watch, int holder_read);
+
+}  // namespace kt::guard
