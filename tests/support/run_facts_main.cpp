@@ -17,10 +17,11 @@
 //                                 run in DIR: a run folder, or a lock left with
 //                                 no folder (named by its folder's path)
 //   run-facts hold BASE CMD [ARG]...
-//                                 makes a run folder in BASE and runs CMD with
-//                                 its path in KESTROVA_RUN_FOLDER, holding its
-//                                 lock meanwhile; then removes it (CMD's
-//                                 exit status; 125 when no folder was made)
+//                                 sweeps BASE (dead runs' folders go), makes a
+//                                 run folder there and runs CMD with its path
+//                                 in KESTROVA_RUN_FOLDER, holding its lock
+//                                 meanwhile; then removes it (CMD's exit
+//                                 status; 125 when no folder was made)
 //
 // A wrong use says so and exits 64.
 #include <dirent.h>
@@ -75,6 +76,7 @@ int list_runs(const std::string& dir) {
 }
 
 int hold(const char* base, char** command) {
+    kt::sweep_dead_runs(base, kt::remove_folder_tree);
     char folder[4096];
     const int lock = kt::make_run_folder(base, 0700, folder, sizeof folder);
     if (lock < 0) {
