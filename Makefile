@@ -75,12 +75,14 @@ test-files:
 	bash tests/scripts/check_files_test.sh
 	bash scripts/check-files.sh
 
-# The scripts that run around the tests, each on a tree of its own: which
+# The scripts that run around the tests, each on a tree of its own: the
+# command they ask whether a run lives (scripts/run-facts.sh); which
 # suites scripts/test-as-user.sh runs as an ordinary user, and the check that
 # .ci/run leaves the machine's folders as it found them; that what the game
 # writes into its working folder is ignored by the clone; and that `make clean`
 # keeps the player's files.
 test-scripts:
+	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
 	bash tests/scripts/check_machine_test.sh
 	bash tests/scripts/game_outputs_ignored_test.sh

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "tests/support/child_start.h"
+#include "tests/support/run_facts.h"
 
 namespace kt {
 namespace {
@@ -40,6 +41,9 @@ constexpr int kTermLooks = 30;
 constexpr int kKillLooks = 20;
 // Looks of 50 ms for a killed X server to end: a minute on a busy machine.
 constexpr int kServerLooks = 1200;
+// Looks of 50 ms for the last process of a run to let its run folder's lock
+// go: a minute on a busy machine.
+constexpr int kFolderLooks = 1200;
 // Another test program's server start holds the lock while its server comes
 // up, which a loaded machine may take long over: the guard waits minutes.
 constexpr int kLockLooks = 6000;
@@ -51,8 +55,6 @@ constexpr int kRemoveDepth = 48;
 // GoogleTest's captured output, in a file of the system's temporary folder
 // whatever TEST_TMPDIR says: kept in the table too while it is there.
 constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
-// The names the tests give the folders they make.
-constexpr char kFolderPrefix[] = "kestrova-";
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
 
@@ -359,9 +361,14 @@ void remove_made_folders(guard::Shared* shared) {
                 syscall(SYS_unlinkat, AT_FDCWD, path, 0);
             continue;
         }
-        if (std::strncmp(name, kFolderPrefix, sizeof kFolderPrefix - 1) != 0) continue;
-        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
-        remove_own_folder(path);
+        // A run folder goes once its lock is free, then its lock: a process
+        // of the run's that was forked, not started, holds it until the last
+        // of its descriptors closes, a moment after it was seen to end.
+        if (!is_run_folder_name(name)) continue;
+        for (int look = 0; look < kFolderLooks && !remove_dead_run(path, remove_own_folder); ++look) {
+            if (run_state(path) != RunState::lives) break;
+            nap_ms(50);
+        }
     }
 }
 

@@ -653,7 +653,7 @@ void cmd_save_state(void*, i32 id, const char* line) {
     char path[kPathSize];
     if (!write_path(id, line, "save_state: path", kCannotWriteState, path)) return;
     // Written as every save state is: the save's own file, 0600.
-    char message[256] = "";
+    char message[TCP_FILE_MESSAGE_SIZE] = "";
     if (!cyc_state_save_file(path, message, sizeof message))
         tcp_reply_error(id, message[0] ? message : kCannotWriteState);
     else
@@ -668,7 +668,7 @@ void cmd_load_state(void*, i32 id, const char* line) {
     }
     // What cannot be a save state is refused before anything is read; the
     // reader then takes the header before the rest.
-    char message[256] = "";
+    char message[TCP_FILE_MESSAGE_SIZE] = "";
     std::vector<u8> bytes;
     if (!tcp_file_read_target(path, message, sizeof message) ||
         !state_read_save_state(path, bytes, TCP_FILE_LIMIT, message, sizeof message) ||

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The run-facts command the scripts ask (scripts/run-facts.sh), on a copy of
+# its sources in a tree of its own: built before any build and again when a
+# source is newer; a run folder whose lock is held lives, one whose lock is
+# free, or that has none, is dead, and one whose lock cannot be opened or
+# locked cannot be judged; a socket with a listener, one without (a file's
+# and an abstract name's), and no socket; the run folder's name; what `hold`
+# makes it removes, and one whose holder is killed is dead. The tree is a
+# run folder in the clone's .run-facts/, so a killed test leaves a dead
+# run's folder there and nothing outside the clone.
+#
+#   bash tests/scripts/run_facts_test.sh
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd -P)"
+if [ -z "${KESTROVA_RUN_FOLDER:-}" ]; then
+  mkdir -p "$root/.run-facts"
+  exec bash "$root/scripts/run-facts.sh" hold "$root/.run-facts" bash "$0" "$@"
+fi
+tree=$KESTROVA_RUN_FOLDER
+mkdir -p "$tree/clone/scripts" "$tree/clone/tests/support" "$tree/base"
+cp "$root/scripts/run-facts.sh" "$tree/clone/scripts/"
+cp "$root"/tests/support/run_facts{.h,.cpp,_main.cpp} "$tree/clone/tests/support/"
+facts() { bash "$tree/clone/scripts/run-facts.sh" "$@"; }
+base=$tree/base
+failed=0
+fail() { echo "run_facts_test: $*" >&2; failed=1; }
+# Exit status of `facts ARGS...` wanted: WANT WHY ARGS...
+want() {
+  local want=$1 why=$2 rc=0
+  shift 2
+  facts "$@" >/dev/null 2>&1 || rc=$?
+  [ "$rc" = "$want" ] || fail "$why: run-facts $* exited $rc, wanted $want"
+}
+
+# Built on first use, again only when a source is newer.
+want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
+bin=$tree/clone/.run-facts/run-facts
+[ -x "$bin" ] || fail "no command built at $bin"
+before=$(stat -c %Y.%i "$bin")
+want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
+[ "$(stat -c %Y.%i "$bin")" = "$before" ] || fail "the command was built again with no source newer"
+touch -d '+2 seconds' "$tree/clone/tests/support/run_facts.h"
+want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
+[ "$(stat -c %Y.%i "$bin")" != "$before" ] || fail "the command was not built again after its header changed"
+
+# The name: the prefix and six letters or digits, as a folder's last part.
+for name in kestrova-run-aB3xYz kestrova-run-000000 /some/where/kestrova-run-Zz9Zz9 kestrova-run-aB3xYz/; do
+  want 0 "$name is a run folder's name" is-run-folder "$name"
+done
+for name in kestrova-run-aB3xY kestrova-run-aB3xYz7 kestrova-run-aB-xYz kestrova-run-aB3xYz.lock \
+  kestrova-test-aB3xYz kestrova-run- kestrova-run-aB3xYz/inside .kestrova-run-aB3xYz; do
+  want 1 "$name is no run folder's name" is-run-folder "$name"
+done
+[ "$(facts lock-of "$base/kestrova-run-aB3xYz")" = "$base/kestrova-run-aB3xYz.lock" ] || fail "the lock's name"
+want 64 "a wrong use" lives
+want 64 "a wrong use" weighs "$base"
+
+# A run folder with no lock (a dead run's), a lock with no folder, free (a run
+# killed before its folder was made): dead.
+mkdir "$base/kestrova-run-noLock"
+want 1 "a folder with no lock" lives "$base/kestrova-run-noLock"
+: >"$base/kestrova-run-lockNo.lock"
+want 1 "a free lock with no folder" lives "$base/kestrova-run-lockNo"
+mkdir "$base/kestrova-run-isFree" && : >"$base/kestrova-run-isFree.lock"
+want 1 "a folder whose lock is free" lives "$base/kestrova-run-isFree"
+want 1 "nothing there" lives "$base/kestrova-run-nobody"
+# Held by another process (flock(1)), in any way the kernel keeps: lives.
+mkdir "$base/kestrova-run-isHeld" && : >"$base/kestrova-run-isHeld.lock"
+exec 7<"$base/kestrova-run-isHeld.lock"
+flock -x 7
+want 0 "a folder whose lock is held" lives "$base/kestrova-run-isHeld"
+flock -u 7
+exec 7<&-
+want 1 "a folder whose lock was let go" lives "$base/kestrova-run-isHeld"
+# A lock that is no file of its own (a link), or one not to be read: left.
+mkdir "$base/kestrova-run-linked" && ln -s "$base/kestrova-run-isFree.lock" "$base/kestrova-run-linked.lock"
+want 2 "a lock that is a link" lives "$base/kestrova-run-linked"
+mkdir "$base/kestrova-run-folder.lock" 2>/dev/null || true
+want 2 "no run folder's name" lives "$base/kestrova-run-x"
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir "$base/kestrova-run-closed" && : >"$base/kestrova-run-closed.lock" && chmod 000 "$base/kestrova-run-closed.lock"
+  want 2 "a lock this user cannot open" lives "$base/kestrova-run-closed"
+  chmod 600 "$base/kestrova-run-closed.lock"
+else
+  echo "run_facts_test: no unreadable lock tried (root reads every file)"
+fi
+listed=$(facts run-folders "$base")
+for line in "dead $base/kestrova-run-noLock" "dead $base/kestrova-run-lockNo" "dead $base/kestrova-run-isFree" \
+  "unknown $base/kestrova-run-linked"; do
+  grep -qxF "$line" <<<"$listed" || fail "run-folders did not say '$line':"$'\n'"$listed"
+done
+want 2 "a folder that cannot be listed" run-folders "$base/none"
+
+# hold: the base swept first (what is dead goes, what lives or cannot be
+# judged stays); the folder and its lock there and held while the command
+# runs, then gone, the command's status passed on; a holder killed leaves a
+# dead run.
+exec 7<"$base/kestrova-run-isHeld.lock"
+flock -x 7
+want 0 "a run folder made" hold "$base" true
+for gone in kestrova-run-noLock kestrova-run-lockNo.lock kestrova-run-isFree kestrova-run-isFree.lock; do
+  [ ! -e "$base/$gone" ] || fail "hold did not sweep $gone"
+done
+for kept in kestrova-run-isHeld kestrova-run-linked; do
+  [ -e "$base/$kept" ] || fail "hold's sweep took $kept"
+done
+flock -u 7
+exec 7<&-
+said=$(facts hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER"; test -d "$KESTROVA_RUN_FOLDER" &&
+  test "$(stat -c %a "$KESTROVA_RUN_FOLDER")" = 700 && touch "$KESTROVA_RUN_FOLDER/a" &&
+  mkdir -p "$KESTROVA_RUN_FOLDER/b/c" && chmod 000 "$KESTROVA_RUN_FOLDER/b" &&
+  bash "'"$tree/clone/scripts/run-facts.sh"'" lives "$KESTROVA_RUN_FOLDER" && exit 3') && rc=0 || rc=$?
+[ "$rc" = 3 ] || fail "hold: the command's status was $rc (its folder not held as the command ran?)"
+[ -n "$said" ] && [ ! -e "$said" ] && [ ! -e "$said.lock" ] || fail "hold left $said or its lock"
+fifo=$tree/fifo && mkfifo "$fifo"
+(exec bash "$tree/clone/scripts/run-facts.sh" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER $$" >'"$fifo"'; exec sleep 600') &
+holder=$!
+read -r held program <"$fifo"
+want 0 "a held folder" lives "$held"
+kill -9 "$holder"
+wait "$holder" 2>/dev/null || true
+# Its command still runs, a program started: it holds no lock.
+want 1 "the folder of a holder killed" lives "$held"
+kill -9 "$program"
+rm -rf "$held" "$held.lock"
+
+# Sockets: one listening, one whose listener has gone (its file left), an
+# abstract name bound and not, no socket, a file that is none.
+sock=$tree/s && name="@kestrova-run-facts-test-$$"
+python3 - "$sock" "${name#@}" "$fifo" <<'PY' &
+import signal, socket, sys
+a = socket.socket(socket.AF_UNIX); a.bind(sys.argv[1]); a.listen(1)
+b = socket.socket(socket.AF_UNIX); b.bind("\0" + sys.argv[2]); b.listen(1)
+open(sys.argv[3], "w").write("up\n")
+signal.pause()
+PY
+listener=$!
+read -r _ <"$fifo"
+want 0 "a listening socket" listens "$sock"
+want 0 "a listening abstract socket" listens "$name"
+kill "$listener" && wait "$listener" 2>/dev/null || true
+want 1 "a socket whose listener has gone" listens "$sock"
+want 1 "an abstract name no one holds" listens "$name"
+want 2 "no socket" listens "$tree/none"
+want 2 "a file that is no socket" listens "$tree/clone/scripts/run-facts.sh"
+
+[ $failed -eq 0 ] && echo "run_facts_test: the run's facts hold"
+exit $failed
