@@ -385,7 +385,8 @@ case "${1:-}" in
     done
     [ ${#programs[@]} -gt 0 ] || programs=("${default_programs[@]}")
     : >"$file"
-    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ] && [ ${#owns[@]} -eq 0 ]; then
+    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ] && [ ${#owns[@]} -eq 0 ] &&
+      [ ${#contents[@]} -eq 0 ] && [ ${#names[@]} -eq 0 ]; then
       folders=(/ /root /tmp /home ${HOME:+"$HOME"})
       at=$(dirname "$clone")
       while :; do

@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
 # The machine check (scripts/check-machine.sh) on a tree of its own: a run that
 # changes nothing passes; a folder whose mode changed, whose owner changed, or
-# which went away fails, naming the folder with its state before and after.
-# What a run leaves in a listed folder or a home fails, named: a killed run's
-# scratch folder or players' place (its maker started since the record), in
-# a listed folder, a home or a build tree's scratch folder; a name the tests
-# make (a GoogleTest capture file among them), in a folder of the machine's
-# at any depth; a file of a user the tests play or of no account's; a killed
-# X server's socket, also where another mount namespace holds a live one at
-# the same path. What passes: another program's new file, the shader cache of
+# which went away fails, naming the folder with its state before and after;
+# so does a file of the accounts whose content changed, which was made or
+# went away, and a name new in or gone from the homes' folder.
+# What a run leaves in a listed folder or a home fails, named: a dead run's
+# run folder (its lock free: its holder killed) and its lock, or a lock left
+# alone, in a listed folder, a home, or the scratch folder of a build tree in
+# the clone, beside it or named; a name the tests make (a dot-name, a
+# GoogleTest capture file among them), in a folder of the machine's at any
+# depth; a file of a user the tests play or of no account's; a killed X
+# server's socket, also where another mount namespace holds a live one at the
+# same path. What passes: another program's new file, the shader cache of
 # another program's game, what another program puts in a folder it made
-# during the run (a name the tests make, a file of nobody), a folder of a test
-# process that still runs (another run's, at any depth, a players' place too)
-# with all in it, one whose maker started before the record, a running X
-# server's socket. Processes, by the run's mark: one that carries it fails,
-# its parent gone or a subreaper other than the check's, while the check's
-# own line (marked, as .ci/run is), another run's, and a developer's own game
-# started from the check's shell or orphaned, pass; without a mark, by the
-# tests' programs' names (a pattern, the last part of the path). As root,
-# scripts/run-private.sh gives a command a folder of its own: what the
-# command leaves there fails whatever it is, what another program makes in
-# the machine's folder meanwhile is not seen, and a clone there (with its
-# ../shared and the folders between) is put back as it was, TMPDIR there made
-# again empty. A record with no folders named
-# holds /, /root, /tmp, /home, $HOME and each folder above the clone, lists
-# /tmp, /var/tmp, /dev/shm (not with --private), /srv, /media, /mnt, /opt and
-# $TMPDIR, the dot-folders of $HOME and of /root also when $HOME is
-# elsewhere, and the tests' programs.
+# during the run (a name the tests make, a file of nobody), the run folder of
+# a run that holds its lock (another run's, in another pid namespace with the
+# same HOME as root, at any depth) with all in it, a dead run's folder from
+# before the record, a running X server's socket, what the clone's build trees
+# make beside it (but not another clone's). Processes, by the run's mark: one
+# that carries it fails, its parent gone or a subreaper other than the
+# check's, also beside the check's own pipeline, while the check's own line
+# (marked, as .ci/run is), its pipeline, another run's, and a developer's own
+# game started from the check's shell or orphaned, pass; without a mark, by
+# the tests' programs' names (a pattern, the last part of the path). As root,
+# scripts/run-private.sh gives a command a folder of its own and a pid
+# namespace: what the command leaves in the folder fails whatever it is, what
+# another program makes in the machine's folder meanwhile is not seen, a
+# clone there (with its ../shared and the folders between) is put back as it
+# was, TMPDIR there made again empty, a covered /tmp has its X sockets'
+# folder 1777; a process the command leaves running fails, named, and ends
+# with the run, and a killed run takes its processes with it. A record with no
+# folders named holds /, /root, /tmp, /home, $HOME and each folder above the
+# clone, the accounts' files and the names in /home, lists /tmp, /var/tmp,
+# /dev/shm (not with --private), /srv, /media, /mnt, /opt and $TMPDIR, the
+# dot-folders of $HOME and of /root also when $HOME is elsewhere, and the
+# tests' programs.
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
@@ -505,10 +513,107 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     echo "check_machine_test: a clone in the covered folder was not put back as it was; got $rc: $said" >&2
     failed=1
   fi
+  # A covered /tmp has the X servers' sockets' folder, open to all with its
+  # sticky bit, as the machine's is.
+  rc=0
+  said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- stat -c '%a %U' /tmp/.X11-unix 2>&1) || rc=$?
+  if [ $rc != 0 ] || ! grep -qx "1777 root" <<<"$said"; then
+    echo "check_machine_test: a covered /tmp wanted /tmp/.X11-unix 1777 root's; got $rc: $said" >&2
+    failed=1
+  fi
+  # The command runs in a pid namespace of its own: what it leaves running
+  # (in the background, or in a session of its own) is named, and ends with
+  # the run; killed, the run takes every process of its namespace with it.
+  lingering="lingering-$$"
+  # The ids of the processes running as "NAME 100000".
+  running_as() {
+    local f line
+    for f in /proc/[0-9]*/cmdline; do
+      line=$(tr '\0' ' ' 2>/dev/null <"$f") || continue
+      [ "$line" != "$1 100000 " ] || { f=${f#/proc/}; echo "${f%/cmdline}"; }
+    done
+  }
+  rc=0
+  # shellcheck disable=SC2016 # the inner shells' own
+  said=$(bash "$here/../../scripts/run-private.sh" --cover "$tree/priv" -- bash -c '
+    exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 &
+    setsid bash -c "exec -a \"\$0\" sleep 100000" "$0" </dev/null >/dev/null 2>&1 &' "$lingering" 2>&1) || rc=$?
+  if [ $rc != 1 ] || [ "$(grep -c "still running after the run: process [0-9]* ($lingering 100000)" <<<"$said")" != 2 ]; then
+    echo "check_machine_test: a private run wanted exit 1 naming its two processes left running; got $rc: $said" >&2
+    failed=1
+  fi
+  if [ -n "$(running_as "$lingering")" ]; then
+    echo "check_machine_test: processes a private run left still run after it: $(running_as "$lingering")" >&2
+    failed=1
+  fi
+  rm -f "$tree/priv-inside"
+  # shellcheck disable=SC2016 # the inner shell's own
+  bash "$here/../../scripts/run-private.sh" --cover "$tree/priv" -- bash -c '
+    exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 &
+    : >"$1"
+    wait' "$lingering" "$tree/priv-inside" </dev/null >/dev/null 2>&1 &
+  top=$!
+  started+=("$top")
+  looks=0
+  until [ -e "$tree/priv-inside" ] && [ -n "$(running_as "$lingering")" ]; do
+    looks=$((looks + 1))
+    [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
+    sleep 0.01
+  done
+  # The namespace's first process: the child of the run's top one.
+  first=$(awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
+    /proc/[0-9]*/stat 2>/dev/null | head -n 1)
+  kill -KILL "$top"
+  { wait "$top"; } 2>/dev/null || true  # killed, as meant
+  # By now the first process is gone, or ending: a zombie, or SIGKILL on its
+  # way (the kernel sent it when the top one ended).
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$first/status" 2>/dev/null || true)
+  pending=$(sed -n 's/^\(SigPnd\|ShdPnd\):[[:space:]]*//p' "/proc/$first/status" 2>/dev/null | tr '\n' ' ' || true)
+  ending=0
+  [ -n "$first" ] && { [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]; } && ending=1
+  for mask in $pending; do (( (0x$mask >> 8) & 1 )) && ending=1; done
+  if [ -z "$first" ] || [ $ending = 0 ]; then
+    echo "check_machine_test: a killed private run's namespace does not end (its first process ${first:-none}, $state)" >&2
+    failed=1
+  else
+    looks=0
+    while [ -n "$(running_as "$lingering")" ]; do
+      looks=$((looks + 1))
+      [ $looks -lt 100000 ] || { echo "check_machine_test: a killed private run's process runs on" >&2; failed=1; break; }
+      sleep 0.01
+    done
+  fi
 else
-  echo "check_machine_test: no private run (not root, or no mount namespace to be had)"
+  echo "check_machine_test: no private run (not root, or no mount and pid namespaces to be had)"
 fi
 rm -rf "$tree/priv"
+
+# The accounts and groups, and the homes: a file whose content changed, one
+# made, one gone, a name new in the homes' folder and one gone from it (an
+# account made for the run, with its home), each named; the files' modes and
+# owners alone are not their content.
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
+printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+mkdir -p "$tree/homes/someone"
+bash "$check" record "$record" --contents "$tree/passwd" --contents "$tree/shadow" --contents "$tree/group" \
+  --names "$tree/homes" --program "$program"
+compare 0 "as they were"
+echo 'player:x:1001:1001::/home/player:/bin/sh' >>"$tree/passwd"
+compare 1 "$tree/passwd changed: its content differs"
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
+: >"$tree/group"
+compare 1 "$tree/group changed: it is new"
+rm "$tree/group"
+rm "$tree/shadow"
+compare 1 "$tree/shadow changed: it is gone"
+printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+mkdir "$tree/homes/player"
+compare 1 "new in $tree/homes: player"
+rmdir "$tree/homes/player" "$tree/homes/someone"
+compare 1 "gone from $tree/homes: someone"
+mkdir "$tree/homes/someone"
+chmod 0600 "$tree/shadow"
+compare 0 "as they were"
 
 # The folders recorded by default.
 bash "$check" record "$record"
@@ -526,6 +631,13 @@ for line in "list /tmp" "list /var/tmp" "list /dev/shm" "list /srv" "list /media
   "list $tree/tmpdir" "home /root" "home $tree/home" "program kestrova" "program kestrova-interp" \
   "program kestrova_counted" "program *_tests" "program launcher_fixture_host" "program Xvfb" "program xdotool"; do
   if ! grep -qxF -- "$line" "$record"; then
+    echo "check_machine_test: '$line' is not in the record by default" >&2
+    failed=1
+  fi
+done
+for line in "contents [0-9a-f]{64} /etc/passwd" "contents [0-9a-f]{64} /etc/group" \
+  "contents ([0-9a-f]{64}|unreadable) /etc/shadow" "names /home"; do
+  if ! grep -qxE -- "$line" "$record"; then
     echo "check_machine_test: '$line' is not in the record by default" >&2
     failed=1
   fi
