@@ -565,23 +565,31 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     /proc/[0-9]*/stat 2>/dev/null | head -n 1)
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
-  # By now the first process is gone, or ending: a zombie, or SIGKILL on its
-  # way (the kernel sent it when the top one ended).
-  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$first/status" 2>/dev/null || true)
-  pending=$(sed -n 's/^\(SigPnd\|ShdPnd\):[[:space:]]*//p' "/proc/$first/status" 2>/dev/null | tr '\n' ' ' || true)
-  ending=0
-  [ -n "$first" ] && { [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]; } && ending=1
-  for mask in $pending; do (( (0x$mask >> 8) & 1 )) && ending=1; done
-  if [ -z "$first" ] || [ $ending = 0 ]; then
-    echo "check_machine_test: a killed private run's namespace does not end (its first process ${first:-none}, $state)" >&2
+  # Once the top one has ended, its first process is gone or ending (a
+  # zombie, ending, or SIGKILL on its way, sent by the kernel as the top one
+  # ended), and then the namespace's processes end with it. One seen at work
+  # (neither) look after look, however long the machine takes, goes on.
+  calm=0 looks=0
+  while [ -n "$(running_as "$lingering")" ] && [ $calm -lt 3000 ]; do
+    looks=$((looks + 1))
+    [ $looks -lt 100000 ] || break
+    calm=$((calm + 1))
+    if status=$(cat "/proc/$first/status" 2>/dev/null) && stat=$(cat "/proc/$first/stat" 2>/dev/null); then
+      read -r -a fields <<<"${stat##*) }"
+      # State, and the kernel's flags of the process (PF_EXITING 0x4).
+      case "${fields[0]}" in Z | X) calm=0 ;; esac
+      (( fields[6] & 4 )) && calm=0
+      while read -r mask; do
+        (( (0x$mask >> 8) & 1 )) && calm=0
+      done < <(sed -n 's/^\(SigPnd\|ShdPnd\):[[:space:]]*//p' <<<"$status")
+    else
+      calm=0
+    fi
+    sleep 0.01
+  done
+  if [ -n "$(running_as "$lingering")" ]; then
+    echo "check_machine_test: a killed private run's processes run on (its first process $first)" >&2
     failed=1
-  else
-    looks=0
-    while [ -n "$(running_as "$lingering")" ]; do
-      looks=$((looks + 1))
-      [ $looks -lt 100000 ] || { echo "check_machine_test: a killed private run's process runs on" >&2; failed=1; break; }
-      sleep 0.01
-    done
   fi
 else
   echo "check_machine_test: no private run (not root, or no mount and pid namespaces to be had)"
@@ -657,28 +665,30 @@ fi
 # fails, and so does a dead run's folder in a build tree's scratch folder made
 # during the run, in the clone, beside it or named.
 listed="$(cd "$tree" && pwd -P)/listed"
-mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/beside" "$tree/elsewhere"
+mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/beside" "$tree/out/elsewhere"
 cp "$check" "$facts" "$listed/ci/main/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
   "$listed/ci/main/tests/support/"
 in_clone="$listed/ci/main/scripts/check-machine.sh"
-for build in "$listed/ci/beside" "$tree/elsewhere"; do
+for build in "$listed/ci/beside" "$tree/out/elsewhere"; do
   printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$listed/ci/main" >"$build/CMakeCache.txt"
 done
 # Another clone's build tree beside it, which a developer builds meanwhile.
 mkdir -p "$listed/ci/other-clone-build/app"
 printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$listed/ci/other" >"$listed/ci/other-clone-build/CMakeCache.txt"
-bash "$in_clone" record "$record" --list "$listed" --list "$tree/elsewhere" --builds --build "$tree/elsewhere" \
+bash "$in_clone" record "$record" --list "$listed" --list "$tree/out" --builds --build "$tree/out/elsewhere" \
   --program "$program"
-for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/elsewhere"; do
+# What the builds make (`make run`'s picture at a tree's top among it).
+for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; do
   mkdir -p "$build/app"
   : >"$build/app/kestrova"
+  : >"$build/kestrova-demo.png"
 done
 said=$(bash "$in_clone" compare "$record" 2>&1) || {
   echo "check_machine_test: the clone's own builds were taken for leftovers: $said" >&2
   failed=1
 }
-for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/elsewhere"; do
+for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; do
   scratch="$build/tests/scratch"
   mkdir -p "$scratch"
   folder=$(dead_run "$scratch")
