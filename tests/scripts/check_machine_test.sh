@@ -41,11 +41,24 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../../scripts/check-machine.sh"
 tree="$(mktemp -d)"
-# The processes this test starts, ended at its end however it ends.
+# The ids of the processes running as "NAME 100000" (read with the shell's
+# own reads: looked at many times while processes come and go).
+running_as() {
+  local f a0 a1
+  for f in /proc/[0-9]*/cmdline; do
+    { IFS= read -r -d '' a0 && IFS= read -r -d '' a1; } 2>/dev/null <"$f" || continue
+    { [ "$a0" = "$1" ] && [ "$a1" = 100000 ]; } || continue
+    f=${f#/proc/}
+    echo "${f%/cmdline}"
+  done
+}
+# The processes this test starts, ended at its end however it ends, and
+# those a private run it started should have ended (should it fail to).
 started=()
+lingering="lingering-$$"
 finish() {
   local pid
-  for pid in ${started[@]+"${started[@]}"}; do
+  for pid in ${started[@]+"${started[@]}"} $(running_as "$lingering"); do
     kill -KILL "$pid" 2>/dev/null || true
     { wait "$pid"; } 2>/dev/null || true
   done
@@ -524,15 +537,6 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   # The command runs in a pid namespace of its own: what it leaves running
   # (in the background, or in a session of its own) is named, and ends with
   # the run; killed, the run takes every process of its namespace with it.
-  lingering="lingering-$$"
-  # The ids of the processes running as "NAME 100000".
-  running_as() {
-    local f line
-    for f in /proc/[0-9]*/cmdline; do
-      line=$(tr '\0' ' ' 2>/dev/null <"$f") || continue
-      [ "$line" != "$1 100000 " ] || { f=${f#/proc/}; echo "${f%/cmdline}"; }
-    done
-  }
   rc=0
   # shellcheck disable=SC2016 # the inner shells' own
   said=$(bash "$here/../../scripts/run-private.sh" --cover "$tree/priv" -- bash -c '
@@ -563,6 +567,7 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   # The namespace's first process: the child of the run's top one.
   first=$(awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
     /proc/[0-9]*/stat 2>/dev/null | head -n 1)
+  [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
   # Once the top one has ended, its first process is gone or ending (a
@@ -570,25 +575,28 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   # ended), and then the namespace's processes end with it. One seen at work
   # (neither) look after look, however long the machine takes, goes on.
   calm=0 looks=0
-  while [ -n "$(running_as "$lingering")" ] && [ $calm -lt 3000 ]; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || break
-    calm=$((calm + 1))
-    if status=$(cat "/proc/$first/status" 2>/dev/null) && stat=$(cat "/proc/$first/stat" 2>/dev/null); then
+  while [ -n "$first" ] && [ -n "$(running_as "$lingering")" ] && [ $calm -lt 1000 ] && [ $looks -lt 100000 ]; do
+    looks=$((looks + 1)) calm=$((calm + 1))
+    status=() stat=
+    mapfile -t status <"/proc/$first/status" 2>/dev/null || true
+    { IFS= read -r stat <"/proc/$first/stat"; } 2>/dev/null || true
+    if [ ${#status[@]} -eq 0 ] || [ -z "$stat" ]; then
+      calm=0
+    else
       read -r -a fields <<<"${stat##*) }"
-      # State, and the kernel's flags of the process (PF_EXITING 0x4).
+      # Its state, and the kernel's flags of it (PF_EXITING 0x4).
       case "${fields[0]}" in Z | X) calm=0 ;; esac
       (( fields[6] & 4 )) && calm=0
-      while read -r mask; do
-        (( (0x$mask >> 8) & 1 )) && calm=0
-      done < <(sed -n 's/^\(SigPnd\|ShdPnd\):[[:space:]]*//p' <<<"$status")
-    else
-      calm=0
+      for line in "${status[@]}"; do
+        case "$line" in
+          SigPnd:* | ShdPnd:*) read -r _ mask <<<"$line"; (( (0x$mask >> 8) & 1 )) && calm=0 ;;
+        esac
+      done
     fi
     sleep 0.01
   done
-  if [ -n "$(running_as "$lingering")" ]; then
-    echo "check_machine_test: a killed private run's processes run on (its first process $first)" >&2
+  if [ -z "$first" ] || [ -n "$(running_as "$lingering")" ]; then
+    echo "check_machine_test: a killed private run's processes run on (its first process ${first:-not found})" >&2
     failed=1
   fi
 else
