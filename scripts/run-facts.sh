@@ -2,14 +2,15 @@
 # The run-facts command (tests/support/run_facts_main.cpp: whether a run
 # lives, whether a socket has a listener, what a run folder is called), for
 # the scripts, before any build of the project's: built with c++ from the
-# same sources the tests use, into build-facts/ in the clone (ignored by git)
-# when missing or older than a source, then run with the arguments given.
+# same sources the tests use, into .run-facts/ in the clone (ignored by git,
+# passed over by the checks of the sources) when missing or older than a
+# source, then run with the arguments given.
 #
 #   scripts/run-facts.sh lives FOLDER | listens SOCKET | is-run-folder NAME |
 #                        lock-of FOLDER | run-folders DIR | hold BASE CMD...
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
-out="$root/build-facts"
+out="$root/.run-facts"
 bin="$out/run-facts"
 sources=("$root/tests/support/run_facts_main.cpp" "$root/tests/support/run_facts.cpp")
 stale=0

@@ -1,13 +1,15 @@
-// What a test run leaves behind when it is killed: its scratch folders and
-// players' place, named for the process that made them, go with the next run
-// (in the build tree's scratch folder too, at the run's first scratch folder);
-// every process it started, and an X server's socket, end with the test's
-// process, and a process a player's child started that waits on a FIFO for
-// ever is ended at once.
+// What a test run leaves behind when it is killed: its run folders, held by
+// their lock, go with the next run that makes its own in the same base (and
+// never a live run's, in whatever pid namespace it runs); a kill at any moment
+// leaves nothing once the run's guard is done; every process it started, and
+// an X server's socket, end with the test's process, and a process a player's
+// child started that waits on a FIFO for ever is ended at once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
+#include "tests/support/run_facts.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
@@ -43,7 +48,7 @@ std::set<std::string> names_in(const std::string& dir) {
 }
 
 // A process that made a scratch folder and ended without removing it, as a
-// killed run does; its id, waited for, and the folder's name.
+// killed run does; its id, waited for, and its run folder's name.
 pid_t dead_maker(const std::string& under, std::string* made) {
     const std::set<std::string> before = names_in(under);
     std::fflush(nullptr);
@@ -61,117 +66,345 @@ pid_t dead_maker(const std::string& under, std::string* made) {
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     for (const std::string& name : names_in(under))
-        if (!before.count(name)) *made = name;
+        if (!before.count(name) && kt::is_run_folder_name(name.c_str())) *made = name;
     return pid;
+}
+
+// A folder `path` with a file in it; false when either cannot be made.
+bool folder_with_file(const std::string& path) {
+    return mkdir(path.c_str(), 0700) == 0 &&
+           close(open((path + "/kept").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) == 0;
+}
+
+bool empty_file(const std::string& path) {
+    return close(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)) == 0;
+}
+
+// Starts `body` in a process of a pid namespace of its own (as root; else in
+// a user namespace of its own that maps this user to itself), forked from a
+// child of this process that exits with its exit code; that child's id.
+// The child exits 77 when no namespace can be had.
+pid_t start_in_pid_namespace(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t outer = kt::start_child();
+    if (outer != 0) return outer;
+    if (unshare(CLONE_NEWPID) != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        auto put = [](const char* file, const std::string& text) {
+            const int fd = open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0) close(fd);
+            return ok;
+        };
+        if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0 || !put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            _exit(77);
+    }
+    const pid_t inner = fork();
+    if (inner == 0) _exit(getpid() == 1 ? body() : 76);
+    int status = 0;
+    if (inner < 0 || waitpid(inner, &status, 0) != inner) _exit(75);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 74);
+}
+
+// Writes `text` and a line's end to `fd`.
+bool say(int fd, const std::string& text) {
+    const std::string line = text + "\n";
+    return write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+// Reads a line from `fd` (to its end, or the pipe's).
+std::string heard(int fd) {
+    std::string text;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') text += c;
+    return text;
 }
 
 }  // namespace
 
-// A folder whose name says a process made it that no longer runs (or whose id
-// a later process has) is removed, whatever its modes; a running maker's, a
-// name the tests do not make, what is no folder, and another user's stay.
+// A run folder whose lock is free, or that has none, is removed with all in
+// it, whatever its modes, and its lock with it, a lock left alone too; a live
+// run's (its lock held by another process, or by this one), one whose lock is
+// no file of its own, another user's, and what is no run folder stay.
 TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
     std::string why;
     const std::string base = kt::guarded_base(&why);
     ASSERT_FALSE(base.empty()) << why;
     kt::ScratchDir tree(base);
-    const std::string own = tree.path().substr(tree.path().rfind('/') + 1);
-    const std::string prefix = "kestrova-test-" + std::to_string(getpid()) + "-";
-    ASSERT_EQ(own.rfind(prefix, 0), 0u) << own << " is not named for the process that made it";
-    // "PID-START" of this process, as its folders carry it.
-    const std::string tag = own.substr(std::string("kestrova-test-").size(), own.size() - 21);
+    ASSERT_FALSE(tree.path().empty());
 
     std::string made;
-    const pid_t dead = dead_maker(tree.path(), &made);
-    ASSERT_GT(dead, 0) << "no scratch folder made by a child that ended";
-    ASSERT_EQ(made.rfind("kestrova-test-" + std::to_string(dead) + "-", 0), 0u) << made;
-    const std::string gone = std::to_string(dead) + "-1-";
+    ASSERT_GT(dead_maker(tree.path(), &made), 0) << "no scratch folder made by a child that ended";
+    ASSERT_FALSE(made.empty()) << "the child made no run folder of its own";
+    // A live run in another process: its folder and what is in it stay.
+    int live_said[2], live_ends[2];
+    ASSERT_EQ(pipe2(live_said, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(live_ends, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t live = kt::start_child();
+    if (live == 0) {
+        close(live_said[0]);
+        close(live_ends[1]);
+        auto* dir = new kt::ScratchDir(tree.path());
+        char c;
+        if (!folder_with_file(dir->file("work")) || !say(live_said[1], dir->path())) _exit(1);
+        _exit(read(live_ends[0], &c, 1) == 0 ? 0 : 1);  // until the row is done
+    }
+    ASSERT_GT(live, 0);
+    close(live_said[1]);
+    close(live_ends[0]);
+    const std::string live_scratch = heard(live_said[0]);
+    close(live_said[0]);
+    ASSERT_FALSE(live_scratch.empty()) << "the live run made no scratch folder";
+    const std::string live_folder = live_scratch.substr(0, live_scratch.rfind('/'));
+    const std::string live_run = live_folder.substr(live_folder.rfind('/') + 1);
+
     struct Plant {
         std::string name;
+        std::function<bool(const std::string&)> make;  // at the path
         bool stays;
-        bool folder;
     };
     const Plant plants[] = {
-        {made, false, true},
-        {"kestrova-players-" + gone + "aB3xYz", false, true},
-        // This process's id, with another start: a later process given the
-        // id of a dead run's maker.
-        {"kestrova-test-" + std::to_string(getpid()) + "-1-aB3xYz", false, true},
-        // A start of more than six figures: a machine up for more than about
-        // three hours.
-        {"kestrova-test-" + std::to_string(dead) + "-123456789-aB3xYz", false, true},
-        {"kestrova-players-" + tag + "-aB3xYz", true, true},
-        {"kestrova-test-" + gone + "aB3xYz7", true, true},
-        {"kestrova-test-" + gone + "aB3x", true, true},
-        {"kestrova-test-" + gone + "aB-xYz", true, true},
-        {"kestrova-test-aB3xYz", true, true},
-        {"kestrova-fuzz-" + gone + "aB3xYz", true, true},
-        {"kestrova-test-" + std::to_string(dead) + "--aB3xYz", true, true},
-        {"kestrova-test-" + gone.substr(0, gone.size() - 1) + "x-aB3xYz", true, true},
-        {"kestrova-test-" + gone + "file00", true, false},
+        {"kestrova-run-noLock", folder_with_file, false},
+        {"kestrova-run-lockNo.lock", empty_file, false},
+        {"kestrova-run-isFree", [](const std::string& p) { return folder_with_file(p) && empty_file(p + ".lock"); },
+         false},
+        // A lock that is a link to a free one: not judged, left.
+        {"kestrova-run-linked",
+         [&](const std::string& p) {
+             return folder_with_file(p) && empty_file(tree.file("free")) && symlink("free", (p + ".lock").c_str()) == 0;
+         },
+         true},
+        // What is no run folder, by a run folder's name or near one.
+        {"kestrova-run-file00", empty_file, true},
+        {"kestrova-run-toLink",
+         [&](const std::string& p) { return folder_with_file(tree.file("target")) && symlink("target", p.c_str()) == 0; },
+         true},
+        {"kestrova-run-aB3xY", folder_with_file, true},
+        {"kestrova-run-aB3xYz7", folder_with_file, true},
+        {"kestrova-run-aB-xYz", folder_with_file, true},
+        {"kestrova-test-1-2-aB3xYz", folder_with_file, true},
+        {"kestrova-fuzz-aB3xYz", folder_with_file, true},
     };
-    for (const Plant& p : plants)
-        if (p.name != made) {
-            const std::string path = tree.file(p.name);
-            ASSERT_EQ(p.folder ? mkdir(path.c_str(), 0700) : close(creat(path.c_str(), 0600)), 0) << p.name;
-        }
-    // A link by a dead run's name to a folder: neither it nor what it leads
-    // to goes.
-    const std::string link = "kestrova-test-" + gone + "linked";
-    ASSERT_EQ(mkdir(tree.file("target").c_str(), 0700), 0);
-    ASSERT_EQ(symlink("target", tree.file(link).c_str()), 0);
-    std::set<std::string> want = {"target", link};
-    for (const Plant& p : plants)
+    std::set<std::string> want = {live_run, live_run + ".lock"};
+    for (const Plant& p : plants) {
+        ASSERT_TRUE(p.make(tree.file(p.name))) << p.name << ": " << std::strerror(errno);
         if (p.stays) want.insert(p.name);
-    // Another user's, by a dead run's name: only that user's runs remove it.
+    }
+    want.insert({"free", "target", "kestrova-run-linked.lock"});
+    // Held by this process, on a descriptor of its own.
+    const std::string held = tree.file("kestrova-run-heldHr");
+    ASSERT_TRUE(folder_with_file(held) && empty_file(held + ".lock"));
+    const int held_fd = open((held + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held_fd, 0);
+    ASSERT_EQ(flock(held_fd, LOCK_EX), 0);
+    want.insert({"kestrova-run-heldHr", "kestrova-run-heldHr.lock"});
+    // Another user's, dead: only that user's runs remove it; and a folder of
+    // this user's with a free lock of another user's, which judges nothing.
     if (geteuid() == 0) {
         kt::Player other;
         ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &other, &why)) << why;
-        const std::string theirs = "kestrova-test-" + gone + "theirs";
-        ASSERT_EQ(mkdir(tree.file(theirs).c_str(), 0700), 0);
-        ASSERT_EQ(chown(tree.file(theirs).c_str(), other.uid, other.gid), 0);
-        want.insert(theirs);
+        const std::string theirs = tree.file("kestrova-run-theirs"), lock = tree.file("kestrova-run-theirL.lock");
+        ASSERT_TRUE(folder_with_file(theirs) && folder_with_file(tree.file("kestrova-run-theirL")) && empty_file(lock));
+        ASSERT_EQ(chown(theirs.c_str(), other.uid, other.gid), 0);
+        ASSERT_EQ(chown(lock.c_str(), other.uid, other.gid), 0);
+        want.insert({"kestrova-run-theirs", "kestrova-run-theirL", "kestrova-run-theirL.lock"});
     }
 
     kt::remove_dead_runs(tree.path());
     EXPECT_EQ(names_in(tree.path()), want);
-    EXPECT_EQ(names_in(tree.file("target")), std::set<std::string>{});
+    EXPECT_EQ(names_in(live_scratch + "/work"), std::set<std::string>{"kept"}) << "the live run's files";
+    EXPECT_EQ(names_in(tree.file("target")), std::set<std::string>{"kept"}) << "behind a link";
+    EXPECT_EQ(names_in(held), std::set<std::string>{"kept"}) << "held by this process";
+    close(held_fd);
+    close(live_ends[1]);
+    EXPECT_EQ(kt::wait_exit_code(live), 0);
+    // Let go, both go at the next sweep.
+    kt::remove_dead_runs(tree.path());
+    EXPECT_EQ(names_in(tree.path()).count(live_run), 0u);
+    EXPECT_EQ(names_in(tree.path()).count("kestrova-run-heldHr"), 0u);
 }
 
-// The test programs lie in the build tree's tests folder, whose scratch folder
-// a run makes its folders in where no other place is guarded: a killed run's
-// folder there goes when the next run (this program started afresh, running
-// this test only) makes its first scratch folder, wherever that is.
-TEST(DeadRuns, ARunsFirstScratchFolderSweepsTheBuildTrees) {
+// A run sweeps the base it makes its run folder in: a killed run's folder
+// there goes when the next run (this program started afresh in that base,
+// running this test only) makes its first scratch folder, and the fresh run's
+// own goes at its end.
+TEST(DeadRuns, ARunSweepsTheBaseOfItsRunFolder) {
     const char* const kFresh = "KESTROVA_TEST_FRESH_RUN=1";
     if (const char* fresh = getenv("KESTROVA_TEST_FRESH_RUN"); fresh && *fresh) {
         kt::ScratchDir first;
         EXPECT_FALSE(first.path().empty());
         return;
     }
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0) << "this program's path cannot be read";
-    const std::string program(exe, static_cast<size_t>(n));
-    const std::string scratch = program.substr(0, program.rfind('/')) + "/scratch";
-    if (mkdir(scratch.c_str(), 0755) != 0 && errno != EEXIST) GTEST_SKIP() << "no folder " << scratch << " can be made";
-    if (access(scratch.c_str(), W_OK | X_OK) != 0) GTEST_SKIP() << scratch << " is not this user's to add to";
+    kt::ScratchDir base;
     std::string made;
-    ASSERT_GT(dead_maker(scratch, &made), 0) << "no scratch folder made by a child that ended";
+    ASSERT_GT(dead_maker(base.path(), &made), 0) << "no scratch folder made by a child that ended";
     ASSERT_FALSE(made.empty());
-    const std::string left = scratch + "/" + made;
-
-    const pid_t run = kt::start_test_program("DeadRuns.ARunsFirstScratchFolderSweepsTheBuildTrees", {kFresh});
+    ASSERT_EQ(names_in(base.path()), (std::set<std::string>{made, made + ".lock"}));
+    const pid_t run =
+        kt::start_test_program("DeadRuns.ARunSweepsTheBaseOfItsRunFolder", {kFresh, "TEST_TMPDIR=" + base.path()});
     ASSERT_GE(run, 0);
     EXPECT_EQ(kt::wait_exit_code(run), 0) << "the fresh run failed";
-    struct stat st;
-    if (lstat(left.c_str(), &st) == 0) {
-        ADD_FAILURE() << "a killed run's folder stayed in the build tree's scratch folder: " << left;
-        std::error_code ec;
-        for (auto& entry : std::filesystem::recursive_directory_iterator(left, ec))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(left, ec);
+    EXPECT_EQ(names_in(base.path()), std::set<std::string>{}) << "a killed run's folder, or the fresh run's, stayed";
+}
+
+// A process forked from a test's process makes its own run folder inside its
+// maker's, and removes only that at its exit: the folders of the process it
+// was forked from stay.
+TEST(RunFolders, AForkedProcessRemovesOnlyItsOwnAtItsExit) {
+    kt::ScratchDir mine;
+    ASSERT_FALSE(mine.path().empty());
+    const std::string run = mine.path().substr(0, mine.path().rfind('/'));
+    ASSERT_TRUE(kt::is_run_folder_name(run.c_str())) << mine.path() << " lies in no run folder";
+    const std::set<std::string> before = names_in(run);
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t child = kt::start_child();
+    if (child == 0) {
+        close(said[0]);
+        // Left for its exit to take with its run folder.
+        auto* theirs = new kt::ScratchDir;
+        const bool ok = say(said[1], theirs->path()) && folder_with_file(theirs->file("work"));
+        std::exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    close(said[1]);
+    const std::string theirs = heard(said[0]);
+    close(said[0]);
+    EXPECT_EQ(kt::wait_exit_code(child), 0);
+    ASSERT_FALSE(theirs.empty());
+    const std::string their_run = theirs.substr(0, theirs.rfind('/'));
+    EXPECT_EQ(their_run.substr(0, their_run.rfind('/')), run) << theirs << " is not in its maker's run folder";
+    EXPECT_TRUE(kt::is_run_folder_name(their_run.c_str())) << theirs;
+    EXPECT_NE(access(their_run.c_str(), F_OK), 0) << their_run << " stayed after its maker's exit";
+    EXPECT_EQ(names_in(run), before) << "the forked process took or left something in its maker's run folder";
+    EXPECT_EQ(access(mine.path().c_str(), F_OK), 0);
+}
+
+// Two pid namespaces sharing a base: a run that holds its folder in one keeps
+// it, and the files in it, while runs in the other sweep the base 16 times
+// (and make their own folders there); a dead run's folder, made in the first,
+// is removed by them all the same.
+TEST(RunFolders, ALiveRunInAnotherPidNamespaceKeepsItsFolder) {
+    kt::ScratchDir tree;
+    ASSERT_FALSE(tree.path().empty());
+    const std::string base = tree.path();
+    int said[2], ends[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    // The first namespace: a run that ends at once, then one that lives.
+    const pid_t first = start_in_pid_namespace([&] {
+        close(said[0]);
+        close(ends[1]);
+        const pid_t dead = fork();
+        if (dead == 0) {
+            auto* dir = new kt::ScratchDir(base);
+            _exit(folder_with_file(dir->file("work")) && say(said[1], dir->path()) ? 0 : 1);
+        }
+        int status = 0;
+        if (dead < 0 || waitpid(dead, &status, 0) != dead || status != 0) return 1;
+        auto* dir = new kt::ScratchDir(base);
+        char c;
+        if (!folder_with_file(dir->file("work")) || !say(said[1], dir->path())) return 1;
+        return read(ends[0], &c, 1) == 1 ? 0 : 1;  // until the row is done
+    });
+    ASSERT_GT(first, 0);
+    close(said[1]);
+    close(ends[0]);
+    const std::string dead_scratch = heard(said[0]), live_scratch = heard(said[0]);
+    close(said[0]);
+    if (dead_scratch.empty()) {
+        close(ends[1]);  // the namespace's child holds its own copy: it is ended by the wait
+        const int code = kt::wait_exit_code(first);
+        if (code == 77) GTEST_SKIP() << "no pid namespace can be had here";
+        FAIL() << "the first namespace's runs did not start (" << code << ")";
+    }
+    ASSERT_FALSE(live_scratch.empty()) << "the live run did not start";
+    const std::string dead_run = dead_scratch.substr(0, dead_scratch.rfind('/'));
+    const std::string live_run = live_scratch.substr(0, live_scratch.rfind('/'));
+    // The second namespace: runs that sweep the base.
+    const pid_t second = start_in_pid_namespace([&] {
+        for (int run = 0; run < 16; ++run) {
+            kt::remove_dead_runs(base);
+            const pid_t maker = fork();
+            if (maker == 0) {
+                kt::ScratchDir own(base);
+                _exit(own.path().empty() ? 1 : 0);
+            }
+            int status = 0;
+            if (maker < 0 || waitpid(maker, &status, 0) != maker || status != 0) return 1;
+        }
+        return 0;
+    });
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(kt::wait_exit_code(second), 0) << "the second namespace's runs failed";
+    EXPECT_EQ(names_in(live_scratch + "/work"), std::set<std::string>{"kept"}) << "the live run's folder was taken";
+    EXPECT_EQ(access((live_run + ".lock").c_str(), F_OK), 0) << "the live run's lock was taken";
+    EXPECT_NE(access(dead_run.c_str(), F_OK), 0) << dead_run << ", a dead run's, stayed";
+    EXPECT_NE(access((dead_run + ".lock").c_str(), F_OK), 0) << "the dead run's lock stayed";
+    EXPECT_EQ(write(ends[1], "x", 1), 1);
+    close(ends[1]);
+    EXPECT_EQ(kt::wait_exit_code(first), 0) << "the live run failed";
+}
+
+// A test program killed at a random moment 50-500 ms after its start (in its
+// start, in its run folder's making, in a scratch folder's, in a forked
+// process's run folder's) leaves nothing in its base once its guard is done:
+// 100 kills. Its base is handed to it as ctest hands one.
+TEST(RunFolders, AKillAtAnyMomentLeavesNothing) {
+    if (const char* loop = getenv("KESTROVA_TEST_KILL_LOOP"); loop && *loop) {
+        for (int round = 0;; ++round) {
+            {
+                kt::ScratchDir dir;
+                if (!folder_with_file(dir.file("work")) || chmod(dir.file("work").c_str(), 0500) != 0) _exit(1);
+            }
+            if (round % 3 == 0) {
+                std::fflush(nullptr);
+                const pid_t child = kt::start_child();
+                if (child == 0) {
+                    {
+                        kt::ScratchDir theirs;
+                        if (!folder_with_file(theirs.file("work"))) _exit(1);
+                    }
+                    std::exit(0);
+                }
+                if (child < 0 || waitpid(child, nullptr, 0) != child) _exit(1);
+            }
+        }
+    }
+    kt::ScratchDir base;
+    ASSERT_FALSE(base.path().empty());
+    std::random_device seed;
+    const unsigned picked = seed();
+    std::mt19937 random(picked);
+    std::uniform_int_distribution<int> moment_ms(50, 499);
+    for (int kill_no = 0; kill_no < 100; ++kill_no) {
+        const int after = moment_ms(random);
+        SCOPED_TRACE("kill " + std::to_string(kill_no) + ", " + std::to_string(after) + " ms in (seed " +
+                     std::to_string(picked) + ")");
+        const pid_t run = kt::start_test_program("RunFolders.AKillAtAnyMomentLeavesNothing",
+                                                 {"KESTROVA_TEST_KILL_LOOP=1", "TEST_TMPDIR=" + base.path()});
+        ASSERT_GT(run, 0);
+        usleep(static_cast<useconds_t>(after) * 1000);
+        ASSERT_EQ(kill(run, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        // Its guard's work followed in looks: minutes on a loaded machine.
+        std::set<std::string> left = names_in(base.path());
+        for (int look = 0; look < 18000 && !left.empty(); ++look) {
+            usleep(10000);
+            left = names_in(base.path());
+        }
+        if (!left.empty()) {
+            std::string names;
+            for (const std::string& n : left) names += " " + n;
+            kt::remove_dead_runs(base.path());
+            FAIL() << "left in the base:" << names;
+        }
     }
 }
 

@@ -1,26 +1,25 @@
 // Shared by the binding-file fuzz targets: a scratch folder made once per
-// process (in memory where the system offers it, since every write is synced)
-// and whole-file helpers.
+// process in its run folder (in the base the test runner hands it, else in
+// memory where the system offers it, since every write is synced) and
+// whole-file helpers.
 #pragma once
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/fuzz/run_folder.h"
+
 namespace bindfile_fuzz {
 
 inline const std::string& scratch() {
-    // Kept alive past static destruction: the clean-up at exit still needs it.
+    // Kept alive past static destruction: the run folder's removal at exit
+    // takes it with it.
     static const std::string* dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp ? tmp : "/tmp");
-        auto* made = new std::string(base + "/bindfile-fuzz-XXXXXX");
+        const char* handed = std::getenv("TEST_TMPDIR");
+        const bool shm = !(handed && handed[0]) && access("/dev/shm", W_OK) == 0;
+        auto* made = new std::string(fuzz_run::folder(shm ? "/dev/shm" : "") + "/bindfile-XXXXXX");
         if (!mkdtemp(made->data())) std::abort();
-        std::atexit([] {
-            // Only our own folder and the names the targets use.
-            for (const char* name : {"a.ini", "b.ini", "keybinds.ini"}) unlink((scratch() + "/" + name).c_str());
-            rmdir(scratch().c_str());
-        });
         return made;
     }();
     return *dir;

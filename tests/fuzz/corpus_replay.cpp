@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/fuzz_rig.h"
+#include "tests/support/run_facts.h"
+
 // Each target's entry, and its optional set-up (as with libFuzzer: a target that
 // sets up a machine once defines it).
 #define KESTROVA_FUZZ_TARGET(suite, name)                                        \
@@ -68,6 +71,19 @@ private:
 };
 
 }  // namespace
+
+// A target's folders lie in its run folder, held for its life, in the base it
+// is handed: a target killed between inputs leaves a dead run's folder, which
+// the next sweep of that base removes, and no live target's is taken.
+TEST(FuzzRunFolder, ATargetsFoldersLieInItsHeldRunFolder) {
+    const std::string& run = fuzz_run::folder();
+    EXPECT_TRUE(kt::is_run_folder_name(run.c_str())) << run;
+    EXPECT_EQ(run.substr(0, run.rfind('/')), fuzz_run::default_base()) << "not in the base handed";
+    EXPECT_EQ(kt::run_state(run.c_str()), kt::RunState::lives) << run << "'s lock is not held";
+    const fuzz_rig::ScratchFile file("x", 1);
+    const std::string path = file.path();
+    EXPECT_EQ(path.rfind(run + "/", 0), 0u) << path << " lies outside " << run;
+}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,7 @@
 #include "core/loader.h"
 #include "core/types.h"
 #include "disk/fds.h"
+#include "tests/fuzz/run_folder.h"
 
 namespace fuzz_rig {
 
@@ -28,15 +29,14 @@ inline void write_file(const std::string& path, const void* data, size_t size) {
     std::fclose(f);
 }
 
-// One input as a file "input" in a folder of its own under the system's
-// temporary folder, for the readers that take a path. The folder goes with
+// One input as a file "input" in a folder of its own in the process's run
+// folder (tests/fuzz/run_folder.h), for the readers that take a path. The folder goes with
 // whatever the reader left beside the input (a rewrite's temporary file), so a
 // fuzzing run leaves nothing behind even when it stops between inputs.
 class ScratchFile {
 public:
     ScratchFile(const void* data, size_t size) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::snprintf(dir_, sizeof dir_, "%s/kestrova-fuzz-XXXXXX", tmp && tmp[0] ? tmp : "/tmp");
+        std::snprintf(dir_, sizeof dir_, "%s/input-XXXXXX", fuzz_run::folder().c_str());
         if (!mkdtemp(dir_)) std::abort();
         path_ = std::string(dir_) + "/input";
         write_file(path_, data, size);

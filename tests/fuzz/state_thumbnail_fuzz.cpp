@@ -12,21 +12,19 @@
 
 #include <unistd.h>
 
+#include "tests/fuzz/run_folder.h"
+
 #include "core/digest.h"
 #include "menu/state_slots.h"
 
 namespace {
 
 const std::string& folder() {
+    // Kept alive past static destruction: the run folder's removal at exit
+    // takes it with it.
     static const std::string* dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        auto* made = new std::string(std::string(tmp && tmp[0] ? tmp : "/tmp") + "/kestrova-slot-fuzz-XXXXXX");
+        auto* made = new std::string(fuzz_run::folder() + "/slot-XXXXXX");
         if (!mkdtemp(made->data())) std::abort();
-        std::atexit([] {
-            for (const char* name : {"/game.slot01.cycstate", "/game.slot01.cycstate.thumb"})
-                unlink((folder() + name).c_str());
-            rmdir(folder().c_str());
-        });
         return made;
     }();
     return *dir;

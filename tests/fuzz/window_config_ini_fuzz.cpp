@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "tests/fuzz/run_folder.h"
+
 #include "window/input_bindings.h"
 #include "window/settings.h"
 
@@ -18,14 +20,11 @@ namespace {
 
 // One folder for the whole run: the writer remembers each path it read.
 const std::string& folder() {
+    // Kept alive past static destruction: the run folder's removal at exit
+    // takes it with it.
     static const std::string* dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        auto* made = new std::string(std::string(tmp && tmp[0] ? tmp : "/tmp") + "/kestrova-config-fuzz-XXXXXX");
+        auto* made = new std::string(fuzz_run::folder() + "/config-XXXXXX");
         if (!mkdtemp(made->data())) std::abort();
-        std::atexit([] {
-            for (const char* name : {"/config.ini", "/config.ini.bad"}) unlink((folder() + name).c_str());
-            rmdir(folder().c_str());
-        });
         return made;
     }();
     return *dir;

@@ -6,15 +6,15 @@
 # locked cannot be judged; a socket with a listener, one without (a file's
 # and an abstract name's), and no socket; the run folder's name; what `hold`
 # makes it removes, and one whose holder is killed is dead. The tree is a
-# run folder in the clone's build-facts/, so a killed test leaves a dead
+# run folder in the clone's .run-facts/, so a killed test leaves a dead
 # run's folder there and nothing outside the clone.
 #
 #   bash tests/scripts/run_facts_test.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd -P)"
 if [ -z "${KESTROVA_RUN_FOLDER:-}" ]; then
-  mkdir -p "$root/build-facts"
-  exec bash "$root/scripts/run-facts.sh" hold "$root/build-facts" bash "$0" "$@"
+  mkdir -p "$root/.run-facts"
+  exec bash "$root/scripts/run-facts.sh" hold "$root/.run-facts" bash "$0" "$@"
 fi
 tree=$KESTROVA_RUN_FOLDER
 mkdir -p "$tree/clone/scripts" "$tree/clone/tests/support" "$tree/base"
@@ -34,7 +34,7 @@ want() {
 
 # Built on first use, again only when a source is newer.
 want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
-bin=$tree/clone/build-facts/run-facts
+bin=$tree/clone/.run-facts/run-facts
 [ -x "$bin" ] || fail "no command built at $bin"
 before=$(stat -c %Y.%i "$bin")
 want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
@@ -91,8 +91,21 @@ for line in "dead $base/kestrova-run-noLock" "dead $base/kestrova-run-lockNo" "d
 done
 want 2 "a folder that cannot be listed" run-folders "$base/none"
 
-# hold: the folder and its lock there and held while the command runs, then
-# gone, the command's status passed on; a holder killed leaves a dead run.
+# hold: the base swept first (what is dead goes, what lives or cannot be
+# judged stays); the folder and its lock there and held while the command
+# runs, then gone, the command's status passed on; a holder killed leaves a
+# dead run.
+exec 7<"$base/kestrova-run-isHeld.lock"
+flock -x 7
+want 0 "a run folder made" hold "$base" true
+for gone in kestrova-run-noLock kestrova-run-lockNo.lock kestrova-run-isFree kestrova-run-isFree.lock; do
+  [ ! -e "$base/$gone" ] || fail "hold did not sweep $gone"
+done
+for kept in kestrova-run-isHeld kestrova-run-linked; do
+  [ -e "$base/$kept" ] || fail "hold's sweep took $kept"
+done
+flock -u 7
+exec 7<&-
 said=$(facts hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER"; test -d "$KESTROVA_RUN_FOLDER" &&
   test "$(stat -c %a "$KESTROVA_RUN_FOLDER")" = 700 && touch "$KESTROVA_RUN_FOLDER/a" &&
   mkdir -p "$KESTROVA_RUN_FOLDER/b/c" && chmod 000 "$KESTROVA_RUN_FOLDER/b" &&

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/run_facts.h"
 
 extern char** environ;
 
@@ -40,8 +41,10 @@ constexpr char kMarkName[] = "KESTROVA_TEST_RUN";
 // ended).
 constexpr int kTermLooks = 30;
 constexpr int kKillLooks = 20;
-// Looks of 50 ms for a killed X server to end: a minute on a busy machine.
+// Looks of 50 ms for a killed X server to end, and for the last process of a
+// run to let its run folder's lock go: a minute on a busy machine.
 constexpr int kServerLooks = 1200;
+constexpr int kFolderLooks = 1200;
 // Another test program's server start holds the lock while its server comes
 // up, which a loaded machine may take long over: the guard waits minutes.
 constexpr int kLockLooks = 6000;
@@ -416,11 +419,15 @@ void remove_made_folders() {
                 syscall(SYS_unlinkat, AT_FDCWD, path, 0);
             continue;
         }
-        if (!path[0] || (std::strncmp(name, "kestrova-test-", 14) != 0 && std::strncmp(name, "kestrova-players-", 17) != 0))
-            continue;
-        struct stat st;
-        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self) continue;
-        remove_own_folder(path);
+        // A run folder goes once its lock is free, then its lock: a process
+        // of the run's that was forked, not started, holds it until the last
+        // of its descriptors closes, a moment after /proc stopped showing its
+        // mark as it ended.
+        if (!path[0] || !is_run_folder_name(name)) continue;
+        for (int look = 0; look < kFolderLooks && !remove_dead_run(path, remove_own_folder); ++look) {
+            if (run_state(path) != RunState::lives) break;
+            nap_ms(50);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // since another namespace cannot see it and a later process may be given it.
 #include "tests/support/run_facts.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace kt {
@@ -198,6 +200,25 @@ void drop_run_lock(const char* folder, int held) {
     close(held);
 }
 
+bool remove_dead_run(const char* folder, void (*remove)(const char* folder)) {
+    const uid_t self = geteuid();
+    struct stat st;
+    const bool there = lstat(folder, &st) == 0;
+    if (there && (!S_ISDIR(st.st_mode) || st.st_uid != self)) return false;
+    if (!there && errno != ENOENT) return false;
+    const int held = hold_dead_run(folder);
+    if (held == -1) return false;
+    // Another user's file by the lock's name (in a folder they may add to)
+    // decides nothing of this user's run.
+    if (held >= 0 && (fstat(held, &st) != 0 || st.st_uid != self)) {
+        close(held);
+        return false;
+    }
+    if (there) remove(folder);
+    drop_run_lock(folder, held);
+    return true;
+}
+
 int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
                     void (*guard)(const char* folder, bool made, void* with), void* with) {
     size_t n = trimmed(base);
@@ -243,6 +264,94 @@ int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
     }
     errno = EEXIST;
     return -1;
+}
+
+namespace {
+
+// Removes what is in folder `fd` (closed here), `depth` folders down at most.
+void empty_folder(int fd, int depth) {
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    const uid_t self = geteuid();
+    // Read again from the start while a round removes anything: entries that
+    // could not go before their folder was opened up may go now.
+    for (bool again = true; again;) {
+        again = false;
+        rewinddir(d);
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            if (unlinkat(dirfd(d), e->d_name, 0) == 0) {
+                again = true;
+                continue;
+            }
+            if ((errno != EISDIR && errno != EPERM) || depth == 0) continue;
+            struct stat st;
+            if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+            int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 && st.st_uid == self) {
+                // Its owner's rights given back on the folder itself, opened
+                // by path (no link followed), then opened to be read.
+                const int at = openat(dirfd(d), e->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (at < 0) continue;
+                char self_path[64];
+                std::snprintf(self_path, sizeof self_path, "/proc/self/fd/%d", at);
+                const bool opened = chmod(self_path, (st.st_mode & 07777) | S_IRWXU) == 0;
+                close(at);
+                if (opened) sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (sub < 0) continue;
+            if (fstat(sub, &st) == 0 && st.st_uid == self && (st.st_mode & S_IRWXU) != S_IRWXU)
+                fchmod(sub, (st.st_mode & 07777) | S_IRWXU);
+            empty_folder(sub, depth - 1);
+            if (unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) == 0) again = true;
+        }
+    }
+    closedir(d);
+}
+
+}  // namespace
+
+void remove_folder_tree(const char* path) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+        fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+    empty_folder(fd, 64);
+    rmdir(path);
+}
+
+void sweep_dead_runs(const char* base, void (*remove)(const char* folder)) {
+    const int fd = open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    const size_t n = trimmed(base);
+    char path[4096];
+    if (n + 2 + kPrefix + kRunTagLength > sizeof path) {
+        closedir(d);
+        return;
+    }
+    std::memcpy(path, base, n);
+    path[n] = '/';
+    // Each run once, whether its folder or its lock is met first: a lock is
+    // looked at only where no folder is left beside it.
+    while (dirent* e = readdir(d)) {
+        const bool lock = is_run_lock_name(e->d_name);
+        if (!lock && !is_run_folder_name(e->d_name)) continue;
+        std::memcpy(path + n + 1, e->d_name, kPrefix + kRunTagLength);
+        path[n + 1 + kPrefix + kRunTagLength] = '\0';
+        struct stat st;
+        if (lock && fstatat(dirfd(d), path + n + 1, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        remove_dead_run(path, remove);
+    }
+    closedir(d);
 }
 
 Listener socket_listener(const char* path) {

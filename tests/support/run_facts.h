@@ -15,9 +15,10 @@
 //   it is therefore a dead run's. No process id or start time is looked at.
 // - Whether a unix socket has a listener.
 //
-// Everything but make_run_folder's caller's own callback keeps to system calls
-// on the caller's buffers, with no allocation: a process forked from one that
-// has threads (the run's guard) may call them.
+// Everything but the two removers named below keeps to system calls on the
+// caller's buffers, with no allocation (make_run_folder's callback is the
+// caller's): a process forked from one that has threads (the run's guard) may
+// call them.
 #pragma once
 #include <sys/types.h>
 
@@ -63,6 +64,12 @@ int hold_dead_run(const char* folder);
 // closes it.
 void drop_run_lock(const char* folder, int held);
 
+// Removes run folder `folder` (a folder of this user's, not a link) and then
+// its lock when its run is dead, the folder's contents by `remove` (the
+// caller's, which may be the guard's); false (nothing done) when the run lives,
+// cannot be judged, or the folder or its lock is no file of this user's.
+bool remove_dead_run(const char* folder, void (*remove)(const char* folder));
+
 // Makes a run folder in `base` (mode `mode`, whatever the umask), its path
 // into `folder` of `size` bytes; returns the descriptor holding its lock
 // (close-on-exec: a program the run starts does not hold it, a process it
@@ -72,6 +79,15 @@ void drop_run_lock(const char* folder, int held);
 // a name given up. Not for the guard itself (the callback may allocate).
 int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
                     void (*guard)(const char* folder, bool made, void* with) = nullptr, void* with = nullptr);
+
+// Not for the guard (they allocate):
+// Removes folder `path` with all in it, by descriptors, never through a link;
+// a folder of this user's closed to its owner gets its owner's rights back
+// first (a test may leave one so). Another user's entries may stay.
+void remove_folder_tree(const char* path);
+// Removes from `base` every run folder of this user's whose run is dead, with
+// its lock (a lock left with no folder too), by remove_dead_run with `remove`.
+void sweep_dead_runs(const char* base, void (*remove)(const char* folder));
 
 enum class Listener {
     listens,  // a connection is accepted or queued (a full queue is a listener's too)

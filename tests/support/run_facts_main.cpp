@@ -17,16 +17,15 @@
 //                                 run in DIR: a run folder, or a lock left with
 //                                 no folder (named by its folder's path)
 //   run-facts hold BASE CMD [ARG]...
-//                                 makes a run folder in BASE and runs CMD with
-//                                 its path in KESTROVA_RUN_FOLDER, holding its
-//                                 lock meanwhile; then removes it (CMD's
-//                                 exit status; 125 when no folder was made)
+//                                 sweeps BASE (dead runs' folders go), makes a
+//                                 run folder there and runs CMD with its path
+//                                 in KESTROVA_RUN_FOLDER, holding its lock
+//                                 meanwhile; then removes it (CMD's exit
+//                                 status; 125 when no folder was made)
 //
 // A wrong use says so and exits 64.
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,48 +75,8 @@ int list_runs(const std::string& dir) {
     return 0;
 }
 
-// Removes what is in folder `fd` (closed here), never through a link; a
-// folder this user owns gets its owner's rights back first (a command may
-// leave one closed).
-void empty_folder(int fd, int depth) {
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return;
-    }
-    for (bool again = true; again;) {
-        again = false;
-        rewinddir(d);
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            if (unlinkat(dirfd(d), e->d_name, 0) == 0) continue;
-            if (errno != EISDIR || depth == 0) continue;
-            const int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) {
-                struct stat st;
-                if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-                    st.st_uid != geteuid())
-                    continue;
-                // Its owner's search right given back, without a link followed: opened by path.
-                const int path_fd = openat(dirfd(d), e->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (path_fd < 0) continue;
-                char self[64];
-                std::snprintf(self, sizeof self, "/proc/self/fd/%d", path_fd);
-                const bool opened = chmod(self, st.st_mode | S_IRWXU) == 0;
-                close(path_fd);
-                if (opened) again = true;
-                continue;
-            }
-            struct stat st;
-            if (fstat(sub, &st) == 0 && st.st_uid == geteuid()) fchmod(sub, st.st_mode | S_IRWXU);
-            empty_folder(sub, depth - 1);
-            if (unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) == 0) again = true;
-        }
-    }
-    closedir(d);
-}
-
 int hold(const char* base, char** command) {
+    kt::sweep_dead_runs(base, kt::remove_folder_tree);
     char folder[4096];
     const int lock = kt::make_run_folder(base, 0700, folder, sizeof folder);
     if (lock < 0) {
@@ -142,12 +101,7 @@ int hold(const char* base, char** command) {
     int status = 0;
     if (pid > 0)
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        fchmod(fd, 0700);
-        empty_folder(fd, 64);
-    }
-    rmdir(folder);
+    kt::remove_folder_tree(folder);
     kt::drop_run_lock(folder, lock);
     if (pid < 0) return 125;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

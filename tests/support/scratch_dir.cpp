@@ -1,11 +1,13 @@
 // The tests' scratch folder: made by mkdtemp, so no other user sees into it and
-// two tests running at once never share one; named for the process that made
-// it, so that a later run tells a killed run's folders from a running one's.
+// two tests running at once never share one; in the run folder its process
+// holds the lock of, so that whatever is left of a killed run is told from a
+// live one's by the kernel's word alone, in any pid namespace.
 #include "tests/support/scratch_dir.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
@@ -14,9 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +25,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/run_facts.h"
 
 namespace kt {
 
@@ -78,87 +78,122 @@ std::set<std::string>& live_scratch_dirs() {
     return live;
 }
 
-// The start of process `pid` in clock ticks since the machine started, which
-// tells it from a later process given the same id; 0 when it cannot be read
-// (no such process, or no /proc).
-unsigned long long started_at(pid_t pid) {
-    ProcessStat p;
-    return process_stat(pid, &p) ? p.start : 0;
+// Whether `path` is `dir` or lies in it (both lexically normal).
+bool lies_in(const std::string& path, const std::string& dir) {
+    return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
 }
 
-// "PID-START" of this process, for the names of the folders it makes.
-std::string run_tag() {
-    const pid_t pid = getpid();
-    return std::to_string(pid) + "-" + std::to_string(started_at(pid));
+std::string normal(const std::string& path) {
+    std::string n = fs::absolute(path).lexically_normal().string();
+    while (n.size() > 1 && n.back() == '/') n.pop_back();
+    return n;
 }
 
-const char* const kMadeNames[] = {"kestrova-test-", "kestrova-players-"};
+// The run folders held, by the base each was made for: the process's own,
+// and those a process forked from their maker holds with it (its own go
+// inside them).
+struct HeldRun {
+    std::string base, path;
+    int lock;
+    unsigned long maker;  // the process's generation that made it
+};
+// Which process this is, counted by forks: a process id is the wrong key
+// where a forked child may be given its maker's id in a pid namespace of its
+// own.
+unsigned long generation = 0;
+void count_fork() { ++generation; }
+std::vector<HeldRun>& held_runs() {
+    static std::vector<HeldRun> held;
+    return held;
+}
 
-// The process a folder's name says made it: "PREFIX" PID "-" START "-" and the
-// six characters mkdtemp adds; false for any other name.
-bool made_by_run(const char* name, pid_t* pid, unsigned long long* start) {
-    // Digits up to `end`, into `out`; false for none or too many.
-    auto number = [](const char*& at, char end, unsigned long long* out) {
-        const char* from = at;
-        *out = 0;
-        while (std::isdigit(static_cast<unsigned char>(*at)) && at - from < 19) *out = *out * 10 + (*at++ - '0');
-        return at != from && *at++ == end;
-    };
-    for (const char* prefix : kMadeNames) {
-        const size_t n = std::strlen(prefix);
-        if (std::strncmp(name, prefix, n) != 0) continue;
-        const char* at = name + n;
-        unsigned long long p = 0, s = 0;
-        if (!number(at, '-', &p) || !number(at, '-', &s) || p == 0 || p > 4194304 || std::strlen(at) != 6) return false;
-        for (const char* c = at; *c; ++c)
-            if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
-        *pid = static_cast<pid_t>(p);
-        *start = s;
-        return true;
+void remove_by_descriptors(const char* path) {
+    remove_own_folder(path);
+    struct stat st;
+    if (lstat(path, &st) == 0) {
+        open_up(path);
+        std::error_code ec;
+        fs::remove_all(path, ec);
     }
-    return false;
 }
 
-// Whether the process that made a folder so named still runs: one of that id
-// runs and, where its start can be read, started when the name says (an id
-// given again to a later process is not the maker's).
-bool maker_runs(pid_t pid, unsigned long long start) {
-    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
-    const unsigned long long now = started_at(pid);
-    return now == 0 || start == 0 || now == start;
+// The process's own run folders, at its exit: the innermost first, each
+// before its lock. Those of the process it was forked from stay theirs.
+void remove_own_runs() {
+    std::lock_guard<std::mutex> hold(live_mutex);
+    std::vector<HeldRun>& held = held_runs();
+    for (auto r = held.rbegin(); r != held.rend(); ++r) {
+        if (r->maker != generation || r->lock < 0) continue;
+        remove_by_descriptors(r->path.c_str());
+        struct stat st;
+        const bool gone = lstat(r->path.c_str(), &st) != 0 && errno == ENOENT;
+        drop_run_lock(r->path.c_str(), r->lock);
+        r->lock = -1;
+        if (gone) guard_folder(r->path, false);
+    }
 }
 
-// The folders this process has looked through for dead runs' folders.
+void tell_guard(const char* folder, bool made, void*) { guard_folder(folder, made); }
+
+// The bases this process has swept.
 std::set<std::string>& swept_folders() {
     static std::set<std::string> swept;
     return swept;
 }
 
-// Looks through `folder` for dead runs' folders, once in this process.
-void sweep(const std::string& folder) {
-    {
-        std::lock_guard<std::mutex> hold(live_mutex);
-        if (!swept_folders().insert(folder).second) return;
+// The process's run folder for `base` (normal), made (mode `mode`) when it
+// has none: in the run folder of the same base that it holds from the process
+// it was forked from, else in `base`, which is swept first. "" with the
+// reason when none could be made. The caller holds live_mutex.
+std::string own_run_locked(const std::string& base, mode_t mode, std::string* why) {
+    const unsigned long self = generation;
+    std::string in = base;
+    for (const HeldRun& r : held_runs()) {
+        if (r.base != base || r.lock < 0) continue;
+        if (r.maker == self) return r.path;
+        in = r.path;
     }
-    remove_dead_runs(folder);
+    if (swept_folders().insert(in).second) remove_dead_runs(in);
+    std::vector<char> path(in.size() + 64);
+    const int lock = make_run_folder(in.c_str(), mode, path.data(), path.size(), tell_guard);
+    if (lock < 0) {
+        *why = "no run folder can be made in " + in + ": " + std::strerror(errno);
+        return "";
+    }
+    static bool removal_set = false;  // a forked child keeps its maker's
+    if (!removal_set) {
+        pthread_atfork(nullptr, nullptr, count_fork);
+        std::atexit(remove_own_runs);
+    }
+    removal_set = true;
+    held_runs().push_back({base, path.data(), lock, self});
+    return path.data();
+}
+
+// Where a scratch folder under `under` is made: `under` itself where it lies
+// in a run folder of this process's, else the process's run folder there.
+std::string scratch_place(const std::string& under, std::string* why) {
+    const std::string base = normal(under);
+    std::lock_guard<std::mutex> hold(live_mutex);
+    for (const HeldRun& r : held_runs())
+        if (r.maker == generation && r.lock >= 0 && lies_in(base, r.path)) return base;
+    return own_run_locked(base, 0711, why);
+}
+
+// The base scratch folders go to by default, as the process found it (the
+// test programs hand their run folder on as TEST_TMPDIR).
+std::string default_base() {
+    static const std::string base = [] {
+        for (const char* var : {"TEST_TMPDIR", "TMPDIR"})
+            if (const char* v = getenv(var); v && *v) return std::string(v);
+        return std::string("/tmp");
+    }();
+    return base;
 }
 
 // Folders directly under the root that may be covered by the players' place,
 // in the order they are tried: root's and empty on a machine as it comes.
 const char* const kCoverable[] = {"/srv", "/media", "/mnt", "/opt"};
-
-// Every folder a run makes scratch folders or its players' place in: a killed
-// run's go at the next run's first, whichever rows it runs.
-void sweep_bases() {
-    std::error_code ec;
-    const fs::path tmp = fs::temp_directory_path(ec);
-    sweep(ec ? "/tmp" : tmp.string());
-    sweep("/tmp");
-    sweep(std::string(KESTROVA_TESTS_BUILD_DIR) + "/scratch");
-    if (const char* home = getenv("HOME"))
-        if (*home) sweep(home);
-    for (const char* c : kCoverable) sweep(c);
-}
 
 // Root's own, which no one else may change and everyone may pass through.
 bool roots_and_passable(const std::string& path) {
@@ -226,18 +261,6 @@ bool cover_privately(const std::string& folder, std::string* why) {
     return true;
 }
 
-// The folder made where no namespace can be had, and the process that made
-// it (a forked child that exits leaves it alone).
-std::string made_place;
-pid_t made_by = 0;
-
-void remove_made_place() {
-    if (made_place.empty() || getpid() != made_by) return;
-    open_up(made_place);
-    std::error_code ec;
-    fs::remove_all(made_place, ec);
-}
-
 std::string private_place(std::string* why) {
     if (!roots_and_passable("/")) {
         *why = "/ may be changed by others or not be passed through";
@@ -258,15 +281,10 @@ std::string private_place(std::string* why) {
     }
     for (const char* c : kCoverable) {
         if (!roots_and_passable(c)) continue;
-        std::string pattern = std::string(c) + "/kestrova-players-" + run_tag() + "-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data()) || chmod(buf.data(), 0755) != 0) continue;
-        made_place = buf.data();
-        made_by = getpid();
-        guard_folder(made_place, true);
-        std::atexit(remove_made_place);
-        return made_place;
+        std::lock_guard<std::mutex> hold(live_mutex);
+        std::string no;
+        const std::string made = own_run_locked(c, 0755, &no);
+        if (!made.empty()) return made;
     }
     *why = tried + "; no folder could be made under " + kCoverable[0] + " and the like";
     return "";
@@ -275,9 +293,6 @@ std::string private_place(std::string* why) {
 }  // namespace
 
 std::string players_base(bool others_enter, std::string* why) {
-    // A killed run's place, on the machine itself, goes before one is chosen
-    // (or covered).
-    sweep_bases();
     if (geteuid() != 0) return guarded_base(why);
     static std::string place, no_place;
     static std::once_flag once;
@@ -340,12 +355,7 @@ std::string guarded_base(std::string* why) {
     return "";
 }
 
-ScratchDir::ScratchDir() {
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    make(tmp.string());
-}
+ScratchDir::ScratchDir() { make(default_base()); }
 
 ScratchDir::ScratchDir(const std::string& under) {
     if (under.empty())
@@ -354,42 +364,24 @@ ScratchDir::ScratchDir(const std::string& under) {
         make(under);
 }
 
-void remove_dead_runs(const std::string& folder) {
-    // Without /proc no start can be read, and a living maker could not be
-    // told from a dead one's successor.
-    if (started_at(getpid()) == 0) return;
-    DIR* d = opendir(folder.c_str());
-    if (!d) return;
-    std::vector<std::string> dead;
-    while (dirent* e = readdir(d)) {
-        pid_t pid = 0;
-        unsigned long long start = 0;
-        struct stat st;
-        if (made_by_run(e->d_name, &pid, &start) && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !maker_runs(pid, start))
-            dead.push_back(folder + "/" + e->d_name);
-    }
-    closedir(d);
-    for (const std::string& path : dead) {
-        open_up(path);
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-}
+void remove_dead_runs(const std::string& folder) { sweep_dead_runs(folder.c_str(), remove_by_descriptors); }
 
 void ScratchDir::make(const std::string& under) {
-    sweep_bases();
-    sweep(under);
-    std::string pattern = under + "/kestrova-test-" + run_tag() + "-XXXXXX";
+    std::string why;
+    const std::string place = scratch_place(under, &why);
+    if (place.empty()) {
+        ADD_FAILURE() << "cannot make a scratch folder under " << under << ": " << why;
+        return;
+    }
+    std::string pattern = place + "/scratch-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data())) {
         path_ = buf.data();
-        guard_folder(path_, true);
         std::lock_guard<std::mutex> hold(live_mutex);
         live_scratch_dirs().insert(path_);
     } else
-        ADD_FAILURE() << "cannot make a scratch folder under " << under;
+        ADD_FAILURE() << "cannot make a scratch folder under " << place << ": " << std::strerror(errno);
 }
 
 ScratchDir::~ScratchDir() {
@@ -408,37 +400,12 @@ ScratchDir::~ScratchDir() {
         fs::remove_all(path_, ec);
     }
     if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
-    // One left stays the guard's to remove.
-    if (lstat(path_.c_str(), &st) != 0 && errno == ENOENT) guard_folder(path_, false);
 }
-
-namespace {
-std::string run_folder_path;
-pid_t run_folder_maker = 0;
-void remove_run_folder() {
-    if (run_folder_path.empty() || getpid() != run_folder_maker) return;
-    open_up(run_folder_path);
-    std::error_code ec;
-    fs::remove_all(run_folder_path, ec);
-    struct stat st;
-    if (lstat(run_folder_path.c_str(), &st) != 0 && errno == ENOENT) guard_folder(run_folder_path, false);
-}
-}  // namespace
 
 std::string run_folder() {
-    std::error_code ec;
-    fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) tmp = "/tmp";
-    sweep_bases();
-    std::string pattern = tmp.string() + "/kestrova-test-" + run_tag() + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "";
-    run_folder_path = buf.data();
-    run_folder_maker = getpid();
-    guard_folder(run_folder_path, true);
-    std::atexit(remove_run_folder);
-    return run_folder_path;
+    std::string why;
+    std::lock_guard<std::mutex> hold(live_mutex);
+    return own_run_locked(normal(default_base()), 0711, &why);
 }
 
 }  // namespace kt

@@ -1,8 +1,9 @@
-// A folder of one test's own under the system's temporary folder (or under a
-// folder named): private to the user (0700), named for the process that made
-// it and at random, and removed with everything in it, however the test left
-// its modes, when the test is done with it; a killed run's are removed when
-// the next run makes its first (see remove_dead_runs).
+// A folder of one test's own: private to the user (0700), named at random,
+// and removed with everything in it, however the test left its modes, when
+// the test is done with it. It lies in the run folder (tests/support/
+// run_facts.h) the process holds in the base it was made under, which goes
+// when the process exits, or with the guard when it is killed, or at a later
+// run's sweep of that base once its lock is free.
 #pragma once
 #include <string>
 
@@ -20,24 +21,20 @@ std::string guarded_base(std::string* why);
 // place of the process's own that every user may pass through to and only
 // root may change, a tmpfs mounted in a mount namespace of this process's
 // own over a folder of root's under / that no test path goes through (an
-// empty one where there is one; or, where no namespace can be had, a folder
-// made under one and removed at exit, or by the next run when this one is
-// killed), so that nothing on the machine is opened to reach it; else
-// guarded_base's. Made once, on first
+// empty one where there is one; or, where no namespace can be had, a run
+// folder of the process's (0755) made in one), so that nothing on the machine
+// is opened to reach it; else guarded_base's. Made once, on first
 // use, from the main thread: the mount is seen by that thread, the threads it
 // starts afterwards and the processes it forks. "" with the reason when there
 // is none, or when `others_enter` (another user than this process acts in
 // it) and the only folder found is closed to them: their rows are then not
 // played, for the machine's sake, not failed.
 std::string players_base(bool others_enter, std::string* why);
-// Removes from `folder` the scratch folders and players' places of this user's
-// that a process made which no longer runs (a run killed before it could
-// remove them): their names hold the maker's id and start, so a process given
-// the same id later is not taken for it. Nothing else there is touched, nor
-// anything when this process cannot read /proc. Done for every folder the
-// tests make them in (the temporary folder, the build tree's, HOME, the
-// places under /) when a process makes its first scratch folder or asks for
-// the players' place.
+// Removes from `folder` the run folders of this user's, and their locks,
+// whose lock is free (a run killed before it and its guard could remove
+// them); a live run's, one whose lock cannot be judged, another user's and
+// whatever else is there stay. Done in a base when the process makes its run
+// folder there.
 void remove_dead_runs(const std::string& folder);
 // Whether every user may pass through each folder from the root down to
 // `path`; false with the first folder that is closed to them.
@@ -46,16 +43,20 @@ bool open_to_pass(const std::string& path, std::string* why);
 // not yet removed.
 bool in_scratch_dir(const std::string& path);
 
-// A folder of the test program's own for its whole run (GoogleTest's
-// captured output is kept there), made as a scratch folder is and removed
-// when the program exits, or by its guard when it is killed; "" when none
-// could be made.
+// The process's run folder in the base its scratch folders go to by default
+// (TEST_TMPDIR, which ctest hands each test program in the build tree, else
+// TMPDIR, else the system's temporary folder): made on first use, the base
+// swept first; a process forked from its maker makes its own inside it.
+// Removed when the process exits, or by its guard when it is killed; "" when
+// none could be made.
 std::string run_folder();
 
 class ScratchDir {
 public:
+    // In run_folder()'s base.
     ScratchDir();
-    // Under `under` ("": no folder, and the test failed).
+    // Under `under` ("": no folder, and the test failed): in the process's
+    // run folder there, or in `under` itself where it lies in one.
     explicit ScratchDir(const std::string& under);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
