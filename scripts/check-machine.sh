@@ -1,85 +1,97 @@
 #!/usr/bin/env bash
 # Whether a run of the tests left the machine as it found it: the mode and
-# owner of /, /root, /tmp, /home, $HOME and every folder above the clone; what
-# the run left in the folders where programs leave files (/tmp, /var/tmp,
-# /dev/shm, /srv, /media, /mnt, /opt, $TMPDIR, the tests' ordinary user's tmp,
-# the build trees' scratch folders), in the dot-folders of $HOME, of /root and
-# of that user's home, and in those homes themselves; and which of the run's
-# processes still run. Recorded before the run, compared after it.
+# owner of /, /root, /tmp, /home, $HOME and every folder above the clone; the
+# accounts and groups (/etc/passwd, /etc/group, /etc/shadow) and the names in
+# /home; what the run left in the folders where programs leave files (/tmp,
+# /var/tmp, /dev/shm, /srv, /media, /mnt, /opt, $TMPDIR, the scratch folders
+# of the clone's build trees), in the dot-folders of $HOME and of /root, and
+# in those homes themselves; and which of the run's processes still run.
+# Recorded before the run, compared after it.
 #
-#   scripts/check-machine.sh record FILE [FOLDER...] [--list FOLDER]... [--home FOLDER]... [--own FOLDER]... [--program NAME]... [--builds] [--mark MARK] [--private] [--files]
+#   scripts/check-machine.sh record FILE [FOLDER...] [--list FOLDER]... [--home FOLDER]... [--own FOLDER]... [--contents FILE]... [--names FOLDER]... [--build BUILD]... [--program NAME]... [--builds] [--mark MARK] [--namespace] [--private] [--files]
 #   scripts/check-machine.sh compare FILE
 #
 # record: the mode and owner of each FOLDER; what is in each --list folder (at
 # any depth); what is in each dot-folder of each --home folder (the
-# dot-entries and one level below them) and the scratch folders in it; what
-# is in each --own folder (at any depth, not crossing into another mount);
-# with --builds, what is in the scratch folders of the clone's build trees
-# (BUILD/tests/scratch), and those made later too; the processes running of
-# the tests' programs, each NAME a pattern of a program's name (with none
-# named, the project's programs and test programs, the fixture hosts, Xvfb
-# and xdotool; with --files, none: only files are judged). With no folder
-# named, the default folders above, and --builds; --private leaves /tmp,
-# /var/tmp and /dev/shm out of them (the run has its own, a mount
-# namespace's, which scripts/run-private.sh records with --own inside).
-# MARK is the run's mark: the first part of KESTROVA_TEST_RUN in the
-# environment of every process of the run (.ci/run exports it before the
-# record; the tests add their own parts after it).
+# dot-entries and one level below them) and the tests' names in it; what is
+# in each --own folder (at any depth, not crossing into another mount); the
+# content of each --contents file and the names in each --names folder; with
+# --builds, what is in the scratch folders (BUILD/tests/scratch) of the
+# clone's build trees (those in it, those beside it whose CMakeCache.txt
+# names the clone as their source, and each --build tree), those made later
+# too; the processes running of the tests' programs, each NAME a pattern of a
+# program's name (with none named, the project's programs and test programs,
+# the fixture hosts, Xvfb and xdotool; with --files, none: only files are
+# judged). With no folder named, the default folders, files and --names
+# above, and --builds; --private leaves /tmp, /var/tmp and /dev/shm out of
+# them (the run has its own, a mount namespace's, which scripts/run-private.sh
+# records with --own inside). MARK is the run's mark: the first part of
+# KESTROVA_TEST_RUN in the environment of every process of the run (.ci/run
+# exports it before the record; the tests add their own parts after it).
+# --namespace: the check runs in a pid namespace of the run's own
+# (scripts/run-private.sh), in which every process is the run's.
 #
-# compare: names each recorded folder whose mode or owner differs; each entry
-# new in an --own folder (a folder only the run writes in: whatever is there
-# is the run's, whatever its name or owner); and each entry new in a listed
-# folder or a home that is the run's by what it is:
-#   - a scratch folder or players' place (kestrova-test-PID-START-XXXXXX,
-#     kestrova-players-...) whose maker started since the record and runs no
-#     more;
-#   - an X server's socket (.X11-unix/XN) that no server accepts on;
-#   - a name only the tests make (kestrova..., bindfile-fuzz-...,
+# compare: names each recorded folder whose mode or owner differs, each file
+# whose content differs, each name new in or gone from a --names folder; each
+# entry new in an --own folder (a folder only the run writes in: whatever is
+# there is the run's, whatever its name or owner); and each entry new in a
+# listed folder or a home that is the run's by what it is:
+#   - a dead run's run folder, or its lock: the lock is free (the run's life
+#     as scripts/run-facts.sh judges it, in any pid namespace);
+#   - an X server's socket (.X11-unix/XN) that no server listens on;
+#   - a name only the tests make (kestrova..., .kestrova..., bindfile-fuzz-...,
 #     GoogleTest's gtest_captured_stream.*);
-#   - an owner the tests play (nobody, the ordinary test user,
-#     KESTROVA_TEST_USER or kestrova-ci) or that no account or group has.
+#   - an owner the tests play (nobody) or that no account or group has (the
+#     ordinary player of scripts/test-as-user.sh is one).
 # A new folder in a listed folder that is none of these is another program's:
 # what is in it is not looked at (but for .X11-unix, which all X servers
-# share); nor is a scratch folder of a process that still runs (another
-# run's) or one whose maker started before the record, nor what is in them.
-# The clone this check lies in is the run's own, and not looked into where a
-# listed folder holds it.
+# share); nor is a run folder whose lock is held (a live run's, another's or
+# this one's left running, which is named as a process) or cannot be judged,
+# nor what is in it. The clone this check lies in, and its build trees beside
+# it, are the run's own, and not looked into where a listed folder holds them
+# (but for their scratch folders).
 # Processes, looked at before the files: with a MARK recorded, each process
-# that carries it, but this check's own line of parents, looked at again
-# while any of them is ending (a test program's guard at its last sweep);
-# without one, each process of the tests'
-# programs started since the record that runs on with nothing of another run
-# above it (its parents up to the first that is not one of the tests'
-# programs lead to this check's own, or to the machine's first process, which
-# takes in a killed run's orphans). Exits 1 when there is one.
+# that carries it, with --namespace each process of the namespace, but this
+# check's own line of parents and its pipeline's (`compare FILE | sed`),
+# looked at again while any of them is ending (a test program's guard at its
+# last sweep); with neither, each process of the tests' programs started since
+# the record that runs on with nothing of another run above it (its parents up
+# to the first that is not one of the tests' programs lead to this check's
+# own, or to the machine's first process, which takes in a killed run's
+# orphans). Exits 1 when there is one.
 set -euo pipefail
 shopt -s extglob nullglob
 
 usage() { sed -n '10,11p' "$0" >&2; exit 2; }
 # "MODE UID GID" of a folder, or "missing" when there is none.
 look() { stat -c '%a %u %g' -- "$1" 2>/dev/null || echo missing; }
-test_user=${KESTROVA_TEST_USER:-kestrova-ci}
 mark_name=KESTROVA_TEST_RUN
 # The programs the tests run: the game builds, the test programs, the
 # fixture hosts, and the X server and typing tool they start.
 default_programs=(kestrova kestrova-interp kestrova_counted '*_tests' launcher_fixture_host png_probe Xvfb xdotool)
 clone=$(cd "$(dirname "$0")/.." && pwd -P)
-# The start of this process, in clock ticks since the machine started.
-own_start() { awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$$/stat"; }
+# The facts of a run decided once for the tests and the scripts: whether a
+# run lives, what its folder is called, whether a socket has a listener.
+facts() { bash "$clone/scripts/run-facts.sh" "$@"; }
+# The files of the accounts and groups, and the folder of the homes.
+default_contents=(/etc/passwd /etc/group /etc/shadow)
+default_names=(/home)
 
 # "UID GID PATH" of each entry in a listed folder; names with a line break
 # (no test makes one) are left out.
 entries() {
-  local kind=$1 folder=$2 dot
+  local kind=$1 folder=$2 dot tree
+  local -a prune=(-path "$clone")
+  for tree in ${outside_trees[@]+"${outside_trees[@]}"}; do prune+=(-o -path "$tree"); done
   case "$kind" in
     list)
-      find "$folder" -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true ;;
+      find "$folder" -mindepth 1 \( "${prune[@]}" \) -prune -o -printf '%U %G %p\0' 2>/dev/null || true ;;
     own)
-      find "$folder" -xdev -mindepth 1 \( -path "$clone" -prune \) -o -printf '%U %G %p\0' 2>/dev/null || true ;;
+      find "$folder" -xdev -mindepth 1 \( "${prune[@]}" \) -prune -o -printf '%U %G %p\0' 2>/dev/null || true ;;
     *)
-      # The scratch folders the tests make in a home, and its dot-folders.
-      find "$folder" -mindepth 1 -maxdepth 1 \( -name 'kestrova-test-*' -o -name 'kestrova-players-*' \) \
-        -printf '%U %G %p\0' 2>/dev/null || true
+      # The tests' names in a home (a run with no TMPDIR may keep its run
+      # folder there), and its dot-folders.
+      find "$folder" -mindepth 1 -maxdepth 1 -name 'kestrova*' -printf '%U %G %p\0' 2>/dev/null || true
       # The names of keys are no one's business, and no test writes there.
       { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
         while IFS= read -r -d '' dot; do
@@ -90,10 +102,44 @@ entries() {
   done
 }
 
-# The scratch folders of the clone's build trees (BUILD/tests/scratch).
+# The clone's build trees outside it, in `outside_trees`: those beside it
+# (in the folder that holds it) whose source is the clone, and those named
+# (`trees_named`, with --build).
+outside_trees=() trees_named=()
+find_trees() {
+  local cache source tree
+  outside_trees=()
+  for cache in "$(dirname "$clone")"/*/CMakeCache.txt; do
+    tree=$(cd "$(dirname "$cache")" && pwd -P) || continue
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache" 2>/dev/null | head -n 1)
+    { [ -n "$source" ] && [ "$(cd "$source" 2>/dev/null && pwd -P)" = "$clone" ]; } || continue
+    outside_trees+=("$tree")
+  done
+  for tree in ${trees_named[@]+"${trees_named[@]}"}; do
+    [ "${tree#"$clone"/}" = "$tree" ] || continue
+    outside_trees+=("$tree")
+  done
+}
+# The scratch folders of the clone's build trees (BUILD/tests/scratch), in
+# it and outside it.
 build_scratch() {
   local d
-  for d in "$clone"/*/tests/scratch; do [ -d "$d" ] && printf '%s\n' "$d"; done
+  for d in "$clone"/*/tests/scratch ${outside_trees[@]+"${outside_trees[@]/%//tests/scratch}"}; do
+    [ -d "$d" ] && printf '%s\n' "$d"
+  done
+  return 0
+}
+
+# The digest of a file's content: "missing" when there is none, "unreadable"
+# when this user may not read it.
+contents_of() {
+  if [ ! -e "$1" ] && [ ! -L "$1" ]; then
+    echo missing
+  elif [ ! -r "$1" ]; then
+    echo unreadable
+  else
+    sha256sum <"$1" | cut -d' ' -f1
+  fi
 }
 
 # "PID PARENT START NAME" of each process running (not one that has ended and
@@ -143,92 +189,72 @@ tests_program() {
   return 1
 }
 
-# The maker of a folder named as the tests name one for the process that made
-# it ("kestrova-test-PID-START-XXXXXX"): "PID START", or nothing for another
-# name.
-maker_of() {
-  [[ $1 =~ ^kestrova-(test|players)-([0-9]+)-([0-9]+)-[A-Za-z0-9]{6}$ ]] || return 1
-  echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+# The state of the run whose run folder or lock PATH is, in `run`: lives,
+# dead or unknown; "" for none. Each folder's runs are asked for once.
+declare -A run_state=() runs_asked=()
+run_of() {
+  local path=$1 dir=${1%/*} state folder lock
+  [ -n "$dir" ] || dir=/
+  if [ -z "${runs_asked[$dir]:-}" ]; then
+    runs_asked[$dir]=1
+    while read -r state folder; do
+      run_state[$folder]=$state
+      if lock=$(facts lock-of "$folder" 2>/dev/null); then run_state[$lock]=$state; fi
+    done < <(facts run-folders "$dir" 2>/dev/null || true)
+  fi
+  run=${run_state[$path]:-}
 }
 
-# Whether the process PID that started at START still runs.
-runs() {
-  local now
-  now=$(awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$now" ] && [ "$now" = "$2" ]
-}
-
-# Whether a folder so named is a scratch folder of a test process that still
-# runs.
-maker_runs() {
-  local maker
-  maker=$(maker_of "$1") || return 1
-  # shellcheck disable=SC2086 # "PID START"
-  runs $maker
-}
-
-# Whether PATH lies in a folder of a test process that still runs, between
-# ROOT (not itself looked at) and PATH (looked at); the answers are kept.
-declare -A live_folder=()
-in_live_run() {
-  local root=$1 path=$2 rest name
-  rest=${path#"$root"/}
+# Whether PATH is or lies in a run folder whose run lives, or whose life
+# cannot be judged, below ROOT (not itself looked at).
+in_held_run() {
+  local root=$1 path=$2 rest at
+  rest=${path#"$root"/} at=$root
   while [ -n "$rest" ]; do
-    name=${rest%%/*}
-    if [[ $name == kestrova-* ]]; then
-      if [ -z "${live_folder[$name]:-}" ]; then
-        if maker_runs "$name"; then live_folder[$name]=yes; else live_folder[$name]=no; fi
-      fi
-      [ "${live_folder[$name]}" = no ] || return 0
-    fi
+    at="$at/${rest%%/*}"
+    run_of "$at"
+    case "$run" in lives | unknown) return 0 ;; esac
     [ "$rest" != "${rest#*/}" ] || break
     rest=${rest#*/}
   done
   return 1
 }
 
-# Whether socket PATH has no listener: a connection to it is refused. Not
-# blocking: a listener whose queue is full (a server that hangs) is one all
-# the same. The path itself is tried, not the list of bound sockets, which
-# holds those of every mount namespace.
+# Whether socket PATH has no listener: a connection to it is refused (the
+# path itself is tried, not the list of bound sockets, which holds those of
+# every mount namespace).
 socket_dead() {
-  python3 -c 'import errno, socket, sys
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.setblocking(False)
-try:
-    s.connect(sys.argv[1])
-except OSError as e:
-    sys.exit(0 if e.errno == errno.ECONNREFUSED else 1)
-sys.exit(1)' "$1" 2>/dev/null
+  local rc=0
+  facts listens "$1" 2>/dev/null || rc=$?
+  [ $rc = 1 ]
 }
 
-# Why an entry of a listed folder or a home is the run's, "" when it is not.
+# Why an entry of a listed folder or a home is the run's, in `why`: "" when
+# it is not.
 # The accounts and groups looked up are kept: a listed folder may hold many
 # new files.
 declare -A group_known=() user_name=()
-since=0
 tests_own() {
-  local uid=$1 gid=$2 path=$3 name=${3##*/} user maker
-  if maker=$(maker_of "$name"); then
-    # A folder of a process that started before the record is not this
-    # run's, nor one whose maker still runs (another run's, or this one's
-    # left running, which is named as a process).
-    # shellcheck disable=SC2086 # "PID START"
-    if [ "${maker#* }" -lt "$since" ] || runs $maker; then return; fi
-    echo "a killed run's folder: process ${maker%% *} runs no more"; return
+  local uid=$1 gid=$2 path=$3 name=${3##*/} user
+  why=""
+  # A run folder or its lock: a live run's was passed over before.
+  run_of "$path"
+  if [ "$run" = dead ]; then
+    if [ -d "$path" ]; then why="a dead run's folder: its lock is free"; else why="a dead run's lock: it is free"; fi
+    return
   fi
   case "$name" in
     kestrova* | .kestrova* | bindfile-fuzz-* | gtest_captured_stream.*)
-      echo "a name the tests make"; return ;;
+      why="a name the tests make"; return ;;
   esac
   # A killed X server leaves its socket, which no server holds.
   if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && socket_dead "$path"; then
-    echo "an X server's socket that no server holds"; return
+    why="an X server's socket that no server holds"; return
   fi
   if [ -z "${group_known[$gid]:-}" ]; then
     if getent group "$gid" >/dev/null; then group_known[$gid]=yes; else group_known[$gid]=no; fi
   fi
-  [ "${group_known[$gid]}" = yes ] || { echo "in group id $gid, which no group has"; return; }
+  [ "${group_known[$gid]}" = yes ] || { why="in group id $gid, which no group has"; return; }
   # The user that runs the check runs other programs too: its own files are
   # the tests' by their names only.
   [ "$uid" != "$(id -u)" ] || return 0
@@ -237,18 +263,30 @@ tests_own() {
   fi
   user=${user_name[$uid]}
   case "$user" in
-    "") echo "owned by user id $uid, which no account has" ;;
-    nobody | "$test_user") echo "owned by $user, a user the tests play" ;;
+    "") why="owned by user id $uid, which no account has" ;;
+    nobody) why="owned by $user, a user the tests play" ;;
   esac
 }
 
+# The pipes on PID's input, output and error output.
+pipes_of() {
+  local fd link
+  for fd in 0 1 2; do
+    link=$(readlink "/proc/$1/fd/$fd" 2>/dev/null) || continue
+    [[ $link != pipe:* ]] || printf '%s\n' "$link"
+  done
+}
+
 # The run's processes still running, in `left`: with the run's mark, those
-# that carry it; without, those of the tests' programs under no other run.
-# Taken anew from the processes running now, with this check's own line of
-# parents (never the run's).
+# that carry it; in a namespace of the run's own, every one; without either,
+# those of the tests' programs under no other run. Taken anew from the
+# processes running now, with this check's own line of parents and what it
+# started itself (never the run's), and its pipeline: the processes its
+# parent started that share a pipe with it or with another of them, one that
+# the parent does not hold itself (`compare FILE | sed`).
 runs_left() {
-  local pid up start name at steps
-  declare -A parent=() started=() called=() mine=()
+  local pid up start name at steps link more
+  declare -A parent=() started=() called=() mine=() held=() piped=()
   while read -r pid up start name; do
     parent[$pid]=$up started[$pid]=$start called[$pid]=$name
   done < <(processes)
@@ -257,8 +295,43 @@ runs_left() {
     mine[$at]=1
     at=${parent[$at]:-}
   done
+  up=${parent[$$]:-}
+  if [ -n "$mark$namespace" ] && [ -n "$up" ]; then
+    while IFS= read -r link; do
+      [[ $link != pipe:* ]] || held[$link]=1
+    done < <(for at in "/proc/$up/fd/"*; do readlink "$at" 2>/dev/null; done)
+    while IFS= read -r link; do
+      [ -n "${held[$link]:-}" ] || piped[$link]=1
+    done < <(pipes_of $$)
+    more=1
+    while [ $more = 1 ] && [ ${#piped[@]} -gt 0 ]; do
+      more=0
+      for pid in "${!called[@]}"; do
+        { [ "${parent[$pid]}" = "$up" ] && [ -z "${mine[$pid]:-}" ]; } || continue
+        while IFS= read -r link; do
+          [ -n "${piped[$link]:-}" ] || continue
+          mine[$pid]=1 more=1
+          while IFS= read -r link; do
+            [ -n "${held[$link]:-}" ] || piped[$link]=1
+          done < <(pipes_of "$pid")
+          break
+        done < <(pipes_of "$pid")
+      done
+    done
+  fi
   left=()
-  if [ -n "$mark" ]; then
+  if [ -n "$namespace" ]; then
+    # Every process of the namespace; what this check started itself (its
+    # look at the processes) is its own.
+    for pid in "${!called[@]}"; do
+      [ -z "${mine[$pid]:-}" ] || continue
+      at=${parent[$pid]:-0} steps=0
+      while [ "$at" != 0 ] && [ "$at" != $$ ] && [ $steps -lt 4096 ]; do
+        at=${parent[$at]:-0} steps=$((steps + 1))
+      done
+      [ "$at" = $$ ] || left+=("$pid")
+    done
+  elif [ -n "$mark" ]; then
     # The run's processes by its mark, wherever they are now.
     while read -r pid; do
       [ -n "${called[$pid]:-}" ] && [ -z "${mine[$pid]:-}" ] && left+=("$pid")
@@ -291,9 +364,14 @@ case "${1:-}" in
     [ $# -ge 2 ] || usage
     file=$2
     shift 2
-    folders=() listed=() homes=() owns=() programs=() mark="" private=0 files=0 builds=0
+    folders=() listed=() homes=() owns=() contents=() names=() programs=() mark="" namespace="" private=0 files=0
+    builds=0
     while [ $# -gt 0 ]; do
       case "$1" in
+        --contents) [ $# -ge 2 ] || usage; contents+=("$2"); shift 2 ;;
+        --names) [ $# -ge 2 ] || usage; names+=("$2"); shift 2 ;;
+        --build) [ $# -ge 2 ] || usage; trees_named+=("$(cd "$2" && pwd -P)"); shift 2 ;;
+        --namespace) namespace=1; shift ;;
         --list) [ $# -ge 2 ] || usage; listed+=("$2"); shift 2 ;;
         --home) [ $# -ge 2 ] || usage; homes+=("$2"); shift 2 ;;
         --own) [ $# -ge 2 ] || usage; owns+=("$2"); shift 2 ;;
@@ -307,7 +385,8 @@ case "${1:-}" in
     done
     [ ${#programs[@]} -gt 0 ] || programs=("${default_programs[@]}")
     : >"$file"
-    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ] && [ ${#owns[@]} -eq 0 ]; then
+    if [ ${#folders[@]} -eq 0 ] && [ ${#listed[@]} -eq 0 ] && [ ${#homes[@]} -eq 0 ] && [ ${#owns[@]} -eq 0 ] &&
+      [ ${#contents[@]} -eq 0 ] && [ ${#names[@]} -eq 0 ]; then
       folders=(/ /root /tmp /home ${HOME:+"$HOME"})
       at=$(dirname "$clone")
       while :; do
@@ -322,20 +401,23 @@ case "${1:-}" in
         listed+=("$TMPDIR")
       fi
       homes=(/root ${HOME:+"$HOME"})
-      user_home=$(getent passwd "$test_user" | cut -d: -f6 || true)
-      if [ -n "$user_home" ]; then
-        homes+=("$user_home")
-        listed+=("$user_home/tmp")
-      fi
+      contents=("${default_contents[@]}") names=("${default_names[@]}")
       builds=1
     fi
     # The build trees' scratch folders, and those the run's build makes.
     if [ $builds = 1 ]; then
+      find_trees
       while IFS= read -r d; do listed+=("$d"); done < <(build_scratch)
       echo "scratch $clone" >>"$file"
+      for d in ${trees_named[@]+"${trees_named[@]}"}; do echo "build $d"; done >>"$file"
     fi
-    echo "since $(own_start)" >>"$file"
     [ -z "$mark" ] || echo "mark $mark" >>"$file"
+    [ -z "$namespace" ] || echo "namespace" >>"$file"
+    for f in ${contents[@]+"${contents[@]}"}; do echo "contents $(contents_of "$f") $f"; done >>"$file"
+    for d in ${names[@]+"${names[@]}"}; do
+      echo "names $d"
+      find "$d" -mindepth 1 -maxdepth 1 -printf 'name %f\n' 2>/dev/null || true
+    done >>"$file"
     declare -A seen=()
     for folder in ${folders[@]+"${folders[@]}"}; do
       [ -z "${seen[$folder]:-}" ] || continue
@@ -369,18 +451,33 @@ case "${1:-}" in
     # The run's mark is not this check's: neither it nor what it starts is
     # taken for the run's.
     if [ -n "${KESTROVA_TEST_RUN+set}" ]; then exec env -u "$mark_name" bash "$0" "$@"; fi
-    changed=0 count=0 lists=0 mark=""
-    declare -A before=() ran=() rooted=()
-    kinds=() roots=() programs=()
+    changed=0 count=0 lists=0 mark="" namespace="" names_of=""
+    declare -A before=() ran=() rooted=() was_named=()
+    kinds=() roots=() programs=() name_folders=()
     while IFS= read -r line; do
       case "$line" in
+        "contents "*)
+          rest=${line#contents } was=${rest%% *} rest=${rest#* }
+          now=$(contents_of "$rest")
+          if [ "$now" != "$was" ]; then
+            case "$was/$now" in
+              missing/*) echo "check-machine: $rest changed: it is new" >&2 ;;
+              */missing) echo "check-machine: $rest changed: it is gone" >&2 ;;
+              *) echo "check-machine: $rest changed: its content differs" >&2 ;;
+            esac
+            changed=1
+          fi
+          continue ;;
+        "names "*) names_of=${line#names }; name_folders+=("$names_of"); continue ;;
+        "name "*) was_named[$names_of/${line#name }]=1; continue ;;
+        "build "*) trees_named+=("${line#build }"); continue ;;
+        namespace) namespace=1; continue ;;
         "entry "*) rest=${line#entry * * }; before[$rest]=1; continue ;;
         "list "* | "home "* | "own "*) kinds+=("${line%% *}") roots+=("${line#* }"); rooted[${line#* }]=1; continue ;;
         "list-missing "* | "home-missing "* | "own-missing "*)
           kind=${line%% *} kinds+=("${kind%-missing}") roots+=("${line#* }"); rooted[${line#* }]=1; continue ;;
         "program "*) programs+=("${line#program }"); continue ;;
         "process "*) ran[${line#process }]=1; continue ;;
-        "since "*) since=${line#since }; continue ;;
         "mark "*) mark=${line#mark }; continue ;;
         "scratch "*) continue ;;
       esac
@@ -393,12 +490,26 @@ case "${1:-}" in
         changed=1
       fi
     done <"$2"
+    # The names new in or gone from the folders whose names are recorded.
+    for d in ${name_folders[@]+"${name_folders[@]}"}; do
+      declare -A now_named=()
+      while IFS= read -r -d '' name; do
+        now_named[$d/$name]=1
+        [ -n "${was_named[$d/$name]:-}" ] || { echo "check-machine: new in $d: $name" >&2; changed=1; }
+      done < <(find "$d" -mindepth 1 -maxdepth 1 -printf '%f\0' 2>/dev/null || true)
+      for name in "${!was_named[@]}"; do
+        { [ "${name%/*}" = "$d" ] && [ -z "${now_named[$name]:-}" ]; } || continue
+        echo "check-machine: gone from $d: ${name##*/}" >&2
+        changed=1
+      done
+      unset now_named
+    done
     # The run's processes, once those still ending have ended (a test
     # program's guard at its last sweep, which removes the run's folders
     # too): looked at again while any of them ends, until none has for a few
     # looks.
     runs_left
-    if [ -n "$mark" ]; then
+    if [ -n "$mark$namespace" ]; then
       idle=0
       while [ ${#left[@]} -gt 0 ] && [ $idle -lt 5 ]; do
         were=${#left[@]}
@@ -408,6 +519,7 @@ case "${1:-}" in
       done
     fi
     # The build trees' scratch folders made since the record.
+    find_trees
     if grep -qx "scratch $clone" "$2"; then
       while IFS= read -r d; do
         [ -n "${rooted[$d]:-}" ] || { kinds+=(list) roots+=("$d"); }
@@ -429,8 +541,8 @@ case "${1:-}" in
         if [ "${kinds[$i]}" = own ]; then
           why="made where only the run writes"
         else
-          ! in_live_run "${roots[$i]}" "$path" || continue
-          why=$(tests_own "$uid" "$gid" "$path")
+          ! in_held_run "${roots[$i]}" "$path" || continue
+          tests_own "$uid" "$gid" "$path"
         fi
         if [ -n "$why" ]; then
           echo "check-machine: left by the run in ${roots[$i]}: $path ($why)" >&2

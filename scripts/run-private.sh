@@ -7,22 +7,26 @@
 # where they lie in a covered folder, are put back at their paths, with the
 # folders between made as they are on the machine; TMPDIR, where it lies in
 # one, is made again there (empty); a covered /tmp gets the X servers'
-# /tmp/.X11-unix (01777). Once the command has ended,
-# scripts/check-machine.sh names each entry it left in the covered folders,
-# and the run fails on one. The namespaces the command makes (a test's tmpfs
-# over /srv, test-as-user.sh's) nest in this one. Needs root with
-# CAP_SYS_ADMIN; --can says whether it can be had here.
+# /tmp/.X11-unix (01777). The command runs in a pid namespace of its own as
+# well (with its /proc), so that every process it starts ends with it,
+# however it ends: killed, the kernel ends the namespace with its first
+# process. Once the command has ended, scripts/check-machine.sh names each
+# entry it left in the covered folders and each process of the namespace
+# still running (which then ends with it), and the run fails on one. The
+# namespaces the command makes (a test's tmpfs over /srv, test-as-user.sh's)
+# nest in these. Needs root with CAP_SYS_ADMIN; --can says whether they can
+# be had here.
 #
 #   scripts/run-private.sh --can
 #   scripts/run-private.sh [--cover FOLDER]... -- COMMAND [ARG...]
 #
 # --cover: the folders to cover (default /tmp, /var/tmp and /dev/shm).
 # Exit: the command's when it failed; else 1 when it left anything; else 0.
-# 2 (the command not run) when no namespace could be had.
+# 2 (the command not run) when no namespaces could be had.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 
-usage() { sed -n '16,17p' "$0" >&2; exit 2; }
+usage() { sed -n '20,21p' "$0" >&2; exit 2; }
 covers=() can=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -34,20 +38,22 @@ while [ $# -gt 0 ]; do
 done
 [ ${#covers[@]} -gt 0 ] || covers=(/tmp /var/tmp /dev/shm)
 
-# A namespace of its own with a tmpfs over each folder, tried in a throwaway
-# one.
+# Namespaces of its own with a tmpfs over each folder, tried in throwaway
+# ones. Killed, unshare takes its child with it (--kill-child), and with it
+# the pid namespace.
+private=(unshare -m --propagation private --pid --fork --kill-child --mount-proc)
 if [ "${KESTROVA_PRIVATE_RUN:-}" != 1 ]; then
   # shellcheck disable=SC2016 # the covers are the inner shell's arguments
-  if [ "$(id -u)" != 0 ] || ! unshare -m --propagation private -- bash -c \
+  if [ "$(id -u)" != 0 ] || ! "${private[@]}" -- bash -c \
     'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ "${covers[@]}" >/dev/null 2>&1; then
-    [ $can = 1 ] || echo "run-private: no mount namespace of its own can be had (root with CAP_SYS_ADMIN)" >&2
+    [ $can = 1 ] || echo "run-private: no mount and pid namespaces of its own can be had (root with CAP_SYS_ADMIN)" >&2
     exit 2
   fi
   [ $can = 0 ] || exit 0
   [ $# -gt 0 ] || usage
   args=()
   for c in "${covers[@]}"; do args+=(--cover "$c"); done
-  exec unshare -m --propagation private -- env KESTROVA_PRIVATE_RUN=1 bash "$0" "${args[@]}" -- "$@"
+  exec "${private[@]}" -- env KESTROVA_PRIVATE_RUN=1 bash "$0" "${args[@]}" -- "$@"
 fi
 unset KESTROVA_PRIVATE_RUN
 [ $# -gt 0 ] || usage
@@ -126,7 +132,7 @@ cd "$root"
 record=$(mktemp "${covers[0]}/kestrova-private-record.XXXXXX")
 args=()
 for c in "${covers[@]}"; do args+=(--own "$c"); done
-bash "$root/scripts/check-machine.sh" record "$record" --files "${args[@]}"
+bash "$root/scripts/check-machine.sh" record "$record" --files --namespace "${args[@]}"
 rc=0
 "$@" || rc=$?
 if ! bash "$root/scripts/check-machine.sh" compare "$record"; then

@@ -3,8 +3,13 @@
 # more as an ordinary user with umask 002 (Debian's default for a user), so
 # that a test that holds only when run as root fails: the rows that need root
 # skip with their reason, every other one must pass. Run as root after the
-# tests are built; the user (kestrova-ci unless KESTROVA_TEST_USER names
-# another) is made when missing, and stays.
+# tests are built. The user is played with ids no account or group holds
+# (setpriv, as the tests play their own players): no account is made, and
+# nothing of the machine's names it. Its home is a folder of the run's own in
+# the build tree's scratch folder, a run folder held by its lock while the
+# tests run (scripts/run-facts.sh hold), removed with all in it afterwards;
+# one a killed run leaves is a dead run's, which the sweeps and the machine
+# check judge by its free lock.
 #
 #   scripts/test-as-user.sh [BUILD]   (BUILD defaults to build-asan)
 #
@@ -18,11 +23,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
 build=$(cd "${1:-build-asan}" && pwd -P)
-user=${KESTROVA_TEST_USER:-kestrova-ci}
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "test-as-user: run as root (it makes the user and runs the tests as that user)" >&2
+  echo "test-as-user: run as root (it runs the tests as another user)" >&2
   exit 2
+fi
+
+# The run folder, held while the tests run, made before anything else: the
+# player's home lies in it.
+if [ "${KESTROVA_TEST_AS_USER_HELD:-}" != 1 ]; then
+  mkdir -p "$build/tests/scratch"
+  exec bash "$root/scripts/run-facts.sh" hold "$build/tests/scratch" \
+    env KESTROVA_TEST_AS_USER_HELD=1 bash "$root/scripts/test-as-user.sh" "$build"
 fi
 
 # Further suites that touch files or /proc without playing a user.
@@ -99,17 +111,21 @@ if [ ${#covers[@]} -gt 0 ]; then
   cd "$root"
 fi
 
-if ! id -u "$user" >/dev/null 2>&1; then
-  useradd --create-home --shell /bin/bash "$user"
-fi
-home=$(getent passwd "$user" | cut -d: -f6)
-if ! runuser -u "$user" -- test -x "$build/tests/core_tests"; then
-  echo "test-as-user: $user cannot run the tests in $build" >&2
+# The ids: the first from 42000 up that no account and no group holds.
+id=42000
+while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; do id=$((id + 1)); done
+as_player=(setpriv "--reuid=$id" "--regid=$id" --clear-groups)
+who="user id $id (no account)"
+# The player's home, the run folder itself, its own, which no one else may
+# change (the system's temporary folder is open to all); its temporary
+# folder and the tests' base too, at a path short enough for the sockets the
+# tests make in their folders there.
+home=$KESTROVA_RUN_FOLDER
+chown "$id:$id" "$home"
+if ! "${as_player[@]}" test -x "$build/tests/core_tests"; then
+  echo "test-as-user: $who cannot run the tests in $build" >&2
   exit 2
 fi
-# A folder of the user's own for the tests' files, which no one else may
-# change (the system's temporary folder is open to all).
-runuser -u "$user" -- mkdir -p -m 0700 "$home/tmp"
 
 args=(--sources "$root" --build "$build")
 for a in "${also[@]}"; do args+=(--also "$a"); done
@@ -129,17 +145,18 @@ mark=()
 [ -z "${KESTROVA_TEST_RUN:-}" ] || mark=("KESTROVA_TEST_RUN=$KESTROVA_TEST_RUN")
 failed=()
 while read -r program filter; do
-  echo "test-as-user: $(basename "$program") as $user, umask 002: $filter"
+  echo "test-as-user: $(basename "$program") as $who, umask 002: $filter"
   # The tests that start an X server are the GUI suite's.
-  if ! runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
-      TMPDIR="$home/tmp" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" ${mark[@]+"${mark[@]}"} \
+  if ! "${as_player[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
+      TMPDIR="$home" TEST_TMPDIR="$home" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+      ${mark[@]+"${mark[@]}"} \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
       "$program" "$filter"; then
     failed+=("$(basename "$program")")
   fi
 done <<<"$runs"
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "test-as-user: failed as $user: ${failed[*]}" >&2
+  echo "test-as-user: failed as $who: ${failed[*]}" >&2
   exit 1
 fi
-echo "test-as-user: every run passed as $user"
+echo "test-as-user: every run passed as $who"

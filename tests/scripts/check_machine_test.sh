@@ -1,43 +1,67 @@
 #!/usr/bin/env bash
 # The machine check (scripts/check-machine.sh) on a tree of its own: a run that
 # changes nothing passes; a folder whose mode changed, whose owner changed, or
-# which went away fails, naming the folder with its state before and after.
-# What a run leaves in a listed folder or a home fails, named: a killed run's
-# scratch folder or players' place (its maker started since the record), in
-# a listed folder, a home or a build tree's scratch folder; a name the tests
-# make (a GoogleTest capture file among them), in a folder of the machine's
-# at any depth; a file of a user the tests play or of no account's; a killed
-# X server's socket, also where another mount namespace holds a live one at
-# the same path. What passes: another program's new file, the shader cache of
+# which went away fails, naming the folder with its state before and after;
+# so does a file of the accounts whose content changed, which was made or
+# went away, and a name new in or gone from the homes' folder.
+# What a run leaves in a listed folder or a home fails, named: a dead run's
+# run folder (its lock free: its holder killed) and its lock, or a lock left
+# alone, in a listed folder, a home, or the scratch folder of a build tree in
+# the clone, beside it or named; a name the tests make (a dot-name, a
+# GoogleTest capture file among them), in a folder of the machine's at any
+# depth; a file of a user the tests play or of no account's; a killed X
+# server's socket, also where another mount namespace holds a live one at the
+# same path. What passes: another program's new file, the shader cache of
 # another program's game, what another program puts in a folder it made
-# during the run (a name the tests make, a file of nobody), a folder of a test
-# process that still runs (another run's, at any depth, a players' place too)
-# with all in it, one whose maker started before the record, a running X
-# server's socket. Processes, by the run's mark: one that carries it fails,
-# its parent gone or a subreaper other than the check's, while the check's
-# own line (marked, as .ci/run is), another run's, and a developer's own game
-# started from the check's shell or orphaned, pass; without a mark, by the
-# tests' programs' names (a pattern, the last part of the path). As root,
-# scripts/run-private.sh gives a command a folder of its own: what the
-# command leaves there fails whatever it is, what another program makes in
-# the machine's folder meanwhile is not seen, and a clone there (with its
-# ../shared and the folders between) is put back as it was, TMPDIR there made
-# again empty. A record with no folders named
-# holds /, /root, /tmp, /home, $HOME and each folder above the clone, lists
-# /tmp, /var/tmp, /dev/shm (not with --private), /srv, /media, /mnt, /opt and
-# $TMPDIR, the dot-folders of $HOME and of /root also when $HOME is
-# elsewhere, and the tests' programs.
+# during the run (a name the tests make, a file of nobody), the run folder of
+# a run that holds its lock (another run's, in another pid namespace with the
+# same HOME as root, at any depth) with all in it, a dead run's folder from
+# before the record, a running X server's socket, what the clone's build trees
+# make beside it (but not another clone's). Processes, by the run's mark: one
+# that carries it fails, its parent gone or a subreaper other than the
+# check's, also beside the check's own pipeline, while the check's own line
+# (marked, as .ci/run is), its pipeline, another run's, and a developer's own
+# game started from the check's shell or orphaned, pass; without a mark, by
+# the tests' programs' names (a pattern, the last part of the path). As root,
+# scripts/run-private.sh gives a command a folder of its own and a pid
+# namespace: what the command leaves in the folder fails whatever it is, what
+# another program makes in the machine's folder meanwhile is not seen, a
+# clone there (with its ../shared and the folders between) is put back as it
+# was, TMPDIR there made again empty, a covered /tmp has its X sockets'
+# folder 1777; a process the command leaves running fails, named, and ends
+# with the run, and a killed run takes its processes with it. A record with no
+# folders named holds /, /root, /tmp, /home, $HOME and each folder above the
+# clone, the accounts' files and the names in /home, lists /tmp, /var/tmp,
+# /dev/shm (not with --private), /srv, /media, /mnt, /opt and $TMPDIR, the
+# dot-folders of $HOME and of /root also when $HOME is elsewhere, and the
+# tests' programs.
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../../scripts/check-machine.sh"
 tree="$(mktemp -d)"
-# The processes this test starts, ended at its end however it ends.
+# The ids of the processes running as "NAME 100000" (read with the shell's
+# own reads: looked at many times while processes come and go).
+running_as() {
+  local f a0 a1
+  for f in /proc/[0-9]*/cmdline; do
+    { IFS= read -r -d '' a0 && IFS= read -r -d '' a1; } 2>/dev/null <"$f" || continue
+    { [ "$a0" = "$1" ] && [ "$a1" = 100000 ]; } || continue
+    f=${f#/proc/}
+    echo "${f%/cmdline}"
+  done
+}
+# The processes this test starts, ended at its end however it ends, and
+# those a private run it started should have ended (should it fail to).
 started=()
+lingering="lingering-$$"
 finish() {
   local pid
-  for pid in ${started[@]+"${started[@]}"}; do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in ${started[@]+"${started[@]}"} $(running_as "$lingering"); do
+    kill -KILL "$pid" 2>/dev/null || true
+    { wait "$pid"; } 2>/dev/null || true
+  done
   rm -rf "$tree"
 }
 trap finish EXIT
@@ -88,26 +112,62 @@ compare 0 "as they were"
 rmdir "$tree/d"
 compare 1 "$tree/d changed: 755 $(id -u) $(id -g) -> missing"
 
-# What a run leaves in the folders listed: a killed run's scratch folder and
-# players' place (named for a process that no longer runs, started since the
-# record, holding what the run made), files of the users the tests play;
-# each fails, named. Another program's new file passes, and so does the
-# folder of a test process that still runs (another run beside this one).
-# What stood there before the run (an earlier run's) is not this run's.
-# A process that has ended, this shell's start, and a start since the record
-# (now, in clock ticks since the machine started).
-sleep 0 & gone=$!
-wait $gone
-start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$$/stat)
-# Folders of a test process that still runs (this shell), there before the
-# record, a scratch folder at the listed folder's top and a players' place
-# deeper: what comes into them later is that run's.
-live="$tree/sys/kestrova-test-$$-$start-cD4eFg"
-live_deeper="$tree/sys/var/kestrova-players-$$-$start-rS2tUv"
+# What a run leaves in the folders listed: a dead run's run folder (its lock
+# free: its holder was killed) and its lock, a lock a run left without its
+# folder, files of the users the tests play; each fails, named. Another
+# program's new file passes, and so does the run folder of a run that still
+# holds its lock (another run beside this one, in another pid namespace as
+# root, with the same HOME), with all in it. What stood there before the run
+# (an earlier run's) is not this run's.
+facts="$here/../../scripts/run-facts.sh"
+# A dead run's folder made in BASE (its holder killed), its path printed.
+dead_run() {
+  # shellcheck disable=SC2016 # the holder's command's own
+  bash "$facts" hold "$1" bash -c 'echo "$KESTROVA_RUN_FOLDER"; kill -KILL $PPID' || true
+}
+# A run that holds a folder of its own in BASE until it is ended: in another
+# pid namespace where one can be had (as root); its folder's path in FILE.
+# What it runs waits while FILE.gate is there.
+holder=
+hold_run() {
+  local base=$1 file=$2 looks=0
+  local -a ns=()
+  rm -f "$file"
+  : >"$file.gate"
+  if [ "$(id -u)" = 0 ] && unshare -p -f --mount-proc true 2>/dev/null; then ns=(unshare -p -f --kill-child --mount-proc); fi
+  # shellcheck disable=SC2016 # the holder's command's own
+  ${ns[@]+"${ns[@]}"} bash "$facts" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER" >"$0.part" && mv "$0.part" "$0"
+    while [ -e "$0.gate" ]; do sleep 0.05; done' "$file" </dev/null >/dev/null 2>&1 &
+  holder=$!
+  started+=("$holder")
+  until [ -s "$file" ]; do
+    looks=$((looks + 1))
+    [ $looks -lt 100000 ] || { echo "check_machine_test: no run held a folder in $base" >&2; exit 1; }
+    sleep 0.01
+  done
+}
+# Kills the run that holds the folder named in FILE (killed, it leaves its
+# folder and lock), and waits until its lock is free.
+kill_run() {
+  local looks=0 folder rc=0
+  folder=$(cat "$1")
+  kill -KILL "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  rm -f "$1.gate"
+  while bash "$facts" lives "$folder"; do
+    looks=$((looks + 1))
+    [ $looks -lt 100000 ] || { echo "check_machine_test: the run of $folder does not end" >&2; exit 1; }
+    sleep 0.01
+  done
+}
 mkdir -p "$tree/sys/var/spool/deep" "$tree/sys/kestrova-earlier" "$tree/home/.cache" "$tree/home/.config" \
-  "$tree/home/work" "$live" "$live_deeper"
+  "$tree/home/work"
+# A dead run's folder from before the record, and a run that holds one deeper
+# from before it to the end of these rows.
+: "$(dead_run "$tree/sys")"
+hold_run "$tree/sys/var" "$tree/early"
+early=$(cat "$tree/early")
 bash "$check" record "$record" --list "$tree/sys" --home "$tree/home" --program "$program"
-later=$(awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $1 * hz + 1 }' /proc/uptime)
 compare 0 "nothing of the run's new in 2 listed folders"
 # Plants PATH (a folder with a file in it, or with OWNER a file so owned),
 # compares wanting WANT and saying EXPECT, and takes it away again.
@@ -122,25 +182,61 @@ planted() {
   rm -rf "$path"
 }
 leftover() { planted 1 "$1" "left by the run in ${3:-$tree/sys}: $1 ($2)" "${4:-}"; }
-killed="a killed run's folder: process"
-leftover "$tree/sys/kestrova-players-$gone-$later-aB3xYz" "$killed $gone runs no more"
-leftover "$tree/sys/var/kestrova-test-$gone-$later-aB3xYz" "$killed $gone runs no more"
-# This shell's id with another start: a later process given a dead run's id.
-leftover "$tree/sys/kestrova-test-$$-$later-aB3xYz" "$killed $$ runs no more"
-# In a home: its scratch folders (a run with no TMPDIR whose build tree lies
-# under a folder open to all makes them there), and the game's names in its
-# dot-folders.
-leftover "$tree/home/kestrova-test-$gone-$later-aB3xYz" "$killed $gone runs no more" "$tree/home"
-leftover "$tree/home/.config/kestrova" "a name the tests make" "$tree/home"
-# GoogleTest's capture of a test's output, left by a killed test program.
+# What the run put in a run folder FOLDER: the tests' names, and (as root)
+# the files of the users the tests play, at any depth.
+fill() {
+  mkdir -p "$1/game/saves"
+  : >"$1/kestrova-config.ini"
+  : >"$1/game/saves/kestrova-slot1"
+  if [ "$(id -u)" = 0 ]; then
+    : >"$1/game/saves/by-nobody" && chown nobody "$1/game/saves/by-nobody"
+  fi
+}
+# A dead run's folder and its lock, at the listed folder's top and deeper,
+# and in a home (a run with no TMPDIR keeps its run folder there), each with
+# what the run put in it; and a lock left without its folder.
+for base in "$tree/sys" "$tree/sys/var" "$tree/home"; do
+  folder=$(dead_run "$base")
+  lock=$(bash "$facts" lock-of "$folder")
+  fill "$folder"
+  root=$tree/sys
+  [ "$base" != "$tree/home" ] || root=$tree/home
+  compare 1 "left by the run in $root: $folder (a dead run's folder: its lock is free)"
+  compare 1 "left by the run in $root: $lock (a dead run's lock: it is free)"
+  rm -rf "$folder"
+  compare 1 "left by the run in $root: $lock (a dead run's lock: it is free)"
+  rm -f "$lock"
+done
+compare 0 "nothing of the run's new"
+# A run that holds its folder (another run's, in another pid namespace with
+# the same HOME), new since the record, at the listed folder's top, deeper
+# and in a home, with what it put there: not the run's, until it is killed.
+for base in "$tree/sys" "$tree/sys/var" "$tree/home"; do
+  hold_run "$base" "$tree/held"
+  folder=$(cat "$tree/held")
+  fill "$folder"
+  compare 0 "nothing of the run's new"
+  kill_run "$tree/held"
+  root=$tree/sys
+  [ "$base" != "$tree/home" ] || root=$tree/home
+  compare 1 "left by the run in $root: $folder (a dead run's folder: its lock is free)"
+  rm -rf "$folder" "$(bash "$facts" lock-of "$folder")"
+done
+# What a run that held its folder before the record put in it since.
+fill "$early"
+compare 0 "nothing of the run's new"
+rm -rf "${early:?}"/*
+# GoogleTest's capture of a test's output, left by a killed test program, and
+# the tests' names, a dot-name too, in the home's dot-folders and at its top.
 leftover "$tree/sys/gtest_captured_stream.Ab12Cd" "a name the tests make"
+leftover "$tree/home/.config/kestrova" "a name the tests make" "$tree/home"
+leftover "$tree/home/.kestrova-settings" "a name the tests make" "$tree/home"
+leftover "$tree/sys/var/.kestrova-lock" "a name the tests make"
 # Not the run's: another program's file, the shader cache another program's
-# game made, a developer's notes, a killed process's folder whose maker
-# started before the record (another run's).
+# game made, a developer's notes.
 planted 0 "$tree/sys/other-program-cache" "nothing of the run's new"
 planted 0 "$tree/home/.cache/mesa_shader_cache" "nothing of the run's new"
 planted 0 "$tree/home/work/kestrova-notes" "nothing of the run's new"
-planted 0 "$tree/sys/kestrova-test-$gone-1-aB3xYz" "nothing of the run's new"
 # Three levels down, in folders of the machine's.
 leftover "$tree/sys/var/spool/deep/kestrova-config" "a name the tests make"
 # What another program puts in folders it made during the run: a name the
@@ -153,21 +249,6 @@ if [ "$(id -u)" = 0 ]; then
 fi
 compare 0 "nothing of the run's new"
 rm -rf "$tree/sys/other-build" "$tree/sys/var/other-tmp"
-# A live run's folders new since the record, and those there before it, with
-# what the run put in them, at any depth: the tests' names, and (as root) the
-# files of the users the tests play; at the listed folder's top and deeper,
-# and a players' place.
-for folder in "$tree/sys/kestrova-test-$$-$start-aB3xYz" "$live" "$tree/sys/var/kestrova-test-$$-$start-dE5fGh" \
-  "$tree/sys/kestrova-players-$$-$start-hI7jKl" "$live_deeper"; do
-  mkdir -p "$folder/game/saves"
-  : >"$folder/kestrova-config.ini"
-  : >"$folder/game/saves/kestrova-slot1"
-  if [ "$(id -u)" = 0 ]; then
-    : >"$folder/game/saves/by-nobody" && chown nobody "$folder/game/saves/by-nobody"
-  fi
-  compare 0 "nothing of the run's new"
-  case "$folder" in "$live" | "$live_deeper") rm -rf "${folder:?}"/* ;; *) rm -rf "$folder" ;; esac
-done
 # An X server's socket: a killed server's, which nothing holds, is left by
 # the run; a running server's is not.
 mkdir "$tree/sys/.X11-unix"
@@ -292,6 +373,7 @@ end_process "$pid"
 # The run's processes by its mark, whatever their names and wherever they
 # went. The check runs with the mark in its own environment and its
 # parents', as under .ci/run.
+start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$$/stat)
 mark="check-test-$$-$start"
 bash "$check" record "$record" --list "$tree/sys" --mark "$mark" --program "$program"
 marked_compare() { # WANT EXPECT
@@ -362,6 +444,29 @@ said=$(bash -c 'exec -a kestrova-interp sleep 100000 </dev/null >/dev/null 2>&1 
   echo "check_machine_test: a developer's own game beside the check was taken for the run's: $said" >&2
   failed=1
 }
+# The check's own pipeline, which carries the mark as the check's shell
+# does: `compare FILE | sed` and a further stage after it pass, while an
+# orphan of the run's beside them is still named.
+rc=0
+said=$(KESTROVA_TEST_RUN="$mark" bash -c 'set -o pipefail
+  bash "$0" compare "$1" 2>&1 | sed "s/^/piped: /" | cat' "$check" "$record") || rc=$?
+if [ $rc != 0 ] || ! grep -qF "piped: check-machine:" <<<"$said" || grep -q "still running" <<<"$said"; then
+  echo "check_machine_test: the check's own pipeline was taken for the run's; got $rc: $said" >&2
+  failed=1
+fi
+# shellcheck disable=SC2217 # the sleep holds none of this test's outputs
+( KESTROVA_TEST_RUN="$mark" exec -a "helper-$$" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$tree/pid" )
+pid=$(cat "$tree/pid")
+started+=("$pid")
+rc=0
+said=$(KESTROVA_TEST_RUN="$mark" bash -c 'set -o pipefail
+  bash "$0" compare "$1" 2>&1 | sed "s/^/piped: /"' "$check" "$record") || rc=$?
+if [ $rc != 1 ] || [ "$(grep -c "still running" <<<"$said")" != 1 ] ||
+  ! grep -qF "piped: check-machine: still running after the run: process $pid (helper-$$ 100000)" <<<"$said"; then
+  echo "check_machine_test: an orphan beside the check's pipeline was not named alone; got $rc: $said" >&2
+  failed=1
+fi
+end_process "$pid"
 
 # As root, a command with a folder of its own (scripts/run-private.sh): what
 # it leaves there fails, whatever its name and owner; what another program
@@ -421,10 +526,110 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     echo "check_machine_test: a clone in the covered folder was not put back as it was; got $rc: $said" >&2
     failed=1
   fi
+  # A covered /tmp has the X servers' sockets' folder, open to all with its
+  # sticky bit, as the machine's is.
+  rc=0
+  said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- stat -c '%a %U' /tmp/.X11-unix 2>&1) || rc=$?
+  if [ $rc != 0 ] || ! grep -qx "1777 root" <<<"$said"; then
+    echo "check_machine_test: a covered /tmp wanted /tmp/.X11-unix 1777 root's; got $rc: $said" >&2
+    failed=1
+  fi
+  # The command runs in a pid namespace of its own: what it leaves running
+  # (in the background, or in a session of its own) is named, and ends with
+  # the run; killed, the run takes every process of its namespace with it.
+  rc=0
+  # shellcheck disable=SC2016 # the inner shells' own
+  said=$(bash "$here/../../scripts/run-private.sh" --cover "$tree/priv" -- bash -c '
+    exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 &
+    setsid bash -c "exec -a \"\$0\" sleep 100000" "$0" </dev/null >/dev/null 2>&1 &' "$lingering" 2>&1) || rc=$?
+  if [ $rc != 1 ] || [ "$(grep -c "still running after the run: process [0-9]* ($lingering 100000)" <<<"$said")" != 2 ]; then
+    echo "check_machine_test: a private run wanted exit 1 naming its two processes left running; got $rc: $said" >&2
+    failed=1
+  fi
+  if [ -n "$(running_as "$lingering")" ]; then
+    echo "check_machine_test: processes a private run left still run after it: $(running_as "$lingering")" >&2
+    failed=1
+  fi
+  rm -f "$tree/priv-inside"
+  # shellcheck disable=SC2016 # the inner shell's own
+  bash "$here/../../scripts/run-private.sh" --cover "$tree/priv" -- bash -c '
+    exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 &
+    : >"$1"
+    wait' "$lingering" "$tree/priv-inside" </dev/null >/dev/null 2>&1 &
+  top=$!
+  started+=("$top")
+  looks=0
+  until [ -e "$tree/priv-inside" ] && [ -n "$(running_as "$lingering")" ]; do
+    looks=$((looks + 1))
+    [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
+    sleep 0.01
+  done
+  # The namespace's first process: the child of the run's top one.
+  first=$(awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
+    /proc/[0-9]*/stat 2>/dev/null | head -n 1)
+  [ -z "$first" ] || started+=("$first")
+  kill -KILL "$top"
+  { wait "$top"; } 2>/dev/null || true  # killed, as meant
+  # Once the top one has ended, its first process is gone or ending (a
+  # zombie, ending, or SIGKILL on its way, sent by the kernel as the top one
+  # ended), and then the namespace's processes end with it. One seen at work
+  # (neither) look after look, however long the machine takes, goes on.
+  calm=0 looks=0
+  while [ -n "$first" ] && [ -n "$(running_as "$lingering")" ] && [ $calm -lt 1000 ] && [ $looks -lt 100000 ]; do
+    looks=$((looks + 1)) calm=$((calm + 1))
+    status=() stat=
+    mapfile -t status <"/proc/$first/status" 2>/dev/null || true
+    { IFS= read -r stat <"/proc/$first/stat"; } 2>/dev/null || true
+    if [ ${#status[@]} -eq 0 ] || [ -z "$stat" ]; then
+      calm=0
+    else
+      read -r -a fields <<<"${stat##*) }"
+      # Its state, and the kernel's flags of it (PF_EXITING 0x4).
+      case "${fields[0]}" in Z | X) calm=0 ;; esac
+      (( fields[6] & 4 )) && calm=0
+      for line in "${status[@]}"; do
+        case "$line" in
+          SigPnd:* | ShdPnd:*) read -r _ mask <<<"$line"; (( (0x$mask >> 8) & 1 )) && calm=0 ;;
+        esac
+      done
+    fi
+    sleep 0.01
+  done
+  if [ -z "$first" ] || [ -n "$(running_as "$lingering")" ]; then
+    echo "check_machine_test: a killed private run's processes run on (its first process ${first:-not found})" >&2
+    failed=1
+  fi
 else
-  echo "check_machine_test: no private run (not root, or no mount namespace to be had)"
+  echo "check_machine_test: no private run (not root, or no mount and pid namespaces to be had)"
 fi
 rm -rf "$tree/priv"
+
+# The accounts and groups, and the homes: a file whose content changed, one
+# made, one gone, a name new in the homes' folder and one gone from it (an
+# account made for the run, with its home), each named; the files' modes and
+# owners alone are not their content.
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
+printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+mkdir -p "$tree/homes/someone"
+bash "$check" record "$record" --contents "$tree/passwd" --contents "$tree/shadow" --contents "$tree/group" \
+  --names "$tree/homes" --program "$program"
+compare 0 "as they were"
+echo 'player:x:1001:1001::/home/player:/bin/sh' >>"$tree/passwd"
+compare 1 "$tree/passwd changed: its content differs"
+printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
+: >"$tree/group"
+compare 1 "$tree/group changed: it is new"
+rm "$tree/group"
+rm "$tree/shadow"
+compare 1 "$tree/shadow changed: it is gone"
+printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+mkdir "$tree/homes/player"
+compare 1 "new in $tree/homes: player"
+rmdir "$tree/homes/player" "$tree/homes/someone"
+compare 1 "gone from $tree/homes: someone"
+mkdir "$tree/homes/someone"
+chmod 0600 "$tree/shadow"
+compare 0 "as they were"
 
 # The folders recorded by default.
 bash "$check" record "$record"
@@ -446,6 +651,13 @@ for line in "list /tmp" "list /var/tmp" "list /dev/shm" "list /srv" "list /media
     failed=1
   fi
 done
+for line in "contents [0-9a-f]{64} /etc/passwd" "contents [0-9a-f]{64} /etc/group" \
+  "contents ([0-9a-f]{64}|unreadable) /etc/shadow" "names /home"; do
+  if ! grep -qxE -- "$line" "$record"; then
+    echo "check_machine_test: '$line' is not in the record by default" >&2
+    failed=1
+  fi
+done
 # With a run of its own in a namespace, /tmp, /var/tmp and /dev/shm are its
 # own and not listed; the machine's other folders still are.
 HOME="$tree/home" bash "$check" record "$record" --private
@@ -455,35 +667,57 @@ if grep -qx -e "list /tmp" -e "list /var/tmp" -e "list /dev/shm" "$record" || ! 
   failed=1
 fi
 
-# A clone in a listed folder (a run from /tmp/ci/main) is the run's own: what
-# its build makes there passes, while a leftover beside it fails, and so does
-# a killed run's folder in a build tree's scratch folder made during the run.
+# A clone in a listed folder (a run from /tmp/ci/main) is the run's own, and
+# so are its build trees beside it (their source the clone) and one named:
+# what their builds make there passes, while a leftover beside the clone
+# fails, and so does a dead run's folder in a build tree's scratch folder made
+# during the run, in the clone, beside it or named.
 listed="$(cd "$tree" && pwd -P)/listed"
-mkdir -p "$listed/ci/main/scripts"
-cp "$check" "$listed/ci/main/scripts/"
+mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/beside" "$tree/out/elsewhere"
+cp "$check" "$facts" "$listed/ci/main/scripts/"
+cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
+  "$listed/ci/main/tests/support/"
 in_clone="$listed/ci/main/scripts/check-machine.sh"
-bash "$in_clone" record "$record" --list "$listed" --builds --program "$program"
-mkdir -p "$listed/ci/main/build/app"
-: >"$listed/ci/main/build/app/kestrova"
+for build in "$listed/ci/beside" "$tree/out/elsewhere"; do
+  printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$listed/ci/main" >"$build/CMakeCache.txt"
+done
+# Another clone's build tree beside it, which a developer builds meanwhile.
+mkdir -p "$listed/ci/other-clone-build/app"
+printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$listed/ci/other" >"$listed/ci/other-clone-build/CMakeCache.txt"
+bash "$in_clone" record "$record" --list "$listed" --list "$tree/out" --builds --build "$tree/out/elsewhere" \
+  --program "$program"
+# What the builds make (`make run`'s picture at a tree's top among it).
+for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; do
+  mkdir -p "$build/app"
+  : >"$build/app/kestrova"
+  : >"$build/kestrova-demo.png"
+done
 said=$(bash "$in_clone" compare "$record" 2>&1) || {
-  echo "check_machine_test: the clone's own build was taken for a leftover: $said" >&2
+  echo "check_machine_test: the clone's own builds were taken for leftovers: $said" >&2
   failed=1
 }
-scratch="$listed/ci/main/build/tests/scratch"
-later=$(awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $1 * hz + 1 }' /proc/uptime)
-mkdir -p "$scratch/kestrova-test-$gone-$later-aB3xYz"
-said=$(bash "$in_clone" compare "$record" 2>&1) && {
-  echo "check_machine_test: a killed run's folder in a build tree's scratch folder passed: $said" >&2
-  failed=1
-}
-grep -qF "left by the run in $scratch: $scratch/kestrova-test-$gone-$later-aB3xYz" <<<"$said" || {
-  echo "check_machine_test: the killed run's folder in the build tree was not named: $said" >&2
-  failed=1
-}
-rm -rf "$scratch"
+for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; do
+  scratch="$build/tests/scratch"
+  mkdir -p "$scratch"
+  folder=$(dead_run "$scratch")
+  said=$(bash "$in_clone" compare "$record" 2>&1) && {
+    echo "check_machine_test: a dead run's folder in a build tree's scratch folder passed: $said" >&2
+    failed=1
+  }
+  grep -qF "left by the run in $scratch: $folder (a dead run's folder: its lock is free)" <<<"$said" || {
+    echo "check_machine_test: the dead run's folder in the build tree $build was not named: $said" >&2
+    failed=1
+  }
+  rm -rf "$scratch"
+done
+: >"$listed/ci/other-clone-build/app/kestrova"
 : >"$listed/ci/kestrova-left"
 said=$(bash "$in_clone" compare "$record" 2>&1) && {
   echo "check_machine_test: a leftover beside the clone passed: $said" >&2
+  failed=1
+}
+grep -qF "left by the run in $listed: $listed/ci/other-clone-build/app/kestrova (a name the tests make)" <<<"$said" || {
+  echo "check_machine_test: another clone's build tree was passed over as the clone's own: $said" >&2
   failed=1
 }
 

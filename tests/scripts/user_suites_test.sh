@@ -7,9 +7,12 @@
 # and no other suite is; a further suite named is placed too; a suite left out
 # with its reason is not run; a suite that plays a user in no program, or a
 # further one that matches none, fails and is named. scripts/test-as-user.sh
-# itself, on a clone of its own with the system's user tools stood in for
-# (no user is made, no id is taken), hands each program it runs the graphics
-# drivers' shader cache folder that ctest gives the tests.
+# itself, on a clone of its own with the system's user tools stood in for,
+# makes no account: it plays the user with the first ids no account or group
+# holds, its home, temporary folder and tests' base a run folder of its own in
+# the build tree's scratch folder, removed after the run; and it hands each
+# program it runs the graphics drivers' shader cache folder that ctest gives
+# the tests.
 #
 #   bash tests/scripts/user_suites_test.sh
 set -euo pipefail
@@ -137,18 +140,27 @@ fails "Lost (tests/other/lost_test.cpp) plays a user but no program"
 
 # test-as-user.sh on a clone of its own: the further suites it names are in
 # one program, which writes down the environment it was run with. The tools
-# that make or become a user stand in: this user is "root" to it, and the
-# user it plays is this user, whose home is the tree's.
+# that change users stand in: this user is "root" to it, setpriv and chown
+# write down what they were asked and change nothing, and the machine's
+# accounts and groups hold ids 42000 (an account) and 42001 (a group). No
+# account is made: the user is played with the first ids no account or group
+# holds, its home the run folder the script holds in the build tree's
+# scratch folder (its temporary folder and the tests' base too), removed
+# after the run.
 clone=$root/clone
-mkdir -p "$clone/scripts" "$clone/tests" "$clone/build/tests" "$root/tools" "$root/home"
-cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$clone/scripts/"
-cat >"$clone/build/tests/core_tests" <<'SH'
+mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests" "$root/tools"
+cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$here/../../scripts/run-facts.sh" \
+  "$clone/scripts/"
+cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
+  "$clone/tests/support/"
+cat >"$clone/build/tests/core_tests" <<SH
 #!/bin/sh
-if [ "$1" = --gtest_list_tests ]; then
+if [ "\$1" = --gtest_list_tests ]; then
   printf '%s.\n  Row\n' ReplayQueue DiskBios WindowContentSize ControlPort ConfigIniRead BindFileRead
   exit 0
 fi
-env >"$HOME/run-env"
+env >"$root/run-env"
+[ -d "\$HOME" ] && [ -w "\$HOME" ] && echo "home there" >>"$root/run-env"
 SH
 chmod +x "$clone/build/tests/core_tests"
 echo 'subdirs("tests")' >"$clone/build/CTestTestfile.cmake"
@@ -159,25 +171,33 @@ CMAKE
 cat >"$root/tools/id" <<'SH'
 #!/bin/sh
 [ $# = 1 ] && [ "$1" = -u ] && { echo 0; exit 0; }
-[ $# = 2 ] && [ "$1" = -u ] && [ "$2" = player ] && exec /usr/bin/id -u
 exec /usr/bin/id "$@"
 SH
 # What would change the machine is refused, should the script come to it.
-for tool in useradd unshare mount; do
+for tool in useradd groupadd runuser unshare mount; do
   printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$root/tools/$tool"
   chmod +x "$root/tools/$tool"
 done
-cat >"$root/tools/getent" <<SH
+cat >"$root/tools/getent" <<'SH'
 #!/bin/sh
-echo "player:x:$(id -u):$(id -g)::$root/home:/bin/sh"
+case "$1 $2" in
+  "passwd 42000") echo "taken:x:42000:42000::/nonexistent:/bin/sh" ;;
+  "group 42001") echo "taken:x:42001:" ;;
+  *) exit 2 ;;
+esac
 SH
-cat >"$root/tools/runuser" <<'SH'
+cat >"$root/tools/setpriv" <<SH
 #!/bin/sh
-[ "$1" = -u ] && [ "$3" = -- ] || exit 2
-shift 3
-exec "$@"
+args=
+while [ "\${1#--}" != "\$1" ]; do args="\$args \$1"; shift; done
+echo "setpriv\$args" >>"$root/asked"
+exec "\$@"
 SH
-chmod +x "$root/tools/id" "$root/tools/getent" "$root/tools/runuser"
+cat >"$root/tools/chown" <<SH
+#!/bin/sh
+echo "chown \$*" >>"$root/asked"
+SH
+chmod +x "$root/tools/id" "$root/tools/getent" "$root/tools/setpriv" "$root/tools/chown"
 # The tree's folders are passed through by other users, as test-as-user.sh
 # wants of the trees it reads (it would cover those closed to them).
 chmod 0755 "$root"
@@ -187,17 +207,50 @@ while [ "$at" != / ]; do
   at=$(dirname "$at")
   [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || closed=$at
 done
+# What the script did, in order: WANT lines, each a pattern of a line of
+# $root/asked or of the environment the program had.
+wanted() {
+  local file=$1 line
+  shift
+  for line in "$@"; do
+    grep -qx -- "$line" "$file" || {
+      echo "user_suites_test: test-as-user.sh: no line '$line' in $(basename "$file"):" >&2
+      cat "$file" >&2
+      failed=1
+    }
+  done
+}
 if [ -n "$closed" ]; then
   echo "user_suites_test: test-as-user.sh not run ($closed, above the temporary folder, is closed to other users)"
-elif ! PATH="$root/tools:$PATH" KESTROVA_TEST_USER=player bash "$clone/scripts/test-as-user.sh" "$clone/build" \
-  >"$root/said" 2>&1; then
+elif ! PATH="$root/tools:$PATH" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$root/said" 2>&1; then
   echo "user_suites_test: test-as-user.sh failed on its own clone:" >&2
   cat "$root/said" >&2
   failed=1
-elif ! grep -qxF "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "$root/home/run-env"; then
-  echo "user_suites_test: test-as-user.sh ran the tests without ctest's shader cache folder; they had:" >&2
-  cat "$root/home/run-env" >&2
-  failed=1
+else
+  home=$(sed -n 's/^HOME=//p' "$root/run-env")
+  run_folder="$clone/build/tests/scratch/kestrova-run-[A-Za-z0-9]\{6\}"
+  wanted "$root/run-env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
+    "TEST_TMPDIR=$home" "home there"
+  wanted "$root/asked" "chown 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
+  if grep -v -e "^chown 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$root/asked"; then
+    echo "user_suites_test: test-as-user.sh played the user otherwise too (above)" >&2
+    failed=1
+  fi
+  if [ "$(grep -c '^setpriv' "$root/asked")" -lt 2 ]; then
+    echo "user_suites_test: test-as-user.sh ran the tests without playing the user:" >&2
+    cat "$root/asked" >&2
+    failed=1
+  fi
+  if [ -n "$(ls -A "$clone/build/tests/scratch")" ]; then
+    echo "user_suites_test: test-as-user.sh left its run folder:" >&2
+    ls -la "$clone/build/tests/scratch" >&2
+    failed=1
+  fi
+  if ! grep -qF "test-as-user: every run passed as user id 42002 (no account)" "$root/said"; then
+    echo "user_suites_test: test-as-user.sh did not say whom it played:" >&2
+    cat "$root/said" >&2
+    failed=1
+  fi
 fi
 
 [ $failed = 0 ] || exit 1
