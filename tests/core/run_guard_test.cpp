@@ -573,7 +573,7 @@ TEST(UnderATool, TheToolSeesTheTestsRunToTheirEnd) {
 }
 
 // A folder the guard cannot take is said and fails the test that made it: a
-// path of 512 bytes or more (the scratch folder made there fails its test),
+// path of 512 bytes or more (a run folder in a base that deep fails its test),
 // and one past a full table; one given up frees its slot.
 TEST(TheGuard, SaysAFolderItCannotTake) {
     std::string why;
@@ -586,7 +586,8 @@ TEST(TheGuard, SaysAFolderItCannotTake) {
         deep += "/" + std::string(60, 'd');
         ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
     }
-    EXPECT_NONFATAL_FAILURE({ kt::ScratchDir far(deep); }, "too long for the run's guard");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(kt::guard_folder(deep + "/kestrova-run-aB3xYz", true)),
+                            "too long for the run's guard");
     // The table filled with folders of no one's (none is there to remove).
     std::vector<std::string> taken;
     bool refused = false;

@@ -29,7 +29,6 @@ process's end is the kernel's word, by a pidfd taken when it is first seen.
 With programs named, only their rows run.
 """
 import os
-import re
 import select
 import signal
 import socket
@@ -67,8 +66,9 @@ WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # is gone only the run's process group, which they are in, tells them.
 BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
 PAUSE_CALL = "34"  # pause's number on x86-64
-# Where a run makes its folders (tests/support/scratch_dir.cpp).
-FOLDER_NAME = re.compile(r"^kestrova-(?:test|players)-(\d+)-(\d+)-")
+# The command that says whether a run folder's run lives (by its lock), the
+# suite's one judge of it.
+RUN_FACTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "run-facts.sh")
 
 
 def processes():
@@ -159,25 +159,25 @@ def dead_socket(path):
 
 def folder_bases(tests_dir):
     """The folders a run makes its scratch folders and players' place in."""
-    bases = {os.environ.get("TMPDIR") or "/tmp", "/tmp", os.path.join(tests_dir, "scratch"), "/srv", "/media",
-             "/mnt", "/opt"}
+    bases = {os.environ.get("TEST_TMPDIR") or os.environ.get("TMPDIR") or "/tmp", "/tmp",
+             os.path.join(tests_dir, "scratch"), "/srv", "/media", "/mnt", "/opt"}
     if os.environ.get("HOME"):
         bases.add(os.environ["HOME"])
     return sorted(bases)
 
 
 def run_folders(bases):
-    """Every folder there named for the process that made it: path -> (pid, start)."""
+    """The run folders and lone locks there, each with whether its run lives:
+    path -> "lives", "dead" or "unknown"."""
     found = {}
     for base in bases:
-        try:
-            names = os.listdir(base)
-        except OSError:
+        if not os.path.isdir(base):
             continue
-        for name in names:
-            m = FOLDER_NAME.match(name)
-            if m:
-                found[os.path.join(base, name)] = (int(m.group(1)), int(m.group(2)))
+        out = subprocess.run(["bash", RUN_FACTS, "run-folders", base], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            state, _, path = line.partition(" ")
+            if path:
+                found[path] = state
     return found
 
 
@@ -321,8 +321,10 @@ class Run:
         # The file its server made (a server started since may have made
         # another of that name, which is not the run's).
         sockets = [f"socket {path}" for path, inode in sorted(self.sockets) if same_file(path, inode) and dead_socket(path)]
-        folders = [f"folder {path}" for path, (pid, start) in sorted(run_folders(self.bases).items())
-                   if path not in self.folders_before and (pid, start) in self.seen.keys() | {self.program}]
+        # A run folder made since the start whose lock is free: another run's
+        # live one is held.
+        folders = [f"folder {path}" for path, state in sorted(run_folders(self.bases).items())
+                   if path not in self.folders_before and state == "dead"]
         captures = [f"file {path}" for path in sorted(self.captures) if os.path.exists(path)]
         return running + sockets + folders + captures
 
