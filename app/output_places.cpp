@@ -275,7 +275,8 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
         std::fprintf(stderr, "%s\n", why.c_str());
         verdict.apart = false;
     }
-    if (!verdict.apart) return verdict;
+    // The places are compared all the same: an exit dump at a save's place
+    // is given up whatever else refuses the run.
 
     std::vector<Place> places;
     RunOutput named[RUN_OUTPUT_COUNT];

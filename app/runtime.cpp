@@ -94,14 +94,19 @@ bool places_apart(const Run& run, const WindowPlaces* window) {
     return verdict.apart;
 }
 
-// The window's saves and quick state for the content now in force, found as
-// the window will find them, checked against the outputs before any is read
-// or written: the content is known only once the launcher is done.
-bool window_places_apart(const Run& run, const char* settings_bios) {
+// The window's saves and quick state for the content in force, found as the
+// window will find them, checked against the outputs before any is read or
+// written: once for the content the command line names, before the launcher
+// (whose end, or failure, ends the run with the exit dump written), and again
+// for the content the launcher leaves in force, a disk program's or a
+// cartridge's as start-up found it.
+bool window_places_apart(const Run& run, const char* settings_bios, bool before_launcher) {
     const RunOptions& o = run.options;
     const char* content = o.content_path;
     if (!content) return true;
-    const bool disk = window_options.is_disk != 0;
+    const bool disk = before_launcher ? (cyc_program && cyc_program->info && cyc_program->info->disk_bios_crc != 0) ||
+                                            fds_image_needs_bios(content)
+                                      : window_options.is_disk != 0;
     char battery[BATTERY_PATH_CAP] = "", disk_save[BATTERY_PATH_CAP] = "", quick[2 * BATTERY_PATH_CAP] = "";
     WindowPlaces places{};
     if (!o.no_save && !o.save_path) {
@@ -265,7 +270,7 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
         if (rc != 0) return RUNTIME_EXIT_ERROR;
         run.settings_hle[0] = hle.auto_swap;
         run.settings_hle[1] = hle.fast_load;
-        if (!window_places_apart(run, settings_bios)) return RUNTIME_EXIT_ERROR;
+        if (!window_places_apart(run, settings_bios, false)) return RUNTIME_EXIT_ERROR;
     }
 
     if (!o.content_path) {
@@ -340,6 +345,7 @@ int start_and_run(Run& run, int argc, char** argv) {
     const bool saves_enabled = !o.no_save;
 
     run.window = !o.headless;
+    if (run.window && !window_places_apart(run, nullptr, true)) return RUNTIME_EXIT_ERROR;
     const char* settings_bios = nullptr;
     CartHeaderInfo header;
     bool cartridge = false;

@@ -411,9 +411,14 @@ TEST_F(Outputs, TheExitDumpNeverTakesASavesPlace) {
         std::string save;     // the save there, which the dump names too
         std::string args;     // after the content
         std::string said;     // how the refusal names the save
+        std::string env = "";  // after the window's
     };
     const std::vector<Row> rows = {
         {"a battery save", "game.nes", "s.sav", " --frames 3 --save-file s.sav", "--save-file s.sav"},
+        {"a battery save, the run refused for a series too", "game.nes", "s.sav",
+         " --frames 3 --save-file s.sav --screenshot /dev/null --shot-every 30", "--save-file s.sav"},
+        {"the window's battery save, the launcher not skipped (and no display for it)", "game.nes",
+         "bin/saves/game.sav", kWindowArgs, "the battery save /", "TARVIK_NO_LAUNCHER=0 DISPLAY= WAYLAND_DISPLAY= "},
         {"a disk save", "disk.fds", "d.fdssave", " --frames 3 --save-file d.fdssave", "--save-file d.fdssave"},
         {"the window's battery save", "game.nes", "bin/saves/game.sav", kWindowArgs, "the battery save /"},
         {"the window's quick state", "game.nes", "bin/saves/game.cycstate", kWindowArgs, "the quick state /"},
@@ -437,7 +442,8 @@ TEST_F(Outputs, TheExitDumpNeverTakesASavesPlace) {
             },
             [&](const kt::Player&, const std::string& dir) {
                 const Shell r = shell(dir, dir + "/" + row.content,
-                                      "TARVIK_CYC_RING_DUMP=" + row.save + " " + kWindowEnv + "\"$K\" \"$ROM\"" + row.args,
+                                      "TARVIK_CYC_RING_DUMP=" + row.save + " " + kWindowEnv + row.env + "\"$K\" \"$ROM\"" +
+                                          row.args,
                                       nullptr, nullptr, dir + "/bin/kestrova-interp");
                 std::string failed;
                 if (r.code != 2) failed += "exit " + std::to_string(r.code) + " " + r.why + "\n";
@@ -651,7 +657,7 @@ TEST_F(Outputs, ANumberedPictureIsAPlaceOfItsOwn) {
          ""},
         {"a frame past the run", run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_00060.png", 0, {},
          ""},
-        {"a frame between the pictures", run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_00031.png",
+        {"a frame between the pictures", run + "--frames 90 --screenshot s.png --shot-every 30 --hash-out s_00031.png",
          0, {}, ""},
         {"four digits", run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_0030.png", 0, {}, ""},
     };
