@@ -453,22 +453,8 @@ bool headless_setup(const RunOptions& o) {
         refuse_unwritable(o.ring_out) || refuse_unwritable(o.miss_log) || refuse_unwritable(o.present_out) ||
         refuse_unwritable(o.capture_log) || refuse_unwritable(o.ram_view_list))
         return false;
-    if (o.screenshot && o.shot_every > 0) {
-        char name[SCREENSHOT_NAME_CAP];
-        if (!screenshot_numbered_name(o.screenshot, 0, name, sizeof name)) {
-            std::fprintf(stderr, "--screenshot %s: the numbered names do not fit %zu bytes\n", o.screenshot,
-                         sizeof name);
-            return false;
-        }
-    }
-    if (o.present_out && o.present_every > 0) {
-        char name[SCREENSHOT_NAME_CAP];
-        if (!screenshot_numbered_name(o.present_out, 0, name, sizeof name)) {
-            std::fprintf(stderr, "--present-out %s: the numbered names do not fit %zu bytes\n", o.present_out,
-                         sizeof name);
-            return false;
-        }
-    }
+    // The series' numbered names were found to fit, for every frame they
+    // number, with the places of the outputs.
 
     if (o.hash_out) {
         if (!(hl.hash_out = open_or_refuse(o.hash_out))) return false;

@@ -2,17 +2,25 @@
 // writer will find it, and compared before anything is written: by what
 // stands there (its device and inode, so that every name for one file, pipe
 // or FIFO is one place), or, for a file not made yet, by the folder it will
-// be made in and its name there.
+// be made in and its name there. A numbered series is every name it will
+// make: the names of its folder that fit its pattern, and the names others
+// give that do.
 #include "app/output_places.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/file_io.h"
+#include "host/screenshot.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -20,18 +28,27 @@ enum class Role {
     Output,    // a one-shot output or one written as the run goes
     Save,      // read at the start and written at the end: never the same as an output
     ExitDump,  // written at exit, after every line of the run: standard error may take it
+    Input,     // read, never written: no output may take its place
 };
 
 struct Place {
     std::string said;  // as the refusal names it: "--screenshot shot.png"
     Role role = Role::Output;
-    bool found = false;  // a name the walk cannot follow is left to the output's own refusal
+    bool battery = false;  // a battery save: two of them are told apart by their own check
+    bool content = false;  // the content: a save there has a refusal of its own
+    int pair = 0;          // an input and the output that writes it back by design share a number
+    int series = 0;        // the series a picture belongs to (1 and up), 0 none
+    bool found = false;    // a name the walk cannot follow is left to the output's own refusal
     bool exists = false;
     dev_t dev = 0;  // what stands at the name, or the folder a new file is made in
     ino_t ino = 0;
     std::string fresh;  // the new file's name in that folder; "" where something stands
     mode_t mode = 0;
-    int descriptor = -1;  // the run's own descriptor the name is for (/dev/stdout), -1 none
+    int descriptor = -1;      // the run's own descriptor the name is for (/dev/stdout), -1 none
+    bool held_open = false;   // a name for what a process holds open (/proc/N/fd/M)
+    dev_t folder_dev = 0;     // the folder the name was found in, and the name there
+    ino_t folder_ino = 0;
+    std::string name;
 };
 
 Place locate(std::string said, const char* path, Role role) {
@@ -41,19 +58,26 @@ Place locate(std::string said, const char* path, Role role) {
     FileTarget t;
     if (!file_target_find(path, &t, nullptr, 0)) return p;
     struct stat folder;
+    const bool folder_known = fstat(t.folder_fd, &folder) == 0;
     if (t.exists) {
         p.exists = true;
         p.dev = t.st.st_dev;
         p.ino = t.st.st_ino;
         p.mode = t.st.st_mode;
         p.found = true;
-    } else if (fstat(t.folder_fd, &folder) == 0) {
+    } else if (folder_known) {
         p.dev = folder.st_dev;
         p.ino = folder.st_ino;
         p.fresh = t.name;
         p.found = true;
     }
+    if (folder_known) {
+        p.folder_dev = folder.st_dev;
+        p.folder_ino = folder.st_ino;
+        p.name = t.name;
+    }
     p.descriptor = t.own_descriptor;
+    p.held_open = t.open_file_link;
     close(t.folder_fd);
     return p;
 }
@@ -73,43 +97,282 @@ const char* kind(const Place& p) {
     if (S_ISREG(p.mode)) return "a file";
     if (S_ISFIFO(p.mode)) return "a pipe or FIFO";
     if (S_ISSOCK(p.mode)) return "a socket";
-    if (S_ISCHR(p.mode)) return "a device";
+    if (S_ISCHR(p.mode) || S_ISBLK(p.mode)) return "a device";
     if (S_ISDIR(p.mode)) return "a folder";
     return "one file";
 }
 
+// A numbered series: its pictures are "<prefix>_<frame>" and the extension,
+// made in one folder, for the frames it numbers.
+struct Series {
+    int id = 0;
+    std::string said;        // "--screenshot s.png --shot-every 30"
+    const char* base = nullptr;
+    std::string folder_text;  // the names' folder as the path gives it ("" the working folder), with its '/'
+    std::string prefix, ext;
+    i64 every = 0;
+    i64 last = -1;           // the last frame it may number; -1: it makes none
+    bool any_frame = false;  // the window numbers whatever frame it has reached
+    bool found = false;      // the folder, as the walk finds it
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// The frame a picture's name stands for in `s`, or -1 when the series never
+// makes that name: five digits at least, no leading zero past them.
+i64 numbered_frame(const Series& s, const std::string& name) {
+    const size_t head = s.prefix.size() + 1;
+    if (name.size() < head + 5 + s.ext.size() || name.compare(0, s.prefix.size(), s.prefix) != 0 ||
+        name[s.prefix.size()] != '_' || name.compare(name.size() - s.ext.size(), s.ext.size(), s.ext) != 0)
+        return -1;
+    const std::string digits = name.substr(head, name.size() - head - s.ext.size());
+    if (digits.size() > 19 || (digits.size() > 5 && digits[0] == '0')) return -1;
+    i64 k = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || k > (INT64_MAX - (c - '0')) / 10) return -1;
+        k = k * 10 + (c - '0');
+    }
+    if (k > s.last) return -1;
+    return s.any_frame || k % s.every == 0 ? k : -1;
+}
+
+Series series_of(int id, const char* option, const char* every_option, const char* base, i64 every, i64 last,
+                 bool any_frame) {
+    Series s;
+    s.id = id;
+    s.said = std::string(option) + " " + base + " " + every_option + " " + std::to_string(every);
+    s.base = base;
+    s.every = every;
+    s.last = last;
+    s.any_frame = any_frame;
+    char first[SCREENSHOT_NAME_CAP];
+    if (!screenshot_numbered_name(base, 0, first, sizeof first)) return s;
+    const std::string name0 = first;
+    const size_t slash = name0.rfind('/');
+    s.folder_text = slash == std::string::npos ? "" : name0.substr(0, slash + 1);
+    const std::string file0 = name0.substr(s.folder_text.size());
+    const char* cut = base;
+    for (const char* p = base; *p; ++p)
+        if (*p == '/' || *p == '\\') cut = p + 1;
+    const char* dot = std::strrchr(cut, '.');
+    s.ext = dot ? dot : ".png";
+    s.prefix = file0.substr(0, file0.size() - s.ext.size() - 6);
+    // The folder the names are made in: a link at the first name is the
+    // writer's to follow, and is looked at with the folder's other names.
+    FileTarget t;
+    if (!file_name_find(first, &t)) return s;
+    struct stat folder;
+    if (fstat(t.folder_fd, &folder) == 0) {
+        s.found = true;
+        s.dev = folder.st_dev;
+        s.ino = folder.st_ino;
+    }
+    close(t.folder_fd);
+    return s;
+}
+
+// Why a series cannot be made beside `base`, "" when it can: numbered files
+// stand only beside a file's name, never beside a descriptor, a device, a
+// FIFO or a socket (their folder is /dev, /proc or one where no picture
+// belongs).
+std::string series_refusal(const Series& s, i64 last_frame) {
+    char numbered[SCREENSHOT_NAME_CAP];
+    char first[SCREENSHOT_NAME_CAP];
+    if (!screenshot_numbered_name(s.base, last_frame, numbered, sizeof numbered))
+        return s.said + ": the numbered names do not fit " + std::to_string(sizeof numbered) + " bytes";
+    screenshot_numbered_name(s.base, 0, first, sizeof first);
+    const Place p = locate("", s.base, Role::Output);
+    if (!p.found) return "";
+    std::string what;
+    if (p.descriptor >= 0)
+        what = "this run's descriptor " + std::to_string(p.descriptor);
+    else if (p.held_open)
+        what = "a name for what a process holds open";
+    else if (p.exists && (S_ISCHR(p.mode) || S_ISBLK(p.mode)))
+        what = "a device";
+    else if (p.exists && S_ISFIFO(p.mode))
+        what = "a pipe or FIFO";
+    else if (p.exists && S_ISSOCK(p.mode))
+        what = "a socket";
+    else
+        return "";
+    return s.said + ": a series is made as numbered files beside the name it is given (" + first + "), and " +
+           s.base + " is " + what + ", not a file's name; give the series a file's name";
+}
+
+// The place of each picture `s` will write over a name that stands in its
+// folder now: a link there is followed by the writer, so it leads where the
+// walk leads.
+void series_standing(const Series& s, std::vector<Place>* places) {
+    if (!s.found || s.last < 0) return;
+    const int dir = open(s.folder_text.empty() ? "." : s.folder_text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    struct stat st;
+    DIR* d = fstat(dir, &st) == 0 && st.st_dev == s.dev && st.st_ino == s.ino ? fdopendir(dir) : nullptr;
+    if (!d) {
+        close(dir);
+        return;
+    }
+    while (const dirent* e = readdir(d)) {
+        if (numbered_frame(s, e->d_name) < 0) continue;
+        const std::string path = s.folder_text + e->d_name;
+        Place p = locate(s.said + " (its picture " + path + ")", path.c_str(), Role::Output);
+        p.series = s.id;
+        places->push_back(std::move(p));
+    }
+    closedir(d);
+}
+
+// Names both, the output first where the other is what the run reads.
+void say_clash(const Place& a, const Place& b) {
+    const bool read = a.role == Role::Input || b.role == Role::Input;
+    const Place& first = a.role == Role::Input ? b : a;
+    const Place& second = a.role == Role::Input ? a : b;
+    std::fprintf(stderr, "%s and %s lead to one place (%s)%s: each needs a place of its own\n", first.said.c_str(),
+                 second.said.c_str(), kind(a), read ? ", which the run reads" : "");
+}
+
+// Whether the two may share a place by design.
+bool may_share(const Place& a, const Place& b) {
+    if (a.series && a.series == b.series) return true;
+    // The two saves are told apart by their own check, which names them so.
+    if (a.battery && b.battery) return true;
+    if (a.role == Role::Input && b.role == Role::Input) return true;
+    // A state loaded and saved again, a patch imported and exported again:
+    // the later write is the point.
+    if (a.pair && a.pair == b.pair) return true;
+    // A save at the content is refused in the content's own words.
+    if ((a.content && b.role == Role::Save) || (b.content && a.role == Role::Save)) return true;
+    return false;
+}
+
 }  // namespace
 
-bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_to_stderr) {
+PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bool lines_to_stderr,
+                                  const WindowPlaces* window) {
+    PlacesVerdict verdict;
+    const bool headless = o.headless;
+    enum { kPairState = 1, kPairIps = 2 };
+
+    // The series, and the frames each numbers: a headless run the multiples
+    // of its interval up to its last frame, the window any frame it reaches.
+    std::vector<Series> series;
+    const bool frame_limited = !o.acccoin || o.frames_given;
+    auto last_multiple = [&](i64 every) -> i64 {
+        if (!frame_limited) return INT64_MAX / every * every;
+        return o.frames >= 1 ? (o.frames - 1) / every * every : -1;
+    };
+    if (headless && o.screenshot && o.shot_every > 0)
+        series.push_back(series_of(static_cast<int>(series.size()) + 1, "--screenshot", "--shot-every", o.screenshot,
+                                   o.shot_every, last_multiple(o.shot_every), false));
+    if (o.present_out && o.present_every > 0)
+        series.push_back(series_of(static_cast<int>(series.size()) + 1, "--present-out", "--present-every",
+                                   o.present_out, o.present_every, headless ? last_multiple(o.present_every) : INT64_MAX,
+                                   !headless));
+    for (const Series& s : series) {
+        const std::string why = series_refusal(s, s.last < 0 ? 0 : s.last);
+        if (why.empty()) continue;
+        std::fprintf(stderr, "%s\n", why.c_str());
+        verdict.apart = false;
+    }
+    // The places are compared all the same: an exit dump at a save's place
+    // is given up whatever else refuses the run.
+
     std::vector<Place> places;
     RunOutput named[RUN_OUTPUT_COUNT];
     run_options_outputs(o, named);
-    for (const auto& n : named)
-        if (n.path && *n.path) places.push_back(locate(std::string(n.option) + " " + n.path, n.path, Role::Output));
+    for (const auto& n : named) {
+        if (!n.path || !*n.path) continue;
+        // The window writes its pictures as a series alone, never one at its name.
+        if (!headless && n.path == o.present_out) continue;
+        Place p = locate(std::string(n.option) + " " + n.path, n.path, Role::Output);
+        if (n.path == o.fds_export_ips) p.pair = kPairIps;
+        for (const Series& s : series)
+            if (n.path == s.base) p.series = s.id;
+        places.push_back(std::move(p));
+    }
     for (size_t i = 0; i < o.save_state_count; ++i) {
         const ScheduledSaveState& s = o.save_states[i];
-        if (s.file && *s.file)
-            places.push_back(locate("--save-state " + std::to_string(s.frame) + ":" + s.file, s.file, Role::Output));
+        if (!s.file || !*s.file) continue;
+        Place p = locate("--save-state " + std::to_string(s.frame) + ":" + s.file, s.file, Role::Output);
+        p.pair = kPairState;
+        places.push_back(std::move(p));
     }
+    for (const Series& s : series) series_standing(s, &places);
     if (exit_dump && *exit_dump)
         places.push_back(locate(std::string("TARVIK_CYC_RING_DUMP=") + exit_dump, exit_dump, Role::ExitDump));
+    auto save = [&](std::string said, const char* path, bool battery) {
+        if (!path || !*path) return;
+        Place p = locate(said + path, path, Role::Save);
+        p.battery = battery;
+        places.push_back(std::move(p));
+    };
     if (!o.no_save) {
-        if (o.save_path && *o.save_path)
-            places.push_back(locate(std::string("--save-file ") + o.save_path, o.save_path, Role::Save));
-        if (o.datach_save_path && *o.datach_save_path)
-            places.push_back(
-                locate(std::string("--datach-save-file ") + o.datach_save_path, o.datach_save_path, Role::Save));
+        save("--save-file ", o.save_path, true);
+        save("--datach-save-file ", o.datach_save_path, true);
     }
+    if (window) {
+        save("the battery save ", window->battery_save, true);
+        save("the disk save ", window->disk_save, true);
+        save("the quick state ", window->quick_state, false);
+    }
+    // What the run only reads, where it stands as a file now: what is not
+    // there yet, or no file, its reader refuses in its own words.
+    auto input = [&](std::string said, const char* path, bool content, int pair) {
+        if (!path || !*path) return;
+        Place p = locate(said + path, path, Role::Input);
+        if (!p.exists || !S_ISREG(p.mode)) return;
+        p.content = content;
+        p.pair = pair;
+        places.push_back(std::move(p));
+    };
+    input("the content ", o.content_path, true, 0);
+    input(o.input_from_window ? "--window-input " : "--input ", o.input_path, false, 0);
+    input("--virtual-pad ", window_options.virtual_pad, false, 0);
+    input("--fds-bios ", o.fds_bios, false, 0);
+    input("--zapper-input ", o.zapper_input, false, 0);
+    input("--load-state ", o.load_state, false, kPairState);
+    input("--fds-import-ips ", o.fds_import_ips, false, kPairIps);
+    if (window) input("the disk BIOS of config.ini ", window->settings_bios, false, 0);
 
-    bool apart = true;
+    auto clash = [&](const Place& a, const Place& b) {
+        say_clash(a, b);
+        verdict.apart = false;
+        if (a.role == Role::ExitDump || b.role == Role::ExitDump) verdict.exit_dump_clashes = true;
+    };
     for (size_t i = 0; i < places.size(); ++i) {
         for (size_t j = i + 1; j < places.size(); ++j) {
-            // The two saves are told apart by their own check, which names them so.
-            if (places[i].role == Role::Save && places[j].role == Role::Save) continue;
-            if (!same(places[i], places[j])) continue;
-            std::fprintf(stderr, "%s and %s lead to one place (%s): each needs a place of its own\n",
-                         places[i].said.c_str(), places[j].said.c_str(), kind(places[i]));
-            apart = false;
+            if (may_share(places[i], places[j]) || !same(places[i], places[j])) continue;
+            clash(places[i], places[j]);
+        }
+    }
+    // A name not made yet that a series will make: the two would take
+    // turns at one file. Names that stand now were looked at above.
+    for (const Series& s : series) {
+        if (!s.found) continue;
+        for (const Place& p : places) {
+            if (p.series == s.id || !p.found || p.exists || p.folder_dev != s.dev || p.folder_ino != s.ino ||
+                numbered_frame(s, p.name) < 0)
+                continue;
+            Place picture = p;
+            picture.said = s.said + " (its picture " + s.folder_text + p.name + ")";
+            picture.role = Role::Output;
+            picture.series = s.id;
+            picture.battery = picture.content = false;
+            picture.pair = 0;
+            if (!may_share(picture, p)) clash(picture, p);
+        }
+    }
+    // Two series of one pattern in one folder make their first picture at one name.
+    for (size_t i = 0; i < series.size(); ++i) {
+        for (size_t j = i + 1; j < series.size(); ++j) {
+            const Series &a = series[i], &b = series[j];
+            if (!a.found || !b.found || a.dev != b.dev || a.ino != b.ino || a.prefix != b.prefix || a.ext != b.ext ||
+                a.last < 0 || b.last < 0)
+                continue;
+            std::fprintf(stderr, "%s and %s lead to one place (their pictures %s_*%s): each needs a place of its own\n",
+                         a.said.c_str(), b.said.c_str(), (a.folder_text + a.prefix).c_str(), a.ext.c_str());
+            verdict.apart = false;
         }
     }
     // Standard error takes the run's report where an output holds standard
@@ -124,8 +387,8 @@ bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_
                          "%s and standard error lead to one place (%s), where the run's own lines go: each needs a "
                          "place of its own\n",
                          p.said.c_str(), kind(p));
-            apart = false;
+            verdict.apart = false;
         }
     }
-    return apart;
+    return verdict;
 }

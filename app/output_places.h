@@ -2,12 +2,35 @@
 // file, pipe or FIFO would mix their bytes, or one would put its file in
 // place of the one the other writes into; an output that reaches standard
 // error while the run's report goes there would take its lines among its
-// bytes. Such a run is refused before it starts.
+// bytes; an output over a file the run reads (its content, a script) would
+// lose the player's file. Such a run is refused before it starts.
 #pragma once
 #include "app/options.h"
 
-// Whether every output the command line and the exit dump name, and every
-// save, has a place of its own; false with one line for each two that share
-// one (or an output and standard error, where `lines_to_stderr` says the
-// report goes) said on stderr, naming both.
-bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_to_stderr);
+// The window's own files for the content in force, as its start-up found
+// them; each null where the run keeps none.
+struct WindowPlaces {
+    const char* battery_save;   // saves/<stem>.sav beside the program
+    const char* disk_save;      // saves/<stem>.fdssave
+    const char* quick_state;    // the F5 state
+    const char* settings_bios;  // the disk BIOS config.ini names
+};
+
+struct PlacesVerdict {
+    bool apart = true;
+    // The exit dump shares its place with another file of the run: it must
+    // not be written at exit, whatever else ends the run.
+    bool exit_dump_clashes = false;
+};
+
+// Whether every output the command line and the exit dump name (each
+// picture a numbered series will make among them), and every save, has a
+// place of its own, and none reaches a file the run only reads; with
+// `window`, the window's own saves and files count as well. Not apart, with
+// one line for each two that share one (or an output and standard error,
+// where `lines_to_stderr` says the report goes) said on stderr, naming both;
+// also where a series is given a name at which no numbered files can stand
+// beside it (a descriptor, a device, a FIFO or a socket), or names that do
+// not fit.
+PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bool lines_to_stderr,
+                                  const WindowPlaces* window = nullptr);

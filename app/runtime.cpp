@@ -50,6 +50,7 @@ struct Run {
     const char* save_path;
     const char* datach_path;
     i32 settings_hle[2];  // the window settings' load-acceleration pair, -1 unset
+    bool lines_to_stderr;
 };
 
 bool has_qd_extension(const char* path) {
@@ -81,6 +82,41 @@ void bios_unread_reason(const char* path, char* why, size_t why_size) {
     } else if (!why[0]) {
         std::snprintf(why, why_size, "%s", std::strerror(errno));
     }
+}
+
+// Whether the run's outputs have places of their own (with `window`, also
+// apart from the window's own files); an exit dump that shares one is given
+// up, so that no end of the run writes it there.
+bool places_apart(const Run& run, const WindowPlaces* window) {
+    const PlacesVerdict verdict =
+        output_places_check(run.options, cyc_event_ring.dump_path, run.lines_to_stderr, window);
+    if (verdict.exit_dump_clashes) cyc_event_ring_drop_exit_dump();
+    return verdict.apart;
+}
+
+// The window's saves and quick state for the content in force, found as the
+// window will find them, checked against the outputs before any is read or
+// written: once for the content the command line names, before the launcher
+// (whose end, or failure, ends the run with the exit dump written), and again
+// for the content the launcher leaves in force, a disk program's or a
+// cartridge's as start-up found it.
+bool window_places_apart(const Run& run, const char* settings_bios, bool before_launcher) {
+    const RunOptions& o = run.options;
+    const char* content = o.content_path;
+    if (!content) return true;
+    const bool disk = before_launcher ? (cyc_program && cyc_program->info && cyc_program->info->disk_bios_crc != 0) ||
+                                            fds_image_needs_bios(content)
+                                      : window_options.is_disk != 0;
+    char battery[BATTERY_PATH_CAP] = "", disk_save[BATTERY_PATH_CAP] = "", quick[2 * BATTERY_PATH_CAP] = "";
+    WindowPlaces places{};
+    if (!o.no_save && !o.save_path) {
+        // A folder that cannot be made is refused in its own words later.
+        if (!disk && battery_save_default_path(content, "sav", battery)) places.battery_save = battery;
+        if (disk && battery_save_default_path(content, "fdssave", disk_save)) places.disk_save = disk_save;
+    }
+    if (window_quick_state_file(content, disk, quick, sizeof quick)) places.quick_state = quick;
+    places.settings_bios = settings_bios;
+    return places_apart(run, &places);
 }
 
 int load_failure(const Run& run) {
@@ -234,6 +270,7 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
         if (rc != 0) return RUNTIME_EXIT_ERROR;
         run.settings_hle[0] = hle.auto_swap;
         run.settings_hle[1] = hle.fast_load;
+        if (!window_places_apart(run, settings_bios, false)) return RUNTIME_EXIT_ERROR;
     }
 
     if (!o.content_path) {
@@ -285,11 +322,13 @@ int start_and_run(Run& run, int argc, char** argv) {
         std::fputs(message, stderr);
         return RUNTIME_EXIT_ERROR;
     }
+    if (!o.content_path) o.content_path = runtime_default_content;
     // Decided before the first line is printed: an output sent to standard
     // output holds its own bytes alone, and the report goes to standard error.
     const bool lines_to_stderr = report_outputs_reach_stdout(o, cyc_event_ring.dump_path);
+    run.lines_to_stderr = lines_to_stderr;
     // Each output has a place of its own, refused before anything is written.
-    if (!output_places_apart(o, cyc_event_ring.dump_path, lines_to_stderr)) return RUNTIME_EXIT_ERROR;
+    if (!places_apart(run, nullptr)) return RUNTIME_EXIT_ERROR;
     if (lines_to_stderr) report_lines_to_stderr();
     if (o.spam_page >= 0 && o.acccoin) {
         // The random-input runner owns port 0, so the AccuracyCoin driver would never
@@ -304,9 +343,9 @@ int start_and_run(Run& run, int argc, char** argv) {
         return RUNTIME_EXIT_ERROR;
     }
     const bool saves_enabled = !o.no_save;
-    if (!o.content_path) o.content_path = runtime_default_content;
 
     run.window = !o.headless;
+    if (run.window && !window_places_apart(run, nullptr, true)) return RUNTIME_EXIT_ERROR;
     const char* settings_bios = nullptr;
     CartHeaderInfo header;
     bool cartridge = false;

@@ -171,7 +171,11 @@ void write_detail(FILE* f, const CycEvent& e) {
     }
 }
 
-void dump_at_exit() { cyc_event_ring_write_dump(cyc_event_ring.dump_path); }
+void dump_at_exit() {
+    if (cyc_event_ring.dump_path) cyc_event_ring_write_dump(cyc_event_ring.dump_path);
+}
+
+bool dump_registered = false;
 
 }  // namespace
 
@@ -274,5 +278,11 @@ void cyc_event_ring_env() {
     char* copy = strdup(path);
     if (!copy) return;
     cyc_event_ring.dump_path = copy;
-    std::atexit(dump_at_exit);
+    // Once: a name read again after one was given up needs no second writer.
+    if (!dump_registered) dump_registered = std::atexit(dump_at_exit) == 0;
+}
+
+void cyc_event_ring_drop_exit_dump() {
+    std::free(const_cast<char*>(cyc_event_ring.dump_path));
+    cyc_event_ring.dump_path = nullptr;
 }

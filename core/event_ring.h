@@ -92,6 +92,9 @@ const char* cyc_event_kind_name(u16 kind);
 void cyc_event_ring_reset();
 void cyc_event_ring_dump(FILE* file, u32 first_frame, u32 last_frame);
 void cyc_event_ring_env();
+// The exit dump given up: its name leads where another file of the run is,
+// which it must not replace. Nothing is written at exit.
+void cyc_event_ring_drop_exit_dump();
 // The exit dump's write: the whole ring to `path` as a file the player keeps,
 // or into what stands there when that is no regular file (a FIFO, a device,
 // standard error); nothing when the name cannot be written.

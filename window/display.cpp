@@ -353,17 +353,33 @@ bool window_state_path_in(const char* folder, const char* rom, bool disk, char o
     return true;
 }
 
+namespace {
+
+// The saves folder beside the program, null when its path does not fit.
+const char* state_folder(char folder[WINDOW_STATE_PATH_SIZE]) {
+    if (char* sdl_base = SDL_GetBasePath()) {
+        const int n = std::snprintf(folder, WINDOW_STATE_PATH_SIZE, "%ssaves", sdl_base);
+        SDL_free(sdl_base);
+        return n >= 0 && n < WINDOW_STATE_PATH_SIZE ? folder : nullptr;
+    }
+    return exe_dir_file("saves", folder, WINDOW_STATE_PATH_SIZE) ? folder : nullptr;
+}
+
+}  // namespace
+
 bool window_state_path(char out[WINDOW_STATE_PATH_SIZE], char* reason, size_t reason_size) {
     char folder[WINDOW_STATE_PATH_SIZE];
-    const char* where = nullptr;
-    if (char* sdl_base = SDL_GetBasePath()) {
-        const int n = std::snprintf(folder, sizeof folder, "%ssaves", sdl_base);
-        SDL_free(sdl_base);
-        if (n >= 0 && static_cast<size_t>(n) < sizeof folder) where = folder;
-    } else if (exe_dir_file("saves", folder, sizeof folder)) {
-        where = folder;
-    }
-    return window_state_path_in(where, window_options.rom_path, game_window.is_disk != 0, out, reason, reason_size);
+    return window_state_path_in(state_folder(folder), window_options.rom_path, game_window.is_disk != 0, out, reason,
+                                reason_size);
+}
+
+bool window_quick_state_file(const char* rom, bool disk, char* out, size_t size) {
+    char folder[WINDOW_STATE_PATH_SIZE];
+    char path[WINDOW_STATE_PATH_SIZE];
+    if (size) out[0] = 0;
+    if (!rom || !window_state_path_in(state_folder(folder), rom, disk, path, nullptr, 0)) return false;
+    const int n = std::snprintf(out, size, "%s", path);
+    return n >= 0 && static_cast<size_t>(n) < size;
 }
 
 bool window_save_state() {

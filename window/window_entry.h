@@ -17,6 +17,10 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
 int window_parse_option(const char* option, const char* value);
 void window_set_shot_series(const char* path, i64 interval);
 void window_set_rom_path(const char* path);
+// The quick state's file for the content at `rom`, a disk program's or a
+// cartridge's, as the window will name it (its folder made); false, `out`
+// empty, where it has none.
+bool window_quick_state_file(const char* rom, bool disk, char* out, size_t size);
 // Logs the error and shows it in a modal box, unless --hidden was given or the
 // video driver is "dummy" or "offscreen"; 1 when a box was shown.
 int window_error_box(const char* title, const char* text);

@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/each_player.h"
 
 namespace {
 
@@ -92,16 +95,17 @@ struct Shell {
     std::string why;       // why the wait gave the run up
 };
 
-// Runs `line` by bash (pipefail set) in `dir`, with $K the built program, $ROM
-// the cartridge and $TTY the terminal's path; its standard input /dev/null,
-// its own output and error into files of the folder. The FIFO, where there
-// is one, is read as the run goes.
-Shell shell(const std::string& dir, const std::string& rom, const std::string& line, Terminal* tty, FifoReader* fifo) {
+// Runs `line` by bash (pipefail set) in `dir`, with $K the program (the
+// built one unless given), $ROM the cartridge and $TTY the terminal's path;
+// its standard input /dev/null, its own output and error into files of the
+// folder. The FIFO, where there is one, is read as the run goes.
+Shell shell(const std::string& dir, const std::string& rom, const std::string& line, Terminal* tty, FifoReader* fifo,
+            const std::string& program = KESTROVA_INTERP_EXE) {
     Shell r;
     const std::string script = "set -o pipefail; " + line;
     std::vector<std::string> words = {"/bin/bash", "-c", script};
     std::vector<std::string> env = kt::headless_environment();
-    env.push_back(std::string("K=") + KESTROVA_INTERP_EXE);
+    env.push_back("K=" + program);
     env.push_back("ROM=" + rom);
     if (tty) env.push_back("TTY=" + tty->path());
     std::vector<char*> argv, envp;
@@ -263,7 +267,7 @@ TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
          ""},
         {"/dev/stdout and /dev/fd/1 into a pipe",
          kRun + "--ring-out /dev/stdout --mem-frame 0 --mem-out /dev/fd/1 | cat > x",
-         {"--ring-out /dev/stdout", "--mem-out /dev/fd/1"},
+         {"--ring-out /dev/stdout", "--mem-out /dev/fd/1", "(a pipe or FIFO)"},
          "",
          ""},
         {"/dev/stdout and /proc/self/fd/1 into /dev/null",
@@ -273,12 +277,12 @@ TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
          ""},
         {"two names for one new file",
          kRun + "--screenshot a.png --ring-out ./a.png",
-         {"--screenshot a.png", "--ring-out ./a.png"},
+         {"--screenshot a.png", "--ring-out ./a.png", "(a new file)"},
          "",
          "a.png"},
         {"two names of one file",
          "touch a && ln a b && " + kRun + "--ring-out a --state-frame 1 --state-out b",
-         {"--ring-out a", "--state-out b"},
+         {"--ring-out a", "--state-out b", "(a file)"},
          "",
          ""},
         {"a save state and a dump",
@@ -311,10 +315,28 @@ TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
          {"--screenshot /dev/stderr", "standard error"},
          "x",
          ""},
+        {"two outputs into one FIFO by its name",
+         "mkfifo ff && " + kRun + "--ring-out ff --hash-out ./ff",
+         {"--ring-out ff", "--hash-out ./ff", "(a pipe or FIFO)"},
+         "",
+         ""},
     };
-    for (const Row& row : rows) {
+    // Each output the run writes, beside another at one new file: none is
+    // left out of the comparison.
+    std::vector<Row> each = rows;
+    for (const char* option : {"--hash-out", "--trace-out", "--screenshot", "--state-out", "--wav-out", "--mem-out",
+                               "--ring-out", "--frame-log", "--present-out", "--miss-log", "--capture-log",
+                               "--ram-view-list", "--fds-export-ips"}) {
+        const std::string other = std::string(option) == "--ring-out" ? "--hash-out" : "--ring-out";
+        each.push_back({option,
+                        kRun + option + " o.out " + other + " ./o.out",
+                        {std::string(option) + " o.out", other + " ./o.out", "(a new file)"},
+                        "",
+                        "o.out"});
+    }
+    for (const Row& row : each) {
         SCOPED_TRACE(row.what);
-        for (const char* name : {"x", "f", "a", "b", "a.png", "shot.png", "s.state", "s.sav", "d.txt"})
+        for (const char* name : {"x", "f", "a", "b", "a.png", "shot.png", "s.state", "s.sav", "d.txt", "ff", "o.out"})
             unlink(dir_.file(name).c_str());
         const Shell r = sh(row.line);
         EXPECT_EQ(r.code, 2) << r.why << r.err;
@@ -361,6 +383,300 @@ TEST_F(Outputs, DevNullAndATerminalTakeAnyNumberOfOutputs) {
         EXPECT_EQ(r.err.find("one place"), std::string::npos) << r.err;
         if (!row.x_holds.empty()) {
             EXPECT_NE(text("x").find(row.x_holds), std::string::npos) << text("x");
+        }
+    }
+}
+
+// The window on the row's content: no display, no launcher, two frames.
+const std::string kWindowEnv = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TARVIK_NO_LAUNCHER=1 ";
+const std::string kWindowArgs = " --config c.ini --hidden --exit-after 2";
+
+// A disk image that asks for the BIOS: the fwNES header of one side.
+std::vector<u8> disk_image() {
+    std::vector<u8> disk = {'F', 'D', 'S', 0x1A, 1};
+    disk.resize(16 + 65500);
+    return disk;
+}
+
+// The exit dump named where one of the run's saves lies: the start is
+// refused, naming both, and nothing is written at exit, so the save keeps
+// its bytes. A battery save and a disk save named on the command line, and
+// the window's own beside the program, found for the content in force: its
+// battery save, its disk save (the run would stop at the BIOS anyway) and its
+// quick state.
+TEST_F(Outputs, TheExitDumpNeverTakesASavesPlace) {
+    struct Row {
+        const char* what;
+        std::string content;  // in the player's folder
+        std::string save;     // the save there, which the dump names too
+        std::string args;     // after the content
+        std::string said;     // how the refusal names the save
+        std::string env = "";  // after the window's
+    };
+    const std::vector<Row> rows = {
+        {"a battery save", "game.nes", "s.sav", " --frames 3 --save-file s.sav", "--save-file s.sav"},
+        {"a battery save, the run refused for a series too", "game.nes", "s.sav",
+         " --frames 3 --save-file s.sav --screenshot /dev/null --shot-every 30", "--save-file s.sav"},
+        {"the window's battery save, the launcher not skipped (and no display for it)", "game.nes",
+         "bin/saves/game.sav", kWindowArgs, "the battery save /", "TARVIK_NO_LAUNCHER=0 DISPLAY= WAYLAND_DISPLAY= "},
+        {"a disk save", "disk.fds", "d.fdssave", " --frames 3 --save-file d.fdssave", "--save-file d.fdssave"},
+        {"the window's battery save", "game.nes", "bin/saves/game.sav", kWindowArgs, "the battery save /"},
+        {"the window's quick state", "game.nes", "bin/saves/game.cycstate", kWindowArgs, "the quick state /"},
+        {"the window's disk save", "disk.fds", "bin/saves/disk.fdssave", kWindowArgs, "the disk save /"},
+    };
+    const std::vector<u8> saved(8192, 0x5A);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        kt::as_each_player(
+            [&](const kt::Player& player, const std::string& dir) {
+                host_rig::write_bytes(dir + "/game.nes", ram_loop_image());
+                host_rig::write_bytes(dir + "/disk.fds", disk_image());
+                const std::string bin = dir + "/bin";
+                if (!kt::players_folder(player, bin, 0755) || kt::players_copy_of(KESTROVA_INTERP_EXE, bin).empty() ||
+                    !kt::players_folder(player, bin + "/saves", 0755))
+                    return std::string("no program of the player's");
+                const std::string save = dir + "/" + row.save;
+                host_rig::write_bytes(save, saved);
+                if (chown(save.c_str(), player.uid, player.gid) != 0) return std::string("no save of the player's");
+                return std::string();
+            },
+            [&](const kt::Player&, const std::string& dir) {
+                const Shell r = shell(dir, dir + "/" + row.content,
+                                      "TARVIK_CYC_RING_DUMP=" + row.save + " " + kWindowEnv + row.env + "\"$K\" \"$ROM\"" +
+                                          row.args,
+                                      nullptr, nullptr, dir + "/bin/kestrova-interp");
+                std::string failed;
+                if (r.code != 2) failed += "exit " + std::to_string(r.code) + " " + r.why + "\n";
+                if (line_with(r.err, {"TARVIK_CYC_RING_DUMP=" + row.save + " and ", row.said, "one place"}).empty())
+                    failed += "not refused naming both\n";
+                if (host_rig::read_bytes(dir + "/" + row.save) != saved) failed += "the save's bytes changed\n";
+                return failed.empty() ? failed : failed + r.err;
+            });
+    }
+}
+
+// An output or the exit dump at a file the run only reads (the content, the
+// scripts of --input, --window-input and --virtual-pad, the disk BIOS) is
+// refused before the run, naming both, and the file keeps its bytes. A state
+// loaded and saved again at one file, and an IPS patch imported and exported
+// at one file, are no such thing: the later write is the point.
+TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
+    const std::string bin = dir_.file("bin"), program = bin + "/kestrova-interp";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_NE(kt::players_copy_of(KESTROVA_INTERP_EXE, bin), "");
+    host_rig::write_bytes(dir_.file("disk.fds"), disk_image());
+    const std::string window = kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs;
+    struct Row {
+        const char* what;
+        std::string line;
+        std::vector<std::string> named;
+        std::string kept;  // the file read, which must keep its bytes
+    };
+    const std::vector<Row> rows = {
+        {"the content by a picture",
+         kRun + "--screenshot game.nes",
+         {"--screenshot game.nes and the content " + rom_, "(a file), which the run reads"},
+         "game.nes"},
+        {"the content by the miss log",
+         kRun + "--miss-log ./game.nes",
+         {"--miss-log ./game.nes and the content " + rom_, "which the run reads"},
+         "game.nes"},
+        {"the content by the exit dump",
+         "TARVIK_CYC_RING_DUMP=game.nes " + kRun,
+         {"TARVIK_CYC_RING_DUMP=game.nes and the content " + rom_, "which the run reads"},
+         "game.nes"},
+        {"the input script by a hash",
+         kRun + "--input in.txt --hash-out in.txt",
+         {"--hash-out in.txt and --input in.txt", "which the run reads"},
+         "in.txt"},
+        {"the input script by the exit dump",
+         "TARVIK_CYC_RING_DUMP=in.txt " + kRun + "--input in.txt",
+         {"TARVIK_CYC_RING_DUMP=in.txt and --input in.txt", "which the run reads"},
+         "in.txt"},
+        {"the window's script by the exit dump",
+         "TARVIK_CYC_RING_DUMP=in.txt " + window + " --window-input in.txt",
+         {"TARVIK_CYC_RING_DUMP=in.txt and --window-input in.txt", "which the run reads"},
+         "in.txt"},
+        {"the virtual pad's script by the exit dump",
+         "TARVIK_CYC_RING_DUMP=pad.txt " + window + " --virtual-pad pad.txt",
+         {"TARVIK_CYC_RING_DUMP=pad.txt and --virtual-pad pad.txt", "which the run reads"},
+         "pad.txt"},
+        {"the disk BIOS by a dump",
+         "\"$K\" disk.fds --headless --frames 3 --fds-bios bios.bin --ring-out bios.bin",
+         {"--ring-out bios.bin and --fds-bios bios.bin", "which the run reads"},
+         "bios.bin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"in.txt", "pad.txt", "bios.bin"}) host_rig::write_bytes(dir_.file(name), {'k', 'e', 'p', 't'});
+        const std::vector<u8> before = host_rig::read_bytes(dir_.file(row.kept));
+        const Shell r = shell(dir_.path(), rom_, row.line, nullptr, nullptr, program);
+        EXPECT_EQ(r.code, 2) << r.why << r.err;
+        EXPECT_NE(line_with(r.err, row.named), "") << r.err;
+        EXPECT_EQ(r.err.find("mode=interp-only"), std::string::npos) << "the run was played: " << r.err;
+        EXPECT_EQ(host_rig::read_bytes(dir_.file(row.kept)), before);
+    }
+
+    SCOPED_TRACE("a state loaded and saved again at one file");
+    const Shell made = sh(kRun + "--save-state 1:st.state");
+    ASSERT_EQ(made.code, 0) << made.why << made.err;
+    const std::vector<u8> first = host_rig::read_bytes(dir_.file("st.state"));
+    const Shell again = sh(kRun + "--load-state st.state --save-state 2:st.state");
+    EXPECT_EQ(again.code, 0) << again.why << again.err;
+    EXPECT_NE(host_rig::read_bytes(dir_.file("st.state")), first) << "the state was not saved again";
+
+    SCOPED_TRACE("an IPS patch imported and exported at one file");
+    host_rig::write_bytes(dir_.file("p.ips"), {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F'});
+    const Shell ips = sh("\"$K\" disk.fds --headless --frames 3 --fds-import-ips p.ips --fds-export-ips p.ips");
+    EXPECT_EQ(ips.err.find("one place"), std::string::npos) << ips.err;
+}
+
+// A numbered series is made as files beside the name it is given: a name
+// that is a descriptor of the run's, a device, a FIFO or a socket has no
+// such place (the names would be new files in /dev or /proc, or beside a
+// FIFO), and is refused before the run with its reason, for root and for the
+// ordinary player; no file is made in /dev.
+TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
+    struct Row {
+        const char* what;
+        std::string line;
+        std::vector<std::string> named;
+        std::string unmade;  // a numbered picture that must not be made
+    };
+    const std::vector<Row> rows = {
+        {"pictures by standard output",
+         kRun + "--screenshot /dev/stdout --shot-every 30 > x",
+         {"--screenshot /dev/stdout --shot-every 30: ", "this run's descriptor 1"},
+         "/dev/stdout_00000.png"},
+        {"presented pictures by standard output",
+         kRun + "--present-out /dev/stdout --present-every 30 > x",
+         {"--present-out /dev/stdout --present-every 30: ", "this run's descriptor 1"},
+         "/dev/stdout_00000.png"},
+        {"presented pictures by /dev/fd/1 into a pipe",
+         kRun + "--present-out /dev/fd/1 --present-every 30 | cat > x",
+         {"--present-out /dev/fd/1 --present-every 30: ", "this run's descriptor 1"},
+         "/dev/fd/1_00000.png"},
+        {"pictures by /dev/null", kRun + "--screenshot /dev/null --shot-every 30", {"/dev/null is a device"},
+         "/dev/null_00000.png"},
+        {"the window's pictures by standard output",
+         kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs + " --present-out /dev/stdout --present-every 30 > x",
+         {"--present-out /dev/stdout --present-every 30: ", "this run's descriptor 1"},
+         "/dev/stdout_00000.png"},
+        {"pictures by a FIFO",
+         "mkfifo ff && " + kRun + "--screenshot ff --shot-every 30",
+         {"--screenshot ff --shot-every 30: ", "ff is a pipe or FIFO"},
+         "ff_00000.png"},
+        {"pictures by a socket",
+         kRun + "--screenshot sock --shot-every 30",
+         {"--screenshot sock --shot-every 30: ", "sock is a socket"},
+         "sock_00000.png"},
+    };
+    kt::as_each_player([&](const kt::Player&, const std::string& dir) {
+        if (kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty()) return std::string("no copy of the program");
+        host_rig::write_bytes(dir + "/game.nes", ram_loop_image());
+        sockaddr_un at = {};
+        at.sun_family = AF_UNIX;
+        const std::string sock = dir + "/sock";
+        if (sock.size() >= sizeof at.sun_path) return std::string("the socket's path is too long");
+        std::snprintf(at.sun_path, sizeof at.sun_path, "%s", sock.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return std::string("no socket");
+        std::string failed;
+        for (const Row& row : rows) {
+            unlink((dir + "/ff").c_str());
+            unlink((dir + "/x").c_str());
+            const Shell r = shell(dir, dir + "/game.nes", row.line, nullptr, nullptr, dir + "/kestrova-interp");
+            const std::string said = r.err + kt::read_text(dir + "/x");
+            if (r.code != 2) failed += std::string(row.what) + ": exit " + std::to_string(r.code) + r.why + "\n";
+            if (line_with(said, row.named).empty()) failed += std::string(row.what) + ": said " + said + "\n";
+            if (said.find("mode=interp-only") != std::string::npos || said.find("cannot write") != std::string::npos)
+                failed += std::string(row.what) + ": the run was played\n";
+            const std::string unmade = row.unmade[0] == '/' ? row.unmade : dir + "/" + row.unmade;
+            if (access(unmade.c_str(), F_OK) == 0) {
+                failed += std::string(row.what) + ": " + unmade + " was made\n";
+                unlink(unmade.c_str());
+            }
+        }
+        close(fd);
+        return failed;
+    });
+}
+
+// The pictures a series will make are places like the others: another
+// output, or the exit dump, at the name of one of them is refused before
+// the run (the window's series numbers whatever frame it reaches), and so is
+// a second series of the same names, or an output the player's link at a
+// picture's name leads to. A name the series never makes (a frame past the
+// run, one between its pictures, four digits) is free. The window's series
+// whose names do not fit is refused before the window runs, as the headless
+// run's is.
+TEST_F(Outputs, ANumberedPictureIsAPlaceOfItsOwn) {
+    const std::string bin = dir_.file("bin"), program = bin + "/kestrova-interp";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_NE(kt::players_copy_of(KESTROVA_INTERP_EXE, bin), "");
+    const std::string window = kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs;
+    const std::string run = "\"$K\" \"$ROM\" --headless ";
+    const std::string long_name = std::string(1020, 'n') + ".png";
+    struct Row {
+        const char* what;
+        std::string line;
+        int code;
+        std::vector<std::string> named;  // on one line of standard error
+        std::string unmade;              // a file the refused run must not have made; "" none
+    };
+    const std::vector<Row> rows = {
+        {"a hash at a picture's name",
+         run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_00030.png",
+         2,
+         {"--screenshot s.png --shot-every 30 (its picture s_00030.png) and --hash-out s_00030.png", "(a new file)"},
+         "s_00030.png"},
+        {"a WAV at a presented picture's name",
+         run + "--frames 90 --present-out p.png --present-every 30 --wav-out p_00060.png",
+         2,
+         {"--present-out p.png --present-every 30 (its picture p_00060.png) and --wav-out p_00060.png"},
+         "p_00060.png"},
+        {"a picture's name standing, as the player's link to another output",
+         "ln -s out.txt s_00000.png && " + run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out out.txt",
+         2,
+         {"--hash-out out.txt", "(its picture s_00000.png)"},
+         "out.txt"},
+        {"two series of one name",
+         run + "--frames 60 --screenshot a.png --shot-every 30 --present-out a --present-every 20",
+         2,
+         {"--screenshot a.png --shot-every 30 and --present-out a --present-every 20"},
+         "a_00000.png"},
+        {"the exit dump at a name the window's series may make",
+         "TARVIK_CYC_RING_DUMP=p_00007.png " + window + " --present-out p.png --present-every 30",
+         2,
+         {"(its picture p_00007.png) and TARVIK_CYC_RING_DUMP=p_00007.png"},
+         "p_00007.png"},
+        {"the window's series whose names do not fit",
+         window + " --present-out " + long_name + " --present-every 1",
+         2,
+         {"--present-out " + long_name + " --present-every 1: the numbered names do not fit 1024 bytes"},
+         ""},
+        {"a frame past the run", run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_00060.png", 0, {},
+         ""},
+        {"a frame between the pictures", run + "--frames 90 --screenshot s.png --shot-every 30 --hash-out s_00031.png",
+         0, {}, ""},
+        {"four digits", run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_0030.png", 0, {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"s.png", "s_00000.png", "s_00030.png", "p.png", "p_00060.png", "out.txt", "a.png",
+                                 "a", "a_00000.png", "p_00007.png"})
+            unlink(dir_.file(name).c_str());
+        const Shell r = shell(dir_.path(), rom_, row.line, nullptr, nullptr, program);
+        EXPECT_EQ(r.code, row.code) << r.why << r.err;
+        if (row.code == 0) {
+            EXPECT_EQ(r.err.find("one place"), std::string::npos) << r.err;
+            continue;
+        }
+        EXPECT_NE(line_with(r.err, row.named), "") << r.err;
+        EXPECT_EQ((r.out + r.err).find("mode=interp-only"), std::string::npos) << "the run was played: " << r.err;
+        EXPECT_EQ(r.err.find("numbered name too long"), std::string::npos) << "the window ran: " << r.err;
+        if (!row.unmade.empty()) {
+            EXPECT_NE(access(dir_.file(row.unmade).c_str(), F_OK), 0) << row.unmade << " was made";
         }
     }
 }
