@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/text_escape.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_
             if (places[i].role == Role::Save && places[j].role == Role::Save) continue;
             if (!same(places[i], places[j])) continue;
             std::fprintf(stderr, "%s and %s lead to one place (%s): each needs a place of its own\n",
-                         places[i].said.c_str(), places[j].said.c_str(), kind(places[i]));
+                         text_escaped(places[i].said.c_str()).c_str(), text_escaped(places[j].said.c_str()).c_str(),
+                         kind(places[i]));
             apart = false;
         }
     }
@@ -123,7 +125,7 @@ bool output_places_apart(const RunOptions& o, const char* exit_dump, bool lines_
             std::fprintf(stderr,
                          "%s and standard error lead to one place (%s), where the run's own lines go: each needs a "
                          "place of its own\n",
-                         p.said.c_str(), kind(p));
+                         text_escaped(p.said.c_str()).c_str(), kind(p));
             apart = false;
         }
     }

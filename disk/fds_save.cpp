@@ -11,6 +11,7 @@
 #include "core/crc32.h"
 #include "core/event_ring.h"
 #include "core/file_io.h"
+#include "core/text_escape.h"
 
 DiskSaveContext disk_save_ctx;
 
@@ -50,7 +51,9 @@ bool export_ips() {
     const bool ok = built && file_write_output(c.export_path, patch.data(), patch.size(), 0600, why, sizeof why);
     const int error = errno;
     if (cut) std::fputs("--fds-export-ips: a side's blocks exceed 65500 bytes; cut there\n", stderr);
-    if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, why[0] ? why : std::strerror(error));
+    if (!ok)
+        std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(c.export_path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(error)).c_str());
     return ok;
 }
 
@@ -118,7 +121,7 @@ bool disk_save_write(i32 reason) {
         if (written) {
             c.saves_written++;
             std::printf("[cyc disk] f=%ld saved %u changed side%s to %s\n", static_cast<long>(c.frame), count,
-                        count == 1 ? "" : "s", c.save_path);
+                        count == 1 ? "" : "s", text_escaped(c.save_path).c_str());
             std::snprintf(c.status_text, sizeof c.status_text, "SAVED F%ld", static_cast<long>(c.frame));
         } else {
             c.save_failures++;
