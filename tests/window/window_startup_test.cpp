@@ -251,6 +251,41 @@ TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
     window_box_install(nullptr);
 }
 
+// The box names the content and the BIOS as the terminal line does, their
+// control bytes written out: a file's name lays out no box of its own lines.
+TEST_F(WindowStartup, TheBoxWritesTheNamesControlBytesOut) {
+    EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    EnvVar display("DISPLAY", ":0");
+    EnvVar skip("TARVIK_NO_LAUNCHER", "1");
+    const std::string disk = dir_.file("a\x1b[2J\nb.fds"), bios = dir_.file("a\x1b[2J\nb.rom");
+    startup_rig::write_disk_image(disk);
+    startup_rig::write_text(bios, "x");
+    const std::string shown_disk = dir_.file("a\\x1b[2J\\x0ab.fds"), shown_bios = dir_.file("a\\x1b[2J\\x0ab.rom");
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+    } rows[] = {
+        {{disk, "--config", config_},
+         shown_disk + " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, choose it with "
+                      "Select BIOS... in the launcher, or set [FDS] Bios = <file> in config.ini beside the program."},
+        {{disk, "--config", config_, "--fds-bios", bios},
+         shown_bios + " (--fds-bios) is not the FDS BIOS: 1 bytes, CRC32 8CDC1683; expected 8192 bytes, CRC32 "
+                      "5E607DCF.\nTo use the right file, give --fds-bios the RAM Adapter BIOS."},
+    };
+    window_box_install(&kRecordedBox);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        g_boxes.clear();
+        startup_rig::RunResult r = startup_rig::run_main(row.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(row.text + "\n"), std::string::npos) << r.err;
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].title, "FDS BIOS required");
+        EXPECT_EQ(g_boxes[0].text, row.text);
+    }
+    window_box_install(nullptr);
+}
+
 TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {
     EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
     // A link to itself exists but cannot be opened; writing would replace it.
