@@ -307,6 +307,44 @@ TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {
     EXPECT_EQ(readlink(config_.c_str(), target, sizeof target - 1), 10);
 }
 
+// A settings write that fails is said once while its cause stays: said again
+// once a write between has succeeded, and again at the next start in the
+// same process.
+TEST_F(WindowStartup, AFailedSettingsWriteIsSaidAgainAfterASuccessAndAtTheNextStart) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    const std::string folder = dir_.file("settings"), config = folder + "/config.ini";
+    ASSERT_EQ(window_parse_option("--config", config.c_str()), 0);
+    const std::string line = "cannot write the settings file " + config + ": " + std::strerror(ENOENT) + "\n";
+    auto times_said = [&](const std::string& err) {
+        size_t n = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+        return n;
+    };
+    auto save = [&](bool* ok) {
+        testing::internal::CaptureStderr();
+        *ok = runtime_settings_save();
+        return testing::internal::GetCapturedStderr();
+    };
+    const char* content = cart_.c_str();
+    std::string err;
+    bool ok = true;
+    ASSERT_EQ(start(&content, &err), 0);
+    EXPECT_EQ(times_said(err), 1u) << "the first start: " << err;
+    err = save(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(times_said(err), 0u) << "the same cause again: " << err;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    err = save(&ok);
+    EXPECT_TRUE(ok) << err;
+    ASSERT_EQ(unlink(config.c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    err = save(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(times_said(err), 1u) << "after a success: " << err;
+    ASSERT_EQ(start(&content, &err), 0);
+    EXPECT_EQ(times_said(err), 1u) << "the next start: " << err;
+}
+
 TEST_F(WindowStartup, OutputsComeFromTheSettings) {
     EnvVar env("TARVIK_NO_LAUNCHER", "1");
     startup_rig::write_text(config_, "[FDS]\nAutoSwap = on\nFastLoad = off\nBios = /roms/disksys.rom\n");
