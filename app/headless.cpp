@@ -26,6 +26,7 @@
 #include "core/ppu.h"
 #include "core/ram_views.h"
 #include "core/run_loop.h"
+#include "core/text_escape.h"
 #include "core/trace.h"
 #include "disk/fds.h"
 #include "disk/fds_commands.h"
@@ -89,7 +90,7 @@ constexpr size_t kWhySize = 1200;
 // as the write failed: a stream's later calls keep only the mark of it.
 void say_unwritten(const char* path, const char* why, int error) {
     const char* reason = why && why[0] ? why : error ? std::strerror(error) : "a write to it failed";
-    std::fprintf(stderr, "cannot write %s: %s\n", path, reason);
+    std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(path).c_str(), text_escaped(reason).c_str());
 }
 
 bool refuse_unwritable(const char* path) {
@@ -254,7 +255,8 @@ bool miss_log_merge(const char* path, u32* counts, u64 keys) {
     FILE* f = file_read_stream(path, &missing, miss_log_limit(), why, sizeof why);
     if (!f) {
         if (missing) return true;
-        std::fprintf(stderr, "miss-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
+        std::fprintf(stderr, "miss-log %s: cannot read the earlier log (%s); not rewritten\n", text_escaped(path).c_str(),
+                     text_escaped(why).c_str());
         hl.output_failed = true;
         return false;
     }
@@ -337,7 +339,8 @@ void miss_log_finish(const char* path) {
         hl.output_failed = true;
         return;
     }
-    std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted, path);
+    std::printf("miss-log: %u ROM addresses started an instruction on the interpreter this run -> %s\n", counted,
+                text_escaped(path).c_str());
 }
 
 void miss_tables_free() {
@@ -526,7 +529,8 @@ bool headless_setup(const RunOptions& o) {
     if (o.load_state) {
         char message[256];
         if (!cyc_state_load_file(o.load_state, message, sizeof message)) {
-            std::fprintf(stderr, "--load-state %s: %s\n", o.load_state, message);
+            std::fprintf(stderr, "--load-state %s: %s\n", text_escaped(o.load_state).c_str(),
+                         text_escaped(message).c_str());
             return false;
         }
         game_module_state_loaded();
@@ -628,7 +632,7 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             if (screenshot_numbered_name(o.screenshot, k, name, sizeof name))
                 write_screenshot(name);
             else
-                std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.screenshot);
+                std::fprintf(stderr, "cannot write %s (numbered name too long)\n", text_escaped(o.screenshot).c_str());
         }
         if (o.mem_out && k == o.mem_frame) dump_to(o.mem_out, cyc_dump_memories);
         hl.frame = k + 1;
@@ -638,9 +642,10 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
             if (ss.frame != k) continue;
             char message[256];
             if (cyc_state_save_output(ss.file, message, sizeof message)) {
-                std::printf("state: saved %s after frame %ld\n", ss.file, static_cast<long>(k));
+                std::printf("state: saved %s after frame %ld\n", text_escaped(ss.file).c_str(), static_cast<long>(k));
             } else {
-                std::fprintf(stderr, "--save-state %s: %s\n", ss.file, message);
+                std::fprintf(stderr, "--save-state %s: %s\n", text_escaped(ss.file).c_str(),
+                             text_escaped(message).c_str());
                 state_failed = true;
             }
         }
@@ -685,7 +690,8 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
         } else {
             std::printf(
                 "capture-log: %llu RAM instructions ran with no view this run; %ld instruction variants -> %s\n",
-                static_cast<unsigned long long>(cyc_view_stats.ram_interpreted), variants, o.capture_log);
+                static_cast<unsigned long long>(cyc_view_stats.ram_interpreted), variants,
+                text_escaped(o.capture_log).c_str());
         }
     }
     if (o.ram_view_list) {
@@ -731,7 +737,7 @@ void headless_disk_report(const RunOptions& o, const HeadlessEnd& end) {
         "fds: side %d in the drive at exit, %u disk bytes written, %u disk save%s written%s%s, %llu FDS events "
         "recorded\n",
         fds_current_side(), fds_write_count(), static_cast<unsigned>(saves), saves == 1 ? "" : "s",
-        path ? " to " : " (no --save-file: in memory only)", path ? path : "",
+        path ? " to " : " (no --save-file: in memory only)", text_escaped(path).c_str(),
         static_cast<unsigned long long>(cyc_event_count()));
     HleStatus h;
     fds_hle_status(&h);

@@ -5,12 +5,15 @@
 #include "app/options.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/bounded.h"
 #include "core/machine.h"
 #include "core/run_loop.h"
+#include "core/text_escape.h"
 #include "disk/fds_commands.h"
 #include "host/game_module.h"
 #include "window/window_entry.h"
@@ -145,6 +148,18 @@ bool pick_word(const char* word, const char* const* words, int count, int* index
 
 bool fail(char* message, size_t size, const char* text) {
     cyc_copy_text(message, size, text);
+    return false;
+}
+
+// A refusal that names a word of the command line, the word's control bytes
+// written out: cut where the message has no more room, it still ends its line.
+bool fail_naming(char* message, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+bool fail_naming(char* message, size_t size, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const int n = std::vsnprintf(message, size, format, ap);
+    va_end(ap);
+    if (n > 0 && static_cast<size_t>(n) >= size && size >= 2) message[size - 2] = '\n';
     return false;
 }
 
@@ -365,10 +380,8 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_WINDOW_VALUE: {
         // The window refuses what it cannot keep whole (a --config path too
         // long for its buffer).
-        if (window_parse_option(row.name, v) != 0) {
-            std::snprintf(message, size, "%s: invalid value %s\n", row.name, v);
-            return false;
-        }
+        if (window_parse_option(row.name, v) != 0)
+            return fail_naming(message, size, "%s: invalid value %s\n", row.name, text_escaped(v).c_str());
         break;
     }
     case OPT_WINDOW_FLAG: window_parse_option(row.name, ""); break;
@@ -431,14 +444,11 @@ bool run_options_parse(int argc, char** argv, RunOptions* o, char* message, size
         }
         bool error = false;
         int index = i;
-        if (!game_option_match(argc, argv, &index, &error)) {
-            std::snprintf(message, size, "unknown argument: %s\n", word);
-            return false;
-        }
+        if (!game_option_match(argc, argv, &index, &error))
+            return fail_naming(message, size, "unknown argument: %s\n", text_escaped(word).c_str());
         if (error) {
             o->needs_value = true;
-            std::snprintf(message, size, "%s needs a value\n", word);
-            return false;
+            return fail_naming(message, size, "%s needs a value\n", text_escaped(word).c_str());
         }
         i = index;
     }
@@ -469,7 +479,8 @@ void run_options_usage(FILE* out, const char* program) {
         "       window: [--pause-unfocused] [--tcp PORT] [--config FILE]",
         "       [--present-out FILE [--present-every N] [--present-size WxH]]",
     };
-    std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n", program);
+    std::fprintf(out, "usage: %s <rom.nes | disk.fds> [--interp-only] [--align N] [--scale N]\n",
+                 text_escaped(program).c_str());
     for (const char* line : lines) {
         std::fputs(line, out);
         std::fputc('\n', out);

@@ -25,6 +25,7 @@
 #include "core/native.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "core/text_escape.h"
 #include "disk/fds.h"
 #include "disk/fds_commands.h"
 #include "game/game_module.h"
@@ -174,28 +175,33 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
                                  "config.ini beside the program"
                                : "give --fds-bios FILE, or build with game.toml [fds] bios (the window reads [FDS] "
                                  "Bios in its config.ini; headless runs do not)";
+        // The text goes to the terminal and into the box: its names with their control bytes written out.
+        const std::string shown_path = text_escaped(check.path);
         char text[1600];
         if (check.verdict == FDS_BIOS_WRONG && check.size > FDS_BIOS_READ_LIMIT) {
             // Judged by its size alone: it was never read, so it has no CRC to name.
             std::snprintf(text, sizeof text,
                           "%s (%s) is not the FDS BIOS: %llu bytes; expected %u bytes, CRC32 %08X.\n"
                           "To use the right file, %s.",
-                          check.path, check.source ? check.source : "", static_cast<unsigned long long>(check.size),
+                          shown_path.c_str(), check.source ? check.source : "",
+                          static_cast<unsigned long long>(check.size),
                           check.expected_size, check.expected_crc32, hint);
         } else if (check.verdict == FDS_BIOS_WRONG) {
             std::snprintf(text, sizeof text,
                           "%s (%s) is not the FDS BIOS: %zu bytes, CRC32 %08X; expected %u bytes, CRC32 %08X.\n"
                           "To use the right file, %s.",
-                          check.path, check.source ? check.source : "", static_cast<size_t>(check.size), check.crc32,
+                          shown_path.c_str(), check.source ? check.source : "", static_cast<size_t>(check.size),
+                          check.crc32,
                           check.expected_size, check.expected_crc32, hint);
         } else if (check.path[0]) {
             char why[300];
             bios_unread_reason(given ? o.fds_bios : check.path, why, sizeof why);
-            std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios): %s.", check.path, why);
+            std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios): %s.", shown_path.c_str(),
+                          text_escaped(why).c_str());
         } else {
             std::snprintf(text, sizeof text,
                           "%s needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, %s.",
-                          o.content_path, hint);
+                          text_escaped(o.content_path).c_str(), hint);
         }
         std::fprintf(stderr, "%s\n", text);
         return content_error(run, text, "FDS BIOS required");
@@ -203,7 +209,7 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
     const bool loaded = cart_load_disk(check.data, FDS_BIOS_SIZE, run.image, run.image_size, &load);
     std::free(check.data);
     if (!loaded) {
-        std::fprintf(stderr, "cannot load disk image %s\n", o.content_path);
+        std::fprintf(stderr, "cannot load disk image %s\n", text_escaped(o.content_path).c_str());
         return RUNTIME_EXIT_ERROR;
     }
     DiskStartup startup{};
@@ -223,8 +229,9 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
     startup.settings_hle[1] = run.settings_hle[1];
     if (disk_startup_saves(&startup) != 0 || disk_startup_hle(&startup) != 0) return RUNTIME_EXIT_ERROR;
     const u32 sides = fds_side_count();
-    std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", o.content_path, sides, sides == 1 ? "" : "s",
-                check.path, check.crc32, fds_current_side() >= 0 ? "loaded" : "empty");
+    std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", text_escaped(o.content_path).c_str(), sides,
+                sides == 1 ? "" : "s", text_escaped(check.path).c_str(), check.crc32,
+                fds_current_side() >= 0 ? "loaded" : "empty");
     std::fflush(stdout);
     // The identity checks see the disk add-on's fixed header.
     std::memset(header, 0, sizeof *header);
@@ -287,7 +294,8 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
     if (!run.image) {
         // The reason first: "cannot load selected ROM" alone does not tell a
         // mistyped path from a file that is no cartridge.
-        diag_warn("cannot open %s: %s\n", o.content_path, why[0] ? why : std::strerror(EIO));
+        diag_warn("cannot open %s: %s\n", text_escaped(o.content_path).c_str(),
+                  text_escaped(why[0] ? why : std::strerror(EIO)).c_str());
         return load_failure(run);
     }
 
@@ -361,7 +369,7 @@ int start_and_run(Run& run, int argc, char** argv) {
     if (run.window && cartridge && !run.save_path && saves_enabled && cyc_battery_size(0) != 0) {
         char why[1200] = "";
         if (!battery_save_default_path(o.content_path, "sav", run.default_save, why, sizeof why)) {
-            std::fprintf(stderr, "cannot create cartridge save path: %s\n", why);
+            std::fprintf(stderr, "cannot create cartridge save path: %s\n", text_escaped(why).c_str());
             return RUNTIME_EXIT_ERROR;
         }
         run.save_path = run.default_save;

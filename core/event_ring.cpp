@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/hw.h"
+#include "core/text_escape.h"
 
 CycEventRing cyc_event_ring;
 
@@ -209,7 +210,8 @@ void cyc_event_ring_write_dump(const char* path) {
     // (any more), is no refusal and passes quietly. A socket at the name is
     // one: nothing can ever be written there.
     if (!written && error != ENOENT && error != ENXIO && error != EPIPE)
-        std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", path, why[0] ? why : std::strerror(error));
+        std::fprintf(stderr, "[cyc ring] exit dump not written to %s: %s\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(error)).c_str());
 }
 
 void cyc_event_record(u16 kind, u16 a, u32 b) {

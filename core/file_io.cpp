@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text_escape.h"
+
 namespace {
 
 void say(char* why, size_t why_size, const char* text) {
@@ -557,7 +559,8 @@ const char* file_kept_note(const char* path) {
 
 void file_say_save_unwritten(const char* what, const char* path, const char* why) {
     const char* note = file_kept_note(path);
-    std::fprintf(stderr, "cannot write %s %s%s%s: %s\n", what, path, note ? "; " : "", note ? note : "", why);
+    std::fprintf(stderr, "cannot write %s %s%s%s: %s\n", what, text_escaped(path).c_str(), note ? "; " : "",
+                 note ? note : "", text_escaped(why).c_str());
 }
 
 namespace {

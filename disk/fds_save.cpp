@@ -11,6 +11,7 @@
 #include "core/crc32.h"
 #include "core/event_ring.h"
 #include "core/file_io.h"
+#include "core/text_escape.h"
 
 DiskSaveContext disk_save_ctx;
 
@@ -66,7 +67,8 @@ bool export_ips() {
     if (ok) said_export_failure[0] = '\0';
     const char* reason = why[0] ? why : std::strerror(error);
     if (!ok && news(said_export_failure, reason))
-        std::fprintf(stderr, "cannot write %s: %s\n", c.export_path, reason);
+        std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(c.export_path).c_str(),
+                     text_escaped(reason).c_str());
     return ok;
 }
 
@@ -137,7 +139,7 @@ bool disk_save_write(i32 reason) {
             said_save_failure[0] = '\0';
             c.saves_written++;
             std::printf("[cyc disk] f=%ld saved %u changed side%s to %s\n", static_cast<long>(c.frame), count,
-                        count == 1 ? "" : "s", c.save_path);
+                        count == 1 ? "" : "s", text_escaped(c.save_path).c_str());
             std::snprintf(c.status_text, sizeof c.status_text, "SAVED F%ld", static_cast<long>(c.frame));
         } else {
             c.save_failures++;

@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/ram_views.h"
+#include "core/text_escape.h"
 #include "host/diag.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Reader {
 
 void report_skipped(void* ctx, u32 line, const char* why) {
     const Reader* r = static_cast<const Reader*>(ctx);
-    diag_warn("capture-log %s:%u: %s; line dropped\n", r->path, line, why);
+    diag_warn("capture-log %s:%u: %s; line dropped\n", text_escaped(r->path).c_str(), line, text_escaped(why).c_str());
 }
 
 // The whole file in a malloc'd buffer; false with a message when it exists but
@@ -42,7 +43,8 @@ bool read_existing(const char* path, char** text, size_t* length, char* reason, 
     }
     if (missing) return true;
     if (!why[0]) std::snprintf(why, sizeof why, "%s", std::strerror(errno));
-    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", path, why);
+    diag_warn("capture-log %s: cannot read the earlier log (%s); not rewritten\n", text_escaped(path).c_str(),
+              text_escaped(why).c_str());
     std::snprintf(reason, reason_size, "the earlier log cannot be read (%s)", why);
     return false;
 }
@@ -72,7 +74,7 @@ long cyc_capture_log_write(const char* path, const char* program_name, char* why
         diag_warn(
             "capture-log %s: the merged log would be %zu bytes, past the %llu this program reads; not "
             "rewritten\n",
-            path, length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
+            text_escaped(path).c_str(), length, static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
         std::snprintf(why, why_size, "the merged log would be past the %llu bytes this program reads",
                       static_cast<unsigned long long>(CYC_CAPTURE_LOG_LIMIT));
         std::free(text);

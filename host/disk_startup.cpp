@@ -10,6 +10,7 @@
 
 #include "core/event_ring.h"
 #include "core/loader.h"
+#include "core/text_escape.h"
 #include "disk/fds_hle.h"
 #include "disk/fds_save.h"
 #include "disk/fds_swap.h"
@@ -20,15 +21,16 @@ namespace {
 
 constexpr u32 kIpsSide = 65500;
 
+// `arg` is a path or a word from outside, said with its control bytes written out.
 int refuse(const char* fmt, const char* arg) {
-    std::fprintf(stderr, fmt, arg);
+    std::fprintf(stderr, fmt, text_escaped(arg).c_str());
     return 2;
 }
 
 bool read_words(const char* text, u8 pair[2], const char* fmt) {
     const char* bad = nullptr;
     if (hle_words_parse(text, pair, &bad)) return true;
-    std::fprintf(stderr, fmt, bad);
+    std::fprintf(stderr, fmt, text_escaped(bad).c_str());
     return false;
 }
 
@@ -86,25 +88,27 @@ int disk_startup_saves(const DiskStartup* s) {
         bool missing = false;
         u8* file = file_read_whole(save_path, &size, &missing, CYC_CONTENT_FILE_LIMIT);
         if (!file && missing) {
-            std::printf("fds: no disk save yet at %s; writes will be saved there\n", save_path);
+            std::printf("fds: no disk save yet at %s; writes will be saved there\n", text_escaped(save_path).c_str());
         } else if (!file) {
-            std::fprintf(stderr, "cannot read disk save %s: %s\n", save_path, std::strerror(errno));
+            std::fprintf(stderr, "cannot read disk save %s: %s\n", text_escaped(save_path).c_str(), std::strerror(errno));
             return 2;
         } else {
             u32 sides = 0, bad = 0;
             const i32 verdict = disk_save_load(file, size, &c.identity, true, &sides, &bad);
             std::free(file);
             if (verdict == DISK_SAVE_NOT_PUT_BACK) {
-                std::fprintf(stderr, "disk save %s: side %u could not be put back\n", save_path, bad);
+                std::fprintf(stderr, "disk save %s: side %u could not be put back\n", text_escaped(save_path).c_str(),
+                             bad);
                 return 2;
             }
             if (verdict != DISK_SAVE_ACCEPTED) {
                 std::fprintf(stderr,
                              "disk save %s is %s; not applied, left as it is (move it away to start from the image)\n",
-                             save_path, disk_save_verdict_text(verdict));
+                             text_escaped(save_path).c_str(), disk_save_verdict_text(verdict));
                 return 2;
             }
-            std::printf("fds: disk save %s: %u changed side%s put back\n", save_path, sides, sides == 1 ? "" : "s");
+            std::printf("fds: disk save %s: %u changed side%s put back\n", text_escaped(save_path).c_str(), sides,
+                        sides == 1 ? "" : "s");
             std::snprintf(c.status_text, sizeof c.status_text, "SAVE LOADED");
             c.load_kind = 0;
             c.load_sides = static_cast<i32>(sides);
@@ -123,7 +127,8 @@ int disk_startup_saves(const DiskStartup* s) {
         const bool ok = disk_ips_import(patch, size, &sides);
         std::free(patch);
         if (!ok) return refuse("%s is not an IPS disk save for this image\n", s->import_ips);
-        std::printf("fds: IPS save %s: %u side%s from it%s\n", s->import_ips, sides, sides == 1 ? "" : "s",
+        std::printf("fds: IPS save %s: %u side%s from it%s\n", text_escaped(s->import_ips).c_str(), sides,
+                    sides == 1 ? "" : "s",
                     save_path ? " (written to the disk save at the next save)" : "");
         std::snprintf(c.status_text, sizeof c.status_text, "IPS SAVE LOADED");
         c.load_kind = 1;

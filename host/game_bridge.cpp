@@ -9,6 +9,7 @@
 #include "core/cpu.h"
 #include "core/event_ring.h"
 #include "core/machine.h"
+#include "core/text_escape.h"
 #include "host/diag.h"
 #include "host/hook_sites.h"
 #include "host/isolated_call.h"
@@ -140,7 +141,7 @@ bool game_module_start() {
     for (size_t i = 0; i < bridge.queue_count; ++i) {
         const QueuedOption& q = bridge.queue[i];
         if (!m || !m->cli_option || !m->cli_option(m->ctx, q.name, q.value)) {
-            std::fprintf(stderr, "%s: invalid value%s%s\n", q.name, q.value ? " " : "", q.value ? q.value : "");
+            std::fprintf(stderr, "%s: invalid value%s%s\n", q.name, q.value ? " " : "", text_escaped(q.value).c_str());
             return false;
         }
     }

@@ -94,7 +94,8 @@ void tell_unknown(UnknownWords* seen, const char* path, int line, const char* wo
     std::string key(word, n);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!seen->told.insert(std::move(key)).second) return;
-    std::fprintf(stderr, "%s:%d: unknown button \"%s\" ignored\n", path, line, text_escaped(word, n).c_str());
+    std::fprintf(stderr, "%s:%d: unknown button \"%s\" ignored\n", text_escaped(path).c_str(), line,
+                 text_escaped(word, n).c_str());
 }
 
 // Button tokens of the list: each names a button (any case) or is ignored;
@@ -160,7 +161,8 @@ bool input_script_load(const char* path) {
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path, why[0] ? why : std::strerror(errno));
+        std::fprintf(stderr, "cannot read %s: %s\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
     size_t before = play.count;
@@ -197,7 +199,7 @@ bool input_script_load(const char* path) {
                 scheduled = false;
             }
             if (!scheduled) {
-                std::fprintf(stderr, "%s: %s: %s\n", path, message, shown_line(command).c_str());
+                std::fprintf(stderr, "%s: %s: %s\n", text_escaped(path).c_str(), message, shown_line(command).c_str());
                 ok = false;
                 break;
             }
@@ -209,7 +211,8 @@ bool input_script_load(const char* path) {
             char word[32] = {}, side[32] = {};
             const int words = std::sscanf(command, "%31s %31s", word, side);
             if (words < 1 || !disk_event_add(frame, word, words >= 2 ? side : nullptr)) {
-                std::fprintf(stderr, "%s: bad disk command: %s\n", path, shown_line(command).c_str());
+                std::fprintf(stderr, "%s: bad disk command: %s\n", text_escaped(path).c_str(),
+                             shown_line(command).c_str());
                 ok = false;
                 break;
             }
@@ -248,14 +251,14 @@ bool input_script_load(const char* path) {
         }
         if (step.kind == STEP_LATCH_OFF) step.buttons = 0;
         if (!step_append(step)) {
-            std::fprintf(stderr, "%s: out of memory\n", path);
+            std::fprintf(stderr, "%s: out of memory\n", text_escaped(path).c_str());
             ok = false;
         }
     }
     std::fclose(f);
     if (!ok) return false;
     std::printf("input: %d steps, %d disk events, %d cheat commands from %s\n", static_cast<int>(play.count - before),
-                loaded_disk_events, loaded_cheats, path);
+                loaded_disk_events, loaded_cheats, text_escaped(path).c_str());
     return true;
 }
 
@@ -298,7 +301,8 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::snprintf(message, message_size, "cannot read Zapper input %s: %s\n", path, why[0] ? why : std::strerror(errno));
+        std::snprintf(message, message_size, "cannot read Zapper input %s: %s\n", text_escaped(path).c_str(),
+                      text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
     char line[256];
@@ -333,7 +337,8 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
     std::fclose(f);
     if (!ok) {
         zapper_script_free();
-        std::snprintf(message, message_size, "%s: Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n", path);
+        std::snprintf(message, message_size, "%s: Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n",
+                      text_escaped(path).c_str());
         return false;
     }
     while (zapper.next < zapper.count && zapper.steps[zapper.next].frame < start_frame) ++zapper.next;

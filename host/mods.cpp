@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/text_escape.h"
 #include "host/diag.h"
 
 namespace {
@@ -14,7 +15,9 @@ u64 selection_changes;
 }  // namespace
 
 bool mods_root_unsupported(const char* folder, char*, size_t) {
-    if (folder) std::fprintf(stderr, "[mods] this program is built without mod support; %s is not read\n", folder);
+    if (folder)
+        std::fprintf(stderr, "[mods] this program is built without mod support; %s is not read\n",
+                     text_escaped(folder).c_str());
     return true;
 }
 

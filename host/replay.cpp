@@ -27,6 +27,7 @@
 #include "core/machine.h"
 #include "core/native.h"
 #include "core/run_loop.h"
+#include "core/text_escape.h"
 #include "host/cheats.h"
 #include "host/diag.h"
 #include "host/game_module.h"
@@ -590,7 +591,7 @@ bool folder_writable(const char* folder) {
     FileTarget t;
     char reason[512] = "";
     if (!file_target_make(path.c_str(), &t, reason, sizeof reason)) {
-        if (t.link_refused) diag_warn("[replay] %s\n", reason);
+        if (t.link_refused) diag_warn("[replay] %s\n", text_escaped(reason).c_str());
         return false;
     }
     // A name that stands there (a link followed to some other folder among
@@ -707,7 +708,7 @@ bool start_writer() {
     const int pruned = replay_prune_recordings(rec_folder, REPLAY_KEEP_RECORDINGS, REPLAY_KEEP_BYTES);
     if (pruned > 0)
         say(stdout, "[replay] removed %d older recording%s from %s (the newest %u, at most %u MiB, are kept)", pruned,
-            pruned == 1 ? "" : "s", rec.folder, REPLAY_KEEP_RECORDINGS,
+            pruned == 1 ? "" : "s", text_escaped(rec.folder).c_str(), REPLAY_KEEP_RECORDINGS,
             static_cast<unsigned>(REPLAY_KEEP_BYTES / kMiB));
 
     char when[32];
@@ -743,7 +744,7 @@ bool start_writer() {
     say(stdout,
         "[replay] recording to %s-NNNNNN.cycreplay (background writer; one hour or %u MiB of checkpoints; attach "
         "every segment and sidecar)",
-        rec.base, static_cast<unsigned>(rec.history_limit / kMiB));
+        text_escaped(rec.base).c_str(), static_cast<unsigned>(rec.history_limit / kMiB));
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/machine.h"
+#include "core/text_escape.h"
 
 bool save_path_refused(const char* what, const char* path) {
     FileTarget t;
@@ -22,7 +23,7 @@ bool save_path_refused(const char* what, const char* path) {
     std::fprintf(stderr,
                  "cannot use %s %s: it is what a process holds open (standard output, say), not a file kept "
                  "between runs\n",
-                 what, path);
+                 what, text_escaped(path).c_str());
     return true;
 }
 
@@ -43,12 +44,13 @@ bool battery_save_load(const char* path, u32 region) {
     u8* bytes = file_read_whole(path, &got, &missing, size, why, sizeof why);
     if (!bytes && missing) return true;
     if (!bytes && errno != EFBIG) {
-        std::fprintf(stderr, "cannot read save %s: %s\n", path, why[0] ? why : std::strerror(errno));
+        std::fprintf(stderr, "cannot read save %s: %s\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
     const bool ok = bytes && got == size && cyc_battery_import(region, bytes, size);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", path, size);
+    if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", text_escaped(path).c_str(), size);
     return ok;
 }
 
@@ -165,8 +167,9 @@ bool save_folder_found(const char* what, const char* path) {
     const int error = errno;
     const char* slash = std::strrchr(path, '/');
     const std::string folder = !slash ? "." : slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
-    std::fprintf(stderr, "%s %s: its folder %s %s: %s\n", what, path, folder.c_str(),
-                 error == ENOENT ? "is missing" : "cannot be reached", why[0] ? why : std::strerror(error));
+    std::fprintf(stderr, "%s %s: its folder %s %s: %s\n", what, text_escaped(path).c_str(),
+                 text_escaped(folder.c_str()).c_str(), error == ENOENT ? "is missing" : "cannot be reached",
+                 text_escaped(why[0] ? why : std::strerror(error)).c_str());
     return false;
 }
 

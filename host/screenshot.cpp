@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "host/game_module.h"
 #include "host/present/present.h"
 #include "host/writers.h"
@@ -179,14 +180,15 @@ bool presentation_screenshot_write(const char* path, i64 frame, u32 ms, bool num
     const char* target = path;
     if (numbered) {
         if (!screenshot_numbered_name(path, frame, name, sizeof name)) {
-            std::fprintf(stderr, "cannot write %s (numbered name too long)\n", path);
+            std::fprintf(stderr, "cannot write %s (numbered name too long)\n", text_escaped(path).c_str());
             return false;
         }
         target = name;
     }
     char why[1200] = "";
     if (!png_write_rgb(target, shot_buffer.pixels, w, h, why, sizeof why)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", target, why[0] ? why : std::strerror(errno));
+        std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(target).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
     return true;

@@ -118,7 +118,8 @@ void window_open_controllers() {
         g.controllers[index] = pad;
         SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), g.guids[index], DEVICE_GUID_SIZE);
         const char* name = SDL_GameControllerName(pad);
-        std::printf("[cyc input] controller %d: %s (%s)\n", index, name ? name : "Gamepad", g.guids[index]);
+        std::printf("[cyc input] controller %d: %s (%s)\n", index, name ? text_escaped(name).c_str() : "Gamepad",
+                    g.guids[index]);
     }
     std::fflush(stdout);
 }
@@ -129,7 +130,8 @@ bool virtual_pad_load(const char* path) {
     char why[160] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "cannot read %s: %s\n", path, why[0] ? why : std::strerror(errno));
+        std::fprintf(stderr, "cannot read %s: %s\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         g.script_failed = 1;
         return false;
     }
@@ -142,7 +144,8 @@ bool virtual_pad_load(const char* path) {
         const bool whole = len > 0 && line[len - 1] == '\n';
         if (!whole && len > kScriptLineMax) {
             // The rest of a long line would read as a line of its own.
-            std::fprintf(stderr, "%s:%d: line longer than %zu characters\n", path, number, kScriptLineMax);
+            std::fprintf(stderr, "%s:%d: line longer than %zu characters\n", text_escaped(path).c_str(), number,
+                         kScriptLineMax);
             ok = false;
             break;
         }
@@ -174,7 +177,7 @@ bool virtual_pad_load(const char* path) {
             }
         }
         if (ok && !step_append(step)) {
-            std::fprintf(stderr, "%s: out of memory\n", path);
+            std::fprintf(stderr, "%s: out of memory\n", text_escaped(path).c_str());
             ok = false;
         }
     }

@@ -12,6 +12,7 @@
 #include "core/event_ring.h"
 #include "core/file_io.h"
 #include "core/machine.h"
+#include "core/text_escape.h"
 #include "host/game_module.h"
 #include "host/screenshot.h"
 #include "host/state.h"
@@ -73,7 +74,7 @@ void crosshair(int x, int y) {
 void state_line() {
     GameWindow& g = game_window;
     std::printf("[cyc state] f=%ld %s%s%s\n", static_cast<long>(g.frame), g.toast_title, g.toast_text[0] ? ": " : "",
-                g.toast_text);
+                text_escaped(g.toast_text).c_str());
     std::fflush(stdout);
 }
 
@@ -238,12 +239,13 @@ bool window_periodic_screenshot() {
     if (!pixels) return true;
     char name[SCREENSHOT_NAME_CAP];
     if (!screenshot_numbered_name(o.shot_path, g.frame, name, sizeof name)) {
-        std::fprintf(stderr, "cannot write %s (numbered name too long)\n", o.shot_path);
+        std::fprintf(stderr, "cannot write %s (numbered name too long)\n", text_escaped(o.shot_path).c_str());
         return false;
     }
     char why[300] = "";
     if (png_write_rgb(name, pixels, w, h, why, sizeof why)) return true;
-    std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(errno));
+    std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(name).c_str(),
+                 text_escaped(why[0] ? why : std::strerror(errno)).c_str());
     return false;
 }
 

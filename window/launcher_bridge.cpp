@@ -11,6 +11,7 @@
 
 #include "core/bounded.h"
 #include "core/native.h"
+#include "core/text_escape.h"
 #include "disk/fds.h"
 #include "host/diag.h"
 #include "host/game_module.h"
@@ -365,7 +366,7 @@ int run_launcher_from_game(RuntimeSettings* settings, const char* config_path, c
         d.selection_file = g_rom_cfg;
     } else {
         std::fprintf(stderr, "the remembered-content path beside %s is too long; the choice is not remembered\n",
-                     config_path);
+                     text_escaped(config_path).c_str());
     }
     d.mod_provider = reinterpret_cast<ZindelLauncherCModProvider*>(
         const_cast<void**>(diag_wrap_host_callbacks(static_cast<void* const*>(mod_provider))));

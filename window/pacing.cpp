@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/machine.h"
+#include "core/text_escape.h"
 #include "window/emu_thread.h"
 #include "window/overlay.h"
 #include "window/window.h"
@@ -48,7 +49,7 @@ void open_log() {
     // Found by the walk and opened without waiting: a FIFO no one reads at
     // the name holds no start.
     s.log = file_create_out_stream(path);
-    if (!s.log) std::fprintf(stderr, "cannot write %s\n", path);
+    if (!s.log) std::fprintf(stderr, "cannot write %s\n", text_escaped(path).c_str());
 }
 
 void log_entry(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "core/text_escape.h"
 #include "disk/fds.h"
 #include "disk/fds_hle.h"
 #include "disk/fds_save.h"
@@ -523,7 +524,8 @@ int window_run(const char* title, int scale) {
     }
     if (!started) {
         char text[512];
-        std::snprintf(text, sizeof text, "SDL initialization failed: %s", SDL_GetError());
+        // SDL's reason may name what the environment gave it (a driver's name).
+        std::snprintf(text, sizeof text, "SDL initialization failed: %s", text_escaped(SDL_GetError()).c_str());
         // Said only: a box would need the display there is none of (the
         // dialog program it starts would only say that it cannot open one).
         if (no_display)

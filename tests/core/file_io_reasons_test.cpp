@@ -239,4 +239,36 @@ TEST(FileIo, AFailedKeptWriteTellsWhatStoodAtTheName) {
     EXPECT_EQ(file_kept_note((shared + "/way/file").c_str()), nullptr) << "told past a link not followed";
 }
 
+// Past the player's own link, a folder the player cannot search hides what
+// stands at the link's end, a file or nothing: the note tells nothing of it,
+// neither an earlier file kept nor none there. Root, who may search it, is
+// told what is there.
+TEST(FileIo, AFailedKeptWriteTellsNothingPastAFolderThePlayerCannotSearch) {
+    kt::as_each_player([](const kt::Player& player, const std::string& dir) {
+        const std::string closed = dir + "/closed";
+        if (mkdir(closed.c_str(), 0700) != 0) return std::string("no folder");
+        put(closed + "/save", "old");
+        if (symlink("closed/save", (dir + "/to-save").c_str()) != 0 ||
+            symlink("closed/none", (dir + "/to-none").c_str()) != 0 || chmod(closed.c_str(), 0600) != 0)
+            return std::string("no links");
+        const bool root = player.kind == kt::PlayerKind::Root;
+        const struct {
+            const char* name;
+            const char* note;  // the ordinary player's is null
+        } rows[] = {
+            {"to-save", "previous file retained"},
+            {"to-none", "there was no previous file"},
+        };
+        std::string failed;
+        for (const auto& row : rows) {
+            const char* note = file_kept_note((dir + "/" + row.name).c_str());
+            const char* expected = root ? row.note : nullptr;
+            if ((note == nullptr) != (expected == nullptr) || (note && std::strcmp(note, expected) != 0))
+                failed += std::string(row.name) + ": told \"" + (note ? note : "(nothing)") + "\"\n";
+        }
+        chmod(closed.c_str(), 0700);
+        return failed;
+    });
+}
+
 }  // namespace

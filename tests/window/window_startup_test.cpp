@@ -251,6 +251,41 @@ TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
     window_box_install(nullptr);
 }
 
+// The box names the content and the BIOS as the terminal line does, their
+// control bytes written out: a file's name lays out no box of its own lines.
+TEST_F(WindowStartup, TheBoxWritesTheNamesControlBytesOut) {
+    EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    EnvVar display("DISPLAY", ":0");
+    EnvVar skip("TARVIK_NO_LAUNCHER", "1");
+    const std::string disk = dir_.file("a\x1b[2J\nb.fds"), bios = dir_.file("a\x1b[2J\nb.rom");
+    startup_rig::write_disk_image(disk);
+    startup_rig::write_text(bios, "x");
+    const std::string shown_disk = dir_.file("a\\x1b[2J\\x0ab.fds"), shown_bios = dir_.file("a\\x1b[2J\\x0ab.rom");
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+    } rows[] = {
+        {{disk, "--config", config_},
+         shown_disk + " needs the Famicom Disk System BIOS, and none is selected.\nTo provide it, choose it with "
+                      "Select BIOS... in the launcher, or set [FDS] Bios = <file> in config.ini beside the program."},
+        {{disk, "--config", config_, "--fds-bios", bios},
+         shown_bios + " (--fds-bios) is not the FDS BIOS: 1 bytes, CRC32 8CDC1683; expected 8192 bytes, CRC32 "
+                      "5E607DCF.\nTo use the right file, give --fds-bios the RAM Adapter BIOS."},
+    };
+    window_box_install(&kRecordedBox);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        g_boxes.clear();
+        startup_rig::RunResult r = startup_rig::run_main(row.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(row.text + "\n"), std::string::npos) << r.err;
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].title, "FDS BIOS required");
+        EXPECT_EQ(g_boxes[0].text, row.text);
+    }
+    window_box_install(nullptr);
+}
+
 TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {
     EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
     // A link to itself exists but cannot be opened; writing would replace it.
@@ -270,6 +305,44 @@ TEST_F(WindowStartup, UnreadableSettingsFileIsLeftAlone) {
     EXPECT_FALSE(runtime_settings_save());
     EXPECT_FALSE(config_ini_write(&runtime_settings, config_.c_str(), nullptr));
     EXPECT_EQ(readlink(config_.c_str(), target, sizeof target - 1), 10);
+}
+
+// A settings write that fails is said once while its cause stays: said again
+// once a write between has succeeded, and again at the next start in the
+// same process.
+TEST_F(WindowStartup, AFailedSettingsWriteIsSaidAgainAfterASuccessAndAtTheNextStart) {
+    EnvVar env("TARVIK_NO_LAUNCHER", "1");
+    const std::string folder = dir_.file("settings"), config = folder + "/config.ini";
+    ASSERT_EQ(window_parse_option("--config", config.c_str()), 0);
+    const std::string line = "cannot write the settings file " + config + ": " + std::strerror(ENOENT) + "\n";
+    auto times_said = [&](const std::string& err) {
+        size_t n = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+        return n;
+    };
+    auto save = [&](bool* ok) {
+        testing::internal::CaptureStderr();
+        *ok = runtime_settings_save();
+        return testing::internal::GetCapturedStderr();
+    };
+    const char* content = cart_.c_str();
+    std::string err;
+    bool ok = true;
+    ASSERT_EQ(start(&content, &err), 0);
+    EXPECT_EQ(times_said(err), 1u) << "the first start: " << err;
+    err = save(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(times_said(err), 0u) << "the same cause again: " << err;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    err = save(&ok);
+    EXPECT_TRUE(ok) << err;
+    ASSERT_EQ(unlink(config.c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    err = save(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(times_said(err), 1u) << "after a success: " << err;
+    ASSERT_EQ(start(&content, &err), 0);
+    EXPECT_EQ(times_said(err), 1u) << "the next start: " << err;
 }
 
 TEST_F(WindowStartup, OutputsComeFromTheSettings) {
