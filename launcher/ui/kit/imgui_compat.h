@@ -105,6 +105,16 @@ constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 // ImGuiButtonFlags_EnableNav); 1.86's invisible buttons take it already.
 constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
 
+// Puts keyboard and pad navigation inside the current window with nothing in
+// it chosen: the next arrow key or D-pad press chooses its first item, and
+// Escape leaves it for the window around it. Whether a chosen item's frame
+// shows stays as it was. (Newer ImGui: FocusWindow and SetNavCursorVisible.)
+inline void zui_nav_enter_current_window() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    for (ImGuiID& last : window->NavLastIds) last = 0;
+    ImGui::FocusWindow(window);
+}
+
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
 
