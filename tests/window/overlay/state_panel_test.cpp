@@ -610,6 +610,7 @@ TEST(StatePanel, TheRewindPanelFitsEveryWindowSizeWithItsButtonsWhole) {
             ASSERT_EQ(stage.rig.error(), "");
             start(stage.base, stage.rig.renderer(), enabled ? colours : std::vector<u32>{});
             if (!enabled) rewind_configure(0, 100, 10);
+            fake.frame += 200 * 60;  // the moments 200 seconds ago: the strip's labels are as wide as its cells
             ASSERT_TRUE(state_panel_open(1));
             state_panel.rewind_selection = 2;
             const Picture p = stage.shot("rewind.png", 2);  // a window's first frame is laid out, not drawn
@@ -618,20 +619,24 @@ TEST(StatePanel, TheRewindPanelFitsEveryWindowSizeWithItsButtonsWhole) {
             ASSERT_FALSE(panel.empty());
             EXPECT_TRUE(find_colour(p, SCROLL_GRAB).empty()) << "a scrollbar";
 
-            // The strip: the chosen moment's neighbours whole, on one line
-            // (the chosen one may be drawn large as well).
+            // The strip: the chosen moment's neighbours whole, on one line at
+            // even steps (the chosen one may be drawn large as well).
             int above = panel.y0;
             if (enabled) {
-                const Box first = find_colour(p, colours[0] & 0xFFFFFF);
+                std::vector<Box> strip;
                 for (size_t i : {0u, 1u, 3u, 4u}) {
                     const Box b = find_colour(p, colours[i] & 0xFFFFFF);
                     ASSERT_FALSE(b.empty()) << i;
                     EXPECT_EQ(b.count, static_cast<long>(b.width()) * b.height()) << i << ": not whole";
-                    EXPECT_EQ(b.y0, first.y0) << i;
-                    EXPECT_EQ(b.width(), first.width()) << i;
+                    EXPECT_EQ(b.y0, find_colour(p, colours[0] & 0xFFFFFF).y0) << i;
+                    EXPECT_EQ(b.width(), find_colour(p, colours[0] & 0xFFFFFF).width()) << i;
                     EXPECT_LT(b.x1, panel.x1) << i;
                     above = std::max(above, b.y1);
+                    strip.push_back(b);
                 }
+                const int step = strip[1].x0 - strip[0].x0;
+                EXPECT_NEAR(strip[2].x0 - strip[1].x0, 2 * step, 2) << "the strip's cells move with their labels";
+                EXPECT_NEAR(strip[3].x0 - strip[2].x0, step, 1) << "the strip's cells move with their labels";
             }
             // (The slider's frame is near the disabled button's colour.)
             const std::vector<Box> live = regions_of(p, BUTTON, 150),
@@ -700,18 +705,29 @@ TEST(StatePanel, TheBrowserColumnsLineUp) {
             save_slot(1, 0xFF000000 | GREEN);
             save_slot(columns + 1, 0xFF000000 | BLUE);
             ASSERT_TRUE(state_panel_open(0));
-            auto second_cell = [&](int row, int chosen, u32 colour) {
+            auto row_shot = [&](int row, int chosen) {
                 state_panel.selected_slot = row * columns + 1;
                 state_panel.scroll_to_selection = 1;
                 stage.shot("scroll.png", 2);
                 state_panel.selected_slot = chosen;
-                return find_colour(stage.shot("row.png", 2), colour);
+                return stage.shot("row.png", 2);
             };
-            const Box upper = second_cell(0, c.first_chosen ? 0 : 11, GREEN);
-            const Box lower = second_cell(1, 11, BLUE);
+            const Picture upper_row = row_shot(0, c.first_chosen ? 0 : 11);
+            const Box upper = find_colour(upper_row, GREEN), lower = find_colour(row_shot(1, 11), BLUE);
             ASSERT_FALSE(upper.empty() || lower.empty());
             EXPECT_EQ(upper.x0, lower.x0);
             EXPECT_EQ(upper.x1, lower.x1);
+            // The first cell's time stays in its cell: nothing under the
+            // pictures in the gap between the columns.
+            if (c.first_saved) {
+                const Box red = find_colour(upper_row, RED);
+                ASSERT_FALSE(red.empty());
+                long in_gap = 0;
+                for (int y = red.y1 + 1; y < std::min(red.y1 + 60, upper_row.height); ++y)
+                    for (int x = red.x1 + 2; x < upper.x0 - 1; ++x)
+                        if ((upper_row.at(x, y) & 0xFF) >= 160 && ((upper_row.at(x, y) >> 16) & 0xFF) >= 160) ++in_gap;
+                EXPECT_EQ(in_gap, 0) << "slot 1's time runs into the second column";
+            }
         }
 }
 
