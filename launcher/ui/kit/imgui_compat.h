@@ -106,12 +106,18 @@ constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
 
 // Puts keyboard and pad navigation inside the current window with nothing in
-// it chosen: the next arrow key or D-pad press chooses its first item, and
-// Escape leaves it for the window around it. Whether a chosen item's frame
-// shows stays as it was. (Newer ImGui: FocusWindow and SetNavCursorVisible.)
+// it chosen, as on its first visit: the next arrow key or D-pad press chooses
+// its first item, and Escape leaves it for the window around it. Whether a
+// chosen item's frame shows stays as it was. (Newer ImGui: FocusWindow and SetNavCursorVisible.)
 inline void zui_nav_enter_current_window() {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    for (ImGuiID& last : window->NavLastIds) last = 0;
+    // Where the keys were on an earlier visit, in the window and in the
+    // regions inside it, each of which keeps its own.
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (w == window || ImGui::IsWindowChildOf(w, window, false)) {
+            for (ImGuiID& last : w->NavLastIds) last = 0;
+            for (ImRect& last : w->NavRectRel) last = ImRect();
+        }
     ImGui::FocusWindow(window);
 }
 

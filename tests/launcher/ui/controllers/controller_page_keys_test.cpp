@@ -59,22 +59,28 @@ constexpr int kConfigureX = 606, kConfigureY = 349;
 
 // Configure pressed with Enter after the keys took the cursor to it (from
 // PLAY: Up to the page, into it, to its right column, into that column and
-// its player card, to the input source, Down to Configure), and Configure
-// clicked. Once the page is open: Down, Enter and Down again. The cursor
+// its player card, to the input source, Down to Configure), Configure
+// clicked, and clicked again after the page was left by < Back with the
+// cursor in it. Once the page is open: Down, Enter and Down again. The cursor
 // must not go back to PLAY: nothing is framed when the page opens (as on the
 // Settings page), Down frames the page's first region, Enter the first item
-// in it and Down the next item, below it; both ways alike.
+// in it and Down the next item, below it; every way alike.
 TEST(ControllerPageKeys, TheKeysGoIntoThePageOpenedByKeysOrByAClick) {
     struct Way {
         const char* name;
-        std::vector<std::string> to_configure;  // the cursor on Configure (empty: the click takes no cursor there)
+        std::vector<std::string> before;  // steps before the one that opens the page
+        bool on_configure;                // the steps put the cursor on Configure
         std::string open;
     };
+    const std::string configure = "click:" + std::to_string(kConfigureX) + "," + std::to_string(kConfigureY);
     const Way ways[] = {
         {"the keys",
          {"key:Up", "key:Return", "key:Right", "key:Return", "key:Return", "key:Return", "key:Down"},
+         true,
          "key:Return"},
-        {"a click", {}, "click:" + std::to_string(kConfigureX) + "," + std::to_string(kConfigureY)},
+        {"a click", {}, false, configure},
+        // The page was left with the cursor on its second item (< Back).
+        {"a second visit", {configure, "key:Down", "key:Return", "key:Down", "click:1020,47"}, false, configure},
     };
     const char* const steps[] = {"opened", "Down", "Enter", "Down again"};
     const char* const keys[] = {"key:Down", "key:Return", "key:Down"};
@@ -85,9 +91,9 @@ TEST(ControllerPageKeys, TheKeysGoIntoThePageOpenedByKeysOrByAClick) {
         lt::ScriptRun run;
         write_blank_cartridge(run.dir().file("game.nes"));
         std::string script = "wait:10";
-        for (const std::string& step : way.to_configure) script += ";" + step + ";wait:5";
+        for (const std::string& step : way.before) script += ";" + step + ";wait:5";
         const std::string on_configure = run.dir().file("configure.png");
-        if (!way.to_configure.empty()) script += ";shot:" + on_configure;
+        if (way.on_configure) script += ";shot:" + on_configure;
         script += ";" + way.open + ";wait:5";
         std::vector<std::string> shots;
         for (int i = 0; i < 4; ++i) {
@@ -101,7 +107,7 @@ TEST(ControllerPageKeys, TheKeysGoIntoThePageOpenedByKeysOrByAClick) {
         ASSERT_EQ(out.code, 0) << out.err;
         // The page was closed by the script, not left by PLAY.
         EXPECT_EQ(out.out.find("result=0\n"), std::string::npos) << out.out;
-        if (!way.to_configure.empty()) {
+        if (way.on_configure) {
             const lt::PngPicture pic = lt::png_load(on_configure);
             ASSERT_TRUE(pic.ok()) << out.err;
             const NavFrame configure = nav_frame(pic);
@@ -130,13 +136,14 @@ TEST(ControllerPageKeys, TheKeysGoIntoThePageOpenedByKeysOrByAClick) {
         EXPECT_GT(f[3].y0, f[2].y1 - 2) << "the next item is below";
     };
     for (const Way& way : ways) drive(way);
-    ASSERT_EQ(seen.size(), 2u);
-    for (int i = 1; i < 4; ++i) {
-        const NavFrame &a = seen[0][i], &b = seen[1][i];
-        EXPECT_TRUE(std::abs(a.x0 - b.x0) <= 2 && std::abs(a.y0 - b.y0) <= 2 && std::abs(a.x1 - b.x1) <= 2 &&
-                    std::abs(a.y1 - b.y1) <= 2)
-            << steps[i] << ": after a click " << b.text() << ", after the keys " << a.text();
-    }
+    ASSERT_EQ(seen.size(), 3u);
+    for (int w = 1; w < 3; ++w)
+        for (int i = 1; i < 4; ++i) {
+            const NavFrame &a = seen[0][i], &b = seen[w][i];
+            EXPECT_TRUE(std::abs(a.x0 - b.x0) <= 2 && std::abs(a.y0 - b.y0) <= 2 && std::abs(a.x1 - b.x1) <= 2 &&
+                        std::abs(a.y1 - b.y1) <= 2)
+                << steps[i] << ": after " << ways[w].name << " " << b.text() << ", after the keys " << a.text();
+        }
 }
 
 }  // namespace
