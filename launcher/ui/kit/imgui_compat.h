@@ -108,7 +108,8 @@ constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
 // Puts keyboard and pad navigation inside the current window with nothing in
 // it chosen, as on its first visit: the next arrow key or D-pad press chooses
 // its first item, and Escape leaves it for the window around it. Whether a
-// chosen item's frame shows stays as it was. (Newer ImGui: FocusWindow and SetNavCursorVisible.)
+// chosen item's frame shows stays as it was. (Newer ImGui: the same internals
+// under other names; FocusWindow takes flags.)
 inline void zui_nav_enter_current_window() {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     // Where the keys were on an earlier visit, in the window and in the
