@@ -105,6 +105,23 @@ constexpr ImGuiCol zui_col_nav_cursor = ImGuiCol_NavHighlight;
 // ImGuiButtonFlags_EnableNav); 1.86's invisible buttons take it already.
 constexpr ImGuiButtonFlags ZUI_BUTTON_ENABLE_NAV = 0;
 
+// Puts keyboard and pad navigation inside the current window with nothing in
+// it chosen, as on its first visit: the next arrow key or D-pad press chooses
+// its first item, and Escape leaves it for the window around it. Whether a
+// chosen item's frame shows stays as it was. (Newer ImGui: the same internals
+// under other names; FocusWindow takes flags.)
+inline void zui_nav_enter_current_window() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    // Where the keys were on an earlier visit, in the window and in the
+    // regions inside it, each of which keeps its own.
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (w == window || ImGui::IsWindowChildOf(w, window, false)) {
+            for (ImGuiID& last : w->NavLastIds) last = 0;
+            for (ImRect& last : w->NavRectRel) last = ImRect();
+        }
+    ImGui::FocusWindow(window);
+}
+
 // A child region with a border (newer ImGui takes child flags for this).
 inline bool zui_begin_child_bordered(const char* id, const ImVec2& size) { return ImGui::BeginChild(id, size, true); }
 

@@ -285,6 +285,10 @@ void draw_launcher_window(LauncherModel* m, const LauncherTheme& t, int32_t widt
     // another.
     ImGui::PushID(m->screen);
     ImGui::BeginChild("body", ImVec2(0.0f, body_h), false);
+    // The controller page is opened from inside the game page's body (its
+    // Configure), whose regions go with it: the keys go into the new page's
+    // body, not back to the window's last item (PLAY).
+    if (ImGui::IsWindowAppearing() && m->screen == LAUNCHER_SCREEN_CONTROLLER) zui_nav_enter_current_window();
     draw_body(m, t, width);
     ImGui::EndChild();
     ImGui::PopID();

@@ -62,6 +62,13 @@ Rig::~Rig() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Rig::pointer(float x, float y, bool down) {
+    pointer_ = true;
+    pointer_x_ = x;
+    pointer_y_ = y;
+    pointer_down_ = down;
+}
+
 Picture Rig::frame(const std::function<void()>& draw, const std::string& png_path, int frames) {
     Picture p;
     if (!error_.empty()) return p;
@@ -72,6 +79,11 @@ Picture Rig::frame(const std::function<void()>& draw, const std::string& png_pat
         SDL_RenderClear(renderer_);
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (pointer_) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = ImVec2(pointer_x_, pointer_y_);
+            io.MouseDown[0] = pointer_down_;
+        }
         ImGui::NewFrame();
         draw();
         ImGui::Render();

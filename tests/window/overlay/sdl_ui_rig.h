@@ -48,6 +48,9 @@ public:
     // Draws `frames` ImGui frames with `draw` over the cleared window and takes
     // the last one as `png_path`.
     Picture frame(const std::function<void()>& draw, const std::string& png_path, int frames = 1);
+    // The mouse as the frames from here on see it: at (x, y), the left button
+    // down or up. A hidden window gets no pointer of its own.
+    void pointer(float x, float y, bool down = false);
 
 private:
     SDL_Window* window_ = nullptr;
@@ -55,6 +58,8 @@ private:
     ImGuiContext* context_ = nullptr;
     int width_, height_;
     std::string error_;
+    bool pointer_ = false, pointer_down_ = false;
+    float pointer_x_ = 0.0f, pointer_y_ = 0.0f;
 };
 
 }  // namespace sdl_ui_rig

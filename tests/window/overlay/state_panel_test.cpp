@@ -3,8 +3,10 @@
 // on a hidden window under SDL's dummy driver: the browser's slot grid with
 // three pictures of known colours, the selection frame and the panel's
 // background, the rewind panel with five moments, its strip for a table of
-// choices and its texts with and without history, and the panel's width for
-// two work areas.
+// choices and its texts with and without history, the panel's width for two
+// work areas, and both modes whole at every window size the game opens at:
+// buttons, strip and message line in view, Resume here unusable with nothing to
+// resume, and the grid's columns in line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -502,21 +504,48 @@ std::vector<Box> regions_of(const Picture& p, u32 rgb, long least) {
     return found;
 }
 
-// A button of the dark style, (0.26, 0.59, 0.98) at 40% over the panel.
-const u32 BUTTON = 0x234774;
+// A button of the dark style, (0.26, 0.59, 0.98) at 40% over the panel, and
+// one drawn disabled (at 60% of that).
+const u32 BUTTON = 0x234774, DISABLED_BUTTON = 0x1B324F;
+// The scrollbar's grab in the dark style.
+const u32 SCROLL_GRAB = 0x4F4F4F;
 
-// The browser at every window size the game opens at on its own (the
-// smallest, 240x224, with --present-scale 1 --scale 1; 591x552 on an 800x600
-// screen; 720x672; the usual 960x896): a row of slots shows whole, each
-// picture a picture (16:9, not a strip), and the three buttons (Save slot,
-// Load slot, Close) lie whole in the panel with their labels whole: each
-// label's pixels sit in its button with room on both sides, centred, none cut
-// at the button's edge.
+// Every window size the game opens at on its own: the smallest, 240x224,
+// with --present-scale 1 --scale 1; 591x552 on an 800x600 screen; 720x672;
+// the usual 960x896.
+struct WindowSize {
+    int width, height;
+};
+const WindowSize kWindowSizes[] = {{240, 224}, {591, 552}, {720, 672}, {960, 896}};
+
+// A button's label lies whole inside it: its pixels (all three channels at
+// `bright` or more) sit in the button with room on both sides, centred, none
+// cut at the button's edge.
+void expect_label_whole(const Picture& p, const Box& b, int bright = 160) {
+    SCOPED_TRACE("the button at " + std::to_string(b.x0) + "," + std::to_string(b.y0));
+    int x0 = b.x1 + 1, x1 = -1;
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const u32 c = p.at(x, y);
+            if (static_cast<int>((c >> 16) & 0xFF) >= bright && static_cast<int>((c >> 8) & 0xFF) >= bright &&
+                static_cast<int>(c & 0xFF) >= bright) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        }
+    ASSERT_LE(x0, x1) << "no label";
+    const int left = x0 - b.x0, right = b.x1 - x1;
+    EXPECT_GE(left, 2);
+    EXPECT_GE(right, 2) << "the label runs to the button's edge: cut";
+    EXPECT_LE(std::abs(left - right), 3) << "the label is not centred: cut";
+}
+
+// The browser at every window size the game opens at on its own: a row of
+// slots shows whole, each picture a picture (16:9, not a strip), and the three
+// buttons (Save slot, Load slot, Close) lie whole in the panel with their
+// labels whole.
 TEST(StatePanel, TheBrowserFitsEveryWindowSizeWithItsButtonsWhole) {
-    const struct {
-        int width, height;
-    } sizes[] = {{240, 224}, {591, 552}, {720, 672}, {960, 896}};
-    for (const auto& size : sizes) {
+    for (const WindowSize& size : kWindowSizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Stage stage(size.width, size.height);
         ASSERT_EQ(stage.rig.error(), "");
@@ -539,27 +568,167 @@ TEST(StatePanel, TheBrowserFitsEveryWindowSizeWithItsButtonsWhole) {
         const std::vector<Box> buttons = regions_of(p, BUTTON, 150);
         ASSERT_EQ(buttons.size(), 3u);
         for (const Box& b : buttons) {
-            SCOPED_TRACE("the button at " + std::to_string(b.x0) + "," + std::to_string(b.y0));
             EXPECT_GT(b.x0, panel.x0);
             EXPECT_LT(b.x1, panel.x1);
             EXPECT_LT(b.y1, panel.y1);
             EXPECT_GT(b.y0, red.y1) << "a button over the grid";
-            int x0 = b.x1 + 1, x1 = -1;
-            for (int y = b.y0; y <= b.y1; ++y)
-                for (int x = b.x0; x <= b.x1; ++x) {
-                    const u32 c = p.at(x, y);
-                    if (((c >> 16) & 0xFF) >= 160 && ((c >> 8) & 0xFF) >= 160 && (c & 0xFF) >= 160) {
-                        x0 = std::min(x0, x);
-                        x1 = std::max(x1, x);
-                    }
-                }
-            ASSERT_LE(x0, x1) << "no label";
-            const int left = x0 - b.x0, right = b.x1 - x1;
-            EXPECT_GE(left, 2);
-            EXPECT_GE(right, 2) << "the label runs to the button's edge: cut";
-            EXPECT_LE(std::abs(left - right), 3) << "the label is not centred: cut";
+            expect_label_whole(p, b);
         }
     }
+}
+
+// A press and release of the left button at a point of the stage, with a
+// frame for the pointer to arrive there first; then the pointer stays there.
+void click(Stage& stage, float x, float y) {
+    for (bool down : {false, true, false}) {
+        stage.rig.pointer(x, y, down);
+        stage.shot("click.png");
+    }
+}
+
+// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// The rewind panel at every window size the game opens at on its own: no
+// scrollbar anywhere, the strip's moments whole on one line, and under them
+// Resume here and Close whole in the panel with their labels whole, and the
+// message line under the buttons. With history a click on Resume here
+// resumes; with rewind off Resume here is drawn disabled (Close the one live
+// button), hovering it says why, and a click on it does nothing.
+TEST(StatePanel, TheRewindPanelFitsEveryWindowSizeWithItsButtonsWhole) {
+    const std::vector<u32> colours = {0xFF000000 | RED, 0xFF000000 | GREEN, 0xFF000000 | BLUE, 0xFFFFFF00, 0xFF00FFFF};
+    const char* const off = "Rewind is disabled. Enable it in the launcher's settings.";
+    for (const WindowSize& size : kWindowSizes)
+        for (bool enabled : {true, false}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                         (enabled ? ", five moments" : ", rewind off"));
+            Stage stage(size.width, size.height);
+            ASSERT_EQ(stage.rig.error(), "");
+            start(stage.base, stage.rig.renderer(), enabled ? colours : std::vector<u32>{});
+            if (!enabled) rewind_configure(0, 100, 10);
+            fake.frame += 200 * 60;  // the moments 200 seconds ago: the strip's labels are as wide as its cells
+            ASSERT_TRUE(state_panel_open(1));
+            state_panel.rewind_selection = 2;
+            const Picture p = stage.shot("rewind.png", 2);  // a window's first frame is laid out, not drawn
+            ASSERT_EQ(p.width, size.width);
+            const Box panel = find_colour(p, PANEL);
+            ASSERT_FALSE(panel.empty());
+            EXPECT_TRUE(find_colour(p, SCROLL_GRAB).empty()) << "a scrollbar";
+
+            // The strip: the chosen moment's neighbours whole, on one line at
+            // even steps (the chosen one may be drawn large as well).
+            int above = panel.y0;
+            if (enabled) {
+                std::vector<Box> strip;
+                for (size_t i : {0u, 1u, 3u, 4u}) {
+                    const Box b = find_colour(p, colours[i] & 0xFFFFFF);
+                    ASSERT_FALSE(b.empty()) << i;
+                    EXPECT_EQ(b.count, static_cast<long>(b.width()) * b.height()) << i << ": not whole";
+                    EXPECT_EQ(b.y0, find_colour(p, colours[0] & 0xFFFFFF).y0) << i;
+                    EXPECT_EQ(b.width(), find_colour(p, colours[0] & 0xFFFFFF).width()) << i;
+                    EXPECT_LT(b.x1, panel.x1) << i;
+                    above = std::max(above, b.y1);
+                    strip.push_back(b);
+                }
+                const int step = strip[1].x0 - strip[0].x0;
+                EXPECT_NEAR(strip[2].x0 - strip[1].x0, 2 * step, 2) << "the strip's cells move with their labels";
+                EXPECT_NEAR(strip[3].x0 - strip[2].x0, step, 1) << "the strip's cells move with their labels";
+            }
+            // (The slider's frame is near the disabled button's colour.)
+            const std::vector<Box> live = regions_of(p, BUTTON, 150),
+                                   dead = enabled ? std::vector<Box>{} : regions_of(p, DISABLED_BUTTON, 150);
+            ASSERT_EQ(live.size(), enabled ? 2u : 1u);
+            ASSERT_EQ(dead.size(), enabled ? 0u : 1u);
+            int bottom = 0;
+            for (const auto* group : {&live, &dead})
+                for (const Box& b : *group) {
+                    EXPECT_GT(b.x0, panel.x0);
+                    EXPECT_LT(b.x1, panel.x1);
+                    EXPECT_GT(b.y0, above) << "a button over the strip";
+                    EXPECT_LT(b.y1, panel.y1);
+                    expect_label_whole(p, b, group == &live ? 160 : 120);
+                    bottom = std::max(bottom, b.y1);
+                }
+            // The message line under the buttons, inside the panel.
+            long message = 0;
+            for (int y = bottom + 1; y < panel.y1; ++y)
+                for (int x = panel.x0; x <= panel.x1; ++x)
+                    if ((p.at(x, y) & 0xFF) >= 160 && ((p.at(x, y) >> 16) & 0xFF) >= 160) ++message;
+            EXPECT_GT(message, 20) << "no message line under the buttons";
+
+            // Resume here: the live button on the left, or the disabled one.
+            const Box resume = enabled ? (live[0].x0 < live[1].x0 ? live[0] : live[1]) : dead[0];
+            const float x = (resume.x0 + resume.x1) / 2.0f, y = (resume.y0 + resume.y1) / 2.0f;
+            const int loads = fake.loads;
+            if (enabled) {
+                click(stage, x, y);
+                EXPECT_EQ(fake.loads, loads + 1);
+                EXPECT_EQ(state_panel.panel, STATE_PANEL_CLOSED);
+                EXPECT_STREQ(state_panel.message, "Resumed from rewind");
+            } else {
+                stage.rig.pointer(x, y);
+                EXPECT_EQ(occurrences(rendered_texts(stage), off), 2) << "hovering Resume here says why";
+                click(stage, x, y);
+                EXPECT_EQ(fake.loads, loads);
+                EXPECT_EQ(state_panel.panel, STATE_PANEL_REWIND);
+                EXPECT_STREQ(state_panel.message, "Rewind opened");
+            }
+        }
+}
+
+// The grid's columns line up at every window size: a picture in the second
+// column sits at the same place on a row whose first cell holds a time (a
+// saved slot) or the "selected" label as on a row whose first cell holds
+// neither. Each row is brought into view by choosing its second cell; the
+// choice then moves away from it, so that no frame lies over the picture.
+TEST(StatePanel, TheBrowserColumnsLineUp) {
+    const struct {
+        const char* name;
+        bool first_saved, first_chosen;
+    } cases[] = {{"a time", true, false}, {"the selected label", false, true}};
+    for (const WindowSize& size : kWindowSizes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " + c.name);
+            Stage stage(size.width, size.height);
+            ASSERT_EQ(stage.rig.error(), "");
+            start(stage.base, stage.rig.renderer());
+            ASSERT_TRUE(state_panel_open(0));
+            stage.shot("columns.png", 2);
+            const int columns = state_panel.columns;
+            ASSERT_GE(columns, 2);
+            state_panel_close();
+            if (c.first_saved) save_slot(0, 0xFF000000 | RED);
+            save_slot(1, 0xFF000000 | GREEN);
+            save_slot(columns + 1, 0xFF000000 | BLUE);
+            ASSERT_TRUE(state_panel_open(0));
+            auto row_shot = [&](int row, int chosen) {
+                state_panel.selected_slot = row * columns + 1;
+                state_panel.scroll_to_selection = 1;
+                stage.shot("scroll.png", 2);
+                state_panel.selected_slot = chosen;
+                return stage.shot("row.png", 2);
+            };
+            const Picture upper_row = row_shot(0, c.first_chosen ? 0 : 11);
+            const Box upper = find_colour(upper_row, GREEN), lower = find_colour(row_shot(1, 11), BLUE);
+            ASSERT_FALSE(upper.empty() || lower.empty());
+            EXPECT_EQ(upper.x0, lower.x0);
+            EXPECT_EQ(upper.x1, lower.x1);
+            // The first cell's time stays in its cell: nothing under the
+            // pictures in the gap between the columns.
+            if (c.first_saved) {
+                const Box red = find_colour(upper_row, RED);
+                ASSERT_FALSE(red.empty());
+                long in_gap = 0;
+                for (int y = red.y1 + 1; y < std::min(red.y1 + 60, upper_row.height); ++y)
+                    for (int x = red.x1 + 2; x < upper.x0 - 1; ++x)
+                        if ((upper_row.at(x, y) & 0xFF) >= 160 && ((upper_row.at(x, y) >> 16) & 0xFF) >= 160) ++in_gap;
+                EXPECT_EQ(in_gap, 0) << "slot 1's time runs into the second column";
+            }
+        }
 }
 
 }  // namespace
