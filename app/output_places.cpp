@@ -230,7 +230,8 @@ void say_clash(const Place& a, const Place& b) {
     const Place& first = a.role == Role::Input ? b : a;
     const Place& second = a.role == Role::Input ? a : b;
     std::fprintf(stderr, "%s and %s lead to one place (%s)%s: each needs a place of its own\n",
-                 text_escaped(first.said).c_str(), text_escaped(second.said).c_str(), kind(a), read ? ", which the run reads" : "");
+                 text_escaped(first.said.c_str()).c_str(), text_escaped(second.said.c_str()).c_str(), kind(a),
+                 read ? ", which the run reads" : "");
 }
 
 // Whether the two may share a place by design.
@@ -273,7 +274,7 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     for (const Series& s : series) {
         const std::string why = series_refusal(s, s.last < 0 ? 0 : s.last);
         if (why.empty()) continue;
-        std::fprintf(stderr, "%s\n", text_escaped(why).c_str());
+        std::fprintf(stderr, "%s\n", text_escaped(why.c_str()).c_str());
         verdict.apart = false;
     }
     // The places are compared all the same: an exit dump at a save's place
@@ -372,8 +373,9 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
                 a.last < 0 || b.last < 0)
                 continue;
             std::fprintf(stderr, "%s and %s lead to one place (their pictures %s_*%s): each needs a place of its own\n",
-                         text_escaped(a.said).c_str(), text_escaped(b.said).c_str(),
-                         text_escaped(a.folder_text + a.prefix).c_str(), text_escaped(a.ext).c_str());
+                         text_escaped(a.said.c_str()).c_str(), text_escaped(b.said.c_str()).c_str(),
+                         text_escaped((a.folder_text + a.prefix).c_str()).c_str(),
+                         text_escaped(a.ext.c_str()).c_str());
             verdict.apart = false;
         }
     }
