@@ -17,8 +17,9 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
 int window_parse_option(const char* option, const char* value);
 void window_set_shot_series(const char* path, i64 interval);
 void window_set_rom_path(const char* path);
-// Logs the error and shows it in a modal box, unless --hidden was given or the
-// video driver is "dummy" or "offscreen"; 1 when a box was shown.
+// Logs the error and shows it in a modal box, unless --hidden was given, the
+// video driver is "dummy" or "offscreen", or no display answers at DISPLAY or
+// WAYLAND_DISPLAY (one named that does not is said); 1 when a box was shown.
 int window_error_box(const char* title, const char* text);
 // How the error boxes reach the screen: SDL's message box, unless another
 // table is installed (a test's, which counts them); null restores SDL's.
@@ -30,6 +31,10 @@ void window_box_install(const WindowBoxOps* ops);
 // A scale above 0 replaces the WindowScale setting (clamped to its range),
 // which the end of the window writes to config.ini; 0 keeps the setting.
 int window_run(const char* title, int scale);
+// What the run writes once the window has ended (the disk save, the battery
+// saves; true when all were written). The window writes it itself where its
+// end cannot return to the run: its X server gone. Null: nothing.
+void window_set_final_saves(bool (*write)(void* ctx), void* ctx);
 
 struct GameModuleInterface;
 
