@@ -1,5 +1,8 @@
-// The box of a game that cannot start (the launcher skipped) is shown only
-// where a display answers at the name given: a display named with nothing
+// Where nothing can be seen, nothing waits for a player. The launcher on a
+// video driver that shows nothing, even one named by the player, says there is
+// no display and the run ends with 2, as the window's start does. The box of a
+// game that cannot start (the launcher skipped) is shown only where a display
+// answers at the name given: a display named with nothing
 // behind it is no display, and no dialog program is started there (it would
 // only say that it cannot open the display); why is said on stderr. Where a
 // compositor answers at WAYLAND_DISPLAY alone, the box's dialog program starts
@@ -37,7 +40,7 @@ struct Ran {
 // `env_more` laid over it (a "NAME" alone takes NAME out of it). A runner
 // that ignores SIGPIPE and SIGXFSZ (`ignoring`) starts it with both ignored.
 Ran run(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env_more,
-        bool ignoring) {
+        bool ignoring = false, const kt::ChildWait& wait = {}) {
     std::vector<std::string> env = kt::headless_environment();
     for (const std::string& e : env_more) {
         const std::string name = e.substr(0, e.find('='));
@@ -66,8 +69,9 @@ Ran run(const std::string& dir, std::vector<std::string> words, const std::vecto
     }
     Ran r;
     if (pid < 0) return r;
-    r.code = kt::wait_exit_code(pid);
-    r.err = kt::read_text(err);
+    const kt::ChildEnd end = kt::wait_while_working(pid, wait);
+    r.code = end.code();
+    r.err = kt::read_text(err) + end.why;
     return r;
 }
 
@@ -93,9 +97,33 @@ unsigned long long ignored_in(const std::string& status_line) {
     return tab == std::string::npos ? ~0ull : std::strtoull(status_line.c_str() + tab, nullptr, 16);
 }
 
-class ErrorBoxDisplay : public host_rig::LoopingCartridge {};
+class NoDisplay : public host_rig::LoopingCartridge {};
 
-TEST_F(ErrorBoxDisplay, ShownWhereADisplayAnswersWithTheDialogsSignalsAtTheirDefaults) {
+// The launcher, for both programs, on the offscreen driver named with a
+// display there: a window no one can see or close would wait for ever. The
+// run ends at once, saying why in the words `make run` looks for. (On the
+// dummy driver it cannot open its window at all.)
+TEST_F(NoDisplay, TheLauncherOnADriverThatShowsNothingSaysSoAndEnds) {
+    // Minutes for a start that ends by itself; a launcher that waits for a
+    // player would use its processor for ever, and is given up then.
+    kt::ChildWait wait;
+    wait.limit_ms = 180000;
+    for (const bool game_build : {false, true}) {
+        SCOPED_TRACE(game_build ? "kestrova" : "kestrova-interp");
+        std::vector<std::string> words = {game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE};
+        if (!game_build) words.push_back(rom_);
+        words.insert(words.end(), {"--no-save", "--config", dir_.file("config.ini"), "--launcher"});
+        const Ran r = run(dir_.path(), words,
+                          {"SDL_VIDEODRIVER=offscreen", "DISPLAY=:0", "TARVIK_NO_LAUNCHER", "LIBGL_ALWAYS_SOFTWARE=1",
+                           "HOME=" + dir_.path()},
+                          false, wait);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("[launcher] no display (the offscreen video driver shows nothing)\n"), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtTheirDefaults) {
     // Dialog programs of the test's own, first on PATH: each notes that it
     // ran and what it ignores, and answers as a closed box.
     const std::string bin = dir_.file("dialogs"), mark = dir_.file("dialog-ran");
