@@ -21,8 +21,8 @@ int note_error(Display* display, XErrorEvent* e) {
     if (!met) {
         char text[160] = "";
         XGetErrorText(display, e->error_code, text, sizeof text);
-        std::fprintf(stderr, "the game window met an X error (%s, request %u.%u); the run ends with its saves\n",
-                     text, static_cast<unsigned>(e->request_code), static_cast<unsigned>(e->minor_code));
+        std::fprintf(stderr, "the game window met an X error (%s, request %u.%u); the run ends with its saves\n", text,
+                     static_cast<unsigned>(e->request_code), static_cast<unsigned>(e->minor_code));
         std::fflush(stderr);
     }
     met = true;
@@ -30,8 +30,7 @@ int note_error(Display* display, XErrorEvent* e) {
 }
 
 int connection_lost(Display* display) {
-    std::fprintf(stderr, "the game window lost its X server %s; the run ends with its saves\n",
-                 DisplayString(display));
+    std::fprintf(stderr, "the game window lost its X server %s; the run ends with its saves\n", DisplayString(display));
     std::fflush(stderr);
     if (on_lost) on_lost();
     // Xlib ends the process when this returns; so does the run here.

@@ -30,9 +30,11 @@ namespace {
 
 // The program `words[0]` with its arguments, in `dir`, with `env_more` added
 // to the headless environment (a "NAME" alone takes NAME out of it); its
-// standard output and error are out.txt and err.txt there. Its id, -1 when
-// it could not be started.
-pid_t launch(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env_more) {
+// standard output and error are out.txt and err.txt there. A runner that
+// ignores `ignored` (as nohup does SIGHUP) starts it so. Its id, -1 when it
+// could not be started.
+pid_t launch(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env_more,
+             int ignored = 0) {
     std::vector<std::string> env = kt::headless_environment();
     for (const std::string& e : env_more) {
         const std::string name = e.substr(0, e.find('='));
@@ -53,6 +55,7 @@ pid_t launch(const std::string& dir, std::vector<std::string> words, const std::
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
             _exit(127);
+        if (ignored) signal(ignored, SIG_IGN);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -72,16 +75,25 @@ std::string wait_until(pid_t pid, const std::function<bool()>& ready) {
     }
 }
 
-// Whether the run's frame loop is under way: its first numbered picture
-// (p_NNNNN.png) is there.
-bool pictures_begun(const std::string& dir) {
+// The run's numbered pictures (p_NNNNN.png) so far: its frame loop is under
+// way once there is one.
+int pictures(const std::string& dir) {
     DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    bool found = false;
+    if (!d) return 0;
+    int found = 0;
     while (const dirent* e = readdir(d))
-        if (std::strncmp(e->d_name, "p_", 2) == 0) found = true;
+        if (std::strncmp(e->d_name, "p_", 2) == 0) ++found;
     closedir(d);
     return found;
+}
+bool pictures_begun(const std::string& dir) { return pictures(dir) > 0; }
+
+// A run asked to end by a signal ends at its next frame: minutes are waited
+// for it, not the ten a run that works on may take before it is given up.
+kt::ChildWait signalled_end() {
+    kt::ChildWait wait;
+    wait.limit_ms = 180000;
+    return wait;
 }
 
 // "" when the exit dump was written whole at `path`.
@@ -130,31 +142,42 @@ protected:
 };
 
 // {SIGHUP, SIGTERM, SIGINT} x {headless with --save-file, the window}, sent
-// once the frame loop is under way; SIGHUP to the game build too.
+// once the frame loop is under way; SIGHUP to the game build too. A run
+// started with SIGHUP ignored (nohup) keeps it ignored: it plays on, and ends
+// at SIGTERM.
 TEST_F(EndSignals, EachEndSignalWritesTheSaveAndTheExitDump) {
     struct Row {
         int signal;
         bool window;
         bool game_build;
+        bool nohup = false;  // SIGHUP ignored by the runner, and sent first
     };
     const Row rows[] = {
-        {SIGHUP, false, false},  {SIGTERM, false, false}, {SIGINT, false, false}, {SIGHUP, true, false},
-        {SIGTERM, true, false},  {SIGINT, true, false},   {SIGHUP, false, true},  {SIGHUP, true, true},
+        {SIGHUP, false, false},        {SIGTERM, false, false},      {SIGINT, false, false}, {SIGHUP, true, false},
+        {SIGTERM, true, false},        {SIGINT, true, false},        {SIGHUP, false, true},  {SIGHUP, true, true},
+        {SIGTERM, false, false, true}, {SIGTERM, true, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(sigabbrev_np(row.signal)) + (row.window ? ", the window" : ", headless") +
-                     (row.game_build ? ", kestrova" : ", kestrova-interp"));
+                     (row.game_build ? ", kestrova" : ", kestrova-interp") + (row.nohup ? ", under nohup" : ""));
         fresh_start();
         std::vector<std::string> env = env_;
         if (row.window) env.push_back("TARVIK_NO_LAUNCHER=1");
-        const pid_t pid = launch(dir_.path(), words(row.game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE,
-                                                    row.game_build, row.window),
-                                 env);
+        const pid_t pid = launch(
+            dir_.path(), words(row.game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE, row.game_build, row.window),
+            env, row.nohup ? SIGHUP : 0);
         ASSERT_GT(pid, 0);
         const std::string begun = wait_until(pid, [&] { return pictures_begun(dir_.path()); });
         EXPECT_EQ(begun, "") << "no frame ran";
+        if (row.nohup) {
+            kill(pid, SIGHUP);
+            // Two pictures more: frames run after it.
+            const int seen = pictures(dir_.path());
+            EXPECT_EQ(wait_until(pid, [&] { return pictures(dir_.path()) >= seen + 2; }), "")
+                << "the run did not play on after SIGHUP";
+        }
         kill(pid, row.signal);
-        const kt::ChildEnd end = kt::wait_while_working(pid);
+        const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
         const std::string err = kt::read_text(dir_.file("err.txt"));
         ASSERT_TRUE(end.ended) << end.why << "\n" << err;
         EXPECT_TRUE(WIFEXITED(end.status)) << ended(end) << "\n" << err;
@@ -162,6 +185,36 @@ TEST_F(EndSignals, EachEndSignalWritesTheSaveAndTheExitDump) {
         // The cartridge's 8 KB of battery-backed program RAM.
         EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u) << "no battery save; " << ended(end) << "\n" << err;
         EXPECT_EQ(dump_differs(dump_), "") << ended(end) << "\n" << err;
+    }
+}
+
+// Under the sanitizers, the leak check of a program that opened GL is left
+// out, as the suite leaves it out of its display tests: Mesa's drivers keep
+// allocations for the life of the process. Address errors are still caught.
+const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
+
+// The launcher ended by each signal (a closed terminal's SIGHUP too) closes
+// as its window's close does: the run ends with 0, nothing loaded. Its debug
+// script only keeps it open: a wait of many frames.
+TEST_F(EndSignals, EachEndSignalClosesTheLauncher) {
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        const std::string out = dir_.file("out.txt");
+        unlink(out.c_str());
+        const pid_t pid = launch(
+            dir_.path(), {KESTROVA_INTERP_EXE, rom_, "--no-save", "--config", dir_.file("config.ini"), "--launcher"},
+            {"SDL_VIDEODRIVER=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1", "TVQ_SCRIPT=wait:100000000",
+             "TARVIK_NO_LAUNCHER", "HOME=" + dir_.path(), kNoLeakCheck});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(
+            wait_until(pid, [&] { return kt::read_text(out).find("[launcher] SDL runtime") != std::string::npos; }), "")
+            << "no launcher window";
+        kill(pid, signal);
+        const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
+        const std::string err = kt::read_text(dir_.file("err.txt"));
+        ASSERT_TRUE(end.ended) << end.why << "\n" << err;
+        EXPECT_EQ(end.code(), 0) << ended(end) << "\n" << err;
+        EXPECT_EQ(kt::read_text(out).find("ppu: implementation"), std::string::npos) << "the game started";
     }
 }
 
@@ -205,8 +258,7 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
         SCOPED_TRACE(row.what);
         fresh_start();
         std::vector<std::string> env = env_;
-        env.insert(env.end(), {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=x11",
-                               "DISPLAY=" + x.display()});
+        env.insert(env.end(), {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display()});
         const pid_t pid = launch(dir_.path(), words(KESTROVA_INTERP_EXE, false, true), env);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(wait_until(pid, [&] { return pictures_begun(dir_.path()); }), "") << "no frame ran";
@@ -215,7 +267,8 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
         // window of its own): such a search is run again.
         // Its windows by its id; "." is the name each matches (a search takes
         // one, and would take the next step's word for it).
-        const std::vector<std::string> search = {"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "."};
+        const std::vector<std::string> search = {"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid),
+                                                 "."};
         const std::string ids = dir_.file("ids.txt");
         int tool = 1;
         for (int attempt = 0; attempt < 10 && tool == 1; ++attempt) {
@@ -237,7 +290,7 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
             XSync(display, False);
             XCloseDisplay(display);
         }
-        const kt::ChildEnd end = kt::wait_while_working(pid);
+        const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
         const std::string err = kt::read_text(dir_.file("err.txt"));
         ASSERT_TRUE(end.ended) << end.why << "\n" << err;
         EXPECT_EQ(end.code(), 1) << ended(end) << "\n" << err;

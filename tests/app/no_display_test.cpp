@@ -99,6 +99,11 @@ unsigned long long ignored_in(const std::string& status_line) {
 
 class NoDisplay : public host_rig::LoopingCartridge {};
 
+// Under the sanitizers, the leak check of a program that opened GL is left
+// out, as the suite leaves it out of its display tests: Mesa's drivers keep
+// allocations for the life of the process. Address errors are still caught.
+const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
+
 // The launcher, for both programs, on the offscreen driver named with a
 // display there: a window no one can see or close would wait for ever. The
 // run ends at once, saying why in the words `make run` looks for. (On the
@@ -115,7 +120,7 @@ TEST_F(NoDisplay, TheLauncherOnADriverThatShowsNothingSaysSoAndEnds) {
         words.insert(words.end(), {"--no-save", "--config", dir_.file("config.ini"), "--launcher"});
         const Ran r = run(dir_.path(), words,
                           {"SDL_VIDEODRIVER=offscreen", "DISPLAY=:0", "TARVIK_NO_LAUNCHER", "LIBGL_ALWAYS_SOFTWARE=1",
-                           "HOME=" + dir_.path()},
+                           "HOME=" + dir_.path(), kNoLeakCheck},
                           false, wait);
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find("[launcher] no display (the offscreen video driver shows nothing)\n"), std::string::npos)
@@ -163,9 +168,8 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
         std::vector<std::string> env = {"SDL_VIDEODRIVER", "TARVIK_NO_LAUNCHER=1", "XDG_RUNTIME_DIR=" + dir_.path(),
                                         "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
         env.insert(env.end(), row.env.begin(), row.env.end());
-        const Ran r = run(dir_.path(),
-                          {KESTROVA_INTERP_EXE, junk, "--no-save", "--config", dir_.file("config.ini")}, env,
-                          row.ignoring);
+        const Ran r = run(dir_.path(), {KESTROVA_INTERP_EXE, junk, "--no-save", "--config", dir_.file("config.ini")},
+                          env, row.ignoring);
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find("cannot load selected ROM"), std::string::npos) << r.err;
         if (!row.said.empty()) {

@@ -126,8 +126,7 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     for (; got; got = SDL_PollEvent(&e) != 0) take(&e);
     // A signal asking the program to end (a closed terminal, Ctrl-C) closes
     // the launcher as its window's close does.
-    if (end_signal_received)
-        *(host->close_target ? host->close_target : &host->platform->close_requested) = true;
+    if (end_signal_received) *(host->close_target ? host->close_target : &host->platform->close_requested) = true;
 }
 
 namespace {
