@@ -36,6 +36,7 @@
 #include "host/acccoin.h"
 #include "host/capture_log.h"
 #include "host/cheats.h"
+#include "host/end_signal.h"
 #include "host/game_module.h"
 #include "host/hook_sites.h"
 #include "host/input_script.h"
@@ -557,6 +558,8 @@ bool headless_run(const RunOptions& o, HeadlessEnd* end) {
     const bool has_table = acccoin_row_result_address(cyc_cart.prg_rom, cyc_cart.prg_size, 0, 0) != 0;
     const i64 acccoin_cap = has_table ? kAcccoinFrameCap : kAcccoinBootFrames;
     for (;;) {
+        // Asked to end by a signal: the run ends here as at its last frame.
+        if (end_signal_received) break;
         if (o.acccoin && hl.driver.done) break;
         if (o.acccoin && hl.frame >= acccoin_cap) {
             hl.driver.timed_out = 1;

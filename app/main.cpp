@@ -9,6 +9,7 @@
 #include "app/launcher_entry.h"
 #include "app/runtime.h"
 #include "host/diag.h"
+#include "host/end_signal.h"
 #include "launcher/core/launcher_text.h"
 #include "window/launcher_bridge.h"
 
@@ -42,6 +43,9 @@ void ignore_lost_writes() {
 
 int main(int argc, char** argv) {
     ignore_lost_writes();
+    // A closed terminal, Ctrl-C or SIGTERM ends the run at its next frame,
+    // with its saves and exit dump written.
+    end_signals_catch();
     launcher_entry_install(app_launcher_entry());
     runtime_launcher_arg_filter = zui_launcher_arg_filter;
 #ifdef KESTROVA_GAME_BUILD

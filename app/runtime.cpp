@@ -31,6 +31,7 @@
 #include "game/game_module.h"
 #include "host/diag.h"
 #include "host/disk_startup.h"
+#include "host/end_signal.h"
 #include "host/game_module.h"
 #include "host/identity.h"
 #include "host/input_script.h"
@@ -251,6 +252,12 @@ bool write_final_saves(const Run& run) {
     return ok;
 }
 
+// The final disk save, then the battery saves; false when any failed.
+bool write_run_saves(void* run) {
+    const bool disk_saved = disk_final_save();
+    return write_final_saves(*static_cast<const Run*>(run)) && disk_saved;
+}
+
 // The window's start-up (with the launcher), then the content read, loaded
 // and checked against the program.
 int start_content(Run& run, int argc, char** argv, const char** settings_bios_out, CartHeaderInfo* header_out,
@@ -466,9 +473,12 @@ int start_and_run(Run& run, int argc, char** argv) {
         // The window clamps the scale to the setting's range; a number past an
         // int's is past that range too.
         const int scale = o.scale > INT32_MAX ? INT32_MAX : o.scale < 0 ? 0 : static_cast<int>(o.scale);
+        // A window that loses its X server writes them itself: its end does
+        // not come back here.
+        window_set_final_saves(write_run_saves, &run);
         int result = window_run(title, scale);
-        const bool disk_saved = disk_final_save();
-        return write_final_saves(run) && disk_saved ? result : RUNTIME_EXIT_ERROR;
+        window_set_final_saves(nullptr, nullptr);
+        return write_run_saves(&run) ? result : RUNTIME_EXIT_ERROR;
     }
 
     if (!headless_setup(o)) {
@@ -483,6 +493,9 @@ int start_and_run(Run& run, int argc, char** argv) {
     const bool disk_saved = disk_final_save();
     headless_disk_report(o, end);
     bool saves_ok = write_final_saves(run) && disk_saved;
+    // Ended by a signal: everything is written as at any end, and the exit
+    // code says how it ended, as a shell's would.
+    if (end_signal_received) return 128 + end_signal_received;
     if (!end.outputs_ok || !saves_ok) return RUNTIME_EXIT_ERROR;
     if (end.acccoin) return headless_acccoin_verdict(end);
     return RUNTIME_EXIT_OK;

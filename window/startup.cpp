@@ -2,6 +2,9 @@
 // and window_startup, which loads config.ini (and keybinds.ini's light-gun keys),
 // checks the mods folder and runs the launcher before the content is loaded.
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "window/launcher_bridge.h"
 #include "window/settings.h"
 #include "window/window_entry.h"
+#include "window/x_display.h"
 
 WindowOptions window_options;
 
@@ -52,14 +56,46 @@ bool variable_set(const char* name) {
     return value && value[0];
 }
 
+// Whether a compositor takes a connection at WAYLAND_DISPLAY `name`: a socket
+// in XDG_RUNTIME_DIR, or at the path itself when the name is one.
+bool wayland_answers(const char* name) {
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* folder = std::getenv("XDG_RUNTIME_DIR");
+        if (!folder || !folder[0]) return false;
+        path = std::string(folder) + "/" + name;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // One that is there but busy (its queue full) answers all the same.
+    const bool answers =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+    close(fd);
+    return answers;
+}
+
 // No box where none can be seen: hidden, a driver that shows nothing, or no
-// display to show one on (the box would start a dialog program that only
-// says it cannot open the display).
+// display to show one on: none named, or none that answers at the names (the
+// box would start a dialog program that only says it cannot open the
+// display). A display named that does not answer is said.
 bool boxes_suppressed() {
     if (window_options.hidden) return true;
-    if (!variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return true;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+    const bool x_named = variable_set("DISPLAY"), wayland_named = variable_set("WAYLAND_DISPLAY");
+    if (!x_named && !wayland_named) return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((wayland_named && wayland_answers(wayland)) || (x_named && x_display_answers(x))) return false;
+    std::string names;
+    if (x_named) names = "DISPLAY=" + text_escaped(x);
+    if (wayland_named) names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + text_escaped(wayland);
+    std::fprintf(stderr, "no error box: no display answers at %s\n", names.c_str());
+    return true;
 }
 
 int show_sdl_box(void*, const char* title, const char* text) {

@@ -21,6 +21,7 @@
 #include "disk/fds_swap.h"
 #include "host/cheats.h"
 #include "host/diag.h"
+#include "host/end_signal.h"
 #include "host/input_script.h"
 #include "host/mods.h"
 #include "host/replay.h"
@@ -33,6 +34,7 @@
 #include "window/tcp/chat.h"
 #include "window/tcp/tcp_commands.h"
 #include "window/tcp/tcp_server.h"
+#include "window/x_display.h"
 
 GameWindow game_window;
 
@@ -41,6 +43,14 @@ static_assert(sizeof(SDL_Event) <= sizeof(GameControllerEvent::event), "an SDL e
 namespace {
 
 const char kCannotStart[] = "Cannot start game";
+
+// What the run writes once the window has ended, for an end that cannot
+// return to the run.
+struct FinalSaves {
+    bool (*write)(void* ctx);
+    void* ctx;
+};
+FinalSaves final_saves;
 
 FramePacer& pacer = window_pacing.pacer;
 
@@ -87,6 +97,7 @@ int abandon_start(const char* format) {
     g.renderer = nullptr;
     g.window = nullptr;
     SDL_Quit();
+    x_errors_release();
     return 1;
 }
 
@@ -283,6 +294,20 @@ void window_pass_time() {
     g.pass_counter = now;
 }
 
+// The X server is gone: Xlib ends the process once its handler returns, and
+// nothing of SDL's can be let go. What the window and the run keep is written
+// first, the machine's frame on the other thread ended before.
+void end_without_display() {
+    emu_thread_stop();
+    diag_log("game window lost its X server; writing what the run keeps");
+    window_save_config();
+    tcp_close();
+    replay_shutdown();
+    const bool saved = !final_saves.write || final_saves.write(final_saves.ctx);
+    std::fflush(nullptr);
+    std::exit(saved ? 1 : 2);
+}
+
 void end_of_loop_report(u64 start_counter, i64 start_frame) {
     const GameWindow& g = game_window;
     const u64 elapsed = pacer.clock->counter(pacer.clock->ctx) - start_counter;
@@ -327,6 +352,8 @@ void window_title_from(const char* text, char* out, size_t size) {
     if (len > WINDOW_TITLE_SIZE - 1) len = WINDOW_TITLE_SIZE - 1;
     std::snprintf(out, size, "%.*s", static_cast<int>(len), base);
 }
+
+void window_set_final_saves(bool (*write)(void* ctx), void* ctx) { final_saves = {write, ctx}; }
 
 bool window_save_config() { return !runtime_settings_saved_this_run() || runtime_settings_save(); }
 
@@ -509,6 +536,10 @@ int window_run(const char* title, int scale) {
     SDL_SetMainReady();
     if (o.hidden) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     diag_log("initializing SDL video/controllers/audio");
+    // Taken before SDL's X11 driver starts, which chains its own in front and
+    // puts them back as it lets the display go: an error met then (its
+    // window destroyed from outside, let go again) still ends nothing.
+    x_errors_catch(end_without_display);
     bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     bool no_display = false;
     if (started && !headless_driver_asked()) {
@@ -532,6 +563,7 @@ int window_run(const char* title, int scale) {
             diag_warn("%s\n", text);
         else
             start_failure(text);
+        x_errors_release();
         return 1;
     }
     // Without a sound system the game still runs; the device step says so.
@@ -615,7 +647,8 @@ int window_run(const char* title, int scale) {
     const i64 start_frame = g.frame;
     SDL_SetWindowTitle(g.window, g.title);
 
-    while (g.running) {
+    // A signal asking the run to end, or an X error, ends it as a close does.
+    while (g.running && !end_signal_received && !x_error_met()) {
         window_pass_time();
         rewind_configure(runtime_settings.RewindEnabled, runtime_settings.RewindDepth, runtime_settings.RewindInterval);
         virtual_pad_apply_due();
@@ -694,5 +727,8 @@ int window_run(const char* title, int scale) {
     g.renderer = nullptr;
     g.window = nullptr;
     SDL_Quit();
+    x_errors_release();
+    // A window lost to its X server is a window that failed.
+    if (x_error_met()) return 1;
     return g.output_failed ? 2 : 0;
 }

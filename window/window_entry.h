@@ -21,8 +21,9 @@ void window_set_rom_path(const char* path);
 // cartridge's, as the window will name it (its folder made); false, `out`
 // empty, where it has none.
 bool window_quick_state_file(const char* rom, bool disk, char* out, size_t size);
-// Logs the error and shows it in a modal box, unless --hidden was given or the
-// video driver is "dummy" or "offscreen"; 1 when a box was shown.
+// Logs the error and shows it in a modal box, unless --hidden was given, the
+// video driver is "dummy" or "offscreen", or no display answers at DISPLAY or
+// WAYLAND_DISPLAY (one named that does not is said); 1 when a box was shown.
 int window_error_box(const char* title, const char* text);
 // How the error boxes reach the screen: SDL's message box, unless another
 // table is installed (a test's, which counts them); null restores SDL's.
@@ -34,6 +35,10 @@ void window_box_install(const WindowBoxOps* ops);
 // A scale above 0 replaces the WindowScale setting (clamped to its range),
 // which the end of the window writes to config.ini; 0 keeps the setting.
 int window_run(const char* title, int scale);
+// What the run writes once the window has ended (the disk save, the battery
+// saves; true when all were written). The window writes it itself where its
+// end cannot return to the run: its X server gone. Null: nothing.
+void window_set_final_saves(bool (*write)(void* ctx), void* ctx);
 
 struct GameModuleInterface;
 

@@ -4,7 +4,10 @@
 #include "tests/window/startup_rig.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +73,25 @@ EnvVar::~EnvVar() {
         setenv(name_.c_str(), old_.c_str(), 1);
     else
         unsetenv(name_.c_str());
+}
+
+ListeningSocket::ListeningSocket(const std::string& path) : path_(path) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 &&
+        (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0)) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+ListeningSocket::~ListeningSocket() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(path_.c_str());
 }
 
 RunResult run_main(const std::vector<std::string>& args) { return kt::run_main(runtime_main, args); }

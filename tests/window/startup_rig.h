@@ -34,6 +34,22 @@ private:
     std::string old_;
 };
 
+// A compositor's socket, which an error box's display needs: a Unix socket
+// listening at `path` while this lives. Nothing is ever accepted; a display
+// check's connection waits in its queue.
+class ListeningSocket {
+public:
+    explicit ListeningSocket(const std::string& path);
+    ~ListeningSocket();
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // runtime_main in this process; stdout and stderr captured.
 using RunResult = kt::RunResult;
 RunResult run_main(const std::vector<std::string>& args);

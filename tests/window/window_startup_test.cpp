@@ -18,6 +18,7 @@
 
 #include "core/loader.h"
 #include "core/native.h"
+#include "core/text_escape.h"
 #include "host/identity.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -197,9 +198,13 @@ const WindowBoxOps kRecordedBox = {nullptr, record_box};
 // with exit 2: the launcher, shown before or skipped, is not opened again.
 TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
-    // A desktop's display, which a box needs (none is shown without one); the
-    // box is the test's stand-in, so no server need be there.
-    EnvVar display("DISPLAY", ":0");
+    // A desktop's display, which a box needs (none is shown without one that
+    // answers): a compositor's socket, which takes the check's connection.
+    // The box is the test's stand-in, which draws nothing there.
+    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", dir_.path().c_str()),
+        wayland("WAYLAND_DISPLAY", "wayland-kt");
+    startup_rig::ListeningSocket compositor(dir_.file("wayland-kt"));
+    ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
     const std::string notes = dir_.file("notes.txt"), disk = dir_.file("side.fds");
     startup_rig::write_text(notes, std::string(300, 'x'));
     startup_rig::write_disk_image(disk);
@@ -419,6 +424,75 @@ TEST_F(WindowStartup, ErrorBoxesStayHiddenHeadless) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
     window_parse_option("--hidden", "");
     EXPECT_EQ(window_error_box("Cannot start game", "no"), 0);
+}
+
+// A box needs a display that answers at its name: a compositor at
+// WAYLAND_DISPLAY (alone, with no DISPLAY, it counts) or an X server at
+// DISPLAY. A name nothing answers at is no display: no box is shown (its
+// dialog program would only say that it cannot open the display), and why is
+// said on stderr, the names written out; none named is said nothing of.
+TEST_F(WindowStartup, AnErrorBoxNeedsADisplayThatAnswers) {
+    EnvVar driver("SDL_VIDEODRIVER", nullptr);
+    const std::string runtime = dir_.path(), socket = dir_.file("wayland-kt");
+    startup_rig::ListeningSocket compositor(socket);
+    ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
+    const std::string none = "no error box: no display answers at ";
+    const std::string odd = "way\x1b[2Jland";
+    struct Row {
+        const char* what;
+        const char* x;
+        const char* wayland;
+        const char* runtime;
+        bool box;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"a compositor alone", nullptr, "wayland-kt", runtime.c_str(), true, ""},
+        {"a compositor at its path, no runtime folder", nullptr, socket.c_str(), nullptr, true, ""},
+        {"a compositor beside an X display with no server", ":987", "wayland-kt", runtime.c_str(), true, ""},
+        {"a name no compositor has", nullptr, "wayland-9", runtime.c_str(), false,
+         none + "WAYLAND_DISPLAY=wayland-9\n"},
+        {"the compositor's name, no runtime folder", nullptr, "wayland-kt", nullptr, false,
+         none + "WAYLAND_DISPLAY=wayland-kt\n"},
+        {"an X display with no server", ":987", nullptr, runtime.c_str(), false, none + "DISPLAY=:987\n"},
+        {"neither answers", ":987", "wayland-9", runtime.c_str(), false,
+         none + "DISPLAY=:987, WAYLAND_DISPLAY=wayland-9\n"},
+        {"a name with control bytes", nullptr, odd.c_str(), runtime.c_str(), false,
+         none + "WAYLAND_DISPLAY=" + text_escaped(odd.c_str()) + "\n"},
+        {"none named", nullptr, nullptr, runtime.c_str(), false, ""},
+        {"both named empty", "", "", runtime.c_str(), false, ""},
+    };
+    window_box_install(&kRecordedBox);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EnvVar x("DISPLAY", row.x), wayland("WAYLAND_DISPLAY", row.wayland), folder("XDG_RUNTIME_DIR", row.runtime);
+        g_boxes.clear();
+        testing::internal::CaptureStderr();
+        const int shown = window_error_box("Cannot start game", "no");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, row.box ? 1 : 0);
+        EXPECT_EQ(g_boxes.size(), row.box ? 1u : 0u);
+        EXPECT_EQ(err, row.said);
+    }
+    window_box_install(nullptr);
+}
+
+// An X server at DISPLAY is a display, also where WAYLAND_DISPLAY names
+// nothing.
+TEST_F(WindowStartup, AnErrorBoxTakesTheDisplayOfAnXServer) {
+    window_rig::Xvfb server(320, 240);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    EnvVar driver("SDL_VIDEODRIVER", nullptr), runtime("XDG_RUNTIME_DIR", dir_.path().c_str());
+    window_box_install(&kRecordedBox);
+    for (const char* wayland : {static_cast<const char*>(nullptr), "wayland-9"}) {
+        EnvVar x("DISPLAY", server.display().c_str()), w("WAYLAND_DISPLAY", wayland);
+        g_boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(window_error_box("Cannot start game", "no"), 1) << (wayland ? wayland : "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
+    window_box_install(nullptr);
 }
 
 TEST_F(WindowStartup, ExeDirFileRefusesWhatDoesNotFit) {

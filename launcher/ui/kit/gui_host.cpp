@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "host/end_signal.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/ui/kit/debug_script_ui.h"
 #include "launcher/ui/kit/gl_table.h"
@@ -123,6 +124,9 @@ void gui_host_pump(GuiHost* host, GuiEventHook hook, void* ctx) {
     SDL_Event e;
     bool got = earlier_count > 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, kWaitMs) != 0;
     for (; got; got = SDL_PollEvent(&e) != 0) take(&e);
+    // A signal asking the program to end (a closed terminal, Ctrl-C) closes
+    // the launcher as its window's close does.
+    if (end_signal_received) *(host->close_target ? host->close_target : &host->platform->close_requested) = true;
 }
 
 namespace {

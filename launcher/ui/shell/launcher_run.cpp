@@ -2,6 +2,12 @@
 // binding files and the frame loop plugged in.
 #include "launcher/ui/shell/launcher_run.h"
 
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/kit/pending.h"
@@ -18,8 +24,26 @@ struct RunWindow {
     LauncherPlatform platform;
 };
 
+// Whether something other than a player ends the run: a debug script, a
+// count of frames, or a frame loop a test put in the real one's place.
+bool driven() {
+    const char* script = std::getenv("TVQ_SCRIPT");
+    const char* frames = std::getenv("TVQ_SMOKE_FRAMES");
+    return g_backend || (script && script[0]) || (frames && std::atol(frames) > 0);
+}
+
 bool open_window(void* ctx, const char* title, int32_t w, int32_t h) {
-    return zui_platform_open(&static_cast<RunWindow*>(ctx)->platform, title, w, h);
+    LauncherPlatform* p = &static_cast<RunWindow*>(ctx)->platform;
+    if (!zui_platform_open(p, title, w, h)) return false;
+    // A driver that shows nothing, even one asked for by name, leaves the
+    // player a launcher that can be neither seen nor closed: it waits for
+    // ever. There it runs only when something else ends it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driven() || !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+        return true;
+    std::fprintf(stderr, "[launcher] no display (the %s video driver shows nothing)\n", driver);
+    zui_platform_close(p);
+    return false;
 }
 
 void set_icon(void* ctx, const char* path) { zui_platform_set_icon(&static_cast<RunWindow*>(ctx)->platform, path); }
