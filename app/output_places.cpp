@@ -7,8 +7,6 @@
 // give that do.
 #include "app/output_places.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,22 +204,15 @@ std::string series_refusal(const Series& s, i64 last_frame) {
 // walk leads.
 void series_standing(const Series& s, std::vector<Place>* places) {
     if (!s.found || s.last < 0) return;
-    const int dir = open(s.folder_text.empty() ? "." : s.folder_text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    struct stat st;
-    DIR* d = fstat(dir, &st) == 0 && st.st_dev == s.dev && st.st_ino == s.ino ? fdopendir(dir) : nullptr;
-    if (!d) {
-        close(dir);
-        return;
-    }
-    while (const dirent* e = readdir(d)) {
-        if (numbered_frame(s, e->d_name) < 0) continue;
-        const std::string path = s.folder_text + e->d_name;
+    std::vector<std::string> names;
+    if (!file_folder_names(s.folder_text.c_str(), s.dev, s.ino, &names)) return;
+    for (const std::string& name : names) {
+        if (numbered_frame(s, name) < 0) continue;
+        const std::string path = s.folder_text + name;
         Place p = locate(s.said + " (its picture " + path + ")", path.c_str(), Role::Output);
         p.series = s.id;
         places->push_back(std::move(p));
     }
-    closedir(d);
 }
 
 // Names both, the output first where the other is what the run reads.

@@ -1209,3 +1209,19 @@ FILE* file_read_stream(const char* path, bool* missing, u64 limit, char* why, si
     }
     return f;
 }
+
+bool file_folder_names(const char* path, dev_t dev, ino_t ino, std::vector<std::string>* names) {
+    names->clear();
+    const int dir = open(path && *path ? path : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    struct stat st;
+    DIR* d = fstat(dir, &st) == 0 && st.st_dev == dev && st.st_ino == ino ? fdopendir(dir) : nullptr;
+    if (!d) {
+        close(dir);
+        return false;
+    }
+    while (const dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names->push_back(e->d_name);
+    closedir(d);
+    return true;
+}

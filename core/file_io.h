@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -94,6 +95,10 @@ bool file_name_find(const char* path, FileTarget* out, char* why = nullptr, size
 // mkdir -p does, 0755 less the umask), under the link rule, the folder's own
 // name included; true when the folder is there afterwards.
 bool file_folder_make(const char* path, char* why = nullptr, size_t why_size = 0);
+// The names in the folder at `path` ("" for the working folder), when it is
+// still the folder a walk found as device `dev`, inode `ino`; false (nothing
+// in `names`) when it cannot be read or another folder stands there now.
+bool file_folder_names(const char* path, dev_t dev, ino_t ino, std::vector<std::string>* names);
 // Removes the name at `path` (a file, or a link as itself: never what it
 // leads to), found by the walk up to its folder. True when nothing stands
 // there afterwards (also when nothing stood there before); a folder is not

@@ -1459,3 +1459,27 @@ const std::vector<kt::FileKind>& kinds() {
 KT_FILE_CASES(Core, kinds());
 
 }  // namespace
+
+// A folder's names are listed only while it is the folder the walk found:
+// an empty one lists nothing, and one put in its place, or none, lists
+// nothing and says so.
+TEST(FileIo, AFolderIsListedOnlyWhileItIsTheOneFound) {
+    kt::ScratchDir dir;
+    const std::string folder = dir.file("f"), other = dir.file("g");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    std::vector<std::string> names = {"stale"};
+    EXPECT_TRUE(file_folder_names(folder.c_str(), st.st_dev, st.st_ino, &names));
+    EXPECT_TRUE(names.empty()) << "an empty folder listed " << names.size() << " names";
+    std::ofstream(folder + "/a_00030.png") << "x";
+    EXPECT_TRUE(file_folder_names(folder.c_str(), st.st_dev, st.st_ino, &names));
+    EXPECT_EQ(names, std::vector<std::string>{"a_00030.png"});
+    // Another folder at the name now.
+    ASSERT_EQ(rename(folder.c_str(), dir.file("moved").c_str()), 0);
+    ASSERT_EQ(rename(other.c_str(), folder.c_str()), 0);
+    EXPECT_FALSE(file_folder_names(folder.c_str(), st.st_dev, st.st_ino, &names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(file_folder_names(dir.file("none").c_str(), st.st_dev, st.st_ino, &names));
+}
