@@ -252,7 +252,7 @@ u64 miss_log_limit() { return (static_cast<u64>(cyc_cart.prg_size) + 65536) * 32
 bool miss_log_merge(const char* path, u32* counts, u64 keys) {
     if (!file_output_replaces(path)) return true;
     bool missing = false;
-    char why[256] = "";
+    char why[1024] = "";
     FILE* f = file_read_stream(path, &missing, miss_log_limit(), why, sizeof why);
     if (!f) {
         if (missing) return true;

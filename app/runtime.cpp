@@ -195,7 +195,7 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
                           check.crc32,
                           check.expected_size, check.expected_crc32, hint);
         } else if (check.path[0]) {
-            char why[300];
+            char why[1024];
             bios_unread_reason(given ? o.fds_bios : check.path, why, sizeof why);
             std::snprintf(text, sizeof text, "Cannot read the FDS BIOS %s (--fds-bios): %s.", shown_path.c_str(),
                           text_escaped(why).c_str());
@@ -296,7 +296,7 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
     bool missing = false;
     // Opened without waiting (a FIFO would hold the start for ever), a regular
     // file no larger than the largest image the loader takes.
-    char why[160] = "";
+    char why[1024] = "";
     run.image = file_read_whole(o.content_path, &run.image_size, &missing, CYC_CONTENT_FILE_LIMIT, why, sizeof why);
     if (!run.image) {
         // The reason first: "cannot load selected ROM" alone does not tell a

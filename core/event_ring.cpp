@@ -199,7 +199,7 @@ void cyc_event_ring_write_dump(const char* path) {
     // comes from the environment and may lie in a shared folder, where a link
     // someone else put there must not choose which file is overwritten; nor is
     // another user's file written into.
-    char why[256] = "";
+    char why[1024] = "";
     const bool written =
         file_write_output(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
     const int error = errno;

@@ -80,7 +80,7 @@ void game_set_phase(void*, double phase) { game_layer.phase = phase; }
 // followed, another user's refused) and opened without waiting.
 bool game_log_open(FILE** log, const char* path, const char* header) {
     if (!path || !*path) return false;
-    char why[256] = "";
+    char why[1024] = "";
     FILE* f = file_create_out_stream(path, why, sizeof why);
     if (!f) {
         std::fprintf(stderr, "%s: %s\n", path, why[0] ? why : std::strerror(errno));

@@ -35,7 +35,7 @@ bool read_existing(const char* path, char** text, size_t* length, char* reason, 
     *length = 0;
     if (!file_output_replaces(path)) return true;
     bool missing = false;
-    char why[300] = "";
+    char why[1024] = "";
     u8* bytes = file_read_whole(path, length, &missing, CYC_CAPTURE_LOG_LIMIT, why, sizeof why);
     if (bytes) {
         *text = reinterpret_cast<char*>(bytes);

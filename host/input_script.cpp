@@ -158,7 +158,7 @@ const InputScriptStep* input_script_steps() { return play.steps; }
 
 bool input_script_load(const char* path) {
     bool missing = false;
-    char why[160] = "";
+    char why[1024] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::fprintf(stderr, "cannot read %s: %s\n", text_escaped(path).c_str(),
@@ -298,7 +298,7 @@ void input_script_window_ext(u32* words, size_t count) {
 bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t message_size) {
     zapper_script_free();
     bool missing = false;
-    char why[160] = "";
+    char why[1024] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::snprintf(message, message_size, "cannot read Zapper input %s: %s\n", text_escaped(path).c_str(),

@@ -40,7 +40,7 @@ bool battery_save_load(const char* path, u32 region) {
     // reason; only a file of the wrong length is "invalid".
     size_t got = 0;
     bool missing = false;
-    char why[300] = "";
+    char why[1024] = "";
     u8* bytes = file_read_whole(path, &got, &missing, size, why, sizeof why);
     if (!bytes && missing) return true;
     if (!bytes && errno != EFBIG) {

@@ -703,7 +703,7 @@ bool state_save_to(const char* path, bool output, char* message, size_t message_
     u8* data = nullptr;
     size_t size = 0;
     if (!cyc_state_save(&data, &size, message, message_size)) return false;
-    char why[300] = "";
+    char why[1024] = "";
     bool ok = output ? file_write_output(path, data, size, 0600, why, sizeof why)
                      : cyc_write_file_atomic(path, data, size, 0600, why, sizeof why);
     const int error = errno;
@@ -729,7 +729,7 @@ bool cyc_state_load_file(const char* path, char* message, size_t message_size) {
     // regular file no larger than a save-state slot.
     size_t size = 0;
     struct stat st;
-    char why[300] = "";
+    char why[1024] = "";
     const int fd = path ? file_open_kept(path, u64{64} << 20, &st, why, sizeof why) : -1;
     if (fd < 0) {
         if (!path || errno == ENOENT)

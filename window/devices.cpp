@@ -127,7 +127,7 @@ void window_open_controllers() {
 bool virtual_pad_load(const char* path) {
     GameWindow& g = game_window;
     bool missing = false;
-    char why[160] = "";
+    char why[1024] = "";
     FILE* f = file_read_stream(path, &missing, INPUT_SCRIPT_FILE_LIMIT, why, sizeof why);
     if (!f) {
         std::fprintf(stderr, "cannot read %s: %s\n", text_escaped(path).c_str(),

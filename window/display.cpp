@@ -242,7 +242,7 @@ bool window_periodic_screenshot() {
         std::fprintf(stderr, "cannot write %s (numbered name too long)\n", text_escaped(o.shot_path).c_str());
         return false;
     }
-    char why[300] = "";
+    char why[1024] = "";
     if (png_write_rgb(name, pixels, w, h, why, sizeof why)) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", text_escaped(name).c_str(),
                  text_escaped(why[0] ? why : std::strerror(errno)).c_str());

@@ -139,7 +139,7 @@ void take_keybinds_zapper() {
     if (!exe_dir_file("keybinds.ini", path, sizeof path)) return;
     RuntimeSettings kb;
     runtime_settings_reset(&kb);
-    char why[256] = "";
+    char why[1024] = "";
     if (!config_ini_read(&kb, path, nullptr, nullptr, why, sizeof why)) {
         if (errno != ENOENT)
             std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n",
@@ -240,7 +240,7 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     runtime_settings_reset(&s);
     binding_profile_apply(&s.Bindings, profile);
     runtime_settings_keep_file(false);
-    char why[256] = "";
+    char why[1024] = "";
     bool read = config_ini_read(&s, w.config, stderr, game_config_callbacks(), why, sizeof why);
     if (!read && w.config[0] && errno != ENOENT) {
         // Only a missing file is replaced: one that exists but cannot be read

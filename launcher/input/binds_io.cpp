@@ -46,7 +46,7 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
     text->clear();
     if (!path || !*path) return BINDS_READ_MISSING;
     int error = 0;
-    char why[160] = "";
+    char why[1024] = "";
     if (injected_read_error) {
         error = injected_read_error;
     } else {
@@ -141,7 +141,7 @@ bool binds_write_text(const char* path, const void* data, size_t length) {
                      text_escaped(path).c_str(), length, static_cast<unsigned long long>(FILE_SETTINGS_LIMIT));
         return false;
     }
-    char why[200] = "";
+    char why[1024] = "";
     if (cyc_write_file_atomic(path, data, length, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why))
         return true;
     std::fprintf(stderr, "[binds] cannot write %s: %s; left unchanged\n", text_escaped(path).c_str(),

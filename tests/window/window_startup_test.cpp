@@ -260,7 +260,11 @@ TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
 // control bytes written out: a file's name lays out no box of its own lines.
 TEST_F(WindowStartup, TheBoxWritesTheNamesControlBytesOut) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
-    EnvVar display("DISPLAY", ":0");
+    // A display that answers, which a box needs: a compositor's socket.
+    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", dir_.path().c_str()),
+        wayland("WAYLAND_DISPLAY", "wayland-kt");
+    startup_rig::ListeningSocket compositor(dir_.file("wayland-kt"));
+    ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
     EnvVar skip("TARVIK_NO_LAUNCHER", "1");
     const std::string disk = dir_.file("a\x1b[2J\nb.fds"), bios = dir_.file("a\x1b[2J\nb.rom");
     startup_rig::write_disk_image(disk);
