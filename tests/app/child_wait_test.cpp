@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -232,3 +233,24 @@ TEST(ChildWait, NoChildTakesNoOtherChild) {
 }
 
 }  // namespace
+
+// A headless run's environment with changes: a setting replaced (one of the
+// run's own too), one taken away, one added; none asked, the plain one.
+TEST(HeadlessEnvironment, ChangesReplaceRemoveAndAdd) {
+    const std::vector<std::string> plain = kt::headless_environment();
+    EXPECT_EQ(kt::headless_environment({}), plain);
+    const std::vector<std::string> env =
+        kt::headless_environment({"SDL_VIDEODRIVER=x11", "TARVIK_NO_LAUNCHER", "KT_ADDED=a=b", "PATH=/nowhere"});
+    auto values = [&](const std::string& name) {
+        std::vector<std::string> found;
+        for (const std::string& e : env)
+            if (e.rfind(name + "=", 0) == 0) found.push_back(e.substr(name.size() + 1));
+        return found;
+    };
+    EXPECT_EQ(values("SDL_VIDEODRIVER"), std::vector<std::string>{"x11"});
+    EXPECT_TRUE(values("TARVIK_NO_LAUNCHER").empty());
+    EXPECT_EQ(values("KT_ADDED"), std::vector<std::string>{"a=b"});
+    EXPECT_EQ(values("PATH"), std::vector<std::string>{"/nowhere"});
+    EXPECT_EQ(values("SDL_AUDIODRIVER"), std::vector<std::string>{"dummy"});
+    for (const std::string& e : env) EXPECT_NE(e.find('='), std::string::npos) << "a setting with no value: " << e;
+}

@@ -24,47 +24,10 @@
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/terminal.h"
 #include "tests/support/each_player.h"
 
 namespace {
-
-// A terminal the test holds: its other side is `path`, raw, so that what the
-// run writes there comes out as it was written; what comes out is read as
-// the run goes, so that a full terminal never holds it.
-class Terminal {
-public:
-    Terminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        const char* name = ptsname(master_);
-        if (!name) return;
-        path_ = name;
-        side_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios mode;
-        if (side_ < 0 || tcgetattr(side_, &mode) != 0) return;
-        cfmakeraw(&mode);
-        if (tcsetattr(side_, TCSANOW, &mode) != 0) return;
-        fcntl(master_, F_SETFL, O_NONBLOCK);
-        ready_ = true;
-    }
-    ~Terminal() {
-        if (side_ >= 0) close(side_);
-        if (master_ >= 0) close(master_);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    bool ready() const { return ready_; }
-    const std::string& path() const { return path_; }
-    void drain() {
-        char chunk[65536];
-        while (master_ >= 0 && read(master_, chunk, sizeof chunk) > 0) {}
-    }
-
-private:
-    int master_ = -1, side_ = -1;
-    std::string path_;
-    bool ready_ = false;
-};
 
 // A FIFO the test holds open for reading before the run starts, and reads
 // as the run goes.
@@ -99,7 +62,7 @@ struct Shell {
 // built one unless given), $ROM the cartridge and $TTY the terminal's path;
 // its standard input /dev/null, its own output and error into files of the
 // folder. The FIFO, where there is one, is read as the run goes.
-Shell shell(const std::string& dir, const std::string& rom, const std::string& line, Terminal* tty, FifoReader* fifo,
+Shell shell(const std::string& dir, const std::string& rom, const std::string& line, kt::Terminal* tty, FifoReader* fifo,
             const std::string& program = KESTROVA_INTERP_EXE) {
     Shell r;
     const std::string script = "set -o pipefail; " + line;
@@ -177,7 +140,7 @@ std::string line_with(const std::string& text, const std::vector<std::string>& w
 class Outputs : public testing::Test {
 protected:
     void SetUp() override { host_rig::write_bytes(rom_, ram_loop_image()); }
-    Shell sh(const std::string& line, Terminal* tty = nullptr, FifoReader* fifo = nullptr) {
+    Shell sh(const std::string& line, kt::Terminal* tty = nullptr, FifoReader* fifo = nullptr) {
         return shell(dir_.path(), rom_, line, tty, fifo);
     }
     std::string text(const std::string& name) const { return kt::read_text(dir_.file(name)); }
@@ -196,7 +159,7 @@ const std::string kRun = "\"$K\" \"$ROM\" --headless --frames 3 ";
 // run's log alone, not by one merged with them.
 TEST_F(Outputs, TheLogsGoWhereverTheOtherOutputsGo) {
     ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0600), 0);
-    Terminal tty;
+    kt::Terminal tty;
     for (const char* option : {"--miss-log", "--capture-log"}) {
         SCOPED_TRACE(option);
         const std::string log = kRun + option + " ";
@@ -354,7 +317,7 @@ TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
 // the exit dump goes to standard error by design, after every line of the
 // run.
 TEST_F(Outputs, DevNullAndATerminalTakeAnyNumberOfOutputs) {
-    Terminal tty;
+    kt::Terminal tty;
     struct Row {
         const char* what;
         std::string line;

@@ -18,6 +18,7 @@
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -31,50 +32,11 @@ struct Said {
     std::string out, err;  // on a terminal both are in `out`
 };
 
-// A terminal the test holds, raw, so that what the run writes there is read
-// as it was written.
-class Terminal {
-public:
-    Terminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        const char* name = ptsname(master_);
-        if (!name) return;
-        path_ = name;
-        side_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios mode;
-        if (side_ < 0 || tcgetattr(side_, &mode) != 0) return;
-        cfmakeraw(&mode);
-        if (tcsetattr(side_, TCSANOW, &mode) != 0) return;
-        fcntl(master_, F_SETFL, O_NONBLOCK);
-        ready_ = true;
-    }
-    ~Terminal() {
-        if (side_ >= 0) close(side_);
-        if (master_ >= 0) close(master_);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    bool ready() const { return ready_; }
-    const std::string& path() const { return path_; }
-    // What has come out so far, added to `text`.
-    void read_into(std::string* text) {
-        char chunk[4096];
-        ssize_t n;
-        while (master_ >= 0 && (n = read(master_, chunk, sizeof chunk)) > 0) text->append(chunk, static_cast<size_t>(n));
-    }
-
-private:
-    int master_ = -1, side_ = -1;
-    std::string path_;
-    bool ready_ = false;
-};
-
 // The built interpreter run in `folder` with `args`, in the environment of a
 // headless run with `env` added; its outputs to files there, or both to
 // `terminal`.
 Said run_interp(const std::string& folder, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, Terminal* terminal = nullptr) {
+                const std::vector<std::string>& env = {}, kt::Terminal* terminal = nullptr) {
     std::vector<std::string> words = {KESTROVA_INTERP_EXE};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> environment = kt::headless_environment();
@@ -152,7 +114,7 @@ TEST_F(OutsideText, TheNamesOfTheCommandLineReachTheTerminalWrittenOut) {
         EXPECT_EQ(files.code, 2) << files.err;
         EXPECT_EQ(fault(files.err, row.line), "") << files.err;
         EXPECT_EQ(files.err.find("ev\x1b"), std::string::npos);
-        Terminal terminal;
+        kt::Terminal terminal;
         ASSERT_TRUE(terminal.ready());
         const Said shown = run_interp(dir_.path(), row.args, {}, &terminal);
         EXPECT_EQ(shown.code, 2) << shown.out;

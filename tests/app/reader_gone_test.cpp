@@ -54,12 +54,7 @@ struct Ran {
 // signals are as start_child leaves them: at their defaults.
 Ran run(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env_more, Place place) {
     Ran r;
-    std::vector<std::string> env = kt::headless_environment();
-    for (const std::string& e : env_more) {
-        const std::string name = e.substr(0, e.find('='));
-        std::erase_if(env, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
-        if (e.find('=') != std::string::npos) env.push_back(e);
-    }
+    std::vector<std::string> env = kt::headless_environment(env_more);
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -29,6 +29,16 @@ std::vector<std::string> headless_environment() {
     return env;
 }
 
+std::vector<std::string> headless_environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> env = headless_environment();
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(env, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+        if (change.find('=') != std::string::npos) env.push_back(change);
+    }
+    return env;
+}
+
 pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path) {
     std::vector<std::string> words = args;
     std::vector<std::string> env = headless_environment();

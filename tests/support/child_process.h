@@ -19,6 +19,9 @@ pid_t spawn_headless(const std::vector<std::string>& args, const std::string& er
 // SDL_ and TARVIK_ settings, with the dummy drivers, no launcher and no replay
 // recording.
 std::vector<std::string> headless_environment();
+// The same with `changes`: each "NAME=VALUE" in place of NAME's setting, and
+// each "NAME" alone (no '=') taking NAME's setting away.
+std::vector<std::string> headless_environment(const std::vector<std::string>& changes);
 
 // A wait on a child follows its work, not the clock: a child that still uses
 // processor time is waited for, however slowly a loaded machine under the
