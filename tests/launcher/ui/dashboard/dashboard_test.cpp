@@ -19,6 +19,7 @@
 #include "launcher/core/debug_script.h"
 #include "launcher/core/launcher_ports.h"
 #include "launcher/core/launcher_theme.h"
+#include "launcher/core/selection.h"
 #include "launcher/input/binds_internal.h"
 #include "launcher/ui/dashboard/dashboard.h"
 #include "launcher/ui/kit/disc_checklist.h"
@@ -28,6 +29,7 @@
 #include "tests/launcher/support/gui_rig.h"
 #include "tests/launcher/support/png_probe.h"
 #include "tests/launcher/support/scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -405,6 +407,14 @@ TEST_F(GamePanel, VerdictMessageBiosAndLock) {
 // ---- The disc block and the text tests --------------------------------------
 
 TEST(DiscChecklist, RowsFollowTheDiscIdentity) {
+    // The model starts from no remembered disc: a folder of the test's own
+    // stands for the program's, where a launcher run beside this one may
+    // keep its rom.cfg or disc.cfg meanwhile.
+    kt::ScratchDir program_folder;
+    zui_selection_set_exe_folder(program_folder.path().c_str());
+    struct Back {
+        ~Back() { zui_selection_set_exe_folder(nullptr); }
+    } back;
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 500));
     LauncherTheme t = launcher_theme_for("psx");
