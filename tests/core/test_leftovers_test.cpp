@@ -244,6 +244,8 @@ TEST(DeadRuns, ARunSweepsTheBaseOfItsRunFolder) {
     ASSERT_GT(dead_maker(base.path(), &made), 0) << "no scratch folder made by a child that ended";
     ASSERT_FALSE(made.empty());
     ASSERT_EQ(names_in(base.path()), (std::set<std::string>{made, made + ".lock"}));
+    // A base the users the tests play may pass through to, as a runner's is.
+    ASSERT_EQ(chmod(base.path().c_str(), 0711), 0);
     const pid_t run =
         kt::start_test_program("DeadRuns.ARunSweepsTheBaseOfItsRunFolder", {kFresh, "TEST_TMPDIR=" + base.path()});
     ASSERT_GE(run, 0);
@@ -378,6 +380,8 @@ TEST(RunFolders, AKillAtAnyMomentLeavesNothing) {
     }
     kt::ScratchDir base;
     ASSERT_FALSE(base.path().empty());
+    // A base the users the tests play may pass through to, as a runner's is.
+    ASSERT_EQ(chmod(base.path().c_str(), 0711), 0);
     std::random_device seed;
     const unsigned picked = seed();
     std::mt19937 random(picked);
