@@ -4,6 +4,9 @@
 // identity, input and hotkeys sections.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -408,13 +411,21 @@ TEST_F(GamePanel, VerdictMessageBiosAndLock) {
 
 TEST(DiscChecklist, RowsFollowTheDiscIdentity) {
     // The model starts from no remembered disc: a folder of the test's own
-    // stands for the program's, where a launcher run beside this one may
-    // keep its rom.cfg or disc.cfg meanwhile.
+    // stands for the program's and the working folder, where a launcher run
+    // beside this one may keep its rom.cfg or disc.cfg meanwhile.
     kt::ScratchDir program_folder;
+    const int was = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(was, 0);
     zui_selection_set_exe_folder(program_folder.path().c_str());
     struct Back {
-        ~Back() { zui_selection_set_exe_folder(nullptr); }
-    } back;
+        int was;
+        ~Back() {
+            zui_selection_set_exe_folder(nullptr);
+            if (fchdir(was) != 0) ADD_FAILURE() << "the working folder was not taken back";
+            close(was);
+        }
+    } back{was};
+    ASSERT_EQ(chdir(program_folder.path().c_str()), 0);
     lt::GuiRig rig;
     ASSERT_TRUE(rig.open(600, 500));
     LauncherTheme t = launcher_theme_for("psx");
