@@ -181,14 +181,15 @@ std::string scratch_place(const std::string& under, std::string* why) {
 }
 
 // The base scratch folders go to by default, as the process found it (the
-// test programs hand their run folder on as TEST_TMPDIR). The tests play
-// other users in their scratch folders too: a TEST_TMPDIR those may not
-// pass through to (a clone under a folder closed to others) gives way to
-// the temporary folder.
+// test programs hand their run folder on as TEST_TMPDIR). Run as root, the
+// tests play other users in their scratch folders too: there a TEST_TMPDIR
+// those may not pass through to (a clone under a folder closed to others)
+// gives way to the temporary folder.
 std::string default_base() {
     static const std::string base = [] {
         std::string why;
-        if (const char* v = getenv("TEST_TMPDIR"); v && *v && open_to_pass(v, &why)) return std::string(v);
+        if (const char* v = getenv("TEST_TMPDIR"); v && *v && (geteuid() != 0 || open_to_pass(v, &why)))
+            return std::string(v);
         if (const char* v = getenv("TMPDIR"); v && *v) return std::string(v);
         return std::string("/tmp");
     }();
