@@ -31,7 +31,6 @@ With programs named, only their rows run.
 import os
 import select
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -141,20 +140,9 @@ def same_file(path, inode):
 
 
 def dead_socket(path):
-    """Whether the socket file is there with no one listening on it."""
-    if not os.path.exists(path):
-        return False
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    s.setblocking(False)  # a listener whose queue is full is a listener too
-    try:
-        s.connect(path)
-        return False
-    except ConnectionRefusedError:
-        return True
-    except OSError:
-        return False
-    finally:
-        s.close()
+    """Whether the socket file is there with no one listening on it (the
+    suite's one judge of it: 1 is a socket no one listens on)."""
+    return subprocess.run(["bash", RUN_FACTS, "listens", path], capture_output=True).returncode == 1
 
 
 def folder_bases(tests_dir):

@@ -128,19 +128,7 @@ void each_entry(const char* folder, Each each) {
 
 // Whether display socket `path` has no listener (a server killed before it
 // could remove it).
-bool socket_dead(const char* path) {
-    // Not blocking: a listener whose queue is full (a server that hangs)
-    // would hold a blocking connect for ever; it is a listener all the same.
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0) return false;
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path, std::strlen(path) + 1);
-    const bool refused =
-        connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
-    syscall(SYS_close, s);
-    return refused;
-}
+bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
 
 // The X servers' start-up lock (tests/support/x_server.cpp): a socket bound
 // to the name while it is held; -1 when it could not be had in a few looks.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tests/support/child_start.h"
+#include "tests/support/run_facts.h"
 
 namespace kt {
 namespace {
@@ -20,20 +21,8 @@ namespace {
 // the X client library tries it, then the file).
 bool accepts_clients(const std::string& number) {
     const std::string path = "/tmp/.X11-unix/X" + number;
-    for (int abstract = 1; abstract >= 0; --abstract) {
-        // Not blocking: a listener whose queue is full would hold a blocking
-        // connect for ever, and it is a listener all the same.
-        int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (s < 0) return false;
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path + abstract, path.c_str(), path.size());
-        socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + path.size() + (abstract ? 0 : 1));
-        bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 || errno == EAGAIN;
-        close(s);
-        if (ok) return true;
-    }
-    return false;
+    return socket_listener(("@" + path).c_str()) == Listener::listens ||
+           socket_listener(path.c_str()) == Listener::listens;
 }
 
 }  // namespace
