@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,18 @@ double png_region_share(const PngPicture& pic, int x, int y, int w, int h, Rgb c
         for (int i = x; i < x + w; ++i)
             if (near(pic.at(i, j), colour, tol)) ++hits;
     return double(hits) / (double(w) * double(h));
+}
+
+PngBox png_colour_box(const PngPicture& pic, Rgb colour, int tol) {
+    PngBox box;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            if (!near(pic.at(x, y), colour, tol)) continue;
+            ++box.pixels;
+            box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+        }
+    return box;
 }
 
 bool png_region_is(const PngPicture& pic, int x, int y, int w, int h, Rgb colour, int tol, std::string* why) {

@@ -24,6 +24,12 @@ PngPicture png_load(const std::string& path);
 double png_region_share(const PngPicture& pic, int x, int y, int w, int h, Rgb colour, int tol);
 // Every pixel of the region within tol; a reason in *why otherwise.
 bool png_region_is(const PngPicture& pic, int x, int y, int w, int h, Rgb colour, int tol, std::string* why);
+// The box around every pixel within tol of the colour on every channel;
+// `pixels` 0 (and the corners past each other) where there is none.
+struct PngBox {
+    int pixels = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+};
+PngBox png_colour_box(const PngPicture& pic, Rgb colour, int tol);
 // "#rrggbb" or "rrggbb".
 bool png_parse_colour(const char* text, Rgb* out);
 // The colour a theme value in 0..1 becomes in an 8-bit picture.

@@ -297,23 +297,10 @@ TEST_F(LauncherKeys, EnterPressesTheFocusedPlay) {
 
 // Where the keyboard cursor's frame is in a shot of the launcher: the box
 // around the theme's focus colour.
-struct CursorFrame {
-    int pixels = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-};
+using CursorFrame = lt::PngBox;
 CursorFrame cursor_frame(const std::string& shot) {
     const LauncherColour c = launcher_theme_for("nes").focus;
-    const lt::Rgb focus = lt::png_colour_of(c.r, c.g, c.b);
-    const lt::PngPicture pic = lt::png_load(shot);
-    CursorFrame f;
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) {
-            const lt::Rgb p = pic.at(x, y);
-            if (std::abs(p.r - focus.r) > 40 || std::abs(p.g - focus.g) > 40 || std::abs(p.b - focus.b) > 40) continue;
-            ++f.pixels;
-            f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y);
-            f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
-        }
-    return f;
+    return lt::png_colour_box(lt::png_load(shot), lt::png_colour_of(c.r, c.g, c.b), 40);
 }
 
 // Both screens draw their body in the same place: the game page's keys must

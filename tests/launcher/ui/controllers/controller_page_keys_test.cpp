@@ -19,8 +19,7 @@ namespace {
 
 // Where the keyboard cursor's frame is in a shot of the launcher: the box
 // around the theme's focus colour.
-struct NavFrame {
-    int pixels = 0, x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+struct NavFrame : lt::PngBox {
     bool inside(const NavFrame& outer) const {
         return x0 >= outer.x0 - 2 && y0 >= outer.y0 - 2 && x1 <= outer.x1 + 2 && y1 <= outer.y1 + 2;
     }
@@ -34,17 +33,7 @@ struct NavFrame {
 
 NavFrame nav_frame(const lt::PngPicture& pic) {
     const LauncherColour c = launcher_theme_for("nes").focus;
-    const lt::Rgb focus = lt::png_colour_of(c.r, c.g, c.b);
-    NavFrame f;
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) {
-            const lt::Rgb p = pic.at(x, y);
-            if (std::abs(p.r - focus.r) > 40 || std::abs(p.g - focus.g) > 40 || std::abs(p.b - focus.b) > 40) continue;
-            ++f.pixels;
-            f.x0 = std::min(f.x0, x), f.y0 = std::min(f.y0, y);
-            f.x1 = std::max(f.x1, x), f.y1 = std::max(f.y1, y);
-        }
-    return f;
+    return NavFrame{lt::png_colour_box(pic, lt::png_colour_of(c.r, c.g, c.b), 40)};
 }
 
 // A cartridge image by its header: the fixture's launcher verifies no digest.
