@@ -77,7 +77,36 @@ for item in "${dirs[@]}" "${links[@]}"; do
   [ $seen = 1 ] || covers+=("$top")
 done
 
-if [ ${#covers[@]} -gt 0 ] && [ "${KESTROVA_TEST_AS_USER_COVERED:-}" != 1 ]; then
+# The player's home lies where no folder above it may be changed by its group
+# or by others (the file layer counts what lies below such a folder as
+# anyone's choice, and the tests' guarded folders need a place that is not):
+# where the build tree lies below one (a clone under /tmp), the home is made
+# in a tmpfs of the run's own over an empty folder of root's that no tree
+# lies in, in the mount namespace; where none can be had, the run folder.
+exposed_above() {
+  local at=$1
+  while :; do
+    [ -z "$(find "$at" -maxdepth 0 -perm /022)" ] || { echo "$at"; return; }
+    [ "$at" != / ] || break
+    at=$(dirname "$at")
+  done
+  echo ""
+}
+home_cover=""
+exposed=$(exposed_above "$KESTROVA_RUN_FOLDER")
+if [ -n "$exposed" ]; then
+  for c in /srv /media /mnt /opt; do
+    { [ -d "$c" ] && [ ! -L "$c" ] && [ "$(stat -c %u "$c")" = 0 ]; } || continue
+    clash=0
+    for d in "${dirs[@]}" "${links[@]}"; do under "$d" "$c" && clash=1; done
+    [ $clash = 1 ] || { home_cover=$c; break; }
+  done
+  if [ -n "$home_cover" ] && [ "${KESTROVA_TEST_AS_USER_COVERED:-}" != 1 ] && ! unshare -m true 2>/dev/null; then
+    home_cover=""
+  fi
+fi
+
+if { [ ${#covers[@]} -gt 0 ] || [ -n "$home_cover" ]; } && [ "${KESTROVA_TEST_AS_USER_COVERED:-}" != 1 ]; then
   exec unshare -m --propagation private -- env KESTROVA_TEST_AS_USER_COVERED=1 \
     bash "$root/scripts/test-as-user.sh" "$build"
 fi
@@ -121,6 +150,12 @@ who="user id $id (no account)"
 # folder and the tests' base too, at a path short enough for the sockets the
 # tests make in their folders there.
 home=$KESTROVA_RUN_FOLDER
+if [ -n "$home_cover" ]; then
+  mount -t tmpfs -o mode=0755 kestrova-player "$home_cover"
+  home=$home_cover/player
+  mkdir -m 0700 "$home"
+  echo "test-as-user: the player's home is $home, in a tmpfs of this run's own ($exposed may be changed by others)"
+fi
 chown "$id:$id" "$home"
 if ! "${as_player[@]}" test -x "$build/tests/core_tests"; then
   echo "test-as-user: $who cannot run the tests in $build" >&2
