@@ -534,8 +534,13 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
          {"--screenshot sock --shot-every 30: ", "sock is a socket"},
          "sock_00000.png"},
     };
-    kt::as_each_player([&](const kt::Player&, const std::string& dir) {
-        if (kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty()) return std::string("no copy of the program");
+    // The program is copied where the player may run it before the turn (the
+    // clone may lie under a folder closed to them).
+    const auto copy = [](const kt::Player&, const std::string& dir) {
+        return kt::players_copy_of(KESTROVA_INTERP_EXE, dir).empty() ? std::string("no copy of the program")
+                                                                      : std::string();
+    };
+    kt::as_each_player(copy, [&](const kt::Player&, const std::string& dir) {
         host_rig::write_bytes(dir + "/game.nes", ram_loop_image());
         sockaddr_un at = {};
         at.sun_family = AF_UNIX;
