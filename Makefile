@@ -79,14 +79,16 @@ test-files:
 # command they ask whether a run lives (scripts/run-facts.sh); which
 # suites scripts/test-as-user.sh runs as an ordinary user, and the check that
 # .ci/run leaves the machine's folders as it found them; that what the game
-# writes into its working folder is ignored by the clone; and that `make clean`
-# keeps the player's files.
+# writes into its working folder is ignored by the clone; that `make clean`
+# keeps the player's files; and that no script writes at a fixed name in a
+# folder others may write in (ci-cost.sh's log among them).
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
 	bash tests/scripts/check_machine_test.sh
 	bash tests/scripts/game_outputs_ignored_test.sh
 	bash tests/scripts/make_clean_test.sh
+	bash tests/scripts/fixed_names_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)

@@ -24,7 +24,8 @@
 #   --build-only  build both, run nothing
 #
 # Commits are built in cached git worktrees, one per commit, under
-# $KESTROVA_BENCH_CACHE (default /tmp/kestrova-bench/<commit>/{src,build});
+# $KESTROVA_BENCH_CACHE (default the user's own cache folder,
+# ${XDG_CACHE_HOME:-~/.cache}/kestrova-bench/<commit>/{src,build});
 # the working tree in build-bench/head beside its sources. A cached build is
 # brought up to date by ninja, so a second comparison against the same base
 # costs no base build.
@@ -55,7 +56,7 @@ done
 case "$rounds" in ''|*[!0-9]*|0) echo "bench-compare: --rounds takes a positive number" >&2; exit 2 ;; esac
 
 top=$(git rev-parse --show-toplevel)
-cache=${KESTROVA_BENCH_CACHE:-/tmp/kestrova-bench}
+cache=${KESTROVA_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrova-bench}
 # The test ROMs are read in place; a cached worktree elsewhere must be told where.
 roms=${KESTROVA_TESTROMS_DIR:-$top/../shared/testroms}
 roms=$(cd "$roms" && pwd) || { echo "bench-compare: no test ROM folder at $roms" >&2; exit 1; }

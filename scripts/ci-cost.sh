@@ -6,7 +6,9 @@
 # --load: a busy CI machine on purpose: `stress-ng --cpu N` (N the number of
 # cores) runs pinned to the same cores for the whole run, so that every step
 # shares its core with a processor-bound neighbour.
-# Exits with make's status; the clone is removed unless KEEP=1.
+# Exits with make's status; the clone is removed unless KEEP=1. make's log is
+# kept in the checkout's build-ci-cost/make-test.log (ignored by git), or where
+# CI_COST_LOG names: never at a fixed name in a folder others may write in.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 load=0
@@ -22,7 +24,7 @@ done
 rev="${args[0]:-HEAD}"
 cores="${args[1]:-0,1}"
 jobs=$(( $(tr ',' '\n' <<<"$cores" | wc -l) ))
-tmp="$(mktemp -d /tmp/kestrova-ci-cost.XXXXXX)"
+tmp="$(mktemp -d -t kestrova-ci-cost.XXXXXX)"
 stress_pid=
 stop_load() {
   if [ -n "$stress_pid" ]; then
@@ -36,6 +38,18 @@ cleanup() {
   [ "${KEEP:-0}" = 1 ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
+# make's log, kept after the clone goes: written beside its place and moved
+# there, so that a link at the place is replaced, never written through.
+kept_log=${CI_COST_LOG:-$here/build-ci-cost/make-test.log}
+keep_log() {
+  local part
+  mkdir -p "$(dirname "$kept_log")" && part=$(mktemp "$(dirname "$kept_log")/.ci-cost-log.XXXXXX") || return 1
+  if cat "$log" >"$part" && chmod "$(printf '%o' $((0666 & ~$(umask))))" "$part" && mv -fT "$part" "$kept_log"; then
+    return 0
+  fi
+  rm -f "$part"
+  return 1
+}
 
 git clone -q --no-hardlinks "$here" "$tmp/main"
 git -C "$tmp/main" checkout -q "$(git -C "$here" rev-parse "$rev")"
@@ -69,7 +83,11 @@ for tree in build build-asan build-tsan; do
     "$tmp/main/$tree/.ninja_log"
 done
 grep -E '^Total Test time' "$log" | sed 's/^/ci-cost: ctest /' || true
-cp "$log" "${CI_COST_LOG:-/tmp/kestrova-ci-cost-last.log}" 2>/dev/null || true
+if keep_log; then
+  echo "ci-cost: the log is kept in $kept_log"
+else
+  echo "ci-cost: the log could not be kept in $kept_log" >&2
+fi
 printf 'ci-cost: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)%s\n' \
   "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "${busy:+, loaded}"
 if [ "$rc" -ne 0 ]; then
