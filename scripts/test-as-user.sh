@@ -77,16 +77,20 @@ for item in "${dirs[@]}" "${links[@]}"; do
   [ $seen = 1 ] || covers+=("$top")
 done
 
-# The player's home lies where no folder above it may be changed by its group
-# or by others (the file layer counts what lies below such a folder as
-# anyone's choice, and the tests' guarded folders need a place that is not):
-# where the build tree lies below one (a clone under /tmp), the home is made
-# in a tmpfs of the run's own over an empty folder of root's that no tree
-# lies in, in the mount namespace; where none can be had, the run folder.
+# The player's home lies where no folder above it may be changed by its group,
+# by others or by its owner, where that is another user than root and the
+# runner (the file layer counts what lies below such a folder as anyone's
+# choice, the tests' guarded folders need a place that is not, and such a user
+# could turn root's chown of the home onto another file): where the build
+# tree lies below one (a clone under /tmp, or in a tree another user owns),
+# the home is made in a tmpfs of the run's own over an empty folder of root's
+# that no tree lies in, in the mount namespace; where none can be had, the
+# run folder, which is said.
 exposed_above() {
-  local at=$1
+  local at=$1 me
+  me=$(id -u)
   while :; do
-    [ -z "$(find "$at" -maxdepth 0 -perm /022)" ] || { echo "$at"; return; }
+    [ -z "$(find "$at" -maxdepth 0 \( -perm /022 -o \( ! -uid 0 ! -uid "$me" \) \))" ] || { echo "$at"; return; }
     [ "$at" != / ] || break
     at=$(dirname "$at")
   done
@@ -155,8 +159,11 @@ if [ -n "$home_cover" ]; then
   home=$home_cover/player
   mkdir -m 0700 "$home"
   echo "test-as-user: the player's home is $home, in a tmpfs of this run's own ($exposed may be changed by others)"
+elif [ -n "$exposed" ]; then
+  echo "test-as-user: the player's home is $home, though $exposed above it may be changed by others (no tmpfs of this run's own to be had)"
 fi
-chown "$id:$id" "$home"
+# Not through a link: the home itself is given, never what one names.
+chown -h "$id:$id" "$home"
 if ! "${as_player[@]}" test -x "$build/tests/core_tests"; then
   echo "test-as-user: $who cannot run the tests in $build" >&2
   exit 2

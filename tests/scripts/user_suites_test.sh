@@ -10,9 +10,10 @@
 # itself, on a clone of its own with the system's user tools stood in for,
 # makes no account: it plays the user with the first ids no account or group
 # holds, its home, temporary folder and tests' base a run folder of its own in
-# the build tree's scratch folder, removed after the run; and it hands each
-# program it runs the graphics drivers' shader cache folder that ctest gives
-# the tests.
+# the build tree's scratch folder, removed after the run, given to the user
+# without following a link; and it hands each program it runs the graphics
+# drivers' shader cache folder that ctest gives the tests. A folder above the
+# home that its group may change, or that another user owns, is named.
 #
 #   bash tests/scripts/user_suites_test.sh
 set -euo pipefail
@@ -231,8 +232,8 @@ else
   run_folder="$clone/build/tests/scratch/kestrova-run-[A-Za-z0-9]\{6\}"
   wanted "$root/run-env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
     "TEST_TMPDIR=$home" "home there"
-  wanted "$root/asked" "chown 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
-  if grep -v -e "^chown 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$root/asked"; then
+  wanted "$root/asked" "chown -h 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
+  if grep -v -e "^chown -h 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$root/asked"; then
     echo "user_suites_test: test-as-user.sh played the user otherwise too (above)" >&2
     failed=1
   fi
@@ -251,6 +252,33 @@ else
     cat "$root/said" >&2
     failed=1
   fi
+fi
+
+# A folder above the player's home that its group may change, or that a user
+# other than root and the runner owns (who could turn root's chown of the
+# home onto a file of their choosing), counts as one others may change: the
+# home is made in a tmpfs of the run's own where one can be had (here none:
+# unshare stands in), and where none can, the folder is named. Root's only:
+# to the script, which takes this user for root, every folder of an ordinary
+# user's is another's.
+if [ -n "$closed" ]; then
+  :
+elif [ "$(id -u)" != 0 ]; then
+  echo "user_suites_test: test-as-user.sh's folders above the home not tried (not root)"
+else
+  was=$(stat -c '%a %u' "$clone/build")
+  for plant in "chmod 0775" "chown 42001"; do
+    $plant "$clone/build"
+    rc=0
+    PATH="$root/tools:$PATH" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$root/said" 2>&1 || rc=$?
+    chmod "${was% *}" "$clone/build"
+    chown "${was#* }" "$clone/build"
+    if [ $rc != 0 ] || ! grep -qF "though $clone/build above it may be changed by others" "$root/said"; then
+      echo "user_suites_test: test-as-user.sh after $plant of $clone/build did not name it (exit $rc):" >&2
+      cat "$root/said" >&2
+      failed=1
+    fi
+  done
 fi
 
 [ $failed = 0 ] || exit 1
