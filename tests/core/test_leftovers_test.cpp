@@ -761,7 +761,9 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
     const pid_t gone = kt::start_child();
     if (gone == 0) _exit(0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-    FILE* lock = std::fopen(dead_lock.c_str(), "we");
+    // Made new, never opened through what another user put at the name
+    // meanwhile (a link to a file of theirs or of the machine's).
+    FILE* lock = std::fopen(dead_lock.c_str(), "wex");
     ASSERT_TRUE(lock && std::fprintf(lock, "%10d\n", static_cast<int>(gone)) > 0 && std::fclose(lock) == 0);
     const int gone_fd = bound(dead);
     ASSERT_GE(gone_fd, 0);
