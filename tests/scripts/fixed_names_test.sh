@@ -24,7 +24,7 @@ fail() { echo "fixed_names_test: $*" >&2; failed=1; }
 
 # The names the scripts give in the shared folders, but for mktemp's (its
 # template on the line) and the X servers' folder; comments are passed over.
-shared='(^|[^A-Za-z0-9_.-])(/tmp|/var/tmp|/dev/shm)/[A-Za-z0-9._-]|\$\{?TMPDIR(:-[^}]*)?\}?"?/[A-Za-z0-9._-]'
+shared='(^|[^A-Za-z0-9_.])(/tmp|/var/tmp|/dev/shm)/[A-Za-z0-9._-]|\$(TMPDIR|\{TMPDIR(:-[^}]*)?\})"?/[A-Za-z0-9._-]'
 cd "$root"
 for file in scripts/*.sh scripts/*.py .ci/run Makefile tests/scripts/* tests/fuzz/*.sh; do
   while IFS= read -r hit; do
