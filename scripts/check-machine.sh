@@ -32,7 +32,10 @@
 # (scripts/run-private.sh), in which every process is the run's.
 #
 # compare: names each recorded folder whose mode or owner differs, each file
-# whose content differs, each name new in or gone from a --names folder; each
+# whose content differs (in the files of the accounts and groups, each entry
+# added, removed or changed, by its name and, but in /etc/shadow, its id: an
+# account another program made tells itself from the run's), each name new in
+# or gone from a --names folder; each
 # entry new in an --own folder (a folder only the run writes in: whatever is
 # there is the run's, whatever its name or owner); and each entry new in a
 # listed folder or a home that is the run's by what it is:
@@ -140,6 +143,65 @@ contents_of() {
   else
     sha256sum <"$1" | cut -d' ' -f1
   fi
+}
+
+# Each line of a file of the accounts or groups, so that the comparison
+# names each entry added, removed or changed, with its second field (the
+# password's place) blanked: /etc/shadow's holds the password's hash, which
+# the record does not keep. None when the file cannot be read.
+entry_lines() {
+  local line
+  { [ -f "$1" ] && [ -r "$1" ]; } || return 0
+  while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+      "") ;;
+      *:*:*) printf '%s:*:%s\n' "${line%%:*}" "${line#*:*:}" ;;
+      *:*) printf '%s:*\n' "${line%%:*}" ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done <"$1"
+}
+
+# What changed in a file of the accounts or groups, each entry added,
+# removed or changed named (the text before its first ':'), with its id in
+# /etc/passwd and /etc/group, from the lines recorded before (WAS, as
+# entry_lines gives them); "its content differs" when none is (the same
+# entries in another order, a line repeated, a password changed alone).
+entries_changed() {
+  local file=$1 was=$2 line name shown what said=0
+  local -a f
+  declare -A before=() now=()
+  case "${file##*/}" in
+    passwd | shadow) what=account ;;
+    group | gshadow) what=group ;;
+    *) what=entry ;;
+  esac
+  # Each name's lines, keyed "=NAME": a line may have no name.
+  while IFS= read -r line; do
+    [ -z "$line" ] || before[=${line%%:*}]+="$line"$'\n'
+  done <<<"$was"
+  while IFS= read -r line; do
+    now[=${line%%:*}]+="$line"$'\n'
+  done < <(entry_lines "$file")
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
+    [ "${before[$name]:-}" != "${now[$name]:-}" ] || continue
+    said=1 shown=${name#=}
+    shown=${shown:-(no name)}
+    case "${file##*/}" in
+      passwd | group)
+        IFS=: read -r -a f <<<"${now[$name]:-${before[$name]}}"
+        [[ ${f[2]:-} != +([0-9]) ]] || shown="$shown (id ${f[2]})" ;;
+    esac
+    if [ -z "${now[$name]:-}" ]; then
+      echo "check-machine: $file changed: $what $shown removed" >&2
+    elif [ -z "${before[$name]:-}" ]; then
+      echo "check-machine: $file changed: $what $shown added" >&2
+    else
+      echo "check-machine: $file changed: $what $shown changed" >&2
+    fi
+  done < <(printf '%s\n' "${!before[@]}" "${!now[@]}" | LC_ALL=C sort -u)
+  [ $said = 1 ] || echo "check-machine: $file changed: its content differs" >&2
 }
 
 # "PID PARENT START NAME" of each process running (not one that has ended and
@@ -413,7 +475,10 @@ case "${1:-}" in
     fi
     [ -z "$mark" ] || echo "mark $mark" >>"$file"
     [ -z "$namespace" ] || echo "namespace" >>"$file"
-    for f in ${contents[@]+"${contents[@]}"}; do echo "contents $(contents_of "$f") $f"; done >>"$file"
+    for f in ${contents[@]+"${contents[@]}"}; do
+      echo "contents $(contents_of "$f") $f"
+      entry_lines "$f" | sed 's/^/line /'
+    done >>"$file"
     for d in ${names[@]+"${names[@]}"}; do
       echo "names $d"
       find "$d" -mindepth 1 -maxdepth 1 -printf 'name %f\n' 2>/dev/null || true
@@ -453,21 +518,15 @@ case "${1:-}" in
     if [ -n "${KESTROVA_TEST_RUN+set}" ]; then exec env -u "$mark_name" bash "$0" "$@"; fi
     changed=0 count=0 lists=0 mark="" namespace="" names_of=""
     declare -A before=() ran=() rooted=() was_named=()
-    kinds=() roots=() programs=() name_folders=()
+    kinds=() roots=() programs=() name_folders=() content_files=()
+    declare -A content_was=() lines_was=()
     while IFS= read -r line; do
       case "$line" in
         "contents "*)
-          rest=${line#contents } was=${rest%% *} rest=${rest#* }
-          now=$(contents_of "$rest")
-          if [ "$now" != "$was" ]; then
-            case "$was/$now" in
-              missing/*) echo "check-machine: $rest changed: it is new" >&2 ;;
-              */missing) echo "check-machine: $rest changed: it is gone" >&2 ;;
-              *) echo "check-machine: $rest changed: its content differs" >&2 ;;
-            esac
-            changed=1
-          fi
+          rest=${line#contents } content_was[${rest#* }]=${rest%% *}
+          contents_file=${rest#* } content_files+=("$contents_file")
           continue ;;
+        "line "*) lines_was[$contents_file]+="${line#line }"$'\n'; continue ;;
         "names "*) names_of=${line#names }; name_folders+=("$names_of"); continue ;;
         "name "*) was_named[$names_of/${line#name }]=1; continue ;;
         "build "*) trees_named+=("${line#build }"); continue ;;
@@ -490,6 +549,20 @@ case "${1:-}" in
         changed=1
       fi
     done <"$2"
+    # The files of the accounts and groups, each entry added, removed or
+    # changed named: another program's account tells itself from the run's
+    # (which plays ids no account holds).
+    for f in ${content_files[@]+"${content_files[@]}"}; do
+      was=${content_was[$f]} now=$(contents_of "$f")
+      [ "$now" != "$was" ] || continue
+      case "$was/$now" in
+        missing/*) echo "check-machine: $f changed: it is new" >&2 ;;
+        */missing) echo "check-machine: $f changed: it is gone" >&2 ;;
+        unreadable/* | */unreadable) echo "check-machine: $f changed: its content differs" >&2 ;;
+        *) entries_changed "$f" "${lines_was[$f]:-}" ;;
+      esac
+      changed=1
+    done
     # The names new in or gone from the folders whose names are recorded.
     for d in ${name_folders[@]+"${name_folders[@]}"}; do
       declare -A now_named=()

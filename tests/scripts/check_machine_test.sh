@@ -2,8 +2,11 @@
 # The machine check (scripts/check-machine.sh) on a tree of its own: a run that
 # changes nothing passes; a folder whose mode changed, whose owner changed, or
 # which went away fails, naming the folder with its state before and after;
-# so does a file of the accounts whose content changed, which was made or
-# went away, and a name new in or gone from the homes' folder.
+# so does a file of the accounts whose content changed (each account or
+# group added, removed or changed named, with its id; none named for a line
+# moved or a password changed alone, which fail too; no password's hash in
+# the record), which was made or went away, and a name new in or gone from
+# the homes' folder.
 # What a run leaves in a listed folder or a home fails, named: a dead run's
 # run folder (its lock free: its holder killed) and its lock, or a lock left
 # alone, in a listed folder, a home, or the scratch folder of a build tree in
@@ -74,15 +77,19 @@ chmod 0755 "$tree/a b" "$tree/a b/c" "$tree/d"
 folders=("$tree/a b" "$tree/a b/c" "$tree/d")
 failed=0
 
-# Runs the comparison; it must exit WANT (0 or 1) and, failing, say EXPECT.
+# Runs the comparison; it must exit WANT (0 or 1) and, failing, say each
+# EXPECT.
 compare() {
-  local want=$1 expect=$2 rc=0 said
+  local want=$1 expect rc=0 said
+  shift
   said=$(bash "$check" compare "$record" 2>&1) || rc=$?
-  if [ "$rc" != "$want" ] || ! grep -qF -- "$expect" <<<"$said"; then
-    echo "check_machine_test: wanted exit $want saying '$expect'; got $rc:" >&2
-    echo "$said" >&2
-    failed=1
-  fi
+  for expect in "$@"; do
+    if [ "$rc" != "$want" ] || ! grep -qF -- "$expect" <<<"$said"; then
+      echo "check_machine_test: wanted exit $want saying '$expect'; got $rc:" >&2
+      echo "$said" >&2
+      failed=1
+    fi
+  done
 }
 
 bash "$check" record "$record" "${folders[@]}" --program "$program"
@@ -564,9 +571,10 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
     sleep 0.01
   done
-  # The namespace's first process: the child of the run's top one.
+  # The namespace's first process: the child of the run's top one (a
+  # process that ends while awk reads the list is passed over).
   first=$(awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
-    /proc/[0-9]*/stat 2>/dev/null | head -n 1)
+    /proc/[0-9]*/stat 2>/dev/null | head -n 1 || true)
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
@@ -607,22 +615,60 @@ rm -rf "$tree/priv"
 # The accounts and groups, and the homes: a file whose content changed, one
 # made, one gone, a name new in the homes' folder and one gone from it (an
 # account made for the run, with its home), each named; the files' modes and
-# owners alone are not their content.
-printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
-printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+# owners alone are not their content. In the accounts' and groups' files each
+# entry added, removed or changed is named, with its id where the file holds
+# one (another program's account tells itself from the run's); one whose
+# place alone changed, or whose password alone, still fails; the record
+# keeps no password's hash.
+accounts='root:x:0:0:root:/root:/bin/bash\nsomeone:x:1000:1000::/home/someone:/bin/sh\n'
+printf "$accounts" >"$tree/passwd"
+printf 'root:$6$salt$kept-hash:19000:0:99999:7:::\nsomeone:*:19000:0:99999:7:::\n' >"$tree/shadow"
+printf 'root:x:0:\nusers:x:100:someone\n' >"$tree/group"
 mkdir -p "$tree/homes/someone"
 bash "$check" record "$record" --contents "$tree/passwd" --contents "$tree/shadow" --contents "$tree/group" \
   --names "$tree/homes" --program "$program"
 compare 0 "as they were"
-echo 'player:x:1001:1001::/home/player:/bin/sh' >>"$tree/passwd"
+if grep -qF 'kept-hash' "$record"; then
+  echo "check_machine_test: the record keeps a password's hash:" >&2
+  grep -F 'kept-hash' "$record" >&2
+  failed=1
+fi
+# Two accounts another program made, with a group; one it removed; a group
+# given a member.
+printf 'root:x:0:0:root:/root:/bin/bash\nplayer:x:1001:1001::/home/player:/bin/sh\n' >"$tree/passwd"
+echo 'second:x:1002:1002::/home/second:/bin/sh' >>"$tree/passwd"
+printf 'root:$6$salt$kept-hash:19000:0:99999:7:::\nplayer:!:19001:0:99999:7:::\n' >"$tree/shadow"
+printf 'root:x:0:player\nusers:x:100:someone\nplayer:x:1001:\n' >"$tree/group"
+compare 1 "$tree/passwd changed: account player (id 1001) added" "$tree/passwd changed: account second (id 1002) added" \
+  "$tree/passwd changed: account someone (id 1000) removed" "$tree/shadow changed: account player added" \
+  "$tree/shadow changed: account someone removed" "$tree/group changed: group player (id 1001) added" \
+  "$tree/group changed: group root (id 0) changed"
+if said=$(bash "$check" compare "$record" 2>&1) || grep -e 'account root' -e 'group users' -e 'content differs' <<<"$said"; then
+  echo "check_machine_test: an entry that stayed as it was was named, or none was (above): $said" >&2
+  failed=1
+fi
+printf "$accounts" >"$tree/passwd"
+printf 'root:$6$salt$kept-hash:19000:0:99999:7:::\nsomeone:*:19000:0:99999:7:::\n' >"$tree/shadow"
+printf 'root:x:0:\nusers:x:100:someone\n' >"$tree/group"
+compare 0 "as they were"
+printf 'root:x:0:0:root:/root:/bin/sh\nsomeone:x:1000:1000::/home/someone:/bin/sh\n' >"$tree/passwd"
+compare 1 "$tree/passwd changed: account root (id 0) changed"
+printf 'someone:x:1000:1000::/home/someone:/bin/sh\nroot:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
 compare 1 "$tree/passwd changed: its content differs"
-printf 'root:x:0:0:root:/root:/bin/bash\n' >"$tree/passwd"
+printf "$accounts" >"$tree/passwd"
+printf 'root:$6$salt$other-hash:19000:0:99999:7:::\nsomeone:*:19000:0:99999:7:::\n' >"$tree/shadow"
+compare 1 "$tree/shadow changed: its content differs"
+printf 'root:$6$salt$kept-hash:19000:0:99999:7:::\nsomeone:*:19000:0:99999:7:::\n' >"$tree/shadow"
+compare 0 "as they were"
+rm "$tree/group"
+bash "$check" record "$record" --contents "$tree/passwd" --contents "$tree/shadow" --contents "$tree/group" \
+  --names "$tree/homes" --program "$program"
 : >"$tree/group"
 compare 1 "$tree/group changed: it is new"
 rm "$tree/group"
 rm "$tree/shadow"
 compare 1 "$tree/shadow changed: it is gone"
-printf 'root:*:19000:0:99999:7:::\n' >"$tree/shadow"
+printf 'root:$6$salt$kept-hash:19000:0:99999:7:::\nsomeone:*:19000:0:99999:7:::\n' >"$tree/shadow"
 mkdir "$tree/homes/player"
 compare 1 "new in $tree/homes: player"
 rmdir "$tree/homes/player" "$tree/homes/someone"
