@@ -571,10 +571,17 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
     sleep 0.01
   done
-  # The namespace's first process: the child of the run's top one (a
-  # process that ends while awk reads the list is passed over).
-  first=$(awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
-    /proc/[0-9]*/stat 2>/dev/null | head -n 1 || true)
+  # The namespace's first process: the child of the run's top one (read
+  # with the shell's own reads: a process that ends meanwhile is passed
+  # over, where awk would give up the whole look).
+  first=
+  for f in /proc/[0-9]*/stat; do
+    { IFS= read -r stat <"$f"; } 2>/dev/null || continue
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[1]:-}" = "$top" ] || continue
+    first=${f#/proc/} first=${first%/stat}
+    break
+  done
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
