@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -1279,8 +1280,14 @@ int empty_or_marked(int fd, const char* mark) {
 bool write_over_judged(int fd, const struct stat& st, const void* data, size_t length, unsigned mode, bool append,
                        char* why, size_t why_size) {
     if (!append) {
-        // Room for the new bytes first, where the file system gives it: a
-        // full disk then leaves the earlier file as it was.
+        // Room for the new bytes first, where the file system gives it, and
+        // within the process's file-size limit: a full disk or the limit then
+        // leaves the earlier file as it was.
+        rlimit most = {};
+        if (getrlimit(RLIMIT_FSIZE, &most) == 0 && most.rlim_cur != RLIM_INFINITY && length > most.rlim_cur) {
+            say(why, why_size, std::strerror(EFBIG));
+            return (errno = EFBIG, false);
+        }
         if (length > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0 &&
             (errno == ENOSPC || errno == EDQUOT)) {
             say(why, why_size, std::strerror(errno));
@@ -1319,8 +1326,15 @@ bool file_write_output_sparing(const char* path, const void* data, size_t length
     // What is no file to keep bytes in, and what this process was given to
     // write to, whatever that leads to, takes it as any output.
     if (t.own_descriptor >= 0 || !S_ISREG(t.st.st_mode)) return write_into_target(t, data, length, why, why_size);
-    if (!may_write_into(t, why, why_size) || !one_name(t, why, why_size) || others_way_in(t, why, why_size))
-        return closing(t.folder_fd, false);
+    // Only the player's own file is written in place (root's, anyone may
+    // write, is root's to keep), or one a process holds open.
+    if (!t.open_file_link && t.st.st_uid != geteuid()) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s belongs to another user (user %lu); not written into",
+                          file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+        return closing(t.folder_fd, (errno = EACCES, false));
+    }
+    if (!one_name(t, why, why_size) || others_way_in(t, why, why_size)) return closing(t.folder_fd, false);
     // Opened where the walk found it, through no link put there since (a
     // process's link to a file it holds open is such a link by its nature),
     // and judged to be still the file the walk found.
