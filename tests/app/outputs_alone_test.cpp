@@ -423,13 +423,15 @@ TEST_F(Outputs, TheExitDumpNeverTakesASavesPlace) {
 // an option short of its value, a bad value, the window's refusal of a
 // picture with no series, the game build's unknown word) and a run that ends
 // well each leave the file at the dump's name byte for byte where it is one
-// the player keeps (the last two play another cartridge, since they look at
-// the places first, where the dump at the one they play is refused by name) (a battery save, the cartridge, an input script, a state
+// the player keeps (a battery save, the cartridge, an input script, a state
 // browser's slot, a settings file, an F12 picture), keep their exit code, and
-// say so in a line naming the file. The dump still goes to a new name, over an
-// earlier dump (nothing of its longer tail left), into standard error sent to
-// a file, and into a FIFO that is read. Played by root and by the player, in
-// the player's folder with the player's copies of both programs.
+// say so in a line naming the file. The window's refusal and the run that
+// ends well play another cartridge: they look at the run's places first,
+// which refuse a dump at the cartridge played by name. The dump still goes to
+// a new name, over an earlier dump (nothing of its longer tail left), into
+// standard error sent to a file, and into a FIFO that is read. Played by root
+// and by the player, in the player's folder with the player's copies of both
+// programs.
 TEST_F(Outputs, TheExitDumpDestroysNoFileWhateverEndedTheRun) {
     struct End {
         const char* what;
