@@ -18,6 +18,9 @@ namespace {
 
 constexpr u64 kSlotMask = CYC_EVENT_CAPACITY - 1;
 
+// How every dump begins: an earlier exit dump is known by it.
+constexpr char kDumpMark[] = "# cyc event ring: ";
+
 const char* const kKindNames[CYC_EV_KIND_COUNT] = {
     "none",       "fds.read",  "fds.write",  "fds.irq",     "fds.ack",      "fds.byte",  "fds.motor",
     "fds.rewind", "fds.ready", "fds.end",    "fds.side",    "fds.crc",      "fds.wrun",  "fds.wblock",
@@ -192,16 +195,18 @@ void cyc_event_ring_write_dump(const char* path) {
         std::free(text);
         return;
     }
-    // A file is written as the player keeps files ("w" makes a new one; the
-    // file written is ours), or into what stands at the name where that is no
-    // file to replace (a FIFO the player reads, a device, standard error) or
-    // is the user's own file in a folder the user may not add to. The name
-    // comes from the environment and may lie in a shared folder, where a link
-    // someone else put there must not choose which file is overwritten; nor is
-    // another user's file written into.
+    // The dump goes where it loses nothing anyone keeps: a new name, an empty
+    // file or an earlier dump, or into what stands at the name where that is
+    // no file to replace (a FIFO the player reads, a device, standard error).
+    // Any other file is left as it was, whatever ended the run: the name may
+    // be a save, the cartridge, a slot or a setting file of this very run,
+    // or of another, and only the dump's own first line tells an earlier dump
+    // apart. The name comes from the environment and may lie in a shared
+    // folder, where a link someone else put there must not choose which file
+    // is written; nor is another user's file written into.
     char why[1024] = "";
-    const bool written =
-        file_write_output(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE, why, sizeof why);
+    const bool written = file_write_output_sparing(path, text, size, 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE,
+                                                   kDumpMark, "exit dump", why, sizeof why);
     const int error = errno;
     std::free(text);
     // A refusal is said, so that a player who set the name learns why no dump
@@ -252,7 +257,8 @@ void cyc_event_ring_dump(FILE* f, u32 first_frame, u32 last_frame) {
     const CycEventRing& r = cyc_event_ring;
     const u64 oldest = cyc_event_window().oldest;
     const u64 held = r.records ? r.count - oldest : 0;
-    std::fprintf(f, "# cyc event ring: %llu events recorded, %llu held (oldest index %llu), capacity %u\n",
+    std::fputs(kDumpMark, f);
+    std::fprintf(f, "%llu events recorded, %llu held (oldest index %llu), capacity %u\n",
                  static_cast<unsigned long long>(r.count), static_cast<unsigned long long>(held),
                  static_cast<unsigned long long>(oldest), CYC_EVENT_CAPACITY);
     std::fputs("# totals since power-on (repeats included):", f);

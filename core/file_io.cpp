@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -1224,4 +1225,152 @@ bool file_folder_names(const char* path, dev_t dev, ino_t ino, std::vector<std::
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names->push_back(e->d_name);
     closedir(d);
     return true;
+}
+
+namespace {
+
+// A new file holding `data` at `name` in `dir`, put there only while nothing
+// stands at the name: made whole with no name (or under a temporary one) and
+// then linked in, which fails (EEXIST) where something was put there meanwhile.
+// The bits as write_atomic_at gives a file made afresh.
+bool write_new_at(int dir, const std::string& name, const void* data, size_t length, mode_t bits, bool less_umask) {
+    remove_stale_temporaries(dir, name);
+    const mode_t made = less_umask ? bits : 0600;
+    std::string tmp;
+    int fd = unnamed_create(dir, made);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = temporary_create(dir, name, &tmp, made);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data, length) && (bits == made || fchmod(fd, bits) == 0) && fsync(fd) == 0;
+    if (ok && unnamed) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        ok = linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (ok) {
+        ok = renameat2(dir, tmp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system that cannot rename so can still link.
+        if (!ok && errno == EINVAL) ok = linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0;
+    }
+    const int error = errno;
+    if (!unnamed) unlinkat(dir, tmp.c_str(), 0);
+    ok = close(fd) == 0 && ok;
+    if (!ok) errno = error;
+    return ok;
+}
+
+// Whether the regular file open at `fd` is empty or begins with `mark`, read
+// from its start: 1 yes, 0 no, -1 it cannot be read (errno set).
+int empty_or_marked(int fd, const char* mark) {
+    const size_t want = std::strlen(mark);
+    std::string head(want, '\0');
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = pread(fd, &head[got], want - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got == 0 || (got == want && head == mark) ? 1 : 0;
+}
+
+// Writes over the regular file open at `fd` (judged to hold nothing anyone
+// keeps) from its start and ends it there; or, opened to append (a file
+// another process holds open), after what it holds.
+bool write_over_judged(int fd, const struct stat& st, const void* data, size_t length, unsigned mode, bool append,
+                       char* why, size_t why_size) {
+    if (!append) {
+        // Room for the new bytes first, where the file system gives it, and
+        // within the process's file-size limit: a full disk or the limit then
+        // leaves the earlier file as it was.
+        rlimit most = {};
+        if (getrlimit(RLIMIT_FSIZE, &most) == 0 && most.rlim_cur != RLIM_INFINITY && length > most.rlim_cur) {
+            say(why, why_size, std::strerror(EFBIG));
+            return (errno = EFBIG, false);
+        }
+        if (length > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0 &&
+            (errno == ENOSPC || errno == EDQUOT)) {
+            say(why, why_size, std::strerror(errno));
+            return false;
+        }
+        if (!(mode & FILE_KEEP_OWN_MODE)) {
+            mode_t bits = kept_bits(mode);
+            if (mode & FILE_LESS_UMASK) bits &= st.st_mode & 0777;
+            if (fchmod(fd, bits) != 0) {
+                say(why, why_size, std::strerror(errno));
+                return false;
+            }
+        }
+    }
+    const bool ok = write_all(fd, data, length) && file_cut_after_written(fd);
+    if (!ok) say(why, why_size, std::strerror(errno));
+    return ok;
+}
+
+}  // namespace
+
+bool file_write_output_sparing(const char* path, const void* data, size_t length, unsigned mode, const char* mark,
+                               const char* what, char* why, size_t why_size) {
+    FileTarget t;
+    if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
+    if (!t.exists) {
+        const bool ok =
+            write_new_at(t.folder_fd, t.name, data, length, kept_bits(mode), (mode & FILE_LESS_UMASK) != 0);
+        if (!ok && errno == EEXIST && why && why_size)
+            std::snprintf(why, why_size, "%s was made by another writer as this one wrote; left as it is",
+                          file_target_path(t).c_str());
+        else if (!ok)
+            kept_write_reason(t, why, why_size);
+        return closing(t.folder_fd, ok);
+    }
+    // What is no file to keep bytes in, and what this process was given to
+    // write to, whatever that leads to, takes it as any output.
+    if (t.own_descriptor >= 0 || !S_ISREG(t.st.st_mode)) return write_into_target(t, data, length, why, why_size);
+    // Only the player's own file is written in place (root's, anyone may
+    // write, is root's to keep), or one a process holds open.
+    if (!t.open_file_link && t.st.st_uid != geteuid()) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s belongs to another user (user %lu); not written into",
+                          file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
+        return closing(t.folder_fd, (errno = EACCES, false));
+    }
+    if (!one_name(t, why, why_size) || others_way_in(t, why, why_size)) return closing(t.folder_fd, false);
+    // Opened where the walk found it, through no link put there since (a
+    // process's link to a file it holds open is such a link by its nature),
+    // and judged to be still the file the walk found.
+    const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
+    const int fd = t.open_file_link ? openat(t.folder_fd, t.name.c_str(), flags | O_APPEND)
+                                    : openat(t.folder_fd, t.name.c_str(), flags | O_NOFOLLOW);
+    const int error = errno;
+    closing(t.folder_fd, 0);
+    if (fd < 0) {
+        say(why, why_size, std::strerror(errno = error));
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino || !S_ISREG(st.st_mode) ||
+        (!t.open_file_link && st.st_nlink != 1)) {
+        say(why, why_size, std::strerror(EAGAIN));
+        return closing(fd, (errno = EAGAIN, false));
+    }
+    const int judged = empty_or_marked(fd, mark);
+    if (judged < 0) {
+        say(why, why_size, std::strerror(errno));
+        return closing(fd, false);
+    }
+    if (judged == 0) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s is a file that is neither empty nor an earlier %s; left as it is",
+                          file_target_path(t).c_str(), what);
+        return closing(fd, (errno = EEXIST, false));
+    }
+    bool ok = write_over_judged(fd, st, data, length, mode, t.open_file_link, why, why_size);
+    const int written = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        say(why, why_size, std::strerror(errno));
+    } else if (!ok) {
+        errno = written;
+    }
+    return ok;
 }

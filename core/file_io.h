@@ -12,14 +12,15 @@
 // - Writing a file the player keeps (config.ini, launcher-window.ini, binding
 //   files, battery and disk saves, states from the command line, the port and
 //   the menu's slots, F12 and port screenshots and other pictures, the port's
-//   and the exit's ring dumps, network settings, the netplay ".status", the
+//   ring dumps, network settings, the netplay ".status", the
 //   launcher's remembered files):
 //   cyc_write_file_atomic. The file afterwards holds its old bytes or exactly
 //   the new ones, and is the writer's own.
 // - Writing into what stands at a name where that is no regular file (the
 //   exit ring dump into a FIFO the player reads, a device, standard error):
 //   file_write_into; an output written whole that may go to either (the
-//   headless run's dumps and lists, the exit ring dump): file_write_output.
+//   headless run's dumps and lists): file_write_output; the exit ring dump,
+//   which takes the place of no file anyone keeps: file_write_output_sparing.
 // - Writing a file as the run goes (traces, logs, a WAV, the headless run's
 //   outputs, the pacing log): file_create_out, or file_create_out_stream for
 //   a stdio stream; file_can_write asks beforehand, creating nothing.
@@ -251,3 +252,18 @@ bool file_write_all(int fd, const void* data, size_t length);
 // regular file, nor for a descriptor that appends (its writes are at the
 // end). False with errno set as the cut failed.
 bool file_cut_after_written(int fd);
+
+// An output the program makes of its own accord (the exit ring dump), which
+// takes the place of nothing anyone keeps: it goes to a new name (made there
+// whole, and never over something put at the name meanwhile), into what is no
+// regular file as file_write_output writes there (a FIFO, a device, one of
+// this process's own descriptors, whatever that leads to), and into a regular
+// file only where the file is empty or begins with `mark` (an earlier output
+// of the same kind). The file is judged through the descriptor its new bytes
+// then go through, so nothing can be put in its place between the look and
+// the write; it is written in place, and it must be this user's own, with one
+// name (another user's, or one with a second name, is refused as
+// file_write_into refuses it). Any other file is left byte for byte: false
+// with errno EEXIST and the reason in `why`, which calls the output `what`.
+bool file_write_output_sparing(const char* path, const void* data, size_t length, unsigned mode, const char* mark,
+                               const char* what, char* why = nullptr, size_t why_size = 0);

@@ -418,6 +418,111 @@ TEST_F(Outputs, TheExitDumpNeverTakesASavesPlace) {
     }
 }
 
+// The exit dump destroys no file, whatever ended or refused the run: a run
+// refused before the window's places are looked at (a word it does not know,
+// an option short of its value, a bad value, the window's refusal of a
+// picture with no series, the game build's unknown word) and a run that ends
+// well each leave the file at the dump's name byte for byte where it is one
+// the player keeps (a battery save, the cartridge, an input script, a state
+// browser's slot, a settings file, an F12 picture), keep their exit code, and
+// say so in a line naming the file. The window's refusal and the run that
+// ends well play another cartridge: they look at the run's places first,
+// which refuse a dump at the cartridge played by name. The dump still goes to
+// a new name, over an earlier dump (nothing of its longer tail left), into
+// standard error sent to a file, and into a FIFO that is read. Played by root
+// and by the player, in the player's folder with the player's copies of both
+// programs.
+TEST_F(Outputs, TheExitDumpDestroysNoFileWhateverEndedTheRun) {
+    struct End {
+        const char* what;
+        std::string line;  // the run, in the player's folder; the dump's name comes before it
+        int code;
+        std::string said;  // the run's own line
+    };
+    const std::string interp = "\"$K\" ", window = kWindowEnv + "\"$K\" ";
+    const std::vector<End> ends = {
+        {"an unknown argument", interp + "game.nes --frames 600 --save-file s.sav --input in.txt --bogus", 2,
+         "unknown argument: --bogus"},
+        {"an option without its value", interp + "game.nes --frames 30 --shot-every", 2, "--shot-every"},
+        {"a bad value", interp + "game.nes --frames 30 --region mars", 2, "--region: ntsc or pal"},
+        {"the window's picture with no series", window + "other.nes --hidden --exit-after 2 --present-out p.png", 2,
+         "--present-out: the window writes its pictures every --present-every N frames"},
+        {"the game build's unknown argument", kWindowEnv + "bin/kestrova --skip-launcher --bogus", 2,
+         "unknown argument: --bogus"},
+        {"a run that ends well", interp + "other.nes --headless --frames 3", 0, ""},
+    };
+    const std::string earlier = "# cyc event ring: 9 events recorded (an earlier run)\n" + std::string(70000, 'T');
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"s.sav", std::string(8192, '\x5A')},
+        {"game.nes", ""},  // the demo cartridge's bytes
+        {"in.txt", "0 A\n30 -\n"},
+        {"bin/saves/game.slot01.cycstate", "CYCSTATE" + std::string(4000, '\x01')},
+        {"bin/config.ini", "[Game]\nWindowScale = 3\n"},
+        {"cyc_shot_0000.png", "\x89PNG\r\n\x1A\n" + std::string(500, '\x02')},
+    };
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            const std::string bin = dir + "/bin";
+            if (!kt::players_folder(player, bin, 0755) || kt::players_copy_of(KESTROVA_INTERP_EXE, bin).empty() ||
+                kt::players_copy_of(KESTROVA_GAME_EXE, bin).empty() || !kt::players_folder(player, bin + "/saves", 0755))
+                return std::string("no programs of the player's");
+            return std::string();
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            std::string failed;
+            host_rig::write_bytes(dir + "/other.nes", ram_loop_image());
+            for (const End& end : ends) {
+                // Each file the player keeps, at the dump's name.
+                for (const auto& [name, bytes] : kept) {
+                    const std::string row = std::string(end.what) + ", the dump at " + name + ": ";
+                    const std::vector<u8> old =
+                        bytes.empty() ? host_rig::read_bytes(KESTROVA_DEMO_CART) : std::vector<u8>(bytes.begin(), bytes.end());
+                    host_rig::write_bytes(dir + "/" + name, old);
+                    const Shell r = shell(dir, dir + "/game.nes", "TARVIK_CYC_RING_DUMP=" + name + " " + end.line,
+                                          nullptr, nullptr, dir + "/bin/kestrova-interp");
+                    if (r.code != end.code) failed += row + "exit " + std::to_string(r.code) + " " + r.why + "\n";
+                    if (!end.said.empty() && line_with(r.err, {end.said}).empty())
+                        failed += row + "not the row's refusal\n";
+                    if (host_rig::read_bytes(dir + "/" + name) != old) failed += row + "the file's bytes changed\n";
+                    if (line_with(r.err, {"[cyc ring] exit dump not written to " + name + ": " + name,
+                                          "is a file that is neither empty nor an earlier exit dump; left as it is"})
+                            .empty())
+                        failed += row + "not said: " + r.err + "\n";
+                }
+                // Where the dump may go, it goes.
+                const std::string row = std::string(end.what) + ", the dump ";
+                unlink((dir + "/new.txt").c_str());
+                host_rig::write_bytes(dir + "/old.txt", std::vector<u8>(earlier.begin(), earlier.end()));
+                unlink((dir + "/fifo").c_str());
+                if (mkfifo((dir + "/fifo").c_str(), 0600) != 0) return failed + "no FIFO\n";
+                FifoReader fifo(dir + "/fifo");
+                struct Taken {
+                    const char* what;
+                    std::string name, redirect, file;  // `file`: where the dump is looked for ("" the FIFO)
+                };
+                for (const Taken& taken : {Taken{"at a new name", "new.txt", "", "new.txt"},
+                                           Taken{"over an earlier dump", "old.txt", "", "old.txt"},
+                                           Taken{"into standard error sent to a file", "/dev/stderr", " 2> err.txt", "err.txt"},
+                                           Taken{"into a FIFO", "fifo", "", ""}}) {
+                    const Shell r = shell(dir, dir + "/game.nes",
+                                          "TARVIK_CYC_RING_DUMP=" + taken.name + " " + end.line + taken.redirect,
+                                          nullptr, taken.file.empty() ? &fifo : nullptr, dir + "/bin/kestrova-interp");
+                    const std::string got = taken.file.empty() ? fifo.got() : kt::read_text(dir + "/" + taken.file);
+                    const size_t at = got.find("# cyc event ring: ");
+                    if (r.code != end.code) failed += row + taken.what + ": exit " + std::to_string(r.code) + "\n";
+                    if (at == std::string::npos || (taken.file != "err.txt" && at != 0))
+                        failed += row + taken.what + ": not written: " + got.substr(0, 80) + "\n";
+                    if (got.find("TTTT") != std::string::npos) failed += row + taken.what + ": the earlier tail is left\n";
+                    if (taken.file == "err.txt" && !end.said.empty() && line_with(got, {end.said}).empty())
+                        failed += row + taken.what + ": the run's line is not before the dump\n";
+                    if (r.err.find("exit dump not written") != std::string::npos)
+                        failed += row + taken.what + ": " + r.err + "\n";
+                }
+            }
+            return failed;
+        });
+}
+
 // An output or the exit dump at a file the run only reads (the content, the
 // scripts of --input, --window-input and --virtual-pad, the disk BIOS) is
 // refused before the run, naming both, and the file keeps its bytes. A state

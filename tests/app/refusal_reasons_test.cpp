@@ -187,9 +187,11 @@ bool starts_and_ends(const std::string& text, const std::string& head, const std
 // --save-state and the exit dump at a name another user holds in a folder
 // anyone may add to (sticky, as /tmp is): their link (to the player's private
 // file) is followed by neither player; their file, which only they may
-// replace there, is refused to the ordinary player and replaced by root, who
-// may. A refusal says the walk's reason, in one line, not the system's word
-// for the rename it spared ("Operation not permitted").
+// replace there, is refused to the ordinary player and replaced by root's
+// state, who may; the exit dump, which writes a file only in place and only
+// the player's own, leaves it to both. A refusal says the walk's reason, in
+// one line, not the system's word for the rename it spared ("Operation not
+// permitted").
 TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
     kt::OtherUser other;
     std::string no_other;
@@ -243,7 +245,7 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
                 const std::string head = row.dump ? "[cyc ring] exit dump not written to " + name + ": "
                                                   : "--save-state " + name + ": cannot write the save state file: ";
                 const bool link = row.name[0] == 'l';
-                const bool refused = link || player.kind == kt::PlayerKind::User;
+                const bool refused = link || row.dump || player.kind == kt::PlayerKind::User;
                 if (code != (refused && !row.dump ? 2 : 0)) return "exit " + std::to_string(code) + ": " + said;
                 if (!refused) {
                     struct stat st;
@@ -252,9 +254,10 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
                     return said.empty() ? std::string() : "said: " + said;
                 }
                 const bool reason =
-                    link ? starts_and_ends(said, head + name + " is a link of another user " + user, "; not followed\n")
-                         : said ==
-                               head + name + " belongs to another user " + user + " in a folder only they may change\n";
+                    link       ? starts_and_ends(said, head + name + " is a link of another user " + user, "; not followed\n")
+                    : row.dump ? said == head + name + " belongs to another user " + user + "; not written into\n"
+                               : said == head + name + " belongs to another user " + user +
+                                             " in a folder only they may change\n";
                 if (!reason) return "not the walk's reason: " + said;
                 if (kt::read_text(dir + "/secret") != "PRIVATE") return std::string("written through the link");
                 if (!link && kt::read_text(dir + "/shared/file") != "old\n")

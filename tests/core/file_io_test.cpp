@@ -364,6 +364,10 @@ void ring_of_one_event_quietly() {
     ring_of_one_event();
 }
 
+// What an earlier exit dump begins with: its first line, which the next dump
+// knows it by.
+const std::string kEarlierDump = "# cyc event ring: 0 events recorded (an earlier dump)\n";
+
 // The dump of the ring as it stands, as the exit dump writes it.
 std::string ring_dump_text() {
     char* dumped = nullptr;
@@ -463,7 +467,8 @@ TEST(FileIo, AProcessesOpenFilesAreReachedThroughTheirLinks) {
 // Another process's open file (/proc/PID/fd/N: a file the player's shell
 // or another of its programs holds as its standard error) takes what each
 // verb writes through its link at its end, after what that process wrote
-// there: never over it, never cut short.
+// there: never over it, never cut short. The exit dump, which takes the
+// place only of an empty file or an earlier dump, leaves it as it is.
 TEST(FileIo, AnotherProcesssOpenFileTakesTheBytesAtItsEnd) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
@@ -513,7 +518,7 @@ TEST(FileIo, AnotherProcesssOpenFileTakesTheBytesAtItsEnd) {
              }},
             {"exit dump",
              [&](std::string* bytes) {
-                 *bytes = dump;
+                 *bytes = "";
                  cyc_event_ring_write_dump(link.c_str());
                  return true;
              }},
@@ -574,8 +579,8 @@ TEST(FileIo, AnOldFileOfThePlayersKeepsItsGroup) {
 }
 
 // Written in place, the exit dump leaves nothing of the longer file that was
-// there: directly, and as the dump at exit does where the player's folder
-// takes no new file (an ordinary player's read-only folder).
+// there: directly, and as the dump at exit does over a longer earlier dump
+// (the player's own file in place, whatever the folder).
 TEST(FileIo, TheExitDumpWrittenInPlaceLeavesNoTail) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
@@ -584,7 +589,7 @@ TEST(FileIo, TheExitDumpWrittenInPlaceLeavesNoTail) {
         f(put_file(path, longer), "no old file");
         f(file_write_into(path.c_str(), "dump\n", 5), "not written into");
         f(kt::read_text(path) == "dump\n", "the old file's tail is left");
-        f(mkdir(locked.c_str(), 0755) == 0 && put_file(kept, longer) && chmod(locked.c_str(), 0555) == 0,
+        f(mkdir(locked.c_str(), 0755) == 0 && put_file(kept, kEarlierDump + longer) && chmod(locked.c_str(), 0555) == 0,
           "no read-only folder");
         ring_of_one_event();
         cyc_event_ring_write_dump(kept.c_str());
@@ -1134,7 +1139,9 @@ TEST(FileIo, FilesAreWrittenWithoutProc) {
 // player's own file with a second name, the player's file it may not write
 // and a missing name there are refused, the first two saying why. Root may
 // add to any folder, so for root each is put in place, and the second name
-// keeps the old file.
+// keeps the old file. The exit dump, over files that are each an earlier
+// dump, writes only in place, so root too leaves the file with a second name
+// and the other user's file as they were.
 TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
     kt::OtherUser other;
     std::string no_other;
@@ -1150,12 +1157,13 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
             f(kt::players_folder(player, ro, 0755), "no folder");
             for (const char* verb : verbs) {
                 const std::string at = ro + "/" + verb + "-";
-                f(file_of(player.uid, player.gid, at + "mine", std::string(100000, 'T'), 0644) &&
-                      file_of(player.uid, player.gid, at + "linked", "OLD", 0644) &&
+                const std::string old = std::strcmp(verb, "dump") == 0 ? kEarlierDump : "";
+                f(file_of(player.uid, player.gid, at + "mine", old + std::string(100000, 'T'), 0644) &&
+                      file_of(player.uid, player.gid, at + "linked", old + "OLD", 0644) &&
                       link((at + "linked").c_str(), (dir + "/" + verb + "-second").c_str()) == 0 &&
-                      file_of(player.uid, player.gid, at + "readonly", "OLD", 0444) &&
-                      (!have_other || file_of(other.uid, other.gid, at + "theirs", "OTHER", 0666)) &&
-                      (geteuid() != 0 || file_of(0, 0, at + "roots", "ROOT", 0666)),
+                      file_of(player.uid, player.gid, at + "readonly", old + "OLD", 0444) &&
+                      (!have_other || file_of(other.uid, other.gid, at + "theirs", old + "OTHER", 0666)) &&
+                      (geteuid() != 0 || file_of(0, 0, at + "roots", old + "ROOT", 0666)),
                   std::string("no files for ") + verb);
             }
             f(chmod(ro.c_str(), 0555) == 0, "the folder still takes new files");
@@ -1169,16 +1177,18 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                 for (const std::string& file : files) {
                     const std::string path = dir + "/ro/" + verb + "-" + file, before = kt::read_text(path);
                     const std::string row = std::string(verb) + " " + file;
-                    const bool expected = player.uid == 0 || file == "mine";
+                    const bool writable = player.uid == 0 || file == "mine";
+                    const bool dumped = std::strcmp(verb, "dump") == 0;
+                    const bool expected = writable && !(dumped && (file == "linked" || file == "theirs"));
                     // Refusals said in the layer's own words.
                     std::string said;
-                    if (!expected && file == "linked") said = path + " has 2 names; not written into";
-                    if (!expected && (file == "theirs" || file == "roots"))
+                    if (!writable && file == "linked") said = path + " has 2 names; not written into";
+                    if (!writable && (file == "theirs" || file == "roots"))
                         said = path + " belongs to another user (user " +
                                std::to_string(file == "roots" ? 0u : other.uid) + "); not written into";
                     char why[256] = "";
-                    f(file_can_write(path.c_str(), why, sizeof why) == expected,
-                      row + (expected ? ": may not be written: " + std::string(why) : ": may be written"));
+                    f(file_can_write(path.c_str(), why, sizeof why) == writable,
+                      row + (writable ? ": may not be written: " + std::string(why) : ": may be written"));
                     f(said.empty() || why == said, row + ": the refusal says: " + why);
                     std::string bytes = std::string(verb) + "\n";
                     why[0] = '\0';
@@ -1204,7 +1214,7 @@ TEST(FileIo, AnOutputGoesWhereThePlayerMayWrite) {
                                          (st.st_mode & 0777) == (std::strcmp(verb, "private") == 0 ? 0600u : 0644u)),
                       row + ": mode " + std::to_string(st.st_mode & 0777));
                 }
-                f(kt::read_text(dir + "/" + verb + "-second") == "OLD",
+                f(kt::read_text(dir + "/" + verb + "-second") == (std::strcmp(verb, "dump") == 0 ? kEarlierDump : "") + "OLD",
                   std::string(verb) + ": the second name changed");
             }
             return f.text;
@@ -1451,6 +1461,8 @@ const std::vector<kt::FileKind>& kinds() {
             return bytes.rfind("# cyc event ring: 1 events recorded", 0) == 0 && bytes.back() == '\n';
         };
         dump.says_failure = false;
+        dump.spares_other_files = true;
+        dump.longer_old = kEarlierDump + std::string(256 * 1024, 'T');
         return std::vector<kt::FileKind>{plain, dump};
     }();
     return list;

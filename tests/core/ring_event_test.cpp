@@ -19,6 +19,7 @@
 #include "core/event_ring.h"
 #include "core/file_io.h"
 #include "core/hw.h"
+#include "core/text_escape.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
@@ -357,6 +358,9 @@ void write_text(const std::string& path, const char* text) {
 
 bool is_dump(const std::string& text) { return text.rfind("# cyc event ring: 1 events recorded", 0) == 0; }
 
+// An earlier exit dump, known by its first line, and longer than the next.
+const std::string kEarlierDump = "# cyc event ring: 7 events recorded (an earlier run)\n" + std::string(70000, 'T') + "\n";
+
 // A process (of `user` when given) that records one event and exits normally
 // with the exit dump named `path`; its standard error is `err`.
 bool dump_in_child(const std::string& path, int err, const kt::OtherUser* user) {
@@ -387,12 +391,12 @@ bool dump_in_child(const std::string& path, const std::string& said, const kt::O
 }
 
 // Where the exit dump goes when its name is: a FIFO that someone reads, a
-// socket, the player's link to a file, a name in a folder the user may not
-// write to that holds a file the user may, a name in a missing folder, and
-// another user's link in a folder anyone may add to. A file is replaced by the
-// dump (the user's own file also written into where its folder takes no new
-// file); what is no file is written into, as opening the name for writing
-// would; another user's link in a shared folder is not followed, nor is
+// socket, the player's link to an earlier dump, a name in a folder the user
+// may not write to that holds an earlier dump of the user's, a name in a
+// missing folder, and another user's link in a folder anyone may add to. An
+// earlier dump takes the new one in place; what is no file is written into,
+// as opening the name for writing would; another user's link in a shared
+// folder is not followed, nor is
 // another user's file written into, and each refusal is said in one line
 // naming the file and the reason (a socket, which takes nothing, among them);
 // a missing folder passes quietly.
@@ -434,9 +438,9 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              ASSERT_EQ(lstat(name.c_str(), &st), 0);
              EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
          }},
-        {"the player's link to a file", false, false, false,
+        {"the player's link to an earlier dump", false, false, false,
          [&] {
-             write_text(notes, "my notes\n");
+             write_text(notes, kEarlierDump.c_str());
              const std::string name = dir.file("ring-link.txt");
              EXPECT_EQ(symlink("notes.txt", name.c_str()), 0);
              return name;
@@ -476,11 +480,11 @@ TEST(RingEvent, ExitDumpWritesIntoWhatStandsAtItsName) {
              struct stat st;
              EXPECT_NE(stat(dir.file("missing").c_str(), &st), 0);
          }},
-        {"the user's own file in a folder the user may not write to", true, true, false,
+        {"the user's own earlier dump in a folder the user may not write to", true, true, false,
          [&] {
              const std::string folder = dir.file("closed"), name = folder + "/ring.txt";
              EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
-             write_text(name, "old\n");
+             write_text(name, kEarlierDump.c_str());
              EXPECT_EQ(chown(name.c_str(), other.uid, other.gid), 0);
              return name;
          },
@@ -585,6 +589,58 @@ TEST(RingEvent, ExitDumpToStandardErrorReachesAPipeGivenToThePlayer) {
         });
         close(ends[1]);
         EXPECT_EQ(gone.out, "ended") << "the dump into a pipe no one reads ended the process";
+    }
+}
+
+// The exit dump takes the place of nothing anyone keeps: where a file stands
+// at its name, only an empty one or an earlier dump (its first line begins as
+// every dump's does) takes it, every byte of it new. Any other file (one byte,
+// a first line only near the dump's, the dump's words second or past a space,
+// a save's bytes) keeps every byte, and the run, which exits as it would, says
+// so in one line naming the file (escaped, as every outside name is) and the
+// reason.
+TEST(RingEvent, ExitDumpTakesThePlaceOfNoFileAnyoneKeeps) {
+    kt::ScratchDir dir;
+    const std::string said = dir.file("said.txt");
+    struct Row {
+        const char* what;
+        std::string old;  // what stands at the name
+        bool taken;
+    };
+    const Row rows[] = {
+        {"an empty file", "", true},
+        {"an earlier dump, longer", kEarlierDump, true},
+        {"an earlier dump of its first words alone", "# cyc event ring: ", true},
+        {"one byte", "#", false},
+        {"the first line short of the dump's words", "# cyc event ring:", false},
+        {"the first line near the dump's", "# cyc event rings: 1\n", false},
+        {"the dump's words after a space", " # cyc event ring: 1\n", false},
+        {"the dump's line second", "notes\n# cyc event ring: 1\n", false},
+        {"a save", std::string(8192, '\x5A'), false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Every name is odd, so that the line shows it escaped.
+        const std::string name = dir.file("r\x01ng" + std::to_string(n++) + ".txt");
+        write_text(name, "");
+        if (!row.old.empty()) {
+            FILE* f = std::fopen(name.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(row.old.data(), 1, row.old.size(), f), row.old.size());
+            std::fclose(f);
+        }
+        ASSERT_TRUE(dump_in_child(name, said, nullptr)) << "the exit code was not the run's own";
+        const std::string now = text_of(name), told = text_of(said);
+        if (row.taken) {
+            EXPECT_TRUE(is_dump(now)) << now.substr(0, 80);
+            EXPECT_EQ(now.find('T'), std::string::npos) << "the earlier dump's tail is left";
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(now, row.old) << "the file was written";
+            EXPECT_EQ(told, "[cyc ring] exit dump not written to " + text_escaped(name.c_str()) + ": " + text_escaped(name.c_str()) +
+                                " is a file that is neither empty nor an earlier exit dump; left as it is\n");
+        }
     }
 }
 

@@ -320,7 +320,11 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
         ASSERT_TRUE(write_in_child(kind, s, planted, &said));
         struct stat st;
         ASSERT_EQ(lstat(planted.c_str(), &st), 0);
-        if (s.player.kind == PlayerKind::Root) {
+        if (kind.spares_other_files) {
+            // No file of its kind: left as it was, for root too.
+            EXPECT_EQ(kt::read_text(planted), "OTHER") << "the other user's file was written";
+            EXPECT_EQ(st.st_uid, s.other.uid);
+        } else if (s.player.kind == PlayerKind::Root) {
             // Root may replace it: the file at the name is then the player's.
             EXPECT_TRUE(said);
             EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -412,7 +416,8 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
     case FileCase::OwnLink: {
         const std::string store = s.file("store"), target = s.file("store/target");
         ASSERT_TRUE(s.mine([&] {
-            return mkdir(store.c_str(), 0700) == 0 && put(target, "OLD") && symlink(target.c_str(), path.c_str()) == 0;
+            return mkdir(store.c_str(), 0700) == 0 && put(target, kind.spares_other_files ? kind.longer_old : "OLD") &&
+                   symlink(target.c_str(), path.c_str()) == 0;
         }));
         ASSERT_TRUE(write_in_child(kind, s, path, &said));
         EXPECT_TRUE(said);

@@ -57,6 +57,10 @@ struct FileKind {
     std::string tail_mark = "TTTTTTTTTTTTTTTT";
     // Whether the write says when it failed (one at exit says nothing).
     bool says_failure = true;
+    // A writer that takes the place only of an empty file or one of its own
+    // kind (`longer_old` is such a file), and leaves every other file as it
+    // was, root's writes too.
+    bool spares_other_files = false;
     // A file written as the run goes: new from the run's start, so a full
     // disk or a kill halfway leaves its cut new bytes, not the old file, and
     // those two cases are not played.
