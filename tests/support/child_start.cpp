@@ -229,6 +229,15 @@ void guard_server(pid_t pid, bool started) {
     }
 }
 
+bool guard_x_start_lock(const std::string& path, int seconds) {
+    std::lock_guard<std::mutex> hold(start_lock);
+    if (!shared) return true;  // no guard, which was said
+    if (path.size() >= sizeof shared->x_lock) return false;
+    if (path != shared->x_lock) std::memcpy(shared->x_lock, path.c_str(), path.size() + 1);
+    shared->x_lock_wait = seconds;
+    return true;
+}
+
 pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said) {
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

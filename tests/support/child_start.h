@@ -50,6 +50,12 @@ bool guard_folder(const std::string& path, bool made);
 // running to end before it removes the dead sockets, under the X servers'
 // start lock, which it takes only for a run that started a server.
 void guard_server(pid_t pid, bool started);
+// The X servers' start lock (tests/support/x_server.h) the run takes, and how
+// long it is waited for, said before it is first taken: the guard of a run
+// killed meanwhile takes it to sweep the sockets and removes it as it lets it
+// go, a lock left by the run included. False when the path is too long for
+// the guard (512 bytes or more) or there is no guard.
+bool guard_x_start_lock(const std::string& path, int seconds);
 
 // A test program's start, before its tests: turns SDL's handlers of SIGINT
 // and SIGTERM off in its own process (not in the programs it starts) and

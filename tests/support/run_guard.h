@@ -21,7 +21,12 @@ inline constexpr int kServerSlots = 16;
 struct Shared {
     char path[kFolderSlots][kFolderPath];
     long server[kServerSlots];  // 0 when free
-    int servers_started;        // any at all: the guard then takes the X start lock
+    int servers_started;        // any at all: the guard then waits for them to end
+    // The X servers' start lock, once the run has taken it ("" before): the
+    // guard takes it then to sweep dead sockets, waiting x_lock_wait seconds
+    // at most.
+    char x_lock[kFolderPath];
+    int x_lock_wait;
     long guard;                 // the guard's id, once it runs
     long group;                 // the run's process group (its holder's id); 0 when none
 };
