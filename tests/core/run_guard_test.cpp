@@ -767,22 +767,21 @@ TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
     ASSERT_EQ(read(bound[0], &c, 1), 1);
     close(bound[0]);
     EXPECT_EQ(c, 'y') << "the old name could not be bound";
-    std::string path;
     {
         kt::XStartLock lock;
         ASSERT_TRUE(lock.held());
-        std::string why;
-        path = kt::guarded_base(&why) + "/kestrova-x-start.lock";
+        const std::string& path = lock.path();
         struct stat st;
         ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
         if (root) {
-            // Where it can reach it: the lock's file is closed to it.
+            // The lock's file is closed to it: one it could open it could
+            // hold once free (one a killed run left, say).
             EXPECT_TRUE(kt::as_user(other, [&] {
                 const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-                const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+                const int err = errno;
                 if (fd >= 0) close(fd);
-                return !held;
-            })) << "another user could lock " << path;
+                return fd < 0 && (err == EACCES || err == EPERM);
+            })) << "another user could open " << path;
         }
     }
     if (access("/usr/bin/Xvfb", X_OK) == 0) {
@@ -792,7 +791,9 @@ TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
     close(done[1]);
     EXPECT_EQ(kt::wait_exit_code(squatter), 0);
 
-    // Held by a process of this user's: the wait ends, said.
+    // Held by a process of this user's: the wait ends, said. (Other test
+    // programs of this user's may hold it a moment too: only the row's own
+    // wait is short.)
     int held[2];
     ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
     std::fflush(nullptr);
@@ -817,8 +818,6 @@ TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
     waitpid(holder, nullptr, 0);
     ASSERT_TRUE(taken) << "the holder did not take the lock";
     EXPECT_TRUE(kt::XStartLock().held()) << "the lock was not had once its holder had gone";
-    struct stat st;
-    EXPECT_NE(lstat(path.c_str(), &st), 0) << path << " stayed once let go";
     if (!root) GTEST_SKIP() << "the rows of another user not played: " << no_other;
 }
 
@@ -837,11 +836,18 @@ TEST(TheGuard, SaysWhenItCannotHaveTheXStartLock) {
         close(said[0]);
         // Its standard error is the pipe the test reads, and its guard's.
         if (dup2(out[1], 2) != 2) _exit(1);
-        setenv("KESTROVA_TEST_X_START_WAIT", "1", 1);
         const pid_t first = kt::start_child();  // a guard of its own
         if (first == 0) _exit(0);
         if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
-        if (!kt::XStartLock().held()) _exit(1);  // taken and let go: the guard takes it again
+        std::string path;
+        {
+            kt::XStartLock lock;  // taken and let go: the guard takes it again
+            if (!lock.held()) _exit(1);
+            path = lock.path();
+        }
+        // The guard's wait short (a test's is not: other test programs of
+        // this user's may hold the lock a moment).
+        if (!kt::guard_x_start_lock(path, 1)) _exit(1);
         const std::string line = std::to_string(kt::run_guard()) + "\n";
         if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
         for (;;) pause();

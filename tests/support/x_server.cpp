@@ -99,11 +99,12 @@ XStartLock::XStartLock() {
         // its guard take it and remove it.
         if (guard_x_start_lock(path_, wait)) {
             fd_ = take_x_start_lock(path_.c_str(), wait);
+            const int err = errno;
             if (fd_ < 0)
                 why = "the X servers' start lock " + path_ + " could not be had" +
-                      (errno == ETIMEDOUT ? " in " + std::to_string(wait) +
-                                                " s: another process of this user's held it all that time"
-                                          : std::string(": ") + std::strerror(errno));
+                      (err == ETIMEDOUT ? " in " + std::to_string(wait) +
+                                              " s: another process of this user's held it all that time"
+                                        : std::string(": ") + std::strerror(err));
         } else {
             why = "the X servers' start lock " + path_ + " is too long a path for the run's guard";
         }

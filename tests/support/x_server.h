@@ -48,6 +48,8 @@ public:
     XStartLock(const XStartLock&) = delete;
     XStartLock& operator=(const XStartLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    // The lock's file ("" when there is no place for it).
+    const std::string& path() const { return path_; }
 
 private:
     int fd_ = -1;
