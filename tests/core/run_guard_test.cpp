@@ -821,10 +821,17 @@ TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
     if (!root) GTEST_SKIP() << "the rows of another user not played: " << no_other;
 }
 
-// A killed run's guard that cannot have the X servers' start lock (another
-// process of the user's holds it for longer than its wait) says so in the
-// run's output, naming the lock.
-TEST(TheGuard, SaysWhenItCannotHaveTheXStartLock) {
+// What a killed run's guard gives up it says in the run's output: the X
+// servers' start lock, held by another process of the user's for longer than
+// its wait, and a run folder whose lock cannot be judged (a link), each named.
+TEST(TheGuard, SaysWhatItGivesUp) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const std::string unjudged = tree.file("kestrova-run-linkdL");
+    ASSERT_EQ(mkdir(unjudged.c_str(), 0700), 0);
+    ASSERT_EQ(close(open(tree.file("free").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)), 0);
+    ASSERT_EQ(symlink("free", (unjudged + ".lock").c_str()), 0);
     int out[2], said[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
@@ -847,7 +854,7 @@ TEST(TheGuard, SaysWhenItCannotHaveTheXStartLock) {
         }
         // The guard's wait short (a test's is not: other test programs of
         // this user's may hold the lock a moment).
-        if (!kt::guard_x_start_lock(path, 1)) _exit(1);
+        if (!kt::guard_x_start_lock(path, 1) || !kt::guard_folder(unjudged, true)) _exit(1);
         const std::string line = std::to_string(kt::run_guard()) + "\n";
         if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
         for (;;) pause();
@@ -868,6 +875,8 @@ TEST(TheGuard, SaysWhenItCannotHaveTheXStartLock) {
     }
     close(out[0]);
     EXPECT_NE(text.find("kestrova-x-start.lock could not be had in 1 s"), std::string::npos)
+        << "the guard said: " << text;
+    EXPECT_NE(text.find(unjudged + " is left: its lock cannot be judged"), std::string::npos)
         << "the guard said: " << text;
 }
 

@@ -1,6 +1,7 @@
 // What a test run leaves behind when it is killed: its run folders, held by
 // their lock, go with the next run that makes its own in the same base (and
-// never a live run's, in whatever pid namespace it runs); a kill at any moment
+// never a live run's, in whatever pid namespace it runs; no other user can
+// hold a run's lock to keep a dead run's folder); a kill at any moment
 // leaves nothing once the run's guard is done; every process it started, and
 // an X server's socket, end with the test's process, and a process a player's
 // child started that waits on a FIFO for ever is ended at once.
