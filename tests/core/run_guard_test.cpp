@@ -854,7 +854,10 @@ TEST(TheGuard, SaysWhatItGivesUp) {
         }
         // The guard's wait short (a test's is not: other test programs of
         // this user's may hold the lock a moment).
-        if (!kt::guard_x_start_lock(path, 1) || !kt::guard_folder(unjudged, true)) _exit(1);
+        // A server's start under way when it is killed, as a run killed
+        // there leaves it: its guard takes the lock to sweep.
+        kt::guard_server(0, true);
+        if (!kt::guard_x_start_lock(path, 1, false) || !kt::guard_folder(unjudged, true)) _exit(1);
         const std::string line = std::to_string(kt::run_guard()) + "\n";
         if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
         for (;;) pause();

@@ -489,7 +489,9 @@ bool ready(int fd) {
     // Also when none of the run's was left to end: its X server may have been
     // killed with it (ctest's time limit ends the whole tree), and be ending
     // still, its socket open.
-    if (shared->servers_started || shared->x_lock[0]) {
+    bool servers = shared->servers_starting;
+    for (long pid : shared->server) servers = servers || pid > 0;
+    if (shared->x_lock[0] && (servers || shared->x_lock_held)) {
         for (long pid : shared->server) {
             int look = 0;
             for (; pid > 0 && look < kServerLooks && process_runs(static_cast<pid_t>(pid)); ++look) nap_ms(50);
@@ -498,7 +500,7 @@ bool ready(int fd) {
             append_number(number, pid, number + sizeof number);
             say({"the run's X server ", number, " still ran a minute after the run had gone"});
         }
-        if (shared->x_lock[0]) remove_x_sockets(shared);
+        remove_x_sockets(shared);
     }
     // The holder, if still there, and its pipe end with the guard.
     syscall(SYS_exit_group, 0);

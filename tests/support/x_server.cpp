@@ -97,9 +97,10 @@ XStartLock::XStartLock() {
         path_ = base + "/kestrova-x-start.lock";
         // Said to the guard first: a run killed while it holds the lock has
         // its guard take it and remove it.
-        if (guard_x_start_lock(path_, wait)) {
+        if (guard_x_start_lock(path_, wait, true)) {
             fd_ = take_x_start_lock(path_.c_str(), wait);
             const int err = errno;
+            if (fd_ < 0) guard_x_start_lock(path_, wait, false);
             if (fd_ < 0)
                 why = "the X servers' start lock " + path_ + " could not be had" +
                       (err == ETIMEDOUT ? " in " + std::to_string(wait) +
@@ -114,7 +115,12 @@ XStartLock::XStartLock() {
     ADD_FAILURE() << why;
 }
 
-XStartLock::~XStartLock() { drop_x_start_lock(path_.c_str(), fd_); }
+XStartLock::~XStartLock() {
+    if (path_.empty()) return;
+    drop_x_start_lock(path_.c_str(), fd_);
+    // Once its file has gone: a kill before this leaves the guard to look.
+    guard_x_start_lock(path_, x_start_wait(), false);
+}
 
 TestXServer::TestXServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
