@@ -6,13 +6,20 @@
 // run's that no death signal reaches ends with its group; a forked process's
 // own guard outlives the run's group; a test program outlives the thread that
 // started it, ends with the process that did, and stays under a tool that
-// runs it; a folder the guard cannot take fails its test; and the sweep of
-// dead display sockets leaves another user's and a busy listener's.
+// runs it; a folder the guard cannot take fails its test; the X servers'
+// start lock no other user holds, waited for a bounded time, its give-up said
+// by the test and by the guard; a base below a folder others may change is
+// not taken for guarded; a program with no run folder of its own fails; and
+// the sweep of dead display sockets leaves another user's and a busy
+// listener's.
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -574,11 +581,24 @@ TEST(UnderATool, TheToolSeesTheTestsRunToTheirEnd) {
 
 // A folder the guard cannot take is said and fails the test that made it: a
 // path of 512 bytes or more (a run folder in a base that deep fails its test),
-// and one past a full table; one given up frees its slot.
+// and one past a full table; one given up frees its slot. A path of 511 bytes,
+// the most a slot holds, is taken.
 TEST(TheGuard, SaysAFolderItCannotTake) {
     std::string why;
     kt::ScratchDir tree(kt::guarded_base(&why));
     ASSERT_FALSE(tree.path().empty()) << why;
+    // Paths of an exact length at the slot's edge (they need not be there).
+    const auto of_length = [&](size_t n) {
+        std::string path = tree.path() + "/";
+        while (path.size() < n) path += path.size() % 100 == 99 ? '/' : 'e';
+        return path;
+    };
+    const std::string longest = of_length(511), too_long = of_length(512);
+    ASSERT_EQ(longest.size(), 511u);
+    EXPECT_TRUE(kt::guard_folder(longest, true)) << "a path of 511 bytes was not taken";
+    kt::guard_folder(longest, false);
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(kt::guard_folder(too_long, true)), "too long for the run's guard");
+    kt::guard_folder(too_long, false);
     // A folder deep enough that a scratch folder in it has a path of 512
     // bytes or more.
     std::string deep = tree.path();
@@ -633,10 +653,7 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
     const Case cases[] = {{"no X server", false}, {"an X server", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.server && !have_x) {
-            std::printf("no Xvfb here: the run with a server not played\n");
-            continue;
-        }
+        if (c.server && !have_x) GTEST_SKIP() << "no Xvfb here: the run with a server not played";
         int said[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
         std::fflush(nullptr);
@@ -679,6 +696,234 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
     }
 }
 
+namespace {
+
+// Reads what is in `fd` now, not waiting.
+std::string what_is_in(int fd) {
+    std::string text;
+    char part[4096];
+    pollfd p = {fd, POLLIN, 0};
+    for (ssize_t n; poll(&p, 1, 0) == 1 && (n = read(fd, part, sizeof part)) > 0;) text.append(part, size_t(n));
+    return text;
+}
+
+// KESTROVA_TEST_X_START_WAIT set while it lives.
+class StartWait {
+public:
+    explicit StartWait(const char* seconds) {
+        if (const char* v = getenv("KESTROVA_TEST_X_START_WAIT")) before_ = v, had_ = true;
+        setenv("KESTROVA_TEST_X_START_WAIT", seconds, 1);
+    }
+    ~StartWait() {
+        if (had_)
+            setenv("KESTROVA_TEST_X_START_WAIT", before_.c_str(), 1);
+        else
+            unsetenv("KESTROVA_TEST_X_START_WAIT");
+    }
+
+private:
+    std::string before_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+// The X servers' start lock cannot be held by another user: a process of
+// another user's that binds the name the lock once was (an abstract socket
+// any user may bind) and that tries to open the lock file while this user
+// holds it stops no X server. One of this user's that holds it is waited for
+// a bounded time: the test that waited fails, naming the lock, and the lock
+// is had again once let go.
+TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
+    kt::OtherUser other;
+    std::string no_other;
+    const bool root = kt::other_user(&other, &no_other);
+    // The old name, bound by another user where one can be played.
+    int bound[2], done[2];
+    ASSERT_EQ(pipe2(bound, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(done, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t squatter = kt::start_child();
+    ASSERT_GE(squatter, 0);
+    if (squatter == 0) {
+        close(bound[0]);
+        close(done[1]);
+        if (root && !kt::become_user(other)) _exit(1);
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const char name[] = "kestrova-test-xvfb-start";
+        std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
+        const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof name);
+        // Held already by another run of older tests: held all the same.
+        const bool held = s >= 0 && (bind(s, reinterpret_cast<sockaddr*>(&addr), size) == 0 || errno == EADDRINUSE);
+        char c = held ? 'y' : 'n';
+        if (write(bound[1], &c, 1) != 1) _exit(1);
+        _exit(read(done[0], &c, 1) == 0 ? 0 : 1);
+    }
+    close(bound[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(bound[0], &c, 1), 1);
+    close(bound[0]);
+    EXPECT_EQ(c, 'y') << "the old name could not be bound";
+    {
+        kt::XStartLock lock;
+        ASSERT_TRUE(lock.held());
+        const std::string& path = lock.path();
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+        if (root) {
+            // The lock's file is closed to it: one it could open it could
+            // hold once free (one a killed run left, say).
+            EXPECT_TRUE(kt::as_user(other, [&] {
+                const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                const int err = errno;
+                if (fd >= 0) close(fd);
+                return fd < 0 && (err == EACCES || err == EPERM);
+            })) << "another user could open " << path;
+        }
+    }
+    if (access("/usr/bin/Xvfb", X_OK) == 0) {
+        kt::TestXServer x(64, 64);
+        EXPECT_FALSE(x.display().empty()) << "no X server started while another process held the old lock's name";
+    }
+    close(done[1]);
+    EXPECT_EQ(kt::wait_exit_code(squatter), 0);
+
+    // Held by a process of this user's: the wait ends, said. (Other test
+    // programs of this user's may hold it a moment too: only the row's own
+    // wait is short.)
+    int held[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t holder = kt::start_child();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(held[0]);
+        const auto* lock = new kt::XStartLock;  // held until killed
+        c = lock->held() ? 'y' : 'n';
+        if (write(held[1], &c, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(held[1]);
+    c = 0;
+    const bool taken = read(held[0], &c, 1) == 1 && c == 'y';
+    close(held[0]);
+    if (taken) {
+        StartWait wait("1");
+        EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(kt::XStartLock().held()), "kestrova-x-start.lock could not be had in 1 s");
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(taken) << "the holder did not take the lock";
+    EXPECT_TRUE(kt::XStartLock().held()) << "the lock was not had once its holder had gone";
+    if (!root) GTEST_SKIP() << "the rows of another user not played: " << no_other;
+}
+
+// What a killed run's guard gives up it says in the run's output: the X
+// servers' start lock, held by another process of the user's for longer than
+// its wait, and a run folder whose lock cannot be judged (a link), each named.
+TEST(TheGuard, SaysWhatItGivesUp) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const std::string unjudged = tree.file("kestrova-run-linkdL");
+    ASSERT_EQ(mkdir(unjudged.c_str(), 0700), 0);
+    ASSERT_EQ(close(open(tree.file("free").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)), 0);
+    ASSERT_EQ(symlink("free", (unjudged + ".lock").c_str()), 0);
+    int out[2], said[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t run = kt::start_child();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        close(out[0]);
+        close(said[0]);
+        // Its standard error is the pipe the test reads, and its guard's.
+        if (dup2(out[1], 2) != 2) _exit(1);
+        const pid_t first = kt::start_child();  // a guard of its own
+        if (first == 0) _exit(0);
+        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        std::string path;
+        {
+            kt::XStartLock lock;  // taken and let go: the guard takes it again
+            if (!lock.held()) _exit(1);
+            path = lock.path();
+        }
+        // The guard's wait short (a test's is not: other test programs of
+        // this user's may hold the lock a moment).
+        // A server's start under way when it is killed, as a run killed
+        // there leaves it: its guard takes the lock to sweep.
+        kt::guard_server(0, true);
+        if (!kt::guard_x_start_lock(path, 1, false) || !kt::guard_folder(unjudged, true)) _exit(1);
+        const std::string line = std::to_string(kt::run_guard()) + "\n";
+        if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        for (;;) pause();
+    }
+    close(out[1]);
+    close(said[1]);
+    const std::string line = said_line(said[0]);
+    close(said[0]);
+    const long guard = std::atol(line.c_str());
+    std::string text;
+    {
+        kt::XStartLock lock;
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        ASSERT_GT(guard, 0) << "the run said: " << line;
+        EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard))) << "the guard ran on";
+        text = what_is_in(out[0]);
+    }
+    close(out[0]);
+    EXPECT_NE(text.find("kestrova-x-start.lock could not be had in 1 s"), std::string::npos)
+        << "the guard said: " << text;
+    EXPECT_NE(text.find(unjudged + " is left: its lock cannot be judged"), std::string::npos)
+        << "the guard said: " << text;
+}
+
+// A folder whose group or others may change, anywhere above a base, is no
+// guarded base: TMPDIR below one is passed over.
+TEST(GuardedBase, NoFolderAboveMayBeChangedByOthers) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const std::string above = tree.file("above"), base = above + "/base";
+    ASSERT_EQ(mkdir(above.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(base.c_str(), resolved), nullptr);
+    const std::string real = resolved;
+    const char* tmp = getenv("TMPDIR");
+    const std::string before = tmp ? tmp : "";
+    struct Case {
+        const char* name;
+        mode_t mode;  // of the folder above
+        bool taken;
+    };
+    const Case cases[] = {{"changed by no one else", 0755, true},
+                          {"its group may change it", 0775, false},
+                          {"others may change it", 0757, false},
+                          {"sticky, open to all", 01777, false}};
+    setenv("TMPDIR", base.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(above.c_str(), c.mode), 0);
+        std::string no;
+        const std::string got = kt::guarded_base(&no);
+        if (c.taken)
+            EXPECT_EQ(got, real) << no;
+        else
+            EXPECT_NE(got, real);
+    }
+    chmod(above.c_str(), 0700);
+    if (tmp)
+        setenv("TMPDIR", before.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
 // A child forked from a test program that ends by exit() (its atexit
 // handlers run) leaves the program's own folder, TEST_TMPDIR, in place.
 TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
@@ -692,6 +937,55 @@ TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(stat(folder, &st), 0) << folder << " went with a forked child's exit";
+}
+
+// A program that can make no run folder in its base (read-only) says why and
+// fails, rather than go on in a folder it shares with other runs. As root,
+// whom no mode stops, the base is a read-only mount in a mount namespace of
+// the program's own.
+TEST(TheRunsFolder, AProgramThatCannotMakeOneSaysWhyAndFails) {
+    const bool root = geteuid() == 0;
+    std::string why;
+    // As root, a TEST_TMPDIR others may pass through to: another is passed over.
+    kt::ScratchDir tree(root ? kt::players_base(true, &why) : kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    const std::string base = tree.file("read-only");
+    ASSERT_EQ(mkdir(base.c_str(), root ? 0755 : 0555), 0);
+    ASSERT_EQ(chmod(base.c_str(), root ? 0755 : 0555), 0);
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = '\0';
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t program = kt::start_child();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(out[0]);
+        if (root && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                     mount(base.c_str(), base.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                     mount("none", base.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0))
+            _exit(77);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
+            _exit(126);
+        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
+        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char part[4096];
+    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) text.append(part, size_t(got));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    if (root && WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no read-only mount of the test's own can be had here (root, whom modes do not stop)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << ":\n" << text;
+    EXPECT_NE(text.find("the tests cannot run: no run folder can be made in " + base), std::string::npos) << text;
 }
 
 namespace {

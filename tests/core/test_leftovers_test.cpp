@@ -1,6 +1,7 @@
 // What a test run leaves behind when it is killed: its run folders, held by
 // their lock, go with the next run that makes its own in the same base (and
-// never a live run's, in whatever pid namespace it runs); a kill at any moment
+// never a live run's, in whatever pid namespace it runs; no other user can
+// hold a run's lock to keep a dead run's folder); a kill at any moment
 // leaves nothing once the run's guard is done; every process it started, and
 // an X server's socket, end with the test's process, and a process a player's
 // child started that waits on a FIFO for ever is ended at once.
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -226,6 +228,58 @@ TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
     kt::remove_dead_runs(tree.path());
     EXPECT_EQ(names_in(tree.path()).count(live_run), 0u);
     EXPECT_EQ(names_in(tree.path()).count("kestrova-run-heldHr"), 0u);
+}
+
+// Another user cannot hold a run's lock: a dead run's folder, in a base that
+// user may reach, goes at the next sweep while that user tries to open its
+// lock and keep it locked.
+TEST(DeadRuns, AnotherUserHoldsNoRunsLock) {
+    kt::OtherUser other;
+    std::string why;
+    if (!kt::other_user(&other, &why)) GTEST_SKIP() << why;
+    const std::string base = kt::players_base(true, &why);
+    if (base.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir tree(base);
+    ASSERT_FALSE(tree.path().empty());
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);  // the other user may reach the lock
+    std::string made;
+    ASSERT_GT(dead_maker(tree.path(), &made), 0);
+    ASSERT_FALSE(made.empty()) << "the child made no run folder of its own";
+    const std::string lock = tree.file(made + ".lock");
+    int said[2], done[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(done, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t theirs = kt::start_child();
+    ASSERT_GE(theirs, 0);
+    if (theirs == 0) {
+        close(said[0]);
+        close(done[1]);
+        if (!kt::become_user(other)) _exit(1);
+        struct stat st;
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int err = errno;
+        const char c = fd >= 0                          ? (flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'h' : 'o')
+                       : stat(lock.c_str(), &st) != 0   ? 'u'  // out of its reach: the row tries nothing
+                       : err == EACCES || err == EPERM ? 'c'
+                                                        : 'n';
+        if (write(said[1], &c, 1) != 1) _exit(1);
+        char end;
+        _exit(read(done[0], &end, 1) == 0 ? 0 : 1);  // holding it until the sweep is done
+    }
+    close(said[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(said[0], &c, 1), 1);
+    close(said[0]);
+    kt::remove_dead_runs(tree.path());
+    const std::set<std::string> left = names_in(tree.path());
+    close(done[1]);
+    EXPECT_EQ(kt::wait_exit_code(theirs), 0);
+    ASSERT_NE(c, 'u') << lock << " is out of the other user's reach";
+    EXPECT_EQ(c, 'c') << "the other user " << (c == 'h' ? "held" : c == 'o' ? "opened" : "could not open") << " "
+                      << lock;
+    EXPECT_EQ(left.count(made), 0u) << "the dead run's folder stayed while another user tried its lock";
 }
 
 // A run sweeps the base it makes its run folder in: a killed run's folder
@@ -568,6 +622,21 @@ pid_t x_server_under(pid_t top) {
     return 0;
 }
 
+// Whether process `pid` comes to ignore SIGTERM (as /proc says: SigIgn),
+// looked at for minutes while it runs.
+bool ignores_sigterm(pid_t pid) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int look = 0; look < 18000 && kt::process_runs(pid); ++look) {
+        std::ifstream in(status);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("SigIgn:", 0) == 0 && std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1)))
+                return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 }  // namespace
 
 // A test's process killed however (SIGKILL, SIGTERM, SIGINT, a Ctrl-C's
@@ -648,6 +717,9 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
                     _exit(127);
                 }
                 close(s);
+                // Deaf once the shell has run its trap: a kill before that
+                // would end it by its death signal, the guard untried.
+                if (!ignores_sigterm(deaf)) _exit(1);
             }
             // A scratch folder of the run's, never removed by it: the run is
             // killed. A folder in it is closed, as a test may leave one.
@@ -727,7 +799,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             EXPECT_FALSE(dead_socket(deaf)) << deaf << " of the killed run's deaf server is left";
         }
     }
-    if (!have_x) std::printf("no Xvfb here: the rows ran without an X server\n");
+    if (!have_x) GTEST_SKIP() << "no Xvfb here: the rows ran without an X server";
 }
 
 // A socket an X server killed with SIGKILL left (no one listens on it; no

@@ -125,12 +125,24 @@ kill -9 "$program"
 rm -rf "$held" "$held.lock"
 
 # Sockets: one listening, one whose listener has gone (its file left), an
-# abstract name bound and not, no socket, a file that is none.
+# abstract name bound and not, no socket, a file that is none; a listener
+# whose queue is full (a server that hangs) is one all the same.
 sock=$tree/s && name="@kestrova-run-facts-test-$$"
 python3 - "$sock" "${name#@}" "$fifo" <<'PY' &
 import signal, socket, sys
 a = socket.socket(socket.AF_UNIX); a.bind(sys.argv[1]); a.listen(1)
 b = socket.socket(socket.AF_UNIX); b.bind("\0" + sys.argv[2]); b.listen(1)
+queued = []
+for where in (sys.argv[1] + "-full", "\0" + sys.argv[2] + "-full"):
+    full = socket.socket(socket.AF_UNIX); full.bind(where); full.listen(0)
+    queued.append(full)
+    while True:
+        c = socket.socket(socket.AF_UNIX); c.setblocking(False)
+        try:
+            c.connect(where)
+        except BlockingIOError:
+            break
+        queued.append(c)
 open(sys.argv[3], "w").write("up\n")
 signal.pause()
 PY
@@ -138,6 +150,8 @@ listener=$!
 read -r _ <"$fifo"
 want 0 "a listening socket" listens "$sock"
 want 0 "a listening abstract socket" listens "$name"
+want 0 "a listener whose queue is full" listens "$sock-full"
+want 0 "an abstract listener whose queue is full" listens "$name-full"
 kill "$listener" && wait "$listener" 2>/dev/null || true
 want 1 "a socket whose listener has gone" listens "$sock"
 want 1 "an abstract name no one holds" listens "$name"

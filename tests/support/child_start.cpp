@@ -220,13 +220,24 @@ bool guard_folder(const std::string& path, bool made) {
 void guard_server(pid_t pid, bool started) {
     std::lock_guard<std::mutex> hold(start_lock);
     if (!shared) return;
-    if (started) shared->servers_started = 1;
+    // A start under way until the server's id is in its slot.
+    if (started) shared->servers_starting = pid <= 0;
     if (pid <= 0) return;
     for (long& slot : shared->server) {
         if (started ? slot != 0 : slot != pid) continue;
         slot = started ? pid : 0;
         return;
     }
+}
+
+bool guard_x_start_lock(const std::string& path, int seconds, bool held) {
+    std::lock_guard<std::mutex> hold(start_lock);
+    if (!shared) return true;  // no guard, which was said
+    if (path.size() >= sizeof shared->x_lock) return false;
+    if (path != shared->x_lock) std::memcpy(shared->x_lock, path.c_str(), path.size() + 1);
+    shared->x_lock_wait = seconds;
+    shared->x_lock_held = held;
+    return true;
 }
 
 pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said) {

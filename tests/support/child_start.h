@@ -48,8 +48,15 @@ bool guard_folder(const std::string& path, bool made);
 // An X server the run started (`started`; with no id yet, one it is about to
 // start), or one it has ended and waited for: the guard waits for those still
 // running to end before it removes the dead sockets, under the X servers'
-// start lock, which it takes only for a run that started a server.
+// start lock, which it takes only for a run that took that lock.
 void guard_server(pid_t pid, bool started);
+// The X servers' start lock (tests/support/x_server.h) the run takes, and how
+// long the guard waits for it, said before it is taken (`held`) and once let
+// go: the guard of a run killed while it held it, or with a server not ended,
+// takes it to sweep the sockets and removes it as it lets it go, a lock's file
+// the killed run left included. False when the path is too long for the guard
+// (512 bytes or more); true with no guard (which was said).
+bool guard_x_start_lock(const std::string& path, int seconds, bool held);
 
 // A test program's start, before its tests: turns SDL's handlers of SIGINT
 // and SIGTERM off in its own process (not in the programs it starts) and

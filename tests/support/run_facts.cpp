@@ -93,16 +93,35 @@ void fill_tag(char* at) {
     for (int i = 0; i < kRunTagLength; ++i) at[i] = kChars[bytes[i] % (sizeof kChars - 1)];
 }
 
+// Takes the lock of descriptor `fd` without waiting; false with errno (EEXIST
+// where another holds it: the name is then as good as taken).
+bool lock_now(int fd) {
+    int r;
+    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (r != 0 && errno == EWOULDBLOCK) errno = EEXIST;
+    return r == 0;
+}
+
 // The lock made at `lock`, held before anyone can open it by that name: a
 // nameless file locked and then linked in, or (where the file system makes no
 // nameless files) one made at its name, locked, and checked to be still the
-// one there (a sweep may have taken it meanwhile for a dead run's). -1 with
-// errno EEXIST when the name is taken.
+// one there (a sweep may have taken it meanwhile for a dead run's). Its mode
+// is 0600 whatever the umask: no other user may open it, so none can hold a
+// run's lock and keep its folders from every sweep (root's check judges it
+// all the same; another user's judges it unknown). Never waits. -1 with errno
+// EEXIST when the name is taken (or its file is held by another: a sweep
+// judging it), another errno when no lock can be had here (ENOLCK: the file
+// system keeps no locks).
 int make_lock(const char* base, const char* lock) {
-    int fd = open(base, O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    int fd = open(base, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        fchmod(fd, 0644);  // judged by every user, whatever the umask
-        flock(fd, LOCK_EX);
+        fchmod(fd, 0600);
+        if (!lock_now(fd)) {
+            const int why = errno;
+            close(fd);
+            errno = why;
+            return -1;
+        }
         char self[64] = "/proc/self/fd/";
         char digits[16];
         int n = 0, v = fd;
@@ -121,14 +140,21 @@ int make_lock(const char* base, const char* lock) {
             return -1;
         }
     }
-    fd = open(lock, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd = open(lock, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
-    fchmod(fd, 0644);
-    // Waits out a sweep that holds it a moment to judge it; one that removed
-    // it shows in the check.
-    int r;
-    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+    fchmod(fd, 0600);
+    // A sweep that found it before it was locked holds it a moment to judge
+    // it, and removes it: the name is given up, not waited for. One that
+    // removed it shows in the check.
     struct stat held, named;
+    if (!lock_now(fd)) {
+        const int why = errno;
+        // Made here: still this one at its name, it goes.
+        if (fstat(fd, &held) == 0 && lstat(lock, &named) == 0 && same_file(held, named)) unlink(lock);
+        close(fd);
+        errno = why;
+        return -1;
+    }
     if (fstat(fd, &held) != 0 || lstat(lock, &named) != 0 || !same_file(held, named)) {
         close(fd);
         errno = EEXIST;

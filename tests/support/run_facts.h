@@ -13,6 +13,8 @@
 //   and a run removes its folder before its lock: there is no moment at which
 //   a live run's folder has a free lock or none. A folder with no lock beside
 //   it is therefore a dead run's. No process id or start time is looked at.
+//   The lock is the run's user's alone (0600): no other user can open it to
+//   hold it (root's check judges it; another user's cannot: unknown).
 // - Whether a unix socket has a listener.
 //
 // Everything but the two removers named below keeps to system calls on the

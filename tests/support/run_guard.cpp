@@ -17,18 +17,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "tests/support/child_start.h"
 #include "tests/support/run_facts.h"
+#include "tests/support/x_server.h"
 
 namespace kt {
 namespace {
@@ -44,10 +44,6 @@ constexpr int kServerLooks = 1200;
 // Looks of 50 ms for the last process of a run to let its run folder's lock
 // go: a minute on a busy machine.
 constexpr int kFolderLooks = 1200;
-// Another test program's server start holds the lock while its server comes
-// up, which a loaded machine may take long over: the guard waits minutes.
-constexpr int kLockLooks = 6000;
-constexpr char kXStartLock[] = "kestrova-test-xvfb-start";
 // As /proc shows them.
 constexpr char kGuardName[] = "kestrova-guard";
 constexpr char kHolderName[] = "kestrova-group";
@@ -57,6 +53,11 @@ constexpr int kRemoveDepth = 48;
 constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
+
+// In the guard: the run's standard error as a path (O_PATH), not as a writer:
+// a reader of the run's output (ctest) does not wait for the guard, and a
+// line is written only where one still reads it, a terminal or a file.
+int said_to = -1;
 
 int open_ro(const char* path, int flags) {
     return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC | flags));
@@ -126,27 +127,30 @@ void each_entry(const char* folder, Each each) {
     syscall(SYS_close, fd);
 }
 
+// Says in the run's output what the guard gave up and leaves: the parts of a
+// line, up to a null.
+void say(std::initializer_list<const char*> parts) {
+    if (said_to < 0) return;
+    char line[2048];
+    const char* end = line + sizeof line - 1;
+    char* at = append(line, "kestrova-guard: ", end);
+    for (const char* part : parts) at = append(at, part, end);
+    at = append(at, "\n", line + sizeof line);
+    if (!at) return;
+    char self[48];
+    char* p = append(self, "/proc/self/fd/", self + sizeof self);
+    p = append_number(p, said_to, self + sizeof self);
+    if (!p) return;
+    const int fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, self, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd < 0) return;
+    syscall(SYS_write, fd, line, static_cast<unsigned long>(at - line));
+    syscall(SYS_close, fd);
+}
+
 // Whether display socket `path` has no listener (a server killed before it
 // could remove it).
 bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
-
-// The X servers' start-up lock (tests/support/x_server.cpp): a socket bound
-// to the name while it is held; -1 when it could not be had in a few looks.
-int take_start_lock() {
-    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, kXStartLock, sizeof kXStartLock - 1);
-    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof kXStartLock);
-    for (int look = 0; look < kLockLooks; ++look) {
-        if (bind(s, reinterpret_cast<const sockaddr*>(&addr), size) == 0) return s;
-        if (errno != EADDRINUSE) break;
-        nap_ms(50);
-    }
-    syscall(SYS_close, s);
-    return -1;
-}
 
 // What /proc/PID/stat says of a process: its state letter and its process
 // group; false when it cannot be read (gone, or no /proc).
@@ -276,11 +280,19 @@ namespace {
 
 // An X server ended with its run leaves its socket when it was killed: once
 // the run's servers are gone, the dead ones go, under the servers' start lock.
-void remove_x_sockets() {
-    const int held = take_start_lock();
-    if (held < 0) return;
+void remove_x_sockets(guard::Shared* shared) {
+    const int held = take_x_start_lock(shared->x_lock, shared->x_lock_wait);
+    if (held < 0) {
+        const int why = errno;
+        const bool timed_out = why == ETIMEDOUT;
+        char number[24];
+        append_number(number, timed_out ? shared->x_lock_wait : why, number + sizeof number);
+        say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : " (error ",
+             number, timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
+        return;
+    }
     remove_dead_x_sockets();
-    syscall(SYS_close, held);
+    drop_x_start_lock(shared->x_lock, held);
 }
 
 // Removes what is in the folder `fd` (closed here), its own folders made
@@ -353,10 +365,17 @@ void remove_made_folders(guard::Shared* shared) {
         // of the run's that was forked, not started, holds it until the last
         // of its descriptors closes, a moment after it was seen to end.
         if (!is_run_folder_name(name)) continue;
-        for (int look = 0; look < kFolderLooks && !remove_dead_run(path, remove_own_folder); ++look) {
+        int look = 0;
+        bool removed = false;
+        for (; look < kFolderLooks && !(removed = remove_dead_run(path, remove_own_folder)); ++look) {
             if (run_state(path) != RunState::lives) break;
             nap_ms(50);
         }
+        if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        say({path, " is left: ",
+             removed              ? "not all in it could be removed"
+             : look < kFolderLooks ? "its lock cannot be judged, or it is no folder of this user's"
+                                   : "its lock was still held a minute after the run had gone"});
     }
 }
 
@@ -371,10 +390,13 @@ void end_group(long group) {
         for (int look = 0; look < kTermLooks && group_runs(group, group) != 0; ++look) nap_ms(50);
     }
     for (int look = 0; look < kKillLooks; ++look) {
-        if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) break;
-        if (group_runs(group, -1) == 0) break;
+        if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) return;
+        if (group_runs(group, -1) == 0) return;
         nap_ms(50);
     }
+    char number[24];
+    append_number(number, group, number + sizeof number);
+    say({"processes of the run's group ", number, " still ran after it was killed"});
 }
 
 // Deaf to a terminal's signals and to a kill of the group it is in; holds
@@ -432,8 +454,11 @@ bool ready(int fd) {
 // then ends the run's group, removes the run's folders and, where the run
 // started an X server, the sockets its killed servers left.
 [[noreturn]] void guard_run(guard::Shared* shared, guard::Watch w) {
-    const int keep[3] = {w.program, w.starter, w.holder};
-    detach(keep, 3);
+    // The run's standard error, by its path (see said_to).
+    const int said = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/fd/2", O_PATH | O_CLOEXEC));
+    const int keep[4] = {w.program, w.starter, w.holder, said};
+    detach(keep, 4);
+    said_to = said >= 0 ? 6 : -1;
     prctl(PR_SET_NAME, kGuardName);
     const int program = w.program >= 0 ? 3 : -1, starter = w.starter >= 0 ? 4 : -1;
     bool starter_seen = starter < 0;
@@ -464,11 +489,18 @@ bool ready(int fd) {
     // Also when none of the run's was left to end: its X server may have been
     // killed with it (ctest's time limit ends the whole tree), and be ending
     // still, its socket open.
-    if (shared->servers_started) {
-        for (long pid : shared->server)
-            for (int look = 0; pid > 0 && look < kServerLooks && process_runs(static_cast<pid_t>(pid)); ++look)
-                nap_ms(50);
-        remove_x_sockets();
+    bool servers = shared->servers_starting;
+    for (long pid : shared->server) servers = servers || pid > 0;
+    if (shared->x_lock[0] && (servers || shared->x_lock_held)) {
+        for (long pid : shared->server) {
+            int look = 0;
+            for (; pid > 0 && look < kServerLooks && process_runs(static_cast<pid_t>(pid)); ++look) nap_ms(50);
+            if (look < kServerLooks) continue;
+            char number[24];
+            append_number(number, pid, number + sizeof number);
+            say({"the run's X server ", number, " still ran a minute after the run had gone"});
+        }
+        remove_x_sockets(shared);
     }
     // The holder, if still there, and its pipe end with the guard.
     syscall(SYS_exit_group, 0);

@@ -21,7 +21,15 @@ inline constexpr int kServerSlots = 16;
 struct Shared {
     char path[kFolderSlots][kFolderPath];
     long server[kServerSlots];  // 0 when free
-    int servers_started;        // any at all: the guard then takes the X start lock
+    int servers_starting;       // a server's start is under way, its id not yet in `server`
+    // The X servers' start lock, once the run has taken it ("" before), and
+    // whether it holds it now: the guard takes it to sweep dead sockets
+    // (waiting x_lock_wait seconds at most) where the run may have left some
+    // or left the lock's file, a server not ended, a start or a hold under
+    // way; a run that ended its servers and let the lock go left neither.
+    char x_lock[kFolderPath];
+    int x_lock_wait;
+    int x_lock_held;
     long guard;                 // the guard's id, once it runs
     long group;                 // the run's process group (its holder's id); 0 when none
 };

@@ -255,7 +255,9 @@ bool cover_privately(const std::string& folder, std::string* why) {
         *why = std::string("no mount namespace of its own: ") + std::strerror(errno);
         return false;
     }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // A type named, though none is read: a tool that checks the call's
+    // arguments (valgrind) reads it.
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         *why = std::string("its mounts cannot be kept from the machine's: ") + std::strerror(errno);
         return false;
     }
@@ -407,10 +409,12 @@ ScratchDir::~ScratchDir() {
     if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
 }
 
-std::string run_folder() {
-    std::string why;
+std::string run_folder(std::string* why) {
+    std::string no;
     std::lock_guard<std::mutex> hold(live_mutex);
-    return own_run_locked(normal(default_base()), 0711, &why);
+    const std::string made = own_run_locked(normal(default_base()), 0711, &no);
+    if (why) *why = no;
+    return made;
 }
 
 }  // namespace kt

@@ -48,8 +48,8 @@ bool in_scratch_dir(const std::string& path);
 // TMPDIR, else the system's temporary folder): made on first use, the base
 // swept first; a process forked from its maker makes its own inside it.
 // Removed when the process exits, or by its guard when it is killed; "" when
-// none could be made.
-std::string run_folder();
+// none could be made, with the reason in `why` when given.
+std::string run_folder(std::string* why = nullptr);
 
 class ScratchDir {
 public:

@@ -3,6 +3,7 @@
 // limit), it leaves nothing running and no folder behind (see begin_run).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,8 +25,15 @@ int main(int argc, char** argv) {
     kt::begin_run();
     // GoogleTest's temporary files go to the run's own folder (where a
     // later GoogleTest keeps its captured output too).
-    const std::string folder = kt::run_folder();
-    if (!folder.empty()) setenv("TEST_TMPDIR", folder.c_str(), 1);
+    // A program with none would go on in the shared base, its tests of the
+    // run's own folder testing nothing: it says why and fails instead.
+    std::string why;
+    const std::string folder = kt::run_folder(&why);
+    if (folder.empty() || setenv("TEST_TMPDIR", folder.c_str(), 1) != 0) {
+        std::fprintf(stderr, "the tests cannot run: %s\n",
+                     folder.empty() ? why.c_str() : "TEST_TMPDIR cannot be set to the run's folder");
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

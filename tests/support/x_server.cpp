@@ -1,18 +1,22 @@
 #include "x_server.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/support/child_start.h"
 #include "tests/support/run_facts.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kt {
 namespace {
@@ -27,30 +31,101 @@ bool accepts_clients(const std::string& number) {
 
 }  // namespace
 
-XStartLock::XStartLock() {
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    const char name[] = "kestrova-test-xvfb-start";
-    std::memcpy(addr.sun_path + 1, name, sizeof name - 1);
-    const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + sizeof name - 1);
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    while (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
-        if (errno != EADDRINUSE) {
-            close(fd_);
-            fd_ = -1;
-            break;
+int x_start_wait() {
+    const char* v = getenv("KESTROVA_TEST_X_START_WAIT");
+    if (v && *v) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        if (*end == '\0' && n >= 0 && n <= 86400) return static_cast<int>(n);
+    }
+    return 300;
+}
+
+int take_x_start_lock(const char* path, int seconds) {
+    const uid_t self = geteuid();
+    timespec start = {}, now = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        struct stat held, named;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != self) {
+            close(fd);
+            errno = EPERM;
+            return -1;
         }
-        usleep(20000);  // another test program is starting its server
+        // Made under a narrower umask: the next taker of this user's opens it.
+        if ((held.st_mode & 07777) != 0600) fchmod(fd, 0600);
+        int r;
+        while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+        const int why = errno;
+        if (r == 0) {
+            // Still the file at the name: its holder removes it as it lets it
+            // go, and one who waited on that file takes the next one.
+            if (lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return fd;
+            close(fd);
+            continue;
+        }
+        close(fd);
+        if (why != EWOULDBLOCK) {
+            errno = why;
+            return -1;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        timespec nap = {0, 20000000};
+        nanosleep(&nap, nullptr);
     }
 }
 
+void drop_x_start_lock(const char* path, int fd) {
+    if (fd < 0) return;
+    unlink(path);  // before its lock goes: no one takes a file that is going
+    close(fd);
+}
+
+XStartLock::XStartLock() {
+    std::string why;
+    const std::string base = guarded_base(&why);
+    const int wait = x_start_wait();
+    if (base.empty()) {
+        why = "no folder of this user's to keep the X servers' start lock in: " + why;
+    } else {
+        path_ = base + "/kestrova-x-start.lock";
+        // Said to the guard first: a run killed while it holds the lock has
+        // its guard take it and remove it.
+        if (guard_x_start_lock(path_, wait, true)) {
+            fd_ = take_x_start_lock(path_.c_str(), wait);
+            const int err = errno;
+            if (fd_ < 0) guard_x_start_lock(path_, wait, false);
+            if (fd_ < 0)
+                why = "the X servers' start lock " + path_ + " could not be had" +
+                      (err == ETIMEDOUT ? " in " + std::to_string(wait) +
+                                              " s: another process of this user's held it all that time"
+                                        : std::string(": ") + std::strerror(err));
+        } else {
+            why = "the X servers' start lock " + path_ + " is too long a path for the run's guard";
+        }
+    }
+    if (fd_ >= 0) return;
+    std::fprintf(stderr, "XStartLock: %s\n", why.c_str());
+    ADD_FAILURE() << why;
+}
+
 XStartLock::~XStartLock() {
-    if (fd_ >= 0) close(fd_);  // lets the name go
+    if (path_.empty()) return;
+    drop_x_start_lock(path_.c_str(), fd_);
+    // Once its file has gone: a kill before this leaves the guard to look.
+    guard_x_start_lock(path_, x_start_wait(), false);
 }
 
 TestXServer::TestXServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     XStartLock lock;
+    if (!lock.held()) return;
     remove_dead_x_sockets();
     for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
         if (!start(width, height)) stop();

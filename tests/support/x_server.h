@@ -30,20 +30,44 @@ private:
 
 // The X servers' start-up lock, held while alive. Servers started at the same
 // moment by parallel test programs may pick the same display number: one of
-// them loses and leaves the other's socket unusable. Start-ups, and the
-// sweeps of dead sockets, are therefore taken one at a time, machine-wide:
-// the lock is a name in the abstract socket space, which needs no file and is
-// let go when its holder closes it or ends.
+// them loses and leaves the other's socket unusable; and a sweep of dead
+// sockets would take a starting server's, bound but not yet listened on.
+// Start-ups, and the sweeps, are therefore taken one at a time by each user
+// (a server may remove only its own user's socket from the sticky
+// /tmp/.X11-unix). The lock is a file of the user's alone (0600) in the
+// guarded base (guarded_base: no folder up to the root another user may
+// change), locked with flock and removed by its holder as it lets it go: no
+// other user may open it, so no other user's process can stop the tests.
+// Another process of the same user holds it while its server starts; it is
+// waited for x_start_wait() seconds at most, and one not had is said and
+// fails the running test, naming the lock.
 class XStartLock {
 public:
     XStartLock();
     ~XStartLock();
     XStartLock(const XStartLock&) = delete;
     XStartLock& operator=(const XStartLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    // The lock's file ("" when there is no place for it).
+    const std::string& path() const { return path_; }
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
+
+// How long the start lock is waited for, in seconds: KESTROVA_TEST_X_START_WAIT
+// when set (a row that holds the lock on purpose), else five minutes, ample
+// for the server starts of every other test program of a loaded machine.
+int x_start_wait();
+
+// The lock itself, shared with the run's guard (system calls alone, on the
+// caller's buffers): takes the lock at `path`, waiting `seconds` at most for
+// the process that holds it; a descriptor that holds it, or -1 with errno
+// (ETIMEDOUT: held all that time; EPERM: the file there is no file of this
+// user's). Let go with drop_x_start_lock, which removes the file first.
+int take_x_start_lock(const char* path, int seconds);
+void drop_x_start_lock(const char* path, int fd);
 
 // xdotool with these steps, as a player's keyboard and mouse, on the process's
 // own DISPLAY, left running; its id, or -1 when it could not be started.
