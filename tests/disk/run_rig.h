@@ -66,7 +66,7 @@ inline RunResult run_interp(const Scratch& dir, const std::string& args) {
 
 #ifdef KESTROVA_DISK_BIOS
 // The synthetic BIOS as bios.bin with its CRC in bios.toml.
-inline void write_bios(const Scratch& dir) {
+inline void write_bios(const kt::ScratchDir& dir) {
     const Bytes bios = kt::read_file(KESTROVA_DISK_BIOS);
     ASSERT_EQ(bios.size(), 8192u);
     write(dir.file("bios.bin"), bios);
