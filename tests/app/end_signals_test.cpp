@@ -246,11 +246,13 @@ int run_xdotool(const std::string& display, const std::vector<std::string>& args
 TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    // A disk side the synthetic BIOS writes a block to within its first
-    // 90 frames: the disk save holds it.
+    // A disk side the synthetic BIOS writes a block to within its first 30
+    // frames, and then keeps reading: with the drive never at rest the
+    // change is not saved before the run ends, and only the final disk save
+    // keeps it.
     const std::string disk = dir_.file("disk.fds"), disk_save = dir_.file("disk.fdssave");
     host_rig::write_bytes(disk, disk_rig::fwnes_image({disk_rig::side_of(disk_rig::one_file_blocks(), 65500, false)}, 1));
-    disk_rig::write_bios(dir_);
+    disk_rig::write_bios(dir_, KESTROVA_DISK_BIOS_SPIN);
     // The local server by the protocol's name, with a host name the local
     // socket does not use: control bytes, as any outside text may hold.
     const std::string named = "unix/a\x1b[2J\nb" + x.display();
@@ -284,8 +286,8 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
         command.insert(command.end(), {"--scale", "3"});
         const pid_t pid = launch(dir_.path(), command, env);
         ASSERT_GT(pid, 0);
-        // The disk game past its 90th frame (its pictures of frames 0 to 150).
-        const int frames = row.disk_game ? 31 : 1;
+        // The disk game past its write (its pictures of frames 0 to 60).
+        const int frames = row.disk_game ? 13 : 1;
         EXPECT_EQ(wait_until(pid, [&] { return pictures(dir_.path()) >= frames; }), "") << "no frame ran";
         // xdotool ends with an X error (exit code 1) when a window goes away
         // while its search looks at it (SDL's video start makes and drops a

@@ -584,8 +584,8 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
          kRun + "--screenshot sock --shot-every 30",
          {"--screenshot sock --shot-every 30: ", "sock is a socket"},
          "sock_00000.png"},
-        // The shell's own descriptor, which the run holds too: the run's
-        // exit code is the shell's.
+        // The shell's descriptor by the shell's /proc/N/fd/M: the shell
+        // starts the run as a child of its own and hands its exit code on.
         {"pictures by what the shell holds open, by /proc/N/fd/M",
          "exec 3>held.txt; " + kRun + "--screenshot /proc/$$/fd/3 --shot-every 30; exit $?",
          {"--shot-every 30: ", "/fd/3 is a name for what a process holds open"},
