@@ -440,7 +440,8 @@ TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
     host_rig::write_bytes(dir_.file("bin/saves/game.sav"), std::vector<u8>(8192, 0x5A));
     const std::string window = kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs;
     // The launcher shown hidden, on a driver that needs no display, pressing
-    // PLAY once its checks are done; a run that never starts ends with it.
+    // PLAY once its checks are done; a run that never starts ends with it,
+    // one that starts after two frames.
     const std::string launcher =
         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 TVQ_TEST_HIDDEN=1 "
         "TVQ_SCRIPT='wait-ready;wait:30;key:Return;wait:600' ASAN_OPTIONS=detect_leaks=0 HOME=\"$PWD\" ";
@@ -495,7 +496,7 @@ TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
          {"TARVIK_CYC_RING_DUMP=bios.bin and the disk BIOS of config.ini bios.bin", "which the run reads"},
          "bios.bin"},
         {"the battery save of the cartridge the launcher leaves in force, by the exit dump",
-         "TARVIK_CYC_RING_DUMP=bin/saves/game.sav " + launcher + "\"$K\" --config c.ini --launcher",
+         "TARVIK_CYC_RING_DUMP=bin/saves/game.sav " + launcher + "\"$K\" --config c.ini --launcher --exit-after 2",
          {"TARVIK_CYC_RING_DUMP=bin/saves/game.sav and the battery save ", "/bin/saves/game.sav lead to one place"},
          "bin/saves/game.sav"},
     };
