@@ -251,7 +251,8 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
     // change is not saved before the run ends, and only the final disk save
     // keeps it.
     const std::string disk = dir_.file("disk.fds"), disk_save = dir_.file("disk.fdssave");
-    host_rig::write_bytes(disk, disk_rig::fwnes_image({disk_rig::side_of(disk_rig::one_file_blocks(), 65500, false)}, 1));
+    host_rig::write_bytes(disk,
+                          disk_rig::fwnes_image({disk_rig::side_of(disk_rig::one_file_blocks(), 65500, false)}, 1));
     disk_rig::write_bios(dir_, KESTROVA_DISK_BIOS_SPIN);
     // The local server by the protocol's name, with a host name the local
     // socket does not use: control bytes, as any outside text may hold.

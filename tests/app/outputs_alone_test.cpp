@@ -526,8 +526,9 @@ TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
     EXPECT_EQ(ips.err.find("one place"), std::string::npos) << ips.err;
 }
 
-// The block device of this machine the first /sys/block entry names (a
-// loop device, a disk), as /dev has it; "" when there is none.
+// A block device of this machine that holds nothing (a loop device with no
+// file behind it, of size 0), as /dev has it, so that even a run that wrongly
+// wrote into it could destroy nothing; "" when there is none.
 std::string a_block_device() {
     std::vector<std::string> names;
     if (DIR* d = opendir("/sys/block")) {
@@ -539,7 +540,9 @@ std::string a_block_device() {
     for (const std::string& name : names) {
         struct stat st;
         const std::string dev = "/dev/" + name;
-        if (stat(dev.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) return dev;
+        if (kt::read_text("/sys/block/" + name + "/size") == "0\n" && stat(dev.c_str(), &st) == 0 &&
+            S_ISBLK(st.st_mode))
+            return dev;
     }
     return "";
 }
@@ -550,7 +553,7 @@ std::string a_block_device() {
 // or a socket has no such place (the names would be new files in /dev or
 // /proc, or beside a FIFO), and is refused before the run with its reason,
 // for root and for the ordinary player; no file is made in /dev. Where the
-// machine has no block device its row is skipped, the others run.
+// machine has no empty block device its row is skipped, the others run.
 TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
     struct Row {
         const char* what;
@@ -632,7 +635,7 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
         close(fd);
         return failed;
     });
-    if (block.empty()) GTEST_SKIP() << "no block device here (/sys/block): its row was not run, the others were";
+    if (block.empty()) GTEST_SKIP() << "no empty block device here (/sys/block): its row was not run, the others were";
 }
 
 // The pictures a series will make are places like the others: another
