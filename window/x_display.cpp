@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/text_escape.h"
+
 namespace {
 
 XErrorHandler previous_error = nullptr;
@@ -30,7 +32,9 @@ int note_error(Display* display, XErrorEvent* e) {
 }
 
 int connection_lost(Display* display) {
-    std::fprintf(stderr, "the game window lost its X server %s; the run ends with its saves\n", DisplayString(display));
+    // The name is DISPLAY's, outside text.
+    std::fprintf(stderr, "the game window lost its X server %s; the run ends with its saves\n",
+                 text_escaped(DisplayString(display)).c_str());
     std::fflush(stderr);
     if (on_lost) on_lost();
     // Xlib ends the process when this returns; so does the run here.

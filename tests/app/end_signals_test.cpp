@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/disk/disk_rig.h"
+#include "tests/disk/run_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -234,29 +236,60 @@ int run_xdotool(const std::string& display, const std::vector<std::string>& args
 }
 
 // The window shown on an X server of the test's own, its frame loop under
-// way: destroyed from outside (xdotool windowclose: its next draw meets
-// BadDrawable, or GLXBadDrawable), or its client's connection killed (the server closes it, as
-// when the server goes away). Either way the run says so, writes the battery
-// save and the exit dump, and ends with 1: a window that failed.
+// way, on a cartridge or a disk game: destroyed from outside (xdotool
+// windowclose: its next draw meets BadDrawable, or GLXBadDrawable), or its
+// client's connection killed (the server closes it, as when the server goes
+// away). Either way the run says so, writes the battery save or the disk
+// save, config.ini (with the window scale of its command line) and the exit
+// dump, and ends with 1: a window that failed. The lost server is named as
+// DISPLAY names it, its control bytes written out.
 TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // A disk side the synthetic BIOS writes a block to within its first 30
+    // frames, and then keeps reading: with the drive never at rest the
+    // change is not saved before the run ends, and only the final disk save
+    // keeps it.
+    const std::string disk = dir_.file("disk.fds"), disk_save = dir_.file("disk.fdssave");
+    host_rig::write_bytes(disk,
+                          disk_rig::fwnes_image({disk_rig::side_of(disk_rig::one_file_blocks(), 65500, false)}, 1));
+    disk_rig::write_bios(dir_, KESTROVA_DISK_BIOS_SPIN);
+    // The local server by the protocol's name, with a host name the local
+    // socket does not use: control bytes, as any outside text may hold.
+    const std::string named = "unix/a\x1b[2J\nb" + x.display();
+    const std::string shown = "unix/a\\x1b[2J\\x0ab" + x.display();
     const struct {
         const char* what;
         bool kill_client;
-        const char* said;
+        bool disk_game;
+        std::string said;
     } rows[] = {
-        {"destroyed from outside", false, "the game window met an X error ("},
-        {"its connection killed", true, "the game window lost its X server"},
+        {"destroyed from outside", false, false, "the game window met an X error ("},
+        {"its connection killed", true, false, "the game window lost its X server " + shown + "; "},
+        {"a disk game destroyed from outside", false, true, "the game window met an X error ("},
+        {"a disk game's connection killed", true, true, "the game window lost its X server " + shown + "; "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         fresh_start();
+        unlink(disk_save.c_str());
+        // A scale of the player's own, which the command line's replaces.
+        const std::string scale2 = "[Display]\nWindowScale = 2\n";
+        host_rig::write_bytes(dir_.file("config.ini"), std::vector<u8>(scale2.begin(), scale2.end()));
         std::vector<std::string> env = env_;
-        env.insert(env.end(), {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display()});
-        const pid_t pid = launch(dir_.path(), words(KESTROVA_INTERP_EXE, false, true), env);
+        env.insert(env.end(), {"TARVIK_NO_LAUNCHER=1", "SDL_VIDEODRIVER=x11",
+                               "DISPLAY=" + (row.kill_client ? named : x.display())});
+        std::vector<std::string> command = words(KESTROVA_INTERP_EXE, false, true);
+        if (row.disk_game)
+            command = {KESTROVA_INTERP_EXE, disk, "--fds-bios", dir_.file("bios.bin"), "--fds-profile", "hardware",
+                       "--save-file", disk_save, "--present-out", dir_.file("p.png"), "--present-every", "5",
+                       "--config", dir_.file("config.ini")};
+        command.insert(command.end(), {"--scale", "3"});
+        const pid_t pid = launch(dir_.path(), command, env);
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(wait_until(pid, [&] { return pictures_begun(dir_.path()); }), "") << "no frame ran";
+        // The disk game past its write (its pictures of frames 0 to 60).
+        const int frames = row.disk_game ? 13 : 1;
+        EXPECT_EQ(wait_until(pid, [&] { return pictures(dir_.path()) >= frames; }), "") << "no frame ran";
         // xdotool ends with an X error (exit code 1) when a window goes away
         // while its search looks at it (SDL's video start makes and drops a
         // window of its own): such a search is run again.
@@ -290,7 +323,14 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
         ASSERT_TRUE(end.ended) << end.why << "\n" << err;
         EXPECT_EQ(end.code(), 1) << ended(end) << "\n" << err;
         EXPECT_NE(err.find(row.said), std::string::npos) << err;
-        EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u) << "no battery save; " << ended(end) << "\n" << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << "DISPLAY's ESC reached the terminal: " << err;
+        if (row.disk_game) {
+            EXPECT_GT(host_rig::read_bytes(disk_save).size(), 44u) << "no disk save; " << ended(end) << "\n" << err;
+        } else {
+            EXPECT_EQ(host_rig::read_bytes(save_).size(), 8192u) << "no battery save; " << ended(end) << "\n" << err;
+        }
+        const std::string config = kt::read_text(dir_.file("config.ini"));
+        EXPECT_NE(config.find("\nWindowScale = 3\n"), std::string::npos) << "config.ini not written:\n" << config;
         EXPECT_EQ(dump_differs(dump_), "") << ended(end) << "\n" << err;
     }
 }

@@ -142,10 +142,13 @@ TEST(HeadlessPlayerFiles, EachOutputGoesIntoThePlayersOwnFileInAFolderThatTakesN
 }
 
 // Every output at the name of the player's own earlier file keeps that file's
-// bits, whether it is written whole at the end or as the run goes: a file the
-// player closed to others (0600, 0640) is not opened to them by the next run.
-// A state is private whatever the old file was. One run per old mode, each
-// output at a file of its own in the player's folder, which takes new files.
+// bits and its group, whether it is written whole at the end or as the run
+// goes: a file the player closed to others (0600, 0640) is not opened to them
+// by the next run, nor one the player shares with a second group of theirs
+// handed to the group new files take. A state is private whatever the old
+// file was (its group then reads nothing). One run per old mode and group,
+// each output at a file of its own in the player's folder, which takes new
+// files.
 TEST(HeadlessPlayerFiles, EachOutputKeepsTheBitsOfThePlayersEarlierFile) {
     struct Row {
         std::vector<std::string> option;  // the output's path follows
@@ -166,16 +169,29 @@ TEST(HeadlessPlayerFiles, EachOutputKeepsTheBitsOfThePlayersEarlierFile) {
         {{"--ram-view-list"}, "views.txt", false},
         {{"--state-frame", "1", "--state-out"}, "state.bin", true},
     };
-    for (const mode_t old : {mode_t{0600}, mode_t{0640}}) {
-        SCOPED_TRACE(old == 0600 ? "old files of mode 0600" : "old files of mode 0640");
+    const struct {
+        mode_t mode;
+        bool second_group;  // the player's further group (their own where they have none)
+        const char* what;
+    } olds[] = {
+        {0600, false, "old files of mode 0600"},
+        {0640, false, "old files of mode 0640"},
+        {0640, true, "old files of mode 0640 in a second group of the player's"},
+    };
+    for (const auto& each : olds) {
+        SCOPED_TRACE(each.what);
+        const mode_t old = each.mode;
+        gid_t group = 0;  // the old files' group, set for each player
         kt::as_each_player(
             [&](const kt::Player& player, const std::string& dir) {
                 host_rig::write_bytes(dir + "/game.nes", kt::looping_image(kt::InesSpec{}));
+                group = each.second_group && player.second_gid != static_cast<gid_t>(-1) ? player.second_gid
+                                                                                          : player.gid;
                 for (const Row& row : rows) {
                     const std::string path = dir + "/" + row.name;
                     const std::string text = "# the player's earlier file\n";
                     host_rig::write_bytes(path, std::vector<u8>(text.begin(), text.end()));
-                    if (chown(path.c_str(), player.uid, player.gid) != 0 || chmod(path.c_str(), old) != 0)
+                    if (chown(path.c_str(), player.uid, group) != 0 || chmod(path.c_str(), old) != 0)
                         return std::string("no earlier file of the player's");
                 }
                 return std::string();
@@ -197,6 +213,9 @@ TEST(HeadlessPlayerFiles, EachOutputKeepsTheBitsOfThePlayersEarlierFile) {
                         char mode[16];
                         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
                         failed += row.option.back() + ": mode " + mode + "\n";
+                    } else if (!row.private_state && st.st_gid != group) {
+                        failed += row.option.back() + ": group " + std::to_string(st.st_gid) + ", not " +
+                                  std::to_string(group) + "\n";
                     }
                     else if (kt::read_text(dir + "/" + row.name).rfind("# the player's earlier file", 0) == 0)
                         failed += row.option.back() + ": not written\n";

@@ -8,6 +8,7 @@
 // own folder.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -524,16 +526,30 @@ TEST_F(Outputs, TheExitDumpDestroysNoFileWhateverEndedTheRun) {
 }
 
 // An output or the exit dump at a file the run only reads (the content, the
-// scripts of --input, --window-input and --virtual-pad, the disk BIOS) is
-// refused before the run, naming both, and the file keeps its bytes. A state
-// loaded and saved again at one file, and an IPS patch imported and exported
-// at one file, are no such thing: the later write is the point.
+// scripts of --input, --window-input and --virtual-pad, the light gun's
+// schedule, the disk BIOS given or named in the window's config.ini) is
+// refused before the run, naming both, and the file keeps its bytes; so is
+// the exit dump at the battery save of the cartridge the launcher leaves in
+// force, which the command line never named. A state loaded and saved again
+// at one file, and an IPS patch imported and exported at one file, are no
+// such thing: the later write is the point.
 TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
     const std::string bin = dir_.file("bin"), program = bin + "/kestrova-interp";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     ASSERT_NE(kt::players_copy_of(KESTROVA_INTERP_EXE, bin), "");
     host_rig::write_bytes(dir_.file("disk.fds"), disk_image());
+    // The cartridge the launcher remembers (beside the settings file), and its
+    // battery save beside the program.
+    host_rig::write_bytes(dir_.file("rom.cfg"), std::vector<u8>(rom_.begin(), rom_.end()));
+    ASSERT_EQ(mkdir(dir_.file("bin/saves").c_str(), 0755), 0);
+    host_rig::write_bytes(dir_.file("bin/saves/game.sav"), std::vector<u8>(8192, 0x5A));
     const std::string window = kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs;
+    // The launcher shown hidden, on a driver that needs no display, pressing
+    // PLAY once its checks are done; a run that never starts ends with it,
+    // one that starts after two frames.
+    const std::string launcher =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 TVQ_TEST_HIDDEN=1 "
+        "TVQ_SCRIPT='wait-ready;wait:30;key:Return;wait:600' ASAN_OPTIONS=detect_leaks=0 HOME=\"$PWD\" ";
     struct Row {
         const char* what;
         std::string line;
@@ -573,10 +589,26 @@ TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
          "\"$K\" disk.fds --headless --frames 3 --fds-bios bios.bin --ring-out bios.bin",
          {"--ring-out bios.bin and --fds-bios bios.bin", "which the run reads"},
          "bios.bin"},
+        {"the light gun's schedule by a hash",
+         kRun + "--zapper-port 1 --zapper-input z.txt --hash-out z.txt",
+         {"--hash-out z.txt and --zapper-input z.txt", "which the run reads"},
+         "z.txt"},
+        // Known only once the window has read its settings: the window's
+        // second look, after its settings and the launcher.
+        {"the disk BIOS config.ini names by the exit dump",
+         "printf '[FDS]\\nBios = bios.bin\\n' > bios.ini && TARVIK_CYC_RING_DUMP=bios.bin " + kWindowEnv +
+             "\"$K\" disk.fds --config bios.ini --hidden --exit-after 2",
+         {"TARVIK_CYC_RING_DUMP=bios.bin and the disk BIOS of config.ini bios.bin", "which the run reads"},
+         "bios.bin"},
+        {"the battery save of the cartridge the launcher leaves in force, by the exit dump",
+         "TARVIK_CYC_RING_DUMP=bin/saves/game.sav " + launcher + "\"$K\" --config c.ini --launcher --exit-after 2",
+         {"TARVIK_CYC_RING_DUMP=bin/saves/game.sav and the battery save ", "/bin/saves/game.sav lead to one place"},
+         "bin/saves/game.sav"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        for (const char* name : {"in.txt", "pad.txt", "bios.bin"}) host_rig::write_bytes(dir_.file(name), {'k', 'e', 'p', 't'});
+        for (const char* name : {"in.txt", "pad.txt", "bios.bin", "z.txt"})
+            host_rig::write_bytes(dir_.file(name), {'k', 'e', 'p', 't'});
         const std::vector<u8> before = host_rig::read_bytes(dir_.file(row.kept));
         const Shell r = shell(dir_.path(), rom_, row.line, nullptr, nullptr, program);
         EXPECT_EQ(r.code, 2) << r.why << r.err;
@@ -599,19 +631,42 @@ TEST_F(Outputs, NoOutputGoesOverWhatTheRunReads) {
     EXPECT_EQ(ips.err.find("one place"), std::string::npos) << ips.err;
 }
 
+// A block device of this machine that holds nothing (a loop device with no
+// file behind it, of size 0), as /dev has it, so that even a run that wrongly
+// wrote into it could destroy nothing; "" when there is none.
+std::string a_block_device() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir("/sys/block")) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        struct stat st;
+        const std::string dev = "/dev/" + name;
+        if (kt::read_text("/sys/block/" + name + "/size") == "0\n" && stat(dev.c_str(), &st) == 0 &&
+            S_ISBLK(st.st_mode))
+            return dev;
+    }
+    return "";
+}
+
 // A numbered series is made as files beside the name it is given: a name
-// that is a descriptor of the run's, a device, a FIFO or a socket has no
-// such place (the names would be new files in /dev or /proc, or beside a
-// FIFO), and is refused before the run with its reason, for root and for the
-// ordinary player; no file is made in /dev.
+// that is a descriptor of the run's, a device (a character or a block
+// device), a name for what another process holds open (/proc/N/fd/M), a FIFO
+// or a socket has no such place (the names would be new files in /dev or
+// /proc, or beside a FIFO), and is refused before the run with its reason,
+// for root and for the ordinary player; no file is made in /dev. Where the
+// machine has no empty block device its row is skipped, the others run.
 TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
     struct Row {
         const char* what;
         std::string line;
         std::vector<std::string> named;
-        std::string unmade;  // a numbered picture that must not be made
+        std::string unmade;  // a numbered picture that must not be made; "" none to name
     };
-    const std::vector<Row> rows = {
+    std::vector<Row> rows = {
         {"pictures by standard output",
          kRun + "--screenshot /dev/stdout --shot-every 30 > x",
          {"--screenshot /dev/stdout --shot-every 30: ", "this run's descriptor 1"},
@@ -638,7 +693,19 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
          kRun + "--screenshot sock --shot-every 30",
          {"--screenshot sock --shot-every 30: ", "sock is a socket"},
          "sock_00000.png"},
+        // The shell's descriptor by the shell's /proc/N/fd/M: the shell
+        // starts the run as a child of its own and hands its exit code on.
+        {"pictures by what the shell holds open, by /proc/N/fd/M",
+         "exec 3>held.txt; " + kRun + "--screenshot /proc/$$/fd/3 --shot-every 30; exit $?",
+         {"--shot-every 30: ", "/fd/3 is a name for what a process holds open"},
+         ""},
     };
+    const std::string block = a_block_device();
+    if (!block.empty())
+        rows.push_back({"pictures by a block device",
+                        kRun + "--screenshot " + block + " --shot-every 30",
+                        {"--screenshot " + block + " --shot-every 30: ", block + " is a device"},
+                        block + "_00000.png"});
     // The program is copied where the player may run it before the turn (the
     // clone may lie under a folder closed to them).
     const auto copy = [](const kt::Player&, const std::string& dir) {
@@ -665,7 +732,7 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
             if (said.find("mode=interp-only") != std::string::npos || said.find("cannot write") != std::string::npos)
                 failed += std::string(row.what) + ": the run was played\n";
             const std::string unmade = row.unmade[0] == '/' ? row.unmade : dir + "/" + row.unmade;
-            if (access(unmade.c_str(), F_OK) == 0) {
+            if (!row.unmade.empty() && access(unmade.c_str(), F_OK) == 0) {
                 failed += std::string(row.what) + ": " + unmade + " was made\n";
                 unlink(unmade.c_str());
             }
@@ -673,6 +740,7 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
         close(fd);
         return failed;
     });
+    if (block.empty()) GTEST_SKIP() << "no empty block device here (/sys/block): its row was not run, the others were";
 }
 
 // The pictures a series will make are places like the others: another
@@ -690,6 +758,11 @@ TEST_F(Outputs, ANumberedPictureIsAPlaceOfItsOwn) {
     const std::string window = kWindowEnv + "\"$K\" \"$ROM\"" + kWindowArgs;
     const std::string run = "\"$K\" \"$ROM\" --headless ";
     const std::string long_name = std::string(1020, 'n') + ".png";
+    // 1,017 bytes, in folders not made: its first picture's name takes 1,023
+    // of the 1,024 a name may have, the last of 2,000,000 frames' 1,025.
+    std::string deep;
+    while (deep.size() < 1012) deep += "d/";
+    deep += "s.png";
     struct Row {
         const char* what;
         std::string line;
@@ -723,6 +796,16 @@ TEST_F(Outputs, ANumberedPictureIsAPlaceOfItsOwn) {
          2,
          {"(its picture p_00007.png) and TARVIK_CYC_RING_DUMP=p_00007.png"},
          "p_00007.png"},
+        {"a new file at the first picture's name",
+         run + "--frames 60 --screenshot s.png --shot-every 30 --hash-out s_00000.png",
+         2,
+         {"--screenshot s.png --shot-every 30 (its picture s_00000.png) and --hash-out s_00000.png", "(a new file)"},
+         "s_00000.png"},
+        {"a series whose names fit at its first picture and not at its last",
+         run + "--frames 2000000 --screenshot " + deep + " --shot-every 30",
+         2,
+         {"--screenshot " + deep + " --shot-every 30: the numbered names do not fit 1024 bytes"},
+         ""},
         {"the window's series whose names do not fit",
          window + " --present-out " + long_name + " --present-every 1",
          2,

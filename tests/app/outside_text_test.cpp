@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/disk/disk_rig.h"
+#include "tests/disk/run_rig.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -91,6 +93,10 @@ protected:
         const std::string script = "0 DISK_BOGUS\n";
         host_rig::write_bytes(dir_.file("a" + kRaw + "b.txt"), std::vector<u8>(script.begin(), script.end()));
         ASSERT_EQ(mkdir(dir_.file("a" + kRaw + "b").c_str(), 0700), 0);
+        // A disk game that starts: a side of one file, on the synthetic BIOS.
+        host_rig::write_bytes(dir_.file("disk.fds"),
+                              disk_rig::fwnes_image({disk_rig::side_of(disk_rig::one_file_blocks(), 65500, false)}, 1));
+        disk_rig::write_bios(dir_);
     }
     host_rig::ScratchDir dir_;
 };
@@ -182,6 +188,9 @@ TEST_F(OutsideText, EveryRefusalAndReportLineWritesTheNamesControlBytesOut) {
          shown + ".fds needs the Famicom Disk System BIOS, and none is selected.\n"},
         {"a BIOS missing", {n + ".fds", "--frames", "1", "--fds-bios", "no" + n}, 2,
          "Cannot read the FDS BIOS no" + shown + " (--fds-bios): No such file or directory.\n"},
+        {"a disk save not made yet",
+         {"disk.fds", "--frames", "1", "--fds-bios", "bios.bin", "--save-file", n + ".fdssave"}, 0,
+         "fds: no disk save yet at " + shown + ".fdssave; writes will be saved there\n", true},
         {"a file that is no BIOS", {n + ".fds", "--frames", "1", "--fds-bios", n + ".rom"}, 2,
          shown + ".rom (--fds-bios) is not the FDS BIOS: 1 bytes, CRC32 8CDC1683; expected 8192 bytes, CRC32 "
                  "5E607DCF.\n"},

@@ -65,9 +65,10 @@ inline RunResult run_interp(const Scratch& dir, const std::string& args) {
 #endif
 
 #ifdef KESTROVA_DISK_BIOS
-// The synthetic BIOS as bios.bin with its CRC in bios.toml.
-inline void write_bios(const Scratch& dir) {
-    const Bytes bios = kt::read_file(KESTROVA_DISK_BIOS);
+// The synthetic BIOS (or its variant at `image`) as bios.bin with its CRC in
+// bios.toml.
+inline void write_bios(const kt::ScratchDir& dir, const char* image = KESTROVA_DISK_BIOS) {
+    const Bytes bios = kt::read_file(image);
     ASSERT_EQ(bios.size(), 8192u);
     write(dir.file("bios.bin"), bios);
     char line[64];
