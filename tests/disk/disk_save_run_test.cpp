@@ -151,14 +151,7 @@ TEST(DiskSaveRun, AnIpsExportIntoALongerFileEndsWhereItsBytesEnd) {
                                 d.arg("disk.fds") + " --fds-bios " + d.arg("bios.bin") +
                                 " --fds-profile hardware --frames 90 --fds-export-ips /dev/stdout ) 2>" +
                                 d.arg("err.txt");
-        const pid_t pid = kt::start_child();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = -1;
-        while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(d.file("err.txt"));
+        ASSERT_EQ(run_shell(cmd), 0) << slurp(d.file("err.txt"));
         const std::string now = slurp(d.file("old.bin"));
         EXPECT_EQ(now.size(), static_cast<size_t>(skip) + patch.size()) << "bytes of the old file follow the patch";
         EXPECT_TRUE(now == old.substr(0, static_cast<size_t>(skip)) + patch) << now.substr(0, 80);
