@@ -119,10 +119,8 @@ FILE* open_or_refuse(const char* path) {
 // failure's word is the one said.
 bool close_output(FILE* f, const char* path, bool failed, int error) {
     failed = failed || std::ferror(f) != 0;
-    // Nothing of an older file follows what the run wrote into it (standard
-    // output opened as `1<>` on a longer file, from an offset).
     errno = 0;
-    if (!failed && (std::fflush(f) != 0 || !file_cut_after_written(fileno(f)))) {
+    if (!failed && std::fflush(f) != 0) {
         failed = true;
         if (!error) error = errno ? errno : EIO;
     }

@@ -759,16 +759,32 @@ bool file_fresh_name_at(int folder_fd, int fd, const char* name, bool replace) {
     return ok;
 }
 
-bool file_cut_after_written(int fd) {
+namespace {
+
+// The one place where an output into a regular file ends: the file is cut
+// where the descriptor stands, as the output takes it. Every byte the output
+// writes from there on is its own, so the file ends where its bytes end
+// (standard output opened as `1<>` on a longer file, from an offset or at its
+// start), however the writer closes it, and even when it is killed. Nothing
+// is cut for what is no regular file (a pipe, a FIFO, a device, a socket,
+// a terminal), nor for a descriptor that appends (its writes go to the end).
+// False with errno set and the reason in `why` as the cut failed: the output
+// is then not written.
+bool end_where_written(int fd, char* why, size_t why_size) {
     const int status = fcntl(fd, F_GETFL);
     struct stat st;
-    if (status == -1 || (status & O_APPEND) || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
-    const off_t end = lseek(fd, 0, SEEK_CUR);
-    if (end < 0 || st.st_size <= end) return true;
-    return ftruncate(fd, end) == 0;
+    bool ok = status != -1 && fstat(fd, &st) == 0;
+    if (ok && ((status & O_APPEND) || !S_ISREG(st.st_mode))) return true;
+    const off_t at = ok ? lseek(fd, 0, SEEK_CUR) : -1;
+    ok = at >= 0 && (st.st_size <= at || ftruncate(fd, at) == 0);
+    if (!ok) {
+        const int error = errno;
+        if (why && why_size)
+            std::snprintf(why, why_size, "the file cannot be cut where the output begins: %s", std::strerror(error));
+        errno = error;
+    }
+    return ok;
 }
-
-namespace {
 
 // A descriptor of this process's own is written through only where it was
 // opened for writing: one given for reading (`3<file`, standard input) is no
@@ -818,13 +834,16 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
         // closed and its number taken since the walk.
         if (!own_descriptor_writes(t, why, why_size)) return -1;
         const int fd = fcntl(t.own_descriptor, F_DUPFD_CLOEXEC, 0);
-        struct stat st;
-        if (fd < 0 || (fstat(fd, &st) == 0 && st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino)) {
-            if (fd < 0) say(why, why_size, std::strerror(errno));
-            return fd;
+        if (fd < 0) {
+            say(why, why_size, std::strerror(errno));
+            return -1;
         }
-        say(why, why_size, std::strerror(EAGAIN));
-        return closing(fd, (errno = EAGAIN, -1));
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+            say(why, why_size, std::strerror(EAGAIN));
+            return closing(fd, (errno = EAGAIN, -1));
+        }
+        return end_where_written(fd, why, why_size) ? fd : closing(fd, -1);
     }
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
     // A file a process holds open (standard error sent to a file) takes the
@@ -860,13 +879,15 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
     if (same && !t.open_file_link)
         same = (t.exists ? st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino : st.st_uid == geteuid()) &&
                (!S_ISREG(st.st_mode) || st.st_nlink == 1);
-    if (!same || (S_ISREG(st.st_mode) && !t.open_file_link && ftruncate(fd, 0) != 0)) {
-        const int error = same ? errno : EAGAIN;
-        say(why, why_size, std::strerror(error));
+    if (!same) {
+        say(why, why_size, std::strerror(EAGAIN));
         close(fd);
-        errno = error;
+        errno = EAGAIN;
         return -1;
     }
+    // Opened afresh, the descriptor stands at the file's start: the file is
+    // emptied. Another process's file is opened to append to, and keeps all.
+    if (!end_where_written(fd, why, why_size)) return closing(fd, -1);
     const int status = fcntl(fd, F_GETFL);
     if (status != -1) (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
@@ -1302,8 +1323,13 @@ bool write_over_judged(int fd, const struct stat& st, const void* data, size_t l
             }
         }
     }
-    const bool ok = write_all(fd, data, length) && file_cut_after_written(fd);
-    if (!ok) say(why, why_size, std::strerror(errno));
+    if (!write_all(fd, data, length)) {
+        say(why, why_size, std::strerror(errno));
+        return false;
+    }
+    // The write stands where the new bytes end: an earlier, longer dump's
+    // tail goes.
+    const bool ok = end_where_written(fd, why, why_size);
     return ok;
 }
 

@@ -24,6 +24,14 @@
 // - Writing a file as the run goes (traces, logs, a WAV, the headless run's
 //   outputs, the pacing log): file_create_out, or file_create_out_stream for
 //   a stdio stream; file_can_write asks beforehand, creating nothing.
+// - Every output written into a regular file in place (file_write_into,
+//   file_write_output and file_create_out into the player's file in a folder
+//   that takes no new one, or into one of the run's descriptors: standard
+//   output opened `1<>` on a longer file, at its start or from an offset)
+//   ends where its own bytes end: the layer cuts the file where the output's
+//   first byte goes as it opens it, so no writer has to. A descriptor that
+//   appends, a pipe, a FIFO, a device or a socket is never cut; a cut that
+//   fails is a failed write, said with its reason.
 // - Creating the program's own files in a folder it holds open: a file
 //   written as it goes (replay segments) with file_create_fresh_at; a file
 //   named only once whole (checkpoints) with file_fresh_begin_at and
@@ -246,13 +254,6 @@ void file_fresh_drop_at(int folder_fd, int fd);
 // Writes all `length` bytes to `fd`, short writes continued; false with errno
 // set as the write failed.
 bool file_write_all(int fd, const void* data, size_t length);
-// Ends a regular file written through `fd` where the writing stands, so that
-// nothing of an older, longer file follows what was written (standard output
-// opened as `1<>` on one, from an offset). Nothing is cut for what is no
-// regular file, nor for a descriptor that appends (its writes are at the
-// end). False with errno set as the cut failed.
-bool file_cut_after_written(int fd);
-
 // An output the program makes of its own accord (the exit ring dump), which
 // takes the place of nothing anyone keeps: it goes to a new name (made there
 // whole, and never over something put at the name meanwhile), into what is no

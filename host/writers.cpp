@@ -185,16 +185,9 @@ bool wav_write_header(FILE* file, i32 rate, u32 samples) {
     int error = 0;
     if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file) != sizeof h)
         error = errno ? errno : EIO;
-    // Back to the end of the samples, not of the file: a file that held more
-    // before (standard output opened as `1<>` on a longer one) keeps none of
-    // its old bytes after them.
+    // Back to the end of the samples, where the next ones go.
     const off_t end = static_cast<off_t>(WAV_HEADER_SIZE) + 2 * static_cast<off_t>(samples);
     if (std::fseek(file, static_cast<long>(end), SEEK_SET) != 0 && !error) error = errno ? errno : EIO;
-    struct stat st;
-    const int fd = fileno(file);
-    if (!error && std::fflush(file) == 0 && fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > end &&
-        ftruncate(fd, end) != 0)
-        error = errno ? errno : EIO;
     errno = error;
     return error == 0;
 }

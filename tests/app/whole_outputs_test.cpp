@@ -50,6 +50,8 @@ struct Start {
                                    // program for File, there already for AppendFile and ReadWrite
     std::string fifo;              // a FIFO the test holds open for reading and reads; "" none
     off_t at = 0;                  // where ReadWrite's descriptor stands (as `dd` that read some leaves it)
+    int onto = 1;                  // which of the run's descriptors ReadWrite's file is (1, 2 or 3); the
+                                   // others then /dev/null, and standard error, where it is the file, too
     std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
     std::vector<std::string> env;  // NAME=VALUE added to the run's environment
     rlim_t file_limit = RLIM_INFINITY;
@@ -128,15 +130,23 @@ Ran run(const Start& s) {
         break;
     }
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int three = s.held3.empty() ? -1 : open(s.held3.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0 || in < 0 || (!s.fifo.empty() && fifo < 0) || (!s.held3.empty() && three < 0)) {
+    int three = s.held3.empty() ? -1 : open(s.held3.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // ReadWrite's file as another descriptor than standard output.
+    const int elsewhere = s.onto != 1 ? out : -1;
+    int err = said[1];
+    if (elsewhere >= 0) {
+        out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (s.onto == 2) err = elsewhere;
+        if (s.onto == 3) three = elsewhere;
+    }
+    if (out < 0 || in < 0 || (!s.fifo.empty() && fifo < 0) || (three < 0 && (!s.held3.empty() || s.onto == 3))) {
         r.why = "no standard output for the run";
         return r;
     }
     std::fflush(nullptr);
     const pid_t pid = kt::start_child();
     if (pid == 0) {
-        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(said[1], 2) < 0) _exit(127);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
         if (three >= 0) {
             // Held across the program's start: a descriptor dup2 gives its
             // own number keeps its close-on-exec flag.
@@ -152,6 +162,7 @@ Ran run(const Start& s) {
     }
     close(in);
     if (three >= 0) close(three);
+    if (s.onto == 2) close(elsewhere);
     close(said[1]);
     if (s.out != Out::Pipe) close(out);
     if (piped[1] >= 0) close(piped[1]);
@@ -402,50 +413,92 @@ TEST_F(WholeOutputs, AWavIntoWhatCannotBeRewoundIsOneStreamedWav) {
     }
 }
 
-// An output into standard output's file, opened without cutting it (`1<>
-// old`) where the file held more than the output will: nothing of the old
-// bytes follows the output. A WAV at the file's start is rewound (its header
-// at the start, its samples after it); one at an offset (`dd` read the first
-// bytes) is streamed from there, the bytes before it kept; the hash lines
-// likewise.
-TEST_F(WholeOutputs, AnOutputOverALongerFileLeavesNothingOfItAfterItself) {
-    const std::string old = dir_.file("old.bin"), hashes = dir_.file("hashes.txt");
-    Start plain;
-    plain.args = {rom_, "--headless", "--frames", "3", "--hash-out", hashes};
-    plain.out_file = dir_.file("plain.txt");
-    const Ran first = run(plain);
-    ASSERT_EQ(first.code, 0) << first.why << first.err;
-    const std::string hash_lines = kt::read_text(hashes);
-    ASSERT_FALSE(hash_lines.empty());
+// Every output of the headless run into standard output's file opened
+// without cutting it (`1<> old`) where the file held more than the output
+// will, at the file's start and from an offset (`dd` read the first bytes):
+// the file ends where the output's own bytes end, the bytes before them kept
+// and nothing of the old ones after them. The output is the one a file of
+// its own takes, written at its place: a WAV at the start is rewound (its
+// true sizes in its header), one from an offset is streamed. The exit dump
+// likewise into descriptor 3 and into standard error, each opened `<>`;
+// into standard error it follows whatever the run said there. (The disk's
+// IPS patch has its row with the disk runs.)
+TEST_F(WholeOutputs, EveryOutputIntoALongerFileEndsWhereItsBytesEnd) {
     struct Row {
         const char* what;
-        const char* option;
-        off_t at;
+        std::vector<std::string> option;  // the output's name follows, after `prefix`
+        std::string prefix = "";
+        int onto = 1;                     // the descriptor the exit dump is written into (by its name)
     };
+    const std::string dump = "TARVIK_CYC_RING_DUMP";
     const Row rows[] = {
-        {"a WAV at the start", "--wav-out", 0},
-        {"a WAV at an offset", "--wav-out", 10},
-        {"hash lines at an offset", "--hash-out", 10},
+        {"a PNG", {"--screenshot"}},
+        {"a WAV", {"--wav-out"}},
+        {"hash lines", {"--hash-out"}},
+        {"a trace", {"--trace-frame", "1", "--trace-out"}},
+        {"a frame log", {"--frame-log"}},
+        {"a state dump", {"--state-frame", "1", "--state-out"}},
+        {"a memory dump", {"--mem-frame", "1", "--mem-out"}},
+        {"a ring dump", {"--ring-out"}},
+        {"a presented picture", {"--present-out"}},
+        {"a miss log", {"--miss-log"}},
+        {"a capture log", {"--capture-log"}},
+        {"a RAM view list", {"--ram-view-list"}},
+        {"a save state", {"--save-state"}, "1:"},
+        {"the exit dump", {dump}},
+        {"the exit dump into descriptor 3", {dump}, "", 3},
+        {"the exit dump into standard error", {dump}, "", 2},
     };
+    const char* names[] = {"", "/dev/stdout", "/dev/stderr", "/dev/fd/3"};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Start s;
-        s.args = {rom_, "--headless", "--frames", "3", row.option, "/dev/stdout"};
-        s.out = Out::ReadWrite;
-        s.out_file = old;
-        s.at = row.at;
-        s.before = std::string(ref_.wav.size() * 3, 'o');
-        const Ran r = run(s);
-        ASSERT_EQ(r.code, 0) << r.why << r.err;
-        const std::string now = kt::read_text(old);
-        const std::string head = s.before.substr(0, static_cast<size_t>(row.at));
-        ASSERT_EQ(now.substr(0, head.size()), head) << "the bytes before the output were changed";
-        const std::string output = now.substr(head.size());
-        if (row.option == std::string("--hash-out")) {
-            EXPECT_EQ(output.substr(0, hash_lines.size()), hash_lines);
-            EXPECT_EQ(output.size(), hash_lines.size()) << "bytes of the old file follow the lines";
-        } else {
-            EXPECT_EQ(not_whole(Kind::Wav, output, row.at != 0, ref_), "");
+        const bool variable = row.option[0] == dump;
+        // The run's words with the output at `name`.
+        auto start = [&](const std::string& name) {
+            Start s;
+            s.args = {rom_, "--headless", "--frames", "3"};
+            if (variable) {
+                s.env.push_back(dump + "=" + name);
+            } else {
+                s.args.insert(s.args.end(), row.option.begin(), row.option.end());
+                s.args.push_back(row.prefix + name);
+            }
+            return s;
+        };
+        // The output as a file of its own holds it.
+        const std::string own = dir_.file("own.out");
+        unlink(own.c_str());
+        Start plain = start(own);
+        plain.out_file = dir_.file("report.txt");
+        const Ran first = run(plain);
+        ASSERT_EQ(first.code, 0) << first.why << first.err;
+        const std::string whole = kt::read_text(own);
+        ASSERT_FALSE(whole.empty()) << "no output made";
+        for (const off_t at : {off_t{0}, off_t{10}}) {
+            SCOPED_TRACE(at ? "from an offset" : "at the start");
+            Start s = start(names[row.onto]);
+            s.out = Out::ReadWrite;
+            s.onto = row.onto;
+            s.out_file = dir_.file("old.bin");
+            s.at = at;
+            s.before = std::string(whole.size() * 2 + 65536, '\x01');
+            const Ran r = run(s);
+            const std::string now = kt::read_text(s.out_file);
+            ASSERT_EQ(r.code, 0) << r.why << r.err << now.substr(0, 2000);
+            const std::string head = s.before.substr(0, static_cast<size_t>(at));
+            ASSERT_EQ(now.substr(0, head.size()), head) << "the bytes before the output were changed";
+            std::string expected = whole;
+            if (row.option[0] == "--wav-out" && at != 0) {
+                for (const size_t size_at : {size_t{4}, size_t{40}}) expected.replace(size_at, 4, "\xFF\xFF\xFF\xFF");
+            }
+            // Into standard error, what the run said there comes first.
+            const size_t said = row.onto == 2 && now.size() > head.size() + expected.size()
+                                    ? now.size() - head.size() - expected.size()
+                                    : 0;
+            EXPECT_EQ(now.size(), head.size() + said + expected.size()) << "bytes of the old file follow the output";
+            EXPECT_EQ(now.substr(head.size(), said).find('\x01'), std::string::npos) << "old bytes before the dump";
+            EXPECT_TRUE(now.compare(head.size() + said, std::string::npos, expected) == 0)
+                << "not the output a file of it holds: " << now.substr(head.size(), 200);
         }
     }
 }

@@ -601,6 +601,133 @@ TEST(FileIo, TheExitDumpWrittenInPlaceLeavesNoTail) {
     });
 }
 
+// Each verb that writes into what stands at a name, and the exit dump, end a
+// regular file where the output's own bytes end: a descriptor the run was
+// started with, held `<>` on a longer file at its start or from an offset,
+// keeps the bytes before the output and nothing after it, for an empty
+// output, one byte and more. A descriptor that appends, a pipe and a FIFO
+// are never cut, and take the bytes without a word; a file that refuses the
+// cut (a memory file sealed against shrinking) takes nothing, and the verb
+// says why.
+TEST(FileIo, AnOutputIntoARegularFileEndsWhereItsBytesEnd) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        ring_of_one_event_quietly();
+        const std::string dump = ring_dump_text();
+        using Verb = std::function<bool(const std::string& path, const std::string& bytes, char* why, size_t n)>;
+        const struct {
+            const char* name;
+            Verb write;
+            bool fixed = false;  // writes the ring's dump, whatever bytes it is given
+        } verbs[] = {
+            {"into",
+             [](const std::string& p, const std::string& b, char* why, size_t n) {
+                 return file_write_into(p.c_str(), b.data(), b.size(), why, n);
+             }},
+            {"output",
+             [](const std::string& p, const std::string& b, char* why, size_t n) {
+                 return file_write_output(p.c_str(), b.data(), b.size(), 0644 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE,
+                                          why, n);
+             }},
+            {"as it goes",
+             [](const std::string& p, const std::string& b, char* why, size_t n) {
+                 const int out = file_create_out(p.c_str(), why, n);
+                 const bool wrote = out >= 0 && file_write_all(out, b.data(), b.size());
+                 return out >= 0 && close(out) == 0 && wrote;
+             }},
+            {"as a stream",
+             [](const std::string& p, const std::string& b, char* why, size_t n) {
+                 FILE* out = file_create_out_stream(p.c_str(), why, n);
+                 const bool wrote = out && std::fwrite(b.data(), 1, b.size(), out) == b.size();
+                 return out && std::fclose(out) == 0 && wrote;
+             }},
+            {"exit dump",
+             [](const std::string& p, const std::string&, char*, size_t) {
+                 cyc_event_ring_write_dump(p.c_str());
+                 return true;
+             },
+             true},
+        };
+        const std::string old(70000, 'Z'), path = dir + "/old.bin";
+        // The run starts holding `fd`: a descriptor of its own, which its
+        // names (/dev/fd/N) reach.
+        auto started_with = [](int fd) {
+            file_note_start_descriptors();
+            return "/dev/fd/" + std::to_string(fd);
+        };
+        for (const auto& verb : verbs) {
+            for (const std::string& bytes : {std::string(), std::string("D"), std::string(20000, 'd') + "\n"}) {
+                if (verb.fixed && !bytes.empty()) break;
+                const std::string out = verb.fixed ? dump : bytes;
+                const std::string row = std::string(verb.name) + ", " + std::to_string(out.size()) + " bytes";
+                for (const off_t at : {off_t{0}, off_t{10}}) {
+                    const std::string here = row + " at " + std::to_string(at);
+                    f(put_file(path, old), "no old file");
+                    const int held = open(path.c_str(), O_RDWR | O_CLOEXEC);
+                    f(held >= 0 && lseek(held, at, SEEK_SET) == at, "no descriptor on the old file");
+                    char why[512] = "";
+                    f(verb.write(started_with(held), out, why, sizeof why), here + ": not written: " + why);
+                    const std::string now = kt::read_text(path);
+                    f(now.size() == static_cast<size_t>(at) + out.size(),
+                      here + ": the file is " + std::to_string(now.size()) + " bytes");
+                    f(now == old.substr(0, static_cast<size_t>(at)) + out, here + ": not the old head and the output");
+                    close(held);
+                }
+                // Appended to: the old file whole, the output after it.
+                f(put_file(path, old), "no old file");
+                const int appends = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                f(appends >= 0 && lseek(appends, 10, SEEK_SET) == 10, "no appending descriptor");
+                char why[512] = "";
+                f(verb.write(started_with(appends), out, why, sizeof why), row + " appended: not written: " + why);
+                f(kt::read_text(path) == old + out, row + ": the appended file was cut");
+                close(appends);
+            }
+            // A pipe and a FIFO take the bytes, uncut and unrefused.
+            const std::string out = verb.fixed ? dump : "piped\n";
+            int ends[2] = {-1, -1};
+            f(pipe2(ends, O_CLOEXEC) == 0, "no pipe");
+            char why[512] = "";
+            f(verb.write(started_with(ends[1]), out, why, sizeof why),
+              std::string(verb.name) + ": not written into a pipe: " + why);
+            close(ends[1]);
+            std::string got;
+            char chunk[4096];
+            for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<size_t>(n));
+            close(ends[0]);
+            f(got == out, std::string(verb.name) + ": the pipe took " + got.substr(0, 60));
+            const std::string fifo = dir + "/fifo";
+            unlink(fifo.c_str());
+            const int reader = mkfifo(fifo.c_str(), 0600) == 0 ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            f(reader >= 0, "no FIFO");
+            why[0] = '\0';
+            f(verb.write(fifo, out, why, sizeof why), std::string(verb.name) + ": not written into a FIFO: " + why);
+            got.clear();
+            for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<size_t>(n));
+            close(reader);
+            f(got == out, std::string(verb.name) + ": the FIFO took " + got.substr(0, 60));
+            if (verb.fixed) continue;
+            // Sealed against shrinking: the cut fails, nothing is written,
+            // and the reason is said.
+            const int sealed = memfd_create("sealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+            f(sealed >= 0 && write(sealed, old.data(), old.size()) == static_cast<ssize_t>(old.size()) &&
+                  lseek(sealed, 10, SEEK_SET) == 10 && fcntl(sealed, F_ADD_SEALS, F_SEAL_SHRINK) == 0,
+              "no sealed memory file");
+            why[0] = '\0';
+            f(!verb.write(started_with(sealed), "sealed\n", why, sizeof why),
+              std::string(verb.name) + ": written into a file that cannot be cut");
+            f(std::string(why).find(std::strerror(EPERM)) != std::string::npos &&
+                  std::string(why).find("cut") != std::string::npos,
+              std::string(verb.name) + ": the refusal says: " + why);
+            std::string kept(old.size() + 1, '\0');
+            f(pread(sealed, kept.data(), kept.size(), 0) == static_cast<ssize_t>(old.size()) &&
+                  kept.substr(0, old.size()) == old,
+              std::string(verb.name) + ": the sealed file was written");
+            close(sealed);
+        }
+        return f.text;
+    });
+}
+
 // A reader's cap is the largest file it takes: a file of exactly that size is
 // read whole, one byte more is refused.
 TEST(FileIo, AFileAtTheCapIsReadAndOneByteOverIsRefused) {

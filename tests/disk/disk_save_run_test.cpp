@@ -131,6 +131,33 @@ TEST(DiskSaveRun, AnIpsExportToStandardOutputIsTheFilesPatch) {
     EXPECT_NE(r.err.find("fds: " + d.file("disk.fds")), std::string::npos) << r.err;
 }
 
+// Into standard output opened `1<>` on a longer file, as a shell gives it, at
+// the file's start and after `dd` read its first bytes: the file ends where
+// the patch ends, the patch being the one a file gets, the bytes before it
+// kept and nothing of the old ones after it.
+TEST(DiskSaveRun, AnIpsExportIntoALongerFileEndsWhereItsBytesEnd) {
+    Dir d;
+    prepare(d);
+    RunResult r = run(d, "--fds-profile hardware --frames 90 --fds-export-ips " + d.arg("game.ips"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string patch = slurp(d.file("game.ips"));
+    ASSERT_GT(patch.size(), 8u);
+    for (const int skip : {0, 10}) {
+        SCOPED_TRACE(skip ? "from an offset" : "at the start");
+        const std::string old(patch.size() * 2 + 65536, 'Z');
+        write(d.file("old.bin"), Bytes(old.begin(), old.end()));
+        const std::string read_first = skip ? "dd bs=" + std::to_string(skip) + " count=1 <&1 >/dev/null 2>&1; " : "";
+        const std::string cmd = "( exec 1<>" + d.arg("old.bin") + "; " + read_first + "'" + KESTROVA_INTERP_EXE + "' " +
+                                d.arg("disk.fds") + " --fds-bios " + d.arg("bios.bin") +
+                                " --fds-profile hardware --frames 90 --fds-export-ips /dev/stdout ) 2>" +
+                                d.arg("err.txt");
+        ASSERT_EQ(run_shell(cmd), 0) << slurp(d.file("err.txt"));
+        const std::string now = slurp(d.file("old.bin"));
+        EXPECT_EQ(now.size(), static_cast<size_t>(skip) + patch.size()) << "bytes of the old file follow the patch";
+        EXPECT_TRUE(now == old.substr(0, static_cast<size_t>(skip)) + patch) << now.substr(0, 80);
+    }
+}
+
 // The BIOS's sidecar names the disk-ID anchor; it counts only on a JSR opcode in
 // the BIOS's range, so the refusal moves on to the side count.
 TEST(DiskSaveRun, SidecarAnchor) {

@@ -50,9 +50,8 @@ struct RunResult {
     std::string err;
 };
 
-inline RunResult run_interp(const Scratch& dir, const std::string& args) {
-    const std::string cmd =
-        std::string("'") + KESTROVA_INTERP_EXE + "' " + args + " >" + dir.arg("out.txt") + " 2>" + dir.arg("err.txt");
+// A shell command line run to its end: its exit code, -1 when a signal ended it.
+inline int run_shell(const std::string& cmd) {
     const pid_t pid = kt::start_child();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -60,7 +59,14 @@ inline RunResult run_interp(const Scratch& dir, const std::string& args) {
     }
     int status = -1;
     while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out.txt")), slurp(dir.file("err.txt"))};
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline RunResult run_interp(const Scratch& dir, const std::string& args) {
+    const std::string cmd =
+        std::string("'") + KESTROVA_INTERP_EXE + "' " + args + " >" + dir.arg("out.txt") + " 2>" + dir.arg("err.txt");
+    const int code = run_shell(cmd);
+    return {code, slurp(dir.file("out.txt")), slurp(dir.file("err.txt"))};
 }
 #endif
 
