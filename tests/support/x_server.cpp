@@ -13,6 +13,7 @@
 
 #include "tests/support/child_start.h"
 #include "tests/support/run_facts.h"
+#include "tests/support/run_guard.h"
 
 namespace kt {
 namespace {
