@@ -275,14 +275,6 @@ namespace {
 // Folders below a removed one that are looked into at most.
 constexpr int kRemoveDepth = 48;
 
-struct Dirent64 {
-    unsigned long long ino;
-    long long off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-};
-
 // Appends the digits of `n` at `at` within `end`; the end, or null when they
 // do not fit.
 char* append_number(char* at, long n, const char* end) {
@@ -346,9 +338,9 @@ void empty_folder(int fd, int depth) {
         if (n <= 0) break;
         bool again = false;
         for (long at = 0; at < n;) {
-            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
-            at += e->reclen;
-            const char* name = e->name;
+            const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
             if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
             if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
                 again = true;

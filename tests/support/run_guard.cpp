@@ -14,6 +14,7 @@
 // the run started an X server, removes the sockets killed servers left.
 #include "tests/support/run_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -86,14 +87,6 @@ long whole_number(const char* s) {
     return n;
 }
 
-struct Dirent64 {
-    unsigned long long ino;
-    long long off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-};
-
 // Calls `each(name)` for every entry of a folder.
 template <typename Each>
 void each_entry(const char* folder, Each each) {
@@ -103,9 +96,9 @@ void each_entry(const char* folder, Each each) {
     long n;
     while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
         for (long at = 0; at < n;) {
-            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
-            each(static_cast<const char*>(e->name));
-            at += e->reclen;
+            const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+            each(static_cast<const char*>(e->d_name));
+            at += e->d_reclen;
         }
     }
     syscall(SYS_close, fd);
