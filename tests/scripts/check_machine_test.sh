@@ -580,11 +580,17 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
     sleep 0.01
   done
-  # The namespace's first process: the child of the run's top one (a
-  # process that ends between the listing and awk's read fails awk's read
-  # of it alone).
-  first=$({ awk -v top="$top" '{ sub(/.*\) /, ""); if ($2 == top) { f = FILENAME; sub(/^\/proc\//, "", f); sub(/\/stat$/, "", f); print f } }' \
-    /proc/[0-9]*/stat 2>/dev/null || true; } | head -n 1)
+  # The namespace's first process: the child of the run's top one, read
+  # with the shell's own reads (a process that ends as the list is read is
+  # passed over).
+  first=
+  for stat in /proc/[0-9]*/stat; do
+    { IFS= read -r line <"$stat"; } 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[1]}" = "$top" ] || continue
+    first=${stat#/proc/} first=${first%/stat}
+    break
+  done
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
