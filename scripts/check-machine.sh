@@ -40,17 +40,19 @@
 # there is the run's, whatever its name or owner); and each entry new in a
 # listed folder or a home that is the run's by what it is:
 #   - a dead run's run folder, or its lock: the lock is free (the run's life
-#     as scripts/run-facts.sh judges it, in any pid namespace);
+#     as scripts/run-facts.sh judges it, in any pid namespace); or a run
+#     folder of this user's, or its lock, whose lock cannot be judged (a
+#     link, say: no run makes one);
 #   - an X server's socket (.X11-unix/XN) that no server listens on;
-#   - a name only the tests make (kestrova..., .kestrova..., bindfile-fuzz-...,
-#     GoogleTest's gtest_captured_stream.*);
+#   - a name only the tests make (bindfile-fuzz-..., GoogleTest's
+#     gtest_captured_stream.*);
 #   - an owner the tests play (nobody) or that no account or group has (the
 #     ordinary player of scripts/test-as-user.sh is one).
 # A new folder in a listed folder that is none of these is another program's:
 # what is in it is not looked at (but for .X11-unix, which all X servers
 # share); nor is a run folder whose lock is held (a live run's, another's or
-# this one's left running, which is named as a process) or cannot be judged,
-# nor what is in it. The clone this check lies in, and its build trees beside
+# this one's left running, which is named as a process) or another user's
+# whose lock this one cannot judge, nor what is in it. The clone this check lies in, and its build trees beside
 # it, are the run's own, and not looked into where a listed folder holds them
 # (but for their scratch folders).
 # Processes, looked at before the files: with a MARK recorded, each process
@@ -61,7 +63,9 @@
 # the record that runs on with nothing of another run above it (its parents up
 # to the first that is not one of the tests' programs lead to this check's
 # own, or to the machine's first process, which takes in a killed run's
-# orphans). Exits 1 when there is one.
+# orphans). Whether a process runs is run-facts' word (a zombie runs no
+# more); one it cannot judge is the run's where every process is, and a
+# /proc that cannot be listed fails the check. Exits 1 when there is one.
 set -euo pipefail
 shopt -s extglob nullglob
 
@@ -74,8 +78,10 @@ mark_name=KESTROVA_TEST_RUN
 default_programs=(kestrova kestrova-interp kestrova_counted '*_tests' launcher_fixture_host png_probe Xvfb xdotool)
 clone=$(cd "$(dirname "$0")/.." && pwd -P)
 # The facts of a run decided once for the tests and the scripts: whether a
-# run lives, what its folder is called, whether a socket has a listener.
-facts() { bash "$clone/scripts/run-facts.sh" "$@"; }
+# run lives, what its folder is called, whether a socket has a listener,
+# which processes run, the players' places. Built once (below), then asked.
+facts_command=
+facts() { "$facts_command" "$@"; }
 # The files of the accounts and groups, and the folder of the homes.
 default_contents=(/etc/passwd /etc/group /etc/shadow)
 default_names=(/home)
@@ -92,9 +98,11 @@ entries() {
     own)
       find "$folder" -xdev -mindepth 1 \( "${prune[@]}" \) -prune -o -printf '%U %G %p\0' 2>/dev/null || true ;;
     *)
-      # The tests' names in a home (a run with no TMPDIR may keep its run
-      # folder there), and its dot-folders.
-      find "$folder" -mindepth 1 -maxdepth 1 -name 'kestrova*' -printf '%U %G %p\0' 2>/dev/null || true
+      # The run folders in a home (a run with no TMPDIR may keep its run
+      # folder there), and their locks, and its dot-folders.
+      { facts run-folders "$folder" 2>/dev/null || true; } | while read -r _ run; do
+        find "$run" "$run.lock" -maxdepth 0 -printf '%U %G %p\0' 2>/dev/null || true
+      done
       # The names of keys are no one's business, and no test writes there.
       { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
         while IFS= read -r -d '' dot; do
@@ -204,25 +212,20 @@ entries_changed() {
   [ $said = 1 ] || echo "check-machine: $file changed: its content differs" >&2
 }
 
-# "PID PARENT START NAME" of each process running (not one that has ended and
-# waits for its parent to take its status): its name as its command line gives
-# it (the last part of the first word), or the kernel's name for it when it has
-# none. Read with the shell's own reads: the list is taken whole while
-# processes come and go.
+# "PID PARENT START NAME" of each process running, as run-facts lists them
+# (not one that has ended and waits for its parent to take its status): its
+# name as its command line gives it (the last part of the first word), or the
+# kernel's name for it when it has none; "PID 0 0 ?" for one that cannot be
+# judged. Fails when /proc cannot be listed.
 processes() {
-  local stat pid line rest arg0 comm
-  local -a f
-  for stat in /proc/[0-9]*/stat; do
-    pid=${stat#/proc/} pid=${pid%/stat}
-    { IFS= read -r line <"$stat"; } 2>/dev/null || continue
-    rest=${line##*) } comm=${line#*(} comm=${comm%) *}
-    read -r -a f <<<"$rest"
-    [ "${f[0]}" != Z ] || continue
-    arg0=
-    { IFS= read -r -d '' arg0 <"/proc/$pid/cmdline"; } 2>/dev/null || true
-    arg0=${arg0##*/}
-    printf '%s %s %s %s\n' "$pid" "${f[1]}" "${f[19]}" "${arg0:-$comm}"
-  done
+  local listing state pid parent group start name arg0
+  listing=$(facts processes 2>/dev/null) || return 1
+  while read -r state pid parent group start name arg0; do
+    case $state in
+      runs) printf '%s %s %s %s\n' "$pid" "$parent" "$start" "$arg0" ;;
+      unknown) printf '%s 0 0 ?\n' "$pid" ;;
+    esac
+  done <<<"$listing"
 }
 
 # The ids of the processes whose environment carries MARK among the parts of
@@ -267,15 +270,24 @@ run_of() {
   run=${run_state[$path]:-}
 }
 
-# Whether PATH is or lies in a run folder whose run lives, or whose life
-# cannot be judged, below ROOT (not itself looked at).
+# Whether run folder or lock PATH is another user's.
+others_run() {
+  local owner
+  owner=$(stat -c %u -- "$1" 2>/dev/null || stat -c %u -- "$1.lock" 2>/dev/null) || return 1
+  [ "$owner" != "$(id -u)" ]
+}
+# Whether PATH is or lies in a run folder whose run lives, or another user's
+# whose life this one cannot judge, below ROOT (not itself looked at).
 in_held_run() {
   local root=$1 path=$2 rest at
   rest=${path#"$root"/} at=$root
   while [ -n "$rest" ]; do
     at="$at/${rest%%/*}"
     run_of "$at"
-    case "$run" in lives | unknown) return 0 ;; esac
+    case "$run" in
+      lives) return 0 ;;
+      unknown) ! others_run "$at" || return 0 ;;
+    esac
     [ "$rest" != "${rest#*/}" ] || break
     rest=${rest#*/}
   done
@@ -299,14 +311,23 @@ declare -A group_known=() user_name=()
 tests_own() {
   local uid=$1 gid=$2 path=$3 name=${3##*/} user
   why=""
-  # A run folder or its lock: a live run's was passed over before.
+  # A run folder or its lock: a live run's, and another user's that cannot
+  # be judged, were passed over before.
   run_of "$path"
-  if [ "$run" = dead ]; then
-    if [ -d "$path" ]; then why="a dead run's folder: its lock is free"; else why="a dead run's lock: it is free"; fi
-    return
-  fi
+  case "$run" in
+    dead)
+      if [ -d "$path" ]; then why="a dead run's folder: its lock is free"; else why="a dead run's lock: it is free"; fi
+      return ;;
+    unknown)
+      if [ -d "$path" ] && [ ! -L "$path" ]; then
+        why="a run folder of this user's whose lock cannot be judged"
+      else
+        why="a run folder's lock of this user's that cannot be judged"
+      fi
+      return ;;
+  esac
   case "$name" in
-    kestrova* | .kestrova* | bindfile-fuzz-* | gtest_captured_stream.*)
+    bindfile-fuzz-* | gtest_captured_stream.*)
       why="a name the tests make"; return ;;
   esac
   # A killed X server leaves its socket, which no server holds.
@@ -347,11 +368,14 @@ pipes_of() {
 # parent started that share a pipe with it or with another of them, one that
 # the parent does not hold itself (`compare FILE | sed`).
 runs_left() {
-  local pid up start name at steps link more
+  local pid up start name at steps link more listing
   declare -A parent=() started=() called=() mine=() held=() piped=()
+  unseen=0
+  listing=$(processes) || unseen=1
   while read -r pid up start name; do
+    [ -n "$pid" ] || continue
     parent[$pid]=$up started[$pid]=$start called[$pid]=$name
-  done < <(processes)
+  done <<<"$listing"
   at=$$
   while [ -n "$at" ] && [ "$at" != 0 ] && [ -z "${mine[$at]:-}" ]; do
     mine[$at]=1
@@ -422,6 +446,14 @@ runs_left() {
 }
 
 case "${1:-}" in
+  record | compare)
+    # Nothing is judged without the judge.
+    facts_command=$(bash "$clone/scripts/run-facts.sh" which) || {
+      echo "check-machine: no run-facts command to judge the run's folders and processes by" >&2
+      exit 2
+    } ;;
+esac
+case "${1:-}" in
   record)
     [ $# -ge 2 ] || usage
     file=$2
@@ -457,7 +489,8 @@ case "${1:-}" in
         at=$(dirname "$at")
       done
       if [ $private = 0 ]; then listed=(/tmp /var/tmp /dev/shm); fi
-      listed+=(/srv /media /mnt /opt)
+      # The players' places (and the folders they may cover).
+      while IFS= read -r d; do listed+=("$d"); done < <(facts player-places)
       # TMPDIR, unless a run of its own holds it (a folder in its /tmp).
       if [ -n "${TMPDIR:-}" ] && { [ $private = 0 ] || [[ ! $TMPDIR =~ ^/(tmp|var/tmp|dev/shm)(/|$) ]]; }; then
         listed+=("$TMPDIR")
@@ -507,9 +540,13 @@ case "${1:-}" in
     for pattern in "${programs[@]}"; do echo "program $pattern"; done >>"$file"
     # The tests' programs that run before the run (a server a developer keeps,
     # another run's) are not the run's, nor what they start.
-    processes | while read -r pid parent start name; do
-      if tests_program "$name" "${programs[@]}"; then echo "process $pid $start"; fi
-    done >>"$file"
+    listing=$(processes) || {
+      echo "check-machine: cannot tell which processes run: $(facts processes 2>&1 >/dev/null | head -n 1)" >&2
+      exit 1
+    }
+    while read -r pid parent start name; do
+      if [ -n "$pid" ] && tests_program "$name" "${programs[@]}"; then echo "process $pid $start"; fi
+    done <<<"$listing" >>"$file"
     ;;
   compare)
     [ $# -eq 2 ] || usage
@@ -626,10 +663,20 @@ case "${1:-}" in
         fi
       done < <(entries "${kinds[$i]}" "${roots[$i]}" | LC_ALL=C sort -t ' ' -k3)
     done
+    if [ "$unseen" = 1 ] && { [ -n "$mark$namespace" ] || [ ${#programs[@]} -gt 0 ]; }; then
+      echo "check-machine: cannot tell which processes still run: $(facts processes 2>&1 >/dev/null | head -n 1)" >&2
+      changed=1
+    fi
     for pid in ${left[@]+"${left[@]}"}; do
-      [ -e "/proc/$pid" ] || continue
+      rc=0
+      facts runs "$pid" 2>/dev/null || rc=$?
+      [ $rc != 1 ] || continue
       line=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
-      echo "check-machine: still running after the run: process $pid (${line% })" >&2
+      if [ $rc = 0 ]; then
+        echo "check-machine: still running after the run: process $pid (${line% })" >&2
+      else
+        echo "check-machine: still there after the run, whether it runs cannot be judged: process $pid" >&2
+      fi
       changed=1
     done
     [ $changed = 0 ] || exit 1

@@ -7,7 +7,11 @@
 # source, then run with the arguments given.
 #
 #   scripts/run-facts.sh lives FOLDER | listens SOCKET | is-run-folder NAME |
-#                        lock-of FOLDER | run-folders DIR | hold BASE CMD...
+#                        lock-of FOLDER | run-folders DIR | runs PID |
+#                        processes | player-places | bases TESTS |
+#                        hold BASE CMD...
+#   scripts/run-facts.sh which     prints the built command's path (for a
+#                                  caller that asks it many times)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 out="$root/.run-facts"
@@ -30,5 +34,9 @@ if [ "$stale" = 1 ]; then
   fi
   mv -f "$tmp" "$bin"
   trap - EXIT
+fi
+if [ "${1:-}" = which ] && [ $# = 1 ]; then
+  echo "$bin"
+  exit 0
 fi
 exec "$bin" "$@"

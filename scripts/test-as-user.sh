@@ -99,7 +99,8 @@ exposed_above() {
 home_cover=""
 exposed=$(exposed_above "$KESTROVA_RUN_FOLDER")
 if [ -n "$exposed" ]; then
-  for c in /srv /media /mnt /opt; do
+  # The places the tests' players' place may cover (run-facts' list).
+  for c in $(bash "$root/scripts/run-facts.sh" player-places); do
     { [ -d "$c" ] && [ ! -L "$c" ] && [ "$(stat -c %u "$c")" = 0 ]; } || continue
     clash=0
     for d in "${dirs[@]}" "${links[@]}"; do under "$d" "$c" && clash=1; done

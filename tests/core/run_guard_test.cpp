@@ -40,6 +40,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
+#include "tests/support/run_guard.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"

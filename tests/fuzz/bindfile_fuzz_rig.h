@@ -16,9 +16,10 @@ inline const std::string& scratch() {
     // Kept alive past static destruction: the run folder's removal at exit
     // takes it with it.
     static const std::string* dir = [] {
-        const char* handed = std::getenv("TEST_TMPDIR");
-        const bool shm = !(handed && handed[0]) && access("/dev/shm", W_OK) == 0;
-        auto* made = new std::string(fuzz_run::folder(shm ? "/dev/shm" : "") + "/bindfile-XXXXXX");
+        bool handed = false;
+        const std::string base = kt::default_run_base(&handed);
+        const bool shm = !handed && access("/dev/shm", W_OK) == 0;
+        auto* made = new std::string(fuzz_run::folder(shm ? "/dev/shm" : base) + "/bindfile-XXXXXX");
         if (!mkdtemp(made->data())) std::abort();
         return made;
     }();

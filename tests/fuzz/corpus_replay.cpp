@@ -78,7 +78,7 @@ private:
 TEST(FuzzRunFolder, ATargetsFoldersLieInItsHeldRunFolder) {
     const std::string& run = fuzz_run::folder();
     EXPECT_TRUE(kt::is_run_folder_name(run.c_str())) << run;
-    EXPECT_EQ(run.substr(0, run.rfind('/')), fuzz_run::default_base()) << "not in the base handed";
+    EXPECT_EQ(run.substr(0, run.rfind('/')), kt::default_run_base()) << "not in the base handed";
     EXPECT_EQ(kt::run_state(run.c_str()), kt::RunState::lives) << run << "'s lock is not held";
     const fuzz_rig::ScratchFile file("x", 1);
     const std::string path = file.path();

@@ -13,14 +13,6 @@
 
 namespace fuzz_run {
 
-// The base a target makes its folders in where it prefers none: the folder
-// the test runner hands it, else the temporary one.
-inline std::string default_base() {
-    for (const char* var : {"TEST_TMPDIR", "TMPDIR"})
-        if (const char* v = std::getenv(var); v && v[0]) return v;
-    return "/tmp";
-}
-
 // The run folders made, by base, with their locks; never destroyed: the
 // removal at exit runs after static destruction has begun.
 inline std::map<std::string, std::pair<std::string, int>>& held() {
@@ -28,10 +20,10 @@ inline std::map<std::string, std::pair<std::string, int>>& held() {
     return *runs;
 }
 
-// The process's run folder in `base` (the default base when ""), made once,
+// The process's run folder in `base` (kt::default_run_base when ""), made once,
 // the base swept first; the target ends at once when none can be made.
 inline const std::string& folder(const std::string& base = "") {
-    const std::string in = base.empty() ? default_base() : base;
+    const std::string in = base.empty() ? kt::default_run_base() : base;
     auto& runs = held();
     auto at = runs.find(in);
     if (at != runs.end()) return at->second.first;

@@ -10,12 +10,14 @@
 # What a run leaves in a listed folder or a home fails, named: a dead run's
 # run folder (its lock free: its holder killed) and its lock, or a lock left
 # alone, in a listed folder, a home, or the scratch folder of a build tree in
-# the clone, beside it or named; a name the tests make (a dot-name, a
-# GoogleTest capture file among them), in a folder of the machine's at any
-# depth; a file of a user the tests play or of no account's; a killed X
+# the clone, beside it or named; a run folder of this user's whose lock is a
+# link, and that lock; a name the tests make (a GoogleTest capture file, the
+# binding-file fuzz targets' folder of before), in a folder of the machine's
+# at any depth; a file of a user the tests play or of no account's; a killed X
 # server's socket, also where another mount namespace holds a live one at the
 # same path. What passes: another program's new file, the shader cache of
-# another program's game, what another program puts in a folder it made
+# another program's game, a developer's own game's settings (named as the
+# game is, in a home), what another program puts in a folder it made
 # during the run (a name the tests make, a file of nobody), the run folder of
 # a run that holds its lock (another run's, in another pid namespace with the
 # same HOME as root, at any depth) with all in it, a dead run's folder from
@@ -234,22 +236,33 @@ fill "$early"
 compare 0 "nothing of the run's new"
 rm -rf "${early:?}"/*
 # GoogleTest's capture of a test's output, left by a killed test program, and
-# the tests' names, a dot-name too, in the home's dot-folders and at its top.
+# the binding-file fuzz targets' folder of before their run folders, in the
+# home's dot-folders too.
 leftover "$tree/sys/gtest_captured_stream.Ab12Cd" "a name the tests make"
-leftover "$tree/home/.config/kestrova" "a name the tests make" "$tree/home"
-leftover "$tree/home/.kestrova-settings" "a name the tests make" "$tree/home"
-leftover "$tree/sys/var/.kestrova-lock" "a name the tests make"
+leftover "$tree/sys/bindfile-fuzz-Ab12Cd" "a name the tests make"
+leftover "$tree/home/.config/gtest_captured_stream.Ab12Cd" "a name the tests make" "$tree/home"
+# A run folder of this user's whose lock cannot be judged (a link: no run
+# makes one), and its lock, are named.
+mkdir "$tree/sys/kestrova-run-linkLk" && : >"$tree/sys/kestrova-run-linkLk/secret"
+ln -s "$tree/sys/elsewhere.lock" "$tree/sys/kestrova-run-linkLk.lock"
+compare 1 "left by the run in $tree/sys: $tree/sys/kestrova-run-linkLk (a run folder of this user's whose lock cannot be judged)"
+compare 1 "left by the run in $tree/sys: $tree/sys/kestrova-run-linkLk.lock (a run folder's lock of this user's that cannot be judged)"
+rm -rf "$tree/sys/kestrova-run-linkLk" "$tree/sys/kestrova-run-linkLk.lock"
 # Not the run's: another program's file, the shader cache another program's
-# game made, a developer's notes.
+# game made, a developer's notes, the settings of a developer's own game
+# (named as the game is, in a home's dot-folders and at its top).
 planted 0 "$tree/sys/other-program-cache" "nothing of the run's new"
 planted 0 "$tree/home/.cache/mesa_shader_cache" "nothing of the run's new"
 planted 0 "$tree/home/work/kestrova-notes" "nothing of the run's new"
+planted 0 "$tree/home/.config/kestrova" "nothing of the run's new"
+planted 0 "$tree/home/.kestrova-settings" "nothing of the run's new"
+planted 0 "$tree/home/kestrova-saves" "nothing of the run's new"
 # Three levels down, in folders of the machine's.
-leftover "$tree/sys/var/spool/deep/kestrova-config" "a name the tests make"
+leftover "$tree/sys/var/spool/deep/gtest_captured_stream.Cd34Ef" "a name the tests make"
 # What another program puts in folders it made during the run: a name the
 # tests make, and (as root) a file of nobody.
 mkdir -p "$tree/sys/other-build/app" "$tree/sys/var/other-tmp"
-: >"$tree/sys/other-build/app/kestrova"
+: >"$tree/sys/other-build/app/gtest_captured_stream.Ab12Cd"
 : >"$tree/sys/other-build/app/kestrova-demo.png"
 if [ "$(id -u)" = 0 ]; then
   : >"$tree/sys/var/other-tmp/by-nobody" && chown nobody "$tree/sys/var/other-tmp/by-nobody"
@@ -499,7 +512,7 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     sleep 0.01
   done
   mkdir -p "$tree/priv/other-build/app" "$tree/priv/other-tmp"
-  : >"$tree/priv/other-build/app/kestrova"
+  : >"$tree/priv/other-build/app/gtest_captured_stream.Ab12Cd"
   : >"$tree/priv/other-tmp/by-nobody" && chown nobody "$tree/priv/other-tmp/by-nobody"
   rm "$tree/priv-gate"
   wait "$inside" || rc=$?
@@ -523,7 +536,10 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   : >"$tree/priv/tmp-of-run/in/earlier"
   : >"$tree/shared-target/marker"
   ln -s "$tree/shared-target" "$tree/priv/ci/shared"
-  cp "$check" "$here/../../scripts/run-private.sh" "$tree/priv/ci/main/scripts/"
+  mkdir -p "$tree/priv/ci/main/tests/support"
+  cp "$check" "$facts" "$here/../../scripts/run-private.sh" "$tree/priv/ci/main/scripts/"
+  cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
+    "$tree/priv/ci/main/tests/support/"
   rc=0
   said=$(TMPDIR="$tree/priv/tmp-of-run/in" bash "$tree/priv/ci/main/scripts/run-private.sh" --cover "$tree/priv" -- \
     bash -c '[ "$(pwd -P)" = "$1/ci/main" ] && [ -f scripts/check-machine.sh ] && [ -f ../shared/marker ] &&
@@ -571,15 +587,15 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
     sleep 0.01
   done
-  # The namespace's first process: the child of the run's top one (read
-  # with the shell's own reads: a process that ends meanwhile is passed
-  # over, where awk would give up the whole look).
+  # The namespace's first process: the child of the run's top one, read
+  # with the shell's own reads (a process that ends as the list is read is
+  # passed over).
   first=
-  for f in /proc/[0-9]*/stat; do
-    { IFS= read -r stat <"$f"; } 2>/dev/null || continue
-    read -r -a fields <<<"${stat##*) }"
-    [ "${fields[1]:-}" = "$top" ] || continue
-    first=${f#/proc/} first=${first%/stat}
+  for stat in /proc/[0-9]*/stat; do
+    { IFS= read -r line <"$stat"; } 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"
+    [ "${fields[1]}" = "$top" ] || continue
+    first=${stat#/proc/} first=${first%/stat}
     break
   done
   [ -z "$first" ] || started+=("$first")
@@ -763,13 +779,13 @@ for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; 
   }
   rm -rf "$scratch"
 done
-: >"$listed/ci/other-clone-build/app/kestrova"
-: >"$listed/ci/kestrova-left"
+: >"$listed/ci/other-clone-build/app/gtest_captured_stream.Ab12Cd"
+: >"$listed/ci/gtest_captured_stream.Left00"
 said=$(bash "$in_clone" compare "$record" 2>&1) && {
   echo "check_machine_test: a leftover beside the clone passed: $said" >&2
   failed=1
 }
-grep -qF "left by the run in $listed: $listed/ci/other-clone-build/app/kestrova (a name the tests make)" <<<"$said" || {
+grep -qF "left by the run in $listed: $listed/ci/other-clone-build/app/gtest_captured_stream.Ab12Cd (a name the tests make)" <<<"$said" || {
   echo "check_machine_test: another clone's build tree was passed over as the clone's own: $said" >&2
   failed=1
 }

@@ -12,7 +12,11 @@ it made (named for a process of the run) is left, and no file of
 GoogleTest's captured output that a process of the run held is left. So too
 when ctest alone is killed while it runs a test, and when ctest's own time
 limit ends a test. A last row kills the game a window test drives (the test
-goes on and fails) and looks for its X server and game afterwards.
+goes on and fails) and looks for its X server and game afterwards. Every
+process that carries the run's mark in its environment (the run's guard, in a
+session of its own, among them) ends too, and a run folder of this user's
+made during the run that is left is the run's whether its run is dead or its
+lock cannot be judged (only a live run's stays).
 
 Each program is killed three times in a row, each time by another signal, to
 another target, at another moment: over the programs every signal meets each
@@ -22,7 +26,11 @@ long for `make test`).
 The program is killed as soon as the processes a row waits for run under it,
 and every wait is counted in looks 50 ms apart with a bound far above what a
 loaded machine needs; the time the processes took to end is printed. A
-process's end is the kernel's word, by a pidfd taken when it is first seen.
+process's end is the kernel's word, by a pidfd taken when it is first seen;
+which processes run (a zombie does not), where the run's folders may lie and
+whether a run lives are the run-facts command's word (scripts/run-facts.sh),
+the suite's one judge of them. A program that is not built is named, and
+fails the run.
 
     python3 tests/scripts/killed_run_test.py BUILD/tests [PROGRAM...]
 
@@ -65,26 +73,38 @@ WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # is gone only the run's process group, which they are in, tells them.
 BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
 PAUSE_CALL = "34"  # pause's number on x86-64
-# The command that says whether a run folder's run lives (by its lock), the
-# suite's one judge of it.
+# The command that says which processes run, where a run's folders may lie,
+# whether a run folder's run lives (by its lock) and whether a socket has a
+# listener: the suite's one judge of them. Built once by its script, then
+# asked directly (it is asked many times a second).
 RUN_FACTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "run-facts.sh")
+FACTS = []
+# The environment variable that marks every process of one watched run.
+MARK = "KESTROVA_KILLED_RUN_TEST"
+
+
+def facts(*args):
+    """run-facts' answer: its exit status and what it printed."""
+    if not FACTS:
+        built = subprocess.run(["bash", RUN_FACTS, "which"], capture_output=True, text=True)
+        if built.returncode != 0:
+            raise RuntimeError(f"no run-facts command: {built.stderr.strip()}")
+        FACTS.append(built.stdout.strip())
+    done = subprocess.run([FACTS[0], *args], capture_output=True, text=True)
+    return done.returncode, done.stdout
 
 
 def processes():
-    """pid -> (parent, start, state, name, group) of every process now."""
+    """pid -> (parent, start, name, group) of every process that runs now (a
+    zombie does not), as run-facts lists them."""
+    rc, out = facts("processes")
+    if rc != 0:
+        raise RuntimeError("run-facts cannot list the processes")
     found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                text = f.read()
-        except OSError:
-            continue
-        close = text.rfind(b")")
-        name = text[text.find(b"(") + 1:close].decode(errors="replace")
-        fields = text[close + 2:].split()
-        found[int(entry)] = (int(fields[1]), int(fields[19]), fields[0].decode(), name, int(fields[2]))
+    for line in out.splitlines():
+        fields = line.split(" ")
+        if fields[0] == "runs" and len(fields) >= 7:
+            found[int(fields[1])] = (int(fields[2]), int(fields[4]), fields[5], int(fields[3]))
     return found
 
 
@@ -108,8 +128,8 @@ def ended(fd):
 
 
 def group_runs(group, procs):
-    """The processes of process group `group` that run (zombies do not)."""
-    return [pid for pid, (_, _, state, _, g) in procs.items() if g == group and state != "Z"]
+    """The processes of process group `group` that run."""
+    return [pid for pid, (_, _, _, g) in procs.items() if g == group]
 
 
 def x_sockets(pid):
@@ -140,18 +160,29 @@ def same_file(path, inode):
 
 
 def dead_socket(path):
-    """Whether the socket file is there with no one listening on it (the
-    suite's one judge of it: 1 is a socket no one listens on)."""
-    return subprocess.run(["bash", RUN_FACTS, "listens", path], capture_output=True).returncode == 1
+    """Whether the socket file is there with no one listening on it (1 is a
+    socket no one listens on)."""
+    return facts("listens", path)[0] == 1
 
 
 def folder_bases(tests_dir):
-    """The folders a run makes its scratch folders and players' place in."""
-    bases = {os.environ.get("TEST_TMPDIR") or os.environ.get("TMPDIR") or "/tmp", "/tmp",
-             os.path.join(tests_dir, "scratch"), "/srv", "/media", "/mnt", "/opt"}
-    if os.environ.get("HOME"):
-        bases.add(os.environ["HOME"])
-    return sorted(bases)
+    """The folders a run of the build tree's test programs may make its run
+    folders in (its scratch folders and players' place lie in those)."""
+    rc, out = facts("bases", tests_dir)
+    if rc != 0:
+        raise RuntimeError("run-facts names no bases")
+    return out.splitlines()
+
+
+def own(path):
+    """Whether run folder `path` (or, where it has gone, its lock) is this
+    user's."""
+    for p in (path, path + ".lock"):
+        try:
+            return os.lstat(p).st_uid == os.geteuid()
+        except OSError:
+            pass
+    return False
 
 
 def run_folders(bases):
@@ -161,12 +192,20 @@ def run_folders(bases):
     for base in bases:
         if not os.path.isdir(base):
             continue
-        out = subprocess.run(["bash", RUN_FACTS, "run-folders", base], capture_output=True, text=True).stdout
-        for line in out.splitlines():
+        for line in facts("run-folders", base)[1].splitlines():
             state, _, path = line.partition(" ")
             if path:
                 found[path] = state
     return found
+
+
+def marked(pid, mark):
+    """Whether process `pid` carries `mark` in its environment."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return f"{MARK}={mark}".encode() in f.read().split(b"\0")
+    except OSError:
+        return False
 
 
 class Run:
@@ -174,7 +213,8 @@ class Run:
     folders and its captured output's files."""
 
     def __init__(self, argv, log, tests_dir, env=None):
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **(env or {}))
+        self.mark = f"{os.getpid()}-{time.monotonic_ns()}"
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **{MARK: self.mark}, **(env or {}))
         self.bases = folder_bases(tests_dir)
         self.folders_before = set(run_folders(self.bases))
 
@@ -195,13 +235,27 @@ class Run:
         self.groups = set()  # the process groups the program's children are in
         self.sockets = set()  # (path, inode)
         self.captures = set()
+        self.looked = set()  # (pid, start) of the processes whose mark was looked for
+        self.marked = {}  # (pid, start) -> name, of those that carry the run's (its guard among them)
 
     def watch_program(self, pid):
         """The test program is `pid` (the run's own, or the one ctest started)."""
         procs = processes()
         self.program = (pid, procs[pid][1])
-        self.program_group = procs[pid][4]
+        self.program_group = procs[pid][3]
         self.watch(self.program)
+
+    def look_for_marked(self, procs):
+        """Every process of the run's, by its mark, wherever it went: the
+        run's guard, in a session of its own and no child of the program, too."""
+        for pid, (_, start, name, _) in procs.items():
+            key = (pid, start)
+            if key in self.looked:
+                continue
+            self.looked.add(key)
+            if pid != os.getpid() and marked(pid, self.mark):
+                self.marked[key] = name
+                self.watch(key)
 
     def watch(self, key):
         if key in self.pidfds:
@@ -222,9 +276,10 @@ class Run:
         if self.program is None and self.pid in procs:
             self.watch_program(self.pid)
         children = set(below)
+        self.look_for_marked(procs)
         for pid in below:
-            group = procs[pid][4]
-            if group not in (self.program_group, procs.get(self.pid, (0, 0, "", "", 0))[4]):
+            group = procs[pid][3]
+            if group not in (self.program_group, procs.get(self.pid, (0, 0, "", 0))[3]):
                 self.groups.add(group)
         # The run's group holds what was started below its children, also
         # once the program is gone and they are no longer under it.
@@ -233,7 +288,7 @@ class Run:
         for pid in below:
             if pid not in procs:
                 continue
-            _, start, _, name, _ = procs[pid]
+            _, start, name, _ = procs[pid]
             self.seen[(pid, start)] = name
             self.watch((pid, start))
             if name == "Xvfb":
@@ -249,7 +304,7 @@ class Run:
                         self.captures.add(target.replace(" (deleted)", ""))
             except OSError:
                 pass
-        return [procs[p][3] for p in children if p in procs and procs[p][2] != "Z" and p != self.pid]
+        return [procs[p][2] for p in children if p in procs and p != self.pid]
 
     def wait_for(self, wants, first=False):
         """True once every process named in `wants` runs under the program
@@ -293,7 +348,7 @@ class Run:
             try:
                 with open(f"/proc/{pid}/syscall") as f:
                     if f.read().split(" ")[0] == PAUSE_CALL:
-                        found.append(procs[pid][3])
+                        found.append(procs[pid][2])
             except (OSError, KeyError):
                 pass
         return found
@@ -303,16 +358,23 @@ class Run:
         captured output's files left."""
         running = [f"{name} ({pid})" for (pid, start), name in self.seen.items() if self.runs((pid, start))]
         procs = processes()
+        # What carries the run's mark: its guard, and whatever else left the
+        # program's tree and its group.
+        self.look_for_marked(procs)
+        running += [f"{name} ({pid}) of the run's, by its mark" for (pid, start), name in sorted(self.marked.items())
+                    if (pid, start) not in self.seen and self.runs((pid, start))]
         for group in sorted(self.groups):
-            running += [f"{procs[pid][3]} ({pid}) of the run's process group {group}" for pid in group_runs(group, procs)
+            running += [f"{procs[pid][2]} ({pid}) of the run's process group {group}" for pid in group_runs(group, procs)
                         if (pid, procs[pid][1]) not in self.seen]
         # The file its server made (a server started since may have made
         # another of that name, which is not the run's).
         sockets = [f"socket {path}" for path, inode in sorted(self.sockets) if same_file(path, inode) and dead_socket(path)]
-        # A run folder made since the start whose lock is free: another run's
-        # live one is held.
-        folders = [f"folder {path}" for path, state in sorted(run_folders(self.bases).items())
-                   if path not in self.folders_before and state == "dead"]
+        # A run folder of this user's made since the start that is not a live
+        # run's: its lock free, or one that cannot be judged (another run's
+        # live one is held).
+        folders = [f"folder {path} ({'its run is dead' if state == 'dead' else 'its lock cannot be judged'})"
+                   for path, state in sorted(run_folders(self.bases).items())
+                   if path not in self.folders_before and state != "lives" and own(path)]
         captures = [f"file {path}" for path in sorted(self.captures) if os.path.exists(path)]
         return running + sockets + folders + captures
 
@@ -340,8 +402,9 @@ def ends_clean(run, what):
     if left:
         print(f"killed_run_test: {what}: left after {took:.1f} s: {', '.join(left)}", file=sys.stderr, flush=True)
         return False
-    names = sorted(set(run.seen.values()))
-    print(f"killed_run_test: {what}: {len(run.seen)} processes ({', '.join(names)}) gone {took:.1f} s after", flush=True)
+    every = {**run.marked, **run.seen}
+    names = sorted(set(every.values()))
+    print(f"killed_run_test: {what}: {len(every)} processes ({', '.join(names)}) gone {took:.1f} s after", flush=True)
     return True
 
 
@@ -387,7 +450,7 @@ def ctest_row(folder, program, gtest_filter, wants, how, log):
                 if run.proc.poll() is not None:
                     break
                 procs = processes()
-                program_pid = next((p for p in under(run.pid, procs) if procs[p][3] == program[:15]), None)
+                program_pid = next((p for p in under(run.pid, procs) if procs[p][2] == program[:15]), None)
                 if program_pid:
                     run.watch_program(program_pid)
                     break
@@ -430,7 +493,7 @@ def child_killed_row(folder, log):
             print(f"killed_run_test: {what}: the game never ran", file=sys.stderr, flush=True)
             return False
         procs = processes()
-        game = next(p for p in under(run.pid, procs) if procs[p][3].startswith("kestrova_counte"))
+        game = next(p for p in under(run.pid, procs) if procs[p][2].startswith("kestrova_counte"))
         os.kill(game, signal.SIGKILL)
         for _ in range(START_LOOKS):
             if run.proc.poll() is not None:
@@ -451,17 +514,25 @@ def main():
         return 2
     folder, only = os.path.abspath(sys.argv[1]), set(sys.argv[2:])
     failed = False
+    # A program that is not built fails its rows, named.
+    missing = set()
+    for program in sorted({row[0] for row in ROWS + [BARE_FORK_ROW]}):
+        if (not only or program in only) and not os.access(os.path.join(folder, program), os.X_OK):
+            print(f"killed_run_test: {program} is not built in {folder} (its rows cannot run)", file=sys.stderr,
+                  flush=True)
+            missing.add(program)
+            failed = True
     with tempfile.TemporaryFile(mode="w+", prefix="killed_run_test-") as log:
         for i, (program, gtest_filter, wants) in enumerate(ROWS):
-            if only and program not in only:
+            if (only and program not in only) or program in missing:
                 continue
             for k in range(3):
                 way = WAYS[(3 * i + k) % len(WAYS)]
                 failed |= not killed_row(folder, program, gtest_filter, wants, way, log)
-        if not only or BARE_FORK_ROW[0] in only:
+        if (not only or BARE_FORK_ROW[0] in only) and BARE_FORK_ROW[0] not in missing:
             program, gtest_filter, wants = BARE_FORK_ROW
             failed |= not killed_row(folder, program, gtest_filter, wants, (SIGNALS[0], False, False), log)
-        if not only or "window_tests" in only:
+        if (not only or "window_tests" in only) and "window_tests" not in missing:
             failed |= not child_killed_row(folder, log)
             program, gtest_filter, wants = ROWS[0]
             for how in (SIGNALS[2], SIGNALS[0], None):

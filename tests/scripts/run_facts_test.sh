@@ -5,7 +5,10 @@
 # free, or that has none, is dead, and one whose lock cannot be opened or
 # locked cannot be judged; a socket with a listener, one without (a file's
 # and an abstract name's), and no socket; the run folder's name; what `hold`
-# makes it removes, and one whose holder is killed is dead. The tree is a
+# makes it removes, and one whose holder is killed is dead; a process that runs,
+# a zombie, one gone and one that cannot be judged (no /proc to read), and
+# the list of those that run; the players' places; the bases a run's folders
+# may lie in, root's default giving way where others may not pass. The tree is a
 # run folder in the clone's .run-facts/, so a killed test leaves a dead
 # run's folder there and nothing outside the clone.
 #
@@ -157,6 +160,79 @@ want 1 "a socket whose listener has gone" listens "$sock"
 want 1 "an abstract name no one holds" listens "$name"
 want 2 "no socket" listens "$tree/none"
 want 2 "a file that is no socket" listens "$tree/clone/scripts/run-facts.sh"
+
+# Processes: this one runs; one that ended and waits for its parent (a
+# zombie) is gone, and so is one whose status was taken; no process id is a
+# wrong use. The list holds the running ones, a zombie left out; the kernel's
+# name and the command's first word's last part.
+want 0 "this shell" runs $$
+# A child that ended under a parent that never takes its status (a sleep it
+# was turned into): a zombie, its id written to FIFO, until the parent ends.
+# shellcheck disable=SC2016 # the inner shell's own
+bash -c 'sh -c "exit 0" & echo $! >"$0"; exec sleep 600' "$fifo" &
+parent=$!
+read -r zombie <"$fifo"
+looks=0
+until [ "$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$zombie/stat" 2>/dev/null)" = Z ]; do
+  looks=$((looks + 1))
+  [ $looks -lt 100000 ] || { fail "the child never ended"; break; }
+  sleep 0.01
+done
+want 1 "a zombie" runs "$zombie"
+listed=$(facts processes)
+! grep -q "^runs $zombie " <<<"$listed" || fail "a zombie is listed as running"
+grep -q "^runs $parent $$ [0-9]* [0-9]* sleep sleep$" <<<"$listed" ||
+  fail "the zombie's parent is not listed as running (pid, parent, name, first word): $(grep "^runs $parent " <<<"$listed")"
+kill "$parent"
+wait "$parent" 2>/dev/null || true
+want 1 "a process whose status was taken" runs "$zombie"
+for wrong in 0 -1 12x ""; do want 64 "no process id: '$wrong'" runs "$wrong"; done
+(exec -a "/some where/odd name" sleep 600) &
+odd=$!
+looks=0
+until grep -q "^runs $odd .* sleep odd?name$" <<<"$(facts processes)"; do
+  looks=$((looks + 1))
+  [ $looks -lt 1000 ] || { fail "a first word with a space is not listed as one word: $(facts processes | grep "^runs $odd ")"; break; }
+  sleep 0.01
+done
+kill "$odd"
+wait "$odd" 2>/dev/null || true
+# Where /proc does not show the processes (an empty one over it, in a mount
+# namespace of its own): a process the kernel knows cannot be judged, and the
+# list is refused.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  # shellcheck disable=SC2016 # the inner shell's own
+  said=$(unshare -m --propagation private bash -c 'mount -t tmpfs no-proc /proc || exit 9
+    rc=0; bash "$0" runs $$ || rc=$?; echo "runs $rc"
+    rc=0; bash "$0" processes >/dev/null 2>&1 || rc=$?; echo "processes $rc"' "$tree/clone/scripts/run-facts.sh" 2>&1)
+  [ "$said" = $'runs 2\nprocesses 2' ] || fail "with no /proc to read, wanted 'runs 2' and 'processes 2'; got: $said"
+else
+  echo "run_facts_test: no empty /proc tried (not root, or no mount namespace)"
+fi
+
+# The players' places, in the order they are tried.
+[ "$(facts player-places | tr '\n' ' ')" = "/srv /media /mnt /opt " ] || fail "the players' places: $(facts player-places)"
+# The bases a run's folders may lie in: the default one (TEST_TMPDIR, else
+# TMPDIR, else /tmp), what it gives way to, the guarded candidates (TMPDIR,
+# the build tree's scratch folder, HOME) and the players' places, each once.
+bases() { env -u TEST_TMPDIR -u TMPDIR -u HOME "$@" bash "$tree/clone/scripts/run-facts.sh" bases /b/tests | tr '\n' ' '; }
+[ "$(bases)" = "/tmp /b/tests/scratch /srv /media /mnt /opt " ] || fail "bases with nothing set: $(bases)"
+[ "$(bases TMPDIR=/t HOME=/h)" = "/t /tmp /b/tests/scratch /h /srv /media /mnt /opt " ] ||
+  fail "bases with TMPDIR and HOME: $(bases TMPDIR=/t HOME=/h)"
+# A TEST_TMPDIR every user may pass through to (a folder of the machine's,
+# only named).
+[ "$(bases TEST_TMPDIR=/usr)" = "/usr /tmp /b/tests/scratch /srv /media /mnt /opt " ] ||
+  fail "bases with TEST_TMPDIR: $(bases TEST_TMPDIR=/usr)"
+# As root, who plays other users there, a TEST_TMPDIR they may not pass
+# through to gives way; an ordinary user's is taken as it is.
+mkdir -p "$tree/handed/in"
+chmod 0700 "$tree/handed"
+first=$(bases TEST_TMPDIR="$tree/handed/in" TMPDIR=/t | cut -d' ' -f1)
+if [ "$(id -u)" = 0 ]; then
+  [ "$first" = /t ] || fail "root took a TEST_TMPDIR closed to others for its default base: $first"
+else
+  [ "$first" = "$tree/handed/in" ] || fail "an ordinary user's TEST_TMPDIR was not its default base: $first"
+fi
 
 [ $failed -eq 0 ] && echo "run_facts_test: the run's facts hold"
 exit $failed

@@ -64,29 +64,9 @@ int ChildEnd::code() const {
 }
 
 bool process_stat(pid_t pid, ProcessStat* out) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[1024];
-    const ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (n <= 0) return false;
-    buf[n] = '\0';
-    // "pid (name) state ppid pgrp ...": the name may hold spaces and
-    // parentheses. Then utime, stime, cutime and cstime (fields 14 to 17) and
-    // the start (field 22).
-    const char* at = std::strrchr(buf, ')');
-    long long user = 0, system = 0, child_user = 0, child_system = 0;
-    int parent = 0, group = 0;
-    if (!at ||
-        std::sscanf(at + 1, " %*c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld %lld %lld %*d %*d %*d %*d %llu",
-                    &parent, &group, &user, &system, &child_user, &child_system, &out->start) != 7)
-        return false;
-    out->pid = pid;
-    out->parent = parent;
-    out->group = group;
-    out->ticks = user + system + child_user + child_system;
+    ProcessStat st;
+    if (process_state(pid, &st) != ProcessState::runs) return false;
+    *out = st;
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_facts.h"
+
 namespace kt {
 
 // Starts the program args[0] (args: its whole command line) under SDL's dummy
@@ -46,17 +48,11 @@ struct ChildEnd {
     int code() const;
 };
 
-// One process as /proc/PID/stat shows it.
-struct ProcessStat {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    pid_t group = 0;               // its process group
-    long long ticks = 0;           // processor time of it and its waited-for children
-    unsigned long long start = 0;  // its start, in clock ticks since the machine started
-};
-// False when the process is gone, or there is no /proc.
+// What /proc says of process `pid` where it runs (process_state of
+// tests/support/run_facts.h); false when it is gone (a zombie too) or cannot
+// be judged.
 bool process_stat(pid_t pid, ProcessStat* out);
-// Every process /proc lists now.
+// Every process /proc lists now that runs.
 std::vector<ProcessStat> processes_now();
 // The processes under `top` (its children, theirs, ...) in `all`; not `top`.
 std::vector<pid_t> processes_under(pid_t top, const std::vector<ProcessStat>& all);

@@ -23,16 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_facts.h"
 #include "tests/support/run_guard.h"
 
 extern char** environ;
 
 namespace kt {
 namespace {
-
-// GoogleTest's captured output (see test_main.cpp): a slot it frees when the
-// file has gone.
-constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
 
 std::mutex start_lock;
 // The table shared with this process's guard: a forked child with no guard of
@@ -196,8 +193,8 @@ bool guard_folder(const std::string& path, bool made) {
             for (char* slot : shared->path) {
                 // A capture file GoogleTest has removed frees its slot.
                 struct stat st;
-                const bool free = slot[0] == '\0' || (std::strncmp(slot, kCaptureFile, sizeof kCaptureFile - 1) == 0 &&
-                                                      lstat(slot, &st) != 0 && errno == ENOENT);
+                const bool free =
+                    slot[0] == '\0' || (is_capture_file(slot) && lstat(slot, &st) != 0 && errno == ENOENT);
                 if (made ? !free : path != slot) continue;
                 if (made)
                     std::memcpy(slot, path.c_str(), path.size() + 1);

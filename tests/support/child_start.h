@@ -31,18 +31,11 @@ pid_t start_child(int death_signal = SIGKILL);
 // before the change, has ended meanwhile (the child is then to end at once).
 bool ends_with_parent(pid_t parent, int death_signal = SIGKILL);
 
-// An X server of this user's that was killed leaves its socket, which no one
-// listens on, and its lock (where it keeps one), which names a process that no
-// longer runs: both are removed. Another user's, and a live server's, stay.
-// The caller holds the X servers' start lock. System calls alone, so that the
-// run's guard may call it too.
-void remove_dead_x_sockets();
-
 // A scratch folder or players' place the run made (`made`; before it exists
 // is well), or removed (!`made`): once the run has gone, however, its guard
 // removes those still there with all in them. Also a file of GoogleTest's
-// captured output (/tmp/gtest_captured_stream.*), which the guard removes if
-// it is left. A path the guard cannot take (512 bytes or more, or past its
+// captured output (kt::is_capture_file), which the guard removes if it is
+// left. A path the guard cannot take (512 bytes or more, or past its
 // table's 256) is said, fails the running test and gives false.
 bool guard_folder(const std::string& path, bool made);
 // An X server the run started (`started`; with no id yet, one it is about to
@@ -78,24 +71,9 @@ pid_t run_group();
 // report file) left out as this run's. Its id, or -1.
 pid_t start_test_program(const std::string& filter, const std::vector<std::string>& env, int said = -1);
 
-// Whether process `pid` runs: neither gone nor a zombie its parent has yet to
-// wait for. The one answer of the tests (and of the run's guard): where /proc
-// cannot be read, a process the kernel still knows runs.
-bool process_runs(pid_t pid);
-// Whether process `pid` ends within minutes, looked at in counted looks (at
+// Whether process `pid` ends within minutes (process_runs, of
+// tests/support/run_facts.h, says it is gone), looked at in counted looks (at
 // once but on a machine busy with other work).
 bool process_ends(pid_t pid);
-
-// Opens folder `name` in folder `at` (a descriptor, or AT_FDCWD) for reading
-// and removing its entries, never through a link: where this process is not
-// root, its owner's rights are given back on the folder opened, by its
-// descriptor (root needs none, and changes no mode). -1 when it is no folder
-// of this user's or cannot be opened.
-int open_own_folder(int at, const char* name);
-
-// Removes the folder `path` of this user's with all in it, by descriptors
-// (no link in it followed, whoever swaps one in), its own folders opened as
-// open_own_folder does; a tree deeper than a few dozen folders is left in part.
-void remove_own_folder(const char* path);
 
 }  // namespace kt

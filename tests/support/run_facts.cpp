@@ -1,10 +1,12 @@
 // A run's life is its lock, which the kernel drops with the run's last
-// process in whatever pid namespace it ran: a process id is never trusted,
-// since another namespace cannot see it and a later process may be given it.
+// process in whatever pid namespace it ran: a process id is never trusted for
+// it, since another namespace cannot see it and a later process may be given
+// it. A process's own life is the kernel's word and /proc's.
 #include "tests/support/run_facts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,9 +15,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kt {
@@ -294,60 +298,103 @@ int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
 
 namespace {
 
-// Removes what is in folder `fd` (closed here), `depth` folders down at most.
-void empty_folder(int fd, int depth) {
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return;
+// Folders below a removed one that are looked into at most.
+constexpr int kRemoveDepth = 48;
+
+// Appends the digits of `n` at `at` within `end`; the end, or null when they
+// do not fit.
+char* append_number(char* at, long n, const char* end) {
+    char digits[24];
+    int i = 0;
+    do digits[i++] = static_cast<char>('0' + n % 10);
+    while ((n /= 10) > 0 && i < 23);
+    if (!at || at + i >= end) return nullptr;
+    while (i > 0) *at++ = digits[--i];
+    *at = '\0';
+    return at;
+}
+
+char* append_text(char* at, const char* text, const char* end) {
+    if (!at) return nullptr;
+    while (*text) {
+        if (at + 1 >= end) return nullptr;
+        *at++ = *text++;
     }
-    const uid_t self = geteuid();
-    // Read again from the start while a round removes anything: entries that
-    // could not go before their folder was opened up may go now.
-    for (bool again = true; again;) {
-        again = false;
-        rewinddir(d);
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            if (unlinkat(dirfd(d), e->d_name, 0) == 0) {
+    *at = '\0';
+    return at;
+}
+
+// Opens folder `name` in folder `at` (a descriptor, or AT_FDCWD) for reading
+// and removing its entries, never through a link: where this process is not
+// root, its owner's rights are given back on the folder opened, by its
+// descriptor. -1 when it is no folder of this user's or cannot be opened.
+int open_own_folder(int at, const char* name) {
+    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Root may open and empty any folder as it is.
+    if (syscall(SYS_geteuid) == 0) return static_cast<int>(syscall(SYS_openat, at, name, O_RDONLY | flags));
+    const int path = static_cast<int>(syscall(SYS_openat, at, name, O_PATH | flags));
+    if (path < 0) return -1;
+    struct stat st;
+    if (fstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != static_cast<uid_t>(syscall(SYS_geteuid))) {
+        syscall(SYS_close, path);
+        return -1;
+    }
+    // The folder opened, by its descriptor: what its name leads to now may
+    // be another.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+        char self[48];
+        char* end = append_text(self, "/proc/self/fd/", self + sizeof self);
+        end = append_number(end, path, self + sizeof self);
+        if (end) syscall(SYS_fchmodat, AT_FDCWD, self, (st.st_mode & 07777) | S_IRWXU);
+    }
+    const int fd = static_cast<int>(syscall(SYS_openat, path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    syscall(SYS_close, path);
+    return fd;
+}
+
+// Removes what is in the folder `fd` (closed here), its own folders made
+// open first, links never followed; `depth` folders further down at most.
+void empty_folder(int fd, int depth) {
+    alignas(8) char buf[4096];
+    // An entry another user swaps between a folder and a link as it is
+    // looked at is tried again, a bounded number of times.
+    int races = 0;
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        bool again = false;
+        for (long at = 0; at < n;) {
+            const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+            if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
                 again = true;
                 continue;
             }
-            if ((errno != EISDIR && errno != EPERM) || depth == 0) continue;
-            struct stat st;
-            if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-            int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0 && st.st_uid == self) {
-                // Its owner's rights given back on the folder itself, opened
-                // by path (no link followed), then opened to be read.
-                const int at = openat(dirfd(d), e->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (at < 0) continue;
-                char self_path[64];
-                std::snprintf(self_path, sizeof self_path, "/proc/self/fd/%d", at);
-                const bool opened = chmod(self_path, (st.st_mode & 07777) | S_IRWXU) == 0;
-                close(at);
-                if (opened) sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (errno != EISDIR || depth <= 0) continue;
+            const int sub = open_own_folder(fd, name);
+            if (sub < 0) {
+                if ((errno == ELOOP || errno == ENOTDIR) && races++ < 1000) again = true;
+                continue;
             }
-            if (sub < 0) continue;
-            if (fstat(sub, &st) == 0 && st.st_uid == self && (st.st_mode & S_IRWXU) != S_IRWXU)
-                fchmod(sub, (st.st_mode & 07777) | S_IRWXU);
             empty_folder(sub, depth - 1);
-            if (unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) == 0) again = true;
+            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0 || (errno == ENOTDIR && races++ < 1000))
+                again = true;
         }
+        // The listing is read again from its start once entries went.
+        if (again) syscall(SYS_lseek, fd, 0, SEEK_SET);
     }
-    closedir(d);
+    syscall(SYS_close, fd);
 }
 
 }  // namespace
 
 void remove_folder_tree(const char* path) {
-    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open_own_folder(AT_FDCWD, path);
     if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
-        fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
-    empty_folder(fd, 64);
-    rmdir(path);
+    empty_folder(fd, kRemoveDepth);
+    syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
 }
 
 void sweep_dead_runs(const char* base, void (*remove)(const char* folder)) {
@@ -407,6 +454,113 @@ Listener socket_listener(const char* path) {
     close(s);
     if (r == 0 || why == EAGAIN || why == EINPROGRESS) return Listener::listens;
     return why == ECONNREFUSED ? Listener::none : Listener::unknown;
+}
+
+ProcessState process_state(pid_t pid, ProcessStat* out) {
+    if (pid <= 0) return ProcessState::gone;
+    // The kernel's word first: a process gone is gone, wherever /proc is.
+    if (kill(pid, 0) != 0 && errno == ESRCH) return ProcessState::gone;
+    char path[48];
+    char* end = append_text(path, "/proc/", path + sizeof path);
+    end = append_number(end, pid, path + sizeof path);
+    end = append_text(end, "/stat", path + sizeof path);
+    const int fd = end ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    char text[1024];
+    long n = -1;
+    if (fd >= 0) {
+        n = read(fd, text, sizeof text - 1);
+        close(fd);
+    }
+    // Gone between the looks, or not shown.
+    if (n <= 0) return kill(pid, 0) != 0 && errno == ESRCH ? ProcessState::gone : ProcessState::unknown;
+    text[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold spaces and
+    // parentheses.
+    long open_at = -1, close_at = -1;
+    for (long i = 0; i < n && open_at < 0; ++i)
+        if (text[i] == '(') open_at = i;
+    for (long i = n - 1; i > 0 && close_at < 0; --i)
+        if (text[i] == ')') close_at = i;
+    if (open_at < 0 || close_at <= open_at || close_at + 2 >= n) return ProcessState::unknown;
+    ProcessStat st;
+    st.pid = pid;
+    st.state = text[close_at + 2];
+    for (long i = open_at + 1, k = 0; i < close_at && k < static_cast<long>(sizeof st.name) - 1; ++i, ++k)
+        st.name[k] = text[i];
+    // The fields after the state, counted from it: the parent (1), the group
+    // (2), the processor times (11 to 14) and the start (19).
+    unsigned long long field[20] = {};
+    int at = 0;
+    for (long i = close_at + 3; i < n && at < 20; ++i) {
+        if (text[i] == ' ') {
+            ++at;
+            continue;
+        }
+        if (at >= 1 && text[i] >= '0' && text[i] <= '9') field[at] = field[at] * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    if (at < 19) return ProcessState::unknown;
+    st.parent = static_cast<pid_t>(field[1]);
+    st.group = static_cast<pid_t>(field[2]);
+    st.ticks = static_cast<long long>(field[11] + field[12] + field[13] + field[14]);
+    st.start = field[19];
+    if (out) *out = st;
+    return st.state == 'Z' || st.state == 'X' || st.state == 'x' ? ProcessState::gone : ProcessState::runs;
+}
+
+bool is_capture_file(const char* path) {
+    return std::strncmp(path, kCaptureFilePrefix, sizeof kCaptureFilePrefix - 1) == 0;
+}
+
+bool open_to_pass(const std::string& path, std::string* why) {
+    std::string at = path;
+    for (;;) {
+        while (at.size() > 1 && at.back() == '/') at.pop_back();
+        struct stat st;
+        if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
+            *why = at + " may not be passed through by other users";
+            return false;
+        }
+        const size_t slash = at.rfind('/');
+        if (at == "/" || slash == std::string::npos) return true;
+        at = slash == 0 ? "/" : at.substr(0, slash);
+    }
+}
+
+namespace {
+
+std::string set_variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+}  // namespace
+
+std::string default_run_base(bool* handed) {
+    std::string why;
+    const std::string test_tmpdir = set_variable("TEST_TMPDIR");
+    const bool taken = !test_tmpdir.empty() && (geteuid() != 0 || open_to_pass(test_tmpdir, &why));
+    if (handed) *handed = taken;
+    if (taken) return test_tmpdir;
+    const std::string tmpdir = set_variable("TMPDIR");
+    return tmpdir.empty() ? "/tmp" : tmpdir;
+}
+
+std::vector<std::string> guarded_candidates(const std::string& tests_build) {
+    std::vector<std::string> found;
+    for (const std::string& c : {set_variable("TMPDIR"), tests_build.empty() ? "" : tests_build + "/scratch",
+                                 set_variable("HOME")})
+        if (!c.empty()) found.push_back(c);
+    return found;
+}
+
+std::vector<std::string> run_bases(const std::string& tests_build) {
+    std::vector<std::string> all = {default_run_base(), set_variable("TMPDIR"), "/tmp"};
+    for (const std::string& c : guarded_candidates(tests_build)) all.push_back(c);
+    for (const char* place : kPlayerPlaces) all.push_back(place);
+    std::vector<std::string> once;
+    for (const std::string& b : all)
+        if (!b.empty() && std::find(once.begin(), once.end(), b) == once.end()) once.push_back(b);
+    return once;
 }
 
 }  // namespace kt

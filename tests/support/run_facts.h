@@ -16,15 +16,27 @@
 //   The lock is the run's user's alone (0600): no other user can open it to
 //   hold it (root's check judges it; another user's cannot: unknown).
 // - Whether a unix socket has a listener.
+// - Whether a process runs: the kernel knows it and /proc shows it in a state
+//   other than a zombie's (ended, its parent yet to take its status) or a
+//   dead one's; one the kernel no longer knows, or a zombie, is gone; one the
+//   kernel knows that /proc does not show (no /proc, or one that hides other
+//   users' processes) cannot be judged, and is never taken for gone: nothing
+//   is removed on its account, a wait for its end goes on, and a check counts
+//   it as left.
+// - How a folder is removed (remove_folder_tree), where a run's folders may
+//   lie (its default base, the players' places) and which file names are
+//   GoogleTest's captured output.
 //
-// Everything but the two removers named below keeps to system calls on the
-// caller's buffers, with no allocation (make_run_folder's callback is the
+// Everything but what is named below as allocating keeps to system calls on
+// the caller's buffers, with no allocation (make_run_folder's callback is the
 // caller's): a process forked from one that has threads (the run's guard) may
 // call them.
 #pragma once
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace kt {
 
@@ -82,11 +94,16 @@ bool remove_dead_run(const char* folder, void (*remove)(const char* folder));
 int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
                     void (*guard)(const char* folder, bool made, void* with) = nullptr, void* with = nullptr);
 
-// Not for the guard (they allocate):
-// Removes folder `path` with all in it, by descriptors, never through a link;
-// a folder of this user's closed to its owner gets its owner's rights back
-// first (a test may leave one so). Another user's entries may stay.
+// The one removal of a folder the tests made: removes folder `path` of this
+// user's with all in it, by descriptors, no link in it followed whoever swaps
+// one in. Where this process is not root, a folder of its own closed to its
+// owner (a test may leave one so) gets its owner's rights back on the folder
+// opened, by its descriptor; root needs none and changes no mode. Another
+// user's entries may stay, and a tree deeper than a few dozen folders is left
+// in part (the caller sees the folder still there).
 void remove_folder_tree(const char* path);
+
+// Not for the guard (it allocates):
 // Removes from `base` every run folder of this user's whose run is dead, with
 // its lock (a lock left with no folder too), by remove_dead_run with `remove`.
 void sweep_dead_runs(const char* base, void (*remove)(const char* folder));
@@ -99,5 +116,54 @@ enum class Listener {
 // Whether unix socket `path` has a listener; a name starting with '@' is an
 // abstract one (the rest is its name). Never blocks.
 Listener socket_listener(const char* path);
+
+// One process as /proc/PID/stat shows it.
+struct ProcessStat {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;               // its process group
+    char state = 0;                // the kernel's letter: 'R', 'S', ..., 'Z' for a zombie
+    long long ticks = 0;           // processor time of it and its waited-for children
+    unsigned long long start = 0;  // its start, in clock ticks since the machine started
+    char name[16] = {};            // the kernel's name for it (its first 15 bytes)
+};
+enum class ProcessState {
+    runs,     // /proc shows it, neither a zombie nor dead
+    gone,     // the kernel knows it no more, or it is a zombie
+    unknown,  // the kernel knows it, /proc does not show it
+};
+// Whether process `pid` runs; `out` (when given) gets what /proc says of it
+// where it shows it (a zombie's too).
+ProcessState process_state(pid_t pid, ProcessStat* out = nullptr);
+// Whether process `pid` may still run: it runs, or cannot be judged.
+inline bool process_runs(pid_t pid) { return process_state(pid) != ProcessState::gone; }
+
+// GoogleTest's captured output: the files it makes in the system's temporary
+// folder whatever TEST_TMPDIR says, named with this prefix.
+inline constexpr char kCaptureFilePrefix[] = "/tmp/gtest_captured_stream.";
+bool is_capture_file(const char* path);
+
+// The folders under / that a players' place may cover or be made in, in the
+// order they are tried: root's and empty on a machine as it comes.
+inline constexpr const char* kPlayerPlaces[] = {"/srv", "/media", "/mnt", "/opt"};
+
+// Not for the guard (they allocate):
+// Whether every user may pass through each folder from the root down to
+// `path`; false with the first folder that is closed to them in `why`.
+bool open_to_pass(const std::string& path, std::string* why);
+// The base a test program's folders go to by default: TEST_TMPDIR (which
+// ctest hands each program, and a test program hands what it starts), else
+// TMPDIR, else the system's temporary folder. Run as root, the tests play
+// other users in their folders too: a TEST_TMPDIR those may not pass through
+// to gives way. `handed` (when given) says whether it is TEST_TMPDIR's.
+std::string default_run_base(bool* handed = nullptr);
+// The folders a guarded base is looked for in, in order: TMPDIR, the build
+// tree's scratch folder (`tests_build` its tests' folder), HOME; unset ones
+// left out.
+std::vector<std::string> guarded_candidates(const std::string& tests_build);
+// Every folder a test program of build tree `tests_build` may make a run
+// folder in, each once: its default base, the folders that base gives way to,
+// the guarded candidates and the players' places.
+std::vector<std::string> run_bases(const std::string& tests_build);
 
 }  // namespace kt

@@ -16,6 +16,24 @@
 //   run-facts run-folders DIR     prints "lives|dead|unknown FOLDER" for each
 //                                 run in DIR: a run folder, or a lock left with
 //                                 no folder (named by its folder's path)
+//   run-facts runs PID            0: process PID runs; 1: it is gone (ended,
+//                                 or a zombie); 2: cannot be judged (the
+//                                 kernel knows it, /proc does not show it)
+//   run-facts processes           prints "runs PID PARENT GROUP START NAME
+//                                 ARG0" for each process that runs (NAME the
+//                                 kernel's name for it, ARG0 the last part of
+//                                 its command's first word, NAME when it has
+//                                 none; a byte that is no printable letter,
+//                                 or a space, as '?'), "unknown PID" for each
+//                                 one that cannot be judged; 2 when /proc
+//                                 cannot be listed or does not show this
+//                                 process
+//   run-facts player-places       prints the folders a players' place may
+//                                 cover or be made in, one a line
+//   run-facts bases TESTS         prints each folder a test program of the
+//                                 build tree whose tests' folder is TESTS may
+//                                 make a run folder in, as this environment
+//                                 hands them, one a line
 //   run-facts hold BASE CMD [ARG]...
 //                                 sweeps BASE (dead runs' folders go), makes a
 //                                 run folder there and runs CMD with its path
@@ -43,7 +61,8 @@ namespace {
 int usage() {
     std::fputs(
         "usage: run-facts lives FOLDER | listens SOCKET | is-run-folder NAME | lock-of FOLDER |\n"
-        "                 run-folders DIR | hold BASE CMD [ARG]...\n",
+        "                 run-folders DIR | runs PID | processes | player-places | bases TESTS |\n"
+        "                 hold BASE CMD [ARG]...\n",
         stderr);
     return 64;
 }
@@ -71,6 +90,50 @@ int list_runs(const std::string& dir) {
     for (const std::string& name : runs) {
         const std::string folder = at + "/" + name;
         std::printf("%s %s\n", state_word(kt::run_state(folder.c_str())), folder.c_str());
+    }
+    return 0;
+}
+
+// `text` with each byte that is no printable letter, or a space, as '?'.
+std::string plain(std::string text) {
+    for (char& c : text)
+        if (c <= ' ' || c > '~') c = '?';
+    return text;
+}
+
+int list_processes() {
+    DIR* d = opendir("/proc");
+    if (!d) {
+        std::fprintf(stderr, "run-facts: cannot list /proc: %s\n", std::strerror(errno));
+        return 2;
+    }
+    std::set<long> pids;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid > 0 && end && !*end) pids.insert(pid);
+    }
+    closedir(d);
+    // A /proc that does not show this process (none mounted, or another pid
+    // namespace's) tells nothing of the processes here.
+    if (!pids.count(static_cast<long>(getpid()))) {
+        std::fputs("run-facts: /proc does not show this process: which processes run cannot be told\n", stderr);
+        return 2;
+    }
+    for (const long pid : pids) {
+        kt::ProcessStat st;
+        const kt::ProcessState state = kt::process_state(static_cast<pid_t>(pid), &st);
+        if (state == kt::ProcessState::unknown) std::printf("unknown %ld\n", pid);
+        if (state != kt::ProcessState::runs) continue;
+        std::string arg0;
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF && c != '\0';) arg0 += static_cast<char>(c);
+            std::fclose(f);
+        }
+        arg0 = arg0.substr(arg0.rfind('/') == std::string::npos ? 0 : arg0.rfind('/') + 1);
+        const std::string name = plain(st.name);
+        std::printf("runs %ld %d %d %llu %s %s\n", pid, static_cast<int>(st.parent), static_cast<int>(st.group),
+                    st.start, name.empty() ? "?" : name.c_str(), arg0.empty() ? name.c_str() : plain(arg0).c_str());
     }
     return 0;
 }
@@ -110,9 +173,14 @@ int hold(const char* base, char** command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
+    if (argc < 2) return usage();
     const std::string what = argv[1];
     if (what == "hold" && argc >= 4) return hold(argv[2], argv + 3);
+    if (argc == 2 && what == "processes") return list_processes();
+    if (argc == 2 && what == "player-places") {
+        for (const char* place : kt::kPlayerPlaces) std::printf("%s\n", place);
+        return 0;
+    }
     if (argc != 3) return usage();
     const char* arg = argv[2];
     if (what == "lives") {
@@ -138,5 +206,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (what == "run-folders") return list_runs(arg);
+    if (what == "runs") {
+        char* end = nullptr;
+        const long pid = std::strtol(arg, &end, 10);
+        if (pid <= 0 || !end || *end) {
+            std::fprintf(stderr, "run-facts: %s is no process id\n", arg);
+            return 64;
+        }
+        const kt::ProcessState s = kt::process_state(static_cast<pid_t>(pid));
+        return s == kt::ProcessState::runs ? 0 : s == kt::ProcessState::gone ? 1 : 2;
+    }
+    if (what == "bases") {
+        for (const std::string& base : kt::run_bases(arg)) std::printf("%s\n", base.c_str());
+        return 0;
+    }
     return usage();
 }

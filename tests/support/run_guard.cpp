@@ -2,8 +2,9 @@
 // forked from the test's process, which may have threads: everything here
 // keeps to system calls on buffers of its own (no allocation, no stdio, no
 // lock another thread may hold), so that a reader knows what the guard may
-// call, and the helpers the tests share with it (whether a process runs, the
-// removal of a folder, the sweep of dead display sockets) are the same code.
+// call; what it shares with the tests (whether a process runs, the removal of
+// a folder, a run folder's life: tests/support/run_facts.h; the sweep of dead
+// display sockets) is the same code.
 //
 // The run's children are in one process group, the holder's: a process of
 // the run's own that does nothing but keep the group (and its number) there
@@ -13,6 +14,7 @@
 // the run started an X server, removes the sockets killed servers left.
 #include "tests/support/run_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,7 +28,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "tests/support/child_start.h"
 #include "tests/support/run_facts.h"
 #include "tests/support/x_server.h"
 
@@ -47,10 +48,6 @@ constexpr int kFolderLooks = 1200;
 // As /proc shows them.
 constexpr char kGuardName[] = "kestrova-guard";
 constexpr char kHolderName[] = "kestrova-group";
-constexpr int kRemoveDepth = 48;
-// GoogleTest's captured output, in a file of the system's temporary folder
-// whatever TEST_TMPDIR says: kept in the table too while it is there.
-constexpr char kCaptureFile[] = "/tmp/gtest_captured_stream.";
 
 long sys_read(int fd, void* buf, unsigned long size) { return syscall(SYS_read, fd, buf, size); }
 
@@ -80,6 +77,7 @@ char* append(char* at, const char* from, const char* end) {
     return at;
 }
 
+// Appends the decimal digits of `n` (not negative) at `at`, as append does.
 char* append_number(char* at, long n, const char* end) {
     char digits[24];
     int i = 0;
@@ -102,14 +100,6 @@ long whole_number(const char* s) {
     return n;
 }
 
-struct Dirent64 {
-    unsigned long long ino;
-    long long off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-};
-
 // Calls `each(name)` for every entry of a folder.
 template <typename Each>
 void each_entry(const char* folder, Each each) {
@@ -119,9 +109,9 @@ void each_entry(const char* folder, Each each) {
     long n;
     while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
         for (long at = 0; at < n;) {
-            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
-            each(static_cast<const char*>(e->name));
-            at += e->reclen;
+            const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+            each(static_cast<const char*>(e->d_name));
+            at += e->d_reclen;
         }
     }
     syscall(SYS_close, fd);
@@ -152,42 +142,6 @@ void say(std::initializer_list<const char*> parts) {
 // could remove it).
 bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
 
-// What /proc/PID/stat says of a process: its state letter and its process
-// group; false when it cannot be read (gone, or no /proc).
-bool read_stat(long pid, char* state, long* group) {
-    char path[48];
-    char* at = append(path, "/proc/", path + sizeof path);
-    at = append_number(at, pid, path + sizeof path);
-    at = append(at, "/stat", path + sizeof path);
-    if (!at) return false;
-    const int fd = open_ro(path, 0);
-    if (fd < 0) return false;
-    char text[512];
-    const long n = sys_read(fd, text, sizeof text - 1);
-    syscall(SYS_close, fd);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    // "pid (name) state ppid pgrp ...": the name may hold spaces and
-    // parentheses.
-    long close = -1;
-    for (long i = n - 1; i > 0 && close < 0; --i)
-        if (text[i] == ')') close = i;
-    if (close < 0 || close + 2 >= n) return false;
-    *state = text[close + 2];
-    // Past the state and the parent.
-    int field = 0;
-    long g = 0;
-    for (long i = close + 3; i < n; ++i) {
-        if (text[i] == ' ') {
-            if (++field == 3) break;
-            continue;
-        }
-        if (field == 2) g = g * 10 + (text[i] - '0');
-    }
-    *group = g;
-    return field >= 2;
-}
-
 // How many processes of process group `group` run (zombies do not), `except`
 // aside; -1 when /proc cannot be read.
 int group_runs(long group, long except) {
@@ -196,50 +150,14 @@ int group_runs(long group, long except) {
     each_entry("/proc", [&](const char* name) {
         read = true;
         const long pid = whole_number(name);
-        char state = 0;
-        long g = 0;
-        if (pid <= 0 || pid == except || !read_stat(pid, &state, &g)) return;
-        if (g == group && state != 'Z' && state != 'X') ++found;
+        ProcessStat st;
+        if (pid <= 0 || pid == except || process_state(static_cast<pid_t>(pid), &st) != ProcessState::runs) return;
+        if (st.group == group) ++found;
     });
     return read ? found : -1;
 }
 
 }  // namespace
-
-bool process_runs(pid_t pid) {
-    if (pid <= 0) return false;
-    // The kernel's word first: a process gone is gone, wherever /proc is.
-    if (syscall(SYS_kill, static_cast<long>(pid), 0) != 0 && errno == ESRCH) return false;
-    char state = 0;
-    long group = 0;
-    // There, but its state unread (no /proc): it runs.
-    if (!read_stat(pid, &state, &group)) return syscall(SYS_kill, static_cast<long>(pid), 0) == 0 || errno != ESRCH;
-    return state != 'Z' && state != 'X';
-}
-
-int open_own_folder(int at, const char* name) {
-    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    // Root may open and empty any folder as it is.
-    if (syscall(SYS_geteuid) == 0) return static_cast<int>(syscall(SYS_openat, at, name, O_RDONLY | flags));
-    const int path = static_cast<int>(syscall(SYS_openat, at, name, O_PATH | flags));
-    if (path < 0) return -1;
-    struct stat st;
-    if (fstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != static_cast<uid_t>(syscall(SYS_geteuid))) {
-        syscall(SYS_close, path);
-        return -1;
-    }
-    // The folder opened, by its descriptor: what its name leads to now may
-    // be another.
-    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
-        char self[48];
-        char* end = append(self, "/proc/self/fd/", self + sizeof self);
-        end = append_number(end, path, self + sizeof self);
-        if (end) syscall(SYS_fchmodat, AT_FDCWD, self, (st.st_mode & 07777) | S_IRWXU);
-    }
-    const int fd = static_cast<int>(syscall(SYS_openat, path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    syscall(SYS_close, path);
-    return fd;
-}
 
 void remove_dead_x_sockets() {
     const uid_t self = static_cast<uid_t>(syscall(SYS_geteuid));
@@ -295,55 +213,6 @@ void remove_x_sockets(guard::Shared* shared) {
     drop_x_start_lock(shared->x_lock, held);
 }
 
-// Removes what is in the folder `fd` (closed here), its own folders made
-// open first (a test may have closed them), links never followed; `depth`
-// folders further down at most.
-void empty_folder(int fd, int depth) {
-    alignas(8) char buf[4096];
-    // An entry another user swaps between a folder and a link as it is
-    // looked at is tried again, a bounded number of times.
-    int races = 0;
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
-        if (n <= 0) break;
-        bool again = false;
-        for (long at = 0; at < n;) {
-            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + at);
-            at += e->reclen;
-            const char* name = e->name;
-            if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
-            if (syscall(SYS_unlinkat, fd, name, 0) == 0) {
-                again = true;
-                continue;
-            }
-            if (errno != EISDIR || depth <= 0) continue;
-            const int sub = open_own_folder(fd, name);
-            if (sub < 0) {
-                if ((errno == ELOOP || errno == ENOTDIR) && races++ < 1000) again = true;
-                continue;
-            }
-            empty_folder(sub, depth - 1);
-            if (syscall(SYS_unlinkat, fd, name, AT_REMOVEDIR) == 0 || (errno == ENOTDIR && races++ < 1000))
-                again = true;
-        }
-        // The listing is read again from its start once entries went.
-        if (again) syscall(SYS_lseek, fd, 0, SEEK_SET);
-    }
-    syscall(SYS_close, fd);
-}
-
-
-}  // namespace
-
-void remove_own_folder(const char* path) {
-    const int fd = open_own_folder(AT_FDCWD, path);
-    if (fd < 0) return;
-    empty_folder(fd, kRemoveDepth);
-    syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
-}
-
-namespace {
-
 // The run's folders still there, each a folder of this user's (not a link)
 // whose name the tests give their folders, and the files of GoogleTest's
 // captured output.
@@ -356,7 +225,7 @@ void remove_made_folders(guard::Shared* shared) {
         for (const char* c = path; *c; ++c)
             if (*c == '/') name = c + 1;
         struct stat st;
-        if (std::strncmp(path, kCaptureFile, sizeof kCaptureFile - 1) == 0) {
+        if (is_capture_file(path)) {
             if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == self)
                 syscall(SYS_unlinkat, AT_FDCWD, path, 0);
             continue;
@@ -367,7 +236,7 @@ void remove_made_folders(guard::Shared* shared) {
         if (!is_run_folder_name(name)) continue;
         int look = 0;
         bool removed = false;
-        for (; look < kFolderLooks && !(removed = remove_dead_run(path, remove_own_folder)); ++look) {
+        for (; look < kFolderLooks && !(removed = remove_dead_run(path, remove_folder_tree)); ++look) {
             if (run_state(path) != RunState::lives) break;
             nap_ms(50);
         }

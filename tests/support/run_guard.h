@@ -5,10 +5,22 @@
 #pragma once
 #include <sys/types.h>
 
+namespace kt {
+
+// An X server of this user's that was killed leaves its socket, which no one
+// listens on, and its lock (where it keeps one), which names a process that no
+// longer runs: both are removed. Another user's, and a live server's (or one
+// whose life cannot be judged), stay. The caller holds the X servers' start
+// lock. The guard's code, which the tests call too.
+void remove_dead_x_sockets();
+
+}  // namespace kt
+
 namespace kt::guard {
 
 // The folders the run made (scratch folders, a players' place, a file of
-// GoogleTest's captured output): a slot is a path, "" when free.
+// GoogleTest's captured output, kt::is_capture_file): a slot is a path, ""
+// when free.
 inline constexpr int kFolderSlots = 256;
 inline constexpr int kFolderPath = 512;
 // The X servers the run started, which the guard waits for before it looks

@@ -34,32 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A test may leave a folder it made unreadable or unwritable (to show a refusal);
-// the owner's rights come back before the removal, on each folder as opened
-// (never by its name, never through a link: another user may swap a link to
-// a file of this user's in for a folder of theirs in a shared folder in it).
-// Root needs none given back, and changes no mode.
-void open_up_below(int fd) {
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return;
-    }
-    while (dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
-        const int sub = open_own_folder(dirfd(d), e->d_name);
-        if (sub >= 0) open_up_below(sub);
-    }
-    closedir(d);
-}
-
-void open_up(const fs::path& dir) {
-    if (geteuid() == 0) return;
-    const int fd = open_own_folder(AT_FDCWD, dir.c_str());
-    if (fd >= 0) open_up_below(fd);
-}
-
 // The first folder from `path` up to the root that its group or others may
 // change, "" when none is.
 std::string open_folder_above(const std::string& path) {
@@ -107,16 +81,6 @@ std::vector<HeldRun>& held_runs() {
     return held;
 }
 
-void remove_by_descriptors(const char* path) {
-    remove_own_folder(path);
-    struct stat st;
-    if (lstat(path, &st) == 0) {
-        open_up(path);
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-}
-
 // The process's own run folders, at its exit: the innermost first, each
 // before its lock. Those of the process it was forked from stay theirs.
 void remove_own_runs() {
@@ -124,7 +88,7 @@ void remove_own_runs() {
     std::vector<HeldRun>& held = held_runs();
     for (auto r = held.rbegin(); r != held.rend(); ++r) {
         if (r->maker != generation || r->lock < 0) continue;
-        remove_by_descriptors(r->path.c_str());
+        remove_folder_tree(r->path.c_str());
         struct stat st;
         const bool gone = lstat(r->path.c_str(), &st) != 0 && errno == ENOENT;
         drop_run_lock(r->path.c_str(), r->lock);
@@ -180,25 +144,13 @@ std::string scratch_place(const std::string& under, std::string* why) {
     return own_run_locked(base, 0711, why);
 }
 
-// The base scratch folders go to by default, as the process found it (the
-// test programs hand their run folder on as TEST_TMPDIR). Run as root, the
-// tests play other users in their scratch folders too: there a TEST_TMPDIR
-// those may not pass through to (a clone under a folder closed to others)
-// gives way to the temporary folder.
-std::string default_base() {
-    static const std::string base = [] {
-        std::string why;
-        if (const char* v = getenv("TEST_TMPDIR"); v && *v && (geteuid() != 0 || open_to_pass(v, &why)))
-            return std::string(v);
-        if (const char* v = getenv("TMPDIR"); v && *v) return std::string(v);
-        return std::string("/tmp");
-    }();
+// The base scratch folders go to by default (default_run_base), as the
+// process found it: the test programs hand their run folder on as
+// TEST_TMPDIR.
+const std::string& default_base() {
+    static const std::string base = default_run_base();
     return base;
 }
-
-// Folders directly under the root that may be covered by the players' place,
-// in the order they are tried: root's and empty on a machine as it comes.
-const char* const kCoverable[] = {"/srv", "/media", "/mnt", "/opt"};
 
 // Root's own, which no one else may change and everyone may pass through.
 bool roots_and_passable(const std::string& path) {
@@ -276,7 +228,7 @@ std::string private_place(std::string* why) {
     const std::vector<std::string> in_use = paths_in_use();
     std::vector<std::string> covers;
     for (bool empty_only : {true, false})
-        for (const char* c : kCoverable)
+        for (const char* c : kPlayerPlaces)
             if (roots_and_passable(c) && !on_the_way(c, in_use) && empty_folder(c) == empty_only) covers.push_back(c);
     std::string tried;
     if (!covers.empty()) {
@@ -286,14 +238,14 @@ std::string private_place(std::string* why) {
     } else {
         tried = "no folder of root's under / that is off the tests' paths to cover";
     }
-    for (const char* c : kCoverable) {
+    for (const char* c : kPlayerPlaces) {
         if (!roots_and_passable(c)) continue;
         std::lock_guard<std::mutex> hold(live_mutex);
         std::string no;
         const std::string made = own_run_locked(c, 0755, &no);
         if (!made.empty()) return made;
     }
-    *why = tried + "; no folder could be made under " + kCoverable[0] + " and the like";
+    *why = tried + "; no folder could be made under " + kPlayerPlaces[0] + " and the like";
     return "";
 }
 
@@ -316,17 +268,6 @@ std::string players_base(bool others_enter, std::string* why) {
     return base;
 }
 
-bool open_to_pass(const std::string& path, std::string* why) {
-    for (fs::path at = path;; at = at.parent_path()) {
-        struct stat st;
-        if (stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
-            *why = at.string() + " may not be passed through by other users";
-            return false;
-        }
-        if (at == at.root_path() || at.empty()) return true;
-    }
-}
-
 bool in_scratch_dir(const std::string& path) {
     std::lock_guard<std::mutex> hold(live_mutex);
     for (const std::string& dir : live_scratch_dirs())
@@ -337,14 +278,11 @@ bool in_scratch_dir(const std::string& path) {
 std::string guarded_base(std::string* why) {
     std::vector<std::string> tried;
     std::error_code ec;
-    const char* tmp = getenv("TMPDIR");
-    const char* home = getenv("HOME");
     const std::string build = std::string(KESTROVA_TESTS_BUILD_DIR) + "/scratch";
     if (geteuid() == 0 || access(KESTROVA_TESTS_BUILD_DIR, W_OK) == 0) {
         mkdir(build.c_str(), 0755);
     }
-    for (const std::string& candidate : {std::string(tmp ? tmp : ""), build, std::string(home ? home : "")}) {
-        if (candidate.empty()) continue;
+    for (const std::string& candidate : guarded_candidates(KESTROVA_TESTS_BUILD_DIR)) {
         const fs::path real = fs::canonical(candidate, ec);
         if (ec || !fs::is_directory(real, ec) || access(real.c_str(), W_OK | X_OK) != 0) {
             tried.push_back(candidate + ": no folder this user may add to");
@@ -371,7 +309,7 @@ ScratchDir::ScratchDir(const std::string& under) {
         make(under);
 }
 
-void remove_dead_runs(const std::string& folder) { sweep_dead_runs(folder.c_str(), remove_by_descriptors); }
+void remove_dead_runs(const std::string& folder) { sweep_dead_runs(folder.c_str(), remove_folder_tree); }
 
 void ScratchDir::make(const std::string& under) {
     std::string why;
@@ -397,16 +335,13 @@ ScratchDir::~ScratchDir() {
         std::lock_guard<std::mutex> hold(live_mutex);
         live_scratch_dirs().erase(path_);
     }
-    // By descriptors first: no link another user swaps in for a folder of
-    // theirs in a shared folder here is followed; a deeper tree by name.
-    remove_own_folder(path_.c_str());
+    // By descriptors: no link another user swaps in for a folder of theirs
+    // in a shared folder here is followed.
+    remove_folder_tree(path_.c_str());
     struct stat st;
-    std::error_code ec;
-    if (lstat(path_.c_str(), &st) == 0) {
-        open_up(path_);
-        fs::remove_all(path_, ec);
-    }
-    if (ec) ADD_FAILURE() << "cannot remove " << path_ << ": " << ec.message();
+    if (lstat(path_.c_str(), &st) == 0)
+        ADD_FAILURE() << "cannot remove " << path_ << ": what is left in it is another user's, or lies deeper than "
+                      << "the removal goes";
 }
 
 std::string run_folder(std::string* why) {

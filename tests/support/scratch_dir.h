@@ -36,9 +36,6 @@ std::string players_base(bool others_enter, std::string* why);
 // whatever else is there stay. Done in a base when the process makes its run
 // folder there.
 void remove_dead_runs(const std::string& folder);
-// Whether every user may pass through each folder from the root down to
-// `path`; false with the first folder that is closed to them.
-bool open_to_pass(const std::string& path, std::string* why);
 // Whether `path` is, or lies in, a scratch folder this process made and has
 // not yet removed.
 bool in_scratch_dir(const std::string& path);

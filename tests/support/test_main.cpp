@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/child_start.h"
+#include "tests/support/run_facts.h"
 #include "tests/support/scratch_dir.h"
 
 // GoogleTest (1.12) makes the files of its captured output in /tmp, whatever
@@ -16,8 +17,7 @@
 // killed run leaves.
 extern "C" int mkstemp(char* name) {
     const int fd = mkostemp(name, 0);
-    static const char kCapture[] = "/tmp/gtest_captured_stream.";
-    if (fd >= 0 && std::strncmp(name, kCapture, sizeof kCapture - 1) == 0) kt::guard_folder(name, true);
+    if (fd >= 0 && kt::is_capture_file(name)) kt::guard_folder(name, true);
     return fd;
 }
 

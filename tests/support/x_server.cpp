@@ -16,6 +16,7 @@
 
 #include "tests/support/child_start.h"
 #include "tests/support/run_facts.h"
+#include "tests/support/run_guard.h"
 #include "tests/support/scratch_dir.h"
 
 namespace kt {
