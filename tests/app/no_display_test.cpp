@@ -162,11 +162,21 @@ TEST(NoDisplayNames, ADriverThatShowsNothingIsMatchedAsSdlMatchesIt) {
         const char* driver;
         bool is_named;
     } names[] = {
-        {nullptr, "offscreen", false},      {"", "offscreen", false},          {"o", "offscreen", false},
-        {"offscreen", "offscreen", true},   {"OFFSCREEN", "offscreen", true},  {"Offscreen", "offscreen", true},
-        {"offscree", "offscreen", false},   {"offscreenx", "offscreen", false}, {"x11", "offscreen", false},
-        {"x11,offscreen", "offscreen", true}, {"offscreen,x11", "offscreen", true}, {",offscreen", "offscreen", true},
-        {"offscreen,", "offscreen", true},  {"x11,,dummy", "dummy", true},     {"x11,dumm", "dummy", false},
+        {nullptr, "offscreen", false},
+        {"", "offscreen", false},
+        {"o", "offscreen", false},
+        {"offscreen", "offscreen", true},
+        {"OFFSCREEN", "offscreen", true},
+        {"Offscreen", "offscreen", true},
+        {"offscree", "offscreen", false},
+        {"offscreenx", "offscreen", false},
+        {"x11", "offscreen", false},
+        {"x11,offscreen", "offscreen", true},
+        {"offscreen,x11", "offscreen", true},
+        {",offscreen", "offscreen", true},
+        {"offscreen,", "offscreen", true},
+        {"x11,,dummy", "dummy", true},
+        {"x11,dumm", "dummy", false},
         {"dummy", nullptr, false},
     };
     for (const auto& row : names) {
@@ -263,15 +273,15 @@ TEST_F(NoDisplay, AGameThatSomethingElseEndsRunsOnADriverThatShowsNothing) {
             words.insert(words.end(), row.words.begin(), row.words.end());
             if (row.ended_by_us) words.insert(words.end(), {"--present-out", shots + "/p.png", "--present-every", "1"});
             bool sent = false;
-            const Ran r = run(dir_.path(), words,
-                              {driver, "TARVIK_NO_LAUNCHER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir_.path(),
-                               kNoLeakCheck},
-                              false, {}, [&](pid_t pid) {
-                                  if (row.ended_by_us && !sent && picture_in(shots)) {
-                                      kill(pid, SIGTERM);
-                                      sent = true;
-                                  }
-                              });
+            const Ran r =
+                run(dir_.path(), words,
+                    {driver, "TARVIK_NO_LAUNCHER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir_.path(), kNoLeakCheck},
+                    false, {}, [&](pid_t pid) {
+                        if (row.ended_by_us && !sent && picture_in(shots)) {
+                            kill(pid, SIGTERM);
+                            sent = true;
+                        }
+                    });
             EXPECT_EQ(r.code, 0) << r.err;
             EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
             EXPECT_EQ(sent, row.ended_by_us) << r.err;

@@ -320,7 +320,7 @@ int tcp_choose_port(i64 option, const char* env, bool debug_ini, bool quiet) {
     if (port > 65535) {
         if (!quiet)
             std::fprintf(stderr, "[cyc tcp] --tcp %lld is not a port (1-65535); it is ignored\n",
-                     static_cast<long long>(port));
+                         static_cast<long long>(port));
         port = 0;
     }
     if (port == 0 && env) {
@@ -328,7 +328,7 @@ int tcp_choose_port(i64 option, const char* env, bool debug_ini, bool quiet) {
         if (port > 65535) {
             if (!quiet)
                 std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP %lld is not a port (1-65535); it is ignored\n",
-                         static_cast<long long>(port));
+                             static_cast<long long>(port));
             port = 0;
         }
     }
