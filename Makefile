@@ -190,5 +190,8 @@ run: game
 # What the build made goes; the files the player's programs keep beside their
 # executables in a tree's app/ folder (config.ini, saves/, the replays, the
 # launcher's files) stay.
+# Each tree's name reaches the script as one word, as it is spelt (a space, a
+# glob's characters and a quote in it included).
+shell_word = '$(subst ','\'',$(1))'
 clean:
-	bash scripts/clean-build.sh $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	bash scripts/clean-build.sh $(foreach tree,BUILD ASAN_BUILD TSAN_BUILD FUZZ_BUILD,$(call shell_word,$($(tree))))

@@ -283,6 +283,8 @@ u32 input_script_ext_word(int port) { return port >= 0 && port < 4 ? play.ext[po
 
 void input_script_window_activate() { play.window_active = true; }
 
+bool input_script_window_active() { return play.window_active; }
+
 bool input_script_window_pads(i64 frame, u8* pads, size_t count) {
     if (!play.window_active) return false;
     while (play.next < play.count && play.steps[play.next].frame <= frame) apply_step(play.steps[play.next++], false);

@@ -40,6 +40,8 @@ u32 input_script_ext_word(int port);
 bool input_script_window_pads(i64 frame, u8* pads, size_t count);
 void input_script_window_ext(u32* words, size_t count);
 void input_script_window_activate();
+// Whether a script feeds the window's frames (activated, not yet reset).
+bool input_script_window_active();
 
 struct ZapperScriptStep {
     i64 frame;

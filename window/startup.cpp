@@ -20,6 +20,7 @@
 #include "host/game_module.h"
 #include "host/mods.h"
 #include "host/save_files.h"
+#include "launcher/ui/kit/platform.h"
 #include "window/launcher_bridge.h"
 #include "window/settings.h"
 #include "window/window_entry.h"
@@ -84,8 +85,7 @@ bool wayland_answers(const char* name) {
 // display). A display named that does not answer is said.
 bool boxes_suppressed() {
     if (window_options.hidden) return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+    if (zui_driver_shows_nothing(std::getenv("SDL_VIDEODRIVER"))) return true;
     const bool x_named = variable_set("DISPLAY"), wayland_named = variable_set("WAYLAND_DISPLAY");
     if (!x_named && !wayland_named) return true;
     const char* x = std::getenv("DISPLAY");

@@ -26,6 +26,7 @@
 #include "host/mods.h"
 #include "host/replay.h"
 #include "host/state.h"
+#include "launcher/ui/kit/platform.h"
 #include "menu/state_slots.h"
 #include "window/emu_thread.h"
 #include "window/frame_wait.h"
@@ -122,10 +123,13 @@ bool probe_vsync() {
     return true;
 }
 
-// The drivers that show nothing are taken only when asked for by name.
-bool headless_driver_asked() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && (std::strcmp(asked, "offscreen") == 0 || std::strcmp(asked, "dummy") == 0);
+// Whether something other than a player ends the run, so that it may run
+// where nothing can be seen: a frame count, a control port a program can
+// close it through, or a script that plays it (an input script, a virtual
+// pad).
+bool ended_otherwise() {
+    const WindowOptions& o = window_options;
+    return o.exit_after >= 0 || input_script_window_active() || o.virtual_pad || tcp_window_port_chosen();
 }
 
 // While the overlay is up, keys and buttons steer the menu.
@@ -541,28 +545,22 @@ int window_run(const char* title, int scale) {
     // window destroyed from outside, let go again) still ends nothing.
     x_errors_catch(end_without_display);
     bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
-    bool no_display = false;
-    if (started && !headless_driver_asked()) {
-        // SDL falls back to a driver that shows nothing when there is no
-        // display: a window nobody can see would run for ever.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            SDL_Quit();
-            SDL_SetError("no display (the %s video driver shows nothing)", driver);
-            started = false;
-            no_display = true;
-        }
+    // SDL falls back to a driver that shows nothing when there is no display,
+    // and one may be named: a window nobody can see or close would run for
+    // ever. It is no display, said only (a box would need the display there
+    // is none of; the dialog program it starts would only say that it cannot
+    // open one), and the run ends as the launcher's does there.
+    if (const char* driver = started ? zui_no_display(ended_otherwise()) : nullptr) {
+        diag_warn(ZUI_NO_DISPLAY "\n", driver);
+        SDL_Quit();
+        x_errors_release();
+        return 2;
     }
     if (!started) {
         char text[512];
         // SDL's reason may name what the environment gave it (a driver's name).
         std::snprintf(text, sizeof text, "SDL initialization failed: %s", text_escaped(SDL_GetError()).c_str());
-        // Said only: a box would need the display there is none of (the
-        // dialog program it starts would only say that it cannot open one).
-        if (no_display)
-            diag_warn("%s\n", text);
-        else
-            start_failure(text);
+        start_failure(text);
         x_errors_release();
         return 1;
     }

@@ -22,7 +22,7 @@ void window_set_rom_path(const char* path);
 // empty, where it has none.
 bool window_quick_state_file(const char* rom, bool disk, char* out, size_t size);
 // Logs the error and shows it in a modal box, unless --hidden was given, the
-// video driver is "dummy" or "offscreen", or no display answers at DISPLAY or
+// video driver named is one that shows nothing, or no display answers at DISPLAY or
 // WAYLAND_DISPLAY (one named that does not is said); 1 when a box was shown.
 int window_error_box(const char* title, const char* text);
 // How the error boxes reach the screen: SDL's message box, unless another

@@ -110,14 +110,15 @@ std::string ended(const kt::ChildEnd& end) {
 class EndSignals : public host_rig::LoopingCartridge {
 protected:
     // The run's command line: the program on its content with a battery save
-    // file and numbered pictures every 5 frames, headless with no end of its
-    // own or in the window.
+    // file and numbered pictures every 5 frames, headless or in the window,
+    // with no end of its own in reach (on a driver that shows nothing a window
+    // runs only with an end of its own).
     std::vector<std::string> words(const std::string& exe, bool game_build, bool window) const {
         std::vector<std::string> w = {exe};
         if (!game_build) w.push_back(rom_);  // the game build plays its own cartridge
         w.insert(w.end(), {"--save-file", save_, "--present-out", dir_.file("p.png"), "--present-every", "5"});
         if (window)
-            w.insert(w.end(), {"--config", dir_.file("config.ini")});
+            w.insert(w.end(), {"--config", dir_.file("config.ini"), "--exit-after", "2000000000"});
         else
             w.insert(w.end(), {"--headless", "--frames", "2000000000"});
         return w;

@@ -581,11 +581,11 @@ TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsN
         int code;
     } rows[] = {
         {"the window runs", window, rom_, 0},
-        {"no display", none, rom_, 1},
+        {"no display", none, rom_, 2},
         {"a display no server has",
          {"TARVIK_NO_LAUNCHER=1", "DISPLAY=:987", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
          rom_,
-         1},
+         2},
         {"no display, content that cannot start", none, junk, 2},
     };
     for (const auto& row : rows) {

@@ -823,10 +823,20 @@ void tcp_register_window_commands() {
     tcp_register("quit", "close the window (the disk save is written first)", cmd_quit);
 }
 
-void tcp_window_start() {
+namespace {
+
+int window_port(bool quiet) {
     char debug_ini[1100];
     const bool debug = exe_dir_file("debug.ini", debug_ini, sizeof debug_ini) && file_exists(debug_ini);
-    const int port = tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug);
+    return tcp_choose_port(window_options.tcp_port, std::getenv("TARVIK_CYC_TCP"), debug, quiet);
+}
+
+}  // namespace
+
+bool tcp_window_port_chosen() { return window_port(true) > 0; }
+
+void tcp_window_start() {
+    const int port = window_port(false);
     if (port < 1) return;
     tcp_register_window_commands();
     chat_register_commands();

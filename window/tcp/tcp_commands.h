@@ -10,6 +10,9 @@ void tcp_register_window_commands();
 // the executable), registers the window's, the chat and the game's commands
 // and listens, saying so on stdout (or why not on stderr).
 void tcp_window_start();
+// Whether the window's start will open a control port, the port chosen as
+// there; nothing is said.
+bool tcp_window_port_chosen();
 // After the window drew a picture (overlay included): writes a pending UI
 // screenshot and answers it while the client that asked is still connected.
 void tcp_window_drawn();

@@ -313,20 +313,22 @@ void tcp_cmd_help(void*, i32 id, const char*) {
     tcp_text_free(&f);
 }
 
-int tcp_choose_port(i64 option, const char* env, bool debug_ini) {
+int tcp_choose_port(i64 option, const char* env, bool debug_ini, bool quiet) {
     // A number past the last port would listen on another one once cut to 16
     // bits: such a source gives no port.
     i64 port = option;
     if (port > 65535) {
-        std::fprintf(stderr, "[cyc tcp] --tcp %lld is not a port (1-65535); it is ignored\n",
-                     static_cast<long long>(port));
+        if (!quiet)
+            std::fprintf(stderr, "[cyc tcp] --tcp %lld is not a port (1-65535); it is ignored\n",
+                         static_cast<long long>(port));
         port = 0;
     }
     if (port == 0 && env) {
         port = static_cast<i64>(std::strtoll(env, nullptr, 10));
         if (port > 65535) {
-            std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP %lld is not a port (1-65535); it is ignored\n",
-                         static_cast<long long>(port));
+            if (!quiet)
+                std::fprintf(stderr, "[cyc tcp] TARVIK_CYC_TCP %lld is not a port (1-65535); it is ignored\n",
+                             static_cast<long long>(port));
             port = 0;
         }
     }

@@ -64,8 +64,9 @@ void tcp_cmd_help(void* ctx, i32 id, const char* line);
 // Which port the window opens: the --tcp value; when that is 0, the number
 // TARVIK_CYC_TCP (env, may be null) starts with; when still 0, 4370 if
 // debug.ini lies beside the executable. 0 (no control port) for anything below
-// 1. A source naming a number past 65535 gives no port, said on stderr.
-int tcp_choose_port(i64 option, const char* env, bool debug_ini);
+// 1. A source naming a number past 65535 gives no port, said on stderr
+// (unless `quiet`).
+int tcp_choose_port(i64 option, const char* env, bool debug_ini, bool quiet = false);
 
 // JSON readers. The line is not parsed: a member is found by the first double
 // quote that is followed by the key, a closing quote, blanks or tabs, a colon

@@ -191,6 +191,34 @@ float zui_desktop_scale() {
 void zui_platform_set_owns_sdl(bool owns) { g_owns_sdl = owns; }
 bool zui_platform_owns_sdl() { return g_owns_sdl; }
 
+bool zui_driver_shows_nothing(const char* driver) {
+    if (!driver) return false;
+    for (const char* nothing : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, nothing) == 0) return true;
+    return false;
+}
+
+bool zui_driver_named(const char* named, const char* driver) {
+    if (!named || !driver) return false;
+    const size_t length = std::strlen(driver);
+    for (const char* at = named; *at;) {
+        const char* comma = std::strchr(at, ',');
+        const size_t word = comma ? size_t(comma - at) : std::strlen(at);
+        if (word == length && SDL_strncasecmp(at, driver, length) == 0) return true;
+        if (!comma) break;
+        at = comma + 1;
+    }
+    return false;
+}
+
+const char* zui_no_display(bool ended_otherwise) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!zui_driver_shows_nothing(driver)) return nullptr;
+    // SDL reads the driver's names from its hint, which SDL_VIDEODRIVER sets.
+    if (ended_otherwise && zui_driver_named(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) return nullptr;
+    return driver;
+}
+
 bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32_t lh) {
     if (!p) return false;
     std::memset(p, 0, sizeof *p);
@@ -206,15 +234,12 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
     }
     // Without a display SDL falls back to a driver that shows nothing: a
     // launcher nobody can see would wait for ever. Those drivers are taken
-    // only when asked for by name (tests, scripted runs).
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if (!asked || std::strcmp(asked, driver) != 0) {
-            std::fprintf(stderr, "[launcher] no display (the %s video driver shows nothing)\n", driver);
-            quit_if_owned();
-            return false;
-        }
+    // only when asked for by name (tests, scripted runs), and the launcher's
+    // run takes them only when something else ends it.
+    if (const char* driver = zui_no_display(true)) {
+        std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY "\n", driver);
+        quit_if_owned();
+        return false;
     }
     SDL_version v;
     SDL_GetVersion(&v);

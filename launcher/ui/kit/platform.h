@@ -27,6 +27,24 @@ void zui_platform_close(LauncherPlatform* p);
 void zui_platform_set_owns_sdl(bool owns);
 bool zui_platform_owns_sdl();
 
+// Where nothing can be seen, nothing waits for a player: the one judge of
+// whether a run, the launcher's or the game window's, has a display. SDL's
+// video drivers "offscreen", "dummy" and "evdev" (the dummy one with evdev
+// input) show nothing. With SDL started on one of them the run has no display
+// when SDL fell back to it, having found no display, and also when
+// SDL_VIDEODRIVER named it, unless something else ends the run
+// (`ended_otherwise`: a script, a frame count, a control port). Returns the
+// driver's name then, which the run says in the words of ZUI_NO_DISPLAY (those
+// `make run` looks for); null where the run can be seen.
+const char* zui_no_display(bool ended_otherwise);
+#define ZUI_NO_DISPLAY "no display (the %s video driver shows nothing)"
+// Its two parts, on names: whether `driver` is one that shows nothing, and
+// whether `named` (SDL_VIDEODRIVER's value, null when unset) names it. Names
+// are matched as SDL matches them: in any case, `named` a list split at its
+// commas.
+bool zui_driver_shows_nothing(const char* driver);
+bool zui_driver_named(const char* named, const char* driver);
+
 // The pieces of the sizing and scale rules that need no window.
 struct LauncherWindowSize {
     int32_t width;

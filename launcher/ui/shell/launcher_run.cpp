@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_entry.h"
 #include "launcher/core/netplay_ops.h"
 #include "launcher/ui/kit/pending.h"
+#include "launcher/ui/kit/platform.h"
 #include "launcher/ui/mods/mods_ui.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "launcher/ui/pickers/file_browser.h"
@@ -38,10 +39,9 @@ bool open_window(void* ctx, const char* title, int32_t w, int32_t h) {
     // A driver that shows nothing, even one asked for by name, leaves the
     // player a launcher that can be neither seen nor closed: it waits for
     // ever. There it runs only when something else ends it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driven() || !driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
-        return true;
-    std::fprintf(stderr, "[launcher] no display (the %s video driver shows nothing)\n", driver);
+    const char* driver = zui_no_display(driven());
+    if (!driver) return true;
+    std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY "\n", driver);
     zui_platform_close(p);
     return false;
 }
