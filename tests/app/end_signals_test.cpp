@@ -311,36 +311,28 @@ std::string shown_windows(const std::string& display, const std::string& name, c
 }
 
 // `kestrova bad.nes --skip-launcher` on an X server of the test's own shows
-// the "Cannot start game" box; once it is on the screen, each end signal is
-// sent to the game, to the process that shows the box, or to the child the
-// game started for it. The box is gone, its processes with it, no dialog
-// program is started after it (the test's own zenity and kdialog come first on
-// PATH and note a start), and the run ends with the refusal's exit code.
+// the "Cannot start game" box (SDL's own, or the dialog program SDL starts where
+// its own cannot be drawn); once it is on the screen, each end signal is sent
+// to the game, to the process that shows the box, or to the child the game
+// started for it. The box is gone, its processes with it, no other box comes
+// after it, and the run ends with the refusal's exit code.
 TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    const std::string bin = dir_.file("dialogs"), mark = dir_.file("dialog-ran"), bad = dir_.file("bad.nes");
-    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    for (const char* name : {"zenity", "kdialog"}) {
-        const std::string script = bin + "/" + name;
-        const std::string text = "#!/bin/sh\necho " + std::string(name) + " >> '" + mark + "'\nexit 0\n";
-        host_rig::write_bytes(script, std::vector<u8>(text.begin(), text.end()));
-        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-    }
+    const std::string bad = dir_.file("bad.nes");
     host_rig::write_bytes(bad, {'b', 'a', 'd', '!'});
-    const char* path = std::getenv("PATH");
     const std::string title = "Cannot start game", ids = dir_.file("ids.txt");
     enum Target { kGame, kBox, kBoxChild };
     const char* const target_names[] = {"the game", "the box's process", "the child the game started for the box"};
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const Target target : {kGame, kBox, kBoxChild}) {
             SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " to " + target_names[target]);
-            unlink(mark.c_str());
             const pid_t pid = launch(dir_.path(),
                                      {KESTROVA_GAME_EXE, bad, "--skip-launcher", "--config", dir_.file("config.ini")},
                                      {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(), "WAYLAND_DISPLAY",
-                                      "HOME=" + dir_.path(), "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
-                                      kNoLeakCheck});
+                                      "HOME=" + dir_.path(),
+                                      // The dialog program starts no bus of its own.
+                                      "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", kNoLeakCheck});
             ASSERT_GT(pid, 0);
             EXPECT_EQ(wait_until(pid, [&] { return !shown_windows(x.display(), title, ids).empty(); }), "")
                 << "no box shown\n"
@@ -362,8 +354,7 @@ TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
             ASSERT_TRUE(end.ended) << end.why << "\n" << err;
             EXPECT_EQ(end.code(), 2) << ended(end) << "\n" << err;
             for (const pid_t p : under) EXPECT_TRUE(kt::process_ends(p)) << "process " << p << " is left";
-            EXPECT_EQ(shown_windows(x.display(), title, ids), "") << "the box is still shown";
-            EXPECT_EQ(kt::read_text(mark), "") << "a dialog program was started after the box";
+            EXPECT_EQ(shown_windows(x.display(), title, ids), "") << "a box is still shown";
         }
     }
 }
