@@ -270,6 +270,7 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     FakePickers fake({"zenity", "kdialog"});
     EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
     pid_t picker = 0;
+    bool left_waiting = false;
     std::thread game([&] {
         for (;;) {
             const std::vector<std::string> pids = fake.last_lines("pid:");
@@ -282,13 +283,14 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
         end_signal_received = SIGTERM;
         // A picker left waiting would hold the test: given minutes, then ended.
         for (int look = 0; look < 18000 && kill(picker, 0) == 0; ++look) usleep(10000);
-        kill(picker, SIGKILL);
+        left_waiting = kill(picker, SIGKILL) == 0;
     });
     char out[64];
     const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
     game.join();
     end_signal_received = 0;
     EXPECT_EQ(r, -1);
+    EXPECT_FALSE(left_waiting) << "the picker was not ended by the game's signal";
     EXPECT_EQ(fake.runs(), "zenity");
     EXPECT_NE(kill(picker, 0), 0) << "the picker is left";
 }
