@@ -26,17 +26,13 @@ namespace {
 // A reader of standard output that goes away (`| head -1`), or a file-size
 // limit met, is a write that fails, never the end of the run: the line is
 // lost, an output says why and ends the run with 2, and the saves and the
-// exit dump are written as at any other end. The programs the game starts
-// (a file picker, the desktop's URL opener) begin with both as they were.
-void restore_for_child() {
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGXFSZ, SIG_DFL);
-}
-
+// exit dump are written as at any other end. Whatever forks the game (SDL
+// too: the desktop's URL opener) has a child with both, and the end signals
+// the game catches, as a program expects them.
 void ignore_lost_writes() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
-    pthread_atfork(nullptr, nullptr, restore_for_child);
+    pthread_atfork(nullptr, nullptr, end_signals_child_reset);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "host/game_module.h"
 #include "host/mods.h"
 #include "host/save_files.h"
+#include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/kit/platform.h"
 #include "window/launcher_bridge.h"
 #include "window/settings.h"
@@ -99,7 +100,7 @@ bool boxes_suppressed() {
 }
 
 int show_sdl_box(void*, const char* title, const char* text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+    return zui_message_box(SDL_MESSAGEBOX_ERROR, title, text);
 }
 
 const WindowBoxOps kSdlBox = {nullptr, show_sdl_box};

@@ -3,7 +3,9 @@
 // writes the battery save and the exit dump first, headless or in the window,
 // in both programs: the headless run then ends with 128 + the signal's number,
 // the window as a close ends it. A window destroyed from outside, or one whose
-// X server connection is lost, writes them too before its run ends.
+// X server connection is lost, writes them too before its run ends. The
+// "Cannot start game" box ends at each of them, sent to the game or to the
+// box, and no other box follows it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -333,6 +335,68 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
         const std::string config = kt::read_text(dir_.file("config.ini"));
         EXPECT_NE(config.find("\nWindowScale = 3\n"), std::string::npos) << "config.ini not written:\n" << config;
         EXPECT_EQ(dump_differs(dump_), "") << ended(end) << "\n" << err;
+    }
+}
+
+// The ids of the windows named `name` shown on the display, one a line; ""
+// when none is. A search that meets a window going away (xdotool's exit code
+// 1 with nothing found) is made again.
+std::string shown_windows(const std::string& display, const std::string& name, const std::string& out) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        unlink(out.c_str());
+        const int code = run_xdotool(display, {"search", "--onlyvisible", "--name", name}, out);
+        const std::string ids = kt::read_text(out);
+        if (code == 0 || !ids.empty()) return ids;
+    }
+    return "";
+}
+
+// `kestrova bad.nes --skip-launcher` on an X server of the test's own shows
+// the "Cannot start game" box (SDL's own, or the dialog program SDL starts where
+// its own cannot be drawn); once it is on the screen, each end signal is sent
+// to the game, to the process that shows the box, or to the child the game
+// started for it. The box is gone, its processes with it, no other box comes
+// after it, and the run ends with the refusal's exit code.
+TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
+    kt::TestXServer x(640, 480);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    const std::string bad = dir_.file("bad.nes");
+    host_rig::write_bytes(bad, {'b', 'a', 'd', '!'});
+    const std::string title = "Cannot start game", ids = dir_.file("ids.txt");
+    enum Target { kGame, kBox, kBoxChild };
+    const char* const target_names[] = {"the game", "the box's process", "the child the game started for the box"};
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const Target target : {kGame, kBox, kBoxChild}) {
+            SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " to " + target_names[target]);
+            const pid_t pid = launch(dir_.path(),
+                                     {KESTROVA_GAME_EXE, bad, "--skip-launcher", "--config", dir_.file("config.ini")},
+                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(), "WAYLAND_DISPLAY",
+                                      "HOME=" + dir_.path(),
+                                      // The dialog program starts no bus of its own.
+                                      "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", kNoLeakCheck});
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(wait_until(pid, [&] { return !shown_windows(x.display(), title, ids).empty(); }), "")
+                << "no box shown\n"
+                << kt::read_text(dir_.file("err.txt"));
+            // The game's child, and the process under it that shows the box.
+            const std::vector<kt::ProcessStat> all = kt::processes_now();
+            const std::vector<pid_t> under = kt::processes_under(pid, all);
+            pid_t child = 0, box = 0;
+            for (const kt::ProcessStat& p : all) {
+                if (p.parent == pid) child = p.pid;
+            }
+            for (const kt::ProcessStat& p : all) {
+                if (child && p.parent == child) box = p.pid;
+            }
+            ASSERT_NE(box, 0) << "no process under the game shows the box";
+            kill(target == kGame ? pid : target == kBox ? box : child, signal);
+            const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
+            const std::string err = kt::read_text(dir_.file("err.txt"));
+            ASSERT_TRUE(end.ended) << end.why << "\n" << err;
+            EXPECT_EQ(end.code(), 2) << ended(end) << "\n" << err;
+            for (const pid_t p : under) EXPECT_TRUE(kt::process_ends(p)) << "process " << p << " is left";
+            EXPECT_EQ(shown_windows(x.display(), title, ids), "") << "a box is still shown";
+        }
     }
 }
 

@@ -178,6 +178,13 @@ using ZuiOpenUrlFn = int (*)(const char* url);
 ZuiOpenUrlFn& zui_open_url_hook();
 int zui_open_url(const char* url);
 
+// SDL's simple message box, in a child of its own that a signal ends: the
+// run's end signals close it (the game, which only notes them, passes them
+// on), and one sent to the box ends it as its close does. A box ended by a
+// signal was closed, not one that failed: no dialog program is tried after
+// it. Returns 0 once the box was closed, -1 when none could be shown.
+int zui_message_box(Uint32 flags, const char* title, const char* text);
+
 // Text that acts as a link (newer ImGui: TextLink); the text is drawn as is.
 inline bool zui_text_link(const char* label) {
     ImGui::PushID(label);

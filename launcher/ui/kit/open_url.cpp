@@ -1,11 +1,36 @@
-// The launcher's one way out to the desktop for URLs and folders.
+// The launcher's ways out to the desktop: URLs and folders, and SDL's
+// message box, which the game's error boxes share.
 #include <SDL.h>
 
+#include "host/end_signal.h"
 #include "launcher/ui/kit/imgui_compat.h"
 
 namespace {
+
 int sdl_open_url(const char* url) { return url && *url ? SDL_OpenURL(url) : -1; }
+
+struct BoxText {
+    Uint32 flags;
+    const char* title;
+    const char* text;
+};
+
+int box_body(void* ctx) {
+    const BoxText* box = static_cast<const BoxText*>(ctx);
+    return SDL_ShowSimpleMessageBox(box->flags, box->title, box->text, nullptr) == 0 ? 0 : 1;
+}
+
 }  // namespace
+
+int zui_message_box(Uint32 flags, const char* title, const char* text) {
+    BoxText box = {flags, title ? title : "", text ? text : ""};
+    const ChildRunEnd end = end_signals_child_run(box_body, &box);
+    if (end.started) return end.signal || end.code == 0 ? 0 : -1;
+    // The run is ending: no box.
+    if (end.signal) return -1;
+    // No child could be started: the box in the game's own process.
+    return box_body(&box) == 0 ? 0 : -1;
+}
 
 ZuiOpenUrlFn& zui_open_url_hook() {
     static ZuiOpenUrlFn hook = sdl_open_url;

@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include "core/bounded.h"
+#include "host/end_signal.h"
+#include "launcher/ui/kit/imgui_compat.h"
 
 extern char** environ;
 
@@ -61,7 +63,7 @@ constexpr size_t STDERR_MAX = 511;
 constexpr size_t CHUNK = 1024;
 
 void sdl_message_box(const char* title, const char* message) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, message, nullptr);
+    zui_message_box(SDL_MESSAGEBOX_WARNING, title, message);
 }
 
 PickerMessageBoxFn g_message_box = sdl_message_box;
@@ -277,6 +279,8 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     const char* program = argv.empty() ? "(picker)" : argv[0].c_str();
     if (!out || size == 0) return -1;
     out[0] = '\0';
+    // A run asked to end starts no picker.
+    if (end_signal_received) return -1;
     std::string exe;
     if (argv.empty() || !picker_find_program(program, &exe)) {
         log_failure(program, "could not be started", errno_text(ENOENT));
@@ -322,20 +326,21 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     args.push_back(nullptr);
     pid_t pid = -1;
     // The game ignores a lost reader and a file-size limit (its writes fail
-    // instead); the picker starts with both as a program expects them.
+    // instead) and only notes the end signals; the picker starts with them
+    // as a program expects them.
     posix_spawnattr_t attr;
     const bool attr_made = posix_spawnattr_init(&attr) == 0;
-    if (attr_made) {
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGXFSZ);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    if (!attr_made || !end_signals_spawn_attr(&attr)) {
+        if (attr_made) posix_spawnattr_destroy(&attr);
+        close_all();
+        free_child_env(&env);
+        posix_spawn_file_actions_destroy(&actions);
+        log_failure(program, "could not be prepared", "");
+        return -1;
     }
     // The absolute path found above: no second PATH search in the child.
-    int spawn_err = posix_spawn(&pid, exe.c_str(), &actions, attr_made ? &attr : nullptr, args.data(), env.entries);
-    if (attr_made) posix_spawnattr_destroy(&attr);
+    int spawn_err = posix_spawn(&pid, exe.c_str(), &actions, &attr, args.data(), env.entries);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close_fd(&out_pipe[1]);
     close_fd(&err_pipe[1]);
@@ -350,8 +355,16 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     bool out_overflow = false;
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     char chunk[CHUNK];
+    bool passed_on = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        int r = poll(fds, 2, -1);
+        // The run asked to end ends the picker it waits for; looked at
+        // between waits, since the signal may come just before one.
+        const int end_signal = end_signal_received;
+        if (end_signal && !passed_on) {
+            kill(pid, end_signal);
+            passed_on = true;
+        }
+        int r = poll(fds, 2, 100);
         if (r < 0) {
             if (errno == EINTR) continue;
             break;

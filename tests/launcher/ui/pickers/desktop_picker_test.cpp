@@ -9,8 +9,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/end_signal.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
@@ -204,21 +206,31 @@ TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
 }
 
 // The game ignores SIGPIPE and SIGXFSZ (its writes fail instead); the picker
-// starts with both at their defaults, as any program expects them.
+// starts with both at their defaults, as any program expects them, and with
+// no signal blocked, whatever the thread that starts it blocks.
 TEST(PickerSpawn, ChildStartsWithTheGamesIgnoredSignalsAtTheirDefaults) {
     FakePickers fake({"zenity"});
     struct sigaction ignore = {}, was_pipe = {}, was_size = {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGPIPE, &ignore, &was_pipe), 0);
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &was_size), 0);
+    sigset_t blocked, was_mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &was_mask), 0);
     char out[64];
     EXPECT_EQ(picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out), 0);
+    pthread_sigmask(SIG_SETMASK, &was_mask, nullptr);
     sigaction(SIGPIPE, &was_pipe, nullptr);
     sigaction(SIGXFSZ, &was_size, nullptr);
     const std::vector<std::string> masks = fake.last_lines("sigign:");
     ASSERT_EQ(masks.size(), 1u);
     const unsigned long long ignored = std::stoull(masks[0], nullptr, 16);
     for (int sig : {SIGPIPE, SIGXFSZ}) EXPECT_EQ((ignored >> (sig - 1)) & 1u, 0u) << strsignal(sig) << " ignored";
+    const std::vector<std::string> blocks = fake.last_lines("sigblk:");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(std::stoull(blocks[0], nullptr, 16), 0u) << "signals blocked in the picker";
 }
 
 TEST(PickerSpawn, WithoutHostLibraryPathNoLibraryPathAtAll) {
@@ -250,6 +262,37 @@ TEST(PickerSpawn, EmptyPathFieldNeverMeansTheCurrentFolder) {
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(r, -1);
     EXPECT_FALSE(lt::file_exists(marker));
+}
+
+// The game asked to end (its handler noted the signal) while a picker waits:
+// the picker is ended by that signal, and no other picker is started.
+TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
+    FakePickers fake({"zenity", "kdialog"});
+    EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
+    pid_t picker = 0;
+    bool left_waiting = false;
+    std::thread game([&] {
+        for (;;) {
+            const std::vector<std::string> pids = fake.last_lines("pid:");
+            if (!pids.empty()) {
+                picker = static_cast<pid_t>(std::stol(pids[0]));
+                break;
+            }
+            usleep(10000);
+        }
+        end_signal_received = SIGTERM;
+        // A picker left waiting would hold the test: given minutes, then ended.
+        for (int look = 0; look < 18000 && kill(picker, 0) == 0; ++look) usleep(10000);
+        left_waiting = kill(picker, SIGKILL) == 0;
+    });
+    char out[64];
+    const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    game.join();
+    end_signal_received = 0;
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(left_waiting) << "the picker was not ended by the game's signal";
+    EXPECT_EQ(fake.runs(), "zenity");
+    EXPECT_NE(kill(picker, 0), 0) << "the picker is left";
 }
 
 TEST(PickerSpawn, FloodOnBothPipesIsDrained) {
