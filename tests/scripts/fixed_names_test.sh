@@ -13,12 +13,7 @@
 #
 #   bash tests/scripts/fixed_names_test.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd -P)"
-if [ -z "${KESTROVA_RUN_FOLDER:-}" ]; then
-  mkdir -p "$root/.run-facts"
-  exec bash "$root/scripts/run-facts.sh" hold "$root/.run-facts" bash "$0" "$@"
-fi
-tree=$KESTROVA_RUN_FOLDER
+. "$(dirname "$0")/in_run_folder.sh"
 failed=0
 fail() { echo "fixed_names_test: $*" >&2; failed=1; }
 

@@ -14,12 +14,7 @@
 #
 #   bash tests/scripts/run_facts_test.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd -P)"
-if [ -z "${KESTROVA_RUN_FOLDER:-}" ]; then
-  mkdir -p "$root/.run-facts"
-  exec bash "$root/scripts/run-facts.sh" hold "$root/.run-facts" bash "$0" "$@"
-fi
-tree=$KESTROVA_RUN_FOLDER
+. "$(dirname "$0")/in_run_folder.sh"
 mkdir -p "$tree/clone/scripts" "$tree/clone/tests/support" "$tree/base"
 cp "$root/scripts/run-facts.sh" "$tree/clone/scripts/"
 cp "$root"/tests/support/run_facts{.h,.cpp,_main.cpp} "$tree/clone/tests/support/"
