@@ -593,6 +593,9 @@ TEST_F(RefusalReasons, ASettingsFileInAMissingFolderIsSaidOnceAndNoDisplayShowsN
         std::vector<std::string> env = row.env;
         env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
         env.push_back("TARVIK_REPLAY_RECORD=0");  // no replay beside the build's program
+        // SDL's start-up reaches D-Bus, whose client library keeps an allocation
+        // for the life of the process: the leak check would take the exit code.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
         const int code = run_exe_with(
             {KESTROVA_INTERP_EXE, row.content, "--no-save", "--config", config, "--exit-after", "2"}, env, err);
         const std::string said = kt::read_text(err);
