@@ -737,6 +737,9 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             if (write(said[1], ids.data(), ids.size()) != static_cast<ssize_t>(ids.size())) _exit(1);
             for (;;) pause();
         }
+        // Its own group from this side too: start_child's move of the child
+        // into the tests' group may come after the child's own setpgid.
+        setpgid(run, run);
         close(said[1]);
         close(folder_said[1]);
         const std::vector<long> ids = numbers_from(said[0], 7);
