@@ -164,12 +164,13 @@ bool write_all(int fd, const void* data, size_t length) {
 
 // The temporary, its bytes, its mode (the old file's, from `keep`, or the bits
 // of `mode`, less the umask where `less_umask` says so), fsync and the rename
-// over `name` in the folder `dir`. On failure the temporary is gone and `name`
-// untouched; a writer killed meanwhile leaves an unnamed file the system
+// over `name` in the folder `dir`; or, without `replace`, the name given only
+// while nothing stands at it (EEXIST where something was put there). On
+// failure the temporary is gone and `name` untouched; a writer killed meanwhile leaves an unnamed file the system
 // reclaims (or, where there is none, a temporary the next write of `name`
 // removes).
 bool write_atomic_at(int dir, const std::string& name, const void* data, size_t length, const struct stat* keep,
-                     mode_t mode, bool less_umask = false) {
+                     mode_t mode, bool less_umask = false, bool replace = true) {
     remove_stale_temporaries(dir, name);
     // Bits less the umask are made so by the system as it creates the file,
     // as an open that creates a file does: the mask is not read.
@@ -189,20 +190,34 @@ bool write_atomic_at(int dir, const std::string& name, const void* data, size_t 
     }
     ok = ok && fsync(fd) == 0;
     if (unnamed) {
-        ok = ok && unnamed_link(dir, fd, name);
+        if (ok && replace) {
+            ok = unnamed_link(dir, fd, name);
+        } else if (ok) {
+            // Linked in at the name itself, which fails where anything stands.
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            ok = linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        }
         const int error = errno;
         ok = close(fd) == 0 && ok;
         if (!ok) errno = error;
         return ok;
     }
     ok = close(fd) == 0 && ok;
-    if (!ok || renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+    if (ok && replace) {
+        ok = renameat(dir, tmp.c_str(), dir, name.c_str()) == 0;
+    } else if (ok) {
+        ok = renameat2(dir, tmp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system that cannot rename so can still link; the temporary
+        // then goes below.
+        if (!ok && errno == EINVAL) ok = linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0;
+    }
+    if (!ok || !replace) {
         const int error = errno;
         unlinkat(dir, tmp.c_str(), 0);
         errno = error;
-        return false;
     }
-    return true;
+    return ok;
 }
 
 // The parts of a path between its slashes, without empty and "." parts, and
@@ -1250,35 +1265,6 @@ bool file_folder_names(const char* path, dev_t dev, ino_t ino, std::vector<std::
 
 namespace {
 
-// A new file holding `data` at `name` in `dir`, put there only while nothing
-// stands at the name: made whole with no name (or under a temporary one) and
-// then linked in, which fails (EEXIST) where something was put there meanwhile.
-// The bits as write_atomic_at gives a file made afresh.
-bool write_new_at(int dir, const std::string& name, const void* data, size_t length, mode_t bits, bool less_umask) {
-    remove_stale_temporaries(dir, name);
-    const mode_t made = less_umask ? bits : 0600;
-    std::string tmp;
-    int fd = unnamed_create(dir, made);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) fd = temporary_create(dir, name, &tmp, made);
-    if (fd < 0) return false;
-    bool ok = write_all(fd, data, length) && (bits == made || fchmod(fd, bits) == 0) && fsync(fd) == 0;
-    if (ok && unnamed) {
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        ok = linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    } else if (ok) {
-        ok = renameat2(dir, tmp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
-        // A file system that cannot rename so can still link.
-        if (!ok && errno == EINVAL) ok = linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0;
-    }
-    const int error = errno;
-    if (!unnamed) unlinkat(dir, tmp.c_str(), 0);
-    ok = close(fd) == 0 && ok;
-    if (!ok) errno = error;
-    return ok;
-}
-
 // Whether the regular file open at `fd` is empty or begins with `mark`, read
 // from its start: 1 yes, 0 no, -1 it cannot be read (errno set).
 int empty_or_marked(int fd, const char* mark) {
@@ -1340,8 +1326,10 @@ bool file_write_output_sparing(const char* path, const void* data, size_t length
     FileTarget t;
     if (!walk_for_writing(path, mode, &t, why, why_size)) return false;
     if (!t.exists) {
-        const bool ok =
-            write_new_at(t.folder_fd, t.name, data, length, kept_bits(mode), (mode & FILE_LESS_UMASK) != 0);
+        // Made whole and then named, only while nothing stands at the name:
+        // something put there meanwhile is left as it is.
+        const bool ok = write_atomic_at(t.folder_fd, t.name, data, length, nullptr, kept_bits(mode),
+                                        (mode & FILE_LESS_UMASK) != 0, false);
         if (!ok && errno == EEXIST && why && why_size)
             std::snprintf(why, why_size, "%s was made by another writer as this one wrote; left as it is",
                           file_target_path(t).c_str());

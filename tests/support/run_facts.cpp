@@ -296,13 +296,6 @@ int make_run_folder(const char* base, mode_t mode, char* folder, size_t size,
     return -1;
 }
 
-namespace {
-
-// Folders below a removed one that are looked into at most.
-constexpr int kRemoveDepth = 48;
-
-// Appends the digits of `n` at `at` within `end`; the end, or null when they
-// do not fit.
 char* append_number(char* at, long n, const char* end) {
     char digits[24];
     int i = 0;
@@ -323,6 +316,11 @@ char* append_text(char* at, const char* text, const char* end) {
     *at = '\0';
     return at;
 }
+
+namespace {
+
+// Folders below a removed one that are looked into at most.
+constexpr int kRemoveDepth = 48;
 
 // Opens folder `name` in folder `at` (a descriptor, or AT_FDCWD) for reading
 // and removing its entries, never through a link: where this process is not

@@ -117,6 +117,13 @@ enum class Listener {
 // abstract one (the rest is its name). Never blocks.
 Listener socket_listener(const char* path);
 
+// Text put together in a caller's buffer, as the guard may: `text`, or the
+// decimal digits of `n` (not negative), appended at `at` within `end`; the
+// new end, or null when it does not fit or `at` is null (so that a chain of
+// them fails as a whole).
+char* append_text(char* at, const char* text, const char* end);
+char* append_number(char* at, long n, const char* end);
+
 // One process as /proc/PID/stat shows it.
 struct ProcessStat {
     pid_t pid = 0;

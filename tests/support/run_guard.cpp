@@ -65,30 +65,6 @@ void nap_ms(long ms) {
     while (syscall(SYS_nanosleep, &t, &t) != 0 && errno == EINTR) {}
 }
 
-// Appends `from` at `at` within `to` of `size` bytes; the end, or null when it
-// does not fit.
-char* append(char* at, const char* from, const char* end) {
-    if (!at) return nullptr;
-    while (*from) {
-        if (at + 1 >= end) return nullptr;
-        *at++ = *from++;
-    }
-    *at = '\0';
-    return at;
-}
-
-// Appends the decimal digits of `n` (not negative) at `at`, as append does.
-char* append_number(char* at, long n, const char* end) {
-    char digits[24];
-    int i = 0;
-    do digits[i++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) > 0 && i < 23);
-    char text[24];
-    for (int j = 0; j < i; ++j) text[j] = digits[i - 1 - j];
-    text[i] = '\0';
-    return append(at, text, end);
-}
-
 // A number made of the whole of `s` (no sign); -1 otherwise.
 long whole_number(const char* s) {
     if (!*s) return -1;
@@ -121,14 +97,14 @@ void each_entry(const char* folder, Each each) {
 // line, up to a null.
 void say(std::initializer_list<const char*> parts) {
     if (said_to < 0) return;
-    char line[2048];
+    char line[2048] = {};
     const char* end = line + sizeof line - 1;
-    char* at = append(line, "kestrova-guard: ", end);
-    for (const char* part : parts) at = append(at, part, end);
-    at = append(at, "\n", line + sizeof line);
+    char* at = append_text(line, "kestrova-guard: ", end);
+    for (const char* part : parts) at = append_text(at, part, end);
+    at = append_text(at, "\n", line + sizeof line);
     if (!at) return;
     char self[48];
-    char* p = append(self, "/proc/self/fd/", self + sizeof self);
+    char* p = append_text(self, "/proc/self/fd/", self + sizeof self);
     p = append_number(p, said_to, self + sizeof self);
     if (!p) return;
     const int fd = static_cast<int>(
@@ -164,11 +140,11 @@ void remove_dead_x_sockets() {
     each_entry("/tmp/.X11-unix", [&](const char* name) {
         if (name[0] != 'X' || whole_number(name + 1) < 0) return;
         char lock[64], path[64];
-        char* at = append(lock, "/tmp/.", lock + sizeof lock);
-        at = append(at, name, lock + sizeof lock);
-        at = append(at, "-lock", lock + sizeof lock);
-        char* pat = append(path, "/tmp/.X11-unix/", path + sizeof path);
-        pat = append(pat, name, path + sizeof path);
+        char* at = append_text(lock, "/tmp/.", lock + sizeof lock);
+        at = append_text(at, name, lock + sizeof lock);
+        at = append_text(at, "-lock", lock + sizeof lock);
+        char* pat = append_text(path, "/tmp/.X11-unix/", path + sizeof path);
+        pat = append_text(pat, name, path + sizeof path);
         struct stat st;
         if (!at || !pat || fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) ||
             st.st_uid != self || !socket_dead(path))
