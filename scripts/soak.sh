@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs the named rows again and again on two busy cores, as a small CI machine
+# with a neighbour would run them, and says how they fared: passes, failures
+# and the slowest run. A row that fails here would fail some run of CI.
+#
+#   scripts/soak.sh [-n RUNS] [-b BUILD] [-c CORES] [--idle] ROW...
+#
+#   ROW     ctest:REGEX             the ctest tests REGEX names, in BUILD
+#           gtest:PROGRAM:FILTER    one test program of BUILD/tests with a
+#                                   GoogleTest filter (PROGRAM app_tests, ...)
+#           a path ending in .sh or .py: that script, run from the checkout
+#   -n      runs of each row (default 30)
+#   -b      the build tree the rows run in (default build; build-asan runs them
+#           under the sanitizers, with the leak check off for rows that open a
+#           display, as `make test-asan` does)
+#   -c      the cores everything is pinned to (default 0,1)
+#   --idle  no load beside the rows (to tell a slow row from a racy one)
+#
+# The load is `stress-ng --cpu N` pinned to the same cores (N the number of
+# cores named), for the whole soak. A failed run's output is kept in
+# BUILD/soak-logs/ (the newest ten of each row); nothing is written elsewhere,
+# and the load ends with the soak, also when the soak is killed.
+# Exit code: 0 when every run of every row passed, 1 when any failed, 2 for a
+# usage error.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+runs=30
+build=build
+cores=0,1
+load=1
+rows=()
+usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//' >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
+    -b) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
+    -c) [ $# -ge 2 ] || usage; cores=$2; shift 2 ;;
+    --idle) load=0; shift ;;
+    -h|--help) usage ;;
+    --) shift; rows+=("$@"); break ;;
+    -*) echo "soak: unknown option $1" >&2; exit 2 ;;
+    *) rows+=("$1"); shift ;;
+  esac
+done
+[ ${#rows[@]} -gt 0 ] || usage
+case $runs in ''|*[!0-9]*|0) echo "soak: -n wants a count of runs, not '$runs'" >&2; exit 2 ;; esac
+case $cores in ''|*[!0-9,-]*) echo "soak: -c wants cores as taskset names them (0,1), not '$cores'" >&2; exit 2 ;; esac
+case $build in /*) ;; *) build="$here/$build" ;; esac
+ncores=$(taskset -c "$cores" nproc)
+
+# Each row as the command that runs it once, checked before any load starts.
+cmds=()
+for row in "${rows[@]}"; do
+  case $row in
+    ctest:*)
+      [ -f "$build/CTestTestfile.cmake" ] || { echo "soak: $build is no configured build tree" >&2; exit 2; }
+      regex=${row#ctest:}
+      if ! (cd "$build" && ctest -N -R "$regex" | grep -q '^ *Test *#'); then
+        echo "soak: no ctest test matches '$regex' in $build" >&2
+        exit 2
+      fi
+      cmds+=("cd $(printf %q "$build") && ctest --output-on-failure -R $(printf %q "$regex")") ;;
+    gtest:*:*)
+      rest=${row#gtest:}
+      program=${rest%%:*}
+      filter=${rest#*:}
+      [ -x "$build/tests/$program" ] || { echo "soak: no test program $build/tests/$program" >&2; exit 2; }
+      cmds+=("$(printf %q "$build/tests/$program") --gtest_filter=$(printf %q "$filter")") ;;
+    *.sh|*.py)
+      script=$row
+      case $script in /*) ;; *) script="$here/$script" ;; esac
+      [ -f "$script" ] || { echo "soak: no script $row" >&2; exit 2; }
+      case $script in
+        *.sh) cmds+=("cd $(printf %q "$here") && bash $(printf %q "$script")") ;;
+        *) cmds+=("cd $(printf %q "$here") && python3 $(printf %q "$script")") ;;
+      esac ;;
+    *) echo "soak: '$row' is no row (ctest:REGEX, gtest:PROGRAM:FILTER or a script)" >&2; exit 2 ;;
+  esac
+done
+
+logs="$build/soak-logs"
+stress_pid=
+stop_load() {
+  if [ -n "$stress_pid" ]; then
+    kill "$stress_pid" 2>/dev/null || true
+    wait "$stress_pid" 2>/dev/null || true
+    stress_pid=
+  fi
+}
+trap stop_load EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+if [ $load -eq 1 ]; then
+  command -v stress-ng >/dev/null || { echo "soak: stress-ng is not installed (scripts/install-deps.sh test)" >&2; exit 2; }
+  # The load ends with the soak, also when the soak is killed.
+  setpriv --pdeathsig KILL taskset -c "$cores" stress-ng --cpu "$ncores" --quiet >/dev/null 2>&1 &
+  stress_pid=$!
+fi
+
+# The sanitizer tree's display rows run without the leak check (Mesa, X and
+# D-Bus keep allocations for the life of the process).
+env_for_build=()
+if grep -qs 'KESTROVA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  env_for_build=(ASAN_OPTIONS=detect_leaks=0)
+fi
+
+failed_any=0
+for i in "${!rows[@]}"; do
+  row=${rows[$i]}
+  cmd=${cmds[$i]}
+  pass=0 fail=0 slowest=0 slowest_run=0
+  for ((run = 1; run <= runs; run++)); do
+    mkdir -p "$logs"
+    out=$(mktemp "$logs/running.XXXXXX")
+    start=$(date +%s%N)
+    rc=0
+    env ${env_for_build[@]+"${env_for_build[@]}"} taskset -c "$cores" bash -c "$cmd" >"$out" 2>&1 </dev/null || rc=$?
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    if [ "$ms" -gt "$slowest" ]; then slowest=$ms slowest_run=$run; fi
+    if [ $rc -eq 0 ]; then
+      pass=$((pass + 1))
+      rm -f "$out"
+    else
+      fail=$((fail + 1))
+      name=$(printf '%s' "$row" | tr -c 'A-Za-z0-9._-' '_' | cut -c1-80)
+      mv "$out" "$logs/$name.run$run.log"
+      # The newest ten failures of the row are kept.
+      ls -t "$logs/$name".run*.log 2>/dev/null | tail -n +11 | while IFS= read -r old; do rm -f -- "$old"; done
+      echo "soak: $row: run $run failed (exit $rc, $ms ms): $logs/$name.run$run.log" >&2
+    fi
+  done
+  [ $fail -eq 0 ] || failed_any=1
+  printf 'soak: %s: %d passed, %d failed of %d on cores %s%s; slowest run %d.%03d s (run %d)\n' \
+    "$row" "$pass" "$fail" "$runs" "$cores" "$([ $load -eq 1 ] && echo " beside stress-ng --cpu $ncores" || echo ", idle")" \
+    $((slowest / 1000)) $((slowest % 1000)) "$slowest_run"
+done
+exit $failed_any
