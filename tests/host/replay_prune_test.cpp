@@ -130,8 +130,8 @@ TEST(ReplayPrune, ADeadRecordersTemporariesGoWithItsRecording) {
     }
 }
 
-// The recorder prunes its folder when it starts, with the limits the README
-// states, and says so.
+// The recorder prunes its folder when it starts, with the limits docs/files-and-outputs.md
+// states ("Replays"), and says so.
 TEST(ReplayPrune, RecordingStartPrunesTheFolder) {
     host_rig::ScratchDir dir;
     Env env({{"TARVIK_REPLAY_DIR", dir.path()}});
