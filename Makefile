@@ -45,7 +45,7 @@ unsafe_trees  := $(sort $(foreach v,$(tree_vars),$(if $(filter-out 1,$(words $($
   $(shell $(foreach v,$(tree_vars),case $(call shell_word,$($(v))) in (''|-*|*[!$(portable)]*) echo $(v) ;; esac;)))
 ifneq ($(unsafe_trees),)
 ifneq ($(filter-out $(no_tree_goals),$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))),)
-$(error $(foreach v,$(unsafe_trees),$(v)='$($(v))') refused: every goal but clean takes a tree's name of letters, digits, '.', '_', '-' and '/', not empty and not starting with '-' (make clean takes any name))
+$(error $(foreach v,$(unsafe_trees),$(v)='$($(v))') refused: a goal that builds or runs in a tree takes its name of letters, digits, '.', '_', '-' and '/', not empty and not starting with '-' (make clean takes any name))
 endif
 endif
 # The target that configures the tree VAR names, its CMakeCache.txt:

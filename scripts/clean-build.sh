@@ -99,12 +99,14 @@ fi
 
 # The tracked files of the checkout inside the folder REAL (a physical path
 # inside the checkout), into `tracked`; none when the checkout is no git work
-# tree, or git cannot say.
+# tree, or git cannot say. The checkout is the one whose Makefile runs this,
+# so it is trusted whoever owns it (root cleaning a user's clone).
 tracked_in() {
   tracked=()
   command -v git >/dev/null 2>&1 || return 0
-  git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
-  mapfile -d '' tracked < <(git -C "$root" --literal-pathspecs ls-files -z -- "${1#"$root"/}" 2>/dev/null)
+  local git=(git -c safe.directory="$root" -C "$root" --literal-pathspecs)
+  "${git[@]}" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+  mapfile -d '' tracked < <("${git[@]}" ls-files -z -- "${1#"$root"/}" 2>/dev/null)
 }
 
 # judge NAME: sets `why` to why the folder NAME is no build tree to clean, or

@@ -177,19 +177,25 @@ mk beside clean BUILD=build ASAN_BUILD=docs
 [ "$(holds "$co")" = "$before" ] || fail "make clean BUILD=build ASAN_BUILD=docs removed build, named beside a refusal"
 rm "$co/CMakeCache.txt" "$co/notes/CMakeCache.txt"
 
-# Trees named with the characters of find's operators, a space and a
-# leading dash, at the checkout's top: cleaned, and nothing else touched.
-odd=('!' '(' 'a b' '-x')
+# Trees named with the characters of find's operators, a space, a leading
+# dash and make's rule syntax, at the checkout's top: cleaned, and nothing
+# else touched.
+odd=('!' '(' 'a b' '-x' 'a:b' 'a;b')
 for t in "${odd[@]}"; do
   build_tree "$co/$t" config.ini saves/kestrova-demo.sav
 done
 before=$(holds "$co" "${odd[@]}")
 mk odd clean BUILD='!' ASAN_BUILD='(' TSAN_BUILD='a b' FUZZ_BUILD=-x
 [ $rc -eq 0 ] || fail "make clean of the trees ! ( 'a b' -x: exit code $rc, said: $(cat "$said")"
-for t in "${odd[@]}"; do
+for t in '!' '(' 'a b' '-x'; do
   cleaned "$co/$t" "$t" config.ini saves/kestrova-demo.sav
 done
-[ "$(holds "$co" "${odd[@]}")" = "$before" ] || fail "make clean of the trees ! ( 'a b' -x changed the checkout beside them"
+mk odd clean BUILD='a:b' ASAN_BUILD='a;b'
+[ $rc -eq 0 ] || fail "make clean of the trees a:b a;b: exit code $rc, said: $(cat "$said")"
+for t in 'a:b' 'a;b'; do
+  cleaned "$co/$t" "$t" config.ini saves/kestrova-demo.sav
+done
+[ "$(holds "$co" "${odd[@]}")" = "$before" ] || fail "make clean of the trees ${odd[*]} changed the checkout beside them"
 
 # The trees at the names make clean takes by default: every kept name in one,
 # config.ini alone in another, none in a third, and no fourth.
@@ -245,6 +251,9 @@ done
 for name in '!' '(' 'b[1]' 'a b' 'a:b' 'a;b' '-x' ''; do
   refuses BUILD "$name" run
 done
+mk bad-name -n run BUILD=$'a\nb'
+[ $rc -ne 0 ] && grep -qF "refused: a goal that builds or runs in a tree" "$said" ||
+  fail "make run with a line feed in BUILD was not refused: exit code $rc, said: $(head -n 3 "$said")"
 refuses ASAN_BUILD 'a b' test-asan
 refuses TSAN_BUILD '(' test-tsan
 refuses FUZZ_BUILD 'b[1]' fuzz
