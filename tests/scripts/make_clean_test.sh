@@ -9,18 +9,19 @@
 #   (the player's folder build/app and its saves/, a folder holding a tree, a
 #   file, a source folder, one with a build's cache at its top, the checkout
 #   itself, a link to a tree of the player's files, a tree whose app/ is a
-#   link, another project's tree, and a tree named beside one of them) is
-#   refused with a line naming it, a non-zero exit code, and nothing of the
-#   checkout changed, byte for byte.
+#   link, another project's tree, a folder whose cache is a link, and a tree
+#   named beside one of them) is refused with a line naming it, a non-zero
+#   exit code, and nothing of the checkout changed, byte for byte.
 # - What the build made goes, and the player's files beside the executables
 #   stay, byte for byte: every name the programs keep there, each in a tree
 #   of them all, and config.ini alone in a tree of its own; a tree that holds
 #   none of them goes whole.
-# - A tree's name is taken as it is spelt: trees named `!`, `(`, `a b` and
-#   `-x` at the checkout's top are cleaned as those folders and nothing else
-#   of the checkout is touched (no name is an option of rm or an operator of
-#   find); trees named `b[1]`, `b*` and `b?` are cleaned, and the trees beside
-#   them that the names would match as patterns are left as they were.
+# - A tree's name is taken as it is spelt: trees named `!`, `(`, `a b`, `-x`,
+#   `a:b` and `a;b` at the checkout's top are cleaned as those folders and
+#   nothing else of the checkout is touched (no name is an option of rm, an
+#   operator of find or make's rule syntax); trees named `b[1]`, `b*` and `b?`
+#   are cleaned, and the trees beside them that the names would match as
+#   patterns are left as they were.
 # - Every other goal that takes a tree refuses a name make or the shell would
 #   read otherwise, before anything runs (`make -o game run BUILD='b[1]'`
 #   never runs b1's game), and refuses to configure a tree where other files
@@ -130,8 +131,8 @@ mk fresh clean
 # player's folder and its saves, a folder holding a tree, a file, a source
 # folder, a source folder a configure once wrote its cache into, the
 # checkout with a cache at its top, a link to a tree of the player's files, a
-# tree whose app/ is a link to a folder of the player's files, and another
-# project's tree.
+# tree whose app/ is a link to a folder of the player's files, another
+# project's tree, and a folder whose cache is a link to a tree's.
 build_tree "$co/build" "${player[@]}"
 build_tree "$co/builds/kestrova" config.ini saves/kestrova-demo.sav
 cache "$co/notes"
@@ -147,6 +148,9 @@ echo "my own notes" >"$co/mine/notes.txt"
 ln -s ../mine "$co/applink/app"
 build_tree "$co/other" config.ini
 cache "$co/other" another
+mkdir "$co/cachelink"
+echo "my own notes" >"$co/cachelink/notes.txt"
+ln -s ../build/CMakeCache.txt "$co/cachelink/CMakeCache.txt"
 before=$(holds "$co")
 # Each row: the name, and what the refusal says of it.
 refusals=(
@@ -160,6 +164,7 @@ refusals=(
   "linked|it is a link (to behind)"
   "applink|its app/ is a link (to ../mine)"
   "other|it is no build tree"
+  "cachelink|it is no build tree"
 )
 for row in "${refusals[@]}"; do
   name=${row%%|*} why=${row#*|}
