@@ -9,9 +9,10 @@
 #
 # Only a build tree is cleaned: a folder (not a link) with, at its top, the
 # CMakeCache.txt CMake wrote for this project (a file, not a link, naming the
-# project as CMakeLists.txt does), that neither holds this checkout nor any
-# file the checkout tracks, and whose app/, if any, is a folder and not a
-# link. Every name is judged before anything goes: a name that is there and
+# project as CMakeLists.txt does), or holding no more than a clean leaves of
+# one (see --may-configure), that neither holds this checkout nor any file
+# the checkout tracks, and whose app/, if any, is a folder and not a link.
+# Every name is judged before anything goes: a name that is there and
 # is no build tree is refused with a line naming it and why, the run ends
 # with exit code 1, and nothing of any tree is removed. A name where nothing
 # is is passed over, so a fresh clone is cleaned quietly. Every name is taken
@@ -70,14 +71,12 @@ some() {
   [ $# -le 3 ] || printf ' ...'
 }
 
-if [ "${1:-}" = --may-configure ]; then
-  [ $# -eq 2 ] || { grep '^#   bash scripts/clean-build.sh' "$0" >&2; exit 2; }
-  at "$2"
-  [ -e "$at" ] || [ -L "$at" ] || exit 0
-  if [ ! -d "$at" ]; then
-    echo "make: refused to make the build tree '$2': it is no folder" >&2
-    exit 1
-  fi
+# others AT: sets `others` to what the folder AT holds beyond what a clean
+# leaves of a tree (an app/ folder of the player's files alone) and the logs
+# scripts/mutate.sh and scripts/soak.sh keep in a tree (mutate-logs/,
+# soak-logs/).
+others() {
+  local entry name own
   others=()
   while IFS= read -r -d '' entry; do
     name=${entry##*/}
@@ -90,7 +89,18 @@ if [ "${1:-}" = --may-configure ]; then
     else
       others+=("$name")
     fi
-  done < <(find "$at" -mindepth 1 -maxdepth 1 -print0)
+  done < <(find "$1" -mindepth 1 -maxdepth 1 -print0)
+}
+
+if [ "${1:-}" = --may-configure ]; then
+  [ $# -eq 2 ] || { grep '^#   bash scripts/clean-build.sh' "$0" >&2; exit 2; }
+  at "$2"
+  [ -e "$at" ] || [ -L "$at" ] || exit 0
+  if [ ! -d "$at" ]; then
+    echo "make: refused to make the build tree '$2': it is no folder" >&2
+    exit 1
+  fi
+  others "$at"
   [ ${#others[@]} -eq 0 ] && exit 0
   echo "make: refused to make the build tree '$2': it holds other files ($(some "${others[@]}")) and no build" \
     "tree; the build makes a tree where nothing is, in an empty folder, or in what make clean left of one" >&2
@@ -125,9 +135,13 @@ judge() {
     why="it is no folder, so no build tree"
     return
   fi
+  # A tree cleaned before holds no cache, only what the clean left.
   if [ -L "$cache" ] || [ ! -f "$cache" ] || ! grep -qxF "CMAKE_PROJECT_NAME:STATIC=$project" "$cache"; then
-    why="it is no build tree: no CMakeCache.txt of this project's build at its top"
-    return
+    others "$at"
+    if [ ${#others[@]} -gt 0 ]; then
+      why="it is no build tree: no CMakeCache.txt of this project's build at its top"
+      return
+    fi
   fi
   real=$(cd -- "$at" && pwd -P)
   case $root/ in

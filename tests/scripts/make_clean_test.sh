@@ -15,7 +15,8 @@
 # - What the build made goes, and the player's files beside the executables
 #   stay, byte for byte: every name the programs keep there, each in a tree
 #   of them all, and config.ini alone in a tree of its own; a tree that holds
-#   none of them goes whole.
+#   none of them goes whole. A second clean cleans what the first left (and a
+#   folder of the tools' logs) as a tree still.
 # - A tree's name is taken as it is spelt: trees named `!`, `(`, `a b`, `-x`,
 #   `a:b` and `a;b` at the checkout's top are cleaned as those folders and
 #   nothing else of the checkout is touched (no name is an option of rm, an
@@ -211,6 +212,16 @@ mk defaults clean
 cleaned "$co/build" build "${player[@]}"
 cleaned "$co/build-fuzz" build-fuzz config.ini
 [ ! -e "$co/build-asan" ] || fail "a tree with none of the player's files was not removed"
+# Cleaned again: what the clean left is a tree's still, as is a folder of the
+# tools' logs alone.
+mkdir -p "$co/build-asan/mutate-logs" "$co/build-tsan/soak-logs"
+echo "a log" >"$co/build-asan/mutate-logs/clean-build.sh.log"
+echo "a log" >"$co/build-tsan/soak-logs/run-1.log"
+mk again clean
+[ $rc -eq 0 ] || fail "make clean a second time: exit code $rc, said: $(cat "$said")"
+cleaned "$co/build" build "${player[@]}"
+cleaned "$co/build-fuzz" build-fuzz config.ini
+[ ! -e "$co/build-asan" ] && [ ! -e "$co/build-tsan" ] || fail "a folder of the tools' logs alone was not removed"
 
 # Trees named with a pattern's characters, beside trees each name would match
 # as a pattern (b1 and bx; `b*` matches every one of them).
