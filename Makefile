@@ -63,7 +63,9 @@ deps-game:
 
 # The optimised tree. Made for the game alone it leaves the tests out, so that
 # it configures without the tests' packages; the targets that build tests in
-# it switch them on.
+# it switch them on. Each tree is configured only where nothing else lies (no
+# folder, an empty one, or what make clean left of a tree), so that a clean of
+# it never takes another's files.
 BUILD_TESTS ?= ON
 game run: BUILD_TESTS = OFF
 $(call cache,BUILD):
@@ -217,7 +219,10 @@ run: game
 
 # What the build made goes; the files the player's programs keep beside their
 # executables in a tree's app/ folder (config.ini, saves/, the replays, the
-# launcher's files) stay.
+# launcher's files) stay. Only build trees are cleaned: a name that is there
+# and is no tree of this project's build (the player's folder, a source
+# folder, the checkout, a file, a link) is refused, and then nothing is
+# removed (scripts/clean-build.sh says what a tree is).
 # Each tree's name reaches the script as one word, as it is spelt (a space, a
 # glob's characters and a quote in it included).
 clean:
