@@ -19,6 +19,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
@@ -26,6 +27,30 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
   test-asan test-tsan check run clean fuzz test-machine-build test-asan-build
 
 all: build
+
+# The trees' names. make reads a target's name as words, patterns and rule
+# syntax, and a recipe's shell reads it as words and globs, so a name either
+# reads otherwise (`a b`, `b[1]`, `(`, `a:b`) would configure, build or run
+# another folder than the one named. Every goal that builds or runs in a tree
+# takes a name of the portable file name characters (letters, digits, '.',
+# '_', '-') and '/', not empty and not starting with '-', and refuses any other
+# before anything runs. `make clean` takes every name as it is spelt (each
+# reaches its script as one shell word); it and the goals below build nothing
+# in a tree, and for them a name make cannot read stands in no rule.
+tree_vars     := BUILD ASAN_BUILD TSAN_BUILD FUZZ_BUILD
+no_tree_goals := clean deps deps-game test-layers test-files test-scripts
+shell_word     = '$(subst ','\'',$(1))'
+portable      := ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-
+unsafe_trees  := $(sort $(foreach v,$(tree_vars),$(if $(filter-out 1,$(words $($(v)))),$(v))) \
+  $(shell $(foreach v,$(tree_vars),case $(call shell_word,$($(v))) in (''|-*|*[!$(portable)]*) echo $(v) ;; esac;)))
+ifneq ($(unsafe_trees),)
+ifneq ($(filter-out $(no_tree_goals),$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))),)
+$(error $(foreach v,$(unsafe_trees),$(v)='$($(v))') refused: a goal that builds or runs in a tree takes its name of letters, digits, '.', '_', '-' and '/', not empty and not starting with '-' (make clean takes any name))
+endif
+endif
+# The target that configures the tree VAR names, its CMakeCache.txt:
+# $(call cache,VAR).
+cache = $(if $(filter $(1),$(unsafe_trees)),.unread-$(1),$($(1))/CMakeCache.txt)
 
 # The packages: the game build's own (`make run`, `make game`), and those with
 # the ones the tests, the sanitizer trees and the benchmarks need (every other
@@ -38,14 +63,17 @@ deps-game:
 
 # The optimised tree. Made for the game alone it leaves the tests out, so that
 # it configures without the tests' packages; the targets that build tests in
-# it switch them on.
+# it switch them on. Each tree is configured only where nothing else lies (no
+# folder, an empty one, or what make clean left of a tree), so that a clean of
+# it never takes another's files.
 BUILD_TESTS ?= ON
 game run: BUILD_TESTS = OFF
-$(BUILD)/CMakeCache.txt:
+$(call cache,BUILD):
+	@bash scripts/clean-build.sh --may-configure $(BUILD)
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_WERROR=ON \
 	  -DKESTROVA_TESTS=$(BUILD_TESTS)
 
-tests-configured: deps $(BUILD)/CMakeCache.txt
+tests-configured: deps $(call cache,BUILD)
 	@grep -qx 'KESTROVA_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DKESTROVA_TESTS=ON
 
 # Everything of the optimised tree but the benchmarks' links.
@@ -53,11 +81,11 @@ build: tests-configured
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game build alone, for `make run`.
-game: deps-game $(BUILD)/CMakeCache.txt
+game: deps-game $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrova
 
 # The benchmarks, with link-time optimisation (the optimised tree).
-bench: deps $(BUILD)/CMakeCache.txt
+bench: deps $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
 # Every include points down the order of rooms (README, "Where things live"),
@@ -111,7 +139,8 @@ check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ALONE_TESTS)' -LE '^machine$$'
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
-$(ASAN_BUILD)/CMakeCache.txt:
+$(call cache,ASAN_BUILD):
+	@bash scripts/clean-build.sh --may-configure $(ASAN_BUILD)
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON \
 	  -DKESTROVA_WERROR_TESTS=ON
 
@@ -124,7 +153,7 @@ ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 # run alone: on a small machine a test running beside them takes the processor
 # time the game needs.
 ALONE_TESTS := ControlPortLoad
-test-asan-build: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan-build: deps $(call cache,ASAN_BUILD)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-asan: test-asan-build
@@ -137,12 +166,13 @@ test-asan: test-asan-build
 # per-frame poll, and the window's hand-off to its emulation thread, under
 # ThreadSanitizer: a tree of its own that builds only those tests, and runs the
 # ones where the threads meet (the long machine runs stay with the optimised tree).
-$(TSAN_BUILD)/CMakeCache.txt:
+$(call cache,TSAN_BUILD):
+	@bash scripts/clean-build.sh --may-configure $(TSAN_BUILD)
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
 	  -DKESTROVA_QUICK_BUILD=ON -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
-test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+test-tsan: deps $(call cache,TSAN_BUILD)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests emu_thread_tests \
 	  launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
@@ -157,15 +187,15 @@ test: test-layers test-files test-scripts test-machine test-asan test-links test
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at
 # most FUZZ_SECONDS) over a temporary copy of its seed corpus. Not part of `make
 # test`, which only replays the seed corpora.
-FUZZ_BUILD   ?= build-fuzz
 FUZZ_RUNS    ?= 100000
 FUZZ_SECONDS ?= 2
 
-$(FUZZ_BUILD)/CMakeCache.txt:
+$(call cache,FUZZ_BUILD):
+	@bash scripts/clean-build.sh --may-configure $(FUZZ_BUILD)
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTROVA_FUZZ=ON -DKESTROVA_SANITIZE=ON -DKESTROVA_TESTS=OFF
 
-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz: deps $(call cache,FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
@@ -189,9 +219,11 @@ run: game
 
 # What the build made goes; the files the player's programs keep beside their
 # executables in a tree's app/ folder (config.ini, saves/, the replays, the
-# launcher's files) stay.
+# launcher's files) stay. Only build trees are cleaned: a name that is there
+# and is no tree of this project's build (the player's folder, a source
+# folder, the checkout, a file, a link) is refused, and then nothing is
+# removed (scripts/clean-build.sh says what a tree is).
 # Each tree's name reaches the script as one word, as it is spelt (a space, a
 # glob's characters and a quote in it included).
-shell_word = '$(subst ','\'',$(1))'
 clean:
-	bash scripts/clean-build.sh $(foreach tree,BUILD ASAN_BUILD TSAN_BUILD FUZZ_BUILD,$(call shell_word,$($(tree))))
+	bash scripts/clean-build.sh $(foreach tree,$(tree_vars),$(call shell_word,$($(tree))))

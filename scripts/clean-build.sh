@@ -5,12 +5,38 @@
 # launcher's and the bindings' files, the saves (the best score, the battery and
 # disk saves, the quick state and the twelve slots, all in saves/), the replays
 # and logs (diagnostics/), the player's mods (mods/) and F12's pictures. A tree
-# that holds none of them goes whole. Every name is taken as it is spelt: a
-# tree's name is no pattern (`b[1]` is that folder, never `b1`), and the kept
-# names are compared with the names in app/, never looked up as patterns.
+# that holds none of them goes whole.
+#
+# Only a build tree is cleaned: a folder (not a link) with, at its top, the
+# CMakeCache.txt CMake wrote for this project (a file, not a link, naming the
+# project as CMakeLists.txt does), or holding no more than a clean leaves of
+# one (see --may-configure), that neither holds this checkout nor any file
+# the checkout tracks, and whose app/, if any, is a folder and not a link.
+# Every name is judged before anything goes: a name that is there and
+# is no build tree is refused with a line naming it and why, the run ends
+# with exit code 1, and nothing of any tree is removed. A name where nothing
+# is is passed over, so a fresh clone is cleaned quietly. Every name is taken
+# as it is spelt: a tree's name is no pattern (`b[1]` is that folder, never
+# `b1`), no option of rm and no operator of find (`-x`, `!`, `(`), and the
+# kept names are compared with the names in app/, never looked up as
+# patterns.
+#
+# --may-configure says whether the build may make a tree at NAME (the
+# Makefile asks it before it configures one): where nothing is, in an empty
+# folder, or in what this script leaves of a tree (an app/ of the player's
+# files alone), beside the logs scripts/mutate.sh and scripts/soak.sh keep in
+# a tree (mutate-logs/, soak-logs/); anything else there is refused with a
+# line naming it, exit code 1, so that a tree is never made among other files
+# (the sources, the player's folder, another tree) that a clean of it would
+# then remove.
 #
 #   bash scripts/clean-build.sh TREE...
+#   bash scripts/clean-build.sh --may-configure NAME
 set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+# The project's name as CMakeLists.txt's project() gives it, which CMake
+# writes into every tree's cache.
+project=kestrova
 
 # The names in app/ that are the player's, as the programs write them, and the
 # one family of names, F12's numbered pictures.
@@ -29,19 +55,140 @@ players() {
   [[ $1 == $picture ]]
 }
 
+# at NAME: sets `at` to NAME as a path that no command reads as an option or
+# an operator (a name not from / goes from ./).
+at() {
+  case $1 in
+    /*) at=$1 ;;
+    *) at=./$1 ;;
+  esac
+}
+
+# The first few names of a list, for a line that says what was found.
+some() {
+  local shown=("${@:1:3}")
+  printf '%s' "${shown[*]}"
+  [ $# -le 3 ] || printf ' ...'
+}
+
+# others AT: sets `others` to what the folder AT holds beyond what a clean
+# leaves of a tree (an app/ folder of the player's files alone) and the logs
+# scripts/mutate.sh and scripts/soak.sh keep in a tree (mutate-logs/,
+# soak-logs/).
+others() {
+  local entry name own
+  others=()
+  while IFS= read -r -d '' entry; do
+    name=${entry##*/}
+    if [ "$name" = mutate-logs ] || [ "$name" = soak-logs ]; then
+      continue
+    elif [ "$name" = app ] && [ -d "$entry" ] && [ ! -L "$entry" ]; then
+      while IFS= read -r -d '' own; do
+        players "${own##*/}" || others+=("app/${own##*/}")
+      done < <(find "$entry" -mindepth 1 -maxdepth 1 -print0)
+    else
+      others+=("$name")
+    fi
+  done < <(find "$1" -mindepth 1 -maxdepth 1 -print0)
+}
+
+if [ "${1:-}" = --may-configure ]; then
+  [ $# -eq 2 ] || { grep '^#   bash scripts/clean-build.sh' "$0" >&2; exit 2; }
+  at "$2"
+  [ -e "$at" ] || [ -L "$at" ] || exit 0
+  if [ ! -d "$at" ]; then
+    echo "make: refused to make the build tree '$2': it is no folder" >&2
+    exit 1
+  fi
+  others "$at"
+  [ ${#others[@]} -eq 0 ] && exit 0
+  echo "make: refused to make the build tree '$2': it holds other files ($(some "${others[@]}")) and no build" \
+    "tree; the build makes a tree where nothing is, in an empty folder, or in what make clean left of one" >&2
+  exit 1
+fi
+
+# The tracked files of the checkout inside the folder REAL (a physical path
+# inside the checkout), into `tracked`; none when the checkout is no git work
+# tree, or git cannot say. The checkout is the one whose Makefile runs this,
+# so it is trusted whoever owns it (root cleaning a user's clone).
+tracked_in() {
+  tracked=()
+  command -v git >/dev/null 2>&1 || return 0
+  local git=(git -c safe.directory="$root" -C "$root" --literal-pathspecs)
+  "${git[@]}" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+  mapfile -d '' tracked < <("${git[@]}" ls-files -z -- "${1#"$root"/}" 2>/dev/null)
+}
+
+# judge NAME: sets `why` to why the folder NAME is no build tree to clean, or
+# to nothing, and `real` to the tree's physical path.
+judge() {
+  local cache
+  at "$1"
+  cache=$at/CMakeCache.txt
+  why='' real=''
+  if [ -L "$at" ]; then
+    why="it is a link (to $(readlink -- "$at")), not a build tree; name the tree itself"
+    return
+  fi
+  [ -e "$at" ] || return 0
+  if [ ! -d "$at" ]; then
+    why="it is no folder, so no build tree"
+    return
+  fi
+  # A tree cleaned before holds no cache, only what the clean left.
+  if [ -L "$cache" ] || [ ! -f "$cache" ] || ! grep -qxF "CMAKE_PROJECT_NAME:STATIC=$project" "$cache"; then
+    others "$at"
+    if [ ${#others[@]} -gt 0 ]; then
+      why="it is no build tree: no CMakeCache.txt of this project's build at its top"
+      return
+    fi
+  fi
+  real=$(cd -- "$at" && pwd -P)
+  case $root/ in
+    "${real%/}"/*)
+      why="it holds the checkout ($root)"
+      return
+      ;;
+  esac
+  case $real/ in
+    "$root"/*)
+      tracked_in "$real"
+      if [ ${#tracked[@]} -gt 0 ]; then
+        why="it holds the checkout's own files ($(some "${tracked[@]}"))"
+        return
+      fi
+      ;;
+  esac
+  if [ -L "$at/app" ]; then
+    why="its app/ is a link (to $(readlink -- "$at/app")), which the build never makes"
+    return
+  fi
+}
+
+refused=0
+trees=()
+names=()
 for tree in "$@"; do
   [ -n "$tree" ] || continue
-  named=$tree
-  # A name that starts with a dash is a path, not an option of rm or find.
-  case $tree in -*) tree=./$tree ;; esac
-  # A link at the tree's name is removed as itself, never what it leads to.
-  if [ -L "$tree" ] || [ ! -d "$tree" ]; then
-    rm -f -- "$tree"
-    continue
+  judge "$tree"
+  if [ -n "$why" ]; then
+    echo "make clean: refused '$tree': $why" >&2
+    refused=1
+  elif [ -n "$real" ]; then
+    trees+=("$at")
+    names+=("$tree")
   fi
+done
+if [ $refused -ne 0 ]; then
+  echo "make clean: nothing removed" >&2
+  exit 1
+fi
+
+for i in "${!trees[@]}"; do
+  tree=${trees[$i]} named=${names[$i]}
   app="$tree/app"
   keep=()
-  if [ -d "$app" ] && [ ! -L "$app" ]; then
+  if [ -d "$app" ]; then
     while IFS= read -r -d '' entry; do
       players "${entry##*/}" && keep+=("${entry##*/}")
     done < <(find "$app" -mindepth 1 -maxdepth 1 -print0)

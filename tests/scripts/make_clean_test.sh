@@ -1,51 +1,117 @@
 #!/usr/bin/env bash
-# `make clean` on build trees of its own (BUILD and the other trees pointed
-# into a scratch folder): what the build made goes, and the player's files
-# beside the executables stay, byte for byte: every name the programs keep
-# there, each in a tree of them all, and config.ini alone in a tree of its
-# own. A tree that holds none of them goes whole, and a link at a tree's name
-# is removed as itself, never what it leads to. A tree's name is taken as it is
-# spelt: trees named `b[1]`, `b*` and `b?` are cleaned as those folders, and
-# the trees beside them that the names would match as patterns are left as
-# they were, and a tree named with a leading dash is no option.
+# `make clean` and the trees' names, in a checkout of its own (the clone's
+# Makefile and scripts/clean-build.sh, with sources tracked by git), made in
+# a run folder of the clone's .run-facts/ so that a killed test leaves nothing
+# outside the clone.
+#
+# - A fresh checkout is cleaned quietly: no tree at the names, exit code 0.
+# - Only a build tree is cleaned. Each name in a table that is no build tree
+#   (the player's folder build/app and its saves/, a folder holding a tree, a
+#   file, a source folder, one with a build's cache at its top, the checkout
+#   itself, a link to a tree of the player's files, a tree whose app/ is a
+#   link, another project's tree, a folder whose cache is a link, and a tree
+#   named beside one of them) is refused with a line naming it, a non-zero
+#   exit code, and nothing of the checkout changed, byte for byte.
+# - What the build made goes, and the player's files beside the executables
+#   stay, byte for byte: every name the programs keep there, each in a tree
+#   of them all, and config.ini alone in a tree of its own; a tree that holds
+#   none of them goes whole. A second clean cleans what the first left (and a
+#   folder of the tools' logs) as a tree still.
+# - A tree's name is taken as it is spelt: trees named `!`, `(`, `a b`, `-x`,
+#   `a:b` and `a;b` at the checkout's top are cleaned as those folders and
+#   nothing else of the checkout is touched (no name is an option of rm, an
+#   operator of find or make's rule syntax); trees named `b[1]`, `b*` and `b?`
+#   are cleaned, and the trees beside them that the names would match as
+#   patterns are left as they were.
+# - Every other goal that takes a tree refuses a name make or the shell would
+#   read otherwise, before anything runs (`make -o game run BUILD='b[1]'`
+#   never runs b1's game), and refuses to configure a tree where other files
+#   lie (the player's folder, a source folder, the checkout, a folder holding
+#   a tree, a file); the configure step is let through where nothing is, in an
+#   empty folder and in what a clean left.
 #
 #   bash tests/scripts/make_clean_test.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/in_run_folder.sh"
+# The makes this test runs take only the names it gives them, whatever make
+# runs the test.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 failed=0
 fail() { echo "make_clean_test: $*" >&2; failed=1; }
+
+project=$(sed -n 's/^project(\([A-Za-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$project" ] || { echo "make_clean_test: no project() in $root/CMakeLists.txt" >&2; exit 1; }
+
+# The checkout: the Makefile and the clean script as the clone has them, and
+# sources git tracks.
+co=$tree/checkout
+mkdir -p "$co/scripts" "$co/docs" "$co/notes"
+cp "$root/Makefile" "$co/Makefile"
+cp "$root/scripts/clean-build.sh" "$co/scripts/clean-build.sh"
+echo "the docs" >"$co/docs/guide.md"
+echo "the notes" >"$co/notes/todo.md"
+echo "the readme" >"$co/README.md"
+git -C "$co" init -q
+git -C "$co" add -A
+
+# mk ROW ARGS...: make ARGS in the checkout, without a display; what it said
+# into `said` (a file), its exit code into `rc`.
+mk() {
+  said=$tree/said-$1
+  shift
+  rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY make -s --no-print-directory -C "$co" "$@" >"$said" 2>&1 || rc=$?
+}
+
+# What a folder holds, each entry's kind and each file's bytes, but for the
+# entries of its top named after it (no pattern's characters in them).
+holds() {
+  local at=$1 prune=() n
+  shift
+  for n in "$@"; do prune+=(-path "./$n" -prune -o); done
+  (cd "$at" && find . -mindepth 1 "${prune[@]}" -printf '%y %p %l\n' | sort &&
+    find . -mindepth 1 "${prune[@]}" -type f -exec md5sum {} + | sort)
+}
 
 # Every name the player's programs keep in app/, one file under each (inside
 # the folders: a save, a slot of the state browser, a replay, a mod).
 player=(config.ini config.ini.bad launcher-window.ini rom.cfg disc.cfg bios.cfg keybinds.ini input.ini input.cfg
   settings.ini runtime_prefs.ini debug.ini saves/kestrova-demo.sav saves/kestrova-demo.slot01
   diagnostics/replay-1.txt mods/pack/mod.json cyc_shot_0003.png)
-# What the build made, in app/ and beside it.
-made=(app/kestrova app/kestrova-interp app/kestrova-demo.nes app/CMakeFiles/kestrova.dir/main.o CMakeCache.txt
-  build.ninja core/libkestrova_core.a tests/app_tests kestrova-demo.png)
+# What the build made, in app/ and beside it (and its cache, at the top).
+made=(app/kestrova app/kestrova-interp app/kestrova-demo.nes app/CMakeFiles/kestrova.dir/main.o build.ninja
+  CMakeFiles/cmake.check_cache core/libkestrova_core.a tests/app_tests kestrova-demo.png)
 
-# tree TREE FILE...: a build tree holding what the build made and the
+# cache AT [PROJECT]: the cache CMake writes at a tree's top, for this
+# project or the one named.
+cache() {
+  printf '# This is the CMakeCache file.\n# For build in directory: %s\nCMAKE_PROJECT_NAME:STATIC=%s\n' \
+    "$1" "${2:-$project}" >"$1/CMakeCache.txt"
+  printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$co" >>"$1/CMakeCache.txt"
+}
+
+# build_tree TREE FILE...: a build tree holding what the build made and the
 # player's FILEs in its app/.
-tree() {
-  local at=$1 f
+build_tree() {
+  local at=$1 f dirs=()
   shift
+  for f in "${made[@]}" "${@/#/app/}"; do
+    [[ $f == */* ]] && dirs+=("$at/${f%/*}")
+  done
+  mkdir -p "${dirs[@]}"
   for f in "${made[@]}"; do
-    mkdir -p "$(dirname "$at/$f")"
     echo made >"$at/$f"
   done
+  cache "$at"
   for f in "$@"; do
-    mkdir -p "$(dirname "$at/app/$f")"
     printf 'the player'"'"'s %s in %s\n' "$f" "$at" >"$at/app/$f"
   done
 }
 
-# cleaned TREE SAID FILE...: only the player's FILEs are left in TREE, byte
-# for byte, and the run said it kept them (naming the tree as `shown`, when
-# set, or as TREE).
+# cleaned TREE SHOWN FILE...: only the player's FILEs are left in TREE, byte
+# for byte, and the run said it kept them in SHOWN/app (the name as given).
 cleaned() {
-  local at=$1 said=$2 f
+  local at=$1 shown=$2 f
   shift 2
   for f in "$@"; do
     [ "$(cat "$at/app/$f" 2>/dev/null)" = "the player's $f in $at" ] || fail "the player's $f was not kept in $at"
@@ -54,56 +120,220 @@ cleaned() {
   left=$(cd "$at" 2>/dev/null && find . -mindepth 1 \( -type f -o -type l \) | sort)
   want=$(for f in "$@"; do echo "./app/$f"; done | sort)
   [ "$left" = "$want" ] || fail "in $at the build's own files stay: $(comm -23 <(echo "$left") <(echo "$want") | tr '\n' ' ')"
-  [ ! -e "$at/core" ] && [ ! -e "$at/app/CMakeFiles" ] || fail "the build's folders stay in $at"
-  grep -qF "kept the player's files in ${shown:-$at}/app: " "$said" || fail "not said which files were kept in $at"
+  if [ -e "$at/core" ] || [ -e "$at/app/CMakeFiles" ]; then fail "the build's folders stay in $at"; fi
+  grep -qF "kept the player's files in $shown/app: " "$said" || fail "not said which files were kept in $shown: $(cat "$said")"
 }
 
-# What a folder holds, each file with its bytes: a tree no one named is left so.
-holds() { (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort && find . -type f -exec md5sum {} + | sort); }
+# A fresh checkout: no tree at any of the names, nothing said, exit code 0.
+mk fresh clean
+[ $rc -eq 0 ] && [ ! -s "$said" ] || fail "make clean in a fresh checkout: exit code $rc, said: $(cat "$said")"
 
-# Every kept name in one tree; config.ini alone in another; a tree with no
-# file of the player's, and a link of a tree's name to a folder that is no
-# tree.
-build=$scratch/build
-tree "$build" "${player[@]}"
-tree "$scratch/build-fuzz" config.ini
-tree "$scratch/build-asan"
-mkdir -p "$scratch/elsewhere"
-echo "not the build's" >"$scratch/elsewhere/notes.txt"
-ln -s elsewhere "$scratch/build-tsan"
+# The names that are no build tree, beside a tree of every kept name: the
+# player's folder and its saves, a folder holding a tree, a file, a source
+# folder, a source folder a configure once wrote its cache into, the
+# checkout with a cache at its top, a link to a tree of the player's files, a
+# tree whose app/ is a link to a folder of the player's files, another
+# project's tree, and a folder whose cache is a link to a tree's.
+build_tree "$co/build" "${player[@]}"
+build_tree "$co/builds/kestrova" config.ini saves/kestrova-demo.sav
+cache "$co/notes"
+cache "$co"
+build_tree "$co/behind" config.ini saves/kestrova-demo.sav
+ln -s behind "$co/linked"
+build_tree "$co/applink"
+rm -rf "$co/applink/app"
+mkdir -p "$co/mine/saves"
+echo "my settings" >"$co/mine/config.ini"
+echo "my save" >"$co/mine/saves/kestrova-demo.sav"
+echo "my own notes" >"$co/mine/notes.txt"
+ln -s ../mine "$co/applink/app"
+build_tree "$co/other" config.ini
+cache "$co/other" another
+mkdir "$co/cachelink"
+echo "my own notes" >"$co/cachelink/notes.txt"
+ln -s ../build/CMakeCache.txt "$co/cachelink/CMakeCache.txt"
+before=$(holds "$co")
+# Each row: the name, and what the refusal says of it.
+refusals=(
+  "build/app|it is no build tree"
+  "build/app/saves|it is no build tree"
+  "builds|it is no build tree"
+  "README.md|it is no folder"
+  "docs|it is no build tree"
+  "notes|it holds the checkout's own files (notes/"
+  "$co|it holds the checkout ("
+  "linked|it is a link (to behind)"
+  "applink|its app/ is a link (to ../mine)"
+  "other|it is no build tree"
+  "cachelink|it is no build tree"
+)
+for row in "${refusals[@]}"; do
+  name=${row%%|*} why=${row#*|}
+  mk refused clean BUILD="$name"
+  [ $rc -ne 0 ] || fail "make clean BUILD=$name: exit code 0"
+  grep -qF "make clean: refused '$name': $why" "$said" ||
+    fail "make clean BUILD=$name did not say: refused '$name': $why; it said: $(cat "$said")"
+  grep -qxF "make clean: nothing removed" "$said" || fail "make clean BUILD=$name did not say nothing was removed"
+  [ "$(holds "$co")" = "$before" ] || fail "make clean BUILD=$name changed the checkout"
+done
+# Every name is judged before anything goes: a tree named beside a refused
+# name stays.
+mk beside clean BUILD=build ASAN_BUILD=docs
+[ $rc -ne 0 ] && grep -qF "refused 'docs'" "$said" || fail "make clean BUILD=build ASAN_BUILD=docs: not refused"
+[ "$(holds "$co")" = "$before" ] || fail "make clean BUILD=build ASAN_BUILD=docs removed build, named beside a refusal"
+rm "$co/CMakeCache.txt" "$co/notes/CMakeCache.txt"
 
-make -s -C "$root" clean BUILD="$build" ASAN_BUILD="$scratch/build-asan" TSAN_BUILD="$scratch/build-tsan" \
-  FUZZ_BUILD="$scratch/build-fuzz" >"$scratch/said.txt" 2>&1 || fail "make clean failed: $(cat "$scratch/said.txt")"
+# Trees named with the characters of find's operators, a space, a leading
+# dash and make's rule syntax, at the checkout's top: cleaned, and nothing
+# else touched.
+odd=('!' '(' 'a b' '-x' 'a:b' 'a;b')
+for t in "${odd[@]}"; do
+  build_tree "$co/$t" config.ini saves/kestrova-demo.sav
+done
+before=$(holds "$co" "${odd[@]}")
+mk odd clean BUILD='!' ASAN_BUILD='(' TSAN_BUILD='a b' FUZZ_BUILD=-x
+[ $rc -eq 0 ] || fail "make clean of the trees ! ( 'a b' -x: exit code $rc, said: $(cat "$said")"
+for t in '!' '(' 'a b' '-x'; do
+  cleaned "$co/$t" "$t" config.ini saves/kestrova-demo.sav
+done
+mk odd clean BUILD='a:b' ASAN_BUILD='a;b'
+[ $rc -eq 0 ] || fail "make clean of the trees a:b a;b: exit code $rc, said: $(cat "$said")"
+for t in 'a:b' 'a;b'; do
+  cleaned "$co/$t" "$t" config.ini saves/kestrova-demo.sav
+done
+[ "$(holds "$co" "${odd[@]}")" = "$before" ] || fail "make clean of the trees ${odd[*]} changed the checkout beside them"
 
-cleaned "$build" "$scratch/said.txt" "${player[@]}"
-cleaned "$scratch/build-fuzz" "$scratch/said.txt" config.ini
-[ ! -e "$scratch/build-asan" ] || fail "a tree with none of the player's files was not removed"
-[ ! -e "$scratch/build-tsan" ] && [ "$(cat "$scratch/elsewhere/notes.txt")" = "not the build's" ] ||
-  fail "the link at a tree's name was not removed as itself"
+# The trees at the names make clean takes by default: every kept name in one,
+# config.ini alone in another, none in a third, and no fourth.
+build_tree "$co/build-fuzz" config.ini
+build_tree "$co/build-asan"
+mk defaults clean
+[ $rc -eq 0 ] || fail "make clean: exit code $rc, said: $(cat "$said")"
+cleaned "$co/build" build "${player[@]}"
+cleaned "$co/build-fuzz" build-fuzz config.ini
+[ ! -e "$co/build-asan" ] || fail "a tree with none of the player's files was not removed"
+# Cleaned again: what the clean left is a tree's still, as is a folder of the
+# tools' logs alone.
+mkdir -p "$co/build-asan/mutate-logs" "$co/build-tsan/soak-logs"
+echo "a log" >"$co/build-asan/mutate-logs/clean-build.sh.log"
+echo "a log" >"$co/build-tsan/soak-logs/run-1.log"
+mk again clean
+[ $rc -eq 0 ] || fail "make clean a second time: exit code $rc, said: $(cat "$said")"
+cleaned "$co/build" build "${player[@]}"
+cleaned "$co/build-fuzz" build-fuzz config.ini
+[ ! -e "$co/build-asan" ] && [ ! -e "$co/build-tsan" ] || fail "a folder of the tools' logs alone was not removed"
 
 # Trees named with a pattern's characters, beside trees each name would match
 # as a pattern (b1 and bx; `b*` matches every one of them).
-names=$scratch/names
-mkdir "$names"
+names=$co/names
 for t in 'b[1]' 'b*' 'b?'; do
-  tree "$names/$t" config.ini saves/kestrova-demo.sav
+  build_tree "$names/$t" config.ini saves/kestrova-demo.sav
 done
-tree "$names/b1" config.ini saves/kestrova-demo.sav
-tree "$names/bx" rom.cfg
+build_tree "$names/b1" config.ini saves/kestrova-demo.sav
+build_tree "$names/bx" rom.cfg
 before_b1=$(holds "$names/b1") before_bx=$(holds "$names/bx")
-make -s -C "$root" clean BUILD="$names/b[1]" ASAN_BUILD="$names/b*" TSAN_BUILD="$names/b?" FUZZ_BUILD="$names/none" \
-  >"$scratch/said-names.txt" 2>&1 || fail "make clean of the trees named with patterns failed: $(cat "$scratch/said-names.txt")"
+mk patterns clean BUILD='names/b[1]' ASAN_BUILD='names/b*' TSAN_BUILD='names/b?' FUZZ_BUILD=names/none
+[ $rc -eq 0 ] || fail "make clean of the trees named with patterns: exit code $rc, said: $(cat "$said")"
 for t in 'b[1]' 'b*' 'b?'; do
-  cleaned "$names/$t" "$scratch/said-names.txt" config.ini saves/kestrova-demo.sav
+  cleaned "$names/$t" "names/$t" config.ini saves/kestrova-demo.sav
 done
 [ "$(holds "$names/b1")" = "$before_b1" ] || fail "b1, no tree named, was changed by make clean"
 [ "$(holds "$names/bx")" = "$before_bx" ] || fail "bx, no tree named, was changed by make clean"
-# A name from the folder it lies in that starts with a dash is a tree too,
-# never an option.
-tree "$names/-x" config.ini
-(cd "$names" && bash "$root/scripts/clean-build.sh" -x) >"$scratch/said-dash.txt" 2>&1 ||
-  fail "the tree -x was not cleaned: $(cat "$scratch/said-dash.txt")"
-shown=-x cleaned "$names/-x" "$scratch/said-dash.txt" config.ini
 
-[ $failed -eq 0 ] && echo "make_clean_test: make clean keeps the player's files and removes the build's"
+# Every goal but those that build nothing in a tree refuses, before anything
+# runs, a tree's name make or the shell would read otherwise: each goal (the
+# Makefile's own) one such name, each such name at one goal, and each of the
+# four variables.
+# (make -q answers that ':' is not up to date; its database is what is read.)
+goals=$({ make -pRrq --no-print-directory -C "$co" : 2>/dev/null || true; } | sed -n 's/^\.PHONY: //p')
+[ -n "$goals" ] || fail "no goals read from the Makefile"
+no_tree=" clean deps deps-game test-layers test-files test-scripts "
+tree_goals=()
+for goal in $goals; do
+  [[ $no_tree == *" $goal "* ]] || tree_goals+=("$goal")
+done
+# refuses ARGS... -- VAR NAME: make -n ARGS refuses VAR=NAME.
+refuses() {
+  local var=$1 name=$2
+  shift 2
+  mk bad-name -n "$@" "$var=$name"
+  [ $rc -ne 0 ] && grep -qF "$var='$name' refused" "$said" ||
+    fail "make $* $var='$name' was not refused: exit code $rc, said: $(head -n 3 "$said")"
+}
+before=$(holds "$co")
+for goal in "${tree_goals[@]}"; do
+  refuses BUILD 'b[1]' "$goal"
+done
+for name in '!' '(' 'b[1]' 'a b' 'a:b' 'a;b' '-x' ''; do
+  refuses BUILD "$name" run
+done
+mk bad-name -n run BUILD=$'a\nb'
+[ $rc -ne 0 ] && grep -qF "refused: a goal that builds or runs in a tree" "$said" ||
+  fail "make run with a line feed in BUILD was not refused: exit code $rc, said: $(head -n 3 "$said")"
+refuses ASAN_BUILD 'a b' test-asan
+refuses TSAN_BUILD '(' test-tsan
+refuses FUZZ_BUILD 'b[1]' fuzz
+[ "$(holds "$co")" = "$before" ] || fail "a make of a refused name changed the checkout"
+# As the goal is given in earnest: b1's game is never run for `b[1]`, nor a
+# command `a` for `a b`.
+mkdir -p "$co/b1/app"
+printf '#!/bin/sh\necho ran >"$(dirname "$0")/ran"\n' >"$co/b1/app/kestrova"
+chmod +x "$co/b1/app/kestrova"
+for name in 'b[1]' 'a b'; do
+  mk run -o game run BUILD="$name"
+  [ $rc -ne 0 ] && grep -qF "BUILD='$name' refused" "$said" && ! grep -q 'command not found' "$said" ||
+    fail "make -o game run BUILD='$name' was not refused: exit code $rc, said: $(head -n 3 "$said")"
+done
+[ ! -e "$co/b1/app/ran" ] || fail "make -o game run BUILD='b[1]' ran b1's game"
+rm -rf "$co/b1"
+
+# No tree is configured where other files lie: not by any goal that
+# configures one, its trees at a source folder; not at the player's folder
+# and its saves, a folder holding a tree, a file, a source folder or the
+# checkout; and not by the configure step of each of the four trees.
+build_tree "$co/build" "${player[@]}"
+before=$(holds "$co")
+# configures NAME ARGS...: make ARGS refuses to configure a tree at NAME.
+configures() {
+  local name=$1
+  shift
+  mk configure -o deps -o deps-game -o test-layers -o test-files -o test-scripts "$@"
+  [ $rc -ne 0 ] && grep -qF "make: refused to make the build tree '$name': " "$said" ||
+    fail "make $* did not refuse to configure a tree at $name: exit code $rc, said: $(head -n 3 "$said")"
+}
+for goal in "${tree_goals[@]}"; do
+  configures docs "$goal" BUILD=docs ASAN_BUILD=docs TSAN_BUILD=docs FUZZ_BUILD=docs
+done
+for name in build/app build/app/saves builds README.md .; do
+  configures "$name" run BUILD="$name"
+done
+configures docs test-asan-build ASAN_BUILD=docs
+configures docs test-tsan TSAN_BUILD=docs
+configures docs fuzz FUZZ_BUILD=docs
+[ "$(holds "$co")" = "$before" ] || fail "a refused configure changed the checkout"
+# The configure step is let through where nothing is, in an empty folder, and
+# in what a clean left of a tree (with the logs the tools keep in one).
+mkdir -p "$tree/may/empty" "$tree/may/left/app/saves" "$tree/may/logged/app" "$tree/may/logged/mutate-logs" \
+  "$tree/may/logged/soak-logs" "$tree/may/stale/app" "$tree/may/folder"
+echo "settings" >"$tree/may/left/app/config.ini"
+echo "save" >"$tree/may/left/app/saves/kestrova-demo.sav"
+echo "settings" >"$tree/may/logged/app/config.ini"
+echo "made" >"$tree/may/stale/app/kestrova"
+echo "a file" >"$tree/may/folder/notes.txt"
+echo "a file" >"$tree/may/file"
+mkdir -p "$tree/may/applink"
+ln -s ../folder "$tree/may/applink/app"
+for name in none empty left logged; do
+  rc=0
+  bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/$name" >"$tree/said-may" 2>&1 || rc=$?
+  [ $rc -eq 0 ] && [ ! -s "$tree/said-may" ] || fail "a tree may not be configured at $name: $(cat "$tree/said-may")"
+done
+for name in stale folder file applink; do
+  rc=0
+  bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/$name" >"$tree/said-may" 2>&1 || rc=$?
+  [ $rc -eq 1 ] && grep -qF "refused to make the build tree '$tree/may/$name'" "$tree/said-may" ||
+    fail "a tree may be configured at $name: exit code $rc, said: $(cat "$tree/said-may")"
+done
+
+[ $failed -eq 0 ] && echo "make_clean_test: make clean cleans build trees alone and keeps the player's files; every goal takes a tree's name as it is spelt or refuses it"
 exit $failed
