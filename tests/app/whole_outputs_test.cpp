@@ -29,6 +29,7 @@
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/each_player.h"
 
 namespace {
 
@@ -510,8 +511,17 @@ TEST_F(WholeOutputs, EveryOutputIntoALongerFileEndsWhereItsBytesEnd) {
 // place and then exactly the settings a file of their own holds, nothing of
 // the old bytes after them and none of the run's lines among them (those go
 // to standard error). Both programs: the game build with its launcher
-// skipped, and the interpreter's window.
+// skipped and the interpreter's window, each a copy in the row's folder (the
+// window makes its saves folder beside the program), the game build's beside
+// its cartridge.
 TEST_F(WholeOutputs, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
+    const std::string bin = dir_.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, bin);
+    const std::string interp = kt::players_copy_of(KESTROVA_INTERP_EXE, bin);
+    ASSERT_NE(game, "");
+    ASSERT_NE(interp, "");
+    host_rig::write_bytes(bin + "/kestrova-demo.nes", host_rig::read_bytes(KESTROVA_DEMO_CART));
     const std::vector<std::string> window_env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                                  "TARVIK_NO_LAUNCHER=1", "TARVIK_REPLAY_RECORD=0"};
     struct Program {
@@ -520,8 +530,8 @@ TEST_F(WholeOutputs, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
         std::vector<std::string> args;  // before --config and its name
     };
     const Program programs[] = {
-        {"the game build", KESTROVA_GAME_EXE, {"--skip-launcher", "--scale", "3", "--exit-after", "2"}},
-        {"the interpreter's window", KESTROVA_INTERP_EXE, {rom_, "--hidden", "--scale", "3", "--exit-after", "2"}},
+        {"the game build", game, {"--skip-launcher", "--no-save", "--scale", "3", "--exit-after", "2"}},
+        {"the interpreter's window", interp, {rom_, "--hidden", "--no-save", "--scale", "3", "--exit-after", "2"}},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.what);
