@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/file_io.h"
+#include "window/window_entry.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool report_outputs_reach_stdout(const RunOptions& o, const char* exit_dump) {
     for (const RunOutput& output : outputs)
         if (reaches(output.path, out)) return true;
     if (reaches(exit_dump, out)) return true;
+    // The window's settings file, which the window writes whole.
+    if (!o.headless && reaches(window_options.config, out)) return true;
     for (size_t i = 0; i < o.save_state_count; ++i)
         if (reaches(o.save_states[i].file, out)) return true;
     return false;

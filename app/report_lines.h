@@ -4,8 +4,8 @@
 #pragma once
 #include "app/options.h"
 
-// Whether an output the command line or the exit dump names reaches the
-// process's standard output: by a name for its descriptor (/dev/stdout,
+// Whether an output the command line or the exit dump names, or the
+// window's settings file, reaches the process's standard output: by a name for its descriptor (/dev/stdout,
 // /dev/fd/1, /proc/self/fd/1), or as the same file, pipe or FIFO.
 bool report_outputs_reach_stdout(const RunOptions& o, const char* exit_dump);
 // Sends what the run prints on standard output to standard error instead,

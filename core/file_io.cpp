@@ -784,13 +784,16 @@ namespace {
 // is cut for what is no regular file (a pipe, a FIFO, a device, a socket,
 // a terminal), nor for a descriptor that appends (its writes go to the end).
 // False with errno set and the reason in `why` as the cut failed: the output
-// is then not written.
-bool end_where_written(int fd, char* why, size_t why_size) {
+// is then not written. An output whose length is known (`coming` bytes, all
+// written from where the descriptor stands) is cut where they will end, so
+// that a file the cut refuses keeps every byte it had.
+bool end_where_written(int fd, char* why, size_t why_size, u64 coming = 0) {
     const int status = fcntl(fd, F_GETFL);
     struct stat st;
     bool ok = status != -1 && fstat(fd, &st) == 0;
     if (ok && ((status & O_APPEND) || !S_ISREG(st.st_mode))) return true;
-    const off_t at = ok ? lseek(fd, 0, SEEK_CUR) : -1;
+    const off_t from = ok ? lseek(fd, 0, SEEK_CUR) : -1;
+    const off_t at = from >= 0 ? from + static_cast<off_t>(coming) : -1;
     ok = at >= 0 && (st.st_size <= at || ftruncate(fd, at) == 0);
     if (!ok) {
         const int error = errno;
@@ -834,6 +837,28 @@ bool may_write_into(const FileTarget& t, char* why, size_t why_size) {
                       file_target_path(t).c_str(), static_cast<unsigned long>(t.st.st_uid));
     errno = EACCES;
     return false;
+}
+
+// What was opened at a found name is no longer what the walk found (`st`
+// as the descriptor has it): another thing took the name meanwhile, or the
+// file has been given a second name since (another user's link to the
+// player's file). True, with the reason in `why` and errno set, when it is
+// not to be written; a descriptor a process holds open has whatever names
+// its file has.
+bool changed_since_walk(const FileTarget& t, const struct stat& st, char* why, size_t why_size) {
+    if (!t.exists ? st.st_uid != geteuid() : st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+        if (why && why_size)
+            std::snprintf(why, why_size, "%s was replaced by something else as it was opened; not written into",
+                          file_target_path(t).c_str());
+        errno = EAGAIN;
+        return true;
+    }
+    if (t.open_file_link || !S_ISREG(st.st_mode) || st.st_nlink == 1) return false;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s has %lu names; not written into", file_target_path(t).c_str(),
+                      static_cast<unsigned long>(st.st_nlink));
+    errno = EACCES;
+    return true;
 }
 
 // Opens what stands at a found name for writing into it, without waiting (a
@@ -890,16 +915,11 @@ int open_into(const FileTarget& t, char* why, size_t why_size) {
     // second name (another user's link in a folder of theirs to a file the
     // player never named there).
     struct stat st;
-    bool same = fstat(fd, &st) == 0;
-    if (same && !t.open_file_link)
-        same = (t.exists ? st.st_dev == t.st.st_dev && st.st_ino == t.st.st_ino : st.st_uid == geteuid()) &&
-               (!S_ISREG(st.st_mode) || st.st_nlink == 1);
-    if (!same) {
-        say(why, why_size, std::strerror(EAGAIN));
-        close(fd);
-        errno = EAGAIN;
-        return -1;
+    if (fstat(fd, &st) != 0) {
+        say(why, why_size, std::strerror(errno));
+        return closing(fd, -1);
     }
+    if (!t.open_file_link && changed_since_walk(t, st, why, why_size)) return closing(fd, -1);
     // Opened afresh, the descriptor stands at the file's start: the file is
     // emptied. Another process's file is opened to append to, and keeps all.
     if (!end_where_written(fd, why, why_size)) return closing(fd, -1);
@@ -1309,14 +1329,15 @@ bool write_over_judged(int fd, const struct stat& st, const void* data, size_t l
             }
         }
     }
+    // Cut where the new bytes will end, before any is written: an earlier,
+    // longer dump's tail goes, and a file that refuses the cut keeps every
+    // byte it had.
+    if (!end_where_written(fd, why, why_size, length)) return false;
     if (!write_all(fd, data, length)) {
         say(why, why_size, std::strerror(errno));
         return false;
     }
-    // The write stands where the new bytes end: an earlier, longer dump's
-    // tail goes.
-    const bool ok = end_where_written(fd, why, why_size);
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -1362,9 +1383,13 @@ bool file_write_output_sparing(const char* path, const void* data, size_t length
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino || !S_ISREG(st.st_mode) ||
-        (!t.open_file_link && st.st_nlink != 1)) {
-        say(why, why_size, std::strerror(EAGAIN));
+    if (fstat(fd, &st) != 0) {
+        say(why, why_size, std::strerror(errno));
+        return closing(fd, false);
+    }
+    if (changed_since_walk(t, st, why, why_size)) return closing(fd, false);
+    if (!S_ISREG(st.st_mode)) {
+        say(why, why_size, "not a regular file");
         return closing(fd, (errno = EAGAIN, false));
     }
     const int judged = empty_or_marked(fd, mark);

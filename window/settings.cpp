@@ -739,10 +739,50 @@ bool keep_aside(const FileTarget& t, std::string* kept) {
     return false;
 }
 
+// Where this run's settings began in a file it was given as one of its
+// descriptors (`--config /dev/stdout` with `1<> file`): every later save of
+// the run goes there again, over the one before, not after it.
+struct DescriptorStart {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t at = -1;
+};
+DescriptorStart g_descriptor_start;
+
+// The settings into a regular file the run holds as one of its descriptors,
+// as an output goes there: from where the descriptor stands (or where this
+// run's first save into that file began) and ending where the settings end,
+// nothing of what the file held after them left. What such a file held
+// before the run was read at its start, not merged again here: the file the
+// descriptor leads to was opened by another program, and its bytes before
+// the descriptor's place are not the settings'.
+bool write_settings_descriptor(const char* path, const FileTarget& t, const std::string& fresh, char* why,
+                               size_t why_size) {
+    const int fd = t.own_descriptor;
+    const int status = fcntl(fd, F_GETFL);
+    if (status != -1 && !(status & O_APPEND)) {
+        DescriptorStart& d = g_descriptor_start;
+        if (d.at >= 0 && d.dev == t.st.st_dev && d.ino == t.st.st_ino) {
+            (void)lseek(fd, d.at, SEEK_SET);
+        } else {
+            d = {t.st.st_dev, t.st.st_ino, lseek(fd, 0, SEEK_CUR)};
+        }
+    }
+    return file_write_output(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
+}
+
 // The file work of a write: the user's file found through the links the link
 // rule lets us follow, read, and written again with the record's values put
 // in, or set aside when it is no settings file.
 bool write_settings_file(const char* path, const std::string& fresh, char* why, size_t why_size) {
+    {
+        FileTarget t;
+        if (file_target_find(path, &t, nullptr, 0)) {
+            close(t.folder_fd);
+            if (t.own_descriptor >= 0 && S_ISREG(t.st.st_mode))
+                return write_settings_descriptor(path, t, fresh, why, why_size);
+        }
+    }
     // A file that cannot be read (a link not followed, a FIFO, a folder, one
     // without read permission) may hold the user's settings: never replaced.
     size_t size = 0;

@@ -462,6 +462,10 @@ TEST_F(Outputs, TheExitDumpDestroysNoFileWhateverEndedTheRun) {
         {"bin/config.ini", "[Game]\nWindowScale = 3\n"},
         {"cyc_shot_0000.png", "\x89PNG\r\n\x1A\n" + std::string(500, '\x02')},
     };
+    // The demo cartridge's bytes, read by the test's own process: the build
+    // tree may lie in a folder the player cannot pass.
+    const std::vector<u8> demo = host_rig::read_bytes(KESTROVA_DEMO_CART);
+    ASSERT_FALSE(demo.empty()) << "no demo cartridge at " << KESTROVA_DEMO_CART;
     kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
             const std::string bin = dir + "/bin";
@@ -478,7 +482,7 @@ TEST_F(Outputs, TheExitDumpDestroysNoFileWhateverEndedTheRun) {
                 for (const auto& [name, bytes] : kept) {
                     const std::string row = std::string(end.what) + ", the dump at " + name + ": ";
                     const std::vector<u8> old =
-                        bytes.empty() ? host_rig::read_bytes(KESTROVA_DEMO_CART) : std::vector<u8>(bytes.begin(), bytes.end());
+                        bytes.empty() ? demo : std::vector<u8>(bytes.begin(), bytes.end());
                     host_rig::write_bytes(dir + "/" + name, old);
                     const Shell r = shell(dir, dir + "/game.nes", "TARVIK_CYC_RING_DUMP=" + name + " " + end.line,
                                           nullptr, nullptr, dir + "/bin/kestrova-interp");

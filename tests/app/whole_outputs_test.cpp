@@ -29,6 +29,7 @@
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/each_player.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct Start {
     std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
     std::vector<std::string> env;  // NAME=VALUE added to the run's environment
     rlim_t file_limit = RLIM_INFINITY;
+    std::string program = KESTROVA_INTERP_EXE;
 };
 
 struct Ran {
@@ -85,7 +87,7 @@ bool take(int fd, std::string* into) {
 // returns by itself).
 Ran run(const Start& s) {
     Ran r;
-    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
+    std::vector<std::string> words = {s.program};
     words.insert(words.end(), s.args.begin(), s.args.end());
     std::vector<std::string> env = kt::headless_environment();
     env.insert(env.end(), s.env.begin(), s.env.end());
@@ -499,6 +501,72 @@ TEST_F(WholeOutputs, EveryOutputIntoALongerFileEndsWhereItsBytesEnd) {
             EXPECT_EQ(now.substr(head.size(), said).find('\x01'), std::string::npos) << "old bytes before the dump";
             EXPECT_TRUE(now.compare(head.size() + said, std::string::npos, expected) == 0)
                 << "not the output a file of it holds: " << now.substr(head.size(), 200);
+        }
+    }
+}
+
+// The window's settings file named by standard output (`--config
+// /dev/stdout`), opened `1<>` on a longer file that holds no settings, at its
+// start and from an offset: the file holds the bytes before the descriptor's
+// place and then exactly the settings a file of their own holds, nothing of
+// the old bytes after them and none of the run's lines among them (those go
+// to standard error). Both programs: the game build with its launcher
+// skipped and the interpreter's window, each a copy in the row's folder (the
+// window makes its saves folder beside the program), the game build's beside
+// its cartridge.
+TEST_F(WholeOutputs, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
+    const std::string bin = dir_.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, bin);
+    const std::string interp = kt::players_copy_of(KESTROVA_INTERP_EXE, bin);
+    ASSERT_NE(game, "");
+    ASSERT_NE(interp, "");
+    host_rig::write_bytes(bin + "/kestrova-demo.nes", host_rig::read_bytes(KESTROVA_DEMO_CART));
+    const std::vector<std::string> window_env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                                 "TARVIK_NO_LAUNCHER=1", "TARVIK_REPLAY_RECORD=0"};
+    struct Program {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;  // before --config and its name
+    };
+    const Program programs[] = {
+        {"the game build", game, {"--skip-launcher", "--no-save", "--scale", "3", "--exit-after", "2"}},
+        {"the interpreter's window", interp, {rom_, "--hidden", "--no-save", "--scale", "3", "--exit-after", "2"}},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.what);
+        auto start = [&](const std::string& config) {
+            Start s;
+            s.program = p.program;
+            s.args = p.args;
+            s.args.insert(s.args.end(), {"--config", config});
+            s.env = window_env;
+            return s;
+        };
+        const std::string own = dir_.file("own.ini");
+        unlink(own.c_str());
+        Start plain = start(own);
+        plain.out_file = dir_.file("report.txt");
+        const Ran first = run(plain);
+        ASSERT_EQ(first.code, 0) << first.why << first.err;
+        const std::string settings = kt::read_text(own);
+        ASSERT_NE(settings.find("[Display]\nWindowScale = 3\n"), std::string::npos) << settings;
+        for (const off_t at : {off_t{0}, off_t{10}}) {
+            SCOPED_TRACE(at ? "from an offset" : "at the start");
+            Start s = start("/dev/stdout");
+            s.out = Out::ReadWrite;
+            s.out_file = dir_.file("old.bin");
+            s.at = at;
+            s.before = std::string(settings.size() + 3000, 'Z');
+            const Ran r = run(s);
+            const std::string now = kt::read_text(s.out_file);
+            ASSERT_EQ(r.code, 0) << r.why << r.err;
+            EXPECT_EQ(now.substr(0, static_cast<size_t>(at)), s.before.substr(0, static_cast<size_t>(at)))
+                << "the bytes before the settings were changed";
+            EXPECT_EQ(now.size(), static_cast<size_t>(at) + settings.size()) << "bytes of the old file follow";
+            EXPECT_TRUE(now.compare(static_cast<size_t>(at), std::string::npos, settings) == 0)
+                << "not the settings a file of their own holds: " << now.substr(static_cast<size_t>(at), 300);
+            EXPECT_EQ(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
         }
     }
 }

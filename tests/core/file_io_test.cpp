@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -27,6 +31,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -982,6 +987,216 @@ TEST(FileIo, WhatChangedAtANameAfterTheWalkIsSeenAtTheOpen) {
         }
         return f.text;
     });
+}
+
+// The exit dump's verb over the file at `path`, as the exit dump calls it.
+bool dump_over(const std::string& path, const std::string& dump, char* why, size_t why_size) {
+    return file_write_output_sparing(path.c_str(), dump.data(), dump.size(), 0666 | FILE_LESS_UMASK | FILE_KEEP_OWN_MODE,
+                                     "# cyc event ring: ", "exit dump", why, why_size);
+}
+
+// In a child of the player's: runs `act` in a process of its own and hands
+// back its exit code, or 128 + the signal that ended it; -1 when it could not
+// be started.
+int in_own_process(const std::function<int()>& act) {
+    std::fflush(nullptr);
+    const pid_t pid = kt::start_child();
+    if (pid == 0) _exit(act());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A second name given to a file as it is opened, between the walk and the
+// open (another user's link in a folder of theirs may come at any moment):
+// the file is not written into, and the refusal says why in the words of a
+// second name found by the walk, for the exit dump over an earlier dump and
+// for a write into the file.
+TEST(FileIo, ASecondNameGivenAsTheFileIsOpenedIsSaidSo) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        ring_of_one_event_quietly();
+        const std::string dump = ring_dump_text(), earlier = kEarlierDump + std::string(5000, 'T');
+        const struct {
+            const char* what;
+            std::function<bool(const std::string& path, char* why, size_t n)> write;
+        } verbs[] = {
+            {"the exit dump", [&](const std::string& p, char* why, size_t n) { return dump_over(p, dump, why, n); }},
+            {"into", [](const std::string& p, char* why, size_t n) { return file_write_into(p.c_str(), "new", 3, why, n); }},
+        };
+        for (const auto& verb : verbs) {
+            const std::string path = dir + "/linked";
+            unlink((dir + "/second").c_str());
+            f(put_file(path, earlier), std::string(verb.what) + ": no file");
+            std::snprintf(changed_at_open, sizeof changed_at_open, "linked");
+            change_at_open = [](int at, const char* name) { linkat(at, name, at, "second", 0); };
+            char why[512] = "";
+            f(!verb.write(path, why, sizeof why), std::string(verb.what) + ": written");
+            f(change_at_open == nullptr, std::string(verb.what) + ": not changed at the open");
+            change_at_open = nullptr;
+            f(kt::read_text(path) == earlier, std::string(verb.what) + ": written into");
+            f(std::string(why) == path + " has 2 names; not written into", std::string(verb.what) + ": said " + why);
+        }
+        return f.text;
+    });
+}
+
+// The exit dump over an earlier dump, where it could not put the whole dump
+// in its place, leaves the earlier one byte for byte and says why: a
+// file-size limit below the dump's size (SIGXFSZ at its default, as a shell
+// leaves it, and ignored, as the game has it) is met before anything is
+// written, and the run is not ended by it.
+TEST(FileIo, TheExitDumpUnderAFileSizeLimitLeavesTheEarlierDumpWhole) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        ring_of_one_event_quietly();
+        const std::string dump = ring_dump_text(), earlier = kEarlierDump + std::string(70000, 'T');
+        const std::string path = dir + "/ring.txt";
+        for (const bool ignored : {false, true}) {
+            const std::string row = ignored ? "SIGXFSZ ignored: " : "SIGXFSZ at its default: ";
+            f(put_file(path, earlier), row + "no earlier dump");
+            const rlim_t below = dump.size() / 2;
+            const int code = in_own_process([&] {
+                signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
+                const rlimit limit = {below, below};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+                char why[512] = "";
+                if (dump_over(path, dump, why, sizeof why)) return 1;
+                return std::string(why) == std::strerror(EFBIG) && errno == EFBIG ? 0 : 2;
+            });
+            f(code == 0, row + (code == 128 + SIGXFSZ ? std::string("ended by SIGXFSZ")
+                                : code == 1         ? std::string("written")
+                                                    : "exit " + std::to_string(code) + " (2: not said as EFBIG)"));
+            f(kt::read_text(path) == earlier, row + "the earlier dump was changed");
+        }
+        return f.text;
+    });
+}
+
+// Makes every cut of a file (ftruncate) in this process fail with EPERM, as
+// a file that refuses it would; false where the system takes no such filter.
+bool cuts_refused() {
+#if defined(__x86_64__)
+    constexpr u32 arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr u32 arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A cut that fails on a file opened by its name (the run's own descriptor
+// has its row with the sealed memory file): the verb writes nothing, the
+// file keeps every byte, and the refusal says the cut failed and why. Each
+// verb that writes into a file by its name: into it, the exit dump over an
+// earlier dump, and, for the ordinary player, an output and a file written
+// as the run goes in place in a folder that takes no new file (root puts a
+// new file there, which needs no cut).
+TEST(FileIo, AFailedCutOfAFileOpenedByNameWritesNothing) {
+    kt::as_each_player([](const kt::Player& player, const std::string& dir) {
+        Failures f;
+        ring_of_one_event_quietly();
+        const std::string dump = ring_dump_text(), earlier = kEarlierDump + std::string(70000, 'T');
+        const std::string closed = dir + "/closed", path = closed + "/old.txt";
+        f(mkdir(closed.c_str(), 0755) == 0, "no folder");
+        struct Verb {
+            const char* what;
+            std::function<bool(char* why, size_t n)> write;
+        };
+        std::vector<Verb> verbs = {
+            {"into", [&](char* why, size_t n) { return file_write_into(path.c_str(), "new\n", 4, why, n); }},
+            {"the exit dump", [&](char* why, size_t n) { return dump_over(path, dump, why, n); }},
+        };
+        if (player.kind == kt::PlayerKind::User) {
+            verbs.push_back({"an output in place", [&](char* why, size_t n) {
+                                 return file_write_output(path.c_str(), "new\n", 4, 0644 | FILE_LESS_UMASK, why, n);
+                             }});
+            verbs.push_back({"as it goes in place", [&](char* why, size_t n) {
+                                 const int out = file_create_out(path.c_str(), why, n);
+                                 return out >= 0 && close(out) == 0;
+                             }});
+        }
+        for (const Verb& verb : verbs) {
+            const std::string row = std::string(verb.what) + ": ";
+            chmod(closed.c_str(), 0755);
+            f(put_file(path, earlier) && chmod(closed.c_str(), 0555) == 0, row + "no old file");
+            const int code = in_own_process([&] {
+                if (!cuts_refused()) return 3;
+                char why[512] = "";
+                if (verb.write(why, sizeof why)) return 1;
+                const std::string said = why;
+                return said.find("cut") != std::string::npos && said.find(std::strerror(EPERM)) != std::string::npos
+                           ? 0
+                           : 2;
+            });
+            f(code == 0, row + (code == 1   ? std::string("written though the cut failed")
+                                : code == 3 ? std::string("no filter that refuses cuts")
+                                            : "exit " + std::to_string(code) + " (2: the cut's failure not said)"));
+            f(kt::read_text(path) == earlier, row + "the file was changed");
+        }
+        chmod(closed.c_str(), 0755);
+        return f.text;
+    });
+}
+
+// The exit dump over an earlier dump in a folder another user may change (one
+// anyone may add to, as /tmp is, and one without the sticky bit): the
+// player's own earlier dump, with its one name, takes the new dump whole,
+// nothing of its tail left; another user's earlier dump there, open to all,
+// keeps every byte, and the refusal names its owner.
+TEST(FileIo, TheExitDumpOverAnEarlierDumpInAFolderOthersMayChange) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    const std::string earlier = kEarlierDump + std::string(70000, 'T');
+    kt::as_each_player(
+        [&](const kt::Player& player, const std::string& dir) {
+            for (const char* folder : {"sticky", "open"}) {
+                const std::string at = dir + "/" + folder;
+                if (!kt::make_shared_folder(at) || (std::strcmp(folder, "open") == 0 && chmod(at.c_str(), 0777) != 0))
+                    return std::string("no folder others may change");
+                if (!put_file(at + "/mine.txt", earlier) || chown((at + "/mine.txt").c_str(), player.uid, player.gid) != 0)
+                    return std::string("no earlier dump of the player's");
+                const bool theirs = kt::as_user(other, [&] {
+                    const int fd = open((at + "/theirs.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    const bool wrote = fd >= 0 && write(fd, earlier.data(), earlier.size()) ==
+                                                      static_cast<ssize_t>(earlier.size()) &&
+                                       fchmod(fd, 0666) == 0;
+                    return fd >= 0 && close(fd) == 0 && wrote;
+                });
+                if (!theirs) return std::string("no earlier dump of the other user's");
+            }
+            return std::string();
+        },
+        [&](const kt::Player&, const std::string& dir) {
+            Failures f;
+            ring_of_one_event_quietly();
+            const std::string dump = ring_dump_text();
+            for (const char* folder : {"sticky", "open"}) {
+                const std::string at = dir + "/" + folder, row = std::string(folder) + ": ";
+                char why[512] = "";
+                f(dump_over(at + "/mine.txt", dump, why, sizeof why), row + "not written over the player's: " + why);
+                f(kt::read_text(at + "/mine.txt") == dump, row + "the player's earlier dump is not the new one alone");
+                why[0] = '\0';
+                f(!dump_over(at + "/theirs.txt", dump, why, sizeof why), row + "written over the other user's");
+                f(kt::read_text(at + "/theirs.txt") == earlier, row + "the other user's earlier dump was changed");
+                f(std::string(why) == at + "/theirs.txt belongs to another user (user " + std::to_string(other.uid) +
+                                          "); not written into",
+                  row + "said " + why);
+            }
+            return f.text;
+        });
 }
 
 // Asking whether a file can be written creates nothing: the player's own
