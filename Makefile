@@ -210,7 +210,7 @@ run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  set -o pipefail; said=$$(mktemp); \
 	  { $(BUILD)/app/kestrova 2>&1 1>&3 3>&- | tee "$$said" >&2 3>&-; } 3>&1; rc=$$?; \
-	  grep -q 'no display (the [a-z]* video driver shows nothing)' "$$said"; none=$$?; rm -f "$$said"; \
+	  grep -Eq '^(\[launcher\] )?no display \(' "$$said"; none=$$?; rm -f "$$said"; \
 	  if [ $$rc -eq 0 ] || [ $$none -ne 0 ]; then exit $$rc; fi; \
 	fi; \
 	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \

@@ -124,12 +124,13 @@ bool probe_vsync() {
 }
 
 // Whether something other than a player ends the run, so that it may run
-// where nothing can be seen: a frame count, a control port a program can
-// close it through, or a script that plays it (an input script, a virtual
-// pad).
+// where nothing can be seen: a frame count (0 included: one pass), or a
+// control port a program can quit it through. A script that plays it (an
+// input script, a virtual pad) does not: neither has a step that ends the run,
+// and once it has run out the game would go on unseen for ever.
 bool ended_otherwise() {
     const WindowOptions& o = window_options;
-    return o.exit_after >= 0 || input_script_window_active() || o.virtual_pad || tcp_window_port_chosen();
+    return o.exit_after >= 0 || tcp_window_port_chosen();
 }
 
 // While the overlay is up, keys and buttons steer the menu.
@@ -556,13 +557,14 @@ int window_run(const char* title, int scale) {
         x_errors_release();
         return 2;
     }
+    // No driver SDL was given starts: none has a display to open (no server
+    // answers at the name, or the name is no driver of SDL's). No display
+    // either, said as above with SDL's reason, which may name what the
+    // environment gave it (a driver's name).
     if (!started) {
-        char text[512];
-        // SDL's reason may name what the environment gave it (a driver's name).
-        std::snprintf(text, sizeof text, "SDL initialization failed: %s", text_escaped(SDL_GetError()).c_str());
-        start_failure(text);
+        diag_warn(ZUI_NO_DISPLAY_START "\n", text_escaped(SDL_GetError()).c_str());
         x_errors_release();
-        return 1;
+        return 2;
     }
     // Without a sound system the game still runs; the device step says so.
     SDL_InitSubSystem(SDL_INIT_AUDIO);

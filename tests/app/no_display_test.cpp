@@ -1,8 +1,13 @@
 // Where nothing can be seen, nothing waits for a player. The launcher and the
-// game window on a video driver that shows nothing, even one named by the
-// player (its name matched as SDL matches it), say there is no display and the
-// run ends with 2, unless something else ends the run: a frame count, an
-// input script, a control port. The box of a
+// game window with no display say so, in one line that begins "no display ("
+// with the reason, and the run ends with 2, the words and the code `make run`
+// looks for to play headless instead: a driver that shows nothing (fallen back
+// to, or named by the player, its name matched as SDL matches it, also where a
+// display answers), or a driver named that has no display to open (no X
+// server at DISPLAY, no compositor at WAYLAND_DISPLAY, a name SDL has no
+// driver for). A named driver that shows nothing runs the game only where
+// something else really ends the run: a frame count, a control port; a script
+// that plays it runs out and does not. The box of a
 // game that cannot start (the launcher skipped) is shown only where a display
 // answers at the name given: a display named with nothing
 // behind it is no display, and no dialog program is started there (it would
@@ -24,7 +29,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,10 +40,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/control_client.h"
+#include "tests/support/each_player.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
-// The program's run: exit code and what it said on stderr.
+// The program's run: exit code and what it said on stderr (its stdout is
+// kept in out.txt in its folder).
 struct Ran {
     int code = -1;
     std::string err;
@@ -54,13 +64,15 @@ Ran run(const std::string& dir, std::vector<std::string> words, const std::vecto
     argv.push_back(nullptr);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string err = dir + "/err.txt";
+    const std::string err = dir + "/err.txt", out = dir + "/out.txt";
     std::fflush(nullptr);
     const pid_t pid = kt::start_child();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDWR);
+        const int told = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int said = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || said < 0 || dup2(in, 0) < 0 || dup2(in, 1) < 0 || dup2(said, 2) < 0 || chdir(dir.c_str()) != 0)
+        if (in < 0 || told < 0 || said < 0 || dup2(in, 0) < 0 || dup2(told, 1) < 0 || dup2(said, 2) < 0 ||
+            chdir(dir.c_str()) != 0)
             _exit(127);
         if (ignoring) {
             signal(SIGPIPE, SIG_IGN);
@@ -95,15 +107,16 @@ int listen_at(const std::string& path) {
     return fd;
 }
 
-// Whether a picture of a series has been written into `folder`.
-bool picture_in(const std::string& folder) {
+// The number of files in `folder`: the pictures of a series written there (0
+// when it cannot be read).
+int files_in(const std::string& folder) {
     DIR* d = opendir(folder.c_str());
-    if (!d) return false;
-    bool found = false;
+    if (!d) return 0;
+    int count = 0;
     while (const dirent* e = readdir(d))
-        if (e->d_name[0] != '.') found = true;
+        if (e->d_name[0] != '.') ++count;
     closedir(d);
-    return found;
+    return count;
 }
 
 // The signals a process ignores, from its SigIgn line ("SigIgn:\t<hex>").
@@ -111,7 +124,6 @@ unsigned long long ignored_in(const std::string& status_line) {
     const size_t tab = status_line.find_first_of(" \t");
     return tab == std::string::npos ? ~0ull : std::strtoull(status_line.c_str() + tab, nullptr, 16);
 }
-
 class NoDisplay : public host_rig::LoopingCartridge {};
 
 // Under the sanitizers, the leak check of a program that opened GL is left
@@ -119,27 +131,107 @@ class NoDisplay : public host_rig::LoopingCartridge {};
 // allocations for the life of the process. Address errors are still caught.
 const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
 
-// The launcher, for both programs, on the offscreen driver named with a
-// display there: a window no one can see or close would wait for ever. The
-// run ends at once, saying why in the words `make run` looks for. (On the
-// dummy driver it cannot open its window at all.)
-TEST_F(NoDisplay, TheLauncherOnADriverThatShowsNothingSaysSoAndEnds) {
-    // Minutes for a start that ends by itself; a launcher that waits for a
-    // player would use its processor for ever, and is given up then.
+// A run that must end by itself as it starts, saying that it has no display.
+// One that goes on instead is given up at once, and why is said: a game whose
+// window drew its first picture (`shots`, its --present-out folder), or a
+// launcher that went on to make its window, which it says on stdout ("SDL
+// runtime"). Otherwise minutes of work at most.
+Ran run_to_its_start(const std::string& dir, const std::vector<std::string>& words, const std::vector<std::string>& env,
+                     const std::string& shots) {
     kt::ChildWait wait;
     wait.limit_ms = 180000;
+    std::string went_on;
+    Ran r = run(dir, words, env, false, wait, [&](pid_t pid) {
+        if (!went_on.empty()) return;
+        if (!shots.empty() && files_in(shots) > 0)
+            went_on = "the game's window ran where it has no display: its first picture came";
+        else if (kt::read_text(dir + "/out.txt").find("[launcher] SDL runtime") != std::string::npos)
+            went_on = "the launcher went on to make its window where it has no display";
+        if (!went_on.empty()) kill(pid, SIGKILL);
+    });
+    if (!went_on.empty()) r.err += "\n(given up: " + went_on + ")";
+    return r;
+}
+
+// `make run`'s look for a run that found no display: the grep of its recipe,
+// taken from the Makefile as it is spelt there (make's "$$" the shell's "$"),
+// so that what the program says and what `make run` looks for cannot part.
+std::string makes_look() {
+    const std::filesystem::path makefile =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Makefile";
+    std::istringstream in(kt::read_text(makefile.string()));
+    for (std::string line; std::getline(in, line);) {
+        const size_t grep = line.find("grep "), said = line.find(" \"$$said\"");
+        if (grep == std::string::npos || said == std::string::npos || said < grep ||
+            line.find("no display") == std::string::npos)
+            continue;
+        std::string command = line.substr(grep, said - grep);
+        for (size_t at = 0; (at = command.find("$$", at)) != std::string::npos; ++at) command.erase(at, 1);
+        return command;
+    }
+    return "";
+}
+
+// Whether that look finds, in what a run said, that it had no display.
+bool make_run_finds_none(const std::string& look, const std::string& dir, const std::string& said) {
+    const std::string file = dir + "/said-to-make.txt";
+    host_rig::write_bytes(file, std::vector<u8>(said.begin(), said.end()));
+    std::string quoted = "'";
+    for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = look + " " + quoted + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+// A display name no X server answers at: no socket of that number here.
+std::string silent_display() {
+    for (int n = 987; n < 1100; ++n) {
+        struct stat st;
+        const std::string number = std::to_string(n);
+        if (stat(("/tmp/.X11-unix/X" + number).c_str(), &st) != 0 && stat(("/tmp/.X" + number + "-lock").c_str(), &st) != 0)
+            return ":" + number;
+    }
+    return ":1099";
+}
+
+// The launcher, for both programs, where it has no display: none named (SDL
+// falls back to its offscreen driver), a driver that shows nothing named, or
+// a driver named that has none to open (no X server at DISPLAY, no compositor
+// at WAYLAND_DISPLAY). A window no one can see or close would wait for ever;
+// the run ends at once instead, saying why in the words `make run` looks for,
+// with exit code 2.
+TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
+    const std::string look = makes_look();
+    ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
+    const std::string runtime = "XDG_RUNTIME_DIR=" + dir_.path();
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+        std::string said;
+    } forms[] = {
+        {"none named", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
+         "[launcher] no display (the offscreen video driver shows nothing)\n"},
+        {"evdev named", {"SDL_VIDEODRIVER=evdev", "DISPLAY", "WAYLAND_DISPLAY"},
+         "[launcher] no display (the evdev video driver shows nothing)\n"},
+        {"x11 named, no X server", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY"},
+         "[launcher] no display (SDL starts no video driver: x11 not available)\n"},
+        {"wayland named, no compositor",
+         {"SDL_VIDEODRIVER=wayland", "DISPLAY", "WAYLAND_DISPLAY=wayland-kt9", runtime},
+         "[launcher] no display (SDL starts no video driver: wayland not available)\n"},
+    };
     for (const bool game_build : {false, true}) {
-        SCOPED_TRACE(game_build ? "kestrova" : "kestrova-interp");
-        std::vector<std::string> words = {game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE};
-        if (!game_build) words.push_back(rom_);
-        words.insert(words.end(), {"--no-save", "--config", dir_.file("config.ini"), "--launcher"});
-        const Ran r = run(dir_.path(), words,
-                          {"SDL_VIDEODRIVER=offscreen", "DISPLAY=:0", "TARVIK_NO_LAUNCHER", "LIBGL_ALWAYS_SOFTWARE=1",
-                           "HOME=" + dir_.path(), kNoLeakCheck},
-                          false, wait);
-        EXPECT_EQ(r.code, 2) << r.err;
-        EXPECT_NE(r.err.find("[launcher] no display (the offscreen video driver shows nothing)\n"), std::string::npos)
-            << r.err;
+        for (const auto& form : forms) {
+            SCOPED_TRACE(std::string(game_build ? "kestrova, " : "kestrova-interp, ") + form.what);
+            std::vector<std::string> words = {game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE};
+            if (!game_build) words.push_back(rom_);
+            words.insert(words.end(), {"--no-save", "--config", dir_.file("config.ini"), "--launcher"});
+            std::vector<std::string> env = {"TARVIK_NO_LAUNCHER", "LIBGL_ALWAYS_SOFTWARE=1", "HOME=" + dir_.path(),
+                                            kNoLeakCheck};
+            env.insert(env.end(), form.env.begin(), form.env.end());
+            const Ran r = run_to_its_start(dir_.path(), words, env, "");
+            EXPECT_EQ(r.code, 2) << r.err;
+            EXPECT_NE(r.err.find(form.said), std::string::npos) << r.err;
+            EXPECT_TRUE(make_run_finds_none(look, dir_.path(), r.err)) << look << "\n" << r.err;
+        }
     }
 }
 
@@ -185,20 +277,25 @@ TEST(NoDisplayNames, ADriverThatShowsNothingIsMatchedAsSdlMatchesIt) {
     }
 }
 
-// The game window, the launcher skipped each of the three ways, on a driver
-// that shows nothing, named in any case SDL takes (or fallen back to, with no
-// display at all, where even a frame count does not make it run): it says so in
-// the words `make run` looks for, and the run ends with 2, as the launcher's
-// does. A name SDL takes for no driver (its dummy driver answers to "dummy"
-// alone) runs nothing either: SDL's reason is said, and the window's start
-// fails.
-TEST_F(NoDisplay, TheGameOnADriverThatShowsNothingSaysSoAndEnds) {
-    // Minutes for a start that ends by itself; a game that runs on unseen is
-    // given up then.
-    kt::ChildWait wait;
-    wait.limit_ms = 180000;
+
+// The game window, the launcher skipped each of the three ways, where it has
+// no display: a driver that shows nothing, named in any case SDL takes (or
+// fallen back to, with none named, where even a frame count does not make it
+// run), also with a script that plays it (an input script or a virtual pad
+// runs out and has no step that ends the run: the game would go on unseen for
+// ever); a name SDL has no driver for (its dummy driver answers to "dummy"
+// alone); a driver that has no display to open. Each says so in the words
+// `make run` looks for, and the run ends with 2, as the launcher's does.
+TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
+    const std::string look = makes_look();
+    ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
     const std::string skipping = dir_.file("skipping.ini"), text = "[Launcher]\nSkipLauncher = 1\n";
     host_rig::write_bytes(skipping, std::vector<u8>(text.begin(), text.end()));
+    const std::string script = dir_.file("in.txt"), pad = dir_.file("pad.txt");
+    const std::string in_text = "0 -\n20 RIGHT\n", pad_text = "20 right\n";
+    host_rig::write_bytes(script, std::vector<u8>(in_text.begin(), in_text.end()));
+    host_rig::write_bytes(pad, std::vector<u8>(pad_text.begin(), pad_text.end()));
+    const std::string runtime = "XDG_RUNTIME_DIR=" + dir_.path();
     const struct {
         const char* how;
         std::vector<std::string> words;  // after the program
@@ -208,44 +305,128 @@ TEST_F(NoDisplay, TheGameOnADriverThatShowsNothingSaysSoAndEnds) {
         {"SkipLauncher = 1", {"--config", skipping}, {"TARVIK_NO_LAUNCHER"}},
         {"TARVIK_NO_LAUNCHER=1", {"--config", dir_.file("config.ini")}, {"TARVIK_NO_LAUNCHER=1"}},
     };
+    const std::string nothing = "no display (the ", starts = "no display (SDL starts no video driver: ";
     const struct {
         std::vector<std::string> env;
         std::vector<std::string> words;
-        int code;
         std::string said;
     } drivers[] = {
-        {{"SDL_VIDEODRIVER=offscreen"}, {}, 2, "no display (the offscreen video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER=dummy"}, {}, 2, "no display (the dummy video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER=OFFSCREEN"}, {}, 2, "no display (the offscreen video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER=x11,Offscreen"}, {}, 2, "no display (the offscreen video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER=evdev"}, {}, 2, "no display (the evdev video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER"}, {"--exit-after", "30"}, 2, "no display (the offscreen video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER=Dummy"}, {}, 1, "SDL initialization failed: Dummy not available\n"},
+        {{"SDL_VIDEODRIVER=offscreen"}, {}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=dummy"}, {}, nothing + "dummy video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=OFFSCREEN"}, {}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=x11,Offscreen"}, {}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=evdev"}, {}, nothing + "evdev video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER"}, {"--exit-after", "30"}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=offscreen"}, {"--window-input", script}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=offscreen"}, {"--virtual-pad", pad}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=dummy"}, {"--virtual-pad", pad}, nothing + "dummy video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER=Dummy"}, {}, starts + "Dummy not available)\n"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + silent_display()}, {}, starts + "x11 not available)\n"},
+        {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=wayland-kt9", runtime}, {}, starts + "wayland not available)\n"},
     };
+    int runs = 0;
     for (const auto& skip : skips) {
         for (const auto& driver : drivers) {
-            SCOPED_TRACE(std::string(skip.how) + ", " + driver.env[0]);
+            std::string form;
+            for (const std::string& w : driver.env) form += w + " ";
+            for (const std::string& w : driver.words) form += w + " ";
+            SCOPED_TRACE(std::string(skip.how) + ", " + form);
+            // Its pictures, in a folder of its own: the first one ends a run
+            // that goes on.
+            const std::string shots = dir_.file("shots" + std::to_string(runs++));
+            ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
             std::vector<std::string> words = {KESTROVA_GAME_EXE, "--no-save"};
             words.insert(words.end(), skip.words.begin(), skip.words.end());
             words.insert(words.end(), driver.words.begin(), driver.words.end());
-            // No display named: SDL's fallback is the offscreen driver, and no
-            // box could be shown.
+            words.insert(words.end(), {"--present-out", shots + "/p.png", "--present-every", "1"});
+            // No display named unless the row names one: SDL's fallback is
+            // the offscreen driver, and no box could be shown.
             std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir_.path(), kNoLeakCheck};
             env.insert(env.end(), skip.env.begin(), skip.env.end());
             env.insert(env.end(), driver.env.begin(), driver.env.end());
-            const Ran r = run(dir_.path(), words, env, false, wait);
-            EXPECT_EQ(r.code, driver.code) << r.err;
+            const Ran r = run_to_its_start(dir_.path(), words, env, shots);
+            EXPECT_EQ(r.code, 2) << r.err;
             EXPECT_NE(r.err.find(driver.said), std::string::npos) << r.err;
+            EXPECT_TRUE(make_run_finds_none(look, dir_.path(), r.err)) << look << "\n" << r.err;
         }
     }
 }
 
+// Where a display answers (an X server of the test's own) and a driver that
+// shows nothing is named, or a name SDL has no driver for: the same, with the
+// launcher shown or skipped, for root and for an ordinary player alike, and
+// no box or dialog program comes up (there is no window of the game's for it
+// to belong to).
+TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell) {
+    const std::string look = makes_look();
+    ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
+    kt::TestXServer x(640, 480);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    const char* path = std::getenv("PATH");
+    const std::string searched = path ? path : "/usr/bin:/bin";
+    kt::as_each_player([&](const kt::Player&, const std::string& dir) {
+        // The game build and its cartridge, in the player's folder.
+        const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, dir);
+        std::error_code ec;
+        if (game.empty() || !std::filesystem::copy_file(KESTROVA_DEMO_CART, dir + "/kestrova-demo.nes", ec))
+            return std::string("no copy of the game build and its cartridge");
+        // Dialog programs of the test's own, first on PATH, that note they ran.
+        const std::string bin = dir + "/dialogs", mark = dir + "/dialog-ran";
+        if (mkdir(bin.c_str(), 0755) != 0) return std::string("no folder for the dialog programs");
+        for (const char* name : {"zenity", "kdialog", "xmessage"}) {
+            const std::string text = "#!/bin/sh\necho " + std::string(name) + " >> '" + mark + "'\nexit 0\n";
+            host_rig::write_bytes(bin + "/" + name, std::vector<u8>(text.begin(), text.end()));
+            if (chmod((bin + "/" + name).c_str(), 0755) != 0) return std::string("no dialog program");
+        }
+        const std::string script = dir + "/in.txt", in_text = "0 -\n20 RIGHT\n";
+        host_rig::write_bytes(script, std::vector<u8>(in_text.begin(), in_text.end()));
+        const struct {
+            const char* driver;
+            std::vector<std::string> words;
+            std::string said;
+        } forms[] = {
+            {"offscreen", {}, "no display (the offscreen video driver shows nothing)\n"},
+            {"dummy", {}, "no display (the dummy video driver shows nothing)\n"},
+            {"Dummy", {}, "no display (SDL starts no video driver: Dummy not available)\n"},
+            {"offscreen", {"--window-input", script}, "no display (the offscreen video driver shows nothing)\n"},
+        };
+        std::string failed;
+        int runs = 0;
+        for (const bool shown : {true, false}) {
+            for (const auto& form : forms) {
+                std::string what = std::string(shown ? "launcher shown, " : "launcher skipped, ") + form.driver;
+                for (const std::string& w : form.words) what += " " + w.substr(w.rfind('/') + 1);
+                unlink(mark.c_str());
+                const std::string shots = dir + "/shots" + std::to_string(runs++);
+                if (mkdir(shots.c_str(), 0755) != 0) return std::string("no folder for the pictures");
+                std::vector<std::string> words = {game, "--no-save", "--config", dir + "/config.ini",
+                                                  shown ? "--launcher" : "--skip-launcher"};
+                words.insert(words.end(), form.words.begin(), form.words.end());
+                words.insert(words.end(), {"--present-out", shots + "/p.png", "--present-every", "1"});
+                const Ran r = run_to_its_start(dir, words,
+                                               {std::string("SDL_VIDEODRIVER=") + form.driver, "DISPLAY=" + x.display(),
+                                                "WAYLAND_DISPLAY", "TARVIK_NO_LAUNCHER", "HOME=" + dir,
+                                                "PATH=" + bin + ":" + searched, "LIBGL_ALWAYS_SOFTWARE=1", kNoLeakCheck},
+                                               shots);
+                const std::string said = (shown ? "[launcher] " : "") + form.said;
+                if (r.code != 2) failed += what + ": exit " + std::to_string(r.code) + "\n";
+                if (r.err.find(said) == std::string::npos) failed += what + ": did not say " + said;
+                if (!make_run_finds_none(look, dir, r.err)) failed += what + ": make run would not play headless\n";
+                const std::string ran = kt::read_text(mark);
+                if (!ran.empty()) failed += what + ": a dialog program ran: " + ran;
+                if (failed.find(what) != std::string::npos) failed += "it said:\n" + r.err + "\n";
+            }
+        }
+        return failed;
+    });
+}
+
 // On a driver that shows nothing, named, the game still runs where something
-// else ends it: a frame count, an input script (headless, or played in the
-// window, or a virtual pad's), or a control port (--tcp or TARVIK_CYC_TCP),
-// through which it is quit. A script in the window ends it no sooner than the
-// player would: it is shown running (its pictures come) and then ended as a
-// window is closed, by SIGTERM.
+// else really ends it: a frame count (0 too: one pass), also beside a script
+// that plays it (an input script or a virtual pad, in the window), an input
+// script headless, or a control port (--tcp or TARVIK_CYC_TCP), through which
+// it is quit. One that does not end is given up once its pictures are far
+// past its frame count.
 TEST_F(NoDisplay, AGameThatSomethingElseEndsRunsOnADriverThatShowsNothing) {
     const std::string script = dir_.file("in.txt"), pad = dir_.file("pad.txt");
     const std::string in_text = "0 -\n20 RIGHT\n", pad_text = "20 right\n";
@@ -254,12 +435,12 @@ TEST_F(NoDisplay, AGameThatSomethingElseEndsRunsOnADriverThatShowsNothing) {
     const struct {
         const char* what;
         std::vector<std::string> words;
-        bool ended_by_us;  // runs until a SIGTERM once its first picture is there
     } rows[] = {
-        {"--exit-after", {"--exit-after", "30"}, false},
-        {"--input", {"--input", script, "--frames", "30"}, false},
-        {"--window-input", {"--window-input", script}, true},
-        {"--virtual-pad", {"--virtual-pad", pad}, true},
+        {"--exit-after 30", {"--exit-after", "30"}},
+        {"--exit-after 0", {"--exit-after", "0"}},
+        {"--input, headless", {"--input", script, "--frames", "30"}},
+        {"--window-input and --exit-after", {"--window-input", script, "--exit-after", "40"}},
+        {"--virtual-pad and --exit-after", {"--virtual-pad", pad, "--exit-after", "40"}},
     };
     int runs = 0;
     for (const char* driver : {"SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
@@ -271,20 +452,20 @@ TEST_F(NoDisplay, AGameThatSomethingElseEndsRunsOnADriverThatShowsNothing) {
             std::vector<std::string> words = {KESTROVA_GAME_EXE, "--no-save", "--skip-launcher", "--config",
                                               dir_.file("config.ini")};
             words.insert(words.end(), row.words.begin(), row.words.end());
-            if (row.ended_by_us) words.insert(words.end(), {"--present-out", shots + "/p.png", "--present-every", "1"});
-            bool sent = false;
+            words.insert(words.end(), {"--present-out", shots + "/p.png", "--present-every", "1"});
+            bool past = false;
             const Ran r =
                 run(dir_.path(), words,
                     {driver, "TARVIK_NO_LAUNCHER", "DISPLAY", "WAYLAND_DISPLAY", "HOME=" + dir_.path(), kNoLeakCheck},
                     false, {}, [&](pid_t pid) {
-                        if (row.ended_by_us && !sent && picture_in(shots)) {
-                            kill(pid, SIGTERM);
-                            sent = true;
+                        if (!past && files_in(shots) > 200) {
+                            past = true;
+                            kill(pid, SIGKILL);
                         }
                     });
+            EXPECT_FALSE(past) << "given up: 200 pictures came, and its frame count is at most 40\n" << r.err;
             EXPECT_EQ(r.code, 0) << r.err;
             EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
-            EXPECT_EQ(sent, row.ended_by_us) << r.err;
         }
     }
     // The control port, by --tcp or by TARVIK_CYC_TCP: quit ends the game.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/ui/kit/gl_table.h"
 #include "launcher/ui/kit/textures.h"
@@ -220,6 +221,10 @@ const char* zui_no_display(bool ended_otherwise) {
 }
 
 bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32_t lh) {
+    return zui_platform_open(p, title, lw, lh, true);
+}
+
+bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32_t lh, bool ended_otherwise) {
     if (!p) return false;
     std::memset(p, 0, sizeof *p);
     if (!title) title = "Launcher";
@@ -229,14 +234,15 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5_RUMBLE", "1");
     SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
-        std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+        // SDL's reason may name what the environment gave it (a driver's name).
+        std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY_START "\n", text_escaped(SDL_GetError()).c_str());
         return false;
     }
-    // Without a display SDL falls back to a driver that shows nothing: a
-    // launcher nobody can see would wait for ever. Those drivers are taken
-    // only when asked for by name (tests, scripted runs), and the launcher's
-    // run takes them only when something else ends it.
-    if (const char* driver = zui_no_display(true)) {
+    // Without a display SDL falls back to a driver that shows nothing, and one
+    // may be named: a launcher nobody can see or close would wait for ever.
+    // Judged before its window is made (an OpenGL one, which the dummy
+    // driver cannot make), so that the run says why it ends.
+    if (const char* driver = zui_no_display(ended_otherwise)) {
         std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY "\n", driver);
         quit_if_owned();
         return false;

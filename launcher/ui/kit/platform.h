@@ -18,6 +18,12 @@ struct LauncherPlatform {
     uint8_t loop_flags[4];  // the frame loop's own
 };
 
+// `ended_otherwise`: something other than a player ends this run (see
+// zui_no_display); the launcher's run says whether. The form without it is for
+// callers that end the window themselves, a test's rig: a driver that shows
+// nothing is taken there when it is named.
+bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t logical_width, int32_t logical_height,
+                       bool ended_otherwise);
 bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t logical_width, int32_t logical_height);
 void zui_platform_update_scale(LauncherPlatform* p);
 void zui_platform_set_icon(LauncherPlatform* p, const char* image_path);
@@ -32,12 +38,21 @@ bool zui_platform_owns_sdl();
 // video drivers "offscreen", "dummy" and "evdev" (the dummy one with evdev
 // input) show nothing. With SDL started on one of them the run has no display
 // when SDL fell back to it, having found no display, and also when
-// SDL_VIDEODRIVER named it, unless something else ends the run
-// (`ended_otherwise`: a script, a frame count, a control port). Returns the
-// driver's name then, which the run says in the words of ZUI_NO_DISPLAY (those
-// `make run` looks for); null where the run can be seen.
+// SDL_VIDEODRIVER named it, unless something else really ends the run
+// (`ended_otherwise`: a frame count, a control port a program can quit it
+// through; not a script that runs out and leaves the run going). Returns the
+// driver's name then, which the run says in the words of ZUI_NO_DISPLAY; null
+// where the run can be seen.
 const char* zui_no_display(bool ended_otherwise);
+// Where SDL's video start fails, no driver it was given (SDL_VIDEODRIVER's, or
+// its own when none is named) has a display to open: no X server or
+// compositor answers at the name, or the name is no driver of SDL's. The run
+// has no display then as well, said with SDL's reason.
+// Every no-display run says one line that begins "no display (" (the
+// launcher's with its "[launcher] " before it), which `make run` looks for,
+// and ends with exit code 2.
 #define ZUI_NO_DISPLAY "no display (the %s video driver shows nothing)"
+#define ZUI_NO_DISPLAY_START "no display (SDL starts no video driver: %s)"
 // Its two parts, on names: whether `driver` is one that shows nothing, and
 // whether `named` (SDL_VIDEODRIVER's value, null when unset) names it. Names
 // are matched as SDL matches them: in any case, `named` a list split at its

@@ -35,15 +35,10 @@ bool driven() {
 
 bool open_window(void* ctx, const char* title, int32_t w, int32_t h) {
     LauncherPlatform* p = &static_cast<RunWindow*>(ctx)->platform;
-    if (!zui_platform_open(p, title, w, h)) return false;
     // A driver that shows nothing, even one asked for by name, leaves the
     // player a launcher that can be neither seen nor closed: it waits for
     // ever. There it runs only when something else ends it.
-    const char* driver = zui_no_display(driven());
-    if (!driver) return true;
-    std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY "\n", driver);
-    zui_platform_close(p);
-    return false;
+    return zui_platform_open(p, title, w, h, driven());
 }
 
 void set_icon(void* ctx, const char* path) { zui_platform_set_icon(&static_cast<RunWindow*>(ctx)->platform, path); }
