@@ -202,9 +202,9 @@ fuzz: deps $(call cache,FUZZ_BUILD)
 # The game build on its default content, the demo cartridge: in its window when
 # a display can be opened, else headless for 300 frames (five seconds of play)
 # with the last picture in $(BUILD)/kestrova-demo.png. The game says when it
-# found no display ("no display (the offscreen video driver shows nothing)",
-# from its window or its launcher); any other end is the game's own, with its
-# message and exit code.
+# found no display, in a line beginning "no display (" with the reason (the
+# launcher's with "[launcher] " in front); any other end is the game's own,
+# with its message and exit code.
 run: SHELL := /bin/bash
 run: game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
