@@ -8,6 +8,7 @@
 // box, and no other box follows it.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,18 +63,26 @@ pid_t launch(const std::string& dir, std::vector<std::string> words, const std::
     return pid;
 }
 
-// Waits while the child works until `ready` holds; "" then, else why not (it
-// ended first, or stopped working).
-std::string wait_until(pid_t pid, const std::function<bool()>& ready) {
-    kt::WorkWatch watch(pid);
+// Waits while the child works until `ready` holds, `seconds` at most (a child
+// that waits in a loop of its own, as the game does on its box, works for
+// ever); "" then, else why not (it ended first, stopped working, or `ready`
+// did not hold in that time).
+std::string wait_until(pid_t pid, int seconds, const std::function<bool()>& ready) {
+    kt::ChildWait limit;
+    limit.limit_ms = seconds * 1000;
+    kt::WorkWatch watch(pid, limit);
     for (;;) {
         if (ready()) return "";
         if (!kt::process_runs(pid)) return ready() ? "" : "it ended first";
         const std::string why = watch.given_up();
-        if (!why.empty()) return why;
+        if (!why.empty()) return ready() ? "" : "not in " + std::to_string(seconds) + " s: " + why;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
+
+// A run's first frames, or its first window, on a loaded machine under the
+// sanitizers: minutes.
+constexpr int kStartSeconds = 300;
 
 // The run's numbered pictures (p_NNNNN.png) so far: its frame loop is under
 // way once there is one.
@@ -167,13 +177,13 @@ TEST_F(EndSignals, EachEndSignalWritesTheSaveAndTheExitDump) {
             dir_.path(), words(row.game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE, row.game_build, row.window),
             env, row.nohup ? SIGHUP : 0);
         ASSERT_GT(pid, 0);
-        const std::string begun = wait_until(pid, [&] { return pictures_begun(dir_.path()); });
+        const std::string begun = wait_until(pid, kStartSeconds, [&] { return pictures_begun(dir_.path()); });
         EXPECT_EQ(begun, "") << "no frame ran";
         if (row.nohup) {
             kill(pid, SIGHUP);
             // Two pictures more: frames run after it.
             const int seen = pictures(dir_.path());
-            EXPECT_EQ(wait_until(pid, [&] { return pictures(dir_.path()) >= seen + 2; }), "")
+            EXPECT_EQ(wait_until(pid, kStartSeconds, [&] { return pictures(dir_.path()) >= seen + 2; }), "")
                 << "the run did not play on after SIGHUP";
         }
         kill(pid, row.signal);
@@ -206,8 +216,9 @@ TEST_F(EndSignals, EachEndSignalClosesTheLauncher) {
             {"SDL_VIDEODRIVER=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1", "TVQ_SCRIPT=wait:100000000",
              "TARVIK_NO_LAUNCHER", "HOME=" + dir_.path(), kNoLeakCheck});
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(
-            wait_until(pid, [&] { return kt::read_text(out).find("[launcher] SDL runtime") != std::string::npos; }), "")
+        EXPECT_EQ(wait_until(pid, kStartSeconds,
+                             [&] { return kt::read_text(out).find("[launcher] SDL runtime") != std::string::npos; }),
+                  "")
             << "no launcher window";
         kill(pid, signal);
         const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
@@ -284,15 +295,16 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
                                "DISPLAY=" + (row.kill_client ? named : x.display())});
         std::vector<std::string> command = words(KESTROVA_INTERP_EXE, false, true);
         if (row.disk_game)
-            command = {KESTROVA_INTERP_EXE, disk, "--fds-bios", dir_.file("bios.bin"), "--fds-profile", "hardware",
-                       "--save-file", disk_save, "--present-out", dir_.file("p.png"), "--present-every", "5",
-                       "--config", dir_.file("config.ini")};
+            command = {KESTROVA_INTERP_EXE, disk,          "--fds-bios", dir_.file("bios.bin"),  "--fds-profile",
+                       "hardware",          "--save-file", disk_save,    "--present-out",        dir_.file("p.png"),
+                       "--present-every",   "5",           "--config",   dir_.file("config.ini")};
         command.insert(command.end(), {"--scale", "3"});
         const pid_t pid = launch(dir_.path(), command, env);
         ASSERT_GT(pid, 0);
         // The disk game past its write (its pictures of frames 0 to 60).
         const int frames = row.disk_game ? 13 : 1;
-        EXPECT_EQ(wait_until(pid, [&] { return pictures(dir_.path()) >= frames; }), "") << "no frame ran";
+        EXPECT_EQ(wait_until(pid, kStartSeconds, [&] { return pictures(dir_.path()) >= frames; }), "")
+            << "no frame ran";
         // xdotool ends with an X error (exit code 1) when a window goes away
         // while its search looks at it (SDL's video start makes and drops a
         // window of its own): such a search is run again.
@@ -338,17 +350,57 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
     }
 }
 
-// The ids of the windows named `name` shown on the display, one a line; ""
-// when none is. A search that meets a window going away (xdotool's exit code
-// 1 with nothing found) is made again.
-std::string shown_windows(const std::string& display, const std::string& name, const std::string& out) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        unlink(out.c_str());
-        const int code = run_xdotool(display, {"search", "--onlyvisible", "--name", name}, out);
-        const std::string ids = kt::read_text(out);
-        if (code == 0 || !ids.empty()) return ids;
+// A window shown on the test's own X server, and the process its client
+// names as its own (_NET_WM_PID; 0 when it names none).
+struct ShownWindow {
+    unsigned long id;
+    pid_t pid;
+};
+
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// The windows shown on the test's own X server now: the top-level windows
+// mapped and viewable (no window manager runs there, and nothing but the run
+// puts a window on it). Found by the window tree, not by a title or a place:
+// where the server has core fonts SDL draws the box itself, partly off the
+// screen, else the dialog program SDL starts draws it, and the two differ in
+// both. A window going away while it is looked at is passed over.
+std::vector<ShownWindow> shown_windows(Display* display) {
+    std::vector<ShownWindow> shown;
+    const auto was = XSetErrorHandler(ignore_x_error);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            ShownWindow window = {children[i], 0};
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &value) == Success &&
+                type == XA_CARDINAL && format == 32 && items == 1)
+                window.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
+            if (value) XFree(value);
+            shown.push_back(window);
+        }
     }
-    return "";
+    if (children) XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(was);
+    return shown;
+}
+
+std::string said(const std::vector<ShownWindow>& windows) {
+    std::string text;
+    for (const ShownWindow& w : windows)
+        text += (text.empty() ? "" : ", ") + std::string("window ") + std::to_string(w.id) + " of process " +
+                std::to_string(w.pid);
+    return text.empty() ? "none" : text;
 }
 
 // `kestrova bad.nes --skip-launcher` on an X server of the test's own shows
@@ -360,42 +412,67 @@ std::string shown_windows(const std::string& display, const std::string& name, c
 TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // The test's own look at the server, a client of its own throughout.
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(x.display().c_str()), XCloseDisplay);
+    Display* const look = connection.get();
+    ASSERT_NE(look, nullptr) << "no connection to " << x.display();
     const std::string bad = dir_.file("bad.nes");
     host_rig::write_bytes(bad, {'b', 'a', 'd', '!'});
-    const std::string title = "Cannot start game", ids = dir_.file("ids.txt");
     enum Target { kGame, kBox, kBoxChild };
     const char* const target_names[] = {"the game", "the box's process", "the child the game started for the box"};
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const Target target : {kGame, kBox, kBoxChild}) {
             SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " to " + target_names[target]);
-            const pid_t pid = launch(dir_.path(),
-                                     {KESTROVA_GAME_EXE, bad, "--skip-launcher", "--config", dir_.file("config.ini")},
-                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(), "WAYLAND_DISPLAY",
-                                      "HOME=" + dir_.path(),
-                                      // The dialog program starts no bus of its own.
-                                      "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", kNoLeakCheck});
+            const pid_t pid =
+                launch(dir_.path(), {KESTROVA_GAME_EXE, bad, "--skip-launcher", "--config", dir_.file("config.ini")},
+                       {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "HOME=" + dir_.path(),
+                        // The dialog program starts no bus of its own.
+                        "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", kNoLeakCheck});
             ASSERT_GT(pid, 0);
-            EXPECT_EQ(wait_until(pid, [&] { return !shown_windows(x.display(), title, ids).empty(); }), "")
-                << "no box shown\n"
-                << kt::read_text(dir_.file("err.txt"));
-            // The game's child, and the process under it that shows the box.
-            const std::vector<kt::ProcessStat> all = kt::processes_now();
-            const std::vector<pid_t> under = kt::processes_under(pid, all);
+            // The box is shown by a process under the game's child: the game
+            // shows nothing of its own on a refusal.
+            std::vector<ShownWindow> shown;
             pid_t child = 0, box = 0;
-            for (const kt::ProcessStat& p : all) {
-                if (p.parent == pid) child = p.pid;
-            }
-            for (const kt::ProcessStat& p : all) {
-                if (child && p.parent == child) box = p.pid;
-            }
+            EXPECT_EQ(wait_until(pid, kStartSeconds,
+                                 [&] {
+                                     shown = shown_windows(look);
+                                     if (shown.empty()) return false;
+                                     child = box = 0;
+                                     const std::vector<kt::ProcessStat> all = kt::processes_now();
+                                     for (const kt::ProcessStat& p : all)
+                                         if (p.parent == pid) child = p.pid;
+                                     for (const kt::ProcessStat& p : all)
+                                         if (child && p.parent == child) box = p.pid;
+                                     return box != 0;
+                                 }),
+                      "")
+                << "no box shown by a process under the game; shown: " << said(shown) << "\n"
+                << kt::read_text(dir_.file("err.txt"));
             ASSERT_NE(box, 0) << "no process under the game shows the box";
+            // The box's own window, where its client names its process.
+            for (const ShownWindow& w : shown) {
+                if (w.pid != 0) {
+                    EXPECT_EQ(w.pid, box) << "a window of another process: " << said(shown);
+                }
+            }
+            // Everything under the game, looked at while the box waits for the
+            // signal: none of it ends before the signal is sent.
+            const std::vector<pid_t> under = kt::processes_under(pid, kt::processes_now());
             kill(target == kGame ? pid : target == kBox ? box : child, signal);
             const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
             const std::string err = kt::read_text(dir_.file("err.txt"));
             ASSERT_TRUE(end.ended) << end.why << "\n" << err;
             EXPECT_EQ(end.code(), 2) << ended(end) << "\n" << err;
-            for (const pid_t p : under) EXPECT_TRUE(kt::process_ends(p)) << "process " << p << " is left";
-            EXPECT_EQ(shown_windows(x.display(), title, ids), "") << "a box is still shown";
+            // What is left would stand in the next row's way: the row ends.
+            for (const pid_t p : under) ASSERT_TRUE(kt::process_ends(p)) << "process " << p << " is left";
+            // The server takes a client's windows away once it reads the end
+            // of its connection, a moment after its process ended: each of
+            // them is waited for, for minutes. A box that came after the
+            // first would be there still.
+            const int looks = 6000;  // of 20 ms
+            for (int look_at = 0; look_at < looks && !shown_windows(look).empty(); ++look_at) usleep(20000);
+            ASSERT_EQ(said(shown_windows(look)), "none")
+                << "a box is still shown " << looks / 50 << " s after its processes ended";
         }
     }
 }

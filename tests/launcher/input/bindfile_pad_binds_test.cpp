@@ -2,10 +2,12 @@
 // rewrite makes of it, remembered pads and their names, the duplicate fix, the
 // store limit, and the per-console specs and helpers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "launcher/input/files/pad_layouts.h"
 #include "tests/launcher/input/bindfile_rig.h"
@@ -199,9 +201,20 @@ TEST_F(BindFilePadBinds, PathsAliasesAndRemap) {
     EXPECT_STREQ(out, "input.ini");
     path_beside("/a/very/long/folder/name/keybinds.ini", "input.ini", out, 16);
     EXPECT_STREQ(out, "");  // a cut path would name another file
-    path_beside(nullptr, "input.ini", out, sizeof out);
-    EXPECT_NE(std::string(out).find("/input.ini"), std::string::npos);
-    EXPECT_EQ(out[0], '/');  // beside the executable, not the working folder
+    // Beside the executable, not the working folder, in a buffer as large as
+    // the game's own: the clone's folder may be of any length.
+    char exe[PAD_BINDS_PATH_SIZE];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string beside(exe, static_cast<size_t>(n));
+    beside = beside.substr(0, beside.rfind('/') + 1) + "input.ini";
+    char whole[PAD_BINDS_PATH_SIZE];
+    path_beside(nullptr, "input.ini", whole, sizeof whole);
+    EXPECT_EQ(std::string(whole), beside);
+    // One byte short of it: nothing, not a cut path.
+    std::vector<char> short_of(beside.size(), 'x');
+    path_beside(nullptr, "input.ini", short_of.data(), short_of.size());
+    EXPECT_STREQ(short_of.data(), "");
     n64_pads_input_ini_path("/cfg/input.cfg", out, sizeof out);
     EXPECT_STREQ(out, "/cfg/input.ini");
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -205,6 +206,11 @@ TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
     }
 }
 
+// Whether a mask line of /proc's status is there whole: 16 hex digits.
+bool hex_mask(const std::string& text) {
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 // The game ignores SIGPIPE and SIGXFSZ (its writes fail instead); the picker
 // starts with both at their defaults, as any program expects them, and with
 // no signal blocked, whatever the thread that starts it blocks.
@@ -224,13 +230,17 @@ TEST(PickerSpawn, ChildStartsWithTheGamesIgnoredSignalsAtTheirDefaults) {
     pthread_sigmask(SIG_SETMASK, &was_mask, nullptr);
     sigaction(SIGPIPE, &was_pipe, nullptr);
     sigaction(SIGXFSZ, &was_size, nullptr);
+    // The masks as the picker's first program read them, before it started
+    // any of its own: what the game's start gave it.
     const std::vector<std::string> masks = fake.last_lines("sigign:");
     ASSERT_EQ(masks.size(), 1u);
+    ASSERT_TRUE(hex_mask(masks[0])) << "no mask read: '" << masks[0] << "'";
     const unsigned long long ignored = std::stoull(masks[0], nullptr, 16);
     for (int sig : {SIGPIPE, SIGXFSZ}) EXPECT_EQ((ignored >> (sig - 1)) & 1u, 0u) << strsignal(sig) << " ignored";
     const std::vector<std::string> blocks = fake.last_lines("sigblk:");
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(std::stoull(blocks[0], nullptr, 16), 0u) << "signals blocked in the picker";
+    ASSERT_TRUE(hex_mask(blocks[0])) << "no mask read: '" << blocks[0] << "'";
+    EXPECT_EQ(std::stoull(blocks[0], nullptr, 16), 0u) << "signals blocked in the picker: " << blocks[0];
 }
 
 TEST(PickerSpawn, WithoutHostLibraryPathNoLibraryPathAtAll) {
@@ -264,35 +274,56 @@ TEST(PickerSpawn, EmptyPathFieldNeverMeansTheCurrentFolder) {
     EXPECT_FALSE(lt::file_exists(marker));
 }
 
+// A hold on process `pid` that a later process given its id is never taken
+// for (a pidfd); -1 where none can be had, and the id alone is used.
+int hold_process(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Whether `sig` was sent to the held process (0: whether it is there, a
+// process ended but not yet taken by its parent too).
+bool signal_held(pid_t pid, int hold, int sig) {
+    if (pid <= 0) return false;
+    if (hold >= 0) return syscall(SYS_pidfd_send_signal, hold, sig, nullptr, 0) == 0;
+    return kill(pid, sig) == 0;
+}
+
 // The game asked to end (its handler noted the signal) while a picker waits:
 // the picker is ended by that signal, and no other picker is started.
 TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     FakePickers fake({"zenity", "kdialog"});
     EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
     pid_t picker = 0;
-    bool left_waiting = false;
+    std::string left;
+    int hold = -1;
     std::thread game([&] {
-        for (;;) {
-            const std::vector<std::string> pids = fake.last_lines("pid:");
-            if (!pids.empty()) {
-                picker = static_cast<pid_t>(std::stol(pids[0]));
-                break;
-            }
-            usleep(10000);
+        // The picker's record is whole once it says "logged:"; it then waits
+        // for a signal, so its id names it until the game ends it. Its start
+        // on a loaded machine is given minutes.
+        const int looks = 18000;  // of 10 ms
+        for (int look = 0; look < looks && fake.last_lines("logged:").empty(); ++look) usleep(10000);
+        const std::vector<std::string> pids = fake.last_lines("pid:");
+        if (fake.last_lines("logged:").empty() || pids.empty()) {
+            left = "the picker wrote no whole record in " + std::to_string(looks / 100) + " s:\n" + fake.log();
+        } else {
+            picker = static_cast<pid_t>(std::stol(pids[0]));
+            hold = hold_process(picker);
         }
         end_signal_received = SIGTERM;
-        // A picker left waiting would hold the test: given minutes, then ended.
-        for (int look = 0; look < 18000 && kill(picker, 0) == 0; ++look) usleep(10000);
-        left_waiting = kill(picker, SIGKILL) == 0;
+        if (picker == 0) return;
+        // Ended and taken by the game; a picker left waiting would hold the
+        // test, so it is given minutes and then ended.
+        for (int look = 0; look < looks && signal_held(picker, hold, 0); ++look) usleep(10000);
+        if (signal_held(picker, hold, SIGKILL)) left = "the picker was not ended by the game's signal in 180 s";
     });
     char out[64];
     const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
     game.join();
     end_signal_received = 0;
     EXPECT_EQ(r, -1);
-    EXPECT_FALSE(left_waiting) << "the picker was not ended by the game's signal";
+    EXPECT_EQ(left, "");
     EXPECT_EQ(fake.runs(), "zenity");
-    EXPECT_NE(kill(picker, 0), 0) << "the picker is left";
+    // picker_open_file has returned: the picker is ended and taken.
+    EXPECT_FALSE(signal_held(picker, hold, 0)) << "the picker is left";
+    if (hold >= 0) close(hold);
 }
 
 TEST(PickerSpawn, FloodOnBothPipesIsDrained) {
