@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The scripts' one wait, sourced by their self-tests: a wait lasts at most a
 # number of seconds by the clock (a count of looks stretches with a busy
 # machine), and one that ends unmet says what it waited for, how long, and

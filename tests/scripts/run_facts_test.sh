@@ -60,7 +60,7 @@ wait_until 60 "a third look" bash -c 'echo x >>"$0"; [ "$(wc -l <"$0")" -ge 3 ] 
 reads() {
   local why=$1 want=$2 wanted=$3 said piece rc=0
   shift 3
-  line=unset
+  line="unset"
   read_within "$@" 2>"$tree/said" || rc=$?
   said=$(cat "$tree/said")
   [ "$rc" = "$want" ] || fail "the bounded wait, $why: exited $rc, wanted $want (said: $said)"
