@@ -29,8 +29,10 @@ loaded machine needs; the time the processes took to end is printed. A
 process's end is the kernel's word, by a pidfd taken when it is first seen;
 which processes run (a zombie does not), where the run's folders may lie and
 whether a run lives are the run-facts command's word (scripts/run-facts.sh),
-the suite's one judge of them. A program that is not built is named, and
-fails the run.
+the suite's one judge of them; a process it cannot judge (the kernel knows
+it, /proc does not show it) that was not there before the run may be the
+run's, and counts as left. A program that is not built is named, and fails
+the run.
 
     python3 tests/scripts/killed_run_test.py BUILD/tests [PROGRAM...]
 

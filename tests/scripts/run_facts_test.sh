@@ -87,7 +87,7 @@ kill "$writer"
 { printf x; } >"$fifo" &
 writer=$!
 reads_said=("run_facts_test: process $writer, which was to write a line on $fifo, ended after" "what came of a line: 'x'")
-reads "one byte, its writer ended" 1 x 600 "a line" "$fifo" line "$writer"
+reads "one byte, its writer ended" 1 x 120 "a line" "$fifo" line "$writer"
 reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: nothing")
 reads "no writer" 1 "" 1 "a line" "$fifo" line
 wait 2>/dev/null || true
