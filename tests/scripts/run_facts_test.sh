@@ -83,11 +83,22 @@ writer=$!
 reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: 'x'")
 reads "one byte, its writer staying" 1 x 1 "a line" "$fifo" line "$writer"
 kill "$writer"
-# Its writer ended, its status taken or not.
-{ printf x; } >"$fifo" &
-writer=$!
-reads_said=("run_facts_test: process $writer, which was to write a line on $fifo, ended after" "what came of a line: 'x'")
-reads "one byte, its writer ended" 1 x 120 "a line" "$fifo" line "$writer"
+# Its writer ended, a zombie yet: its parent, a program that takes no
+# child's status (a sleep it became), is one before the writer can write.
+# shellcheck disable=SC2016 # the inner shell's own
+bash -c 'printf x >"$0" & echo $! >"$1.part" && mv "$1.part" "$1"; exec sleep 600' "$fifo" "$tree/writer" &
+sleeper=$!
+# shellcheck disable=SC2317 # called through wait_until
+a_sleep() { bash "$root/scripts/run-facts.sh" processes | grep "^runs $1 " | grep " sleep sleep$"; }
+if wait_until 120 "the writer's id" test -s "$tree/writer" &&
+  wait_until 120 "the writer's parent to be a sleep" a_sleep "$sleeper"; then
+  writer=$(cat "$tree/writer")
+  reads_said=("run_facts_test: process $writer, which was to write a line on $fifo, ended after" "what came of a line: 'x'")
+  reads "one byte, its writer ended" 1 x 120 "a line" "$fifo" line "$writer"
+else
+  fail "the bounded wait: no writer under a sleep"
+fi
+kill "$sleeper"
 reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: nothing")
 reads "no writer" 1 "" 1 "a line" "$fifo" line
 wait 2>/dev/null || true
@@ -191,7 +202,7 @@ read_within 300 "the held folder and its command's id" "$fifo" line "$holder" ||
 read -r held program <<<"$line"
 want 0 "a held folder" lives "$held"
 kill -9 "$holder"
-wait "$holder" 2>/dev/null || true
+{ wait "$holder"; } 2>/dev/null || true  # killed, as meant
 # Its command still runs, a program started: it holds no lock.
 want 1 "the folder of a holder killed" lives "$held"
 kill -9 "$program"
