@@ -54,34 +54,27 @@ wait_until() {
   done
 }
 
+# One slice of read_within's read, of SECONDS at the most: what came is added
+# to its bw_got; 0 once a line feed came (read keeps what came of a line when
+# it times out, and the rest follows in the next slice).
+bounded_wait_slice() {
+  local part="" rc=0
+  IFS= read -r -t "$1" -u "$bw_fd" part || rc=$?
+  bw_got+=$part
+  return $rc
+}
+
 read_within() {
-  local bw_seconds=$1 bw_what=$2 bw_fifo=$3 bw_variable=$4 bw_writer=${5:-} bw_start bw_fd bw_got="" bw_part bw_rc bw_why=""
+  local bw_seconds=$1 bw_what=$2 bw_fifo=$3 bw_variable=$4 bw_writer=${5:-} bw_start bw_fd bw_got="" bw_why=""
   bw_start=$(bounded_wait_now)
   if ! exec {bw_fd}<>"$bw_fifo"; then
     bounded_wait_said "cannot open $bw_fifo to wait for $bw_what"
     return 1
   fi
-  while :; do
-    bw_part="" bw_rc=0
-    # A slice at a time: what came of a line is kept by read when it times
-    # out, and the rest follows in the next slice.
-    IFS= read -r -t 0.1 -u "$bw_fd" bw_part || bw_rc=$?
-    bw_got+=$bw_part
-    if [ $bw_rc = 0 ]; then
-      exec {bw_fd}<&-
-      printf -v "$bw_variable" '%s' "$bw_got"
-      return 0
-    fi
+  until bounded_wait_slice 0.1; do
     if [ -n "$bw_writer" ] && ! bounded_wait_runs "$bw_writer"; then
       # What it wrote before it ended is read first.
-      bw_part="" bw_rc=0
-      IFS= read -r -t 0.01 -u "$bw_fd" bw_part || bw_rc=$?
-      bw_got+=$bw_part
-      if [ $bw_rc = 0 ]; then
-        exec {bw_fd}<&-
-        printf -v "$bw_variable" '%s' "$bw_got"
-        return 0
-      fi
+      ! bounded_wait_slice 0.01 || break
       bw_why="process $bw_writer, which was to write $bw_what on $bw_fifo, ended after $(( ($(bounded_wait_now) - bw_start) / 1000000 )) s"
     elif (($(bounded_wait_now) - bw_start >= bw_seconds * 1000000)); then
       bw_why="waited $bw_seconds s for $bw_what on $bw_fifo"
@@ -93,4 +86,6 @@ read_within() {
       return 1
     fi
   done
+  exec {bw_fd}<&-
+  printf -v "$bw_variable" '%s' "$bw_got"
 }
