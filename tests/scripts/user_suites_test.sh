@@ -151,7 +151,11 @@ fails "Lost (tests/other/lost_test.cpp) plays a user but no program"
 # scratch folder (its temporary folder and the tests' base too), removed
 # after the run.
 clone=$tree/clone
-mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests" "$tree/tools"
+mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests/scratch" "$tree/tools"
+# The clone's folders as a checkout and a build make them whatever the umask
+# (the scratch folder is made 0755, as the tests make it): only a row's own
+# change of one makes a folder above the home others may change.
+chmod 0755 "$clone" "$clone/build" "$clone/build/tests" "$clone/build/tests/scratch"
 cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$here/../../scripts/run-facts.sh" \
   "$clone/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
