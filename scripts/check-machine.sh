@@ -316,11 +316,13 @@ socket_dead() {
   [ $rc = 1 ]
 }
 
-# Whether the X servers' start lock PATH is there and no one holds it (it is
-# tried shared, and let go at once: a run that would take it meanwhile tries
-# again, as it does while another run holds it).
+# Whether the X servers' start lock PATH is there, a file of its own (a run
+# makes no other: a link or a FIFO is another's, and is not opened), and no
+# one holds it (it is tried shared, and let go at once: a run that would take
+# it meanwhile tries again, as it does while another run holds it).
 x_start_lock_free() {
   local fd free=0
+  { [ -f "$1" ] && [ ! -L "$1" ]; } || return 1
   { exec {fd}<"$1"; } 2>/dev/null || return 1
   if flock -n -s "$fd"; then free=1; fi
   exec {fd}<&-

@@ -261,6 +261,16 @@ flock -x "$held_fd"
 compare 0 "nothing of the run's new"
 exec {held_fd}<&-
 rm -f "$tree/sys/kestrova-x-start.lock"
+# A FIFO at its name (no run makes one) is another's, and the check does not
+# wait on it (a bound of minutes says so should it).
+mkfifo "$tree/sys/kestrova-x-start.lock"
+rc=0
+said=$(timeout 300 bash "$check" compare "$record" 2>&1) || rc=$?
+if [ $rc != 0 ]; then
+  echo "check_machine_test: a FIFO at the start lock's name wanted exit 0; got $rc (124: the check waited on it): $said" >&2
+  failed=1
+fi
+rm -f "$tree/sys/kestrova-x-start.lock"
 # GoogleTest's capture's name where GoogleTest makes none (it makes them in
 # /tmp alone, whatever the run is handed): another program's, at the top, at
 # any depth and in a home's dot-folders.
