@@ -24,6 +24,16 @@ set -euo pipefail
 . "$(dirname "$0")/bounded_wait.sh"
 failed=0
 fail() { echo "run_facts_test: $*" >&2; failed=1; }
+# The processes this test starts, ended at its end however it ends (one
+# that failed midway too), and the sessions of those whose programs it may
+# not know.
+started=() sessions=()
+finish() {
+  local pid
+  for pid in ${started[@]+"${started[@]}"}; do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in ${sessions[@]+"${sessions[@]}"}; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+}
+trap finish EXIT
 
 # The bounded wait at its edges. Each case: what a wait returns, what it
 # said, and what it read.
@@ -80,6 +90,7 @@ reads "a line in two writes" 0 "half a line" 60 "a line" "$fifo" line $!
 reads "an empty line" 0 "" 60 "a line" "$fifo" line $!
 { printf x; exec sleep 600; } >"$fifo" &
 writer=$!
+started+=("$writer")
 reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: 'x'")
 reads "one byte, its writer staying" 1 x 1 "a line" "$fifo" line "$writer"
 kill "$writer"
@@ -88,6 +99,7 @@ kill "$writer"
 # shellcheck disable=SC2016 # the inner shell's own
 bash -c 'printf x >"$0" & echo $! >"$1.part" && mv "$1.part" "$1"; exec sleep 600' "$fifo" "$tree/writer" &
 sleeper=$!
+started+=("$sleeper")
 # shellcheck disable=SC2317 # called through wait_until
 a_sleep() { bash "$root/scripts/run-facts.sh" processes | grep "^runs $1 " | grep " sleep sleep$"; }
 if wait_until 120 "the writer's id" test -s "$tree/writer" &&
@@ -196,10 +208,12 @@ said=$(facts hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER"; test -d "$KESTRO
   bash "'"$tree/clone/scripts/run-facts.sh"'" lives "$KESTROVA_RUN_FOLDER" && exit 3') && rc=0 || rc=$?
 [ "$rc" = 3 ] || fail "hold: the command's status was $rc (its folder not held as the command ran?)"
 [ -n "$said" ] && [ ! -e "$said" ] && [ ! -e "$said.lock" ] || fail "hold left $said or its lock"
-(exec bash "$tree/clone/scripts/run-facts.sh" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER $$" >'"$fifo"'; exec sleep 600') &
+(exec setsid bash "$tree/clone/scripts/run-facts.sh" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER $$" >'"$fifo"'; exec sleep 600') &
 holder=$!
+sessions+=("$holder")
 read_within 300 "the held folder and its command's id" "$fifo" line "$holder" || exit 1
 read -r held program <<<"$line"
+started+=("$program")
 want 0 "a held folder" lives "$held"
 kill -9 "$holder"
 { wait "$holder"; } 2>/dev/null || true  # killed, as meant
@@ -236,6 +250,7 @@ open(sys.argv[2], "w").write(" ".join(names) + "\n")
 signal.pause()
 PY
 listener=$!
+started+=("$listener")
 read_within 300 "the listener's abstract names" "$fifo" line "$listener" || exit 1
 read -r name full <<<"$line"
 want 0 "a listening socket" listens "$sock"
@@ -267,7 +282,9 @@ os.waitpid(int(sys.argv[2]), 0)'
 # shellcheck disable=SC2016 # the inner shells' own
 bash -c 'sh -c "read _ <\"\$0\"" "$1" & exec python3 -c "$2" "$0" "$!"' "$fifo" "$gate" "$parent_program" &
 parent=$!
+started+=("$parent")
 read_within 300 "the child's id, once its parent takes no status" "$fifo" zombie "$parent" || exit 1
+started+=("$zombie")
 # The gate opened, and a line left in it for the child, whenever it comes
 # to read it.
 exec {gate_fd}<>"$gate"
@@ -303,8 +320,10 @@ if child == 0:
 open(sys.argv[1], "w").write(f"{os.getpid()} {child}\n")
 os.execvp("sleep", ["sleep", "600"])' "$fifo" &
 leader=$!
+started+=("$leader")
 read_within 300 "the group's ids" "$fifo" line "$leader" || exit 1
 read -r leader child <<<"$line"
+started+=("$child")
 # shellcheck disable=SC2317 # called through wait_until
 both_sleep() {
   local listed
@@ -325,6 +344,7 @@ kill -- "-$leader"
 wait "$leader" 2>/dev/null || true
 (exec -a "/some where/odd name" sleep 600) &
 odd=$!
+started+=("$odd")
 # shellcheck disable=SC2317 # called through wait_until
 odd_listed() { facts processes | grep "^runs $1 " | grep " sleep odd?name$"; }
 wait_until 300 "a first word with a space listed as one word" odd_listed "$odd" ||
