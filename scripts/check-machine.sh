@@ -44,8 +44,12 @@
 #     folder of this user's, or its lock, whose lock cannot be judged (a
 #     link, say: no run makes one);
 #   - an X server's socket (.X11-unix/XN) that no server listens on;
-#   - a name only the tests make (bindfile-fuzz-..., GoogleTest's
-#     gtest_captured_stream.*);
+#   - a file only the tests make, where they make it: GoogleTest's capture
+#     of a test's output (/tmp/gtest_captured_stream.*, its one place,
+#     whatever temporary folder the run was handed), and the X servers' start
+#     lock (kestrova-x-start.lock, in the folder a run's guarded files go
+#     to: TMPDIR, a build tree's scratch folder or a home's top) that no
+#     one holds;
 #   - an owner the tests play (nobody) or that no account or group has (the
 #     ordinary player of scripts/test-as-user.sh is one).
 # A new folder in a listed folder that is none of these is another program's:
@@ -82,6 +86,13 @@ clone=$(cd "$(dirname "$0")/.." && pwd -P)
 # which processes run, the players' places. Built once (below), then asked.
 facts_command=
 facts() { "$facts_command" "$@"; }
+# The files only the tests make: GoogleTest's capture of a test's output,
+# which it makes at this prefix whatever temporary folder it is handed
+# (kCaptureFilePrefix of tests/support/run_facts.h, which no run-facts verb
+# names yet), and the X servers' start lock (tests/support/x_server.cpp),
+# which a run holds while it starts a server and removes before it lets go.
+capture_prefix=/tmp/gtest_captured_stream.
+x_start_lock=kestrova-x-start.lock
 # The files of the accounts and groups, and the folder of the homes.
 default_contents=(/etc/passwd /etc/group /etc/shadow)
 default_names=(/home)
@@ -99,10 +110,12 @@ entries() {
       find "$folder" -xdev -mindepth 1 \( "${prune[@]}" \) -prune -o -printf '%U %G %p\0' 2>/dev/null || true ;;
     *)
       # The run folders in a home (a run with no TMPDIR may keep its run
-      # folder there), and their locks, and its dot-folders.
+      # folder there), and their locks, the X servers' start lock (kept
+      # there too then), and its dot-folders.
       { facts run-folders "$folder" 2>/dev/null || true; } | while read -r _ run; do
         find "$run" "$run.lock" -maxdepth 0 -printf '%U %G %p\0' 2>/dev/null || true
       done
+      find "$folder" -mindepth 1 -maxdepth 1 -name "$x_start_lock" -printf '%U %G %p\0' 2>/dev/null || true
       # The names of keys are no one's business, and no test writes there.
       { find "$folder" -mindepth 1 -maxdepth 1 -name '.*' ! -name .ssh ! -name .gnupg -print0 2>/dev/null || true; } |
         while IFS= read -r -d '' dot; do
@@ -303,6 +316,19 @@ socket_dead() {
   [ $rc = 1 ]
 }
 
+# Whether the X servers' start lock PATH is there, a file of its own (a run
+# makes no other: a link or a FIFO is another's, and is not opened), and no
+# one holds it (it is tried shared, and let go at once: a run that would take
+# it meanwhile tries again, as it does while another run holds it).
+x_start_lock_free() {
+  local fd free=0
+  { [ -f "$1" ] && [ ! -L "$1" ]; } || return 1
+  { exec {fd}<"$1"; } 2>/dev/null || return 1
+  if flock -n -s "$fd"; then free=1; fi
+  exec {fd}<&-
+  [ $free = 1 ]
+}
+
 # Why an entry of a listed folder or a home is the run's, in `why`: "" when
 # it is not.
 # The accounts and groups looked up are kept: a listed folder may hold many
@@ -326,10 +352,15 @@ tests_own() {
       fi
       return ;;
   esac
-  case "$name" in
-    bindfile-fuzz-* | gtest_captured_stream.*)
-      why="a name the tests make"; return ;;
-  esac
+  if [[ $path == "$capture_prefix"* ]]; then
+    why="GoogleTest's capture of a test's output"; return
+  fi
+  # A start lock a run holds is its own (another run's, starting a server);
+  # one no one holds was left by a run killed while it held it.
+  if [ "$name" = "$x_start_lock" ]; then
+    if x_start_lock_free "$path"; then why="the X servers' start lock, which no one holds"; fi
+    return 0
+  fi
   # A killed X server leaves its socket, which no server holds.
   if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && socket_dead "$path"; then
     why="an X server's socket that no server holds"; return

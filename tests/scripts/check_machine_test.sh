@@ -11,14 +11,16 @@
 # run folder (its lock free: its holder killed) and its lock, or a lock left
 # alone, in a listed folder, a home, or the scratch folder of a build tree in
 # the clone, beside it or named; a run folder of this user's whose lock is a
-# link, and that lock; a name the tests make (a GoogleTest capture file, the
-# binding-file fuzz targets' folder of before), in a folder of the machine's
-# at any depth; a file of a user the tests play or of no account's; a killed X
+# link, and that lock; the X servers' start lock that no one holds, in a
+# folder of the machine's at any depth and at a home's top; GoogleTest's
+# capture file in /tmp (as root, in a /tmp of the row's own); a file of a
+# user the tests play or of no account's; a killed X
 # server's socket, also where another mount namespace holds a live one at the
 # same path. What passes: another program's new file, the shader cache of
 # another program's game, a developer's own game's settings (named as the
 # game is, in a home), what another program puts in a folder it made
-# during the run (a name the tests make, a file of nobody), the run folder of
+# during the run (a start lock, a file of nobody), a start lock a run holds,
+# GoogleTest's capture's name outside /tmp, the run folder of
 # a run that holds its lock (another run's, in another pid namespace with the
 # same HOME as root, at any depth) with all in it, a dead run's folder from
 # before the record, a running X server's socket, what the clone's build trees
@@ -28,6 +30,9 @@
 # (marked, as .ci/run is), its pipeline, another run's, and a developer's own
 # game started from the check's shell or orphaned, pass; without a mark, by
 # the tests' programs' names (a pattern, the last part of the path). As root,
+# in a pid namespace of the run's own, a process run-facts cannot judge (its
+# /proc entry covered) is named as such; with a /proc that lists no process,
+# the record and the comparison fail, saying so.
 # scripts/run-private.sh gives a command a folder of its own and a pid
 # namespace: what the command leaves in the folder fails whatever it is, what
 # another program makes in the machine's folder meanwhile is not seen, a
@@ -39,23 +44,42 @@
 # clone, the accounts' files and the names in /home, lists /tmp, /var/tmp,
 # /dev/shm (not with --private), /srv, /media, /mnt, /opt and $TMPDIR, the
 # dot-folders of $HOME and of /root also when $HOME is elsewhere, and the
-# tests' programs.
+# tests' programs. Every wait is bounded in seconds and says what it saw
+# (tests/scripts/bounded_wait.sh); the processes are run-facts' word. The
+# tree is a run folder in the clone's .run-facts/, so a killed test leaves a
+# dead run's folder there and nothing outside the clone (but for what a
+# killed run leaves, which the next sweep takes).
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-check="$here/../../scripts/check-machine.sh"
-tree="$(mktemp -d)"
-# The ids of the processes running as "NAME 100000" (read with the shell's
-# own reads: looked at many times while processes come and go).
+. "$(dirname "$0")/in_run_folder.sh"
+. "$(dirname "$0")/bounded_wait.sh"
+here="$root/tests/scripts"
+check="$root/scripts/check-machine.sh"
+facts="$root/scripts/run-facts.sh"
+# The processes are run-facts' word, asked many times while they come and go.
+facts_command=$(bash "$facts" which)
+# The ids of the processes that run with NAME their command's first word.
 running_as() {
-  local f a0 a1
-  for f in /proc/[0-9]*/cmdline; do
-    { IFS= read -r -d '' a0 && IFS= read -r -d '' a1; } 2>/dev/null <"$f" || continue
-    { [ "$a0" = "$1" ] && [ "$a1" = 100000 ]; } || continue
-    f=${f#/proc/}
-    echo "${f%/cmdline}"
-  done
+  "$facts_command" processes | awk -v name="$1" '$1 == "runs" && $7 == name { print $2 }'
+}
+# Looks of the waits (tests/scripts/bounded_wait.sh), each saying what it
+# saw: whether FILE has something in it; whether process PID has ended (a
+# zombie has); whether the run of run folder FOLDER has ended.
+written() {
+  if [ -s "$1" ]; then cat "$1"; elif [ -e "$1" ]; then echo "$1 is empty"; return 1; else echo "no $1"; return 1; fi
+}
+ended() {
+  local rc=0
+  "$facts_command" runs "$1" >/dev/null 2>&1 || rc=$?
+  echo "run-facts runs $1 exited $rc"
+  [ $rc = 1 ]
+}
+run_ended() {
+  local rc=0
+  bash "$facts" lives "$1" >/dev/null 2>&1 || rc=$?
+  echo "run-facts lives $1 exited $rc"
+  [ $rc != 0 ]
 }
 # The processes this test starts, ended at its end however it ends, and
 # those a private run it started should have ended (should it fail to).
@@ -67,7 +91,6 @@ finish() {
     kill -KILL "$pid" 2>/dev/null || true
     { wait "$pid"; } 2>/dev/null || true
   done
-  rm -rf "$tree"
 }
 trap finish EXIT
 # The tests' programs as the records here know them: a name of this test's
@@ -128,7 +151,6 @@ compare 1 "$tree/d changed: 755 $(id -u) $(id -g) -> missing"
 # holds its lock (another run beside this one, in another pid namespace as
 # root, with the same HOME), with all in it. What stood there before the run
 # (an earlier run's) is not this run's.
-facts="$here/../../scripts/run-facts.sh"
 # A dead run's folder made in BASE (its holder killed), its path printed.
 dead_run() {
   # shellcheck disable=SC2016 # the holder's command's own
@@ -139,7 +161,7 @@ dead_run() {
 # What it runs waits while FILE.gate is there.
 holder=
 hold_run() {
-  local base=$1 file=$2 looks=0
+  local base=$1 file=$2
   local -a ns=()
   rm -f "$file"
   : >"$file.gate"
@@ -149,25 +171,17 @@ hold_run() {
     while [ -e "$0.gate" ]; do sleep 0.05; done' "$file" </dev/null >/dev/null 2>&1 &
   holder=$!
   started+=("$holder")
-  until [ -s "$file" ]; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || { echo "check_machine_test: no run held a folder in $base" >&2; exit 1; }
-    sleep 0.01
-  done
+  wait_until 300 "a run to hold a folder in $base" written "$file" || exit 1
 }
 # Kills the run that holds the folder named in FILE (killed, it leaves its
 # folder and lock), and waits until its lock is free.
 kill_run() {
-  local looks=0 folder rc=0
+  local folder
   folder=$(cat "$1")
   kill -KILL "$holder" 2>/dev/null || true
   wait "$holder" 2>/dev/null || true
   rm -f "$1.gate"
-  while bash "$facts" lives "$folder"; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || { echo "check_machine_test: the run of $folder does not end" >&2; exit 1; }
-    sleep 0.01
-  done
+  wait_until 300 "the run of $folder to end" run_ended "$folder" || exit 1
 }
 mkdir -p "$tree/sys/var/spool/deep" "$tree/sys/kestrova-earlier" "$tree/home/.cache" "$tree/home/.config" \
   "$tree/home/work"
@@ -208,12 +222,12 @@ for base in "$tree/sys" "$tree/sys/var" "$tree/home"; do
   folder=$(dead_run "$base")
   lock=$(bash "$facts" lock-of "$folder")
   fill "$folder"
-  root=$tree/sys
-  [ "$base" != "$tree/home" ] || root=$tree/home
-  compare 1 "left by the run in $root: $folder (a dead run's folder: its lock is free)"
-  compare 1 "left by the run in $root: $lock (a dead run's lock: it is free)"
+  named_in=$tree/sys
+  [ "$base" != "$tree/home" ] || named_in=$tree/home
+  compare 1 "left by the run in $named_in: $folder (a dead run's folder: its lock is free)"
+  compare 1 "left by the run in $named_in: $lock (a dead run's lock: it is free)"
   rm -rf "$folder"
-  compare 1 "left by the run in $root: $lock (a dead run's lock: it is free)"
+  compare 1 "left by the run in $named_in: $lock (a dead run's lock: it is free)"
   rm -f "$lock"
 done
 compare 0 "nothing of the run's new"
@@ -226,21 +240,43 @@ for base in "$tree/sys" "$tree/sys/var" "$tree/home"; do
   fill "$folder"
   compare 0 "nothing of the run's new"
   kill_run "$tree/held"
-  root=$tree/sys
-  [ "$base" != "$tree/home" ] || root=$tree/home
-  compare 1 "left by the run in $root: $folder (a dead run's folder: its lock is free)"
+  named_in=$tree/sys
+  [ "$base" != "$tree/home" ] || named_in=$tree/home
+  compare 1 "left by the run in $named_in: $folder (a dead run's folder: its lock is free)"
   rm -rf "$folder" "$(bash "$facts" lock-of "$folder")"
 done
 # What a run that held its folder before the record put in it since.
 fill "$early"
 compare 0 "nothing of the run's new"
 rm -rf "${early:?}"/*
-# GoogleTest's capture of a test's output, left by a killed test program, and
-# the binding-file fuzz targets' folder of before their run folders, in the
-# home's dot-folders too.
-leftover "$tree/sys/gtest_captured_stream.Ab12Cd" "a name the tests make"
-leftover "$tree/sys/bindfile-fuzz-Ab12Cd" "a name the tests make"
-leftover "$tree/home/.config/gtest_captured_stream.Ab12Cd" "a name the tests make" "$tree/home"
+# The X servers' start lock, left by a run killed while it held it, in a
+# listed folder and at a home's top (where a run with no TMPDIR keeps it): a
+# file of the run's when no one holds it; one a run holds (another's, as it
+# starts a server) is not.
+leftover "$tree/sys/kestrova-x-start.lock" "the X servers' start lock, which no one holds" "$tree/sys" "$(id -u)"
+leftover "$tree/home/kestrova-x-start.lock" "the X servers' start lock, which no one holds" "$tree/home" "$(id -u)"
+: >"$tree/sys/kestrova-x-start.lock"
+exec {held_fd}<"$tree/sys/kestrova-x-start.lock"
+flock -x "$held_fd"
+compare 0 "nothing of the run's new"
+exec {held_fd}<&-
+rm -f "$tree/sys/kestrova-x-start.lock"
+# A FIFO at its name (no run makes one) is another's, and the check does not
+# wait on it (a bound of minutes says so should it).
+mkfifo "$tree/sys/kestrova-x-start.lock"
+rc=0
+said=$(timeout 300 bash "$check" compare "$record" 2>&1) || rc=$?
+if [ $rc != 0 ]; then
+  echo "check_machine_test: a FIFO at the start lock's name wanted exit 0; got $rc (124: the check waited on it): $said" >&2
+  failed=1
+fi
+rm -f "$tree/sys/kestrova-x-start.lock"
+# GoogleTest's capture's name where GoogleTest makes none (it makes them in
+# /tmp alone, whatever the run is handed): another program's, at the top, at
+# any depth and in a home's dot-folders.
+planted 0 "$tree/sys/gtest_captured_stream.Ab12Cd" "nothing of the run's new"
+planted 0 "$tree/sys/var/spool/deep/gtest_captured_stream.Cd34Ef" "nothing of the run's new"
+planted 0 "$tree/home/.config/gtest_captured_stream.Ab12Cd" "nothing of the run's new"
 # A run folder of this user's whose lock cannot be judged (a link: no run
 # makes one), and its lock, are named.
 mkdir "$tree/sys/kestrova-run-linkLk" && : >"$tree/sys/kestrova-run-linkLk/secret"
@@ -258,11 +294,12 @@ planted 0 "$tree/home/.config/kestrova" "nothing of the run's new"
 planted 0 "$tree/home/.kestrova-settings" "nothing of the run's new"
 planted 0 "$tree/home/kestrova-saves" "nothing of the run's new"
 # Three levels down, in folders of the machine's.
-leftover "$tree/sys/var/spool/deep/gtest_captured_stream.Cd34Ef" "a name the tests make"
+leftover "$tree/sys/var/spool/deep/kestrova-x-start.lock" "the X servers' start lock, which no one holds" "$tree/sys" \
+  "$(id -u)"
 # What another program puts in folders it made during the run: a name the
 # tests make, and (as root) a file of nobody.
 mkdir -p "$tree/sys/other-build/app" "$tree/sys/var/other-tmp"
-: >"$tree/sys/other-build/app/gtest_captured_stream.Ab12Cd"
+: >"$tree/sys/other-build/app/kestrova-x-start.lock"
 : >"$tree/sys/other-build/app/kestrova-demo.png"
 if [ "$(id -u)" = 0 ]; then
   : >"$tree/sys/var/other-tmp/by-nobody" && chown nobody "$tree/sys/var/other-tmp/by-nobody"
@@ -288,12 +325,7 @@ open(sys.argv[2], \"w\").close()
 signal.pause()" "$1/X77" "$2"' _ "$tree/sys/.X11-unix" "$tree/listening" </dev/null >/dev/null 2>&1 &
   server=$!
   started+=("$server")
-  looks=0
-  until [ -e "$tree/listening" ]; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || { echo "check_machine_test: no server held a socket in another namespace" >&2; exit 1; }
-    sleep 0.01
-  done
+  wait_until 300 "a server to hold a socket in another namespace" test -e "$tree/listening" || exit 1
   compare 1 "left by the run in $tree/sys: $tree/sys/.X11-unix/X77 (an X server's socket that no server holds)"
   kill -KILL "$server"
   { wait "$server"; } 2>/dev/null || true  # killed, as meant
@@ -310,12 +342,7 @@ open(sys.argv[2], "w").close()
 signal.pause()' "$tree/sys/.X11-unix/X78" "$tree/listening" </dev/null >/dev/null 2>&1 &
 server=$!
 started+=("$server")
-looks=0
-until [ -e "$tree/listening" ]; do
-  looks=$((looks + 1))
-  [ $looks -lt 100000 ] || { echo "check_machine_test: no server held a socket" >&2; exit 1; }
-  sleep 0.01
-done
+wait_until 300 "a server to hold a socket" test -e "$tree/listening" || exit 1
 compare 0 "nothing of the run's new"
 kill -KILL "$server"
 { wait "$server"; } 2>/dev/null || true  # killed, as meant
@@ -339,19 +366,11 @@ orphan() { # FILE [NAME]: a killed run's, its parent gone
   ( exec -a "${2:-$program}" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1" )
   started+=("$(cat "$1")")
 }
-# Ends process PID and waits, look by look, until it runs no more (a zombie
-# whose new parent has yet to wait for it runs no more).
+# Ends process PID and waits until it runs no more (a zombie whose new
+# parent has yet to take its status runs no more).
 end_process() {
-  local pid=$1 looks=0 state
-  kill -KILL "$pid" 2>/dev/null || true
-  while state=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null) && [ "$state" != Z ]; do
-    looks=$((looks + 1))
-    if [ $looks -ge 100000 ]; then
-      echo "check_machine_test: process $pid still runs after SIGKILL" >&2
-      exit 1
-    fi
-    sleep 0.01
-  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait_until 300 "process $1 to end after SIGKILL" ended "$1" || exit 1
 }
 orphan "$tree/pid"
 pid=$(cat "$tree/pid")
@@ -372,12 +391,7 @@ bash -c 'exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1"; w
   </dev/null >/dev/null 2>&1 &
 runner=$!
 started+=("$runner")
-looks=0
-until [ -s "$tree/pid" ]; do
-  looks=$((looks + 1))
-  [ $looks -lt 100000 ] || { echo "check_machine_test: the other run did not start" >&2; exit 1; }
-  sleep 0.01
-done
+wait_until 300 "the other run to start" written "$tree/pid" || exit 1
 pid=$(cat "$tree/pid")
 started+=("$pid")
 compare 0 "none of the run's processes left running"
@@ -393,7 +407,7 @@ end_process "$pid"
 # The run's processes by its mark, whatever their names and wherever they
 # went. The check runs with the mark in its own environment and its
 # parents', as under .ci/run.
-start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$$/stat)
+start=$("$facts_command" processes | awk -v pid=$$ '$1 == "runs" && $2 == pid { print $5 }')
 mark="check-test-$$-$start"
 bash "$check" record "$record" --list "$tree/sys" --mark "$mark" --program "$program"
 marked_compare() { # WANT EXPECT
@@ -436,13 +450,15 @@ while True:
     signal.pause()' "$tree/pid" "$mark" "$$" </dev/null >/dev/null 2>&1 &
 reaper=$!
 started+=("$reaper")
-looks=0
-until pid=$(awk -v r="$reaper" '{ sub(/.*\) /, ""); if ($2 == r && $1 != "Z") print FILENAME }' /proc/[0-9]*/stat 2>/dev/null |
-  head -n 1 | cut -d/ -f3) && [ -n "$pid" ] && [ "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" = "helper-$$ 100000 " ]; do
-  looks=$((looks + 1))
-  [ $looks -lt 100000 ] || { echo "check_machine_test: the subreaper took in no orphan" >&2; exit 1; }
-  sleep 0.01
-done
+# The orphan it took in: its child that runs as the helper.
+taken_in() {
+  local listing
+  listing=$("$facts_command" processes)
+  awk -v r="$1" -v name="helper-$$" '$1 == "runs" && $3 == r && $7 == name { print $2; found = 1 } END { exit !found }' \
+    <<<"$listing" || { echo "no child of $1 runs as helper-$$; its children: $(awk -v r="$1" '$3 == r' <<<"$listing")"; false; }
+}
+wait_until 300 "the subreaper to take in an orphan" taken_in "$reaper" || exit 1
+pid=$saw
 started+=("$pid")
 marked_compare 1 "still running after the run: process $pid (helper-$$ 100000)"
 end_process "$pid"
@@ -488,6 +504,71 @@ if [ $rc != 1 ] || [ "$(grep -c "still running" <<<"$said")" != 1 ] ||
 fi
 end_process "$pid"
 
+# A process run-facts cannot judge (the kernel knows it, /proc does not show
+# it: an empty folder over its entry there, in a pid namespace of the run's
+# own, where every process is the run's) is named as such; with a /proc that
+# lists no process (an empty folder over it, with the one link the shell's
+# own descriptors are reached by), the record and the comparison fail,
+# saying so.
+if [ "$(id -u)" = 0 ] && unshare -p -f -m --propagation private --mount-proc true 2>/dev/null; then
+  rc=0
+  # shellcheck disable=SC2016 # the inner shell's own
+  said=$(unshare -p -f --kill-child -m --propagation private --mount-proc bash -c '
+    bash "$0" record "$1" --list "$2" --namespace || exit 9
+    exec -a "$3" sleep 100000 </dev/null >/dev/null 2>&1 &
+    mount -t tmpfs hidden "/proc/$!" || exit 9
+    echo "hidden $!"
+    bash "$0" compare "$1" 2>&1' "$check" "$record" "$tree/sys" "$lingering" </dev/null 2>&1) || rc=$?
+  hidden=$(sed -n 's/^hidden //p' <<<"$said")
+  if [ $rc != 1 ] || [ -z "$hidden" ] ||
+    ! grep -qxF "check-machine: still there after the run, whether it runs cannot be judged: process $hidden" <<<"$said"; then
+    echo "check_machine_test: a process run-facts cannot judge was not named as such; got $rc: $said" >&2
+    failed=1
+  fi
+  bash "$check" record "$record" --list "$tree/sys" --program "$program"
+  for step in compare record; do
+    rc=0
+    # shellcheck disable=SC2016 # the inner shell's own
+    mkdir -p "$tree/whole-proc"
+    said=$(unshare -m --propagation private bash -c 'mount -t proc whole-proc "$5" && mount -t tmpfs no-proc /proc &&
+      ln -s "$5/self" /proc/self || exit 9
+      if [ "$2" = compare ]; then bash "$0" compare "$1"; else bash "$0" record "$1" --list "$3" --program "$4"; fi' \
+      "$check" "$record" "$step" "$tree/sys" "$program" "$tree/whole-proc" 2>&1) || rc=$?
+    case $step in
+      compare) want="check-machine: cannot tell which processes still run: " ;;
+      *) want="check-machine: cannot tell which processes run: " ;;
+    esac
+    if [ $rc != 1 ] || ! grep -qF "$want" <<<"$said"; then
+      echo "check_machine_test: a $step with no /proc to list wanted exit 1 saying '$want'; got $rc: $said" >&2
+      failed=1
+    fi
+  done
+else
+  echo "check_machine_test: no process hidden from run-facts, nor /proc taken away (not root, or no namespaces to be had)"
+fi
+
+# GoogleTest's capture of a test's output left in /tmp, where it makes them,
+# by a killed test program, is named; as root, in a /tmp of the row's own
+# (scripts/run-private.sh).
+if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover /tmp; then
+  rc=0
+  # shellcheck disable=SC2016 # the inner shell's own
+  said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- bash -c '
+    bash "$0" record "$1" --list /tmp --program "$2" || exit 9
+    : >/tmp/gtest_captured_stream.Ab12Cd
+    rc=0
+    bash "$0" compare "$1" 2>&1 || rc=$?
+    rm -f /tmp/gtest_captured_stream.Ab12Cd
+    echo "compared: $rc"' "$check" "$record" "$program" </dev/null 2>&1) || rc=$?
+  if [ $rc != 0 ] || ! grep -qx "compared: 1" <<<"$said" ||
+    ! grep -qxF "check-machine: left by the run in /tmp: /tmp/gtest_captured_stream.Ab12Cd (GoogleTest's capture of a test's output)" <<<"$said"; then
+    echo "check_machine_test: GoogleTest's capture left in /tmp was not named; got $rc: $said" >&2
+    failed=1
+  fi
+else
+  echo "check_machine_test: no capture of GoogleTest's left in /tmp (not root, or no /tmp of the row's own to be had)"
+fi
+
 # As root, a command with a folder of its own (scripts/run-private.sh): what
 # it leaves there fails, whatever its name and owner; what another program
 # makes meanwhile in the machine's folder under it (a name the tests make, a
@@ -500,17 +581,13 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     mkdir -p "$1/priv/run-made/deep" && : >"$1/priv/run-made/deep/notes.txt"
     : >"$1/priv/gtest_captured_stream.Ab12Cd"
     touch "$1/priv-inside"
-    looks=0
-    while [ -e "$1/priv-gate" ] && [ $looks -lt 100000 ]; do looks=$((looks + 1)); sleep 0.01; done' _ "$tree" \
+    . "$2"
+    wait_until 300 "the gate to open" bash -c "! test -e \"\$0\"" "$1/priv-gate"' check_machine_test "$tree" \
+    "$here/bounded_wait.sh" \
     </dev/null >"$tree/priv-said" 2>&1 &
   inside=$!
   started+=("$inside")
-  looks=0
-  until [ -e "$tree/priv-inside" ]; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
-    sleep 0.01
-  done
+  wait_until 300 "the private run to start" test -e "$tree/priv-inside" || exit 1
   mkdir -p "$tree/priv/other-build/app" "$tree/priv/other-tmp"
   : >"$tree/priv/other-build/app/gtest_captured_stream.Ab12Cd"
   : >"$tree/priv/other-tmp/by-nobody" && chown nobody "$tree/priv/other-tmp/by-nobody"
@@ -581,51 +658,19 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     wait' "$lingering" "$tree/priv-inside" </dev/null >/dev/null 2>&1 &
   top=$!
   started+=("$top")
-  looks=0
-  until [ -e "$tree/priv-inside" ] && [ -n "$(running_as "$lingering")" ]; do
-    looks=$((looks + 1))
-    [ $looks -lt 100000 ] || { echo "check_machine_test: the private run did not start" >&2; exit 1; }
-    sleep 0.01
-  done
-  # The namespace's first process: the child of the run's top one, read
-  # with the shell's own reads (a process that ends as the list is read is
-  # passed over).
-  first=
-  for stat in /proc/[0-9]*/stat; do
-    { IFS= read -r line <"$stat"; } 2>/dev/null || continue
-    read -r -a fields <<<"${line##*) }"
-    [ "${fields[1]}" = "$top" ] || continue
-    first=${stat#/proc/} first=${first%/stat}
-    break
-  done
+  # shellcheck disable=SC2317 # called through wait_until
+  started_inside() { [ -e "$tree/priv-inside" ] && running_as "$lingering" | grep .; }
+  wait_until 300 "the private run to start its process" started_inside || exit 1
+  # The namespace's first process: the child of the run's top one.
+  first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top { print $2; exit }')
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
-  # Once the top one has ended, its first process is gone or ending (a
-  # zombie, ending, or SIGKILL on its way, sent by the kernel as the top one
-  # ended), and then the namespace's processes end with it. One seen at work
-  # (neither) look after look, however long the machine takes, goes on.
-  calm=0 looks=0
-  while [ -n "$first" ] && [ -n "$(running_as "$lingering")" ] && [ $calm -lt 1000 ] && [ $looks -lt 100000 ]; do
-    looks=$((looks + 1)) calm=$((calm + 1))
-    status=() stat=
-    mapfile -t status <"/proc/$first/status" 2>/dev/null || true
-    { IFS= read -r stat <"/proc/$first/stat"; } 2>/dev/null || true
-    if [ ${#status[@]} -eq 0 ] || [ -z "$stat" ]; then
-      calm=0
-    else
-      read -r -a fields <<<"${stat##*) }"
-      # Its state, and the kernel's flags of it (PF_EXITING 0x4).
-      case "${fields[0]}" in Z | X) calm=0 ;; esac
-      (( fields[6] & 4 )) && calm=0
-      for line in "${status[@]}"; do
-        case "$line" in
-          SigPnd:* | ShdPnd:*) read -r _ mask <<<"$line"; (( (0x$mask >> 8) & 1 )) && calm=0 ;;
-        esac
-      done
-    fi
-    sleep 0.01
-  done
+  # Once the top one has ended, the kernel ends its first process, and the
+  # namespace's processes with it.
+  # shellcheck disable=SC2317 # called through wait_until
+  none_lingering() { ! running_as "$lingering" | grep .; }
+  wait_until 300 "the killed private run's processes to end" none_lingering || true
   if [ -z "$first" ] || [ -n "$(running_as "$lingering")" ]; then
     echo "check_machine_test: a killed private run's processes run on (its first process ${first:-not found})" >&2
     failed=1
@@ -779,13 +824,13 @@ for build in "$listed/ci/main/build" "$listed/ci/beside" "$tree/out/elsewhere"; 
   }
   rm -rf "$scratch"
 done
-: >"$listed/ci/other-clone-build/app/gtest_captured_stream.Ab12Cd"
-: >"$listed/ci/gtest_captured_stream.Left00"
+folder=$(dead_run "$listed/ci/other-clone-build/app")
+: "$(dead_run "$listed/ci")"
 said=$(bash "$in_clone" compare "$record" 2>&1) && {
   echo "check_machine_test: a leftover beside the clone passed: $said" >&2
   failed=1
 }
-grep -qF "left by the run in $listed: $listed/ci/other-clone-build/app/gtest_captured_stream.Ab12Cd (a name the tests make)" <<<"$said" || {
+grep -qF "left by the run in $listed: $folder (a dead run's folder: its lock is free)" <<<"$said" || {
   echo "check_machine_test: another clone's build tree was passed over as the clone's own: $said" >&2
   failed=1
 }

@@ -29,8 +29,10 @@ loaded machine needs; the time the processes took to end is printed. A
 process's end is the kernel's word, by a pidfd taken when it is first seen;
 which processes run (a zombie does not), where the run's folders may lie and
 whether a run lives are the run-facts command's word (scripts/run-facts.sh),
-the suite's one judge of them. A program that is not built is named, and
-fails the run.
+the suite's one judge of them; a process it cannot judge (the kernel knows
+it, /proc does not show it) that was not there before the run may be the
+run's, and counts as left. A program that is not built is named, and fails
+the run.
 
     python3 tests/scripts/killed_run_test.py BUILD/tests [PROGRAM...]
 
@@ -69,10 +71,16 @@ SIGNALS = [("SIGKILL", signal.SIGKILL), ("SIGTERM", signal.SIGTERM), ("SIGINT", 
 # that the programs cover all twelve.
 WAYS = [(SIGNALS[k % 3], k % 2 == 1, (k // 2) % 2 == 1) for k in range(12)]
 # A line of processes forked without starting a program below a test
-# program, its last waiting for ever (in pause(), "@pause"): once the program
-# is gone only the run's process group, which they are in, tells them.
-BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests@pause"])
+# program, its last waiting for ever (in pause(): its name and PAUSED): once
+# the program is gone only the run's process group, which they are in, tells
+# them.
+PAUSED = " in pause()"
+BARE_FORK_ROW = ("app_tests", "ChildWait.CountsAndEndsEveryProgramBelow", ["app_tests"] * 4 + ["app_tests" + PAUSED])
 PAUSE_CALL = "34"  # pause's number on x86-64
+# GoogleTest's capture of a test's output: the files it makes at this prefix
+# whatever temporary folder it is handed (kCaptureFilePrefix of
+# tests/support/run_facts.h, which no run-facts verb names yet).
+CAPTURE_PREFIX = "/tmp/gtest_captured_stream."
 # The command that says which processes run, where a run's folders may lie,
 # whether a run folder's run lives (by its lock) and whether a socket has a
 # listener: the suite's one judge of them. Built once by its script, then
@@ -94,18 +102,28 @@ def facts(*args):
     return done.returncode, done.stdout
 
 
-def processes():
+def listing():
     """pid -> (parent, start, name, group) of every process that runs now (a
-    zombie does not), as run-facts lists them."""
+    zombie does not), and the ids of those run-facts cannot judge (the kernel
+    knows them, /proc does not show them), as run-facts lists them."""
     rc, out = facts("processes")
     if rc != 0:
         raise RuntimeError("run-facts cannot list the processes")
-    found = {}
+    found, unknown = {}, set()
     for line in out.splitlines():
         fields = line.split(" ")
         if fields[0] == "runs" and len(fields) >= 7:
             found[int(fields[1])] = (int(fields[2]), int(fields[4]), fields[5], int(fields[3]))
-    return found
+        elif fields[0] == "unknown" and len(fields) == 2:
+            unknown.add(int(fields[1]))
+        else:
+            raise RuntimeError(f"run-facts listed a process in a way not known here: {line}")
+    return found, unknown
+
+
+def processes():
+    """The processes that run, as listing() gives them."""
+    return listing()[0]
 
 
 def under(top, procs):
@@ -217,6 +235,8 @@ class Run:
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", **{MARK: self.mark}, **(env or {}))
         self.bases = folder_bases(tests_dir)
         self.folders_before = set(run_folders(self.bases))
+        # Those that could not be judged before the run are not the run's.
+        self.unknown_before = listing()[1]
 
         def own_group():
             # A process group of its own, as a terminal's job has; SIGINT as a
@@ -300,7 +320,7 @@ class Run:
             try:
                 for fd in os.listdir(f"/proc/{pid}/fd"):
                     target = os.readlink(f"/proc/{pid}/fd/{fd}")
-                    if "gtest_captured_stream" in target:
+                    if target.startswith(CAPTURE_PREFIX):
                         self.captures.add(target.replace(" (deleted)", ""))
             except OSError:
                 pass
@@ -321,8 +341,8 @@ class Run:
             left = list(names)
             ok = True
             for want in wants:
-                if want.endswith("@pause"):
-                    want = want[:-len("@pause")]
+                if want.endswith(PAUSED):
+                    want = want[:-len(PAUSED)]
                     left_paused = [n for n in self.paused() if n in left]
                     match = next((n for n in left_paused if n.startswith(want)), None)
                     if match is None:
@@ -357,7 +377,10 @@ class Run:
         """What still runs of the run, sockets left unheard, its folders and
         captured output's files left."""
         running = [f"{name} ({pid})" for (pid, start), name in self.seen.items() if self.runs((pid, start))]
-        procs = processes()
+        procs, unknown = listing()
+        # One that cannot be judged, new since the run began, may be of the
+        # run's (its group and mark cannot be read): it counts as left.
+        running += [f"process {pid}, which run-facts cannot judge" for pid in sorted(unknown - self.unknown_before)]
         # What carries the run's mark: its guard, and whatever else left the
         # program's tree and its group.
         self.look_for_marked(procs)

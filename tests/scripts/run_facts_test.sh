@@ -7,21 +7,119 @@
 # and an abstract name's), and no socket; the run folder's name; what `hold`
 # makes it removes, and one whose holder is killed is dead; a process that runs,
 # a zombie, one gone and one that cannot be judged (no /proc to read), and
-# the list of those that run; the players' places; the bases a run's folders
-# may lie in, root's default giving way where others may not pass. The tree is a
-# run folder in the clone's .run-facts/, so a killed test leaves a dead
-# run's folder there and nothing outside the clone.
+# the list of those that run, each with its parent and its process group; the
+# players' places; the bases a run's folders may lie in, root's default
+# giving way where others may not pass. First the scripts' bounded wait
+# (tests/scripts/bounded_wait.sh) at its edges: a look met at once, one never
+# met saying nothing, one byte, a line in two writes, an empty one, one with
+# no line feed whose writer stays or ends. Every wait here is bounded in
+# seconds and says what it saw; the sockets' abstract names are the kernel's
+# choice, so that no one holding a name can stand in the way. The tree is a
+# run folder in the clone's .run-facts/, so a killed test leaves a dead run's
+# folder there and nothing outside the clone.
 #
 #   bash tests/scripts/run_facts_test.sh
 set -euo pipefail
 . "$(dirname "$0")/in_run_folder.sh"
+. "$(dirname "$0")/bounded_wait.sh"
+failed=0
+fail() { echo "run_facts_test: $*" >&2; failed=1; }
+# The processes this test starts, ended at its end however it ends (one
+# that failed midway too), and the sessions of those whose programs it may
+# not know.
+started=() sessions=()
+finish() {
+  local pid
+  for pid in ${started[@]+"${started[@]}"}; do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in ${sessions[@]+"${sessions[@]}"}; do kill -KILL -- "-$pid" 2>/dev/null || true; done
+}
+trap finish EXIT
+
+# The bounded wait at its edges. Each case: what a wait returns, what it
+# said, and what it read.
+fifo=$tree/fifo && mkfifo "$fifo"
+# Exit status WANT and error output holding SAID (nothing said when empty):
+# WHY WANT SAID COMMAND [ARG]...
+waits() {
+  local why=$1 want=$2 said=$3 rc=0 text
+  shift 3
+  text=$("$@" 2>&1 >/dev/null) || rc=$?
+  [ "$rc" = "$want" ] || fail "the bounded wait, $why: exited $rc, wanted $want (said: $text)"
+  if [ -z "$said" ]; then
+    [ -z "$text" ] || fail "the bounded wait, $why: said '$text', wanted nothing"
+  else
+    grep -qF -- "$said" <<<"$text" || fail "the bounded wait, $why: said '$text', wanted '$said'"
+  fi
+}
+waits "a look met at once" 0 "" wait_until 1 "a look met" true
+waits "a look never met, saying nothing" 1 "run_facts_test: waited 1 s for a look never met; the last look saw nothing (exit 1)" \
+  wait_until 1 "a look never met" false
+waits "one byte, no line feed" 1 "the last look saw 'x' (exit 3)" wait_until 1 "a byte" bash -c 'printf x; exit 3'
+# Met at a later look, with what that look printed kept in `saw`.
+: >"$tree/look"
+# shellcheck disable=SC2016 # the look's own
+wait_until 60 "a third look" bash -c 'echo x >>"$0"; [ "$(wc -l <"$0")" -ge 3 ] && echo "met at look 3"' "$tree/look" ||
+  fail "the bounded wait: a look met at its third was not"
+[ "${saw:-}" = "met at look 3" ] || fail "the bounded wait kept '${saw:-}' of the look that met it"
+# A FIFO: a line, in one write or in two; an empty line; one byte with no
+# line feed whose writer stays (the wait runs out) or ends (the wait ends
+# with it); no writer at all. The writers are started before the reader
+# opens the FIFO, as a program under test is. Each case: WHY WANT LINE and
+# the arguments of read_within, into `line`; what it must say, each piece,
+# in reads_said (nothing said when there is none).
+reads() {
+  local why=$1 want=$2 wanted=$3 said piece rc=0
+  shift 3
+  line="unset"
+  read_within "$@" 2>"$tree/said" || rc=$?
+  said=$(cat "$tree/said")
+  [ "$rc" = "$want" ] || fail "the bounded wait, $why: exited $rc, wanted $want (said: $said)"
+  [ "$line" = "$wanted" ] || fail "the bounded wait, $why: read '$line', wanted '$wanted'"
+  for piece in ${reads_said[@]+"${reads_said[@]}"}; do
+    grep -qF -- "$piece" <<<"$said" || fail "the bounded wait, $why: said '$said', wanted '$piece'"
+  done
+  [ ${#reads_said[@]} -gt 0 ] || [ -z "$said" ] || fail "the bounded wait, $why: said '$said', wanted nothing"
+  reads_said=()
+}
+reads_said=()
+{ printf 'a whole line\n' >"$fifo"; } &
+reads "a line" 0 "a whole line" 60 "a line" "$fifo" line $!
+{ printf 'half a'; sleep 0.3; printf ' line\n'; } >"$fifo" &
+reads "a line in two writes" 0 "half a line" 60 "a line" "$fifo" line $!
+{ echo; } >"$fifo" &
+reads "an empty line" 0 "" 60 "a line" "$fifo" line $!
+{ printf x; exec sleep 600; } >"$fifo" &
+writer=$!
+started+=("$writer")
+reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: 'x'")
+reads "one byte, its writer staying" 1 x 1 "a line" "$fifo" line "$writer"
+kill "$writer"
+# Its writer ended, a zombie yet: its parent, a program that takes no
+# child's status (a sleep it became), is one before the writer can write.
+# shellcheck disable=SC2016 # the inner shell's own
+bash -c 'printf x >"$0" & echo $! >"$1.part" && mv "$1.part" "$1"; exec sleep 600' "$fifo" "$tree/writer" &
+sleeper=$!
+started+=("$sleeper")
+# shellcheck disable=SC2317 # called through wait_until
+a_sleep() { bash "$root/scripts/run-facts.sh" processes | grep "^runs $1 " | grep " sleep sleep$"; }
+if wait_until 120 "the writer's id" test -s "$tree/writer" &&
+  wait_until 120 "the writer's parent to be a sleep" a_sleep "$sleeper"; then
+  writer=$(cat "$tree/writer")
+  reads_said=("run_facts_test: process $writer, which was to write a line on $fifo, ended after" "what came of a line: 'x'")
+  reads "one byte, its writer ended" 1 x 120 "a line" "$fifo" line "$writer"
+else
+  fail "the bounded wait: no writer under a sleep"
+fi
+kill "$sleeper"
+reads_said=("run_facts_test: waited 1 s for a line on $fifo; what came of a line: nothing")
+reads "no writer" 1 "" 1 "a line" "$fifo" line
+wait 2>/dev/null || true
+
 mkdir -p "$tree/clone/scripts" "$tree/clone/tests/support" "$tree/base"
 cp "$root/scripts/run-facts.sh" "$tree/clone/scripts/"
 cp "$root"/tests/support/run_facts{.h,.cpp,_main.cpp} "$tree/clone/tests/support/"
 facts() { bash "$tree/clone/scripts/run-facts.sh" "$@"; }
 base=$tree/base
-failed=0
-fail() { echo "run_facts_test: $*" >&2; failed=1; }
 # Exit status of `facts ARGS...` wanted: WANT WHY ARGS...
 want() {
   local want=$1 why=$2 rc=0
@@ -110,13 +208,15 @@ said=$(facts hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER"; test -d "$KESTRO
   bash "'"$tree/clone/scripts/run-facts.sh"'" lives "$KESTROVA_RUN_FOLDER" && exit 3') && rc=0 || rc=$?
 [ "$rc" = 3 ] || fail "hold: the command's status was $rc (its folder not held as the command ran?)"
 [ -n "$said" ] && [ ! -e "$said" ] && [ ! -e "$said.lock" ] || fail "hold left $said or its lock"
-fifo=$tree/fifo && mkfifo "$fifo"
-(exec bash "$tree/clone/scripts/run-facts.sh" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER $$" >'"$fifo"'; exec sleep 600') &
+(exec setsid bash "$tree/clone/scripts/run-facts.sh" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER $$" >'"$fifo"'; exec sleep 600') &
 holder=$!
-read -r held program <"$fifo"
+sessions+=("$holder")
+read_within 300 "the held folder and its command's id" "$fifo" line "$holder" || exit 1
+read -r held program <<<"$line"
+started+=("$program")
 want 0 "a held folder" lives "$held"
 kill -9 "$holder"
-wait "$holder" 2>/dev/null || true
+{ wait "$holder"; } 2>/dev/null || true  # killed, as meant
 # Its command still runs, a program started: it holds no lock.
 want 1 "the folder of a holder killed" lives "$held"
 kill -9 "$program"
@@ -124,16 +224,21 @@ rm -rf "$held" "$held.lock"
 
 # Sockets: one listening, one whose listener has gone (its file left), an
 # abstract name bound and not, no socket, a file that is none; a listener
-# whose queue is full (a server that hangs) is one all the same.
-sock=$tree/s && name="@kestrova-run-facts-test-$$"
-python3 - "$sock" "${name#@}" "$fifo" <<'PY' &
+# whose queue is full (a server that hangs) is one all the same. The
+# abstract names are the kernel's choice (an empty address bound), free
+# until then: no one holding a name of ours can stand in the way.
+sock=$tree/s
+python3 - "$sock" "$fifo" <<'PY' &
 import signal, socket, sys
 a = socket.socket(socket.AF_UNIX); a.bind(sys.argv[1]); a.listen(1)
-b = socket.socket(socket.AF_UNIX); b.bind("\0" + sys.argv[2]); b.listen(1)
-queued = []
-for where in (sys.argv[1] + "-full", "\0" + sys.argv[2] + "-full"):
+b = socket.socket(socket.AF_UNIX); b.bind(""); b.listen(1)
+queued, names = [], [b.getsockname()[1:].decode()]
+for where in (sys.argv[1] + "-full", ""):
     full = socket.socket(socket.AF_UNIX); full.bind(where); full.listen(0)
     queued.append(full)
+    where = full.getsockname()
+    if isinstance(where, bytes):
+        names.append(where[1:].decode())
     while True:
         c = socket.socket(socket.AF_UNIX); c.setblocking(False)
         try:
@@ -141,18 +246,20 @@ for where in (sys.argv[1] + "-full", "\0" + sys.argv[2] + "-full"):
         except BlockingIOError:
             break
         queued.append(c)
-open(sys.argv[3], "w").write("up\n")
+open(sys.argv[2], "w").write(" ".join(names) + "\n")
 signal.pause()
 PY
 listener=$!
-read -r _ <"$fifo"
+started+=("$listener")
+read_within 300 "the listener's abstract names" "$fifo" line "$listener" || exit 1
+read -r name full <<<"$line"
 want 0 "a listening socket" listens "$sock"
-want 0 "a listening abstract socket" listens "$name"
+want 0 "a listening abstract socket" listens "@$name"
 want 0 "a listener whose queue is full" listens "$sock-full"
-want 0 "an abstract listener whose queue is full" listens "$name-full"
+want 0 "an abstract listener whose queue is full" listens "@$full"
 kill "$listener" && wait "$listener" 2>/dev/null || true
 want 1 "a socket whose listener has gone" listens "$sock"
-want 1 "an abstract name no one holds" listens "$name"
+want 1 "an abstract name no one holds" listens "@$name"
 want 2 "no socket" listens "$tree/none"
 want 2 "a file that is no socket" listens "$tree/clone/scripts/run-facts.sh"
 
@@ -161,35 +268,87 @@ want 2 "a file that is no socket" listens "$tree/clone/scripts/run-facts.sh"
 # wrong use. The list holds the running ones, a zombie left out; the kernel's
 # name and the command's first word's last part.
 want 0 "this shell" runs $$
-# A child that ended under a parent that never takes its status (a sleep it
-# was turned into): a zombie, its id written to FIFO, until the parent ends.
-# shellcheck disable=SC2016 # the inner shell's own
-bash -c 'sh -c "exit 0" & echo $! >"$0"; exec sleep 600' "$fifo" &
+# A child that ended under a parent that never takes its status meanwhile: a
+# zombie, at a moment this test chooses. The parent starts the child, which
+# waits at a gate, and becomes a program that takes no child's status until
+# it is asked to, which says the child's id once it is; the gate is opened
+# then.
+gate=$tree/gate && mkfifo "$gate"
+parent_program='import os, signal, sys
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+open(sys.argv[1], "w").write(sys.argv[2] + "\n")
+signal.sigwait({signal.SIGUSR1})
+os.waitpid(int(sys.argv[2]), 0)'
+# shellcheck disable=SC2016 # the inner shells' own
+bash -c 'sh -c "read _ <\"\$0\"" "$1" & exec python3 -c "$2" "$0" "$!"' "$fifo" "$gate" "$parent_program" &
 parent=$!
-read -r zombie <"$fifo"
-looks=0
-until [ "$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$zombie/stat" 2>/dev/null)" = Z ]; do
-  looks=$((looks + 1))
-  [ $looks -lt 100000 ] || { fail "the child never ended"; break; }
-  sleep 0.01
-done
+started+=("$parent")
+read_within 300 "the child's id, once its parent takes no status" "$fifo" zombie "$parent" || exit 1
+started+=("$zombie")
+# The gate opened, and a line left in it for the child, whenever it comes
+# to read it.
+exec {gate_fd}<>"$gate"
+echo go >&"$gate_fd"
+# shellcheck disable=SC2317 # called through wait_until
+ended() { local rc=0; facts runs "$1" >/dev/null 2>&1 || rc=$?; echo "run-facts runs $1 exited $rc"; [ $rc = 1 ]; }
+wait_until 300 "the child $zombie to end" ended "$zombie" || fail "the child never ended, or runs is wrong of it"
+exec {gate_fd}>&-
+# Its status not taken: the kernel knows it yet.
+kill -0 "$zombie" 2>/dev/null || fail "the child is gone, not a zombie: its status was taken"
 want 1 "a zombie" runs "$zombie"
 listed=$(facts processes)
 ! grep -q "^runs $zombie " <<<"$listed" || fail "a zombie is listed as running"
-grep -q "^runs $parent $$ [0-9]* [0-9]* sleep sleep$" <<<"$listed" ||
-  fail "the zombie's parent is not listed as running (pid, parent, name, first word): $(grep "^runs $parent " <<<"$listed")"
-kill "$parent"
-wait "$parent" 2>/dev/null || true
+grep -q "^runs $parent $$ " <<<"$listed" ||
+  fail "the zombie's parent is not listed as running under this shell: $(grep "^runs $parent " <<<"$listed")"
+# Its status taken: gone.
+kill -USR1 "$parent"
+# shellcheck disable=SC2317 # called through wait_until
+taken() { ! kill -0 "$1" 2>/dev/null || { echo "process $1 is there"; false; }; }
+wait_until 300 "the zombie's status to be taken" taken "$zombie" || fail "the zombie's status was never taken"
 want 1 "a process whose status was taken" runs "$zombie"
+wait "$parent" 2>/dev/null || true
 for wrong in 0 -1 12x ""; do want 64 "no process id: '$wrong'" runs "$wrong"; done
+# Each process's parent and process group, which differ from its id and
+# from each other: a process that made a group of its own (not a session)
+# and its child in that group; the kernel's name and the command's first
+# word's last part.
+python3 -c 'import os, sys
+os.setpgid(0, 0)
+child = os.fork()
+if child == 0:
+    os.execvp("sleep", ["sleep", "600"])
+open(sys.argv[1], "w").write(f"{os.getpid()} {child}\n")
+os.execvp("sleep", ["sleep", "600"])' "$fifo" &
+leader=$!
+started+=("$leader")
+read_within 300 "the group's ids" "$fifo" line "$leader" || exit 1
+read -r leader child <<<"$line"
+started+=("$child")
+# shellcheck disable=SC2317 # called through wait_until
+both_sleep() {
+  local listed
+  listed=$(facts processes | grep -E "^runs ($1|$2) ") || true
+  echo "$listed"
+  [ "$(grep -c ' sleep sleep$' <<<"$listed")" = 2 ]
+}
+if wait_until 300 "the group's two processes to be sleeps" both_sleep "$leader" "$child"; then
+  listed=$(facts processes)
+  grep -qx "runs $leader $$ $leader [0-9]* sleep sleep" <<<"$listed" ||
+    fail "the group's leader is not listed with this shell its parent, its own group: $(grep "^runs $leader " <<<"$listed")"
+  grep -qx "runs $child $leader $leader [0-9]* sleep sleep" <<<"$listed" ||
+    fail "the child is not listed with the leader its parent and its group: $(grep "^runs $child " <<<"$listed")"
+else
+  fail "the group's processes did not become sleeps"
+fi
+kill -- "-$leader"
+wait "$leader" 2>/dev/null || true
 (exec -a "/some where/odd name" sleep 600) &
 odd=$!
-looks=0
-until grep -q "^runs $odd .* sleep odd?name$" <<<"$(facts processes)"; do
-  looks=$((looks + 1))
-  [ $looks -lt 1000 ] || { fail "a first word with a space is not listed as one word: $(facts processes | grep "^runs $odd ")"; break; }
-  sleep 0.01
-done
+started+=("$odd")
+# shellcheck disable=SC2317 # called through wait_until
+odd_listed() { facts processes | grep "^runs $1 " | grep " sleep odd?name$"; }
+wait_until 300 "a first word with a space listed as one word" odd_listed "$odd" ||
+  fail "a first word with a space is not listed as one word: $(facts processes | grep "^runs $odd ")"
 kill "$odd"
 wait "$odd" 2>/dev/null || true
 # Where /proc does not show the processes (an empty one over it, in a mount

@@ -13,16 +13,18 @@
 # the build tree's scratch folder, removed after the run, given to the user
 # without following a link; and it hands each program it runs the graphics
 # drivers' shader cache folder that ctest gives the tests. A folder above the
-# home that its group may change, or that another user owns, is named.
+# home that its group may change, or that another user owns, is named. The
+# script is run as a run of its own, whatever the environment that runs this
+# test holds. The tree is a run folder in the clone's .run-facts/, so a
+# killed test leaves a dead run's folder there and nothing outside the clone.
 #
 #   bash tests/scripts/user_suites_test.sh
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-tool="$here/../../scripts/user_suites.py"
-root="$(mktemp -d)"
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root"/src/tests/{support,room,other} "$root/build"
-src=$root/src
+. "$(dirname "$0")/in_run_folder.sh"
+here="$root/tests/scripts"
+tool="$root/scripts/user_suites.py"
+mkdir -p "$tree"/src/tests/{support,room,other} "$tree/build"
+src=$tree/src
 : >"$src/tests/support/other_user.h"
 echo '#include "tests/support/other_user.h"' >"$src/tests/support/file_cases.h"
 
@@ -71,7 +73,7 @@ echo '#include "a/two.h"' >"$src/tests/up/one.h"
 echo '#include "tests/support/other_user.h"' >"$src/tests/up/a/two.h"
 
 # A program as gtest lists it, and ctest's entry for it.
-cat >"$root/build/fake_tests" <<'SH'
+cat >"$tree/build/fake_tests" <<'SH'
 #!/bin/sh
 [ "$1" = --gtest_list_tests ] || exit 2
 cat <<'LIST'
@@ -97,29 +99,29 @@ Files.
   OfItsOwn
 LIST
 SH
-chmod +x "$root/build/fake_tests"
+chmod +x "$tree/build/fake_tests"
 # And an entry that runs a script through the machine's shell, which lists no
 # tests: no program of the tree's.
 {
-  echo "add_test(fake \"$root/build/fake_tests\")"
-  echo "add_test(script \"/bin/sh\" \"$root/build/fake_tests\")"
-} >"$root/build/CTestTestfile.cmake"
+  echo "add_test(fake \"$tree/build/fake_tests\")"
+  echo "add_test(script \"/bin/sh\" \"$tree/build/fake_tests\")"
+} >"$tree/build/CTestTestfile.cmake"
 
 failed=0
-run() { python3 "$tool" --sources "$src" --build "$root/build" "$@"; }
+run() { python3 "$tool" --sources "$src" --build "$tree/build" "$@"; }
 
-want="$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*:Files.*"
-got=$(run --also 'Fil*' 2>"$root/said") || { cat "$root/said" >&2; got="(failed)"; }
+want="$tree/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Masks.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*:Files.*"
+got=$(run --also 'Fil*' 2>"$tree/said") || { cat "$tree/said" >&2; got="(failed)"; }
 if [ "$got" != "$want" ]; then
   echo "user_suites_test: wanted '$want', got '$got'" >&2
   failed=1
 fi
 
-got=$(run --leave 'Masks=runs alone' 2>"$root/said") || got="(failed)"
-if [ "$got" != "$root/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*" ] ||
-  ! grep -qF "Masks not run as the user: runs alone" "$root/said"; then
+got=$(run --leave 'Masks=runs alone' 2>"$tree/said") || got="(failed)"
+if [ "$got" != "$tree/build/fake_tests Plays.*:PlaysToo.*:room/FileCases.*:Ids.*:Rows/ViaRig.*:ChainDown.*:ChainUp.*" ] ||
+  ! grep -qF "Masks not run as the user: runs alone" "$tree/said"; then
   echo "user_suites_test: a suite left out: got '$got'" >&2
-  cat "$root/said" >&2
+  cat "$tree/said" >&2
   failed=1
 fi
 
@@ -128,10 +130,10 @@ fi
 fails() {
   local expect=$1 rc=0
   shift
-  run "$@" >/dev/null 2>"$root/said" || rc=$?
-  if [ $rc != 1 ] || ! grep -qF -- "$expect" "$root/said"; then
+  run "$@" >/dev/null 2>"$tree/said" || rc=$?
+  if [ $rc != 1 ] || ! grep -qF -- "$expect" "$tree/said"; then
     echo "user_suites_test: wanted exit 1 saying '$expect'; got $rc:" >&2
-    cat "$root/said" >&2
+    cat "$tree/said" >&2
     failed=1
   fi
 }
@@ -148,8 +150,12 @@ fails "Lost (tests/other/lost_test.cpp) plays a user but no program"
 # holds, its home the run folder the script holds in the build tree's
 # scratch folder (its temporary folder and the tests' base too), removed
 # after the run.
-clone=$root/clone
-mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests" "$root/tools"
+clone=$tree/clone
+mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests/scratch" "$tree/tools"
+# The clone's folders as a checkout and a build make them whatever the umask
+# (the scratch folder is made 0755, as the tests make it): only a row's own
+# change of one makes a folder above the home others may change.
+chmod 0755 "$clone" "$clone/build" "$clone/build/tests" "$clone/build/tests/scratch"
 cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$here/../../scripts/run-facts.sh" \
   "$clone/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
@@ -160,8 +166,8 @@ if [ "\$1" = --gtest_list_tests ]; then
   printf '%s.\n  Row\n' ReplayQueue DiskBios WindowContentSize ControlPort ConfigIniRead BindFileRead
   exit 0
 fi
-env >"$root/run-env"
-[ -d "\$HOME" ] && [ -w "\$HOME" ] && echo "home there" >>"$root/run-env"
+env >"$tree/run-env"
+[ -d "\$HOME" ] && [ -w "\$HOME" ] && echo "home there" >>"$tree/run-env"
 SH
 chmod +x "$clone/build/tests/core_tests"
 echo 'subdirs("tests")' >"$clone/build/CTestTestfile.cmake"
@@ -169,17 +175,17 @@ cat >"$clone/build/tests/CTestTestfile.cmake" <<CMAKE
 add_test([=[core_tests]=] "$clone/build/tests/core_tests" "--gtest_brief=1")
 set_tests_properties([=[core_tests]=] PROPERTIES ENVIRONMENT "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" LABELS "core")
 CMAKE
-cat >"$root/tools/id" <<'SH'
+cat >"$tree/tools/id" <<'SH'
 #!/bin/sh
 [ $# = 1 ] && [ "$1" = -u ] && { echo 0; exit 0; }
 exec /usr/bin/id "$@"
 SH
 # What would change the machine is refused, should the script come to it.
 for tool in useradd groupadd runuser unshare mount; do
-  printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$root/tools/$tool"
-  chmod +x "$root/tools/$tool"
+  printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$tree/tools/$tool"
+  chmod +x "$tree/tools/$tool"
 done
-cat >"$root/tools/getent" <<'SH'
+cat >"$tree/tools/getent" <<'SH'
 #!/bin/sh
 case "$1 $2" in
   "passwd 42000") echo "taken:x:42000:42000::/nonexistent:/bin/sh" ;;
@@ -187,29 +193,34 @@ case "$1 $2" in
   *) exit 2 ;;
 esac
 SH
-cat >"$root/tools/setpriv" <<SH
+cat >"$tree/tools/setpriv" <<SH
 #!/bin/sh
 args=
 while [ "\${1#--}" != "\$1" ]; do args="\$args \$1"; shift; done
-echo "setpriv\$args" >>"$root/asked"
+echo "setpriv\$args" >>"$tree/asked"
 exec "\$@"
 SH
-cat >"$root/tools/chown" <<SH
+cat >"$tree/tools/chown" <<SH
 #!/bin/sh
-echo "chown \$*" >>"$root/asked"
+echo "chown \$*" >>"$tree/asked"
 SH
-chmod +x "$root/tools/id" "$root/tools/getent" "$root/tools/setpriv" "$root/tools/chown"
+chmod +x "$tree/tools/id" "$tree/tools/getent" "$tree/tools/setpriv" "$tree/tools/chown"
 # The tree's folders are passed through by other users, as test-as-user.sh
 # wants of the trees it reads (it would cover those closed to them).
-chmod 0755 "$root"
+chmod 0755 "$tree"
 closed=
-at=$root
+at=$tree
 while [ "$at" != / ]; do
   at=$(dirname "$at")
   [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || closed=$at
 done
+# test-as-user.sh is run as a run of its own would be, whatever the
+# environment that runs this test holds (a run folder, a mark, a run of it
+# already held or covered).
+as_if_first=(env -u KESTROVA_RUN_FOLDER -u KESTROVA_TEST_RUN -u KESTROVA_TEST_AS_USER_HELD
+  -u KESTROVA_TEST_AS_USER_COVERED)
 # What the script did, in order: WANT lines, each a pattern of a line of
-# $root/asked or of the environment the program had.
+# $tree/asked or of the environment the program had.
 wanted() {
   local file=$1 line
   shift
@@ -223,23 +234,23 @@ wanted() {
 }
 if [ -n "$closed" ]; then
   echo "user_suites_test: test-as-user.sh not run ($closed, above the temporary folder, is closed to other users)"
-elif ! PATH="$root/tools:$PATH" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$root/said" 2>&1; then
+elif ! PATH="$tree/tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1; then
   echo "user_suites_test: test-as-user.sh failed on its own clone:" >&2
-  cat "$root/said" >&2
+  cat "$tree/said" >&2
   failed=1
 else
-  home=$(sed -n 's/^HOME=//p' "$root/run-env")
+  home=$(sed -n 's/^HOME=//p' "$tree/run-env")
   run_folder="$clone/build/tests/scratch/kestrova-run-[A-Za-z0-9]\{6\}"
-  wanted "$root/run-env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
+  wanted "$tree/run-env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
     "TEST_TMPDIR=$home" "home there"
-  wanted "$root/asked" "chown -h 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
-  if grep -v -e "^chown -h 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$root/asked"; then
+  wanted "$tree/asked" "chown -h 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
+  if grep -v -e "^chown -h 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$tree/asked"; then
     echo "user_suites_test: test-as-user.sh played the user otherwise too (above)" >&2
     failed=1
   fi
-  if [ "$(grep -c '^setpriv' "$root/asked")" -lt 2 ]; then
+  if [ "$(grep -c '^setpriv' "$tree/asked")" -lt 2 ]; then
     echo "user_suites_test: test-as-user.sh ran the tests without playing the user:" >&2
-    cat "$root/asked" >&2
+    cat "$tree/asked" >&2
     failed=1
   fi
   if [ -n "$(ls -A "$clone/build/tests/scratch")" ]; then
@@ -247,9 +258,9 @@ else
     ls -la "$clone/build/tests/scratch" >&2
     failed=1
   fi
-  if ! grep -qF "test-as-user: every run passed as user id 42002 (no account)" "$root/said"; then
+  if ! grep -qF "test-as-user: every run passed as user id 42002 (no account)" "$tree/said"; then
     echo "user_suites_test: test-as-user.sh did not say whom it played:" >&2
-    cat "$root/said" >&2
+    cat "$tree/said" >&2
     failed=1
   fi
 fi
@@ -270,12 +281,12 @@ else
   for plant in "chmod 0775" "chown 42001"; do
     $plant "$clone/build"
     rc=0
-    PATH="$root/tools:$PATH" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$root/said" 2>&1 || rc=$?
+    PATH="$tree/tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1 || rc=$?
     chmod "${was% *}" "$clone/build"
     chown "${was#* }" "$clone/build"
-    if [ $rc != 0 ] || ! grep -qF "though $clone/build above it may be changed by others" "$root/said"; then
+    if [ $rc != 0 ] || ! grep -qF "though $clone/build above it may be changed by others" "$tree/said"; then
       echo "user_suites_test: test-as-user.sh after $plant of $clone/build did not name it (exit $rc):" >&2
-      cat "$root/said" >&2
+      cat "$tree/said" >&2
       failed=1
     fi
   done
