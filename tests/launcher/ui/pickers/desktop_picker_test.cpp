@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "host/end_signal.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
+#include "tests/support/run_facts.h"
 
 namespace {
 
@@ -195,7 +197,10 @@ TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
     EXPECT_TRUE(has("GST_PLUGIN_PATH_EXTRA=kept"));
     for (const char* gone : {"LD_PRELOAD", "QT_PLUGIN_PATH", "APPDIR", "ZINDEL_HOST_LD_LIBRARY_PATH"})
         EXPECT_FALSE(has_name(gone)) << gone;
-    EXPECT_EQ(fake.last_lines("stdin:"), std::vector<std::string>{"/dev/null"});
+    // Its input is one that has ended, never the launcher's own.
+    const std::vector<std::string> input = fake.last_lines("stdin:");
+    ASSERT_EQ(input.size(), 1u);
+    EXPECT_EQ(input[0].rfind("pipe:", 0), 0u) << input[0];
     for (const std::string& fd : fake.last_lines("fd:")) {
         int n = std::atoi(fd.c_str());
         // ls's own listing of /proc/self/fd is the only one above 2.
@@ -271,8 +276,11 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
     pid_t picker = 0;
     bool left_waiting = false;
+    std::atomic<bool> returned{false};
     std::thread game([&] {
-        for (;;) {
+        // The picker's id once it waits: minutes of looks at most, and none
+        // once the pick has come back without it.
+        for (int look = 0; look < 18000 && !returned; ++look) {
             const std::vector<std::string> pids = fake.last_lines("pid:");
             if (!pids.empty()) {
                 picker = static_cast<pid_t>(std::stol(pids[0]));
@@ -280,19 +288,23 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
             }
             usleep(10000);
         }
+        if (picker <= 0) return;
         end_signal_received = SIGTERM;
         // A picker left waiting would hold the test: given minutes, then ended.
-        for (int look = 0; look < 18000 && kill(picker, 0) == 0; ++look) usleep(10000);
-        left_waiting = kill(picker, SIGKILL) == 0;
+        for (int look = 0; look < 18000 && kt::process_runs(picker); ++look) usleep(10000);
+        left_waiting = kt::process_runs(picker);
+        if (left_waiting) kill(picker, SIGKILL);
     });
     char out[64];
     const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    returned = true;
     game.join();
     end_signal_received = 0;
+    ASSERT_GT(picker, 0) << "no picker waited: " << fake.runs();
     EXPECT_EQ(r, -1);
     EXPECT_FALSE(left_waiting) << "the picker was not ended by the game's signal";
     EXPECT_EQ(fake.runs(), "zenity");
-    EXPECT_NE(kill(picker, 0), 0) << "the picker is left";
+    EXPECT_FALSE(kt::process_runs(picker)) << "the picker is left";
 }
 
 TEST(PickerSpawn, FloodOnBothPipesIsDrained) {
