@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/end_signal.h"
+#include "launcher/mods/mod_link.h"
 #include "launcher/ui/kit/imgui_compat.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/support/scratch.h"
@@ -180,7 +181,7 @@ TEST(DesktopChildren, NothingStartsOnceTheRunIsAskedToEnd) {
 }
 
 // What the game does in each row of the kill below.
-enum class Shows { picker, box, opener };
+enum class Shows { picker, box, opener, mod_link };
 
 // The game's part: shows one program and waits for it; the test kills it.
 // The opener is asked for by a thread that then ends (its id in `asker`),
@@ -195,7 +196,10 @@ void game_shows(Shows what, const std::string& asker) {
         std::thread([&] {
             lt::write_file(asker + ".part", std::to_string(gettid()));
             rename((asker + ".part").c_str(), asker.c_str());
-            zui_open_url("https://kestrova.invalid/help");
+            if (what == Shows::opener)
+                zui_open_url("https://kestrova.invalid/help");
+            else
+                mod_link_open("https://kestrova.invalid/mod");
         }).join();
         for (;;) pause();
     }
@@ -214,7 +218,8 @@ bool thread_ends(pid_t game, pid_t tid) {
 
 // The game killed (kill -9) while one of its desktop programs is up: {a
 // picker it waits for, its error box (SDL's dialog program under the child
-// that shows it), the URL opener it left running}. Every process the game
+// that shows it), the URL opener it left running, for a link of its own or a
+// mod's}. Every process the game
 // started is gone soon after, each by its own death signal: the test reaps
 // the game and ends nothing else until it has looked.
 TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
@@ -226,6 +231,7 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
         {"the picker", Shows::picker, "zenity"},
         {"the error box", Shows::box, "zenity"},
         {"the URL opener", Shows::opener, "xdg-open"},
+        {"a mod's link", Shows::mod_link, "xdg-open"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -241,7 +247,7 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
             _exit(0);
         }
         const DesktopPrograms::Run run = programs.first_run(row.program, game);
-        if (row.shows == Shows::opener && run.pid > 0) {
+        if ((row.shows == Shows::opener || row.shows == Shows::mod_link) && run.pid > 0) {
             // The thread that asked for it has ended: the opener, whose death
             // signal would follow the thread that started it, runs on. Its
             // end would come at once; a few dozen looks see it.
