@@ -26,9 +26,10 @@ namespace {
 // A reader of standard output that goes away (`| head -1`), or a file-size
 // limit met, is a write that fails, never the end of the run: the line is
 // lost, an output says why and ends the run with 2, and the saves and the
-// exit dump are written as at any other end. Whatever forks the game (SDL
-// too: the desktop's URL opener) has a child with both, and the end signals
-// the game catches, as a program expects them.
+// exit dump are written as at any other end. The programs the game starts
+// itself get both back, and the end signals it catches, as they start
+// (host/end_signal.h); whatever else forks the game (a library's child of its
+// own) has a child with them as a program expects them too.
 void ignore_lost_writes() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);

@@ -1,17 +1,25 @@
 // The end signals' handler: a note in one word, nothing else, so that it is
 // safe whatever the run was doing when the signal came. And the children the
-// game starts, which get the signals back as a program expects them.
+// game starts, which get the signals back as a program expects them and end
+// with the game.
 #include "host/end_signal.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+
+extern char** environ;
 
 namespace {
 
@@ -60,6 +68,27 @@ void pause_briefly() {
     nanosleep(&step, nullptr);
 }
 
+constexpr size_t kPathCopyMax = 4095;
+constexpr size_t kProgramPathMax = 511;
+
+// In the child of end_signals_spawn, before its program runs (only calls safe
+// in a child forked from threads): the descriptors it is given as its
+// standard ones, every other one closed as the program starts. False with
+// errno when one cannot be set.
+bool set_descriptors(const int fds[3], int open_max) {
+    // Each is first moved above the three, so that setting one never
+    // overwrites another's source.
+    int moved[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i)
+        if (fds[i] >= 0 && (moved[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3)) < 0) return false;
+    for (int i = 0; i < 3; ++i)
+        if (moved[i] >= 0 && dup2(moved[i], i) < 0) return false;
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return true;
+    // A kernel without it: each one, as far as the limit goes.
+    for (int fd = 3; fd < open_max; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 }  // namespace
 
 void end_signals_catch() {
@@ -85,15 +114,95 @@ void end_signals_child_reset() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-bool end_signals_spawn_attr(posix_spawnattr_t* attr) {
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigemptyset(&none);
-    for (int signal : kGameIgnored) sigaddset(&defaults, signal);
-    for (int signal : kEndSignals)
-        if (!left_ignored(signal)) sigaddset(&defaults, signal);
-    return posix_spawnattr_setsigdefault(attr, &defaults) == 0 && posix_spawnattr_setsigmask(attr, &none) == 0 &&
-           posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+bool program_on_path(const char* name, std::string* path_out) {
+    const char* path = std::getenv("PATH");
+    if (!path || !name || !*name) return false;
+    const std::string copy(path, std::min(std::strlen(path), kPathCopyMax));
+    size_t start = 0;
+    while (start <= copy.size()) {
+        size_t end = copy.find(':', start);
+        if (end == std::string::npos) end = copy.size();
+        // An empty field would mean the current folder: never searched.
+        if (end > start) {
+            const std::string candidate = copy.substr(start, end - start) + "/" + name;
+            if (candidate.size() <= kProgramPathMax && access(candidate.c_str(), X_OK) == 0) {
+                if (path_out) *path_out = candidate;
+                return true;
+            }
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+pid_t end_signals_spawn(const ProgramStart& start) {
+    if (end_signal_received) {
+        errno = ECANCELED;
+        return -1;
+    }
+    if (!start.path || !start.argv || !start.argv[0]) {
+        errno = EINVAL;
+        return -1;
+    }
+    char* const* envp = start.envp ? start.envp : environ;
+    rlimit files = {};
+    const int open_max = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur) : 65536;
+    // The child's word on its exec: nothing when the program runs (the pipe
+    // closes with the exec), its errno when it could not.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t game = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        errno = error;
+        return -1;
+    }
+    if (pid == 0) {
+        // Ends with the game however the game ends (kill -9 too); a game that
+        // ended before the signal was asked for is seen by the parent it left.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != game) _exit(127);
+        end_signals_child_reset();
+        if (set_descriptors(start.fds, open_max)) execve(start.path, start.argv, envp);
+        const int error = errno;
+        ssize_t told;
+        do {
+            told = write(report[1], &error, sizeof error);
+        } while (told < 0 && errno == EINTR);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        errno = error;
+        return -1;
+    }
+    return pid;
+}
+
+bool end_signals_wait(pid_t pid, int* status) {
+    bool passed_on = false;
+    for (;;) {
+        const pid_t reaped = waitpid(pid, status, WNOHANG);
+        if (reaped == pid) return true;
+        if (reaped < 0 && errno != EINTR) return false;
+        const int signal = end_signal_received;
+        if (signal && !passed_on) {
+            kill(pid, signal);
+            passed_on = true;
+        }
+        pause_briefly();
+    }
 }
 
 ChildRunEnd end_signals_child_run(int (*body)(void* ctx), void* ctx) {
@@ -121,19 +230,8 @@ ChildRunEnd end_signals_child_run(int (*body)(void* ctx), void* ctx) {
         _exit(body(ctx) & 0xff);
     }
     end.started = true;
-    bool passed_on = false;
     int status = 0;
-    for (;;) {
-        const pid_t reaped = waitpid(pid, &status, WNOHANG);
-        if (reaped == pid) break;
-        if (reaped < 0 && errno != EINTR) return end;
-        const int signal = end_signal_received;
-        if (signal && !passed_on) {
-            kill(pid, signal);
-            passed_on = true;
-        }
-        pause_briefly();
-    }
+    if (!end_signals_wait(pid, &status)) return end;
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
     if (WIFEXITED(status)) end.code = WEXITSTATUS(status);
     return end;

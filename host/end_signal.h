@@ -7,11 +7,13 @@
 // The programs the game starts (an error box, a file picker, the desktop's URL
 // opener) are not the game: they begin with the end signals at their defaults,
 // so that a signal sent to one ends it, and while the game waits for one the
-// end signals it gets are passed on to it.
+// end signals it gets are passed on to it. Each ends with the game however
+// the game ends, kill -9 too: none is left showing what the game showed.
 #pragma once
-#include <spawn.h>
+#include <sys/types.h>
 
 #include <csignal>
+#include <string>
 
 // The first such signal's number; 0 while none came.
 inline volatile std::sig_atomic_t end_signal_received = 0;
@@ -28,9 +30,32 @@ void end_signals_catch();
 // programs of a run under nohup are under it too.
 void end_signals_child_reset();
 
-// The same for a program started by posix_spawn: sets `attr`'s signals to
-// default and its empty mask. False when the attributes could not be set.
-bool end_signals_spawn_attr(posix_spawnattr_t* attr);
+// The file of program `name` on PATH: the first folder of it (empty fields,
+// which would mean the current folder, skipped) where "folder/name" is 1 to
+// 511 characters and executable. False without PATH, a name, or such a file.
+bool program_on_path(const char* name, std::string* path_out);
+
+// A program the game starts.
+struct ProgramStart {
+    const char* path = nullptr;   // its file (program_on_path's)
+    char* const* argv = nullptr;  // its command line, null-terminated
+    char* const* envp = nullptr;  // its environment; the game's own when null
+    int fds[3] = {-1, -1, -1};    // its standard input, output and error; -1: the game's own
+};
+
+// Starts the program in a forked child: its signals as end_signals_child_reset
+// leaves them, no other descriptor of the game's, and sent SIGKILL when the
+// game ends. The kernel sends that when the *thread* that started it ends,
+// so it is started only from a thread that waits for it (end_signals_wait)
+// or lives as long as the game. Its id; -1 with errno when it could not be
+// started (the exec's own error when the file would not run; ECANCELED once
+// the run is asked to end, when no program starts).
+pid_t end_signals_spawn(const ProgramStart& start);
+
+// Waits for child `pid` (a wait cut short by a signal goes on); an end signal
+// the game gets meanwhile is passed on to it once. Its waitpid status into
+// `status`; false when it cannot be waited for.
+bool end_signals_wait(pid_t pid, int* status);
 
 // How a child of end_signals_child_run ended.
 struct ChildRunEnd {

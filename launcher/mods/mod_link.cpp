@@ -2,11 +2,9 @@
 // other scheme could start a program or read a local file, so it never opens.
 #include "launcher/mods/mod_link.h"
 
-#include <SDL.h>
+#include "host/desktop_open.h"
 
 namespace {
-
-int sdl_open(const char* url) { return SDL_OpenURL(url) == 0 ? 0 : -1; }
 
 bool starts_with_nocase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix) {
@@ -29,7 +27,7 @@ bool mod_link_allowed(const char* url) {
 }
 
 ModLinkOpenFn& mod_link_open_hook() {
-    static ModLinkOpenFn hook = sdl_open;
+    static ModLinkOpenFn hook = desktop_open_url;
     return hook;
 }
 

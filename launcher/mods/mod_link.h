@@ -9,6 +9,7 @@ bool mod_link_allowed(const char* url);
 int mod_link_open(const char* url);
 
 // The test seam: the function that hands an allowed link to the desktop
-// (SDL_OpenURL unless a test put its own here). Returns 0 on success.
+// (the desktop's opener, which ends with the game, unless a test put its own
+// here). Returns 0 on success.
 using ModLinkOpenFn = int (*)(const char* url);
 ModLinkOpenFn& mod_link_open_hook();

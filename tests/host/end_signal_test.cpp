@@ -1,22 +1,27 @@
 // The children the game starts: the signals they begin with (the end signals
 // at their defaults, SIGPIPE and SIGXFSZ too, none blocked, an end signal the
-// runner ignored still ignored), and the child that shows a box: a program of
-// it that a signal ended ends it by the same signal before it tries another,
-// the game's end signal is passed to it, and it and its program end with the
-// game.
+// runner ignored still ignored); the child that shows a box: a program of it
+// that a signal ended ends it by the same signal before it tries another, the
+// game's end signal is passed to it, and it and its program end with the game
+// (kill -9 of the game alone, nothing else ended by the test); and a program
+// the game starts itself: its descriptors, its exec's error, none once the run
+// is asked to end, and its end with the game.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/end_signal.h"
 #include "tests/support/child_process.h"
@@ -58,14 +63,36 @@ int show_two_boxes(void* ctx) {
     return 1;
 }
 
-// The program's id once it waits; 0 when the child ended first.
-pid_t waiting_program(const std::string& ready, pid_t child) {
-    for (;;) {
+// The program's id once it waits; 0 when `child` ended first (when given),
+// when `returned` says the call that starts it came back (when given), or
+// after minutes of looks with none.
+pid_t waiting_program(const std::string& ready, pid_t child, const std::atomic<bool>* returned = nullptr) {
+    for (int look = 0; look < 18000; ++look) {
         const pid_t program = static_cast<pid_t>(std::atoi(kt::read_text(ready).c_str()));
         if (program > 0) return program;
         if (child > 0 && !kt::process_runs(child)) return 0;
+        if (returned && *returned) return 0;
         usleep(10000);
     }
+    return 0;
+}
+
+// Looks of 10 ms until none of `pids` runs (a zombie counts as gone), at most
+// minutes of them; -1 when some is still there then.
+int looks_until_gone(const std::vector<pid_t>& pids) {
+    for (int look = 0; look < 18000; ++look) {
+        bool left = false;
+        for (const pid_t pid : pids) left = left || kt::process_runs(pid);
+        if (!left) return look;
+        usleep(10000);
+    }
+    return -1;
+}
+
+// What a row found left: ended, so that no process outlives the test.
+void end_left(const std::vector<pid_t>& pids) {
+    for (const pid_t pid : pids)
+        if (pid > 0 && kt::process_runs(pid)) kill(pid, SIGKILL);
 }
 
 // A process's parent, 0 when it is gone.
@@ -93,8 +120,10 @@ TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
         kt::ScratchDir dir;
         const Programs programs = {dir.file("ready"), dir.file("second")};
         pid_t program = 0;
+        std::atomic<bool> returned{false};
         std::thread sender([&] {
-            program = waiting_program(programs.ready, 0);
+            program = waiting_program(programs.ready, 0, &returned);
+            if (program <= 0) return;  // said below: no program waited
             if (row.to_game)
                 end_signal_received = row.signal;
             else
@@ -105,8 +134,11 @@ TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
             kill(program, SIGKILL);
         });
         const ChildRunEnd end = end_signals_child_run(show_two_boxes, const_cast<Programs*>(&programs));
+        returned = true;
         sender.join();
         end_signal_received = 0;
+        ASSERT_GT(program, 0) << "no program waited (the child ended by " << end.signal << ", exit code " << end.code
+                              << ")";
         EXPECT_TRUE(end.started);
         EXPECT_EQ(end.signal, row.signal) << "exit code " << end.code;
         EXPECT_TRUE(kt::process_ends(program)) << "its program is left";
@@ -126,8 +158,10 @@ TEST(BoxChild, NoChildOnceTheRunIsAskedToEnd) {
     EXPECT_EQ(kt::read_text(programs.ready), "");
 }
 
-// The game killed (kill -9) while its box waits: the child and its program
-// end with it, and no second program starts.
+// The game killed (kill -9) while its box waits, and nothing else: the child
+// and its program end with it, each by its own death signal, and no second
+// program starts. The test only reaps the game; it ends what is left only
+// after it has looked.
 TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     kt::ScratchDir dir;
     const Programs programs = {dir.file("ready"), dir.file("second")};
@@ -139,13 +173,18 @@ TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
         _exit(0);
     }
     const pid_t program = waiting_program(programs.ready, game);
-    ASSERT_GT(program, 0) << "no program started";
-    const pid_t child = parent_of(program);
-    ASSERT_GT(child, 0);
+    const pid_t child = program > 0 ? parent_of(program) : 0;
     kill(game, SIGKILL);
-    EXPECT_TRUE(WIFSIGNALED(kt::end_child_tree(game)));
-    EXPECT_TRUE(kt::process_ends(child)) << "the box's child is left";
-    EXPECT_TRUE(kt::process_ends(program)) << "its program is left";
+    int status = 0;
+    while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_GT(program, 0) << "no program waited";
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const int looks = looks_until_gone({child, program});
+    EXPECT_GE(looks, 0) << "left minutes after the game: the box's child " << (kt::process_runs(child) ? "yes" : "no")
+                        << ", its program " << (kt::process_runs(program) ? "yes" : "no");
+    end_left({child, program});
     EXPECT_EQ(kt::read_text(programs.second), "");
 }
 
@@ -201,32 +240,28 @@ private:
     sigset_t mask_;
 };
 
-// {a forked child (the box's), a program started by posix_spawn (a picker)}
+// {a forked child (the box's), a program the game starts (a picker)}
 // x {the runner left SIGHUP alone, it ignored it (nohup)}: every signal at
 // its default and none blocked, but SIGHUP ignored under nohup.
 TEST(ChildSignals, AChildBeginsWithTheSignalsAProgramExpects) {
     for (const bool spawned : {false, true}) {
         for (const bool nohup : {false, true}) {
-            SCOPED_TRACE(std::string(spawned ? "posix_spawn" : "forked") + (nohup ? ", under nohup" : ""));
+            SCOPED_TRACE(std::string(spawned ? "a program" : "forked") + (nohup ? ", under nohup" : ""));
             kt::ScratchDir dir;
             StatusOut out = {dir.file("status")};
             {
                 GameSignals game(nohup);
                 if (spawned) {
-                    posix_spawnattr_t attr;
-                    ASSERT_EQ(posix_spawnattr_init(&attr), 0);
-                    ASSERT_TRUE(end_signals_spawn_attr(&attr));
-                    posix_spawn_file_actions_t actions;
-                    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
-                    posix_spawn_file_actions_addopen(&actions, 1, out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                                     0600);
+                    const int to = open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                    ASSERT_GE(to, 0);
                     const char* argv[] = {"/bin/cat", "/proc/self/status", nullptr};
-                    pid_t pid = -1;
-                    const int failed =
-                        posix_spawn(&pid, argv[0], &actions, &attr, const_cast<char**>(argv), environ);
-                    posix_spawn_file_actions_destroy(&actions);
-                    posix_spawnattr_destroy(&attr);
-                    ASSERT_EQ(failed, 0);
+                    ProgramStart start;
+                    start.path = argv[0];
+                    start.argv = const_cast<char**>(argv);
+                    start.fds[1] = to;
+                    const pid_t pid = end_signals_spawn(start);
+                    close(to);
+                    ASSERT_GT(pid, 0) << strerror(errno);
                     EXPECT_EQ(kt::wait_exit_code(pid), 0);
                 } else {
                     const ChildRunEnd end = end_signals_child_run(report_status, &out);
@@ -243,6 +278,165 @@ TEST(ChildSignals, AChildBeginsWithTheSignalsAProgramExpects) {
             EXPECT_EQ(has_signal(status, "SigIgn", SIGHUP), nohup) << status;
             EXPECT_FALSE(has_signal(status, "SigCgt", SIGHUP)) << status;
         }
+    }
+}
+
+// The program's standard output and error after a start given `fds`, by a
+// game whose own 1 and 2 are the files "one" and "two" in `dir`: what each
+// holds, and the program's shell's descriptors. The game holds a descriptor
+// it left open across an exec, as a library may.
+struct Shown {
+    std::string one, two, fds;  // fds: the program's descriptors above 2
+};
+Shown shown_by(const kt::ScratchDir& dir, const int (&fds)[3]) {
+    // ls lists its own descriptors, its listing's one among them.
+    const std::string script = "echo out; echo err >&2; exec /bin/ls -l /proc/self/fd > '" + dir.file("fds") + "'";
+    std::fflush(nullptr);
+    const pid_t game = kt::start_child();
+    if (game == 0) {
+        const int one = open(dir.file("one").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int two = open(dir.file("two").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (one < 0 || two < 0 || dup2(one, 1) < 0 || dup2(two, 2) < 0) _exit(2);
+        close(one);
+        close(two);
+        if (open("/dev/null", O_RDONLY) < 0) _exit(2);  // left inheritable
+        const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+        ProgramStart start;
+        start.path = argv[0];
+        start.argv = const_cast<char**>(argv);
+        std::copy(fds, fds + 3, start.fds);
+        const pid_t pid = end_signals_spawn(start);
+        int status = 0;
+        _exit(pid > 0 && end_signals_wait(pid, &status) && WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    EXPECT_EQ(kt::wait_exit_code(game), 0);
+    // The descriptors above the three, but the listing's own.
+    std::string others;
+    std::istringstream listed(kt::read_text(dir.file("fds")));
+    for (std::string line; std::getline(listed, line);) {
+        const size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const size_t number = line.rfind(' ', arrow - 1) + 1;
+        if (std::atoi(line.c_str() + number) > 2 && line.find("/proc/", arrow) == std::string::npos)
+            others += line.substr(number) + "\n";
+    }
+    return {kt::read_text(dir.file("one")), kt::read_text(dir.file("two")), others};
+}
+
+// {the game's own standard descriptors, its 1 and 2 given crossed (each the
+// other's: setting one must not overwrite the other's source)}: where the
+// program's output and error go; it has no descriptor but its three.
+TEST(GameProgram, HasTheDescriptorsItIsGivenAndNoOther) {
+    const struct {
+        const char* what;
+        int fds[3];
+        const char* one;
+        const char* two;
+    } rows[] = {
+        {"the game's own", {-1, -1, -1}, "out\n", "err\n"},
+        {"1 and 2 crossed", {-1, 2, 1}, "err\n", "out\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        kt::ScratchDir dir;
+        const Shown shown = shown_by(dir, row.fds);
+        EXPECT_EQ(shown.one, row.one);
+        EXPECT_EQ(shown.two, row.two);
+        EXPECT_EQ(shown.fds, "") << "descriptors of the game's reached the program";
+    }
+}
+
+// {no such file, a file that may not run}: no program, the exec's own error,
+// and no child left behind, not even one to reap.
+TEST(GameProgram, AFileThatDoesNotRunGivesItsErrorAndNoChild) {
+    kt::ScratchDir dir;
+    const std::string plain = dir.file("plain");
+    write_file(plain, "#!/bin/sh\n");
+    const struct {
+        std::string path;
+        int error;
+    } rows[] = {{dir.file("missing"), ENOENT}, {plain, EACCES}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const char* argv[] = {row.path.c_str(), nullptr};
+        ProgramStart start;
+        start.path = argv[0];
+        start.argv = const_cast<char**>(argv);
+        errno = 0;
+        EXPECT_EQ(end_signals_spawn(start), -1);
+        EXPECT_EQ(errno, row.error) << strerror(errno);
+        int status = 0;
+        EXPECT_LE(waitpid(-1, &status, WNOHANG), 0) << "a child was left to reap";
+    }
+}
+
+// A run already asked to end starts no program.
+TEST(GameProgram, NoProgramOnceTheRunIsAskedToEnd) {
+    kt::ScratchDir dir;
+    const std::string mark = dir.file("ran");
+    const std::string script = ": > '" + mark + "'";
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    ProgramStart start;
+    start.path = argv[0];
+    start.argv = const_cast<char**>(argv);
+    end_signal_received = SIGHUP;
+    errno = 0;
+    const pid_t pid = end_signals_spawn(start);
+    const int error = errno;
+    end_signal_received = 0;
+    if (pid > 0) kt::wait_exit_code(pid);
+    EXPECT_EQ(pid, -1);
+    EXPECT_EQ(error, ECANCELED);
+    EXPECT_EQ(kt::read_text(mark), "") << "the program ran";
+}
+
+struct Waiter {
+    std::string ready;
+};
+
+// Starts a program that waits until a signal ends it, says its id in
+// `ready`, and waits for it.
+void start_and_wait(const Waiter* waiter) {
+    const char* argv[] = {"/bin/sleep", "100000", nullptr};
+    ProgramStart start;
+    start.path = argv[0];
+    start.argv = const_cast<char**>(argv);
+    const pid_t pid = end_signals_spawn(start);
+    if (pid <= 0) return;
+    write_file(waiter->ready, std::to_string(pid));
+    int status = 0;
+    end_signals_wait(pid, &status);
+}
+
+// The game killed (kill -9) while it waits for a program it started, from its
+// main thread or from another thread that waits for it: the program ends with
+// it, by its own death signal (the test only reaps the game).
+TEST(GameProgram, EndsWithTheGame) {
+    for (const bool on_a_thread : {false, true}) {
+        SCOPED_TRACE(on_a_thread ? "started by another thread" : "started by the main thread");
+        kt::ScratchDir dir;
+        const Waiter waiter = {dir.file("ready")};
+        std::fflush(nullptr);
+        const pid_t game = kt::start_child();
+        ASSERT_GE(game, 0);
+        if (game == 0) {
+            if (on_a_thread) {
+                std::thread(start_and_wait, &waiter).join();
+            } else {
+                start_and_wait(&waiter);
+            }
+            _exit(0);
+        }
+        const pid_t program = waiting_program(waiter.ready, game);
+        kill(game, SIGKILL);
+        int status = 0;
+        while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_GT(program, 0) << "no program waited";
+        const int looks = looks_until_gone({program});
+        EXPECT_GE(looks, 0) << "the program is left minutes after the game";
+        end_left({program});
+        RecordProperty("looks_of_10ms_until_gone", looks);
     }
 }
 

@@ -172,8 +172,9 @@ inline void zui_item_tooltip_text(const char* text) {
     ImGui::EndTooltip();
 }
 
-// The one place the launcher opens a URL or folder: SDL_OpenURL by default,
-// a test's hook otherwise. Returns 0 on success.
+// The one place the launcher opens a URL or folder: the desktop's opener
+// (xdg-open on PATH), which ends with the game, by default, a test's hook
+// otherwise. Returns 0 once the opener started.
 using ZuiOpenUrlFn = int (*)(const char* url);
 ZuiOpenUrlFn& zui_open_url_hook();
 int zui_open_url(const char* url);

@@ -1,13 +1,13 @@
-// The launcher's ways out to the desktop: URLs and folders, and SDL's
-// message box, which the game's error boxes share.
+// The launcher's ways out to the desktop: URLs and folders, opened by the
+// desktop's opener (host/desktop_open.h), and SDL's message box, which the
+// game's error boxes share. Each program ends with the game.
 #include <SDL.h>
 
+#include "host/desktop_open.h"
 #include "host/end_signal.h"
 #include "launcher/ui/kit/imgui_compat.h"
 
 namespace {
-
-int sdl_open_url(const char* url) { return url && *url ? SDL_OpenURL(url) : -1; }
 
 struct BoxText {
     Uint32 flags;
@@ -33,7 +33,7 @@ int zui_message_box(Uint32 flags, const char* title, const char* text) {
 }
 
 ZuiOpenUrlFn& zui_open_url_hook() {
-    static ZuiOpenUrlFn hook = sdl_open_url;
+    static ZuiOpenUrlFn hook = desktop_open_url;
     return hook;
 }
 

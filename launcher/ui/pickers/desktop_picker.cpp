@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +54,6 @@ const char* const picker_env_strip_prefixes[28] = {
 
 namespace {
 
-constexpr size_t PATH_COPY_MAX = 4095;
-constexpr size_t PROGRAM_PATH_MAX = 511;
 constexpr size_t JOIN_MAX = 255;
 constexpr size_t STDOUT_MAX = 4095;
 constexpr size_t STDERR_MAX = 511;
@@ -190,26 +187,7 @@ void picker_set_message_box_hook(PickerMessageBoxFn fn) { g_message_box = fn ? f
 
 void picker_message_box(const char* title, const char* message) { g_message_box(title, message); }
 
-bool picker_find_program(const char* name, std::string* path_out) {
-    const char* path = std::getenv("PATH");
-    if (!path || !name || !*name) return false;
-    std::string copy(path, std::min(std::strlen(path), PATH_COPY_MAX));
-    size_t start = 0;
-    while (start <= copy.size()) {
-        size_t end = copy.find(':', start);
-        if (end == std::string::npos) end = copy.size();
-        // An empty field would mean the current folder: never searched.
-        if (end > start) {
-            std::string candidate = copy.substr(start, end - start) + "/" + name;
-            if (candidate.size() <= PROGRAM_PATH_MAX && access(candidate.c_str(), X_OK) == 0) {
-                if (path_out) *path_out = candidate;
-                return true;
-            }
-        }
-        start = end + 1;
-    }
-    return false;
-}
+bool picker_find_program(const char* name, std::string* path_out) { return program_on_path(name, path_out); }
 
 bool picker_kde_like_desktop() {
     const char* name = std::getenv("XDG_SESSION_DESKTOP");
@@ -307,15 +285,14 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
         close_fd(&err_pipe[1]);
     };
 
-    posix_spawn_file_actions_t actions;
+    // Its input has ended before it starts, as /dev/null's has: the picker
+    // never reads the launcher's terminal.
     ChildEnv env;
-    bool actions_made = posix_spawn_file_actions_init(&actions) == 0;
-    bool prepared = actions_made && posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-                    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1) == 0 &&
-                    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2) == 0 &&
-                    posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 && build_child_env(&env);
-    if (!prepared) {
-        if (actions_made) posix_spawn_file_actions_destroy(&actions);
+    int in_pipe[2] = {-1, -1};
+    const bool input_made = pipe2(in_pipe, O_CLOEXEC) == 0;
+    if (input_made) close_fd(&in_pipe[1]);
+    if (!input_made || !build_child_env(&env)) {
+        close_fd(&in_pipe[0]);
         close_all();
         log_failure(program, "could not be prepared", "");
         return -1;
@@ -324,30 +301,29 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     std::vector<char*> args;
     for (const std::string& s : argv) args.push_back(const_cast<char*>(s.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    // The game ignores a lost reader and a file-size limit (its writes fail
-    // instead) and only notes the end signals; the picker starts with them
-    // as a program expects them.
-    posix_spawnattr_t attr;
-    const bool attr_made = posix_spawnattr_init(&attr) == 0;
-    if (!attr_made || !end_signals_spawn_attr(&attr)) {
-        if (attr_made) posix_spawnattr_destroy(&attr);
-        close_all();
-        free_child_env(&env);
-        posix_spawn_file_actions_destroy(&actions);
-        log_failure(program, "could not be prepared", "");
-        return -1;
-    }
-    // The absolute path found above: no second PATH search in the child.
-    int spawn_err = posix_spawn(&pid, exe.c_str(), &actions, &attr, args.data(), env.entries);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    // The absolute path found above: no second PATH search in the child. The
+    // game ignores a lost reader and a file-size limit (its writes fail
+    // instead) and only notes the end signals; the picker starts with them as
+    // a program expects them, and ends with the game. This thread waits for
+    // it below, so the death signal, which follows the thread that started
+    // the picker, comes only with the game's end.
+    ProgramStart start;
+    start.path = exe.c_str();
+    start.argv = args.data();
+    start.envp = env.entries;
+    start.fds[0] = in_pipe[0];
+    start.fds[1] = out_pipe[1];
+    start.fds[2] = err_pipe[1];
+    const pid_t pid = end_signals_spawn(start);
+    const int spawn_err = errno;
+    close_fd(&in_pipe[0]);
     close_fd(&out_pipe[1]);
     close_fd(&err_pipe[1]);
-    if (spawn_err != 0) {
+    if (pid < 0) {
         close_all();
         free_child_env(&env);
-        log_failure(program, "could not be started", errno_text(spawn_err));
+        // A run asked to end meanwhile starts no picker, and says nothing.
+        if (spawn_err != ECANCELED) log_failure(program, "could not be started", errno_text(spawn_err));
         return -1;
     }
 
@@ -386,12 +362,10 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     close_all();
     free_child_env(&env);
 
+    // A picker that closed its output and went on is still waited for, and
+    // still ended by the game's end signal.
     int status = 0;
-    pid_t w;
-    do {
-        w = waitpid(pid, &status, 0);
-    } while (w < 0 && errno == EINTR);
-    if (w < 0) {
+    if (!end_signals_wait(pid, &status)) {
         log_failure(program, "could not be waited on", errno_text(errno));
         return -1;
     }

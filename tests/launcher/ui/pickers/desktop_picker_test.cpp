@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "host/end_signal.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
+#include "tests/support/run_facts.h"
 
 namespace {
 
@@ -196,7 +198,10 @@ TEST(PickerSpawn, ChildGetsCleanedEnvironmentAndDescriptors) {
     EXPECT_TRUE(has("GST_PLUGIN_PATH_EXTRA=kept"));
     for (const char* gone : {"LD_PRELOAD", "QT_PLUGIN_PATH", "APPDIR", "ZINDEL_HOST_LD_LIBRARY_PATH"})
         EXPECT_FALSE(has_name(gone)) << gone;
-    EXPECT_EQ(fake.last_lines("stdin:"), std::vector<std::string>{"/dev/null"});
+    // Its input is one that has ended, never the launcher's own.
+    const std::vector<std::string> input = fake.last_lines("stdin:");
+    ASSERT_EQ(input.size(), 1u);
+    EXPECT_EQ(input[0].rfind("pipe:", 0), 0u) << input[0];
     for (const std::string& fd : fake.last_lines("fd:")) {
         int n = std::atoi(fd.c_str());
         // ls's own listing of /proc/self/fd is the only one above 2.
@@ -294,12 +299,14 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     pid_t picker = 0;
     std::string left;
     int hold = -1;
+    std::atomic<bool> returned{false};
     std::thread game([&] {
         // The picker's record is whole once it says "logged:"; it then waits
         // for a signal, so its id names it until the game ends it. Its start
-        // on a loaded machine is given minutes.
+        // on a loaded machine is given minutes, and no look is made once the
+        // pick has come back without it.
         const int looks = 18000;  // of 10 ms
-        for (int look = 0; look < looks && fake.last_lines("logged:").empty(); ++look) usleep(10000);
+        for (int look = 0; look < looks && !returned && fake.last_lines("logged:").empty(); ++look) usleep(10000);
         const std::vector<std::string> pids = fake.last_lines("pid:");
         if (fake.last_lines("logged:").empty() || pids.empty()) {
             left = "the picker wrote no whole record in " + std::to_string(looks / 100) + " s:\n" + fake.log();
@@ -307,8 +314,8 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
             picker = static_cast<pid_t>(std::stol(pids[0]));
             hold = hold_process(picker);
         }
+        if (picker <= 0) return;
         end_signal_received = SIGTERM;
-        if (picker == 0) return;
         // Ended and taken by the game; a picker left waiting would hold the
         // test, so it is given minutes and then ended.
         for (int look = 0; look < looks && signal_held(picker, hold, 0); ++look) usleep(10000);
@@ -316,8 +323,10 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     });
     char out[64];
     const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    returned = true;
     game.join();
     end_signal_received = 0;
+    ASSERT_GT(picker, 0) << "no picker waited: " << fake.runs();
     EXPECT_EQ(r, -1);
     EXPECT_EQ(left, "");
     EXPECT_EQ(fake.runs(), "zenity");
