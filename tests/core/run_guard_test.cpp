@@ -40,6 +40,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
+#include "tests/support/run_facts.h"
 #include "tests/support/run_guard.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_dir.h"
@@ -270,7 +271,7 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                               const ssize_t n =
                                   readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), to, sizeof to - 1);
                               const std::string path = n > 0 ? std::string(to, static_cast<size_t>(n)) : "";
-                              if (path.find("gtest_captured_stream") != std::string::npos) return path;
+                              if (kt::is_capture_file(path.c_str())) return path;
                           }
                           return std::string("no capture file");
                       },

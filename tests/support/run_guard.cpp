@@ -118,17 +118,22 @@ void say(std::initializer_list<const char*> parts) {
 // could remove it).
 bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
 
-// How many processes of process group `group` run (zombies do not), `except`
-// aside; -1 when /proc cannot be read.
+// How many processes of process group `group` may still run (zombies do not;
+// one the kernel knows that /proc does not show cannot be told from the
+// group's and is counted: never taken for gone), `except` aside; -1 when
+// /proc cannot be read.
 int group_runs(long group, long except) {
+    // The kernel's word first: a group with no process left is gone.
+    if (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH) return 0;
     int found = 0;
     bool read = false;
     each_entry("/proc", [&](const char* name) {
         read = true;
         const long pid = whole_number(name);
+        if (pid <= 0 || pid == except) return;
         ProcessStat st;
-        if (pid <= 0 || pid == except || process_state(static_cast<pid_t>(pid), &st) != ProcessState::runs) return;
-        if (st.group == group) ++found;
+        const ProcessState state = process_state(static_cast<pid_t>(pid), &st);
+        if (state == ProcessState::unknown || (state == ProcessState::runs && st.group == group)) ++found;
     });
     return read ? found : -1;
 }
@@ -181,8 +186,10 @@ void remove_x_sockets(guard::Shared* shared) {
         const bool timed_out = why == ETIMEDOUT;
         char number[24];
         append_number(number, timed_out ? shared->x_lock_wait : why, number + sizeof number);
-        say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : " (error ",
-             number, timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
+        const char* what = why == EINVAL ? " (no plain file stands at its name" : why == EPERM ? " (another user's file stands at its name" : " (error ";
+        const bool numbered = timed_out || (why != EINVAL && why != EPERM);
+        say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : what,
+             numbered ? number : "", timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
         return;
     }
     remove_dead_x_sockets();

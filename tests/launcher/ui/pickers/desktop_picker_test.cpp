@@ -15,6 +15,7 @@
 #include "host/end_signal.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
+#include "tests/support/run_facts.h"
 
 namespace {
 
@@ -282,8 +283,11 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
         }
         end_signal_received = SIGTERM;
         // A picker left waiting would hold the test: given minutes, then ended.
-        for (int look = 0; look < 18000 && kill(picker, 0) == 0; ++look) usleep(10000);
-        left_waiting = kill(picker, SIGKILL) == 0;
+        // Whether it runs is the tests' one word on it: a zombie, ended but not
+        // yet waited for, has gone.
+        for (int look = 0; look < 18000 && kt::process_runs(picker); ++look) usleep(10000);
+        left_waiting = kt::process_runs(picker);
+        if (left_waiting) kill(picker, SIGKILL);
     });
     char out[64];
     const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
@@ -292,7 +296,7 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     EXPECT_EQ(r, -1);
     EXPECT_FALSE(left_waiting) << "the picker was not ended by the game's signal";
     EXPECT_EQ(fake.runs(), "zenity");
-    EXPECT_NE(kill(picker, 0), 0) << "the picker is left";
+    EXPECT_FALSE(kt::process_runs(picker)) << "the picker is left";
 }
 
 TEST(PickerSpawn, FloodOnBothPipesIsDrained) {
