@@ -118,24 +118,34 @@ void say(std::initializer_list<const char*> parts) {
 // could remove it).
 bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
 
-// How many processes of process group `group` may still run (zombies do not;
-// one the kernel knows that /proc does not show cannot be told from the
-// group's and is counted: never taken for gone), `except` aside; -1 when
-// /proc cannot be read.
+// How many processes of process group `group` may still run, `except` aside;
+// -1 when /proc cannot be read. A zombie does not run; one the kernel knows
+// that /proc does not show cannot be told from the group's and is counted,
+// never taken for gone: one /proc lists but will not show, and, where /proc
+// shows nothing of the group's, one the kernel still finds in it (another
+// user's, which a /proc that hides other users' processes does not list; or
+// one of this user's ending between the looks).
 int group_runs(long group, long except) {
     // The kernel's word first: a group with no process left is gone.
     if (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH) return 0;
     int found = 0;
-    bool read = false;
+    bool read = false, seen = false;
     each_entry("/proc", [&](const char* name) {
         read = true;
         const long pid = whole_number(name);
         if (pid <= 0 || pid == except) return;
         ProcessStat st;
         const ProcessState state = process_state(static_cast<pid_t>(pid), &st);
-        if (state == ProcessState::unknown || (state == ProcessState::runs && st.group == group)) ++found;
+        if (state == ProcessState::unknown) {
+            ++found;
+        } else if (st.group == group) {
+            if (state == ProcessState::runs) ++found;
+            seen = true;
+        }
     });
-    return read ? found : -1;
+    if (!read) return -1;
+    if (found == 0 && !seen && (syscall(SYS_kill, -group, 0) == 0 || errno == EPERM)) found = 1;
+    return found;
 }
 
 }  // namespace
@@ -186,8 +196,11 @@ void remove_x_sockets(guard::Shared* shared) {
         const bool timed_out = why == ETIMEDOUT;
         char number[24];
         append_number(number, timed_out ? shared->x_lock_wait : why, number + sizeof number);
-        const char* what = why == EINVAL ? " (no plain file stands at its name" : why == EPERM ? " (another user's file stands at its name" : " (error ";
-        const bool numbered = timed_out || (why != EINVAL && why != EPERM);
+        const bool no_file = why == EINVAL || why == EISDIR || why == ELOOP;
+        const char* what = no_file          ? " (no plain file stands at its name"
+                           : why == EPERM ? " (another user's file stands at its name"
+                                          : " (error ";
+        const bool numbered = timed_out || (!no_file && why != EPERM);
         say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : what,
              numbered ? number : "", timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
         return;

@@ -79,7 +79,7 @@ std::string x_start_lock_refusal(const std::string& path, int err, int seconds) 
         return " in " + std::to_string(seconds) + " s: another process of this user's held it all that time";
     // What stands at the name, said as what it is.
     struct stat st;
-    if (err == EINVAL && lstat(path.c_str(), &st) == 0) {
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         const char* what = S_ISFIFO(st.st_mode)   ? "a FIFO"
                            : S_ISLNK(st.st_mode)  ? "a link"
                            : S_ISDIR(st.st_mode)  ? "a folder"
@@ -87,7 +87,7 @@ std::string x_start_lock_refusal(const std::string& path, int err, int seconds) 
                                                   : "a device";
         return std::string(": ") + what + " stands at its name, not the lock's file";
     }
-    if (err == EPERM && lstat(path.c_str(), &st) == 0)
+    if (err == EPERM && lstat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
         return ": a file of user id " + std::to_string(st.st_uid) + " stands at its name, not one of this user's";
     return std::string(": ") + std::strerror(err);
 }

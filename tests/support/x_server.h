@@ -68,7 +68,8 @@ int x_start_wait(std::string* why = nullptr);
 // caller's buffers): takes the lock at `path`, waiting `seconds` at most for
 // the process that holds it; a descriptor that holds it, or -1 with errno
 // (ETIMEDOUT: held all that time, `seconds` to the nanosecond; EPERM: the
-// file there is another user's; EINVAL: no plain file stands there). Let go
+// file there is another user's; EINVAL, EISDIR, ELOOP: no plain file stands
+// there). Let go
 // with drop_x_start_lock, which removes the file first.
 int take_x_start_lock(const char* path, int seconds);
 void drop_x_start_lock(const char* path, int fd);
