@@ -3,15 +3,18 @@
 // its folder ends; a run killed however leaves none of its folders, also one
 // with a closed folder in it made by an ordinary player, one made with no
 // child started, and one made after many came and went; a program of the
-// run's that no death signal reaches ends with its group; a forked process's
-// own guard outlives the run's group; a test program outlives the thread that
-// started it, ends with the process that did, and stays under a tool that
-// runs it; a folder the guard cannot take fails its test; the X servers'
-// start lock no other user holds, waited for a bounded time, its give-up said
-// by the test and by the guard; a base below a folder others may change is
-// not taken for guarded; a program with no run folder of its own fails; and
-// the sweep of dead display sockets leaves another user's and a busy
-// listener's.
+// run's that no death signal reaches ends with its group, and one that
+// outlives its group's kill is said; a forked process's own guard outlives
+// the run's group; a test program outlives the thread that started it, ends
+// with the process that did, and stays under a tool that runs it; a folder
+// the guard cannot take, and a tree a scratch folder leaves, fail their test;
+// the X servers' start lock no other user holds, waited for a bounded time,
+// its file gone once let go (by a killed run's guard too), what stands in its
+// way and its give-up said; one rule for a base no one else may change,
+// judged alike by root and the ordinary player wherever a base is judged; a
+// program with no run folder of its own, or no guard, fails; whether a
+// process runs where it is a zombie or /proc does not show it; and the sweep
+// of dead display sockets leaves another user's and a busy listener's.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
@@ -746,6 +749,22 @@ private:
     bool had_ = false;
 };
 
+// What `fd` says up to its first line's end, or to its end, waiting `looks`
+// looks of a second each at most for each part (a wait that never ends is
+// said, not waited out): "" when nothing came.
+std::string line_within(int fd, int looks) {
+    std::string text;
+    for (int look = 0; look < looks && text.find('\n') == std::string::npos; ++look) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) != 1) continue;
+        char part[256];
+        const ssize_t n = read(fd, part, sizeof part);
+        if (n <= 0) break;
+        text.append(part, static_cast<size_t>(n));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
 // The tests' start lock tried by a child with a wait of `seconds`, and what
 // it said: "held", or "not held: " and the failure it reported; waited for
 // two minutes at most (a wait that never ends is said, not waited out).
@@ -1260,6 +1279,81 @@ TEST(ProcessState, AZombieIsGoneAndOneProcDoesNotShowIsNeverGone) {
                          << (said == 'g' ? "gone" : said == 'r' ? "running" : said == 'x' ? "unknown but gone" : "?");
 }
 
+// Root's tests play other users in their run folder: as root, a TEST_TMPDIR
+// that others may not pass through to is passed over for the next base, and
+// that is said; an ordinary user takes it, saying nothing.
+TEST(TheRunsFolder, RootPassesOverATestTmpdirClosedToOthersAndSaysSo) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    const std::string closed = tree.file("closed"), next = tree.file("next");
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(next.c_str(), 0755), 0);
+    const std::string got = kt::as_player(kt::Player{kt::PlayerKind::Root, geteuid(), getegid()}, "", [&] {
+                                setenv("TEST_TMPDIR", closed.c_str(), 1);
+                                setenv("TMPDIR", next.c_str(), 1);
+                                bool handed = true;
+                                std::string said;
+                                const std::string base = kt::default_run_base(&handed, &said);
+                                return base + "|" + (handed ? "handed" : "not handed") + "|" + said;
+                            }).out;
+    if (geteuid() == 0) {
+        EXPECT_EQ(got.substr(0, got.find('|')), next) << got;
+        EXPECT_NE(got.find("|not handed|TEST_TMPDIR " + closed + " is passed over (" + closed +
+                           " may not be passed through by other users"),
+                  std::string::npos)
+            << got;
+        EXPECT_NE(got.find("the run's folder goes to " + next), std::string::npos) << got;
+    } else {
+        EXPECT_EQ(got, closed + "|handed|") << got;
+    }
+}
+
+// A players' place may cover, or be made in, only a folder of root's that no
+// one else may change and every user may pass through: not another user's
+// (test-as-user's cover of the player's home asks the same), not one open to
+// all, not a link, not one closed to others.
+TEST(PlayersPlace, FitsOnlyAFolderOfRootsNoOneElseChanges) {
+    std::string why;
+    const std::string place = kt::players_base(true, &why);
+    if (place.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir tree(place);
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    kt::OtherUser other;
+    const bool root = kt::other_user(&other, &why);
+    if (!root) GTEST_SKIP() << "a folder of root's needs a run as root: " << why;
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool link;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"root's, 0755", 0, 0755, false, true},
+        {"another user's, 0755", other.uid, 0755, false, false},
+        {"root's, sticky and open to all", 0, 01777, false, false},
+        {"root's, closed to others", 0, 0700, false, false},
+        {"a link to one of root's", 0, 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kt::ScratchDir dir(tree.path());
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        const std::string folder = dir.file("folder"), link = dir.file("link");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.owner, 0), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+        std::string no;
+        EXPECT_EQ(kt::fits_players_place(c.link ? link : folder, &no), c.fits) << no;
+        if (!c.fits) {
+            EXPECT_FALSE(no.empty());
+        }
+    }
+}
+
 namespace {
 
 int bound_at(const std::string& path) {
@@ -1517,8 +1611,15 @@ TEST(TheXStartLock, ItsFileGoesAndWhatStandsInItsWayIsSaid) {
         const pid_t taker = kt::start_child();
         ASSERT_GE(taker, 0);
         if (taker == 0) {
+            // Begun late in a second of the clock, so that a wait counted in
+            // whole seconds of the clock would end a moment later.
             timespec start = {}, end = {};
-            clock_gettime(CLOCK_MONOTONIC, &start);
+            for (int look = 0; look < 100000; ++look) {
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                if (start.tv_nsec >= 900000000L) break;
+                timespec nap = {0, 1000000};
+                nanosleep(&nap, nullptr);
+            }
             const int fd = kt::take_x_start_lock(lock.c_str(), 1);
             const int err = errno;
             clock_gettime(CLOCK_MONOTONIC, &end);
@@ -1527,10 +1628,12 @@ TEST(TheXStartLock, ItsFileGoesAndWhatStandsInItsWayIsSaid) {
             _exit(write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
         }
         close(out[1]);
-        const std::string line = said_line(out[0]);
+        const std::string line = line_within(out[0], 120);
         close(out[0]);
+        if (line.empty()) kill(taker, SIGKILL);
         kt::wait_exit_code(taker);
         kt::drop_x_start_lock(lock.c_str(), held);
+        ASSERT_FALSE(line.empty()) << "the taker's wait of 1 s did not end in two minutes: it is not bounded";
         long fd = 0, err = 0;
         long long ns = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "%ld %ld %lld", &fd, &err, &ns), 3) << line;

@@ -23,9 +23,12 @@
 //   users' processes) cannot be judged, and is never taken for gone: nothing
 //   is removed on its account, a wait for its end goes on, and a check counts
 //   it as left.
+// - Whether a folder is one no one else may change (kept_from_others): the
+//   one rule for every place that judges a base (the guarded base, the
+//   default base, test-as-user's player's home, the players' places).
 // - How a folder is removed (remove_folder_tree), where a run's folders may
-//   lie (its default base, the players' places) and which file names are
-//   GoogleTest's captured output.
+//   lie (its default base, the build tree's scratch folder, the players'
+//   places) and which file names are GoogleTest's captured output.
 //
 // Everything but what is named below as allocating keeps to system calls on
 // the caller's buffers, with no allocation (make_run_folder's callback is the
