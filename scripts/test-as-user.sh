@@ -88,7 +88,7 @@ done
 # root's that no tree lies in, in the mount namespace; where none can be had,
 # the run folder, which is said.
 exposed_above() {
-  bash "$root/scripts/run-facts.sh" kept "$1" || true
+  bash "$root/scripts/run-facts.sh" kept "$1" 2>/dev/null || true
 }
 home_cover=""
 exposed=$(exposed_above "$KESTROVA_RUN_FOLDER")
@@ -153,9 +153,9 @@ if [ -n "$home_cover" ]; then
   mount -t tmpfs -o mode=0755 kestrova-player "$home_cover"
   home=$home_cover/player
   mkdir -m 0700 "$home"
-  echo "test-as-user: the player's home is $home, in a tmpfs of this run's own ($exposed)"
+  echo "test-as-user: the player's home is $home, in a tmpfs of this run's own ($exposed may be changed by others)"
 elif [ -n "$exposed" ]; then
-  echo "test-as-user: the player's home is $home, though $exposed (no tmpfs of this run's own to be had)"
+  echo "test-as-user: the player's home is $home, though $exposed above it may be changed by others (no tmpfs of this run's own to be had)"
 fi
 # Not through a link: the home itself is given, never what one names.
 chown -h "$id:$id" "$home"

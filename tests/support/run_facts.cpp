@@ -522,7 +522,8 @@ std::string parent_of(const std::string& folder) {
 // Whether folder `at` (looked at as it is, no link followed) is no one else's
 // to change: root's or this user's, and sticky where its group or others may
 // write to it (or, with `others_add` false, not written to by them at all).
-bool folder_kept(const std::string& at, bool others_add, std::string* why) {
+bool folder_kept(const std::string& at, bool others_add, std::string* why, std::string* failing) {
+    if (failing) *failing = at;
     struct stat st;
     if (lstat(at.c_str(), &st) != 0) {
         *why = at + " cannot be looked at: " + std::strerror(errno);
@@ -546,7 +547,8 @@ bool folder_kept(const std::string& at, bool others_add, std::string* why) {
 
 }  // namespace
 
-bool kept_from_others(const std::string& path, std::string* why, bool others_add) {
+bool kept_from_others(const std::string& path, std::string* why, bool others_add, std::string* failing) {
+    if (failing) *failing = path;
     if (path.empty()) {
         *why = "no folder named";
         return false;
@@ -580,7 +582,7 @@ bool kept_from_others(const std::string& path, std::string* why, bool others_add
     std::string at = "/";
     int links = 0;
     while (!parts.empty()) {
-        if (!folder_kept(at, true, why)) return false;
+        if (!folder_kept(at, true, why, failing)) return false;
         const std::string part = parts.front();
         parts.erase(parts.begin());
         if (part == "..") {
@@ -607,7 +609,7 @@ bool kept_from_others(const std::string& path, std::string* why, bool others_add
         }
         at = next;
     }
-    return folder_kept(at, others_add, why);
+    return folder_kept(at, others_add, why, failing);
 }
 
 bool open_to_pass(const std::string& path, std::string* why) {

@@ -176,8 +176,9 @@ int hold_file_at(const char* path, int flags, uid_t owner);
 // but neither remove nor rename what is not theirs. With `others_add` false,
 // no one else may write to `path` itself at all, sticky or not (a file of a
 // fixed name is kept there). false with the first folder that fails, and
-// why, in `why`.
-bool kept_from_others(const std::string& path, std::string* why, bool others_add = true);
+// why, in `why` (the folder alone in `failing`, when given).
+bool kept_from_others(const std::string& path, std::string* why, bool others_add = true,
+                      std::string* failing = nullptr);
 // Whether every user may pass through each folder from the root down to
 // `path`; false with the first folder that is closed to them in `why`.
 bool open_to_pass(const std::string& path, std::string* why);

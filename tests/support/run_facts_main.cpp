@@ -37,8 +37,9 @@
 //   run-facts kept FOLDER         0: no one but root and this user may change
 //                                 FOLDER or a folder above it (a sticky one
 //                                 open to all passes); 1 with the first that
-//                                 fails printed ("FOLDER: why"); one rule
-//                                 for every place that judges a folder
+//                                 fails printed, and why on standard error;
+//                                 the one rule for every place that judges a
+//                                 folder
 //   run-facts fits-players-place FOLDER
 //                                 0: a players' place may cover FOLDER or be
 //                                 made in it (root's, changed by no one else,
@@ -228,9 +229,16 @@ int main(int argc, char** argv) {
         const kt::ProcessState s = kt::process_state(static_cast<pid_t>(pid));
         return s == kt::ProcessState::runs ? 0 : s == kt::ProcessState::gone ? 1 : 2;
     }
-    if (what == "kept" || what == "fits-players-place") {
+    if (what == "kept") {
+        std::string why, failing;
+        if (kt::kept_from_others(arg, &why, true, &failing)) return 0;
+        std::printf("%s\n", failing.c_str());
+        std::fprintf(stderr, "run-facts: %s\n", why.c_str());
+        return 1;
+    }
+    if (what == "fits-players-place") {
         std::string why;
-        if (what == "kept" ? kt::kept_from_others(arg, &why) : kt::fits_players_place(arg, &why)) return 0;
+        if (kt::fits_players_place(arg, &why)) return 0;
         std::printf("%s\n", why.c_str());
         return 1;
     }
