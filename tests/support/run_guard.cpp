@@ -124,8 +124,11 @@ bool socket_dead(const char* path) { return socket_listener(path) == Listener::n
 // never taken for gone: one /proc lists but will not show, and, where /proc
 // shows nothing of the group's, one the kernel still finds in it (another
 // user's, which a /proc that hides other users' processes does not list; or
-// one of this user's ending between the looks).
-int group_runs(long group, long except) {
+// one of this user's ending between the looks). `zombies` (when given) says
+// whether /proc showed a zombie of the group's: until it is waited for, the
+// kernel finds the group alive whatever else is in it.
+int group_runs(long group, long except, bool* zombies = nullptr) {
+    if (zombies) *zombies = false;
     // The kernel's word first: a group with no process left is gone.
     if (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH) return 0;
     int found = 0;
@@ -140,6 +143,7 @@ int group_runs(long group, long except) {
             ++found;
         } else if (st.group == group) {
             if (state == ProcessState::runs) ++found;
+            if (state == ProcessState::gone && zombies) *zombies = true;
             seen = true;
         }
     });
@@ -254,11 +258,18 @@ void end_group(long group) {
         syscall(SYS_kill, -group, SIGTERM);
         for (int look = 0; look < kTermLooks && group_runs(group, group) != 0; ++look) nap_ms(50);
     }
+    // Looked at again while a zombie of the group's is there (the holder, a
+    // moment after its kill): another user's process may stand behind it.
+    int runs = 0;
     for (int look = 0; look < kKillLooks; ++look) {
         if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) return;
-        if (group_runs(group, -1) == 0) return;
+        bool zombies = false;
+        runs = group_runs(group, -1, &zombies);
+        if (runs == 0 && !zombies) return;
         nap_ms(50);
     }
+    // Zombies alone run no more.
+    if (runs == 0) return;
     char number[24];
     append_number(number, group, number + sizeof number);
     say({"processes of the run's group ", number, " still ran after it was killed"});
