@@ -986,6 +986,44 @@ TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
     EXPECT_EQ(stat(folder, &st), 0) << folder << " went with a forked child's exit";
 }
 
+namespace {
+
+// This test program started afresh with TEST_TMPDIR `base`, running
+// TheRunsFolder.StaysWhenAForkedChildExits, once `before` has run in its
+// process (its exit code there when not 0: 77 where the row cannot be played):
+// the program's exit code, and what it said in `said`.
+int program_in(const std::string& base, const std::function<int()>& before, std::string* said) {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return -1;
+    exe[n] = '\0';
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t program = kt::start_child();
+    if (program == 0) {
+        close(out[0]);
+        if (const int code = before(); code != 0) _exit(code);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
+            _exit(126);
+        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
+        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (program < 0) {
+        close(out[0]);
+        return -1;
+    }
+    char part[4096];
+    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) said->append(part, size_t(got));
+    close(out[0]);
+    return kt::wait_exit_code(program);
+}
+
+}  // namespace
+
 // A program that can make no run folder in its base (read-only) says why and
 // fails, rather than go on in a folder it shares with other runs. As root,
 // whom no mode stops, the base is a read-only mount in a mount namespace of
@@ -1000,38 +1038,20 @@ TEST(TheRunsFolder, AProgramThatCannotMakeOneSaysWhyAndFails) {
     const std::string base = tree.file("read-only");
     ASSERT_EQ(mkdir(base.c_str(), root ? 0755 : 0555), 0);
     ASSERT_EQ(chmod(base.c_str(), root ? 0755 : 0555), 0);
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    std::fflush(nullptr);
-    const pid_t program = kt::start_child();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        close(out[0]);
-        if (root && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                     mount(base.c_str(), base.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                     mount("none", base.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0))
-            _exit(77);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
-            _exit(126);
-        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
-        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
     std::string text;
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) text.append(part, size_t(got));
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(program, &status, 0), program);
-    if (root && WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    const int code = program_in(
+        base,
+        [&] {
+            const bool read_only =
+                !root || (unshare(CLONE_NEWNS) == 0 && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                          mount(base.c_str(), base.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                          mount("none", base.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+            return read_only ? 0 : 77;
+        },
+        &text);
+    if (root && code == 77)
         GTEST_SKIP() << "no read-only mount of the test's own can be had here (root, whom modes do not stop)";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << ":\n" << text;
+    EXPECT_TRUE(code > 0 && code < 126) << "exit " << code << ":\n" << text;
     EXPECT_NE(text.find("the tests cannot run: no run folder can be made in " + base), std::string::npos) << text;
 }
 
@@ -1058,36 +1078,10 @@ std::string judged_as_player(const kt::Player& player, const std::string& base) 
         .out;
 }
 
-// This test program started as the player with TEST_TMPDIR `base`, running
-// TheRunsFolder.StaysWhenAForkedChildExits: its exit status and what it said.
+// This test program started as the player with TEST_TMPDIR `base`: its exit
+// code and what it said.
 int program_as_player(const kt::Player& player, const std::string& base, std::string* said) {
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return -1;
-    exe[n] = '\0';
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return -1;
-    std::fflush(nullptr);
-    const pid_t program = kt::start_child();
-    if (program == 0) {
-        close(out[0]);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (!kt::become_player(player, "") || null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 ||
-            setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
-            _exit(126);
-        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
-        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    if (program < 0) {
-        close(out[0]);
-        return -1;
-    }
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) said->append(part, size_t(got));
-    close(out[0]);
-    return kt::wait_exit_code(program);
+    return program_in(base, [&] { return kt::become_player(player, "") ? 0 : 126; }, said);
 }
 
 }  // namespace
@@ -1186,32 +1180,14 @@ TEST(TheRunsFolder, AProgramWithNoGuardSaysWhyAndFails) {
     if (player.switched) {
         ASSERT_EQ(chown(base.c_str(), player.uid, player.gid), 0);
     }
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    std::fflush(nullptr);
-    const pid_t program = kt::start_child();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-        close(out[0]);
-        const rlimit none = {0, 0};
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (!kt::become_player(player, "") || null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 ||
-            setenv("TEST_TMPDIR", base.c_str(), 1) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(126);
-        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
-        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
     std::string text;
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) text.append(part, size_t(got));
-    close(out[0]);
-    const int code = kt::wait_exit_code(program);
+    const int code = program_in(
+        base,
+        [&] {
+            const rlimit none = {0, 0};
+            return kt::become_player(player, "") && setrlimit(RLIMIT_NPROC, &none) == 0 ? 0 : 126;
+        },
+        &text);
     EXPECT_NE(code, 0) << text;
     EXPECT_NE(code, 126) << "the program could not be started as the player";
     EXPECT_NE(text.find("the tests cannot run: no guard could be started"), std::string::npos) << text;
