@@ -80,6 +80,15 @@ std::string names_below(const std::string& dir) {
     return names;
 }
 
+// Starts a child that ends at once, as a test's process starts them: this
+// process has a guard and a group of its own from then on. False when it
+// could not.
+bool own_guard() {
+    const pid_t first = kt::start_child();
+    if (first == 0) _exit(0);
+    return first > 0 && waitpid(first, nullptr, 0) == first;
+}
+
 }  // namespace
 
 // Root's scratch folder holds a shared folder (as /tmp is) in which another
@@ -175,9 +184,7 @@ std::string killed_run(const std::function<std::string()>& act, const kt::Player
         if (player && !kt::become_player(*player, "")) _exit(2);
         // A child started and ended, as a test's process starts them: the
         // run has a guard of its own from then on, the player's.
-        const pid_t first = kt::start_child();
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);
         const std::string what = act();
         const std::string line = std::to_string(kt::run_guard()) + " " + what + "\n";
         if (write(pipe_ends[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
@@ -380,9 +387,7 @@ TEST(KilledRun, AForkedProcessKeepsAGuardOfItsOwn) {
     if (run == 0) {
         close(said[0]);
         // The run's guard and group, as a test program has them.
-        const pid_t first = kt::start_child();
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
         int inner_said[2];
         if (pipe2(inner_said, O_CLOEXEC) != 0) _exit(1);
         const pid_t inner = kt::start_child();
@@ -684,9 +689,7 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
         ASSERT_GE(run, 0);
         if (run == 0) {
             close(said[0]);
-            const pid_t first = kt::start_child();
-            if (first == 0) _exit(0);
-            if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+            if (!own_guard()) _exit(1);  // a guard and a group of its own
             if (c.server && (new kt::TestXServer(64, 64))->display().empty()) _exit(1);  // never ended: killed
             const std::string line = std::to_string(kt::run_guard()) + " " + (new kt::ScratchDir(tree.path()))->path() + "\n";
             if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
@@ -786,30 +789,18 @@ std::string start_lock_tried(const char* seconds) {
         }
         std::string line = held ? "held" : "not held: ";
         for (int i = 0; i < failures.size(); ++i) line += failures.GetTestPartResult(i).message();
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        line += "\n";
         _exit(write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
     }
     close(out[1]);
-    std::string text;
-    bool ended = false;
-    // Looks of a second each, counted: two minutes on a busy machine.
-    for (int look = 0; look < 120 && !ended; ++look) {
-        pollfd p = {out[0], POLLIN, 0};
-        if (poll(&p, 1, 1000) != 1) continue;
-        char part[4096];
-        const ssize_t n = read(out[0], part, sizeof part);
-        if (n > 0)
-            text.append(part, static_cast<size_t>(n));
-        else
-            ended = true;
-    }
+    const std::string text = line_within(out[0], 120);
     close(out[0]);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return "no end of the wait in two minutes (a wait of " + std::string(seconds) + " s): it is not bounded; it said " +
-               text;
-    }
+    if (text.empty()) kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    if (text.empty())
+        return "no end of the wait in two minutes (a wait of " + std::string(seconds) + " s): it is not bounded";
     return text;
 }
 
@@ -931,9 +922,7 @@ TEST(TheGuard, SaysWhatItGivesUp) {
         close(said[0]);
         // Its standard error is the pipe the test reads, and its guard's.
         if (dup2(out[1], 2) != 2) _exit(1);
-        const pid_t first = kt::start_child();  // a guard of its own
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
         std::string path;
         {
             kt::XStartLock lock;  // taken and let go: the guard takes it again
@@ -1442,9 +1431,7 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
                 _exit(77);
             // Its standard error is the pipe the test reads, and its guard's.
             if (!kt::become_player(player, "") || dup2(out[1], 2) != 2) _exit(1);
-            const pid_t first = kt::start_child();  // a guard of its own, and a group
-            if (first == 0) _exit(0);
-            if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+            if (!own_guard()) _exit(1);  // a guard and a group of its own
             const std::string line = std::to_string(kt::run_guard()) + " " + std::to_string(kt::run_group()) + "\n";
             if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
             for (;;) pause();
@@ -1508,9 +1495,7 @@ TEST(TheGuard, TakesAndRemovesTheStartLockAKilledRunHeld) {
     ASSERT_GE(run, 0);
     if (run == 0) {
         close(said[0]);
-        const pid_t first = kt::start_child();  // a guard of its own
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
         if (!kt::guard_x_start_lock(lock, 60, true) || kt::take_x_start_lock(lock.c_str(), 60) < 0) _exit(1);
         const std::string line = std::to_string(kt::run_guard()) + "\n";
         if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
