@@ -1101,7 +1101,7 @@ TEST(TheRunsFolder, NoOneElseMayChangeAFolderAboveItsBase) {
     const Case cases[] = {
         {"a 0755 folder of another user above", Owner::other, 0755, "is another user's"},
         {"a sticky folder of root's open to all above, as /tmp", Owner::root, 01777, ""},
-        {"0775 of the runner's above", Owner::runner, 0775, "may be changed by its group or by others"},
+        {"0775 of the runner's, in a group of others too, above", Owner::runner, 0775, "may be changed by its group or by others"},
         {"0757 of the runner's above", Owner::runner, 0757, "may be changed by its group or by others"},
         {"01777 of another user's above", Owner::other, 01777, "is another user's"},
     };
@@ -1122,10 +1122,19 @@ TEST(TheRunsFolder, NoOneElseMayChangeAFolderAboveItsBase) {
             const std::string above = dir.file("above"), base = above + "/base";
             ASSERT_EQ(mkdir(above.c_str(), 0700), 0);
             ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+            // A folder its group may write to is in a group others are in:
+            // the player's second group, no group of the player's own.
+            const gid_t group = c.mode & S_IWGRP ? player.second_gid : player.gid;
+            if ((c.mode & S_IWGRP) && group == static_cast<gid_t>(-1)) {
+                std::printf("%s, %s: not played (the player has no second group)\n", kt::player_name(kind), c.name);
+                continue;
+            }
             if (root) {
                 ASSERT_EQ(chown(base.c_str(), player.uid, player.gid), 0);
                 const uid_t owner = c.owner == Owner::other ? other.uid : c.owner == Owner::root ? 0 : player.uid;
-                ASSERT_EQ(chown(above.c_str(), owner, c.owner == Owner::other ? other.gid : player.gid), 0);
+                ASSERT_EQ(chown(above.c_str(), owner, c.owner == Owner::other ? other.gid : group), 0);
+            } else if (c.mode & S_IWGRP) {
+                ASSERT_EQ(chown(above.c_str(), static_cast<uid_t>(-1), group), 0) << std::strerror(errno);
             }
             ASSERT_EQ(chmod(above.c_str(), c.mode), 0);
             const std::string got = judged_as_player(player, base);

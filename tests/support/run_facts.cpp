@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -519,6 +521,23 @@ std::string parent_of(const std::string& folder) {
     return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
+// Whether group `gid` is this user's own: its group, whose entry names no
+// other member (Debian gives each user a group of their own, and its umask of
+// 002 lets that group write to the user's folders).
+bool own_group(gid_t gid) {
+    if (gid != getegid()) return false;
+    std::vector<char> text(1 << 16), own(1 << 16);
+    group g;
+    group* found = nullptr;
+    if (getgrgid_r(gid, &g, text.data(), text.size(), &found) != 0 || !found) return false;
+    passwd pw;
+    passwd* me = nullptr;
+    const bool named = getpwuid_r(geteuid(), &pw, own.data(), own.size(), &me) == 0 && me;
+    for (char** member = g.gr_mem; member && *member; ++member)
+        if (!named || std::strcmp(*member, pw.pw_name) != 0) return false;
+    return true;
+}
+
 // Whether folder `at` (looked at as it is, no link followed) is no one else's
 // to change: root's or this user's, and sticky where its group or others may
 // write to it (or, with `others_add` false, not written to by them at all).
@@ -537,7 +556,8 @@ bool folder_kept(const std::string& at, bool others_add, std::string* why, std::
         *why = at + " is another user's (user id " + std::to_string(st.st_uid) + "), who may change it";
         return false;
     }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && (!others_add || !(st.st_mode & S_ISVTX))) {
+    const bool others_write = (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !own_group(st.st_gid));
+    if (others_write && (!others_add || !(st.st_mode & S_ISVTX))) {
         *why = at + (others_add ? " may be changed by its group or by others (it is not sticky)"
                                 : " may be added to by its group or by others");
         return false;
