@@ -1464,13 +1464,14 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
         ASSERT_GE(stayer, 0);
         if (stayer == 0) {
             close(in[0]);
-            const char joined = setpgid(0, static_cast<pid_t>(group)) == 0 ? 'y' : 'n';
-            if (write(in[1], &joined, 1) != 1) _exit(1);
+            // Put in the run's group once both sides of its start have put it
+            // in the test's.
+            if (write(in[1], "r", 1) != 1) _exit(1);
             for (;;) pause();
         }
         close(in[1]);
-        char joined = 0;
-        const bool in_group = read(in[0], &joined, 1) == 1 && joined == 'y';
+        char ready = 0;
+        const bool in_group = read(in[0], &ready, 1) == 1 && setpgid(stayer, static_cast<pid_t>(group)) == 0;
         close(in[0]);
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
