@@ -521,11 +521,12 @@ std::string parent_of(const std::string& folder) {
     return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
-// Whether group `gid` is this user's own: its group, whose entry names no
-// other member (Debian gives each user a group of their own, and its umask of
-// 002 lets that group write to the user's folders).
+// Whether group `gid` is this ordinary user's own: its group, whose entry
+// names no other member (Debian gives each user a group of their own, and its
+// umask of 002 lets that group write to the user's folders). Root's folders
+// have no such excuse: one its group may write to is others'.
 bool own_group(gid_t gid) {
-    if (gid != getegid()) return false;
+    if (geteuid() == 0 || gid != getegid()) return false;
     std::vector<char> text(1 << 16), own(1 << 16);
     group g;
     group* found = nullptr;

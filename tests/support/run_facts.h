@@ -173,9 +173,9 @@ int hold_file_at(const char* path, int flags, uid_t owner);
 // any folder its name is looked up through, from / down (a link followed, the
 // folder holding it judged as well): each is owned by root or this user, and
 // one its group or others may write to is sticky, so that they may add to it
-// but neither remove nor rename what is not theirs (a group of the user's own,
-// whose entry names no other member, is not others: Debian gives each user
-// one, and a umask of 002 lets it write to the user's folders). With `others_add` false,
+// but neither remove nor rename what is not theirs (an ordinary user's own
+// group, whose entry names no other member, is not others: Debian gives each
+// user one, and a umask of 002 lets it write to the user's folders). With `others_add` false,
 // no one else may write to `path` itself at all, sticky or not (a file of a
 // fixed name is kept there). false with the first folder that fails, and
 // why, in `why` (the folder alone in `failing`, when given).
