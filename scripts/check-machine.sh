@@ -144,11 +144,13 @@ find_trees() {
     outside_trees+=("$tree")
   done
 }
-# The scratch folders of the clone's build trees (BUILD/tests/scratch), in
-# it and outside it.
+# The scratch folders of the clone's build trees (BUILD/tests/scratch, as
+# run-facts names it), in it and outside it.
 build_scratch() {
-  local d
-  for d in "$clone"/*/tests/scratch ${outside_trees[@]+"${outside_trees[@]/%//tests/scratch}"}; do
+  local t d
+  for t in "$clone"/*/tests ${outside_trees[@]+"${outside_trees[@]/%//tests}"}; do
+    [ -d "$t" ] || continue
+    d=$(facts scratch "$t")
     [ -d "$d" ] && printf '%s\n' "$d"
   done
   return 0

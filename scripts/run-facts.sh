@@ -9,7 +9,8 @@
 #   scripts/run-facts.sh lives FOLDER | listens SOCKET | is-run-folder NAME |
 #                        lock-of FOLDER | run-folders DIR | runs PID |
 #                        processes | player-places | bases TESTS |
-#                        hold BASE CMD...
+#                        kept FOLDER | fits-players-place FOLDER |
+#                        scratch TESTS | hold BASE CMD...
 #   scripts/run-facts.sh which     prints the built command's path (for a
 #                                  caller that asks it many times)
 set -euo pipefail

@@ -32,8 +32,9 @@ fi
 # The run folder, held while the tests run, made before anything else: the
 # player's home lies in it.
 if [ "${KESTROVA_TEST_AS_USER_HELD:-}" != 1 ]; then
-  mkdir -p "$build/tests/scratch"
-  exec bash "$root/scripts/run-facts.sh" hold "$build/tests/scratch" \
+  scratch=$(bash "$root/scripts/run-facts.sh" scratch "$build/tests")
+  mkdir -p "$scratch"
+  exec bash "$root/scripts/run-facts.sh" hold "$scratch" \
     env KESTROVA_TEST_AS_USER_HELD=1 bash "$root/scripts/test-as-user.sh" "$build"
 fi
 
@@ -77,31 +78,24 @@ for item in "${dirs[@]}" "${links[@]}"; do
   [ $seen = 1 ] || covers+=("$top")
 done
 
-# The player's home lies where no folder above it may be changed by its group,
-# by others or by its owner, where that is another user than root and the
-# runner (the file layer counts what lies below such a folder as anyone's
-# choice, the tests' guarded folders need a place that is not, and such a user
-# could turn root's chown of the home onto another file): where the build
-# tree lies below one (a clone under /tmp, or in a tree another user owns),
-# the home is made in a tmpfs of the run's own over an empty folder of root's
-# that no tree lies in, in the mount namespace; where none can be had, the
-# run folder, which is said.
+# The player's home lies where no one but root and the runner may change a
+# folder above it (run-facts' one rule: each is root's or the runner's, and
+# one others may write to is sticky; the file layer counts what lies below
+# another's as anyone's choice, the tests' guarded folders need a place that
+# is not, and such a user could turn root's chown of the home onto another
+# file): where the build tree lies below one (in a tree another user owns,
+# say), the home is made in a tmpfs of the run's own over an empty folder of
+# root's that no tree lies in, in the mount namespace; where none can be had,
+# the run folder, which is said.
 exposed_above() {
-  local at=$1 me
-  me=$(id -u)
-  while :; do
-    [ -z "$(find "$at" -maxdepth 0 \( -perm /022 -o \( ! -uid 0 ! -uid "$me" \) \))" ] || { echo "$at"; return; }
-    [ "$at" != / ] || break
-    at=$(dirname "$at")
-  done
-  echo ""
+  bash "$root/scripts/run-facts.sh" kept "$1" 2>/dev/null || true
 }
 home_cover=""
 exposed=$(exposed_above "$KESTROVA_RUN_FOLDER")
 if [ -n "$exposed" ]; then
   # The places the tests' players' place may cover (run-facts' list).
   for c in $(bash "$root/scripts/run-facts.sh" player-places); do
-    { [ -d "$c" ] && [ ! -L "$c" ] && [ "$(stat -c %u "$c")" = 0 ]; } || continue
+    bash "$root/scripts/run-facts.sh" fits-players-place "$c" >/dev/null || continue
     clash=0
     for d in "${dirs[@]}" "${links[@]}"; do under "$d" "$c" && clash=1; done
     [ $clash = 1 ] || { home_cover=$c; break; }

@@ -3,15 +3,19 @@
 // its folder ends; a run killed however leaves none of its folders, also one
 // with a closed folder in it made by an ordinary player, one made with no
 // child started, and one made after many came and went; a program of the
-// run's that no death signal reaches ends with its group; a forked process's
-// own guard outlives the run's group; a test program outlives the thread that
-// started it, ends with the process that did, and stays under a tool that
-// runs it; a folder the guard cannot take fails its test; the X servers'
-// start lock no other user holds, waited for a bounded time, its give-up said
-// by the test and by the guard; a base below a folder others may change is
-// not taken for guarded; a program with no run folder of its own fails; and
-// the sweep of dead display sockets leaves another user's and a busy
-// listener's.
+// run's that no death signal reaches ends with its group, and one that
+// outlives its group's kill is said; a forked process's own guard outlives
+// the run's group; a test program outlives the thread that started it, ends
+// with the process that did, and stays under a tool that runs it; a folder
+// the guard cannot take, and a tree a scratch folder leaves, fail their test;
+// the X servers' start lock no other user holds, waited for a bounded time,
+// its file gone once let go (by a killed run's guard too), what stands in its
+// way and its give-up said; one rule for a base no one else may change,
+// judged alike by root and the ordinary player wherever a base is judged; a
+// program with no run folder of its own, or no guard, fails; whether a
+// process runs where it is a zombie or /proc does not show it; and the sweep
+// of dead display sockets leaves another user's and a busy listener's.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -20,10 +24,12 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +46,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/other_user.h"
+#include "tests/support/run_facts.h"
 #include "tests/support/run_guard.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch_dir.h"
@@ -56,6 +63,30 @@ std::string said_line(int fd) {
     for (ssize_t n; text.find('\n') == std::string::npos && (n = read(fd, part, sizeof part)) > 0;)
         text.append(part, static_cast<size_t>(n));
     return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+namespace {
+
+// The names in folder `dir`, each followed by a space.
+std::string names_below(const std::string& dir) {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names += std::string(e->d_name) + " ";
+        closedir(d);
+    }
+    return names;
+}
+
+// Starts a child that ends at once, as a test's process starts them: this
+// process has a guard and a group of its own from then on. False when it
+// could not.
+bool own_guard() {
+    const pid_t first = kt::start_child();
+    if (first == 0) _exit(0);
+    return first > 0 && waitpid(first, nullptr, 0) == first;
 }
 
 }  // namespace
@@ -153,9 +184,7 @@ std::string killed_run(const std::function<std::string()>& act, const kt::Player
         if (player && !kt::become_player(*player, "")) _exit(2);
         // A child started and ended, as a test's process starts them: the
         // run has a guard of its own from then on, the player's.
-        const pid_t first = kt::start_child();
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);
         const std::string what = act();
         const std::string line = std::to_string(kt::run_guard()) + " " + what + "\n";
         if (write(pipe_ends[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
@@ -270,7 +299,7 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                               const ssize_t n =
                                   readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), to, sizeof to - 1);
                               const std::string path = n > 0 ? std::string(to, static_cast<size_t>(n)) : "";
-                              if (path.find("gtest_captured_stream") != std::string::npos) return path;
+                              if (kt::is_capture_file(path.c_str())) return path;
                           }
                           return std::string("no capture file");
                       },
@@ -358,9 +387,7 @@ TEST(KilledRun, AForkedProcessKeepsAGuardOfItsOwn) {
     if (run == 0) {
         close(said[0]);
         // The run's guard and group, as a test program has them.
-        const pid_t first = kt::start_child();
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
         int inner_said[2];
         if (pipe2(inner_said, O_CLOEXEC) != 0) _exit(1);
         const pid_t inner = kt::start_child();
@@ -662,9 +689,7 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
         ASSERT_GE(run, 0);
         if (run == 0) {
             close(said[0]);
-            const pid_t first = kt::start_child();
-            if (first == 0) _exit(0);
-            if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+            if (!own_guard()) _exit(1);  // a guard and a group of its own
             if (c.server && (new kt::TestXServer(64, 64))->display().empty()) _exit(1);  // never ended: killed
             const std::string line = std::to_string(kt::run_guard()) + " " + (new kt::ScratchDir(tree.path()))->path() + "\n";
             if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
@@ -726,6 +751,58 @@ private:
     std::string before_;
     bool had_ = false;
 };
+
+// What `fd` says up to its first line's end, or to its end, waiting `looks`
+// looks of a second each at most for each part (a wait that never ends is
+// said, not waited out): "" when nothing came.
+std::string line_within(int fd, int looks) {
+    std::string text;
+    for (int look = 0; look < looks && text.find('\n') == std::string::npos; ++look) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) != 1) continue;
+        char part[256];
+        const ssize_t n = read(fd, part, sizeof part);
+        if (n <= 0) break;
+        text.append(part, static_cast<size_t>(n));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
+// The tests' start lock tried by a child with a wait of `seconds`, and what
+// it said: "held", or "not held: " and the failure it reported; waited for
+// two minutes at most (a wait that never ends is said, not waited out).
+std::string start_lock_tried(const char* seconds) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = kt::start_child();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        close(out[0]);
+        testing::TestPartResultArray failures;
+        bool held = false;
+        {
+            testing::ScopedFakeTestPartResultReporter quiet(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            StartWait wait(seconds);
+            held = kt::XStartLock().held();
+        }
+        std::string line = held ? "held" : "not held: ";
+        for (int i = 0; i < failures.size(); ++i) line += failures.GetTestPartResult(i).message();
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        line += "\n";
+        _exit(write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    const std::string text = line_within(out[0], 120);
+    close(out[0]);
+    if (text.empty()) kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (text.empty())
+        return "no end of the wait in two minutes (a wait of " + std::string(seconds) + " s): it is not bounded";
+    return text;
+}
 
 }  // namespace
 
@@ -812,8 +889,9 @@ TEST(TheXStartLock, NoOtherUserHoldsItAndItsWaitIsBounded) {
     const bool taken = read(held[0], &c, 1) == 1 && c == 'y';
     close(held[0]);
     if (taken) {
-        StartWait wait("1");
-        EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(kt::XStartLock().held()), "kestrova-x-start.lock could not be had in 1 s");
+        const std::string tried = start_lock_tried("1");
+        EXPECT_EQ(tried.rfind("not held: ", 0), 0u) << tried;
+        EXPECT_NE(tried.find("kestrova-x-start.lock could not be had in 1 s"), std::string::npos) << tried;
     }
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
@@ -844,9 +922,7 @@ TEST(TheGuard, SaysWhatItGivesUp) {
         close(said[0]);
         // Its standard error is the pipe the test reads, and its guard's.
         if (dup2(out[1], 2) != 2) _exit(1);
-        const pid_t first = kt::start_child();  // a guard of its own
-        if (first == 0) _exit(0);
-        if (first < 0 || waitpid(first, nullptr, 0) != first) _exit(1);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
         std::string path;
         {
             kt::XStartLock lock;  // taken and let go: the guard takes it again
@@ -884,47 +960,6 @@ TEST(TheGuard, SaysWhatItGivesUp) {
         << "the guard said: " << text;
 }
 
-// A folder whose group or others may change, anywhere above a base, is no
-// guarded base: TMPDIR below one is passed over.
-TEST(GuardedBase, NoFolderAboveMayBeChangedByOthers) {
-    std::string why;
-    kt::ScratchDir tree(kt::guarded_base(&why));
-    ASSERT_FALSE(tree.path().empty()) << why;
-    const std::string above = tree.file("above"), base = above + "/base";
-    ASSERT_EQ(mkdir(above.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
-    char resolved[PATH_MAX];
-    ASSERT_NE(realpath(base.c_str(), resolved), nullptr);
-    const std::string real = resolved;
-    const char* tmp = getenv("TMPDIR");
-    const std::string before = tmp ? tmp : "";
-    struct Case {
-        const char* name;
-        mode_t mode;  // of the folder above
-        bool taken;
-    };
-    const Case cases[] = {{"changed by no one else", 0755, true},
-                          {"its group may change it", 0775, false},
-                          {"others may change it", 0757, false},
-                          {"sticky, open to all", 01777, false}};
-    setenv("TMPDIR", base.c_str(), 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(chmod(above.c_str(), c.mode), 0);
-        std::string no;
-        const std::string got = kt::guarded_base(&no);
-        if (c.taken)
-            EXPECT_EQ(got, real) << no;
-        else
-            EXPECT_NE(got, real);
-    }
-    chmod(above.c_str(), 0700);
-    if (tmp)
-        setenv("TMPDIR", before.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-}
-
 // A child forked from a test program that ends by exit() (its atexit
 // handlers run) leaves the program's own folder, TEST_TMPDIR, in place.
 TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
@@ -940,6 +975,44 @@ TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
     EXPECT_EQ(stat(folder, &st), 0) << folder << " went with a forked child's exit";
 }
 
+namespace {
+
+// This test program started afresh with TEST_TMPDIR `base`, running
+// TheRunsFolder.StaysWhenAForkedChildExits, once `before` has run in its
+// process (its exit code there when not 0: 77 where the row cannot be played):
+// the program's exit code, and what it said in `said`.
+int program_in(const std::string& base, const std::function<int()>& before, std::string* said) {
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return -1;
+    exe[n] = '\0';
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t program = kt::start_child();
+    if (program == 0) {
+        close(out[0]);
+        if (const int code = before(); code != 0) _exit(code);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
+            _exit(126);
+        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
+        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    if (program < 0) {
+        close(out[0]);
+        return -1;
+    }
+    char part[4096];
+    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) said->append(part, size_t(got));
+    close(out[0]);
+    return kt::wait_exit_code(program);
+}
+
+}  // namespace
+
 // A program that can make no run folder in its base (read-only) says why and
 // fails, rather than go on in a folder it shares with other runs. As root,
 // whom no mode stops, the base is a read-only mount in a mount namespace of
@@ -954,39 +1027,305 @@ TEST(TheRunsFolder, AProgramThatCannotMakeOneSaysWhyAndFails) {
     const std::string base = tree.file("read-only");
     ASSERT_EQ(mkdir(base.c_str(), root ? 0755 : 0555), 0);
     ASSERT_EQ(chmod(base.c_str(), root ? 0755 : 0555), 0);
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
+    std::string text;
+    const int code = program_in(
+        base,
+        [&] {
+            const bool read_only =
+                !root || (unshare(CLONE_NEWNS) == 0 && mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                          mount(base.c_str(), base.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                          mount("none", base.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+            return read_only ? 0 : 77;
+        },
+        &text);
+    if (root && code == 77)
+        GTEST_SKIP() << "no read-only mount of the test's own can be had here (root, whom modes do not stop)";
+    EXPECT_TRUE(code > 0 && code < 126) << "exit " << code << ":\n" << text;
+    EXPECT_NE(text.find("the tests cannot run: no run folder can be made in " + base), std::string::npos) << text;
+}
+
+namespace {
+
+// Who owns a folder of the table below.
+enum class Owner { runner, root, other };
+
+// What the player judged of a base: the one rule, the guarded base (TMPDIR)
+// and the default base (TEST_TMPDIR), each "taken" or "refused: why".
+std::string judged_as_player(const kt::Player& player, const std::string& base) {
+    return kt::as_player(player, "", [&] {
+               std::string why, said, no;
+               const bool kept = kt::kept_from_others(base, &why);
+               setenv("TMPDIR", base.c_str(), 1);
+               setenv("TEST_TMPDIR", base.c_str(), 1);
+               char real[PATH_MAX];
+               const bool guarded = realpath(base.c_str(), real) && kt::guarded_base(&no) == real;
+               bool handed = false;
+               const bool by_default = kt::default_run_base(&handed, &said) == base && handed;
+               return std::string(kept ? "kept" : "refused") + (guarded ? " guarded" : " unguarded") +
+                      (by_default ? " default" : " no-default") + "|" + why + "|" + said;
+           })
+        .out;
+}
+
+// This test program started as the player with TEST_TMPDIR `base`: its exit
+// code and what it said.
+int program_as_player(const kt::Player& player, const std::string& base, std::string* said) {
+    return program_in(base, [&] { return kt::become_player(player, "") ? 0 : 126; }, said);
+}
+
+}  // namespace
+
+// One rule for a folder no one else may change, wherever a folder is judged
+// (the rule itself, the guarded base from TMPDIR, the default base from
+// TEST_TMPDIR): every folder from / down is root's or the runner's, and one
+// others may write to is sticky. A base of the runner's below each folder of
+// the table, judged by root and by the ordinary player: below another user's
+// folder, or one its group or others may change that is not sticky, it is
+// refused and the folder named; below a sticky folder of root's (as /tmp is)
+// it is taken. A test program handed a refused TEST_TMPDIR says why, fails,
+// and makes nothing below it.
+TEST(TheRunsFolder, NoOneElseMayChangeAFolderAboveItsBase) {
+    kt::OtherUser other;
+    std::string why;
+    const bool root = kt::other_user(&other, &why);
+    const std::string place = kt::players_base(true, &why);
+    if (place.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir tree(place);
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        Owner owner;  // of the folder above
+        mode_t mode;
+        const char* said;  // "" when taken
+    };
+    const Case cases[] = {
+        {"a 0755 folder of another user above", Owner::other, 0755, "is another user's"},
+        {"a sticky folder of root's open to all above, as /tmp", Owner::root, 01777, ""},
+        {"0775 of the runner's, in a group of others too, above", Owner::runner, 0775, "may be changed by its group or by others"},
+        {"0757 of the runner's above", Owner::runner, 0757, "may be changed by its group or by others"},
+        {"01777 of another user's above", Owner::other, 01777, "is another user's"},
+    };
+    for (kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
+        kt::Player player;
+        if (!kt::player_for(kind, &player, &why)) {
+            std::printf("%s not played: %s\n", kt::player_name(kind), why.c_str());
+            continue;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kt::player_name(kind)) + ", " + c.name);
+            if (c.owner != Owner::runner && !root) {
+                std::printf("%s, %s: not played (%s)\n", kt::player_name(kind), c.name, why.c_str());
+                continue;
+            }
+            kt::ScratchDir dir(tree.path());
+            ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+            const std::string above = dir.file("above"), base = above + "/base";
+            ASSERT_EQ(mkdir(above.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+            // A folder its group may write to is in a group others are in:
+            // the player's second group, no group of the player's own.
+            const gid_t group = c.mode & S_IWGRP ? player.second_gid : player.gid;
+            if ((c.mode & S_IWGRP) && group == static_cast<gid_t>(-1)) {
+                std::printf("%s, %s: not played (the player has no second group)\n", kt::player_name(kind), c.name);
+                continue;
+            }
+            if (root) {
+                ASSERT_EQ(chown(base.c_str(), player.uid, player.gid), 0);
+                const uid_t owner = c.owner == Owner::other ? other.uid : c.owner == Owner::root ? 0 : player.uid;
+                ASSERT_EQ(chown(above.c_str(), owner, c.owner == Owner::other ? other.gid : group), 0);
+            } else if (c.mode & S_IWGRP) {
+                ASSERT_EQ(chown(above.c_str(), static_cast<uid_t>(-1), group), 0) << std::strerror(errno);
+            }
+            ASSERT_EQ(chmod(above.c_str(), c.mode), 0);
+            const std::string got = judged_as_player(player, base);
+            std::printf("%s, %s: %s\n", kt::player_name(kind), c.name, got.c_str());
+            if (!*c.said) {
+                EXPECT_EQ(got.substr(0, got.find('|')), "kept guarded default") << got;
+            } else {
+                EXPECT_EQ(got.substr(0, got.find('|')), "refused unguarded no-default") << got;
+                EXPECT_NE(got.find(above + " " + c.said), std::string::npos) << got;
+                EXPECT_NE(got.find("TEST_TMPDIR " + base + " is not taken: " + above + " " + c.said),
+                          std::string::npos)
+                    << got;
+            }
+            if (c.owner == Owner::other && c.mode == 0755) {
+                std::string said;
+                const int code = program_as_player(player, base, &said);
+                EXPECT_EQ(code, 1) << said;
+                EXPECT_NE(said.find("the tests cannot run: TEST_TMPDIR " + base + " is not taken"), std::string::npos)
+                    << said;
+                EXPECT_TRUE(names_below(base).empty()) << "the program made " << names_below(base) << " in " << base;
+            }
+            chmod(above.c_str(), 0700);
+        }
+    }
+}
+
+// A test program that can start no guard (no process of the user's may be
+// forked) would leave its folders and programs if killed: it says so and
+// fails before it makes anything. As root, whom the limit does not stop, it
+// runs as the ordinary player.
+TEST(TheRunsFolder, AProgramWithNoGuardSaysWhyAndFails) {
+    kt::Player player;
+    std::string why;
+    ASSERT_TRUE(kt::player_for(kt::PlayerKind::User, &player, &why)) << why;
+    const std::string place = kt::players_base(player.switched, &why);
+    if (place.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir tree(place);
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    const std::string base = tree.file("base");
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    if (player.switched) {
+        ASSERT_EQ(chown(base.c_str(), player.uid, player.gid), 0);
+    }
+    std::string text;
+    const int code = program_in(
+        base,
+        [&] {
+            const rlimit none = {0, 0};
+            return kt::become_player(player, "") && setrlimit(RLIMIT_NPROC, &none) == 0 ? 0 : 126;
+        },
+        &text);
+    EXPECT_NE(code, 0) << text;
+    EXPECT_NE(code, 126) << "the program could not be started as the player";
+    EXPECT_NE(text.find("the tests cannot run: no guard could be started"), std::string::npos) << text;
+    EXPECT_EQ(names_below(base), "") << "the program without a guard made these in " << base;
+}
+
+// Whether a process runs is the kernel's word and /proc's: a zombie (ended,
+// not yet waited for) is gone; one the kernel knows that /proc does not show
+// (a /proc that hides other users' processes, looked at by the ordinary
+// player) cannot be judged, and is never taken for gone.
+TEST(ProcessState, AZombieIsGoneAndOneProcDoesNotShowIsNeverGone) {
+    {
+        SCOPED_TRACE("a zombie");
+        std::fflush(nullptr);
+        const pid_t child = kt::start_child();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(0);
+        // Its end seen without waiting for it: /proc shows it as a zombie.
+        kt::ProcessStat st;
+        int look = 0;
+        for (; look < 18000; ++look) {
+            kt::process_state(child, &st);
+            if (st.state == 'Z') break;
+            usleep(10000);
+        }
+        EXPECT_EQ(st.state, 'Z') << "the child never showed as a zombie";
+        EXPECT_EQ(kt::process_state(child), kt::ProcessState::gone);
+        EXPECT_FALSE(kt::process_runs(child));
+        EXPECT_EQ(kill(child, 0), 0) << "the kernel no longer knows the zombie: the row shows nothing";
+        waitpid(child, nullptr, 0);
+    }
+    kt::Player player;
+    std::string why;
+    if (geteuid() != 0 || !kt::player_for(kt::PlayerKind::User, &player, &why))
+        GTEST_SKIP() << "a /proc that hides other users' processes needs root to mount";
+    SCOPED_TRACE("a process /proc does not show");
+    const pid_t self = getpid();
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     std::fflush(nullptr);
-    const pid_t program = kt::start_child();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
+    const pid_t child = kt::start_child();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
         close(out[0]);
-        if (root && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                     mount(base.c_str(), base.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                     mount("none", base.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0))
-            _exit(77);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
-            _exit(126);
-        for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
-        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
-        _exit(127);
+        char said = '?';
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0)
+            said = 'n';
+        else if (!kt::become_player(player, ""))
+            said = 'p';
+        else {
+            const kt::ProcessState s = kt::process_state(self);
+            said = s == kt::ProcessState::unknown ? 'u' : s == kt::ProcessState::gone ? 'g' : 'r';
+            if (s == kt::ProcessState::unknown && !kt::process_runs(self)) said = 'x';
+        }
+        _exit(write(out[1], &said, 1) == 1 ? 0 : 1);
     }
     close(out[1]);
-    std::string text;
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) text.append(part, size_t(got));
+    char said = 0;
+    ASSERT_EQ(read(out[0], &said, 1), 1);
     close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(program, &status, 0), program);
-    if (root && WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no read-only mount of the test's own can be had here (root, whom modes do not stop)";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status << ":\n" << text;
-    EXPECT_NE(text.find("the tests cannot run: no run folder can be made in " + base), std::string::npos) << text;
+    kt::wait_exit_code(child);
+    if (said == 'n') GTEST_SKIP() << "no /proc of the row's own that hides other users' processes can be mounted here";
+    EXPECT_EQ(said, 'u') << "root's test process, hidden by /proc from the player, was judged "
+                         << (said == 'g' ? "gone" : said == 'r' ? "running" : said == 'x' ? "unknown but gone" : "?");
+}
+
+// Root's tests play other users in their run folder: as root, a TEST_TMPDIR
+// that others may not pass through to is passed over for the next base, and
+// that is said; an ordinary user takes it, saying nothing.
+TEST(TheRunsFolder, RootPassesOverATestTmpdirClosedToOthersAndSaysSo) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    const std::string closed = tree.file("closed"), next = tree.file("next");
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(next.c_str(), 0755), 0);
+    const std::string got = kt::as_player(kt::Player{kt::PlayerKind::Root, geteuid(), getegid()}, "", [&] {
+                                setenv("TEST_TMPDIR", closed.c_str(), 1);
+                                setenv("TMPDIR", next.c_str(), 1);
+                                bool handed = true;
+                                std::string said;
+                                const std::string base = kt::default_run_base(&handed, &said);
+                                return base + "|" + (handed ? "handed" : "not handed") + "|" + said;
+                            }).out;
+    if (geteuid() == 0) {
+        EXPECT_EQ(got.substr(0, got.find('|')), next) << got;
+        EXPECT_NE(got.find("|not handed|TEST_TMPDIR " + closed + " is passed over (" + closed +
+                           " may not be passed through by other users"),
+                  std::string::npos)
+            << got;
+        EXPECT_NE(got.find("the run's folder goes to " + next), std::string::npos) << got;
+    } else {
+        EXPECT_EQ(got, closed + "|handed|") << got;
+    }
+}
+
+// A players' place may cover, or be made in, only a folder of root's that no
+// one else may change and every user may pass through: not another user's
+// (test-as-user's cover of the player's home asks the same), not one open to
+// all, not a link, not one closed to others.
+TEST(PlayersPlace, FitsOnlyAFolderOfRootsNoOneElseChanges) {
+    std::string why;
+    const std::string place = kt::players_base(true, &why);
+    if (place.empty()) GTEST_SKIP() << why;
+    kt::ScratchDir tree(place);
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    kt::OtherUser other;
+    const bool root = kt::other_user(&other, &why);
+    if (!root) GTEST_SKIP() << "a folder of root's needs a run as root: " << why;
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool link;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"root's, 0755", 0, 0755, false, true},
+        {"another user's, 0755", other.uid, 0755, false, false},
+        {"root's, sticky and open to all", 0, 01777, false, false},
+        {"root's, closed to others", 0, 0700, false, false},
+        {"a link to one of root's", 0, 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kt::ScratchDir dir(tree.path());
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        const std::string folder = dir.file("folder"), link = dir.file("link");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.owner, 0), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+        std::string no;
+        EXPECT_EQ(kt::fits_players_place(c.link ? link : folder, &no), c.fits) << no;
+        if (!c.fits) {
+            EXPECT_FALSE(no.empty());
+        }
+    }
 }
 
 namespace {
@@ -1066,4 +1405,255 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
     unlink(busy.c_str());
     unlink(theirs.c_str());
     if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
+}
+
+// A killed run's guard says a process of its group that still runs after the
+// group's SIGKILL (here root's, which the ordinary player's guard may not
+// end), whether /proc shows it to the guard or hides it (a process it cannot
+// judge is never taken for gone).
+TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
+    kt::Player player;
+    std::string why;
+    if (geteuid() != 0 || !kt::player_for(kt::PlayerKind::User, &player, &why))
+        GTEST_SKIP() << "a process of the run's group that its guard may not end needs a run as root";
+    struct Case {
+        const char* name;
+        bool hidden;  // by a /proc that hides other users' processes from the guard
+    };
+    const Case cases[] = {{"shown by /proc", false}, {"hidden by /proc", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out[2], said[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        // The player's guard opens the run's standard error anew, by its
+        // path: the pipe is the player's.
+        ASSERT_EQ(fchown(out[1], player.uid, player.gid), 0) << std::strerror(errno);
+        std::fflush(nullptr);
+        const pid_t run = kt::start_child();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            close(out[0]);
+            close(said[0]);
+            if (c.hidden && (unshare(CLONE_NEWNS) != 0 || mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                             mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0))
+                _exit(77);
+            // Its standard error is the pipe the test reads, and its guard's.
+            if (!kt::become_player(player, "") || dup2(out[1], 2) != 2) _exit(1);
+            if (!own_guard()) _exit(1);  // a guard and a group of its own
+            const std::string line = std::to_string(kt::run_guard()) + " " + std::to_string(kt::run_group()) + "\n";
+            if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+            for (;;) pause();
+        }
+        close(out[1]);
+        close(said[1]);
+        const std::string line = said_line(said[0]);
+        close(said[0]);
+        long guard = 0, group = 0;
+        if (std::sscanf(line.c_str(), "%ld %ld", &guard, &group) != 2) {
+            kill(run, SIGKILL);
+            const int code = kt::wait_exit_code(run);
+            close(out[0]);
+            if (code == 77) GTEST_SKIP() << "no /proc of the row's own that hides other users' processes here";
+            FAIL() << "the run said: " << line << " (exit " << code << ")";
+        }
+        // Root's process in the run's group: the player's guard cannot end it.
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        const pid_t stayer = kt::start_child();
+        ASSERT_GE(stayer, 0);
+        if (stayer == 0) {
+            close(in[0]);
+            // Put in the run's group once both sides of its start have put it
+            // in the test's.
+            if (write(in[1], "r", 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(in[1]);
+        char ready = 0;
+        const bool in_group = read(in[0], &ready, 1) == 1 && setpgid(stayer, static_cast<pid_t>(group)) == 0;
+        close(in[0]);
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        const bool ended = kt::process_ends(static_cast<pid_t>(guard));
+        kill(stayer, SIGKILL);
+        waitpid(stayer, nullptr, 0);
+        if (!ended) kill(static_cast<pid_t>(guard), SIGKILL);
+        const std::string text = what_is_in(out[0]);
+        close(out[0]);
+        ASSERT_TRUE(in_group) << "root's process could not join the run's group " << group;
+        EXPECT_TRUE(ended) << "the guard ran on";
+        EXPECT_NE(text.find("processes of the run's group " + std::to_string(group) + " still ran after it was killed"),
+                  std::string::npos)
+            << "the guard said: " << text;
+    }
+}
+
+// A run killed while it held the X servers' start lock, with no X server
+// started, has its guard take the lock, sweep, and remove the lock's file.
+TEST(TheGuard, TakesAndRemovesTheStartLockAKilledRunHeld) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    // A lock of the row's own: the tests' shared one may be taken meanwhile
+    // by other test programs, its file made anew.
+    const std::string lock = tree.file("start.lock");
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t run = kt::start_child();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        close(said[0]);
+        if (!own_guard()) _exit(1);  // a guard and a group of its own
+        if (!kt::guard_x_start_lock(lock, 60, true) || kt::take_x_start_lock(lock.c_str(), 60) < 0) _exit(1);
+        const std::string line = std::to_string(kt::run_guard()) + "\n";
+        if (write(said[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        for (;;) pause();
+    }
+    close(said[1]);
+    const std::string line = said_line(said[0]);
+    close(said[0]);
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    const long guard = std::atol(line.c_str());
+    ASSERT_GT(guard, 0) << "the run said: " << line;
+    if (!kt::process_ends(static_cast<pid_t>(guard))) {
+        kill(static_cast<pid_t>(guard), SIGKILL);
+        ADD_FAILURE() << "the guard ran on";
+    }
+    struct stat st;
+    EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock << ", held by the killed run, was left";
+}
+
+// A scratch folder whose tree cannot all be removed (deeper than the removal
+// goes) fails the test that made it, naming it.
+TEST(ScratchDirEnd, ATreeLeftBehindFailsItsTest) {
+    std::string path, deep;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            kt::ScratchDir dir;
+            path = dir.path();
+            deep = path;
+            for (int i = 0; i < 60; ++i) {
+                deep += "/d";
+                if (mkdir(deep.c_str(), 0700) != 0) break;
+            }
+        },
+        "cannot remove");
+    // What was left, removed from deep enough down.
+    struct stat st;
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << "the row left no tree: it shows nothing";
+    std::string part = path;
+    for (int i = 0; i < 30; ++i) part += "/d";
+    kt::remove_folder_tree(part.c_str());
+    kt::remove_folder_tree(path.c_str());
+    EXPECT_NE(lstat(path.c_str(), &st), 0) << path << " is left";
+}
+
+// The X servers' start lock at its edges: its file goes as it is let go; what
+// stands at its name instead of a file of this user's (a FIFO, a folder, a
+// link, another user's file) is said as what it is, never waited on; a wait
+// said to have lasted N seconds lasted them; and a wait set to no number is
+// said, not taken for the five minutes.
+TEST(TheXStartLock, ItsFileGoesAndWhatStandsInItsWayIsSaid) {
+    std::string why;
+    kt::ScratchDir tree(kt::guarded_base(&why));
+    ASSERT_FALSE(tree.path().empty()) << why;
+    const std::string lock = tree.file("start.lock");
+    {
+        SCOPED_TRACE("let go");
+        const int fd = kt::take_x_start_lock(lock.c_str(), 1);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        struct stat st;
+        ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        kt::drop_x_start_lock(lock.c_str(), fd);
+        EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock << " stayed once let go";
+    }
+    {
+        SCOPED_TRACE("held for longer than the wait");
+        const int held = kt::take_x_start_lock(lock.c_str(), 1);
+        ASSERT_GE(held, 0);
+        std::fflush(nullptr);
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        // Taken by another process, as another test program would.
+        const pid_t taker = kt::start_child();
+        ASSERT_GE(taker, 0);
+        if (taker == 0) {
+            // Begun late in a second of the clock, so that a wait counted in
+            // whole seconds of the clock would end a moment later.
+            timespec start = {}, end = {};
+            for (int look = 0; look < 100000; ++look) {
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                if (start.tv_nsec >= 900000000L) break;
+                timespec nap = {0, 1000000};
+                nanosleep(&nap, nullptr);
+            }
+            const int fd = kt::take_x_start_lock(lock.c_str(), 1);
+            const int err = errno;
+            clock_gettime(CLOCK_MONOTONIC, &end);
+            const long long ns = (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+            const std::string line = std::to_string(fd) + " " + std::to_string(err) + " " + std::to_string(ns) + "\n";
+            _exit(write(out[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+        }
+        close(out[1]);
+        const std::string line = line_within(out[0], 120);
+        close(out[0]);
+        if (line.empty()) kill(taker, SIGKILL);
+        kt::wait_exit_code(taker);
+        kt::drop_x_start_lock(lock.c_str(), held);
+        ASSERT_FALSE(line.empty()) << "the taker's wait of 1 s did not end in two minutes: it is not bounded";
+        long fd = 0, err = 0;
+        long long ns = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%ld %ld %lld", &fd, &err, &ns), 3) << line;
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(err, ETIMEDOUT) << std::strerror(static_cast<int>(err));
+        EXPECT_GE(ns, 1000000000LL) << "\"in 1 s\" said after " << ns << " ns";
+    }
+    kt::OtherUser other;
+    const bool root = kt::other_user(&other, &why);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        int err;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(lock.c_str(), 0600) == 0; }, EINVAL, ": a FIFO stands at its name"},
+        {"a folder", [&] { return mkdir(lock.c_str(), 0700) == 0; }, EISDIR, ": a folder stands at its name"},
+        {"a link", [&] { return symlink("elsewhere", lock.c_str()) == 0; }, ELOOP, ": a link stands at its name"},
+        {"another user's file",
+         [&] {
+             return close(open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) == 0 &&
+                    chown(lock.c_str(), other.uid, other.gid) == 0;
+         },
+         EPERM, ": a file of user id "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.err == EPERM && !root) {
+            std::printf("%s not played: %s\n", c.name, why.c_str());
+            continue;
+        }
+        ASSERT_TRUE(c.make()) << std::strerror(errno);
+        const int fd = kt::take_x_start_lock(lock.c_str(), 1);
+        const int err = errno;
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(err, c.err) << std::strerror(err);
+        const std::string said = kt::x_start_lock_refusal(lock, err, 1);
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find("Operation not permitted"), std::string::npos) << said;
+        if (fd >= 0) close(fd);
+        if (unlink(lock.c_str()) != 0) rmdir(lock.c_str());
+    }
+    {
+        SCOPED_TRACE("a wait of no number");
+        StartWait wait("abc");
+        std::string no;
+        EXPECT_EQ(kt::x_start_wait(&no), -1);
+        EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(kt::XStartLock().held()),
+                                "KESTROVA_TEST_X_START_WAIT=abc is no whole number of seconds");
+    }
 }

@@ -1,7 +1,7 @@
 // Shared by the binding-file fuzz targets: a scratch folder made once per
-// process in its run folder (in the base the test runner hands it, else in
-// memory where the system offers it, since every write is synced) and
-// whole-file helpers.
+// process in its run folder (in the base the test runner hands it, one of the
+// run's bases that the sweeps and the machine check know) and whole-file
+// helpers.
 #pragma once
 #include <unistd.h>
 #include <cstdio>
@@ -16,10 +16,7 @@ inline const std::string& scratch() {
     // Kept alive past static destruction: the run folder's removal at exit
     // takes it with it.
     static const std::string* dir = [] {
-        bool handed = false;
-        const std::string base = kt::default_run_base(&handed);
-        const bool shm = !handed && access("/dev/shm", W_OK) == 0;
-        auto* made = new std::string(fuzz_run::folder(shm ? "/dev/shm" : base) + "/bindfile-XXXXXX");
+        auto* made = new std::string(fuzz_run::folder() + "/bindfile-XXXXXX");
         if (!mkdtemp(made->data())) std::abort();
         return made;
     }();

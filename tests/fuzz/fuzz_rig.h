@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include "core/crc32.h"
@@ -41,15 +40,8 @@ public:
         path_ = std::string(dir_) + "/input";
         write_file(path_, data, size);
     }
-    ~ScratchFile() {
-        if (DIR* d = opendir(dir_)) {
-            while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((std::string(dir_) + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(dir_);
-    }
+    // By the tests' one removal (tests/support/run_facts.h).
+    ~ScratchFile() { kt::remove_folder_tree(dir_); }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
     const char* path() const { return path_.c_str(); }

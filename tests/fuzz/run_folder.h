@@ -4,6 +4,7 @@
 // folder that the next sweep of that base (a target's or a test program's
 // first folder there) removes, and no live target's folder is taken for one.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -23,7 +24,12 @@ inline std::map<std::string, std::pair<std::string, int>>& held() {
 // The process's run folder in `base` (kt::default_run_base when ""), made once,
 // the base swept first; the target ends at once when none can be made.
 inline const std::string& folder(const std::string& base = "") {
-    const std::string in = base.empty() ? kt::default_run_base() : base;
+    std::string said;
+    const std::string in = base.empty() ? kt::default_run_base(nullptr, &said) : base;
+    if (in.empty()) {
+        std::fprintf(stderr, "fuzz target: no base for its run folder: %s\n", said.c_str());
+        std::abort();
+    }
     auto& runs = held();
     auto at = runs.find(in);
     if (at != runs.end()) return at->second.first;

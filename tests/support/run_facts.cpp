@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -53,31 +55,6 @@ size_t trimmed(const char* path) {
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The lock at `lock` opened and locked without waiting: the descriptor, or
-// -1 with `state` saying why (dead: there is none).
-int try_lock(const char* lock, RunState* state) {
-    const int fd = open(lock, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        *state = errno == ENOENT ? RunState::dead : RunState::unknown;
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        *state = RunState::unknown;
-        return -1;
-    }
-    int r;
-    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-    if (r != 0) {
-        *state = errno == EWOULDBLOCK ? RunState::lives : RunState::unknown;
-        close(fd);
-        return -1;
-    }
-    *state = RunState::dead;
-    return fd;
-}
 
 void fill_tag(char* at) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -196,30 +173,53 @@ bool run_folder_of_lock(const char* lock, char* out, size_t size) {
     return true;
 }
 
+int hold_file_at(const char* path, int flags, uid_t owner) {
+    for (int round = 0; round < 8; ++round) {
+        const int fd = open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        struct stat held, named;
+        int why = 0;
+        if (fstat(fd, &held) != 0)
+            why = errno;
+        else if (!S_ISREG(held.st_mode))
+            why = EINVAL;
+        else if (owner != static_cast<uid_t>(-1) && held.st_uid != owner)
+            why = EPERM;
+        int r = -1;
+        if (!why) {
+            while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+            if (r != 0) why = errno;
+        }
+        if (why) {
+            close(fd);
+            errno = why;
+            return -1;
+        }
+        // Its holder removes it as it lets it go: one who waited on that
+        // file takes the next one.
+        if (lstat(path, &named) == 0 && same_file(held, named)) return fd;
+        close(fd);
+    }
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
 RunState run_state(const char* folder) {
     char lock[4096];
     if (!run_lock_path(folder, lock, sizeof lock)) return RunState::unknown;
-    RunState state;
-    const int fd = try_lock(lock, &state);
-    if (fd >= 0) close(fd);
-    return state;
+    const int fd = hold_file_at(lock, O_RDONLY, static_cast<uid_t>(-1));
+    if (fd >= 0) {
+        close(fd);
+        return RunState::dead;
+    }
+    return errno == ENOENT ? RunState::dead : errno == EWOULDBLOCK ? RunState::lives : RunState::unknown;
 }
 
 int hold_dead_run(const char* folder) {
     char lock[4096];
     if (!run_lock_path(folder, lock, sizeof lock)) return -1;
-    // A lock removed and made again between its opening and its locking is
-    // looked at again; a few rounds of that are a run starting and ending
-    // there at once, judged live.
-    for (int round = 0; round < 8; ++round) {
-        RunState state;
-        const int fd = try_lock(lock, &state);
-        if (fd < 0) return state == RunState::dead ? kNoRunLock : -1;
-        struct stat held, named;
-        if (fstat(fd, &held) == 0 && lstat(lock, &named) == 0 && same_file(held, named)) return fd;
-        close(fd);
-    }
-    return -1;
+    const int fd = hold_file_at(lock, O_RDONLY, static_cast<uid_t>(-1));
+    return fd >= 0 ? fd : errno == ENOENT ? kNoRunLock : -1;
 }
 
 void drop_run_lock(const char* folder, int held) {
@@ -509,6 +509,130 @@ bool is_capture_file(const char* path) {
     return std::strncmp(path, kCaptureFilePrefix, sizeof kCaptureFilePrefix - 1) == 0;
 }
 
+namespace {
+
+std::string set_variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string parent_of(const std::string& folder) {
+    const size_t slash = folder.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// Whether group `gid` is this ordinary user's own: its group, whose entry
+// names no other member (Debian gives each user a group of their own, and its
+// umask of 002 lets that group write to the user's folders). Root's folders
+// have no such excuse: one its group may write to is others'.
+bool own_group(gid_t gid) {
+    if (geteuid() == 0 || gid != getegid()) return false;
+    std::vector<char> text(1 << 16), own(1 << 16);
+    group g;
+    group* found = nullptr;
+    if (getgrgid_r(gid, &g, text.data(), text.size(), &found) != 0 || !found) return false;
+    passwd pw;
+    passwd* me = nullptr;
+    const bool named = getpwuid_r(geteuid(), &pw, own.data(), own.size(), &me) == 0 && me;
+    for (char** member = g.gr_mem; member && *member; ++member)
+        if (!named || std::strcmp(*member, pw.pw_name) != 0) return false;
+    return true;
+}
+
+// Whether folder `at` (looked at as it is, no link followed) is no one else's
+// to change: root's or this user's, and sticky where its group or others may
+// write to it (or, with `others_add` false, not written to by them at all).
+bool folder_kept(const std::string& at, bool others_add, std::string* why, std::string* failing) {
+    if (failing) *failing = at;
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0) {
+        *why = at + " cannot be looked at: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = at + " is no folder";
+        return false;
+    }
+    if (st.st_uid != 0 && st.st_uid != geteuid()) {
+        *why = at + " is another user's (user id " + std::to_string(st.st_uid) + "), who may change it";
+        return false;
+    }
+    const bool others_write = (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !own_group(st.st_gid));
+    if (others_write && (!others_add || !(st.st_mode & S_ISVTX))) {
+        *why = at + (others_add ? " may be changed by its group or by others (it is not sticky)"
+                                : " may be added to by its group or by others");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool kept_from_others(const std::string& path, std::string* why, bool others_add, std::string* failing) {
+    if (failing) *failing = path;
+    if (path.empty()) {
+        *why = "no folder named";
+        return false;
+    }
+    // The name looked up part by part from the root (or the working folder),
+    // each folder a part is looked up in judged, a link's target followed
+    // from the folder that holds it.
+    std::vector<std::string> parts;
+    std::string named = path;
+    if (named[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            *why = std::string("the working folder cannot be named: ") + std::strerror(errno);
+            return false;
+        }
+        named = std::string(cwd) + "/" + named;
+    }
+    auto push_parts = [&parts](const std::string& text) {
+        std::vector<std::string> found;
+        size_t at = 0;
+        while (at <= text.size()) {
+            const size_t slash = text.find('/', at);
+            const std::string part = text.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+            if (!part.empty() && part != ".") found.push_back(part);
+            if (slash == std::string::npos) break;
+            at = slash + 1;
+        }
+        parts.insert(parts.begin(), found.begin(), found.end());
+    };
+    push_parts(named);
+    std::string at = "/";
+    int links = 0;
+    while (!parts.empty()) {
+        if (!folder_kept(at, true, why, failing)) return false;
+        const std::string part = parts.front();
+        parts.erase(parts.begin());
+        if (part == "..") {
+            at = parent_of(at);
+            continue;
+        }
+        const std::string next = at == "/" ? "/" + part : at + "/" + part;
+        struct stat st;
+        if (lstat(next.c_str(), &st) != 0) {
+            *why = next + " cannot be looked at: " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
+            if (n <= 0 || ++links > 40) {
+                *why = next + " is a link that cannot be followed";
+                return false;
+            }
+            const std::string to(target, static_cast<size_t>(n));
+            if (to[0] == '/') at = "/";
+            push_parts(to);
+            continue;
+        }
+        at = next;
+    }
+    return folder_kept(at, others_add, why, failing);
+}
+
 bool open_to_pass(const std::string& path, std::string* why) {
     std::string at = path;
     for (;;) {
@@ -524,29 +648,54 @@ bool open_to_pass(const std::string& path, std::string* why) {
     }
 }
 
-namespace {
-
-std::string set_variable(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
+bool fits_players_place(const std::string& path, std::string* why) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *why = path + " is no folder";
+        return false;
+    }
+    if (st.st_uid != 0) {
+        *why = path + " is not root's";
+        return false;
+    }
+    return kept_from_others(path, why, false) && open_to_pass(path, why);
 }
 
-}  // namespace
-
-std::string default_run_base(bool* handed) {
-    std::string why;
+std::string default_run_base(bool* handed, std::string* said) {
+    std::string why, note;
     const std::string test_tmpdir = set_variable("TEST_TMPDIR");
-    const bool taken = !test_tmpdir.empty() && (geteuid() != 0 || open_to_pass(test_tmpdir, &why));
+    std::string base;
+    bool taken = false;
+    if (!test_tmpdir.empty()) {
+        if (!kept_from_others(test_tmpdir, &why)) {
+            if (handed) *handed = false;
+            if (said) *said = "TEST_TMPDIR " + test_tmpdir + " is not taken: " + why;
+            return "";
+        }
+        taken = geteuid() != 0 || open_to_pass(test_tmpdir, &why);
+        if (!taken) note = "TEST_TMPDIR " + test_tmpdir + " is passed over (" + why + ", and root's tests play them): ";
+    }
     if (handed) *handed = taken;
-    if (taken) return test_tmpdir;
+    if (taken) {
+        if (said) *said = "";
+        return test_tmpdir;
+    }
     const std::string tmpdir = set_variable("TMPDIR");
-    return tmpdir.empty() ? "/tmp" : tmpdir;
+    base = tmpdir.empty() ? "/tmp" : tmpdir;
+    if (!kept_from_others(base, &why)) {
+        if (said) *said = note + (tmpdir.empty() ? "" : "TMPDIR ") + base + " is not taken: " + why;
+        return "";
+    }
+    if (said) *said = note.empty() ? "" : note + "the run's folder goes to " + base;
+    return base;
 }
+
+std::string build_scratch(const std::string& tests_build) { return tests_build + "/" + kBuildScratch; }
 
 std::vector<std::string> guarded_candidates(const std::string& tests_build) {
     std::vector<std::string> found;
-    for (const std::string& c : {set_variable("TMPDIR"), tests_build.empty() ? "" : tests_build + "/scratch",
-                                 set_variable("HOME")})
+    for (const std::string& c :
+         {set_variable("TMPDIR"), tests_build.empty() ? "" : build_scratch(tests_build), set_variable("HOME")})
         if (!c.empty()) found.push_back(c);
     return found;
 }

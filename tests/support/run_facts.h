@@ -23,9 +23,12 @@
 //   users' processes) cannot be judged, and is never taken for gone: nothing
 //   is removed on its account, a wait for its end goes on, and a check counts
 //   it as left.
+// - Whether a folder is one no one else may change (kept_from_others): the
+//   one rule for every place that judges a base (the guarded base, the
+//   default base, test-as-user's player's home, the players' places).
 // - How a folder is removed (remove_folder_tree), where a run's folders may
-//   lie (its default base, the players' places) and which file names are
-//   GoogleTest's captured output.
+//   lie (its default base, the build tree's scratch folder, the players'
+//   places) and which file names are GoogleTest's captured output.
 //
 // Everything but what is named below as allocating keeps to system calls on
 // the caller's buffers, with no allocation (make_run_folder's callback is the
@@ -154,16 +157,51 @@ bool is_capture_file(const char* path);
 // order they are tried: root's and empty on a machine as it comes.
 inline constexpr const char* kPlayerPlaces[] = {"/srv", "/media", "/mnt", "/opt"};
 
+// Takes the file at `path` (made, 0600 whatever the umask, where `flags` holds
+// O_CREAT; opened with `flags`, never through a link, never waiting on a
+// FIFO) for this process alone: a plain file, of user `owner` where that is
+// not (uid_t)-1, locked with flock without waiting, and still the file at that
+// name once held (one removed and made anew meanwhile is tried again, a few
+// rounds at most; more is a holder coming and going, taken as held). The
+// descriptor, or -1 with errno: ENOENT none there, EWOULDBLOCK another holds
+// it, EINVAL what stands there is no plain file, EPERM it is another user's.
+// The one routine for a run's lock and the X servers' start lock.
+int hold_file_at(const char* path, int flags, uid_t owner);
+
 // Not for the guard (they allocate):
+// Whether no one but root and this process's user may change folder `path` or
+// any folder its name is looked up through, from / down (a link followed, the
+// folder holding it judged as well): each is owned by root or this user, and
+// one its group or others may write to is sticky, so that they may add to it
+// but neither remove nor rename what is not theirs (an ordinary user's own
+// group, whose entry names no other member, is not others: Debian gives each
+// user one, and a umask of 002 lets it write to the user's folders). With `others_add` false,
+// no one else may write to `path` itself at all, sticky or not (a file of a
+// fixed name is kept there). false with the first folder that fails, and
+// why, in `why` (the folder alone in `failing`, when given).
+bool kept_from_others(const std::string& path, std::string* why, bool others_add = true,
+                      std::string* failing = nullptr);
 // Whether every user may pass through each folder from the root down to
 // `path`; false with the first folder that is closed to them in `why`.
 bool open_to_pass(const std::string& path, std::string* why);
+// Whether a players' place may cover folder `path` or be made in it: a folder
+// (no link) of root's that no one else may change (kept_from_others, with no
+// one else writing to it) and every user may pass through to. false with why.
+bool fits_players_place(const std::string& path, std::string* why);
 // The base a test program's folders go to by default: TEST_TMPDIR (which
 // ctest hands each program, and a test program hands what it starts), else
-// TMPDIR, else the system's temporary folder. Run as root, the tests play
-// other users in their folders too: a TEST_TMPDIR those may not pass through
-// to gives way. `handed` (when given) says whether it is TEST_TMPDIR's.
-std::string default_run_base(bool* handed = nullptr);
+// TMPDIR, else the system's temporary folder; "" when the one named is no
+// folder that is kept from others (kept_from_others): nothing is made there,
+// and `said` (when given) says why. Run as root, the tests play other users in
+// their folders too: a TEST_TMPDIR those may not pass through to gives way to
+// the next, which `said` says. `handed` (when given) says whether the base is
+// TEST_TMPDIR's.
+std::string default_run_base(bool* handed = nullptr, std::string* said = nullptr);
+// The build tree's scratch folder, in its tests' folder `tests_build`: the
+// base ctest hands the test programs (CMake reads its name here), the guarded
+// candidate and the home of the ordinary player of scripts/test-as-user.sh.
+inline constexpr char kBuildScratch[] = "scratch";
+std::string build_scratch(const std::string& tests_build);
 // The folders a guarded base is looked for in, in order: TMPDIR, the build
 // tree's scratch folder (`tests_build` its tests' folder), HOME; unset ones
 // left out.

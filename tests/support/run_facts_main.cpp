@@ -34,6 +34,18 @@
 //                                 build tree whose tests' folder is TESTS may
 //                                 make a run folder in, as this environment
 //                                 hands them, one a line
+//   run-facts kept FOLDER         0: no one but root and this user may change
+//                                 FOLDER or a folder above it (a sticky one
+//                                 open to all passes); 1 with the first that
+//                                 fails printed, and why on standard error;
+//                                 the one rule for every place that judges a
+//                                 folder
+//   run-facts fits-players-place FOLDER
+//                                 0: a players' place may cover FOLDER or be
+//                                 made in it (root's, changed by no one else,
+//                                 passable by all); 1 with why printed
+//   run-facts scratch TESTS       prints the scratch folder of the build tree
+//                                 whose tests' folder is TESTS
 //   run-facts hold BASE CMD [ARG]...
 //                                 sweeps BASE (dead runs' folders go), makes a
 //                                 run folder there and runs CMD with its path
@@ -62,6 +74,7 @@ int usage() {
     std::fputs(
         "usage: run-facts lives FOLDER | listens SOCKET | is-run-folder NAME | lock-of FOLDER |\n"
         "                 run-folders DIR | runs PID | processes | player-places | bases TESTS |\n"
+        "                 kept FOLDER | fits-players-place FOLDER | scratch TESTS |\n"
         "                 hold BASE CMD [ARG]...\n",
         stderr);
     return 64;
@@ -215,6 +228,23 @@ int main(int argc, char** argv) {
         }
         const kt::ProcessState s = kt::process_state(static_cast<pid_t>(pid));
         return s == kt::ProcessState::runs ? 0 : s == kt::ProcessState::gone ? 1 : 2;
+    }
+    if (what == "kept") {
+        std::string why, failing;
+        if (kt::kept_from_others(arg, &why, true, &failing)) return 0;
+        std::printf("%s\n", failing.c_str());
+        std::fprintf(stderr, "run-facts: %s\n", why.c_str());
+        return 1;
+    }
+    if (what == "fits-players-place") {
+        std::string why;
+        if (kt::fits_players_place(arg, &why)) return 0;
+        std::printf("%s\n", why.c_str());
+        return 1;
+    }
+    if (what == "scratch") {
+        std::printf("%s\n", kt::build_scratch(arg).c_str());
+        return 0;
     }
     if (what == "bases") {
         for (const std::string& base : kt::run_bases(arg)) std::printf("%s\n", base.c_str());

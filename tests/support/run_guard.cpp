@@ -118,19 +118,38 @@ void say(std::initializer_list<const char*> parts) {
 // could remove it).
 bool socket_dead(const char* path) { return socket_listener(path) == Listener::none; }
 
-// How many processes of process group `group` run (zombies do not), `except`
-// aside; -1 when /proc cannot be read.
-int group_runs(long group, long except) {
+// How many processes of process group `group` may still run, `except` aside;
+// -1 when /proc cannot be read. A zombie does not run; one the kernel knows
+// that /proc does not show cannot be told from the group's and is counted,
+// never taken for gone: one /proc lists but will not show, and, where /proc
+// shows nothing of the group's, one the kernel still finds in it (another
+// user's, which a /proc that hides other users' processes does not list; or
+// one of this user's ending between the looks). `zombies` (when given) says
+// whether /proc showed a zombie of the group's: until it is waited for, the
+// kernel finds the group alive whatever else is in it.
+int group_runs(long group, long except, bool* zombies = nullptr) {
+    if (zombies) *zombies = false;
+    // The kernel's word first: a group with no process left is gone.
+    if (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH) return 0;
     int found = 0;
-    bool read = false;
+    bool read = false, seen = false;
     each_entry("/proc", [&](const char* name) {
         read = true;
         const long pid = whole_number(name);
+        if (pid <= 0 || pid == except) return;
         ProcessStat st;
-        if (pid <= 0 || pid == except || process_state(static_cast<pid_t>(pid), &st) != ProcessState::runs) return;
-        if (st.group == group) ++found;
+        const ProcessState state = process_state(static_cast<pid_t>(pid), &st);
+        if (state == ProcessState::unknown) {
+            ++found;
+        } else if (st.group == group) {
+            if (state == ProcessState::runs) ++found;
+            if (state == ProcessState::gone && zombies) *zombies = true;
+            seen = true;
+        }
     });
-    return read ? found : -1;
+    if (!read) return -1;
+    if (found == 0 && !seen && (syscall(SYS_kill, -group, 0) == 0 || errno == EPERM)) found = 1;
+    return found;
 }
 
 }  // namespace
@@ -181,8 +200,13 @@ void remove_x_sockets(guard::Shared* shared) {
         const bool timed_out = why == ETIMEDOUT;
         char number[24];
         append_number(number, timed_out ? shared->x_lock_wait : why, number + sizeof number);
-        say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : " (error ",
-             number, timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
+        const bool no_file = why == EINVAL || why == EISDIR || why == ELOOP;
+        const char* what = no_file          ? " (no plain file stands at its name"
+                           : why == EPERM ? " (another user's file stands at its name"
+                                          : " (error ";
+        const bool numbered = timed_out || (!no_file && why != EPERM);
+        say({"the X servers' start lock ", shared->x_lock, " could not be had", timed_out ? " in " : what,
+             numbered ? number : "", timed_out ? " s" : ")", ": sockets the run's killed X servers left in /tmp/.X11-unix stay"});
         return;
     }
     remove_dead_x_sockets();
@@ -234,11 +258,18 @@ void end_group(long group) {
         syscall(SYS_kill, -group, SIGTERM);
         for (int look = 0; look < kTermLooks && group_runs(group, group) != 0; ++look) nap_ms(50);
     }
+    // Looked at again while a zombie of the group's is there (the holder, a
+    // moment after its kill): another user's process may stand behind it.
+    int runs = 0;
     for (int look = 0; look < kKillLooks; ++look) {
         if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) return;
-        if (group_runs(group, -1) == 0) return;
+        bool zombies = false;
+        runs = group_runs(group, -1, &zombies);
+        if (runs == 0 && !zombies) return;
         nap_ms(50);
     }
+    // Zombies alone run no more.
+    if (runs == 0) return;
     char number[24];
     append_number(number, group, number + sizeof number);
     say({"processes of the run's group ", number, " still ran after it was killed"});

@@ -34,17 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first folder from `path` up to the root that its group or others may
-// change, "" when none is.
-std::string open_folder_above(const std::string& path) {
-    for (fs::path at = path;; at = at.parent_path()) {
-        struct stat st;
-        if (stat(at.c_str(), &st) != 0) return at.string() + " (cannot be looked at)";
-        if (st.st_mode & (S_IWGRP | S_IWOTH)) return at.string();
-        if (at == at.root_path() || at.empty()) return "";
-    }
-}
-
 // The scratch folders this process has made and not yet removed.
 std::mutex live_mutex;
 std::set<std::string>& live_scratch_dirs() {
@@ -145,18 +134,18 @@ std::string scratch_place(const std::string& under, std::string* why) {
 }
 
 // The base scratch folders go to by default (default_run_base), as the
-// process found it: the test programs hand their run folder on as
-// TEST_TMPDIR.
-const std::string& default_base() {
-    static const std::string base = default_run_base();
+// process found it, and what was said of it: the test programs hand their run
+// folder on as TEST_TMPDIR.
+struct DefaultBase {
+    std::string path, said;
+};
+const DefaultBase& default_base() {
+    static const DefaultBase base = [] {
+        DefaultBase b;
+        b.path = default_run_base(nullptr, &b.said);
+        return b;
+    }();
     return base;
-}
-
-// Root's own, which no one else may change and everyone may pass through.
-bool roots_and_passable(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
-           !(st.st_mode & (S_IWGRP | S_IWOTH)) && (st.st_mode & S_IXOTH);
 }
 
 bool empty_folder(const std::string& path) {
@@ -221,15 +210,15 @@ bool cover_privately(const std::string& folder, std::string* why) {
 }
 
 std::string private_place(std::string* why) {
-    if (!roots_and_passable("/")) {
-        *why = "/ may be changed by others or not be passed through";
+    if (std::string no; !fits_players_place("/", &no)) {
+        *why = no;
         return "";
     }
     const std::vector<std::string> in_use = paths_in_use();
     std::vector<std::string> covers;
     for (bool empty_only : {true, false})
         for (const char* c : kPlayerPlaces)
-            if (roots_and_passable(c) && !on_the_way(c, in_use) && empty_folder(c) == empty_only) covers.push_back(c);
+            if (std::string no; fits_players_place(c, &no) && !on_the_way(c, in_use) && empty_folder(c) == empty_only) covers.push_back(c);
     std::string tried;
     if (!covers.empty()) {
         std::string no;
@@ -239,7 +228,7 @@ std::string private_place(std::string* why) {
         tried = "no folder of root's under / that is off the tests' paths to cover";
     }
     for (const char* c : kPlayerPlaces) {
-        if (!roots_and_passable(c)) continue;
+        if (std::string no; !fits_players_place(c, &no)) continue;
         std::lock_guard<std::mutex> hold(live_mutex);
         std::string no;
         const std::string made = own_run_locked(c, 0755, &no);
@@ -278,7 +267,7 @@ bool in_scratch_dir(const std::string& path) {
 std::string guarded_base(std::string* why) {
     std::vector<std::string> tried;
     std::error_code ec;
-    const std::string build = std::string(KESTROVA_TESTS_BUILD_DIR) + "/scratch";
+    const std::string build = build_scratch(KESTROVA_TESTS_BUILD_DIR);
     if (geteuid() == 0 || access(KESTROVA_TESTS_BUILD_DIR, W_OK) == 0) {
         mkdir(build.c_str(), 0755);
     }
@@ -288,19 +277,26 @@ std::string guarded_base(std::string* why) {
             tried.push_back(candidate + ": no folder this user may add to");
             continue;
         }
-        const std::string open = open_folder_above(real.string());
-        if (!open.empty()) {
-            tried.push_back(candidate + ": " + open + " may be changed by its group or by others");
+        // Judged as named (a link on the way, and the folder holding it,
+        // too), and no one else adds to the base itself.
+        std::string no;
+        if (!kept_from_others(candidate, &no, false)) {
+            tried.push_back(candidate + ": " + no);
             continue;
         }
         return real.string();
     }
-    *why = "no folder to run in whose folders above may not be changed by others:";
+    *why = "no folder to run in that no one but root and this user may change, nor any folder above it:";
     for (const std::string& t : tried) *why += "\n  " + t;
     return "";
 }
 
-ScratchDir::ScratchDir() { make(default_base()); }
+ScratchDir::ScratchDir() {
+    if (default_base().path.empty())
+        ADD_FAILURE() << "no base to make a scratch folder in: " << default_base().said;
+    else
+        make(default_base().path);
+}
 
 ScratchDir::ScratchDir(const std::string& under) {
     if (under.empty())
@@ -344,10 +340,16 @@ ScratchDir::~ScratchDir() {
                       << "the removal goes";
 }
 
-std::string run_folder(std::string* why) {
+std::string run_folder(std::string* why, std::string* said) {
+    const DefaultBase& base = default_base();
+    if (said) *said = base.said;
+    if (base.path.empty()) {
+        if (why) *why = base.said;
+        return "";
+    }
     std::string no;
     std::lock_guard<std::mutex> hold(live_mutex);
-    const std::string made = own_run_locked(normal(default_base()), 0711, &no);
+    const std::string made = own_run_locked(normal(base.path), 0711, &no);
     if (why) *why = no;
     return made;
 }

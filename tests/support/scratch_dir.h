@@ -9,11 +9,12 @@
 
 namespace kt {
 
-// A folder to make scratch folders in where no folder from it up to the root
-// may be changed by its group or by others (the system's temporary folder,
-// sticky and open to all, is not one): TMPDIR, a folder of the build tree's or
-// HOME, the first of them that is so and this user may add to. "" with the
-// reason (what was tried) when none is.
+// A folder to make scratch folders in that no one but root and this user may
+// change, nor any folder above it (kt::kept_from_others: a sticky folder
+// above, as the system's temporary folder is, may be open to all; the base
+// itself is written to by no one else): TMPDIR, the build tree's scratch
+// folder or HOME, the first of them that is so and this user may add to. ""
+// with the reason (what was tried) when none is.
 std::string guarded_base(std::string* why);
 
 // A folder to make the scratch folders of the rows other users act in (the
@@ -41,12 +42,14 @@ void remove_dead_runs(const std::string& folder);
 bool in_scratch_dir(const std::string& path);
 
 // The process's run folder in the base its scratch folders go to by default
-// (TEST_TMPDIR, which ctest hands each test program in the build tree, else
-// TMPDIR, else the system's temporary folder): made on first use, the base
-// swept first; a process forked from its maker makes its own inside it.
-// Removed when the process exits, or by its guard when it is killed; "" when
-// none could be made, with the reason in `why` when given.
-std::string run_folder(std::string* why = nullptr);
+// (kt::default_run_base: TEST_TMPDIR, which ctest hands each test program in
+// the build tree, else TMPDIR, else the system's temporary folder): made on
+// first use, the base swept first; a process forked from its maker makes its
+// own inside it. Removed when the process exits, or by its guard when it is
+// killed; "" when none could be made (a base refused included), with the
+// reason in `why` when given; what was said of the base (a TEST_TMPDIR passed
+// over) in `said`.
+std::string run_folder(std::string* why = nullptr, std::string* said = nullptr);
 
 class ScratchDir {
 public:

@@ -23,12 +23,21 @@ extern "C" int mkstemp(char* name) {
 
 int main(int argc, char** argv) {
     kt::begin_run();
+    // A program with no guard would leave its folders and programs when
+    // killed: it says why and fails instead (too many processes of this
+    // user's, say).
+    if (kt::run_guard() == 0) {
+        std::fprintf(stderr, "the tests cannot run: no guard could be started to end what the run leaves if it is "
+                             "killed (no process could be forked)\n");
+        return 1;
+    }
     // GoogleTest's temporary files go to the run's own folder (where a
     // later GoogleTest keeps its captured output too).
     // A program with none would go on in the shared base, its tests of the
     // run's own folder testing nothing: it says why and fails instead.
-    std::string why;
-    const std::string folder = kt::run_folder(&why);
+    std::string why, said;
+    const std::string folder = kt::run_folder(&why, &said);
+    if (!folder.empty() && !said.empty()) std::fprintf(stderr, "tests: %s\n", said.c_str());
     if (folder.empty() || setenv("TEST_TMPDIR", folder.c_str(), 1) != 0) {
         std::fprintf(stderr, "the tests cannot run: %s\n",
                      folder.empty() ? why.c_str() : "TEST_TMPDIR cannot be set to the run's folder");

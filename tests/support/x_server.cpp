@@ -32,48 +32,34 @@ bool accepts_clients(const std::string& number) {
 
 }  // namespace
 
-int x_start_wait() {
+int x_start_wait(std::string* why) {
     const char* v = getenv("KESTROVA_TEST_X_START_WAIT");
-    if (v && *v) {
-        char* end = nullptr;
-        const long n = std::strtol(v, &end, 10);
-        if (*end == '\0' && n >= 0 && n <= 86400) return static_cast<int>(n);
-    }
-    return 300;
+    if (!v || !*v) return 300;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &end, 10);
+    if (*end == '\0' && errno == 0 && n >= 0 && n <= 86400) return static_cast<int>(n);
+    if (why) *why = std::string("KESTROVA_TEST_X_START_WAIT=") + v + " is no whole number of seconds from 0 to 86400";
+    return -1;
 }
 
 int take_x_start_lock(const char* path, int seconds) {
     const uid_t self = geteuid();
     timespec start = {}, now = {};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    const long long limit = static_cast<long long>(seconds) * 1000000000LL;
     for (;;) {
-        const int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
-        struct stat held, named;
-        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != self) {
-            close(fd);
-            errno = EPERM;
-            return -1;
+        const int fd = hold_file_at(path, O_RDWR | O_CREAT, self);
+        if (fd >= 0) {
+            // Made under a narrower umask: the next taker of this user's opens it.
+            struct stat held;
+            if (fstat(fd, &held) == 0 && (held.st_mode & 07777) != 0600) fchmod(fd, 0600);
+            return fd;
         }
-        // Made under a narrower umask: the next taker of this user's opens it.
-        if ((held.st_mode & 07777) != 0600) fchmod(fd, 0600);
-        int r;
-        while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
-        const int why = errno;
-        if (r == 0) {
-            // Still the file at the name: its holder removes it as it lets it
-            // go, and one who waited on that file takes the next one.
-            if (lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return fd;
-            close(fd);
-            continue;
-        }
-        close(fd);
-        if (why != EWOULDBLOCK) {
-            errno = why;
-            return -1;
-        }
+        if (errno != EWOULDBLOCK) return -1;
+        // The whole wait, to the nanosecond: "in N s" is said after N seconds.
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= seconds) {
+        if ((now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) >= limit) {
             errno = ETIMEDOUT;
             return -1;
         }
@@ -88,25 +74,41 @@ void drop_x_start_lock(const char* path, int fd) {
     close(fd);
 }
 
+std::string x_start_lock_refusal(const std::string& path, int err, int seconds) {
+    if (err == ETIMEDOUT)
+        return " in " + std::to_string(seconds) + " s: another process of this user's held it all that time";
+    // What stands at the name, said as what it is.
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const char* what = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                           : S_ISLNK(st.st_mode)  ? "a link"
+                           : S_ISDIR(st.st_mode)  ? "a folder"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        return std::string(": ") + what + " stands at its name, not the lock's file";
+    }
+    if (err == EPERM && lstat(path.c_str(), &st) == 0 && st.st_uid != geteuid())
+        return ": a file of user id " + std::to_string(st.st_uid) + " stands at its name, not one of this user's";
+    return std::string(": ") + std::strerror(err);
+}
+
 XStartLock::XStartLock() {
     std::string why;
     const std::string base = guarded_base(&why);
-    const int wait = x_start_wait();
-    if (base.empty()) {
+    wait_ = x_start_wait(&why);
+    if (wait_ < 0) {
+        why = "the X servers' start lock is not waited for: " + why;
+    } else if (base.empty()) {
         why = "no folder of this user's to keep the X servers' start lock in: " + why;
     } else {
         path_ = base + "/kestrova-x-start.lock";
         // Said to the guard first: a run killed while it holds the lock has
         // its guard take it and remove it.
-        if (guard_x_start_lock(path_, wait, true)) {
-            fd_ = take_x_start_lock(path_.c_str(), wait);
+        if (guard_x_start_lock(path_, wait_, true)) {
+            fd_ = take_x_start_lock(path_.c_str(), wait_);
             const int err = errno;
-            if (fd_ < 0) guard_x_start_lock(path_, wait, false);
-            if (fd_ < 0)
-                why = "the X servers' start lock " + path_ + " could not be had" +
-                      (err == ETIMEDOUT ? " in " + std::to_string(wait) +
-                                              " s: another process of this user's held it all that time"
-                                        : std::string(": ") + std::strerror(err));
+            if (fd_ < 0) guard_x_start_lock(path_, wait_, false);
+            if (fd_ < 0) why = "the X servers' start lock " + path_ + " could not be had" + x_start_lock_refusal(path_, err, wait_);
         } else {
             why = "the X servers' start lock " + path_ + " is too long a path for the run's guard";
         }
@@ -120,7 +122,7 @@ XStartLock::~XStartLock() {
     if (path_.empty()) return;
     drop_x_start_lock(path_.c_str(), fd_);
     // Once its file has gone: a kill before this leaves the guard to look.
-    guard_x_start_lock(path_, x_start_wait(), false);
+    guard_x_start_lock(path_, wait_, false);
 }
 
 TestXServer::TestXServer(int width, int height) {

@@ -53,21 +53,29 @@ public:
 
 private:
     int fd_ = -1;
+    int wait_ = 0;
     std::string path_;
 };
 
 // How long the start lock is waited for, in seconds: KESTROVA_TEST_X_START_WAIT
 // when set (a row that holds the lock on purpose), else five minutes, ample
-// for the server starts of every other test program of a loaded machine.
-int x_start_wait();
+// for the server starts of every other test program of a loaded machine; -1
+// with the reason in `why` when the variable is set to no whole number of
+// seconds from 0 to a day (the lock is then not taken, and the test fails).
+int x_start_wait(std::string* why = nullptr);
 
 // The lock itself, shared with the run's guard (system calls alone, on the
 // caller's buffers): takes the lock at `path`, waiting `seconds` at most for
 // the process that holds it; a descriptor that holds it, or -1 with errno
-// (ETIMEDOUT: held all that time; EPERM: the file there is no file of this
-// user's). Let go with drop_x_start_lock, which removes the file first.
+// (ETIMEDOUT: held all that time, `seconds` to the nanosecond; EPERM: the
+// file there is another user's; EINVAL, EISDIR, ELOOP: no plain file stands
+// there). Let go
+// with drop_x_start_lock, which removes the file first.
 int take_x_start_lock(const char* path, int seconds);
 void drop_x_start_lock(const char* path, int fd);
+// Why the lock at `path` was not had, from take_x_start_lock's errno `err`
+// after a wait of `seconds`: " in N s: ..." or ": " and what stands at its name.
+std::string x_start_lock_refusal(const std::string& path, int err, int seconds);
 
 // xdotool with these steps, as a player's keyboard and mouse, on the process's
 // own DISPLAY, left running; its id, or -1 when it could not be started.
