@@ -42,6 +42,7 @@
 #include "tests/support/control_client.h"
 #include "tests/support/each_player.h"
 #include "tests/support/x_server.h"
+#include "tests/support/unix_socket.h"
 
 namespace {
 
@@ -94,18 +95,7 @@ Ran run(const std::string& dir, std::vector<std::string> words, const std::vecto
 // A Unix socket listening at `path`: a compositor as far as a check of the
 // display goes (nothing is accepted; the check's connection waits in the
 // queue). -1 when it could not be made.
-int listen_at(const std::string& path) {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+int listen_at(const std::string& path) { return kt::bind_unix_socket(path, true); }
 
 // The number of files in `folder`: the pictures of a series written there (0
 // when it cannot be read).

@@ -28,6 +28,7 @@
 #include "tests/support/child_start.h"
 #include "tests/support/terminal.h"
 #include "tests/support/each_player.h"
+#include "tests/support/unix_socket.h"
 
 namespace {
 
@@ -718,13 +719,9 @@ TEST_F(Outputs, ASeriesAtWhatIsNoFileIsRefused) {
     };
     kt::as_each_player(copy, [&](const kt::Player&, const std::string& dir) {
         host_rig::write_bytes(dir + "/game.nes", ram_loop_image());
-        sockaddr_un at = {};
-        at.sun_family = AF_UNIX;
         const std::string sock = dir + "/sock";
-        if (sock.size() >= sizeof at.sun_path) return std::string("the socket's path is too long");
-        std::snprintf(at.sun_path, sizeof at.sun_path, "%s", sock.c_str());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return std::string("no socket");
+        const int fd = kt::bind_unix_socket(sock, false);
+        if (fd < 0) return std::string("no socket");
         std::string failed;
         for (const Row& row : rows) {
             unlink((dir + "/ff").c_str());

@@ -24,6 +24,7 @@
 #include "tests/support/other_user.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/testing.h"
+#include "tests/support/unix_socket.h"
 
 namespace {
 
@@ -129,12 +130,8 @@ TEST(FileIo, ASocketAtAnOutputsNameIsSaidSo) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         std::string failed;
         const std::string path = dir + "/sock";
-        sockaddr_un at{};
-        at.sun_family = AF_UNIX;
-        if (path.size() >= sizeof at.sun_path) return std::string("the folder's path is too long for a socket");
-        std::memcpy(at.sun_path, path.c_str(), path.size() + 1);
-        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (s < 0 || bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return std::string("no socket");
+        const int s = kt::bind_unix_socket(path, false);
+        if (s < 0) return std::string("no socket");
         for (const Verb& verb : kVerbs) {
             if (std::strcmp(verb.name, "file_can_write") == 0) continue;  // asks, opens nothing
             char why[512] = "";

@@ -77,24 +77,6 @@ pid_t waiting_program(const std::string& ready, pid_t child, const std::atomic<b
     return 0;
 }
 
-// Looks of 10 ms until none of `pids` runs (a zombie counts as gone), at most
-// minutes of them; -1 when some is still there then.
-int looks_until_gone(const std::vector<pid_t>& pids) {
-    for (int look = 0; look < 18000; ++look) {
-        bool left = false;
-        for (const pid_t pid : pids) left = left || kt::process_runs(pid);
-        if (!left) return look;
-        usleep(10000);
-    }
-    return -1;
-}
-
-// What a row found left: ended, so that no process outlives the test.
-void end_left(const std::vector<pid_t>& pids) {
-    for (const pid_t pid : pids)
-        if (pid > 0 && kt::process_runs(pid)) kill(pid, SIGKILL);
-}
-
 // A process's parent, 0 when it is gone.
 pid_t parent_of(pid_t pid) {
     kt::ProcessStat stat;
@@ -181,10 +163,10 @@ TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     ASSERT_GT(program, 0) << "no program waited";
     ASSERT_GT(child, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
-    const int looks = looks_until_gone({child, program});
+    const int looks = kt::looks_until_gone({child, program});
     EXPECT_GE(looks, 0) << "left minutes after the game: the box's child " << (kt::process_runs(child) ? "yes" : "no")
                         << ", its program " << (kt::process_runs(program) ? "yes" : "no");
-    end_left({child, program});
+    kt::end_left({child, program});
     EXPECT_EQ(kt::read_text(programs.second), "");
 }
 
@@ -433,9 +415,9 @@ TEST(GameProgram, EndsWithTheGame) {
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
         }
         ASSERT_GT(program, 0) << "no program waited";
-        const int looks = looks_until_gone({program});
+        const int looks = kt::looks_until_gone({program});
         EXPECT_GE(looks, 0) << "the program is left minutes after the game";
-        end_left({program});
+        kt::end_left({program});
         RecordProperty("looks_of_10ms_until_gone", looks);
     }
 }

@@ -210,4 +210,19 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait, const std::functio
 
 int wait_exit_code(pid_t pid) { return wait_while_working(pid).code(); }
 
+int looks_until_gone(const std::vector<pid_t>& pids) {
+    for (int look = 0; look < 18000; ++look) {
+        bool left = false;
+        for (const pid_t pid : pids) left = left || process_runs(pid);
+        if (!left) return look;
+        usleep(10000);
+    }
+    return -1;
+}
+
+void end_left(const std::vector<pid_t>& pids) {
+    for (const pid_t pid : pids)
+        if (pid > 0 && process_runs(pid)) kill(pid, SIGKILL);
+}
+
 }  // namespace kt

@@ -101,4 +101,12 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait = {}, const std::fu
 // wait_while_working(pid).code().
 int wait_exit_code(pid_t pid);
 
+// Looks of 10 ms until none of `pids` runs (process_runs: a zombie counts as
+// gone), at most minutes of them: how many it took, -1 when some is still
+// there then.
+int looks_until_gone(const std::vector<pid_t>& pids);
+// What a row found left of `pids`: ended with SIGKILL, so that no process
+// outlives the test.
+void end_left(const std::vector<pid_t>& pids);
+
 }  // namespace kt

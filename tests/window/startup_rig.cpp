@@ -20,6 +20,7 @@
 #include "host/game_module.h"
 #include "tests/support/run_main.h"
 #include "tests/support/testing.h"
+#include "tests/support/unix_socket.h"
 #include "window/launcher_bridge.h"
 
 namespace startup_rig {
@@ -76,16 +77,7 @@ EnvVar::~EnvVar() {
 }
 
 ListeningSocket::ListeningSocket(const std::string& path) : path_(path) {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ >= 0 &&
-        (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0)) {
-        close(fd_);
-        fd_ = -1;
-    }
+    fd_ = kt::bind_unix_socket(path, true);
 }
 
 ListeningSocket::~ListeningSocket() {

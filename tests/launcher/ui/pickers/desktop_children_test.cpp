@@ -112,24 +112,6 @@ public:
     EnvVar pick_, box_, open_;
 };
 
-// Looks of 10 ms until none of `pids` runs (a zombie counts as gone), at most
-// minutes of them; -1 when some is still there then.
-int looks_until_gone(const std::vector<pid_t>& pids) {
-    for (int look = 0; look < 18000; ++look) {
-        bool left = false;
-        for (const pid_t pid : pids) left = left || kt::process_runs(pid);
-        if (!left) return look;
-        usleep(10000);
-    }
-    return -1;
-}
-
-// What a row found left: ended, so that no process outlives the test.
-void end_left(const std::vector<pid_t>& pids) {
-    for (const pid_t pid : pids)
-        if (pid > 0 && kt::process_runs(pid)) kill(pid, SIGKILL);
-}
-
 // The launcher's boxes, each closed at once by its dialog program: {the error
 // box, the picker's refusal of a file of another type with the warning box
 // the launcher shows by default}. The dialog program is started in a child of
@@ -268,9 +250,9 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
         ASSERT_GT(run.pid, 0) << "the program did not start:\n" << programs.log();
         EXPECT_NE(std::find(started.begin(), started.end(), run.pid), started.end())
             << "the program is not the game's: " << run.pid;
-        const int looks = looks_until_gone(started);
+        const int looks = kt::looks_until_gone(started);
         EXPECT_GE(looks, 0) << "left minutes after the game";
-        end_left(started);
+        kt::end_left(started);
         RecordProperty(std::string("looks_of_10ms_until_gone_") + std::to_string(int(row.shows)), looks);
     }
 }
