@@ -56,11 +56,14 @@ players() {
 }
 
 # at NAME: sets `at` to NAME as a path that no command reads as an option or
-# an operator (a name not from / goes from ./).
+# an operator (a name not from / goes from ./), without the slashes it may
+# end in: `linked/` is the link itself, judged as one, never what it leads to.
 at() {
-  case $1 in
-    /*) at=$1 ;;
-    *) at=./$1 ;;
+  local name=$1
+  while [ "${#name}" -gt 1 ] && [ "${name%/}" != "$name" ]; do name=${name%/}; done
+  case $name in
+    /*) at=$name ;;
+    *) at=./$name ;;
   esac
 }
 

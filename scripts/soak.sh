@@ -11,8 +11,9 @@
 #           a path ending in .sh or .py: that script, run from the checkout
 #   -n      runs of each row (default 30)
 #   -b      the build tree the rows run in (default build; build-asan runs them
-#           under the sanitizers, with the leak check off for rows that open a
-#           display, as `make test-asan` does)
+#           under the sanitizers, with the leak check off, as `make test-asan`
+#           runs the rows that open a display: a soak looks for rows that fail
+#           on a busy machine, which a leak does not make)
 #   -c      the cores everything is pinned to (default 0,1)
 #   --idle  no load beside the rows (to tell a slow row from a racy one)
 #
@@ -97,8 +98,8 @@ if [ $load -eq 1 ]; then
   stress_pid=$!
 fi
 
-# The sanitizer tree's display rows run without the leak check (Mesa, X and
-# D-Bus keep allocations for the life of the process).
+# The sanitizer tree's rows run without the leak check (Mesa, X and D-Bus keep
+# allocations for the life of the process, and `make test` checks leaks).
 env_for_build=()
 if grep -qs 'KESTROVA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   env_for_build=(ASAN_OPTIONS=detect_leaks=0)
@@ -114,7 +115,9 @@ for i in "${!rows[@]}"; do
     out=$(mktemp "$logs/running.XXXXXX")
     start=$(date +%s%N)
     rc=0
-    env ${env_for_build[@]+"${env_for_build[@]}"} taskset -c "$cores" bash -c "$cmd" >"$out" 2>&1 </dev/null || rc=$?
+    # The row ends with the soak, also when the soak is killed.
+    env ${env_for_build[@]+"${env_for_build[@]}"} setpriv --pdeathsig KILL taskset -c "$cores" bash -c "$cmd" \
+      >"$out" 2>&1 </dev/null || rc=$?
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
     if [ "$ms" -gt "$slowest" ]; then slowest=$ms slowest_run=$run; fi
     if [ $rc -eq 0 ]; then

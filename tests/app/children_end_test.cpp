@@ -84,16 +84,9 @@ TEST(GameChildren, TheErrorBoxEndsWithTheKilledGameOnAnXServer) {
                       << kt::read_text(err);
     EXPECT_GE(started.size(), 2u) << "the box's child and its program";
     // Looks of 10 ms until none is left, minutes of them at most.
-    int looks = 0;
-    for (bool left = true; left && looks < 18000; ++looks) {
-        left = false;
-        for (const pid_t pid : started) left = left || kt::process_runs(pid);
-        if (left) usleep(10000);
-    }
-    for (const pid_t pid : started) {
-        EXPECT_FALSE(kt::process_runs(pid)) << "process " << pid << " is left minutes after the game";
-        if (kt::process_runs(pid)) kill(pid, SIGKILL);
-    }
+    const int looks = kt::looks_until_gone(started);
+    EXPECT_GE(looks, 0) << "a process of the box is left minutes after the game";
+    kt::end_left(started);
     RecordProperty("looks_of_10ms_until_gone", looks);
 }
 

@@ -1166,7 +1166,7 @@ TEST(FileIo, TheExitDumpOverAnEarlierDumpInAFolderOthersMayChange) {
                 const std::string at = dir + "/" + folder;
                 if (!kt::make_shared_folder(at) || (std::strcmp(folder, "open") == 0 && chmod(at.c_str(), 0777) != 0))
                     return std::string("no folder others may change");
-                if (!put_file(at + "/mine.txt", earlier) || chown((at + "/mine.txt").c_str(), player.uid, player.gid) != 0)
+                if (!put_file(at + "/mine.txt", earlier) || fchownat(AT_FDCWD, (at + "/mine.txt").c_str(), player.uid, player.gid, AT_SYMLINK_NOFOLLOW) != 0)
                     return std::string("no earlier dump of the player's");
                 const bool theirs = kt::as_user(other, [&] {
                     const int fd = open((at + "/theirs.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -338,6 +338,9 @@ TEST(GameProgram, AFileThatDoesNotRunGivesItsErrorAndNoChild) {
         std::string path;
         int error;
     } rows[] = {{dir.file("missing"), ENOENT}, {plain, EACCES}};
+    // The test program's own children (its guard's kin among them), which a
+    // refused start adds none to.
+    const size_t children = kt::processes_under(getpid(), kt::processes_now()).size();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         const char* argv[] = {row.path.c_str(), nullptr};
@@ -349,6 +352,7 @@ TEST(GameProgram, AFileThatDoesNotRunGivesItsErrorAndNoChild) {
         EXPECT_EQ(errno, row.error) << strerror(errno);
         int status = 0;
         EXPECT_LE(waitpid(-1, &status, WNOHANG), 0) << "a child was left to reap";
+        EXPECT_EQ(kt::processes_under(getpid(), kt::processes_now()).size(), children) << "a child was left running";
     }
 }
 

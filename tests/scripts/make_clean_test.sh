@@ -163,6 +163,8 @@ refusals=(
   "notes|it holds the checkout's own files (notes/"
   "$co|it holds the checkout ("
   "linked|it is a link (to behind)"
+  "linked/|it is a link (to behind)"
+  "linked//|it is a link (to behind)"
   "applink|its app/ is a link (to ../mine)"
   "other|it is no build tree"
   "cachelink|it is no build tree"

@@ -206,6 +206,7 @@ TEST_F(BindFilePadBinds, PathsAliasesAndRemap) {
     char exe[PAD_BINDS_PATH_SIZE];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
+    ASSERT_LT(static_cast<size_t>(n), sizeof exe - 1) << "the program's path fills the game's buffer";
     std::string beside(exe, static_cast<size_t>(n));
     beside = beside.substr(0, beside.rfind('/') + 1) + "input.ini";
     char whole[PAD_BINDS_PATH_SIZE];
