@@ -29,8 +29,9 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 all: build
 
 # The trees' names. make reads a target's name as words, patterns and rule
-# syntax, and a recipe's shell reads it as words and globs, so a name either
-# reads otherwise (`a b`, `b[1]`, `(`, `a:b`) would configure, build or run
+# syntax, expands a '$' in it as a variable, and a recipe's shell reads it as
+# words and globs, so a name either reads otherwise (`a b`, `b[1]`, `(`,
+# `a:b`, `a$b`) would configure, build or run
 # another folder than the one named. Every goal that builds or runs in a tree
 # takes a name of the portable file name characters (letters, digits, '.',
 # '_', '-') and '/', not empty and not starting with '-', and refuses any other
@@ -41,11 +42,11 @@ tree_vars     := BUILD ASAN_BUILD TSAN_BUILD FUZZ_BUILD
 no_tree_goals := clean deps deps-game test-layers test-files test-scripts
 shell_word     = '$(subst ','\'',$(1))'
 portable      := ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-
-unsafe_trees  := $(sort $(foreach v,$(tree_vars),$(if $(filter-out 1,$(words $($(v)))),$(v))) \
-  $(shell $(foreach v,$(tree_vars),case $(call shell_word,$($(v))) in (''|-*|*[!$(portable)]*) echo $(v) ;; esac;)))
+unsafe_trees  := $(sort $(foreach v,$(tree_vars),$(if $(filter-out 1,$(words $(value $(v)))),$(v))) \
+  $(shell $(foreach v,$(tree_vars),case $(call shell_word,$(value $(v))) in (''|-*|*[!$(portable)]*) echo $(v) ;; esac;)))
 ifneq ($(unsafe_trees),)
 ifneq ($(filter-out $(no_tree_goals),$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL))),)
-$(error $(foreach v,$(unsafe_trees),$(v)='$($(v))') refused: a goal that builds or runs in a tree takes its name of letters, digits, '.', '_', '-' and '/', not empty and not starting with '-' (make clean takes any name))
+$(error $(foreach v,$(unsafe_trees),$(v)='$(value $(v))') refused: a goal that builds or runs in a tree takes its name of letters, digits, '.', '_', '-' and '/', not empty and not starting with '-' (make clean takes any name))
 endif
 endif
 # The target that configures the tree VAR names, its CMakeCache.txt:
@@ -109,13 +110,15 @@ test-files:
 # .ci/run leaves the machine's folders as it found them; that what the game
 # writes into its working folder is ignored by the clone; that `make clean`
 # keeps the player's files; and that no script writes at a fixed name in a
-# folder others may write in (ci-cost.sh's log among them).
+# folder others may write in (ci-cost.sh's log among them); that `make run`
+# plays headless exactly when the game found no display.
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
 	bash tests/scripts/check_machine_test.sh
 	bash tests/scripts/game_outputs_ignored_test.sh
 	bash tests/scripts/make_clean_test.sh
+	bash tests/scripts/make_run_test.sh
 	bash tests/scripts/fixed_names_test.sh
 
 test-links: test-machine-build test-asan-build
@@ -205,17 +208,8 @@ fuzz: deps $(call cache,FUZZ_BUILD)
 # found no display, in a line beginning "no display (" with the reason (the
 # launcher's with "[launcher] " in front); any other end is the game's own,
 # with its message and exit code.
-run: SHELL := /bin/bash
 run: game
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  set -o pipefail; said=$$(mktemp); \
-	  { $(BUILD)/app/kestrova 2>&1 1>&3 3>&- | tee "$$said" >&2 3>&-; } 3>&1; rc=$$?; \
-	  grep -Eq '^(\[launcher\] )?no display \(' "$$said"; none=$$?; rm -f "$$said"; \
-	  if [ $$rc -eq 0 ] || [ $$none -ne 0 ]; then exit $$rc; fi; \
-	fi; \
-	echo "make run: no display found; running the game headless instead (picture in $(BUILD)/kestrova-demo.png)"; \
-	$(BUILD)/app/kestrova --frames 300 --screenshot $(BUILD)/kestrova-demo.png && \
-	echo "kestrova: screenshot written to $(BUILD)/kestrova-demo.png"
+	@bash scripts/make-run.sh $(BUILD)
 
 # What the build made goes; the files the player's programs keep beside their
 # executables in a tree's app/ folder (config.ini, saves/, the replays, the
@@ -225,5 +219,12 @@ run: game
 # removed (scripts/clean-build.sh says what a tree is).
 # Each tree's name reaches the script as one word, as it is spelt (a space, a
 # glob's characters and a quote in it included).
+# Each name goes to the script in the environment, as it is spelt: make
+# neither expands a '$' in it nor cuts a recipe line at a line feed in it.
+clean: export clean_trees_BUILD := $(value BUILD)
+clean: export clean_trees_ASAN_BUILD := $(value ASAN_BUILD)
+clean: export clean_trees_TSAN_BUILD := $(value TSAN_BUILD)
+clean: export clean_trees_FUZZ_BUILD := $(value FUZZ_BUILD)
 clean:
-	bash scripts/clean-build.sh $(foreach tree,$(tree_vars),$(call shell_word,$($(tree))))
+	bash scripts/clean-build.sh "$$clean_trees_BUILD" "$$clean_trees_ASAN_BUILD" "$$clean_trees_TSAN_BUILD" \
+	  "$$clean_trees_FUZZ_BUILD"

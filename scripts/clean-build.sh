@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Removes what the build made in each build tree named, and keeps the files the
 # player's programs wrote beside their executables in the tree's app/ folder:
-# the settings (config.ini, and a broken one kept as config.ini.bad), the
-# launcher's and the bindings' files, the saves (the best score, the battery and
+# the settings (config.ini, and a broken one kept as config.ini.bad, .bad.1,
+# ...), the launcher's and the bindings' files, the saves (the best score, the battery and
 # disk saves, the quick state and the twelve slots, all in saves/), the replays
-# and logs (diagnostics/), the player's mods (mods/) and F12's pictures. A tree
-# that holds none of them goes whole.
+# (diagnostics/), mods/ and F12's pictures: the names host/player_files.h
+# lists, which the programs keep their files by. A tree that holds none of
+# them goes whole.
 #
 # Only a build tree is cleaned: a folder (not a link) with, at its top, the
 # CMakeCache.txt CMake wrote for this project (a file, not a link, naming the
-# project as CMakeLists.txt does), or holding no more than a clean leaves of
-# one (see --may-configure), that neither holds this checkout nor any file
-# the checkout tracks, and whose app/, if any, is a folder and not a link.
+# project as CMakeLists.txt does), or holding what a clean leaves of one and
+# no more (the player's files in app/, the tools' logs: see --may-configure;
+# an empty folder, or one that cannot be read, is no tree), that neither
+# holds this checkout nor any file the checkout tracks, and whose app/, if
+# any, is a folder and not a link. A name ending in `/` or `/.` names the
+# same entry as without: a link so named is the link.
 # Every name is judged before anything goes: a name that is there and
 # is no build tree is refused with a line naming it and why, the run ends
 # with exit code 1, and nothing of any tree is removed. A name where nothing
@@ -38,21 +42,36 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 # writes into every tree's cache.
 project=kestrova
 
-# The names in app/ that are the player's, as the programs write them, and the
-# one family of names, F12's numbered pictures.
-kept=(config.ini config.ini.bad launcher-window.ini rom.cfg disc.cfg bios.cfg keybinds.ini input.ini input.cfg
-  settings.ini runtime_prefs.ini debug.ini saves diagnostics mods)
-picture='cyc_shot_[0-9]*.png'
+# The names in app/ that are the player's: the list the programs keep them by
+# (host/player_files.h), read between its marks, one quoted name a line; a '#'
+# in a name stands for a number, one or more digits.
+list=$root/host/player_files.h
+kept=()
+while IFS= read -r line; do
+  [[ $line =~ ^[[:space:]]*\"([^\"]+)\",[[:space:]]*$ ]] && kept+=("${BASH_REMATCH[1]}")
+done < <(sed -n '/^\/\/ player-files:begin$/,/^\/\/ player-files:end$/p' "$list")
+if [ ${#kept[@]} -eq 0 ]; then
+  echo "make clean: no names of the player's files in $list; nothing removed" >&2
+  exit 1
+fi
 
-# Whether NAME, an entry of app/, is the player's.
+# Whether NAME, an entry of app/, is the player's. Names are compared as
+# strings, never looked up as patterns.
 players() {
-  local own
+  local own head tail middle
   for own in "${kept[@]}"; do
-    [ "$1" = "$own" ] && return 0
+    if [[ $own != *"#"* ]]; then
+      [ "$1" = "$own" ] && return 0
+      continue
+    fi
+    head=${own%%"#"*} tail=${own#*"#"}
+    [ "${1#"$head"}" != "$1" ] || [ -z "$head" ] || continue
+    middle=${1#"$head"}
+    [ "${middle%"$tail"}" != "$middle" ] || [ -z "$tail" ] || continue
+    middle=${middle%"$tail"}
+    [[ -n $middle && $middle != *[!0-9]* ]] && return 0
   done
-  # Only the picture's pattern is one; it is matched against the name alone.
-  # shellcheck disable=SC2053
-  [[ $1 == $picture ]]
+  return 1
 }
 
 # at NAME: sets `at` to NAME as a path that no command reads as an option or
@@ -60,7 +79,16 @@ players() {
 # end in: `linked/` is the link itself, judged as one, never what it leads to.
 at() {
   local name=$1
-  while [ "${#name}" -gt 1 ] && [ "${name%/}" != "$name" ]; do name=${name%/}; done
+  # `linked/.` names the same as `linked/`: the link, not what it leads to.
+  while [ "${#name}" -gt 1 ]; do
+    if [ "${name%/}" != "$name" ]; then
+      name=${name%/}
+    elif [ "${#name}" -gt 2 ] && [ "${name%/.}" != "$name" ]; then
+      name=${name%/.}
+    else
+      break
+    fi
+  done
   case $name in
     /*) at=$name ;;
     *) at=./$name ;;
@@ -78,16 +106,22 @@ some() {
 # leaves of a tree (an app/ folder of the player's files alone) and the logs
 # scripts/mutate.sh and scripts/soak.sh keep in a tree (mutate-logs/,
 # soak-logs/).
+# `left` is set to how many entries of the player's its app/ holds and of
+# the logs it holds, and `unread` to a folder of them that cannot be read
+# (whose entries then cannot be judged).
 others() {
   local entry name own
-  others=()
+  others=() left=0 unread=''
+  [ -r "$1" ] && [ -x "$1" ] || { unread=$1; return 0; }
   while IFS= read -r -d '' entry; do
     name=${entry##*/}
     if [ "$name" = mutate-logs ] || [ "$name" = soak-logs ]; then
+      left=$((left + 1))
       continue
     elif [ "$name" = app ] && [ -d "$entry" ] && [ ! -L "$entry" ]; then
+      [ -r "$entry" ] && [ -x "$entry" ] || { unread=$entry; continue; }
       while IFS= read -r -d '' own; do
-        players "${own##*/}" || others+=("app/${own##*/}")
+        if players "${own##*/}"; then left=$((left + 1)); else others+=("app/${own##*/}"); fi
       done < <(find "$entry" -mindepth 1 -maxdepth 1 -print0)
     else
       others+=("$name")
@@ -104,6 +138,10 @@ if [ "${1:-}" = --may-configure ]; then
     exit 1
   fi
   others "$at"
+  if [ -n "$unread" ]; then
+    echo "make: refused to make the build tree '$2': ${unread#./} cannot be read, so what it holds cannot be judged" >&2
+    exit 1
+  fi
   [ ${#others[@]} -eq 0 ] && exit 0
   echo "make: refused to make the build tree '$2': it holds other files ($(some "${others[@]}")) and no build" \
     "tree; the build makes a tree where nothing is, in an empty folder, or in what make clean left of one" >&2
@@ -140,8 +178,15 @@ judge() {
   fi
   # A tree cleaned before holds no cache, only what the clean left.
   if [ -L "$cache" ] || [ ! -f "$cache" ] || ! grep -qxF "CMAKE_PROJECT_NAME:STATIC=$project" "$cache"; then
+    # What a clean left holds the player's files in app/ (a tree that held
+    # none went whole), or the logs the tools keep in a tree; an empty folder
+    # is no tree.
     others "$at"
-    if [ ${#others[@]} -gt 0 ]; then
+    if [ -n "$unread" ]; then
+      why="${unread#./} cannot be read, so it cannot be judged a build tree"
+      return
+    fi
+    if [ ${#others[@]} -gt 0 ] || [ "$left" -eq 0 ]; then
       why="it is no build tree: no CMakeCache.txt of this project's build at its top"
       return
     fi

@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "core/text_escape.h"
 #include "host/game_module.h"
+#include "host/player_files.h"
 #include "host/screenshot.h"
 #include "host/state.h"
 #include "host/writers.h"
@@ -278,7 +279,7 @@ bool window_shortcut_screenshot() {
     // The next free number, found by looking, not by making files: an earlier
     // run's shot is never written over.
     for (;;) {
-        std::snprintf(name, sizeof name, "cyc_shot_%04d.png", g.shot_number);
+        std::snprintf(name, sizeof name, "%s", numbered_name(kShotFamily, static_cast<unsigned>(g.shot_number), 4).c_str());
         bool failed = false;
         if (shot_name_free(name, &failed, why, sizeof why)) break;
         if (failed || g.shot_number >= 999999) {

@@ -27,6 +27,7 @@
 #include "core/file_io.h"
 #include "core/text_escape.h"
 #include "host/game_module.h"
+#include "host/player_files.h"
 #include "host/save_files.h"
 #include "window/window_entry.h"
 
@@ -723,7 +724,7 @@ void remember_read(ReadFile file) {
 // replaced, and no name there is followed.
 bool keep_aside(const FileTarget& t, std::string* kept) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string name = t.name + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        const std::string name = set_aside_name(t.name, static_cast<unsigned>(n));
         // A second name first, so the file stays where it was until the new one
         // replaces it; a rename that replaces nothing where links cannot be made.
         if (linkat(t.folder_fd, t.name.c_str(), t.folder_fd, name.c_str(), 0) == 0 ||

@@ -143,21 +143,18 @@ Ran run_to_its_start(const std::string& dir, const std::vector<std::string>& wor
     return r;
 }
 
-// `make run`'s look for a run that found no display: the grep of its recipe,
-// taken from the Makefile as it is spelt there (make's "$$" the shell's "$"),
-// so that what the program says and what `make run` looks for cannot part.
+// `make run`'s look for a run that found no display: the pattern its script
+// matches each of the game's error lines against, taken from the script as it
+// is spelt there and put to grep as the same extended expression, so that
+// what the program says and what `make run` looks for cannot part.
 std::string makes_look() {
-    const std::filesystem::path makefile =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Makefile";
-    std::istringstream in(kt::read_text(makefile.string()));
+    const std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "make-run.sh";
+    std::istringstream in(kt::read_text(script.string()));
+    const std::string start = "no_display='";
     for (std::string line; std::getline(in, line);) {
-        const size_t grep = line.find("grep "), said = line.find(" \"$$said\"");
-        if (grep == std::string::npos || said == std::string::npos || said < grep ||
-            line.find("no display") == std::string::npos)
-            continue;
-        std::string command = line.substr(grep, said - grep);
-        for (size_t at = 0; (at = command.find("$$", at)) != std::string::npos; ++at) command.erase(at, 1);
-        return command;
+        if (line.rfind(start, 0) != 0 || line.size() < start.size() + 1 || line.back() != '\'') continue;
+        return "grep -Eq " + line.substr(start.size() - 1);
     }
     return "";
 }

@@ -48,6 +48,8 @@ co=$tree/checkout
 mkdir -p "$co/scripts" "$co/docs" "$co/notes"
 cp "$root/Makefile" "$co/Makefile"
 cp "$root/scripts/clean-build.sh" "$co/scripts/clean-build.sh"
+mkdir -p "$co/host"
+cp "$root/host/player_files.h" "$co/host/player_files.h"
 echo "the docs" >"$co/docs/guide.md"
 echo "the notes" >"$co/notes/todo.md"
 echo "the readme" >"$co/README.md"
@@ -75,7 +77,7 @@ holds() {
 
 # Every name the player's programs keep in app/, one file under each (inside
 # the folders: a save, a slot of the state browser, a replay, a mod).
-player=(config.ini config.ini.bad launcher-window.ini rom.cfg disc.cfg bios.cfg keybinds.ini input.ini input.cfg
+player=(config.ini config.ini.bad config.ini.bad.1 config.ini.bad.12 launcher-window.ini rom.cfg disc.cfg bios.cfg keybinds.ini input.ini input.cfg
   settings.ini runtime_prefs.ini debug.ini saves/kestrova-demo.sav saves/kestrova-demo.slot01
   diagnostics/replay-1.txt mods/pack/mod.json cyc_shot_0003.png)
 # What the build made, in app/ and beside it (and its cache, at the top).
@@ -149,6 +151,9 @@ echo "my own notes" >"$co/mine/notes.txt"
 ln -s ../mine "$co/applink/app"
 build_tree "$co/other" config.ini
 cache "$co/other" another
+build_tree "$co/other2" config.ini
+cache "$co/other2" "${project}2"
+mkdir -p "$co/empty" "$co/emptyapp/app"
 mkdir "$co/cachelink"
 echo "my own notes" >"$co/cachelink/notes.txt"
 ln -s ../build/CMakeCache.txt "$co/cachelink/CMakeCache.txt"
@@ -165,6 +170,11 @@ refusals=(
   "linked|it is a link (to behind)"
   "linked/|it is a link (to behind)"
   "linked//|it is a link (to behind)"
+  "linked/.|it is a link (to behind)"
+  "linked/./|it is a link (to behind)"
+  "other2|it is no build tree"
+  "empty|it is no build tree"
+  "emptyapp|it is no build tree"
   "applink|its app/ is a link (to ../mine)"
   "other|it is no build tree"
   "cachelink|it is no build tree"
@@ -224,6 +234,37 @@ mk again clean
 cleaned "$co/build" build "${player[@]}"
 cleaned "$co/build-fuzz" build-fuzz config.ini
 [ ! -e "$co/build-asan" ] && [ ! -e "$co/build-tsan" ] || fail "a folder of the tools' logs alone was not removed"
+
+# A '$' in a name is no variable of make's, and a line feed no end of a
+# recipe line: the trees `a$b` and `n<LF>l` are cleaned, the tree `a` beside
+# them is left as it was.
+build_tree "$co/a\$b" config.ini
+build_tree "$co/a" config.ini
+build_tree "$co/n"$'\n'"l" config.ini
+before_a=$(holds "$co/a")
+mk dollar clean 'BUILD=a$b' ASAN_BUILD=$'n\nl' TSAN_BUILD='$x'
+[ $rc -eq 0 ] || fail "make clean of the trees a\$b and a line feed's: exit code $rc, said: $(cat "$said")"
+cleaned "$co/a\$b" 'a$b' config.ini
+cleaned "$co/n"$'\n'"l" $'n\nl' config.ini
+[ "$(holds "$co/a")" = "$before_a" ] || fail "make clean BUILD='a\$b' changed the tree a"
+mk dollar -n game 'BUILD=a$b'
+[ $rc -ne 0 ] && grep -qF "BUILD='a\$b' refused" "$said" || fail "make -n game BUILD='a\$b' was not refused: $(head -n 3 "$said")"
+rm -rf "$co/a" "$co/a\$b" "$co/n"$'\n'"l"
+# Only the names the programs keep are kept: a numbered one is digits alone.
+build_tree "$co/lookalike" config.ini.bad.1 config.ini.bad.x config.ini.bad.1x config.ini.bad. cyc_shot_.png \
+  cyc_shot_12a.png cyc_shot_0042.png
+mk lookalike clean BUILD=lookalike
+cleaned "$co/lookalike" lookalike config.ini.bad.1 cyc_shot_0042.png
+rm -rf "$co/lookalike"
+# A folder this user cannot read is not judged a tree (root reads every one).
+if [ "$(id -u)" != 0 ]; then
+  mkdir -p "$co/unread"
+  chmod 0300 "$co/unread"
+  mk unread clean BUILD=unread
+  [ $rc -ne 0 ] && grep -qF "make clean: refused 'unread': unread cannot be read" "$said" ||
+    fail "make clean of an unreadable folder was not refused: exit code $rc, said: $(cat "$said")"
+  chmod 0700 "$co/unread" && rmdir "$co/unread"
+fi
 
 # Trees named with a pattern's characters, beside trees each name would match
 # as a pattern (b1 and bx; `b*` matches every one of them).
