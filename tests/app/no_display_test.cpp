@@ -354,12 +354,19 @@ TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const char* path = std::getenv("PATH");
     const std::string searched = path ? path : "/usr/bin:/bin";
-    kt::as_each_player([&](const kt::Player&, const std::string& dir) {
-        // The game build and its cartridge, in the player's folder.
-        const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, dir);
+    // The game build and its cartridge, copied into the player's folder
+    // before the player's turn: the build tree may lie behind a folder closed
+    // to the player.
+    const auto copy = [](const kt::Player&, const std::string& dir) {
+        const std::string cart = dir + "/kestrova-demo.nes";
         std::error_code ec;
-        if (game.empty() || !std::filesystem::copy_file(KESTROVA_DEMO_CART, dir + "/kestrova-demo.nes", ec))
+        if (kt::players_copy_of(KESTROVA_GAME_EXE, dir).empty() ||
+            !std::filesystem::copy_file(KESTROVA_DEMO_CART, cart, ec) || chmod(cart.c_str(), 0644) != 0)
             return std::string("no copy of the game build and its cartridge");
+        return std::string();
+    };
+    kt::as_each_player(copy, [&](const kt::Player&, const std::string& dir) {
+        const std::string game = dir + "/" + std::filesystem::path(KESTROVA_GAME_EXE).filename().string();
         // Dialog programs of the test's own, first on PATH, that note they ran.
         const std::string bin = dir + "/dialogs", mark = dir + "/dialog-ran";
         if (mkdir(bin.c_str(), 0755) != 0) return std::string("no folder for the dialog programs");
