@@ -498,7 +498,14 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
         host_rig::write_bytes(script, std::vector<u8>(text.begin(), text.end()));
         ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     }
-    const int compositor = listen_at(dir_.file("wayland-kt"));
+    // The compositor's socket, in a runtime folder of the row's own whose path
+    // the game's connection can name: a unix socket's address holds 107
+    // bytes, and the scratch folder may lie deeper than that.
+    std::string why;
+    const std::string short_base = kt::socket_base(std::strlen("wayland-kt"), &why);
+    if (short_base.empty()) GTEST_SKIP() << "not played: " << why;
+    const kt::ScratchDir runtime(short_base);
+    const int compositor = listen_at(runtime.file("wayland-kt"));
     ASSERT_GE(compositor, 0) << std::strerror(errno);
     const std::string junk = dir_.file("junk.nes");
     host_rig::write_bytes(junk, {'n', 'o', 't', ' ', 'a', ' ', 'g', 'a', 'm', 'e'});
@@ -523,7 +530,7 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         unlink(mark.c_str());
-        std::vector<std::string> env = {"SDL_VIDEODRIVER", "TARVIK_NO_LAUNCHER=1", "XDG_RUNTIME_DIR=" + dir_.path(),
+        std::vector<std::string> env = {"SDL_VIDEODRIVER", "TARVIK_NO_LAUNCHER=1", "XDG_RUNTIME_DIR=" + runtime.path(),
                                         "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
         env.insert(env.end(), row.env.begin(), row.env.end());
         const Ran r = run(dir_.path(), {KESTROVA_INTERP_EXE, junk, "--no-save", "--config", dir_.file("config.ini")},
