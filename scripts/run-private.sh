@@ -67,7 +67,7 @@ private=(unshare -m --propagation private --pid --fork --kill-child --mount-proc
 if [ "${KESTROVA_PRIVATE_RUN:-}" != 1 ]; then
   # shellcheck disable=SC2016 # the covers are the inner shell's arguments
   if [ "$(id -u)" != 0 ] || ! "${private[@]}" -- bash -c \
-    'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ "${covers[@]}" ${closing:+"$closing"} \
+    'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ ${closing:+"$closing"} "${covers[@]}" \
     >/dev/null 2>&1; then
     [ $can = 1 ] || echo "run-private: no mount and pid namespaces of its own can be had (root with CAP_SYS_ADMIN)" >&2
     exit 2
