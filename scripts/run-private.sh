@@ -18,25 +18,47 @@
 # be had here.
 #
 #   scripts/run-private.sh --can
-#   scripts/run-private.sh [--cover FOLDER]... -- COMMAND [ARG...]
+#   scripts/run-private.sh [--cover FOLDER]... [--closed] -- COMMAND [ARG...]
 #
 # --cover: the folders to cover (default /tmp, /var/tmp and /dev/shm).
+# --closed: the clone is reached only through a folder no other user may pass
+# through, as a clone in root's home is: where every folder above it is open
+# to them, the folder that holds it is covered too, by a tmpfs of root's that
+# only root may pass through (0700), and the clone, ../shared and HOME are put
+# back at their paths in it (the clone keeps its path: its build trees stay
+# its own).
 # Exit: the command's when it failed; else 1 when it left anything; else 0.
 # 2 (the command not run) when no namespaces could be had.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 
 usage() { sed -n '20,21p' "$0" >&2; exit 2; }
-covers=() can=0
+covers=() can=0 closed=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --can) can=1; shift ;;
     --cover) [ $# -ge 2 ] || usage; covers+=("$(cd "$2" && pwd -P)"); shift 2 ;;
+    --closed) closed=1; shift ;;
     --) shift; break ;;
     *) usage ;;
   esac
 done
 [ ${#covers[@]} -gt 0 ] || covers=(/tmp /var/tmp /dev/shm)
+# The folder that holds the clone, covered closed to other users where no
+# folder above the clone is closed to them already.
+closing=""
+if [ $closed = 1 ]; then
+  open=1 at="" rest=${root#/}
+  while [ "$rest" != "${rest#*/}" ]; do
+    at="$at/${rest%%/*}" rest=${rest#*/}
+    [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || open=0
+  done
+  if [ $open = 1 ] && [ "$(dirname "$root")" = / ]; then
+    echo "run-private: the clone lies in /, which is not covered: other users may pass through to it" >&2
+  elif [ $open = 1 ]; then
+    closing=$(dirname "$root")
+  fi
+fi
 
 # Namespaces of its own with a tmpfs over each folder, tried in throwaway
 # ones. Killed, unshare takes its child with it (--kill-child), and with it
@@ -45,7 +67,8 @@ private=(unshare -m --propagation private --pid --fork --kill-child --mount-proc
 if [ "${KESTROVA_PRIVATE_RUN:-}" != 1 ]; then
   # shellcheck disable=SC2016 # the covers are the inner shell's arguments
   if [ "$(id -u)" != 0 ] || ! "${private[@]}" -- bash -c \
-    'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ "${covers[@]}" >/dev/null 2>&1; then
+    'for c in "$@"; do mount -t tmpfs kestrova-probe "$c" || exit 1; done' _ ${closing:+"$closing"} "${covers[@]}" \
+    >/dev/null 2>&1; then
     [ $can = 1 ] || echo "run-private: no mount and pid namespaces of its own can be had (root with CAP_SYS_ADMIN)" >&2
     exit 2
   fi
@@ -53,6 +76,7 @@ if [ "${KESTROVA_PRIVATE_RUN:-}" != 1 ]; then
   [ $# -gt 0 ] || usage
   args=()
   for c in "${covers[@]}"; do args+=(--cover "$c"); done
+  [ $closed = 0 ] || args+=(--closed)
   exec "${private[@]}" -- env KESTROVA_PRIVATE_RUN=1 bash "$0" "${args[@]}" -- "$@"
 fi
 unset KESTROVA_PRIVATE_RUN
@@ -73,6 +97,19 @@ if [ -L "$shared" ]; then
   [ ! -d "$target" ] || keep+=("$target")
 elif [ -d "$shared" ]; then
   keep+=("$shared")
+fi
+# The home too, where it lies beside the clone in the folder --closed covers.
+if [ -n "$closing" ] && [ -d "${HOME:-}" ] && [ ! -L "$HOME" ]; then
+  home=$(cd "$HOME" && pwd -P)
+  ! under "$home" "$closing" || under "$home" "$root" || [ "$home" = "$root" ] || keep+=("$home")
+fi
+# Each covered folder's tmpfs has its mode and owner; the one --closed covers
+# is root's, closed to others.
+declare -A cover_as=()
+for c in "${covers[@]}"; do cover_as[$c]=$(stat -c '%a %u %g' "$c"); done
+if [ -n "$closing" ]; then
+  covers+=("$closing")
+  cover_as[$closing]="700 0 0"
 fi
 declare -A held=() made=() link_to=()
 between=()
@@ -103,13 +140,17 @@ for d in "${keep[@]}" "${links[@]}" ${fresh:+"$fresh"}; do
 done
 
 umask 022
+# From the top down: the folder --closed covers may lie in another covered
+# one (a clone in /tmp), where it is made first.
 for c in "${covers[@]}"; do
-  read -r mode uid gid < <(stat -c '%a %u %g' "$c")
+  read -r mode uid gid <<<"${cover_as[$c]}"
+  mkdir -p "$c"
   mount -t tmpfs -o "mode=$mode,uid=$uid,gid=$gid" kestrova-private "$c"
 done
+[ -z "$closing" ] || echo "run-private: $root is reached through $closing, covered closed to other users"
 # The folders between, from the top down, then the trees and links.
 while IFS= read -r at; do
-  [ -n "$at" ] || continue
+  [ -n "$at" ] && [ -z "${cover_as[$at]:-}" ] || continue
   read -r mode uid gid <<<"${made[$at]}"
   mkdir -p "$at"
   chown "$uid:$gid" "$at"

@@ -351,12 +351,19 @@ TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const char* path = std::getenv("PATH");
     const std::string searched = path ? path : "/usr/bin:/bin";
-    kt::as_each_player([&](const kt::Player&, const std::string& dir) {
-        // The game build and its cartridge, in the player's folder.
-        const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, dir);
+    // The game build and its cartridge, copied into the player's folder
+    // before the player's turn: the build tree may lie behind a folder closed
+    // to the player.
+    const auto copy = [](const kt::Player&, const std::string& dir) {
+        const std::string cart = dir + "/kestrova-demo.nes";
         std::error_code ec;
-        if (game.empty() || !std::filesystem::copy_file(KESTROVA_DEMO_CART, dir + "/kestrova-demo.nes", ec))
+        if (kt::players_copy_of(KESTROVA_GAME_EXE, dir).empty() ||
+            !std::filesystem::copy_file(KESTROVA_DEMO_CART, cart, ec) || chmod(cart.c_str(), 0644) != 0)
             return std::string("no copy of the game build and its cartridge");
+        return std::string();
+    };
+    kt::as_each_player(copy, [&](const kt::Player&, const std::string& dir) {
+        const std::string game = dir + "/" + std::filesystem::path(KESTROVA_GAME_EXE).filename().string();
         // Dialog programs of the test's own, first on PATH, that note they ran.
         const std::string bin = dir + "/dialogs", mark = dir + "/dialog-ran";
         if (mkdir(bin.c_str(), 0755) != 0) return std::string("no folder for the dialog programs");
@@ -488,7 +495,14 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
         host_rig::write_bytes(script, std::vector<u8>(text.begin(), text.end()));
         ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     }
-    const int compositor = listen_at(dir_.file("wayland-kt"));
+    // The compositor's socket, in a runtime folder of the row's own whose path
+    // the game's connection can name: a unix socket's address holds 107
+    // bytes, and the scratch folder may lie deeper than that.
+    std::string why;
+    const std::string short_base = kt::socket_base(std::strlen("wayland-kt"), &why);
+    if (short_base.empty()) GTEST_SKIP() << "not played: " << why;
+    const kt::ScratchDir runtime(short_base);
+    const int compositor = listen_at(runtime.file("wayland-kt"));
     ASSERT_GE(compositor, 0) << std::strerror(errno);
     const std::string junk = dir_.file("junk.nes");
     host_rig::write_bytes(junk, {'n', 'o', 't', ' ', 'a', ' ', 'g', 'a', 'm', 'e'});
@@ -513,7 +527,7 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         unlink(mark.c_str());
-        std::vector<std::string> env = {"SDL_VIDEODRIVER", "TARVIK_NO_LAUNCHER=1", "XDG_RUNTIME_DIR=" + dir_.path(),
+        std::vector<std::string> env = {"SDL_VIDEODRIVER", "TARVIK_NO_LAUNCHER=1", "XDG_RUNTIME_DIR=" + runtime.path(),
                                         "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")};
         env.insert(env.end(), row.env.begin(), row.env.end());
         const Ran r = run(dir_.path(), {KESTROVA_INTERP_EXE, junk, "--no-save", "--config", dir_.file("config.ini")},

@@ -45,6 +45,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
+#include "tests/support/each_player.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_facts.h"
 #include "tests/support/run_guard.h"
@@ -977,15 +978,33 @@ TEST(TheRunsFolder, StaysWhenAForkedChildExits) {
 
 namespace {
 
-// This test program started afresh with TEST_TMPDIR `base`, running
-// TheRunsFolder.StaysWhenAForkedChildExits, once `before` has run in its
-// process (its exit code there when not 0: 77 where the row cannot be played):
-// the program's exit code, and what it said in `said`.
-int program_in(const std::string& base, const std::function<int()>& before, std::string* said) {
+// This test program's path; "" when it cannot be read.
+std::string this_program() {
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return -1;
-    exe[n] = '\0';
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+// This test program as `player` may run it: for a player a child takes on, a
+// copy in `dir`, a folder of the players' place the player may pass through
+// to, made by this process before the child starts (the build tree may lie
+// behind a folder closed to the player); for a player that is this process's
+// user, the program itself. "" when there is none.
+std::string program_for(const kt::Player& player, const std::string& dir) {
+    const std::string self = this_program();
+    if (!player.switched || self.empty()) return self;
+    return kt::players_copy_of(self, dir);
+}
+
+// This test program (its copy `copy`, where given) started afresh
+// with TEST_TMPDIR `base`, running TheRunsFolder.StaysWhenAForkedChildExits,
+// once `before` has run in its process (its exit code there when not 0: 77
+// where the row cannot be played): the program's exit code, and what it said
+// in `said`.
+int program_in(const std::string& base, const std::function<int()>& before, std::string* said,
+               const std::string& copy = "") {
+    const std::string exe = copy.empty() ? this_program() : copy;
+    if (exe.empty()) return -1;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
     std::fflush(nullptr);
@@ -997,7 +1016,8 @@ int program_in(const std::string& base, const std::function<int()>& before, std:
         if (null < 0 || dup2(null, 1) != 1 || dup2(out[1], 2) != 2 || setenv("TEST_TMPDIR", base.c_str(), 1) != 0)
             _exit(126);
         for (const char* v : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER"}) unsetenv(v);
-        execl(exe, exe, "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits", static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), "--gtest_filter=TheRunsFolder.StaysWhenAForkedChildExits",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -1067,10 +1087,11 @@ std::string judged_as_player(const kt::Player& player, const std::string& base) 
         .out;
 }
 
-// This test program started as the player with TEST_TMPDIR `base`: its exit
-// code and what it said.
-int program_as_player(const kt::Player& player, const std::string& base, std::string* said) {
-    return program_in(base, [&] { return kt::become_player(player, "") ? 0 : 126; }, said);
+// This test program (`program`, as program_for gives it) started as the
+// player with TEST_TMPDIR `base`: its exit code and what it said.
+int program_as_player(const kt::Player& player, const std::string& program, const std::string& base,
+                      std::string* said) {
+    return program_in(base, [&] { return kt::become_player(player, "") ? 0 : 126; }, said, program);
 }
 
 }  // namespace
@@ -1149,8 +1170,10 @@ TEST(TheRunsFolder, NoOneElseMayChangeAFolderAboveItsBase) {
                     << got;
             }
             if (c.owner == Owner::other && c.mode == 0755) {
+                const std::string program = program_for(player, tree.path());
+                ASSERT_NE(program, "") << "no copy of the test program in " << tree.path() << " for the player";
                 std::string said;
-                const int code = program_as_player(player, base, &said);
+                const int code = program_as_player(player, program, base, &said);
                 EXPECT_EQ(code, 1) << said;
                 EXPECT_NE(said.find("the tests cannot run: TEST_TMPDIR " + base + " is not taken"), std::string::npos)
                     << said;
@@ -1178,6 +1201,8 @@ TEST(TheRunsFolder, AProgramWithNoGuardSaysWhyAndFails) {
     if (player.switched) {
         ASSERT_EQ(chown(base.c_str(), player.uid, player.gid), 0);
     }
+    const std::string program = program_for(player, tree.path());
+    ASSERT_NE(program, "") << "no copy of the test program in " << tree.path() << " for the player";
     std::string text;
     const int code = program_in(
         base,
@@ -1185,7 +1210,7 @@ TEST(TheRunsFolder, AProgramWithNoGuardSaysWhyAndFails) {
             const rlimit none = {0, 0};
             return kt::become_player(player, "") && setrlimit(RLIMIT_NPROC, &none) == 0 ? 0 : 126;
         },
-        &text);
+        &text, program);
     EXPECT_NE(code, 0) << text;
     EXPECT_NE(code, 126) << "the program could not be started as the player";
     EXPECT_NE(text.find("the tests cannot run: no guard could be started"), std::string::npos) << text;

@@ -38,10 +38,11 @@
 # another program makes in the machine's folder meanwhile is not seen, a
 # clone there (with its ../shared and the folders between) is put back as it
 # was, TMPDIR there made again empty, a covered /tmp has its X sockets'
-# folder 1777; a process the command leaves running fails, named, and ends
-# with the run, and a killed run takes its processes with it. A record with no
-# folders named holds /, /root, /tmp, /home, $HOME and each folder above the
-# clone, the accounts' files and the names in /home, lists /tmp, /var/tmp,
+# folder 1777, and with --closed a clone whose folders above are all open is
+# reached through one closed to other users; a process the command leaves
+# running fails, named, and ends with the run, and a killed run takes its
+# processes with it. A record with no folders named holds /, /root, /tmp,
+# /home, $HOME and each folder above the clone, the accounts' files and the names in /home, lists /tmp, /var/tmp,
 # /dev/shm (not with --private), /srv, /media, /mnt, /opt and $TMPDIR, the
 # dot-folders of $HOME and of /root also when $HOME is elsewhere, and the
 # tests' programs. Every wait is bounded in seconds and says what it saw
@@ -632,6 +633,49 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- stat -c '%a %U' /tmp/.X11-unix 2>&1) || rc=$?
   if [ $rc != 0 ] || ! grep -qx "1777 root" <<<"$said"; then
     echo "check_machine_test: a covered /tmp wanted /tmp/.X11-unix 1777 root's; got $rc: $said" >&2
+    failed=1
+  fi
+  # With --closed the clone is reached only through a folder other users
+  # may not pass through: where every folder above it is open to them (a
+  # clone at /tmp/ci/main, in a /tmp of the row's own), the folder that holds
+  # it is covered by a tmpfs of root's closed to them, the clone, its
+  # ../shared and the HOME beside it put back at their paths, and what the
+  # command leaves there is named; where a folder above is closed already,
+  # nothing more is covered.
+  cat >"$tree/closed-row.sh" <<'SH'
+set -eu
+mkdir -p /tmp/ci/main/scripts /tmp/ci/main/tests/support /tmp/ci/home /tmp/ci/shared-target
+chmod 0755 /tmp/ci /tmp/ci/main /tmp/ci/home
+cp "$1" "$2" "$3" /tmp/ci/main/scripts/
+cp "$4/run_facts.h" "$4/run_facts.cpp" "$4/run_facts_main.cpp" /tmp/ci/main/tests/support/
+: >/tmp/ci/shared-target/marker
+: >/tmp/ci/home/kept
+ln -s /tmp/ci/shared-target /tmp/ci/shared
+rc=0
+# shellcheck disable=SC2016 # the inner shell's own
+HOME=/tmp/ci/home bash /tmp/ci/main/scripts/run-private.sh --closed -- bash -c '
+  [ "$(pwd -P)" = /tmp/ci/main ] && [ -f ../shared/marker ] && [ -f "$HOME/kept" ] &&
+    [ "$(stat -c %a:%u /tmp/ci)" = 700:0 ] && ! setpriv --reuid=42000 --regid=42000 --clear-groups test -x /tmp/ci/main &&
+    echo "closed: the clone as it was" && : >/tmp/ci/left' || rc=$?
+echo "open above: exit $rc"
+chmod 0700 /tmp/ci
+rc=0
+# shellcheck disable=SC2016 # the inner shell's own
+bash /tmp/ci/main/scripts/run-private.sh --closed -- bash -c '
+  [ "$(pwd -P)" = /tmp/ci/main ] && [ "$(stat -c %a:%u /tmp/ci)" = 700:0 ] && echo "closed: as found"' || rc=$?
+echo "closed above: exit $rc"
+rm -rf /tmp/ci
+SH
+  rc=0
+  said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- bash "$tree/closed-row.sh" "$check" "$facts" \
+    "$here/../../scripts/run-private.sh" "$here/../support" </dev/null 2>&1) || rc=$?
+  for want in "closed: the clone as it was" "open above: exit 1" "closed: as found" "closed above: exit 0" \
+    "run-private: /tmp/ci/main is reached through /tmp/ci, covered closed to other users" \
+    "check-machine: left by the run in /tmp/ci: /tmp/ci/left (made where only the run writes)"; do
+    grep -qxF -- "$want" <<<"$said" || { echo "check_machine_test: --closed did not say '$want': $said" >&2; failed=1; }
+  done
+  if [ $rc != 0 ] || [ "$(grep -c "covered closed" <<<"$said")" != 1 ]; then
+    echo "check_machine_test: --closed wanted the clone's folder covered once, where it was open; got $rc: $said" >&2
     failed=1
   fi
   # The command runs in a pid namespace of its own: what it leaves running

@@ -12,8 +12,11 @@
 # holds, its home, temporary folder and tests' base a run folder of its own in
 # the build tree's scratch folder, removed after the run, given to the user
 # without following a link; and it hands each program it runs the graphics
-# drivers' shader cache folder that ctest gives the tests. A folder above the
-# home that its group may change, or that another user owns, is named. The
+# drivers' shader cache folder that ctest gives the tests. In a clone below a
+# folder closed to other users (as root's home is) it covers that folder in a
+# mount namespace of its own and runs all the same (not run, and said, where
+# no namespace can be had). A folder above the home that its group may
+# change, or that another user owns, is named. The
 # script is run as a run of its own, whatever the environment that runs this
 # test holds. The tree is a run folder in the clone's .run-facts/, so a
 # killed test leaves a dead run's folder there and nothing outside the clone.
@@ -149,9 +152,13 @@ fails "Lost (tests/other/lost_test.cpp) plays a user but no program"
 # account is made: the user is played with the first ids no account or group
 # holds, its home the run folder the script holds in the build tree's
 # scratch folder (its temporary folder and the tests' base too), removed
-# after the run.
+# after the run. Where a folder above the clone is closed to other users (a
+# clone in root's home), the script covers it in a mount namespace of its own
+# and puts the trees back: what stands in for the machine's tools, and what
+# they write down, lie in the clone, which it reaches there.
 clone=$tree/clone
-mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests/scratch" "$tree/tools"
+tools=$clone/tools asked=$clone/asked run_env=$clone/run-env
+mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests/scratch" "$tools"
 # The clone's folders as a checkout and a build make them whatever the umask
 # (the scratch folder is made 0755, as the tests make it): only a row's own
 # change of one makes a folder above the home others may change.
@@ -166,8 +173,8 @@ if [ "\$1" = --gtest_list_tests ]; then
   printf '%s.\n  Row\n' ReplayQueue DiskBios WindowContentSize ControlPort ConfigIniRead BindFileRead
   exit 0
 fi
-env >"$tree/run-env"
-[ -d "\$HOME" ] && [ -w "\$HOME" ] && echo "home there" >>"$tree/run-env"
+env >"$run_env"
+[ -d "\$HOME" ] && [ -w "\$HOME" ] && echo "home there" >>"$run_env"
 SH
 chmod +x "$clone/build/tests/core_tests"
 echo 'subdirs("tests")' >"$clone/build/CTestTestfile.cmake"
@@ -175,38 +182,9 @@ cat >"$clone/build/tests/CTestTestfile.cmake" <<CMAKE
 add_test([=[core_tests]=] "$clone/build/tests/core_tests" "--gtest_brief=1")
 set_tests_properties([=[core_tests]=] PROPERTIES ENVIRONMENT "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" LABELS "core")
 CMAKE
-cat >"$tree/tools/id" <<'SH'
-#!/bin/sh
-[ $# = 1 ] && [ "$1" = -u ] && { echo 0; exit 0; }
-exec /usr/bin/id "$@"
-SH
-# What would change the machine is refused, should the script come to it.
-for tool in useradd groupadd runuser unshare mount; do
-  printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$tree/tools/$tool"
-  chmod +x "$tree/tools/$tool"
-done
-cat >"$tree/tools/getent" <<'SH'
-#!/bin/sh
-case "$1 $2" in
-  "passwd 42000") echo "taken:x:42000:42000::/nonexistent:/bin/sh" ;;
-  "group 42001") echo "taken:x:42001:" ;;
-  *) exit 2 ;;
-esac
-SH
-cat >"$tree/tools/setpriv" <<SH
-#!/bin/sh
-args=
-while [ "\${1#--}" != "\$1" ]; do args="\$args \$1"; shift; done
-echo "setpriv\$args" >>"$tree/asked"
-exec "\$@"
-SH
-cat >"$tree/tools/chown" <<SH
-#!/bin/sh
-echo "chown \$*" >>"$tree/asked"
-SH
-chmod +x "$tree/tools/id" "$tree/tools/getent" "$tree/tools/setpriv" "$tree/tools/chown"
 # The tree's folders are passed through by other users, as test-as-user.sh
-# wants of the trees it reads (it would cover those closed to them).
+# wants of the trees it reads; the topmost folder above that is closed to
+# them, if any, it covers.
 chmod 0755 "$tree"
 closed=
 at=$tree
@@ -214,13 +192,47 @@ while [ "$at" != / ]; do
   at=$(dirname "$at")
   [ -n "$(find "$at" -maxdepth 0 -perm -o+x)" ] || closed=$at
 done
+cat >"$tools/id" <<'SH'
+#!/bin/sh
+[ $# = 1 ] && [ "$1" = -u ] && { echo 0; exit 0; }
+exec /usr/bin/id "$@"
+SH
+# What would change the machine is refused, should the script come to it:
+# but for the mount namespace that covers a closed folder, where there is
+# one, which is the script's own and goes with it.
+refused=(useradd groupadd runuser)
+[ -n "$closed" ] || refused+=(unshare mount)
+for tool in "${refused[@]}"; do
+  printf '#!/bin/sh\necho "%s: not on a clone of the tests" >&2\nexit 1\n' "$tool" >"$tools/$tool"
+  chmod +x "$tools/$tool"
+done
+cat >"$tools/getent" <<'SH'
+#!/bin/sh
+case "$1 $2" in
+  "passwd 42000") echo "taken:x:42000:42000::/nonexistent:/bin/sh" ;;
+  "group 42001") echo "taken:x:42001:" ;;
+  *) exit 2 ;;
+esac
+SH
+cat >"$tools/setpriv" <<SH
+#!/bin/sh
+args=
+while [ "\${1#--}" != "\$1" ]; do args="\$args \$1"; shift; done
+echo "setpriv\$args" >>"$asked"
+exec "\$@"
+SH
+cat >"$tools/chown" <<SH
+#!/bin/sh
+echo "chown \$*" >>"$asked"
+SH
+chmod +x "$tools/id" "$tools/getent" "$tools/setpriv" "$tools/chown"
 # test-as-user.sh is run as a run of its own would be, whatever the
 # environment that runs this test holds (a run folder, a mark, a run of it
 # already held or covered).
 as_if_first=(env -u KESTROVA_RUN_FOLDER -u KESTROVA_TEST_RUN -u KESTROVA_TEST_AS_USER_HELD
   -u KESTROVA_TEST_AS_USER_COVERED)
 # What the script did, in order: WANT lines, each a pattern of a line of
-# $tree/asked or of the environment the program had.
+# $asked or of the environment the program had.
 wanted() {
   local file=$1 line
   shift
@@ -232,25 +244,28 @@ wanted() {
     }
   done
 }
-if [ -n "$closed" ]; then
-  echo "user_suites_test: test-as-user.sh not run ($closed, above the temporary folder, is closed to other users)"
-elif ! PATH="$tree/tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1; then
+# Below a closed folder the script runs only where it can cover it.
+uncovered=0
+if [ -n "$closed" ] && { [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; }; then uncovered=1; fi
+if [ $uncovered = 1 ]; then
+  echo "user_suites_test: test-as-user.sh not run ($closed, above the clone, is closed to other users, and no mount namespace can be had to cover it)"
+elif ! PATH="$tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1; then
   echo "user_suites_test: test-as-user.sh failed on its own clone:" >&2
   cat "$tree/said" >&2
   failed=1
 else
-  home=$(sed -n 's/^HOME=//p' "$tree/run-env")
+  home=$(sed -n 's/^HOME=//p' "$run_env")
   run_folder="$clone/build/tests/scratch/kestrova-run-[A-Za-z0-9]\{6\}"
-  wanted "$tree/run-env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
+  wanted "$run_env" "MESA_SHADER_CACHE_DIR=$clone/build/tests/shaders" "HOME=$run_folder" "TMPDIR=$home" \
     "TEST_TMPDIR=$home" "home there"
-  wanted "$tree/asked" "chown -h 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
-  if grep -v -e "^chown -h 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$tree/asked"; then
+  wanted "$asked" "chown -h 42002:42002 $home" "setpriv --reuid=42002 --regid=42002 --clear-groups"
+  if grep -v -e "^chown -h 42002:42002 $home\$" -e "^setpriv --reuid=42002 --regid=42002 --clear-groups\$" "$asked"; then
     echo "user_suites_test: test-as-user.sh played the user otherwise too (above)" >&2
     failed=1
   fi
-  if [ "$(grep -c '^setpriv' "$tree/asked")" -lt 2 ]; then
+  if [ "$(grep -c '^setpriv' "$asked")" -lt 2 ]; then
     echo "user_suites_test: test-as-user.sh ran the tests without playing the user:" >&2
-    cat "$tree/asked" >&2
+    cat "$asked" >&2
     failed=1
   fi
   if [ -n "$(ls -A "$clone/build/tests/scratch")" ]; then
@@ -263,16 +278,22 @@ else
     cat "$tree/said" >&2
     failed=1
   fi
+  if [ -n "$closed" ] && ! grep -qF "test-as-user: $closed covered by a tmpfs of this run's own" "$tree/said"; then
+    echo "user_suites_test: test-as-user.sh did not cover $closed, closed to other users:" >&2
+    cat "$tree/said" >&2
+    failed=1
+  fi
 fi
 
 # A folder above the player's home that its group may change, or that a user
 # other than root and the runner owns (who could turn root's chown of the
 # home onto a file of their choosing), counts as one others may change: the
-# home is made in a tmpfs of the run's own where one can be had (here none:
-# unshare stands in), and where none can, the folder is named. Root's only:
-# to the script, which takes this user for root, every folder of an ordinary
-# user's is another's.
-if [ -n "$closed" ]; then
+# home is made in a tmpfs of the run's own where one can be had (none where
+# unshare stands in; below a closed folder the script's namespace is real),
+# and where none can, the folder is named; either way it is named. Root's
+# only: to the script, which takes this user for root, every folder of an
+# ordinary user's is another's.
+if [ $uncovered = 1 ]; then
   :
 elif [ "$(id -u)" != 0 ]; then
   echo "user_suites_test: test-as-user.sh's folders above the home not tried (not root)"
@@ -281,10 +302,11 @@ else
   for plant in "chmod 0775" "chown 42001"; do
     $plant "$clone/build"
     rc=0
-    PATH="$tree/tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1 || rc=$?
+    PATH="$tools:$PATH" "${as_if_first[@]}" bash "$clone/scripts/test-as-user.sh" "$clone/build" >"$tree/said" 2>&1 || rc=$?
     chmod "${was% *}" "$clone/build"
     chown "${was#* }" "$clone/build"
-    if [ $rc != 0 ] || ! grep -qF "though $clone/build above it may be changed by others" "$tree/said"; then
+    if [ $rc != 0 ] || ! grep -qF -e "though $clone/build above it may be changed by others" \
+      -e "in a tmpfs of this run's own ($clone/build may be changed by others)" "$tree/said"; then
       echo "user_suites_test: test-as-user.sh after $plant of $clone/build did not name it (exit $rc):" >&2
       cat "$tree/said" >&2
       failed=1

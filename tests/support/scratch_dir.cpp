@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,6 +71,10 @@ std::vector<HeldRun>& held_runs() {
     return held;
 }
 
+// A scratch folder's name in the folder it is made in, its last six letters
+// mkdtemp's.
+constexpr char kScratchPattern[] = "/scratch-XXXXXX";
+
 // The process's own run folders, at its exit: the innermost first, each
 // before its lock. Those of the process it was forked from stay theirs.
 void remove_own_runs() {
@@ -123,13 +128,20 @@ std::string own_run_locked(const std::string& base, mode_t mode, std::string* wh
     return path.data();
 }
 
+// Whether `base` (normal) lies in a run folder of this process's. The caller
+// holds live_mutex.
+bool in_own_run_locked(const std::string& base) {
+    for (const HeldRun& r : held_runs())
+        if (r.maker == generation && r.lock >= 0 && lies_in(base, r.path)) return true;
+    return false;
+}
+
 // Where a scratch folder under `under` is made: `under` itself where it lies
 // in a run folder of this process's, else the process's run folder there.
 std::string scratch_place(const std::string& under, std::string* why) {
     const std::string base = normal(under);
     std::lock_guard<std::mutex> hold(live_mutex);
-    for (const HeldRun& r : held_runs())
-        if (r.maker == generation && r.lock >= 0 && lies_in(base, r.path)) return base;
+    if (in_own_run_locked(base)) return base;
     return own_run_locked(base, 0711, why);
 }
 
@@ -257,6 +269,33 @@ std::string players_base(bool others_enter, std::string* why) {
     return base;
 }
 
+std::string socket_base(size_t name_bytes, std::string* why) {
+    // The bytes of a path the kernel takes in a unix socket's address.
+    constexpr size_t kAddressBytes = sizeof(sockaddr_un{}.sun_path) - 1;
+    constexpr size_t kRunName = 1 + sizeof kRunFolderPrefix - 1 + kRunTagLength;
+    std::vector<std::string> bases;
+    if (!default_base().path.empty()) bases.push_back(default_base().path);
+    std::string no;
+    if (const std::string guarded = guarded_base(&no); !guarded.empty()) bases.push_back(guarded);
+    if (kept_from_others("/tmp", &no)) bases.push_back("/tmp");
+    std::string tried;
+    for (const std::string& b : bases) {
+        const std::string base = normal(b);
+        bool in_run;
+        {
+            std::lock_guard<std::mutex> hold(live_mutex);
+            in_run = in_own_run_locked(base);
+        }
+        // The scratch folder's path, then "/" and the name.
+        const size_t bytes = base.size() + (in_run ? 0 : kRunName) + sizeof kScratchPattern - 1 + 1 + name_bytes;
+        if (bytes <= kAddressBytes) return base;
+        tried += "\n  " + base + ": a path of " + std::to_string(bytes) + " bytes";
+    }
+    *why = "no base of the run's gives a path of at most " + std::to_string(kAddressBytes) +
+           " bytes, as a unix socket's address holds, for a name of " + std::to_string(name_bytes) + " bytes:" + tried;
+    return "";
+}
+
 bool in_scratch_dir(const std::string& path) {
     std::lock_guard<std::mutex> hold(live_mutex);
     for (const std::string& dir : live_scratch_dirs())
@@ -314,7 +353,7 @@ void ScratchDir::make(const std::string& under) {
         ADD_FAILURE() << "cannot make a scratch folder under " << under << ": " << why;
         return;
     }
-    std::string pattern = place + "/scratch-XXXXXX";
+    std::string pattern = place + kScratchPattern;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data())) {

@@ -5,6 +5,7 @@
 // when the process exits, or with the guard when it is killed, or at a later
 // run's sweep of that base once its lock is free.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace kt {
@@ -31,6 +32,14 @@ std::string guarded_base(std::string* why);
 // it) and the only folder found is closed to them: their rows are then not
 // played, for the machine's sake, not failed.
 std::string players_base(bool others_enter, std::string* why);
+// A base for the scratch folder of a row that hands a program a file it must
+// reach by name where a name's length is bounded, as a unix socket's is (its
+// address holds 107 bytes): the first of the run's bases, kept from others
+// (the default base, the guarded base, the system's temporary folder), in
+// which a scratch folder's path leaves `name_bytes` for a name below it. ""
+// with the reason (each base tried, and how long a path it gives) when none
+// does: the row is then not played.
+std::string socket_base(size_t name_bytes, std::string* why);
 // Removes from `folder` the run folders of this user's, and their locks,
 // whose lock is free (a run killed before it and its guard could remove
 // them); a live run's, one whose lock cannot be judged, another user's and

@@ -199,11 +199,16 @@ const WindowBoxOps kRecordedBox = {nullptr, record_box};
 TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
     // A desktop's display, which a box needs (none is shown without one that
-    // answers): a compositor's socket, which takes the check's connection.
-    // The box is the test's stand-in, which draws nothing there.
-    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", dir_.path().c_str()),
+    // answers): a compositor's socket, which takes the check's connection,
+    // in a runtime folder whose path the check can name. The box is the
+    // test's stand-in, which draws nothing there.
+    std::string why;
+    const std::string base = kt::socket_base(std::strlen("wayland-kt"), &why);
+    if (base.empty()) GTEST_SKIP() << "not played: " << why;
+    const ScratchDir runtime(base);
+    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", runtime.path().c_str()),
         wayland("WAYLAND_DISPLAY", "wayland-kt");
-    startup_rig::ListeningSocket compositor(dir_.file("wayland-kt"));
+    startup_rig::ListeningSocket compositor(runtime.file("wayland-kt"));
     ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
     const std::string notes = dir_.file("notes.txt"), disk = dir_.file("side.fds");
     startup_rig::write_text(notes, std::string(300, 'x'));
@@ -260,10 +265,15 @@ TEST_F(WindowStartup, AGameThatCannotStartShowsTheBoxAndEnds) {
 // control bytes written out: a file's name lays out no box of its own lines.
 TEST_F(WindowStartup, TheBoxWritesTheNamesControlBytesOut) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
-    // A display that answers, which a box needs: a compositor's socket.
-    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", dir_.path().c_str()),
+    // A display that answers, which a box needs: a compositor's socket, in a
+    // runtime folder whose path the check can name.
+    std::string why;
+    const std::string base = kt::socket_base(std::strlen("wayland-kt"), &why);
+    if (base.empty()) GTEST_SKIP() << "not played: " << why;
+    const ScratchDir runtime(base);
+    EnvVar display("DISPLAY", nullptr), runtime_dir("XDG_RUNTIME_DIR", runtime.path().c_str()),
         wayland("WAYLAND_DISPLAY", "wayland-kt");
-    startup_rig::ListeningSocket compositor(dir_.file("wayland-kt"));
+    startup_rig::ListeningSocket compositor(runtime.file("wayland-kt"));
     ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
     EnvVar skip("TARVIK_NO_LAUNCHER", "1");
     const std::string disk = dir_.file("a\x1b[2J\nb.fds"), bios = dir_.file("a\x1b[2J\nb.rom");
@@ -437,7 +447,14 @@ TEST_F(WindowStartup, ErrorBoxesStayHiddenHeadless) {
 // said on stderr, the names written out; none named is said nothing of.
 TEST_F(WindowStartup, AnErrorBoxNeedsADisplayThatAnswers) {
     EnvVar driver("SDL_VIDEODRIVER", nullptr);
-    const std::string runtime = dir_.path(), socket = dir_.file("wayland-kt");
+    // The compositor's socket in a runtime folder whose path the check can
+    // name (a unix socket's address holds 107 bytes), also as WAYLAND_DISPLAY
+    // itself.
+    std::string why;
+    const std::string base = kt::socket_base(std::strlen("wayland-kt"), &why);
+    if (base.empty()) GTEST_SKIP() << "not played: " << why;
+    const ScratchDir runtime_dir(base);
+    const std::string runtime = runtime_dir.path(), socket = runtime_dir.file("wayland-kt");
     startup_rig::ListeningSocket compositor(socket);
     ASSERT_TRUE(compositor.ok()) << std::strerror(errno);
     const std::string none = "no error box: no display answers at ";
