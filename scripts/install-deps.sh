@@ -9,7 +9,7 @@ game=(cmake g++ make ninja-build pkg-config cc65 libstb-dev
   libsdl2-dev libimgui-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   zenity fonts-lato fonts-noto-core fonts-vlgothic)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-dev
-  xvfb xauth xdotool x11-xserver-utils stress-ng valgrind)
+  xvfb xauth xdotool x11-xserver-utils xfonts-base stress-ng valgrind)
 
 case "${1:-test}" in
 game) packages=("${game[@]}") ;;

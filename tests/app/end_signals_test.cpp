@@ -8,7 +8,6 @@
 // box, and no other box follows it.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,11 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/app/box_look.h"
 #include "tests/disk/disk_rig.h"
 #include "tests/disk/run_rig.h"
 #include "tests/host/host_rig.h"
@@ -36,9 +35,10 @@ namespace {
 
 // The program `words[0]` with its arguments, in `dir`, with `env_more` added
 // to the headless environment (a "NAME" alone takes NAME out of it); its
-// standard output and error are out.txt and err.txt there. A runner that
-// ignores `ignored` (as nohup does SIGHUP) starts it so. Its id, -1 when it
-// could not be started.
+// standard output and error are out.txt and err.txt there. It begins with
+// the end signals at their defaults, whatever this test's runner left them
+// (kt::start_child); a runner that ignores `ignored` (as nohup does SIGHUP)
+// starts it so. Its id, -1 when it could not be started.
 pid_t launch(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env_more,
              int ignored = 0) {
     std::vector<std::string> env = kt::headless_environment(env_more);
@@ -350,59 +350,6 @@ TEST_F(EndSignals, AWindowThatLosesItsXServerWritesTheSaves) {
     }
 }
 
-// A window shown on the test's own X server, and the process its client
-// names as its own (_NET_WM_PID; 0 when it names none).
-struct ShownWindow {
-    unsigned long id;
-    pid_t pid;
-};
-
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-// The windows shown on the test's own X server now: the top-level windows
-// mapped and viewable (no window manager runs there, and nothing but the run
-// puts a window on it). Found by the window tree, not by a title or a place:
-// where the server has core fonts SDL draws the box itself, partly off the
-// screen, else the dialog program SDL starts draws it, and the two differ in
-// both. A window going away while it is looked at is passed over.
-std::vector<ShownWindow> shown_windows(Display* display) {
-    std::vector<ShownWindow> shown;
-    const auto was = XSetErrorHandler(ignore_x_error);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            ShownWindow window = {children[i], 0};
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &value) == Success &&
-                type == XA_CARDINAL && format == 32 && items == 1)
-                window.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value));
-            if (value) XFree(value);
-            shown.push_back(window);
-        }
-    }
-    if (children) XFree(children);
-    XSync(display, False);
-    XSetErrorHandler(was);
-    return shown;
-}
-
-std::string said(const std::vector<ShownWindow>& windows) {
-    std::string text;
-    for (const ShownWindow& w : windows)
-        text += (text.empty() ? "" : ", ") + std::string("window ") + std::to_string(w.id) + " of process " +
-                std::to_string(w.pid);
-    return text.empty() ? "none" : text;
-}
-
 // `kestrova bad.nes --skip-launcher` on an X server of the test's own shows
 // the "Cannot start game" box (SDL's own, or the dialog program SDL starts where
 // its own cannot be drawn); once it is on the screen, each end signal is sent
@@ -413,9 +360,8 @@ TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     // The test's own look at the server, a client of its own throughout.
-    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(x.display().c_str()), XCloseDisplay);
-    Display* const look = connection.get();
-    ASSERT_NE(look, nullptr) << "no connection to " << x.display();
+    const box_look::Screen screen(x.display());
+    ASSERT_TRUE(screen.connected()) << "no connection to " << x.display();
     const std::string bad = dir_.file("bad.nes");
     host_rig::write_bytes(bad, {'b', 'a', 'd', '!'});
     enum Target { kGame, kBox, kBoxChild };
@@ -431,34 +377,21 @@ TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
             ASSERT_GT(pid, 0);
             // The box is shown by a process under the game's child: the game
             // shows nothing of its own on a refusal.
-            std::vector<ShownWindow> shown;
-            pid_t child = 0, box = 0;
-            EXPECT_EQ(wait_until(pid, kStartSeconds,
-                                 [&] {
-                                     shown = shown_windows(look);
-                                     if (shown.empty()) return false;
-                                     child = box = 0;
-                                     const std::vector<kt::ProcessStat> all = kt::processes_now();
-                                     for (const kt::ProcessStat& p : all)
-                                         if (p.parent == pid) child = p.pid;
-                                     for (const kt::ProcessStat& p : all)
-                                         if (child && p.parent == child) box = p.pid;
-                                     return box != 0;
-                                 }),
-                      "")
-                << "no box shown by a process under the game; shown: " << said(shown) << "\n"
+            box_look::Box box;
+            EXPECT_EQ(wait_until(pid, kStartSeconds, [&] { return (box = box_look::look(pid, screen)).up(); }), "")
+                << "no box shown by a process under the game: " << box.seen() << "\n"
                 << kt::read_text(dir_.file("err.txt"));
-            ASSERT_NE(box, 0) << "no process under the game shows the box";
+            ASSERT_TRUE(box.up()) << "no process under the game shows the box";
             // The box's own window, where its client names its process.
-            for (const ShownWindow& w : shown) {
+            for (const box_look::Window& w : box.windows) {
                 if (w.pid != 0) {
-                    EXPECT_EQ(w.pid, box) << "a window of another process: " << said(shown);
+                    EXPECT_EQ(w.pid, box.shows) << "a window of another process: " << box_look::said(box.windows);
                 }
             }
             // Everything under the game, looked at while the box waits for the
             // signal: none of it ends before the signal is sent.
             const std::vector<pid_t> under = kt::processes_under(pid, kt::processes_now());
-            kill(target == kGame ? pid : target == kBox ? box : child, signal);
+            kill(target == kGame ? pid : target == kBox ? box.shows : box.child, signal);
             const kt::ChildEnd end = kt::wait_while_working(pid, signalled_end());
             const std::string err = kt::read_text(dir_.file("err.txt"));
             ASSERT_TRUE(end.ended) << end.why << "\n" << err;
@@ -467,12 +400,9 @@ TEST_F(EndSignals, EachEndSignalEndsTheErrorBoxOnAnXServer) {
             for (const pid_t p : under) ASSERT_TRUE(kt::process_ends(p)) << "process " << p << " is left";
             // The server takes a client's windows away once it reads the end
             // of its connection, a moment after its process ended: each of
-            // them is waited for, for minutes. A box that came after the
-            // first would be there still.
-            const int looks = 6000;  // of 20 ms
-            for (int look_at = 0; look_at < looks && !shown_windows(look).empty(); ++look_at) usleep(20000);
-            ASSERT_EQ(said(shown_windows(look)), "none")
-                << "a box is still shown " << looks / 50 << " s after its processes ended";
+            // them is waited for. A box that came after the first would be
+            // there still.
+            ASSERT_EQ(screen.clears(), "none") << "a box is still shown minutes after its processes ended";
         }
     }
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "launcher/ui/kit/platform.h"
+#include "tests/app/box_look.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -343,12 +344,17 @@ TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
 // shows nothing is named, or a name SDL has no driver for: the same, with the
 // launcher shown or skipped, for root and for an ordinary player alike, and
 // no box or dialog program comes up (there is no window of the game's for it
-// to belong to).
+// to belong to): no dialog program runs, and no window comes up on the
+// server, SDL's own box among them (drawn where the server has core fonts).
 TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
     kt::TestXServer x(640, 480);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // Each window that comes up is noted and its client cut off, so that a
+    // run held by it ends.
+    box_look::NoWindowWatch windows(x.display());
+    ASSERT_TRUE(windows.connected()) << "no connection to " << x.display();
     const char* path = std::getenv("PATH");
     const std::string searched = path ? path : "/usr/bin:/bin";
     // The game build and its cartridge, copied into the player's folder
@@ -413,6 +419,7 @@ TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell
         }
         return failed;
     });
+    EXPECT_EQ(windows.take_seen(), "none") << "a window came up on the X server where the game has no display";
 }
 
 // On a driver that shows nothing, named, the game still runs where something

@@ -83,6 +83,39 @@ pid_t parent_of(pid_t pid) {
     return kt::process_stat(pid, &stat) ? stat.parent : 0;
 }
 
+void note_only(int) {}
+
+// The game as it runs: SIGINT and SIGTERM caught to be noted, SIGPIPE and
+// SIGXFSZ ignored, SIGHUP caught or (under nohup) ignored, and a mask of its
+// own on the thread that starts a child; put back as the test found them.
+class GameSignals {
+public:
+    explicit GameSignals(bool nohup) {
+        struct sigaction note = {}, ignore = {};
+        note.sa_handler = note_only;
+        ignore.sa_handler = SIG_IGN;
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], kSignals[i] == SIGPIPE || kSignals[i] == SIGXFSZ || (nohup && kSignals[i] == SIGHUP)
+                                       ? &ignore
+                                       : &note,
+                      &was_[i]);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : {SIGTERM, SIGINT, SIGUSR1}) sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &mask_);
+    }
+    ~GameSignals() {
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+        for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &was_[i], nullptr);
+    }
+
+private:
+    static constexpr int kCount = 5;
+    static constexpr int kSignals[kCount] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ};
+    struct sigaction was_[kCount] = {};
+    sigset_t mask_;
+};
+
 // {its program ended by SIGTERM, by SIGKILL, the game's SIGINT noted while it
 // waits}: the child ends by that signal, its program with it, and no second
 // program starts.
@@ -97,6 +130,10 @@ TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
         {"SIGINT to the game", SIGINT, true},
         {"SIGHUP to the game", SIGHUP, true},
     };
+    // The game's signals as it sets them: an end signal the runner left
+    // ignored (nohup, a script's background job) would stay ignored in the
+    // child and its program, as the game keeps it.
+    const GameSignals game(false);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         kt::ScratchDir dir;
@@ -188,39 +225,6 @@ int report_status(void* ctx) {
     write_file(static_cast<const StatusOut*>(ctx)->path, text);
     return 0;
 }
-
-void note_only(int) {}
-
-// The game as it runs: SIGINT and SIGTERM caught to be noted, SIGPIPE and
-// SIGXFSZ ignored, SIGHUP caught or (under nohup) ignored, and a mask of its
-// own on the thread that starts a child; put back as the test found them.
-class GameSignals {
-public:
-    explicit GameSignals(bool nohup) {
-        struct sigaction note = {}, ignore = {};
-        note.sa_handler = note_only;
-        ignore.sa_handler = SIG_IGN;
-        for (int i = 0; i < kCount; ++i)
-            sigaction(kSignals[i], kSignals[i] == SIGPIPE || kSignals[i] == SIGXFSZ || (nohup && kSignals[i] == SIGHUP)
-                                       ? &ignore
-                                       : &note,
-                      &was_[i]);
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (int signal : {SIGTERM, SIGINT, SIGUSR1}) sigaddset(&blocked, signal);
-        pthread_sigmask(SIG_BLOCK, &blocked, &mask_);
-    }
-    ~GameSignals() {
-        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
-        for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &was_[i], nullptr);
-    }
-
-private:
-    static constexpr int kCount = 5;
-    static constexpr int kSignals[kCount] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ};
-    struct sigaction was_[kCount] = {};
-    sigset_t mask_;
-};
 
 // {a forked child (the box's), a program the game starts (a picker)}
 // x {the runner left SIGHUP alone, it ignored it (nohup)}: every signal at

@@ -239,11 +239,13 @@ class Run:
         self.unknown_before = listing()[1]
 
         def own_group():
-            # A process group of its own, as a terminal's job has; SIGINT as a
-            # terminal leaves it, also where this script was started with it
-            # ignored (in the background of a shell script).
+            # A process group of its own, as a terminal's job has; the end
+            # signals as a terminal leaves them, also where this script was
+            # started with one ignored (in the background of a shell script,
+            # under nohup).
             os.setpgid(0, 0)
-            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(sig, signal.SIG_DFL)
 
         self.proc = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env,
                                      preexec_fn=own_group)

@@ -106,6 +106,9 @@ long guard_locked() {
     return shared->group;
 }
 
+// The signals a child begins with at their defaults.
+constexpr int kChildDefaults[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ};
+
 constexpr char kNoSdlSignals[] = "SDL_NO_SIGNAL_HANDLERS";
 bool sdl_signals_off_here = false;  // set by begin_run, not from outside
 
@@ -137,11 +140,16 @@ pid_t start_child(int death_signal) {
         // In the run's group, which the guard ends; set on both sides, so
         // that it is so whichever runs first.
         if (group > 0) setpgid(0, static_cast<pid_t>(group));
-        // A child starts as a shell starts a program: a lost reader and a
-        // file-size limit at their defaults, whatever the test's process (or
-        // what started it) ignores; the program under test decides for itself.
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
+        // A child starts with every signal a row sends or a program ends on
+        // at its default and none blocked, whatever the test's process (or
+        // what started it) ignores: a runner under nohup (SIGHUP), a script's
+        // background job (SIGINT, SIGQUIT), a lost reader and a file-size
+        // limit. A row that wants one ignored, as nohup leaves it, says so in
+        // the child; the program under test decides for itself.
+        for (const int sig : kChildDefaults) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         // The programs it runs (a game) keep SDL's handling of their signals.
         if (sdl_signals_off_here) drop_from_environment(kNoSdlSignals);
         if (!ends_with_parent(parent, death_signal)) _exit(127);

@@ -15,8 +15,11 @@ namespace kt {
 // could be started. The child is sent `death_signal` when the thread that
 // started it ends (a child whose parent ended before it could say so ends at
 // once); an X server takes SIGTERM, on which it removes its socket and lock.
-// The child begins with SIGPIPE and SIGXFSZ at their defaults, as a program a
-// shell starts does.
+// The child begins with the end signals (SIGHUP, SIGINT, SIGQUIT, SIGTERM),
+// SIGUSR1 and SIGUSR2, SIGPIPE and SIGXFSZ at their defaults and no signal
+// blocked, whatever the test's process was left (nohup, a script's background
+// job): a row that sends one depends on nothing its runner chose, and one
+// that wants it ignored sets that in the child.
 // The child is in the run's process group, as is what it starts in turn
 // (unless it leaves the group): before a process's first child, it starts its
 // run's guard, a process of its own that, once this process has ended however

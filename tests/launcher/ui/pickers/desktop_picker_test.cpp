@@ -300,6 +300,11 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     std::string left;
     int hold = -1;
     std::atomic<bool> returned{false};
+    // SIGTERM caught, as the game catches it: one its runner left ignored
+    // would stay ignored in the picker, as the game keeps it.
+    struct sigaction note = {}, was_term = {};
+    note.sa_handler = [](int) {};
+    ASSERT_EQ(sigaction(SIGTERM, &note, &was_term), 0);
     std::thread game([&] {
         // The picker's record is whole once it says "logged:"; it then waits
         // for a signal, so its id names it until the game ends it. Its start
@@ -326,6 +331,7 @@ TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
     returned = true;
     game.join();
     end_signal_received = 0;
+    sigaction(SIGTERM, &was_term, nullptr);
     ASSERT_GT(picker, 0) << "no picker waited: " << fake.runs();
     EXPECT_EQ(r, -1);
     EXPECT_EQ(left, "");
