@@ -56,7 +56,7 @@ for row in "${rows[@]}"; do
     ctest:*)
       [ -f "$build/CTestTestfile.cmake" ] || { echo "soak: $build is no configured build tree" >&2; exit 2; }
       regex=${row#ctest:}
-      if ! (cd "$build" && ctest -N -R "$regex" | grep -q '^ *Test *#'); then
+      if ! (cd "$build" && ctest -N -R "$regex" | grep '^ *Test *#' >/dev/null); then
         echo "soak: no ctest test matches '$regex' in $build" >&2
         exit 2
       fi

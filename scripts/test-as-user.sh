@@ -174,7 +174,7 @@ runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
 # The graphics drivers' shader cache where ctest keeps it, in the build tree
 # (which the user may not write into: the drivers then keep none), not in the
 # user's home.
-shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | head -n 1 || true)
+shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | sed -n 1p || true)
 shader_cache=${shader_cache:-MESA_SHADER_CACHE_DIR=$build/tests/mesa-shader-cache}
 # The run's mark goes with the tests (the machine check knows the run's
 # processes by it).

@@ -127,7 +127,7 @@ compare 0 "as they were"
 
 # An owner changed: root gives the folder away; an ordinary user gives it to
 # another group of its own when it has one.
-other_group=$(id -G | tr ' ' '\n' | grep -vx "$(id -g)" | head -n 1 || true)
+other_group=$(id -G | tr ' ' '\n' | grep -vx "$(id -g)" | sed -n 1p || true)
 if [ "$(id -u)" = 0 ]; then
   chown 65534 "$tree/d"
   compare 1 "$tree/d changed: 755 0 $(id -g) -> 755 65534 $(id -g)"
@@ -662,7 +662,7 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   started_inside() { [ -e "$tree/priv-inside" ] && running_as "$lingering" | grep .; }
   wait_until 300 "the private run to start its process" started_inside || exit 1
   # The namespace's first process: the child of the run's top one.
-  first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top { print $2; exit }')
+  first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top && !found++ { print $2 }')
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
