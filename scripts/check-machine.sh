@@ -71,6 +71,7 @@
 # more); one it cannot judge is the run's where every process is, and a
 # /proc that cannot be listed fails the check. Exits 1 when there is one.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 shopt -s extglob nullglob
 
 usage() { sed -n '10,11p' "$0" >&2; exit 2; }

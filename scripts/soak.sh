@@ -24,6 +24,7 @@
 # Exit code: 0 when every run of every row passed, 1 when any failed, 2 for a
 # usage error.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 runs=30
 build=build

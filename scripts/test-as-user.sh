@@ -20,6 +20,7 @@
 # tmpfs covers the topmost such folder and the trees are put back at their own
 # paths: no folder of the machine is opened for them.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
 build=$(cd "${1:-build-asan}" && pwd -P)

@@ -52,6 +52,7 @@
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 . "$(dirname "$0")/bounded_wait.sh"
 here="$root/tests/scripts"
@@ -614,7 +615,8 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   : >"$tree/shared-target/marker"
   ln -s "$tree/shared-target" "$tree/priv/ci/shared"
   mkdir -p "$tree/priv/ci/main/tests/support"
-  cp "$check" "$facts" "$here/../../scripts/run-private.sh" "$tree/priv/ci/main/scripts/"
+  cp "$check" "$facts" "$here/../../scripts/run-private.sh" "$here/../../scripts/prelude.sh" \
+    "$tree/priv/ci/main/scripts/"
   cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
     "$tree/priv/ci/main/tests/support/"
   rc=0
@@ -788,7 +790,7 @@ fi
 # during the run, in the clone, beside it or named.
 listed="$(cd "$tree" && pwd -P)/listed"
 mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/beside" "$tree/out/elsewhere"
-cp "$check" "$facts" "$listed/ci/main/scripts/"
+cp "$check" "$facts" "$root/scripts/prelude.sh" "$listed/ci/main/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
   "$listed/ci/main/tests/support/"
 in_clone="$listed/ci/main/scripts/check-machine.sh"

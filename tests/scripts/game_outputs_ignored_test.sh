@@ -7,6 +7,7 @@
 #
 #   bash tests/scripts/game_outputs_ignored_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
