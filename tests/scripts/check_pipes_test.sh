@@ -19,8 +19,8 @@
 # tree without the named readers passes.
 # Then the prelude (scripts/prelude.sh): a script that ends on an error says
 # its file, line and command with the status (a signal's name and a
-# pipeline's statuses with it), also from inside a function and for an
-# assignment from a command substitution; a failure that is meant (if, ||,
+# pipeline's statuses with it), also from inside a function (of its own or
+# of a file it sources) and for an assignment from a command substitution; a failure that is meant (if, ||,
 # !, set +e, a command substitution's, a function called in an if) says
 # nothing.
 #
@@ -93,6 +93,7 @@ seq 100 | grep -v -e -q
 seq 100 | grep -E 'q|m'
 seq 100 | sed -n 1p
 seq 100 | sed 's/q/Q/; y/q/r/'
+seq 100 | sed -e 's/;q/; q/'
 seq 100 | sed -n '/quit/p'
 seq 100 | sed '$d'
 seq 100 | tail -n 1
@@ -101,7 +102,7 @@ seq 100 | while read -r x; do echo "$x" || true; done
 head -n 1 /etc/hostname | cat
 grep -q 5 <<<"$(seq 100)"
 seq 100 >/dev/null || head -n 1 /etc/hostname
-case ${1:-} in head|grep) echo named ;; *) ;; esac
+case ${1:-} in grep|head) echo named ;; *) ;; esac
 [[ ${1:-} =~ ^(a|head)$ ]] || true
 cat <<'EOF'
 seq 100 | head -n 1
@@ -163,6 +164,7 @@ fi
 # The prelude. Each script is a row: its body, and what it says on its error
 # output ("" for nothing); LINE stands for the line the row marks with "#<".
 prelude="$root/scripts/prelude.sh"
+printf '%s\n' 'helper() {' '  false' '}' >"$tree/helper.sh"
 pipeline_said="the pipeline's commands exited 141 0"
 # shellcheck disable=SC2016 # the rows' scripts, expanded where they run
 rows=(
@@ -184,6 +186,9 @@ meant() { false; echo "$x"; }
 if meant; then :; fi
 exit 0'
   ''
+  ". '$tree/helper.sh'
+helper"
+  'helper.sh: line 2: `false` exited 1'
 )
 for ((k = 0; k < ${#rows[@]}; k += 2)); do
   body=${rows[k]} want=${rows[k + 1]}
