@@ -99,10 +99,14 @@ test-layers:
 
 # The check finds the calls planted in a tree of its own; then, the file layer
 # (core/file_io.cpp) is the only room that calls the system's file functions,
-# but for the exceptions the check names.
+# but for the exceptions the check names. The same for the scripts' pipelines:
+# no reader that may stop before its writer ends, where pipefail would turn
+# the writer's SIGPIPE into a failure.
 test-files:
 	bash tests/scripts/check_files_test.sh
 	bash scripts/check-files.sh
+	bash tests/scripts/check_pipes_test.sh
+	bash scripts/check-pipes.sh
 
 # The scripts that run around the tests, each on a tree of its own: the
 # command they ask whether a run lives (scripts/run-facts.sh); which

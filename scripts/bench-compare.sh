@@ -30,6 +30,7 @@
 # brought up to date by ninja, so a second comparison against the same base
 # costs no base build.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; exit "${1:-2}"; }
 

@@ -9,6 +9,7 @@
 #
 #   bash scripts/check-files.sh [--root DIR]
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 # The system's interpreter: a shim in front of it costs more than the check.
 python=/usr/bin/python3

@@ -71,6 +71,7 @@
 # more); one it cannot judge is the run's where every process is, and a
 # /proc that cannot be listed fails the check. Exits 1 when there is one.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 shopt -s extglob nullglob
 
 usage() { sed -n '10,11p' "$0" >&2; exit 2; }
@@ -135,7 +136,7 @@ find_trees() {
   outside_trees=()
   for cache in "$(dirname "$clone")"/*/CMakeCache.txt; do
     tree=$(cd "$(dirname "$cache")" && pwd -P) || continue
-    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache" 2>/dev/null | head -n 1)
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache" 2>/dev/null | sed -n 1p)
     { [ -n "$source" ] && [ "$(cd "$source" 2>/dev/null && pwd -P)" = "$clone" ]; } || continue
     outside_trees+=("$tree")
   done
@@ -574,7 +575,7 @@ case "${1:-}" in
     # The tests' programs that run before the run (a server a developer keeps,
     # another run's) are not the run's, nor what they start.
     listing=$(processes) || {
-      echo "check-machine: cannot tell which processes run: $(facts processes 2>&1 >/dev/null | head -n 1)" >&2
+      echo "check-machine: cannot tell which processes run: $(facts processes 2>&1 >/dev/null | sed -n 1p)" >&2
       exit 1
     }
     while read -r pid parent start name; do
@@ -697,7 +698,7 @@ case "${1:-}" in
       done < <(entries "${kinds[$i]}" "${roots[$i]}" | LC_ALL=C sort -t ' ' -k3)
     done
     if [ "$unseen" = 1 ] && { [ -n "$mark$namespace" ] || [ ${#programs[@]} -gt 0 ]; }; then
-      echo "check-machine: cannot tell which processes still run: $(facts processes 2>&1 >/dev/null | head -n 1)" >&2
+      echo "check-machine: cannot tell which processes still run: $(facts processes 2>&1 >/dev/null | sed -n 1p)" >&2
       changed=1
     fi
     for pid in ${left[@]+"${left[@]}"}; do

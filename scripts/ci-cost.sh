@@ -10,6 +10,7 @@
 # kept in the checkout's build-ci-cost/make-test.log (ignored by git), or where
 # CI_COST_LOG names: never at a fixed name in a folder others may write in.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 load=0
 args=()

@@ -37,6 +37,7 @@
 #   bash scripts/clean-build.sh TREE...
 #   bash scripts/clean-build.sh --may-configure NAME
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 # The project's name as CMakeLists.txt's project() gives it, which CMake
 # writes into every tree's cache.

@@ -4,6 +4,7 @@
 #   install-deps.sh test   that and what the tests, the sanitizer trees and the benchmarks need (`make test`)
 # Installing needs root; with everything there, any user passes.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 
 game=(cmake g++ make ninja-build pkg-config cc65 libstb-dev
   libsdl2-dev libimgui-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
@@ -22,7 +23,7 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != *"install ok installed"* ]]; then
     missing+=("$p")
   fi
 done

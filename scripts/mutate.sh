@@ -26,6 +26,7 @@
 # (the change does not compile), with the failing tests; the whole log goes to
 # $BUILD/mutate-logs/. Exit code: 0 caught, 1 survived, 2 anything else.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 
 build=build
 jobs=4

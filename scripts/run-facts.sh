@@ -14,6 +14,7 @@
 #   scripts/run-facts.sh which     prints the built command's path (for a
 #                                  caller that asks it many times)
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/prelude.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 out="$root/.run-facts"
 bin="$out/run-facts"

@@ -30,6 +30,7 @@
 # Exit: the command's when it failed; else 1 when it left anything; else 0.
 # 2 (the command not run) when no namespaces could be had.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 
 usage() { sed -n '20,21p' "$0" >&2; exit 2; }

@@ -24,6 +24,7 @@
 # Exit code: 0 when every run of every row passed, 1 when any failed, 2 for a
 # usage error.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 runs=30
 build=build
@@ -56,7 +57,7 @@ for row in "${rows[@]}"; do
     ctest:*)
       [ -f "$build/CTestTestfile.cmake" ] || { echo "soak: $build is no configured build tree" >&2; exit 2; }
       regex=${row#ctest:}
-      if ! (cd "$build" && ctest -N -R "$regex" | grep -q '^ *Test *#'); then
+      if ! (cd "$build" && ctest -N -R "$regex" | grep '^ *Test *#' >/dev/null); then
         echo "soak: no ctest test matches '$regex' in $build" >&2
         exit 2
       fi

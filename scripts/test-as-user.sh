@@ -20,6 +20,7 @@
 # tmpfs covers the topmost such folder and the trees are put back at their own
 # paths: no folder of the machine is opened for them.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
 build=$(cd "${1:-build-asan}" && pwd -P)
@@ -174,7 +175,7 @@ runs=$(python3 "$root/scripts/user_suites.py" "${args[@]}") || {
 # The graphics drivers' shader cache where ctest keeps it, in the build tree
 # (which the user may not write into: the drivers then keep none), not in the
 # user's home.
-shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | head -n 1 || true)
+shader_cache=$(grep -o 'MESA_SHADER_CACHE_DIR=[^";]*' "$build/tests/CTestTestfile.cmake" | sed -n 1p || true)
 shader_cache=${shader_cache:-MESA_SHADER_CACHE_DIR=$build/tests/mesa-shader-cache}
 # The run's mark goes with the tests (the machine check knows the run's
 # processes by it).

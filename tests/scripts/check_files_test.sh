@@ -10,6 +10,7 @@
 #
 #   bash tests/scripts/check_files_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 scripts="$here/../../scripts"
 check="$scripts/check-files.sh"

@@ -53,6 +53,7 @@
 #
 #   bash tests/scripts/check_machine_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 . "$(dirname "$0")/bounded_wait.sh"
 here="$root/tests/scripts"
@@ -128,7 +129,7 @@ compare 0 "as they were"
 
 # An owner changed: root gives the folder away; an ordinary user gives it to
 # another group of its own when it has one.
-other_group=$(id -G | tr ' ' '\n' | grep -vx "$(id -g)" | head -n 1 || true)
+other_group=$(id -G | tr ' ' '\n' | grep -vx "$(id -g)" | sed -n 1p || true)
 if [ "$(id -u)" = 0 ]; then
   chown 65534 "$tree/d"
   compare 1 "$tree/d changed: 755 0 $(id -g) -> 755 65534 $(id -g)"
@@ -615,7 +616,8 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   : >"$tree/shared-target/marker"
   ln -s "$tree/shared-target" "$tree/priv/ci/shared"
   mkdir -p "$tree/priv/ci/main/tests/support"
-  cp "$check" "$facts" "$here/../../scripts/run-private.sh" "$tree/priv/ci/main/scripts/"
+  cp "$check" "$facts" "$here/../../scripts/run-private.sh" "$here/../../scripts/prelude.sh" \
+    "$tree/priv/ci/main/scripts/"
   cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
     "$tree/priv/ci/main/tests/support/"
   rc=0
@@ -706,7 +708,7 @@ SH
   started_inside() { [ -e "$tree/priv-inside" ] && running_as "$lingering" | grep .; }
   wait_until 300 "the private run to start its process" started_inside || exit 1
   # The namespace's first process: the child of the run's top one.
-  first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top { print $2; exit }')
+  first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top && !found++ { print $2 }')
   [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
@@ -832,7 +834,7 @@ fi
 # during the run, in the clone, beside it or named.
 listed="$(cd "$tree" && pwd -P)/listed"
 mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/beside" "$tree/out/elsewhere"
-cp "$check" "$facts" "$listed/ci/main/scripts/"
+cp "$check" "$facts" "$root/scripts/prelude.sh" "$listed/ci/main/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
   "$listed/ci/main/tests/support/"
 in_clone="$listed/ci/main/scripts/check-machine.sh"

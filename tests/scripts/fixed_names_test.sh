@@ -18,6 +18,7 @@
 #
 #   bash tests/scripts/fixed_names_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 . "$(dirname "$0")/bounded_wait.sh"
 failed=0
@@ -60,7 +61,7 @@ if [ -n "$tools_missing" ]; then
 else
   repo=$tree/checkout
   mkdir -p "$repo/scripts" "$tree/shared" "$tree/tmp"
-  cp "$root/scripts/ci-cost.sh" "$repo/scripts/"
+  cp "$root/scripts/ci-cost.sh" "$root/scripts/prelude.sh" "$repo/scripts/"
   cp "$root/.gitignore" "$repo/"
   printf 'test:\n\t@echo "make test of the checkout, JOBS=$(JOBS)"\n\t@echo "make test in $(CURDIR)"\n\t@echo "Total Test time (real) =   0.01 sec"\n' \
     >"$repo/Makefile"

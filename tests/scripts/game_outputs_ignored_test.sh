@@ -7,13 +7,14 @@
 #
 #   bash tests/scripts/game_outputs_ignored_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "game_outputs_ignored_test: skipped: $root is not a git work tree"
   exit 0
 fi
-format=$(grep -o '"cyc_shot_[^"]*"' window/display.cpp | tr -d '"' | head -n 1)
+format=$(grep -o '"cyc_shot_[^"]*"' window/display.cpp | tr -d '"' | sed -n 1p)
 [ -n "$format" ] || { echo "game_outputs_ignored_test: the screenshot's name is not in window/display.cpp" >&2; exit 1; }
 names=()
 for n in 0 7 123 9999 123456; do

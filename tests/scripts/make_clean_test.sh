@@ -32,6 +32,7 @@
 #
 #   bash tests/scripts/make_clean_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 # The makes this test runs take only the names it gives them, whatever make
 # runs the test.
@@ -50,6 +51,7 @@ cp "$root/Makefile" "$co/Makefile"
 cp "$root/scripts/clean-build.sh" "$co/scripts/clean-build.sh"
 mkdir -p "$co/host"
 cp "$root/host/player_files.h" "$co/host/player_files.h"
+cp "$root/scripts/prelude.sh" "$co/scripts/prelude.sh"
 echo "the docs" >"$co/docs/guide.md"
 echo "the notes" >"$co/notes/todo.md"
 echo "the readme" >"$co/README.md"

@@ -20,6 +20,7 @@
 #
 #   bash tests/scripts/run_facts_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 . "$(dirname "$0")/bounded_wait.sh"
 failed=0
@@ -116,7 +117,7 @@ reads "no writer" 1 "" 1 "a line" "$fifo" line
 wait 2>/dev/null || true
 
 mkdir -p "$tree/clone/scripts" "$tree/clone/tests/support" "$tree/base"
-cp "$root/scripts/run-facts.sh" "$tree/clone/scripts/"
+cp "$root/scripts/run-facts.sh" "$root/scripts/prelude.sh" "$tree/clone/scripts/"
 cp "$root"/tests/support/run_facts{.h,.cpp,_main.cpp} "$tree/clone/tests/support/"
 facts() { bash "$tree/clone/scripts/run-facts.sh" "$@"; }
 base=$tree/base

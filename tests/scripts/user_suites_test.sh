@@ -23,6 +23,7 @@
 #
 #   bash tests/scripts/user_suites_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 here="$root/tests/scripts"
 tool="$root/scripts/user_suites.py"
@@ -164,7 +165,7 @@ mkdir -p "$clone/scripts" "$clone/tests/support" "$clone/build/tests/scratch" "$
 # change of one makes a folder above the home others may change.
 chmod 0755 "$clone" "$clone/build" "$clone/build/tests" "$clone/build/tests/scratch"
 cp "$here/../../scripts/test-as-user.sh" "$here/../../scripts/user_suites.py" "$here/../../scripts/run-facts.sh" \
-  "$clone/scripts/"
+  "$here/../../scripts/prelude.sh" "$clone/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
   "$clone/tests/support/"
 cat >"$clone/build/tests/core_tests" <<SH
