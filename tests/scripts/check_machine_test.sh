@@ -648,7 +648,7 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
 set -eu
 mkdir -p /tmp/ci/main/scripts /tmp/ci/main/tests/support /tmp/ci/home /tmp/ci/shared-target
 chmod 0755 /tmp/ci /tmp/ci/main /tmp/ci/home
-cp "$1" "$2" "$3" /tmp/ci/main/scripts/
+cp "$1" "$2" "$3" "$5" /tmp/ci/main/scripts/
 cp "$4/run_facts.h" "$4/run_facts.cpp" "$4/run_facts_main.cpp" /tmp/ci/main/tests/support/
 : >/tmp/ci/shared-target/marker
 : >/tmp/ci/home/kept
@@ -670,7 +670,7 @@ rm -rf /tmp/ci
 SH
   rc=0
   said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- bash "$tree/closed-row.sh" "$check" "$facts" \
-    "$here/../../scripts/run-private.sh" "$here/../support" </dev/null 2>&1) || rc=$?
+    "$here/../../scripts/run-private.sh" "$here/../support" "$here/../../scripts/prelude.sh" </dev/null 2>&1) || rc=$?
   for want in "closed: the clone as it was" "open above: exit 1" "closed: as found" "closed above: exit 0" \
     "run-private: /tmp/ci/main is reached through /tmp/ci, covered closed to other users" \
     "check-machine: left by the run in /tmp/ci: /tmp/ci/left (made where only the run writes)"; do
