@@ -4,12 +4,16 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <cstdlib>
 
 #include "tests/support/child_process.h"
+#include "tests/support/child_start.h"
 
 namespace box_look {
 namespace {
@@ -100,33 +104,90 @@ Box look(pid_t game, const Screen& screen) {
     return box;
 }
 
-NoWindowWatch::NoWindowWatch(const std::string& display) : screen_(display) {
-    if (!screen_.connected()) return;
-    looker_ = std::thread([this] {
-        while (!stop_) {
-            const std::vector<Window> shown = screen_.shown();
-            if (!shown.empty()) {
-                std::lock_guard<std::mutex> hold(lock_);
-                for (const Window& w : shown) {
-                    const bool known =
-                        std::any_of(seen_.begin(), seen_.end(), [&](const Window& s) { return s.id == w.id; });
-                    if (!known) seen_.push_back(w);
-                }
+NoWindowWatch::NoWindowWatch(const std::string& display) {
+    int said[2], stop[2];
+    if (pipe2(said, O_CLOEXEC) != 0) return;
+    if (pipe2(stop, O_CLOEXEC) != 0) {
+        close(said[0]);
+        close(said[1]);
+        return;
+    }
+    std::fflush(nullptr);
+    looker_ = kt::start_child();
+    if (looker_ == 0) {
+        close(said[0]);
+        close(stop[1]);
+        const Screen screen(display);
+        if (!screen.connected()) _exit(1);
+        auto say = [&](const std::string& line) {
+            return write(said[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        };
+        if (!say("ready\n")) _exit(1);
+        std::vector<unsigned long> told;
+        // A look every 20 ms, until the watch closes its end.
+        for (pollfd until = {stop[0], POLLIN, 0}; poll(&until, 1, 20) <= 0;) {
+            const std::vector<Window> shown = screen.shown();
+            for (const Window& w : shown) {
+                if (std::find(told.begin(), told.end(), w.id) != told.end()) continue;
+                told.push_back(w.id);
+                if (!say(std::to_string(w.id) + " " + std::to_string(w.pid) + "\n")) _exit(1);
             }
-            screen_.cut_off(shown);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            screen.cut_off(shown);
         }
-    });
+        _exit(0);
+    }
+    close(said[1]);
+    close(stop[0]);
+    if (looker_ < 0) {
+        close(said[0]);
+        close(stop[1]);
+        return;
+    }
+    said_ = said[0];
+    stop_ = stop[1];
+    fcntl(said_, F_SETFL, O_NONBLOCK);
 }
 
 NoWindowWatch::~NoWindowWatch() {
-    stop_ = true;
-    if (looker_.joinable()) looker_.join();
+    if (stop_ >= 0) close(stop_);
+    if (looker_ > 0) kt::wait_exit_code(looker_);
+    if (said_ >= 0) close(said_);
+}
+
+void NoWindowWatch::read_said() {
+    char part[512];
+    for (ssize_t n; said_ >= 0 && (n = read(said_, part, sizeof part)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;  // nothing more for now
+        part_.append(part, static_cast<size_t>(n));
+    }
+    for (size_t end; (end = part_.find('\n')) != std::string::npos; part_.erase(0, end + 1)) {
+        const std::string line = part_.substr(0, end);
+        if (line == "ready") {
+            ready_ = true;
+            continue;
+        }
+        Window w;
+        w.id = std::strtoul(line.c_str(), nullptr, 10);
+        w.pid = static_cast<pid_t>(std::atoi(line.c_str() + line.find(' ') + 1));
+        seen_.push_back(w);
+    }
+}
+
+bool NoWindowWatch::watching() {
+    // Its first word, given minutes on a loaded machine.
+    for (int look = 0; look < 18000 && !ready_ && looker_ > 0 && kt::process_runs(looker_); ++look) {
+        read_said();
+        if (!ready_) usleep(10000);
+    }
+    read_said();
+    return ready_ && kt::process_runs(looker_);
 }
 
 std::string NoWindowWatch::take_seen() {
-    std::lock_guard<std::mutex> hold(lock_);
-    const std::string text = said(seen_);
+    read_said();
+    std::string text = said(seen_);
+    if (looker_ > 0 && !kt::process_runs(looker_)) text += " (the watch ended early)";
     seen_.clear();
     return text;
 }

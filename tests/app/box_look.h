@@ -8,10 +8,7 @@
 #pragma once
 #include <sys/types.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace box_look {
@@ -65,9 +62,10 @@ struct Box {
 };
 Box look(pid_t game, const Screen& screen);
 
-// A row where no window may come up: a thread of its own looks at the server
-// from its start until it is destroyed, notes each window shown and cuts off
-// its client, so that a run held by a box it should not have shown ends
+// A row where no window may come up: a process of its own (a thread would
+// share its locks with the children the row forks) looks at the server from
+// the watch's start until it is destroyed, notes each window shown and cuts
+// off its client, so that a run held by a box it should not have shown ends
 // within seconds and the row says what came.
 class NoWindowWatch {
 public:
@@ -76,17 +74,21 @@ public:
     NoWindowWatch(const NoWindowWatch&) = delete;
     NoWindowWatch& operator=(const NoWindowWatch&) = delete;
 
-    bool connected() const { return screen_.connected(); }
-    // The windows seen so far ("none"); taken, so that the next call says
-    // only what came after.
+    // Whether it looks: connected to the server and running.
+    bool watching();
+    // The windows seen so far ("none"), and why the watch stopped where it
+    // did; taken, so that the next call says only what came after.
     std::string take_seen();
 
 private:
-    Screen screen_;
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
+    void read_said();
+
+    pid_t looker_ = -1;
+    int said_ = -1;  // the looker's lines: "ready", then "id pid" for each window
+    int stop_ = -1;  // closed to end it
+    bool ready_ = false;
+    std::string part_;
     std::vector<Window> seen_;
-    std::thread looker_;
 };
 
 }  // namespace box_look

@@ -354,7 +354,7 @@ TEST_F(NoDisplay, WithADisplayThereANamedDriverThatShowsNothingIsNoDisplayAsWell
     // Each window that comes up is noted and its client cut off, so that a
     // run held by it ends.
     box_look::NoWindowWatch windows(x.display());
-    ASSERT_TRUE(windows.connected()) << "no connection to " << x.display();
+    ASSERT_TRUE(windows.watching()) << "no watch of " << x.display();
     const char* path = std::getenv("PATH");
     const std::string searched = path ? path : "/usr/bin:/bin";
     // The game build and its cartridge, copied into the player's folder
