@@ -4,10 +4,12 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -209,6 +211,54 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait, const std::functio
 }
 
 int wait_exit_code(pid_t pid) { return wait_while_working(pid).code(); }
+
+Heard read_within(int fd, bool to_line, const ReadWait& wait) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms_since = [](Clock::time_point then) {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+    };
+    Heard heard;
+    const auto began = Clock::now();
+    auto last_byte = began;
+    for (;;) {
+        const long quiet_left = wait.quiet_ms - ms_since(last_byte), limit_left = wait.limit_ms - ms_since(began);
+        if (quiet_left <= 0 || limit_left <= 0) {
+            std::string shown = heard.text.substr(0, 400);
+            for (char& c : shown)
+                if (c == '\n') c = ' ';
+            heard.given_up = (quiet_left <= 0 ? "no byte came for " + std::to_string(ms_since(last_byte)) + " ms"
+                                              : "bytes still came after " + std::to_string(ms_since(began)) + " ms") +
+                             (to_line ? " of a line" : " of a text to its end") + "; what came: \"" + shown +
+                             (heard.text.size() > shown.size() ? "...\"" : "\"");
+            return heard;
+        }
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min(quiet_left, limit_left)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            heard.given_up = std::string("no read could be waited for: ") + std::strerror(errno);
+            return heard;
+        }
+        if (ready == 0) continue;
+        char part[4096];
+        const ssize_t n = read(fd, part, to_line ? 1 : sizeof part);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            heard.given_up = std::string("the read failed: ") + std::strerror(errno);
+            return heard;
+        }
+        if (n == 0) {
+            heard.ended = true;
+            return heard;
+        }
+        last_byte = Clock::now();
+        if (to_line && part[0] == '\n') {
+            heard.line = true;
+            return heard;
+        }
+        heard.text.append(part, static_cast<size_t>(n));
+    }
+}
 
 int looks_until_gone(const std::vector<pid_t>& pids) {
     for (int look = 0; look < 18000; ++look) {

@@ -101,6 +101,28 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait = {}, const std::fu
 // wait_while_working(pid).code().
 int wait_exit_code(pid_t pid);
 
+// A read of what a child writes (a pipe, a FIFO) follows the writer, not the
+// clock: it waits as long as bytes keep coming, and is given up only when none
+// came for `quiet_ms` (a writer that hangs, or waits on something for ever),
+// or after `limit_ms` in all (one that never stops).
+struct ReadWait {
+    int quiet_ms = 180000;
+    int limit_ms = 600000;
+};
+
+// What a bounded read heard.
+struct Heard {
+    std::string text;        // what came (a line without its line feed)
+    bool line = false;       // the line's feed came
+    bool ended = false;      // the end of the file came (every writer has gone)
+    std::string given_up;    // why it was given up, with what came; "" when it was not
+};
+
+// Reads `fd` to its first line feed (`to_line`, a byte at a time: what
+// follows stays for the next read) or to its end of file, as ReadWait says.
+// The caller says `given_up` and ends the writer when the read was given up.
+Heard read_within(int fd, bool to_line, const ReadWait& wait = {});
+
 // Looks of 10 ms until none of `pids` runs (process_runs: a zombie counts as
 // gone), at most minutes of them: how many it took, -1 when some is still
 // there then.
