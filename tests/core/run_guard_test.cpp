@@ -24,6 +24,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1487,6 +1488,69 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
                   std::string::npos)
             << "the guard said: " << text;
     }
+}
+
+// A guard whose program has ended with nothing of its group left but the
+// holder ends at once: it gives that group no looks for a SIGTERM, nor waits
+// for another process to take the killed holder's end. Counted, not timed:
+// each of the guard's naps, as each of its waits (for the program's end, for
+// the holder's), is one of its voluntary context switches, which the process
+// the guard is handed to as an orphan reads as it takes the guard's end. A
+// group that still runs would take 30 naps before its SIGKILL.
+TEST(TheGuard, EndsAtOnceWhenItsGroupIsGone) {
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t reaper = kt::start_child();
+    ASSERT_GE(reaper, 0);
+    if (reaper == 0) {
+        close(said[0]);
+        const auto tell = [&](const std::string& what) {
+            const std::string line = what + "\n";
+            _exit(write(said[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+        };
+        // The run's guard is orphaned once the process that forked it has
+        // ended, before the run learns its id: it is handed to this process.
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) tell("no subreaper here");
+        int ids[2];
+        if (pipe2(ids, O_CLOEXEC) != 0) tell("no pipe");
+        const pid_t run = fork();
+        if (run == 0) {
+            close(ids[0]);
+            // A guard and a group of its own; the child that started them
+            // waited for, the group holds the holder alone.
+            if (!own_guard()) _exit(1);
+            const std::string line = std::to_string(kt::run_guard()) + "\n";
+            _exit(write(ids[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+        }
+        close(ids[1]);
+        const kt::Heard id = kt::read_within(ids[0], true);
+        int status = 0;
+        if (run < 0 || waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            tell("the run failed: " + id.text + id.given_up);
+        const pid_t guard = static_cast<pid_t>(std::atol(id.text.c_str()));
+        if (guard <= 0) tell("the run had no guard: " + id.text);
+        // The guard ends by itself: looked at for minutes.
+        rusage use = {};
+        pid_t got = 0;
+        for (int look = 0; look < 18000 && (got = wait4(guard, &status, WNOHANG, &use)) == 0; ++look) usleep(10000);
+        if (got == 0) {
+            kill(guard, SIGKILL);  // a child of this process, not yet waited for
+            wait4(guard, &status, 0, &use);
+            tell("the guard ran on for minutes after its program");
+        }
+        if (got != guard) tell("the guard was not handed to the subreaper: " + std::string(std::strerror(errno)));
+        tell("switches " + std::to_string(use.ru_nvcsw));
+    }
+    close(said[1]);
+    const kt::Heard heard = kt::read_within(said[0], true);
+    close(said[0]);
+    if (!heard.given_up.empty()) kill(reaper, SIGKILL);  // not yet waited for
+    EXPECT_EQ(kt::wait_exit_code(reaper), 0);
+    ASSERT_EQ(heard.text.rfind("switches ", 0), 0u) << heard.text << heard.given_up;
+    const long switches = std::atol(heard.text.c_str() + 9);
+    std::printf("the guard's voluntary context switches: %ld\n", switches);
+    EXPECT_LT(switches, 15) << "the guard napped after its group was gone";
 }
 
 // A run killed while it held the X servers' start lock, with no X server
