@@ -57,13 +57,15 @@ extern char** environ;
 
 namespace {
 
-// Reads what the run said, to the end of its line.
+// Reads what the run said, to the end of its line, for as long as it writes
+// (kt::read_within): "" when the read was given up, which fails the test,
+// said with what came; the caller then ends the run.
 std::string said_line(int fd) {
-    std::string text;
-    char part[256];
-    for (ssize_t n; text.find('\n') == std::string::npos && (n = read(fd, part, sizeof part)) > 0;)
-        text.append(part, static_cast<size_t>(n));
-    return text.substr(0, text.find('\n'));
+    const kt::Heard heard = kt::read_within(fd, true);
+    if (heard.given_up.empty()) return heard.text;
+    std::fprintf(stderr, "said_line: no line came: %s\n", heard.given_up.c_str());
+    ADD_FAILURE() << "no line came: " << heard.given_up;
+    return "";
 }
 
 }  // namespace
@@ -1006,9 +1008,16 @@ int program_in(const std::string& base, const std::function<int()>& before, std:
         close(out[0]);
         return -1;
     }
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) said->append(part, size_t(got));
+    const kt::Heard heard = kt::read_within(out[0], false);
     close(out[0]);
+    *said += heard.text;
+    if (!heard.given_up.empty()) {
+        // Ended, and said: its output was not followed to its end.
+        kill(program, SIGKILL);  // not yet waited for
+        kt::wait_exit_code(program);
+        *said += "\n(program_in: the program's output was given up and the program ended: " + heard.given_up + ")";
+        return -1;
+    }
     return kt::wait_exit_code(program);
 }
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,12 +118,18 @@ bool say(int fd, const std::string& text) {
     return write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
-// Reads a line from `fd` (to its end, or the pipe's).
-std::string heard(int fd) {
-    std::string text;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') text += c;
-    return text;
+// Reads a line from `fd` (to its end, or the pipe's) for as long as its
+// writer writes (kt::read_within): when the read is given up, "", said with
+// what came, the test failed and `writer` (the test's child, not yet waited
+// for) ended.
+std::string heard(int fd, pid_t writer) {
+    const kt::Heard line = kt::read_within(fd, true);
+    if (line.given_up.empty()) return line.text;
+    std::fprintf(stderr, "heard: no line came from process %d, which is ended: %s\n", static_cast<int>(writer),
+                 line.given_up.c_str());
+    ADD_FAILURE() << "no line came from process " << writer << ", which is ended: " << line.given_up;
+    if (writer > 0) kill(writer, SIGKILL);
+    return "";
 }
 
 }  // namespace
@@ -158,7 +165,7 @@ TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
     ASSERT_GT(live, 0);
     close(live_said[1]);
     close(live_ends[0]);
-    const std::string live_scratch = heard(live_said[0]);
+    const std::string live_scratch = heard(live_said[0], live);
     close(live_said[0]);
     ASSERT_FALSE(live_scratch.empty()) << "the live run made no scratch folder";
     const std::string live_folder = live_scratch.substr(0, live_scratch.rfind('/'));
@@ -329,7 +336,7 @@ TEST(RunFolders, AForkedProcessRemovesOnlyItsOwnAtItsExit) {
     }
     ASSERT_GT(child, 0);
     close(said[1]);
-    const std::string theirs = heard(said[0]);
+    const std::string theirs = heard(said[0], child);
     close(said[0]);
     EXPECT_EQ(kt::wait_exit_code(child), 0);
     ASSERT_FALSE(theirs.empty());
@@ -371,7 +378,7 @@ TEST(RunFolders, ALiveRunInAnotherPidNamespaceKeepsItsFolder) {
     ASSERT_GT(first, 0);
     close(said[1]);
     close(ends[0]);
-    const std::string dead_scratch = heard(said[0]), live_scratch = heard(said[0]);
+    const std::string dead_scratch = heard(said[0], first), live_scratch = heard(said[0], first);
     close(said[0]);
     if (dead_scratch.empty()) {
         close(ends[1]);  // the namespace's child holds its own copy: it is ended by the wait
@@ -576,24 +583,19 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
 
 namespace {
 
-// Reads whitespace-separated numbers from `fd` until `n` have come or it ends.
-std::vector<long> numbers_from(int fd, size_t n) {
+// The numbers of a line read from `fd` (kt::read_within), separated by
+// spaces; a read given up is said with what came, and gives none.
+std::vector<long> numbers_from(int fd) {
+    const kt::Heard line = kt::read_within(fd, true);
     std::vector<long> got;
-    std::string text;
-    char buf[256];
-    while (got.size() < n) {
-        const ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        text.append(buf, static_cast<size_t>(r));
-        got.clear();
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t end = text.find_first_of(" \n", at);
-            if (end == std::string::npos) break;
-            if (end > at) got.push_back(std::stol(text.substr(at, end - at)));
-            at = end + 1;
-        }
+    if (!line.given_up.empty()) {
+        std::fprintf(stderr, "numbers_from: no line came: %s\n", line.given_up.c_str());
+        return got;
+    }
+    for (size_t at = 0; at < line.text.size();) {
+        const size_t end = std::min(line.text.find(' ', at), line.text.size());
+        if (end > at) got.push_back(std::atol(line.text.substr(at, end - at).c_str()));
+        at = end + 1;
     }
     return got;
 }
@@ -689,7 +691,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
                 _exit(127);
             }
             close(sleeper[1]);
-            const std::vector<long> sleep_id = numbers_from(sleeper[0], 1);
+            const std::vector<long> sleep_id = numbers_from(sleeper[0]);
             if (sleep_id.size() != 1) _exit(1);
             std::string display = "-1";  // none
             kt::TestXServer* x = nullptr;
@@ -742,17 +744,18 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         setpgid(run, run);
         close(said[1]);
         close(folder_said[1]);
-        const std::vector<long> ids = numbers_from(said[0], 7);
+        // To its line's end: the run's children hold the pipes too.
+        const kt::Heard folder_line = kt::read_within(folder_said[0], true);
+        const std::vector<long> ids = folder_line.given_up.empty() ? numbers_from(said[0]) : std::vector<long>{};
         close(said[0]);
-        ASSERT_EQ(ids.size(), 7u) << "the run did not start its children";
-        std::string folder;
-        char part[256];
-        // To its line's end: the run's children hold the pipe too.
-        for (ssize_t n; folder.find('\n') == std::string::npos && (n = read(folder_said[0], part, sizeof part)) > 0;)
-            folder.append(part, size_t(n));
         close(folder_said[0]);
-        folder = folder.substr(0, folder.find('\n'));
-        ASSERT_FALSE(folder.empty()) << "the run made no scratch folder";
+        const std::string folder = folder_line.text;
+        if (ids.size() != 7u || folder.empty()) {
+            kill(run, SIGKILL);  // not yet waited for
+            waitpid(run, nullptr, 0);
+            FAIL() << "the run did not start its children or made no scratch folder (it said " << ids.size()
+                   << " ids, folder \"" << folder << "\"" << folder_line.given_up << ")";
+        }
         ASSERT_EQ(access(folder.c_str(), F_OK), 0) << folder;
         std::vector<long> started = {ids[0], ids[1], ids[2]};
         if (ids[4] > 0) started.push_back(ids[4]);
