@@ -76,7 +76,7 @@ TEST(GameChildren, TheErrorBoxEndsWithTheKilledGameOnAnXServer) {
         box = static_cast<pid_t>(std::atoi(kt::read_text(shown).c_str()));
         if (box <= 0) usleep(20000);
     }
-    const std::vector<pid_t> started = kt::processes_under(game, kt::processes_now());
+    const std::vector<kt::HeldProcess> started = kt::hold_processes_under(game);
     kill(game, SIGKILL);
     int status = 0;
     while (waitpid(game, &status, 0) < 0 && errno == EINTR) {}
