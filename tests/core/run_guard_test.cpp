@@ -196,16 +196,17 @@ std::string killed_run(const std::function<std::string()>& act, const kt::Player
     close(pipe_ends[1]);
     const std::string line = said_line(pipe_ends[0]);
     close(pipe_ends[0]);
+    // The guard held while it surely runs: it waits for the run's end.
+    const kt::HeldProcess guard(static_cast<pid_t>(std::atol(line.c_str())));
     kill(run, SIGKILL);
     int status = 0;
     waitpid(run, &status, 0);
     const size_t space = line.find(' ');
     if (space == std::string::npos) return "the run said nothing";
-    const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
     *said = line.substr(space + 1);
-    if (guard <= 0) return "the run had no guard";
-    if (!kt::process_ends(guard)) {
-        kill(guard, SIGKILL);
+    if (guard.pid() <= 0) return "the run had no guard";
+    if (!guard.ends()) {
+        guard.signal(SIGKILL);
         return "the run's guard ran on";
     }
     return "";
@@ -265,16 +266,16 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         close(said[1]);
         const std::string line = said_line(said[0]);
         close(said[0]);
+        const kt::HeldProcess guard(static_cast<pid_t>(std::atol(line.c_str())));  // it waits for the run
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
         const size_t space = line.find(' ');
         ASSERT_NE(space, std::string::npos) << "the fresh run said nothing";
-        const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
         const std::string folder = line.substr(space + 1);
-        ASSERT_GT(guard, 0) << "the fresh run had no guard";
+        ASSERT_GT(guard.pid(), 0) << "the fresh run had no guard";
         ASSERT_EQ(folder.rfind(under + "/", 0), 0u) << folder;
-        if (!kt::process_ends(guard)) {
-            kill(guard, SIGKILL);
+        if (!guard.ends()) {
+            guard.signal(SIGKILL);
             ADD_FAILURE() << "the fresh run's guard ran on";
         }
         struct stat st;
@@ -352,7 +353,11 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                         if (n > 6 && std::string(to, static_cast<size_t>(n)).ends_with("/sleep")) break;
                         usleep(10000);
                     }
-                    const std::string id = std::to_string(program) + "\n";
+                    // With its start: its id may be another's by the time
+                    // the test looks.
+                    kt::ProcessStat st;
+                    kt::process_state(program, &st);
+                    const std::string id = std::to_string(program) + " " + std::to_string(st.start) + "\n";
                     if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
                     for (;;) pause();
                 }
@@ -363,11 +368,13 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
             },
             nullptr, &said);
         ASSERT_EQ(why_not, "");
-        const pid_t sleeper = static_cast<pid_t>(std::atol(said.c_str()));
-        ASSERT_GT(sleeper, 0) << said;
-        if (!kt::process_ends(sleeper)) {
-            kill(sleeper, SIGKILL);
-            ADD_FAILURE() << "the program " << sleeper << " that no death signal reaches ran on";
+        long id = 0;
+        unsigned long long start = 0;
+        ASSERT_TRUE(std::sscanf(said.c_str(), "%ld %llu", &id, &start) == 2 && id > 0 && start > 0) << said;
+        const kt::HeldProcess sleeper(static_cast<pid_t>(id), start);
+        if (!sleeper.ends()) {
+            sleeper.signal(SIGKILL);
+            ADD_FAILURE() << "the program " << id << " that no death signal reaches ran on";
         }
     }
 }
@@ -419,15 +426,18 @@ TEST(KilledRun, AForkedProcessKeepsAGuardOfItsOwn) {
     const bool read = std::sscanf(line.c_str(), "%ld %ld %ld %4095s", &run_guard, &group, &inner_guard, folder) == 4;
     kt::ProcessStat inner_stat;
     const bool inner_seen = read && kt::process_stat(static_cast<pid_t>(inner_guard), &inner_stat);
+    // Both guards held while they surely run: each waits for its process.
+    const kt::HeldProcess guards[] = {kt::HeldProcess(static_cast<pid_t>(run_guard)),
+                                      kt::HeldProcess(static_cast<pid_t>(inner_guard))};
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
     ASSERT_TRUE(read && run_guard > 0 && group > 0 && inner_guard > 0 && folder[0] == '/') << line;
     ASSERT_TRUE(inner_seen) << "the forked process's guard did not run";
     EXPECT_NE(inner_stat.group, group) << "the forked process's guard is in the run's group, which the run's guard ends";
-    for (long guard : {run_guard, inner_guard})
-        if (!kt::process_ends(static_cast<pid_t>(guard))) {
-            kill(static_cast<pid_t>(guard), SIGKILL);
-            ADD_FAILURE() << "the guard " << guard << " ran on";
+    for (const kt::HeldProcess& guard : guards)
+        if (!guard.ends()) {
+            guard.signal(SIGKILL);
+            ADD_FAILURE() << "the guard " << guard.pid() << " ran on";
         }
     struct stat st;
     EXPECT_NE(lstat(folder, &st), 0) << folder << " of the forked process is left";
@@ -500,13 +510,16 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         close(ids[1]);
         const std::string grandchild = said_line(ids[0]);
         close(ids[0]);
+        // Held while it surely runs: its parent, which never waits for it,
+        // runs until it is killed below.
+        const kt::HeldProcess held(static_cast<pid_t>(std::atol(grandchild.c_str())));
         const std::string line = std::to_string(getpid()) + " " + grandchild + "\n";
         ASSERT_EQ(write(3, line.data(), line.size()), static_cast<ssize_t>(line.size()));
         char byte;
         ASSERT_EQ(read(4, &byte, 1), 1) << "told to end by no one";
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        kill(static_cast<pid_t>(std::atol(grandchild.c_str())), SIGKILL);
+        held.signal(SIGKILL);
         return;
     }
     const std::string self = "StartedFromAThread.RunsToItsEndAndEndsWithItsStarter";
@@ -553,13 +566,17 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         close(started[0]);
         long program = 0, grandchild = 0;
         const bool read = std::sscanf(line.c_str(), "%ld %ld", &program, &grandchild) == 2;
+        // Both held while they surely run: the program waits to be told to
+        // end, and its grandchild for ever.
+        const kt::HeldProcess held[] = {kt::HeldProcess(static_cast<pid_t>(program)),
+                                        kt::HeldProcess(static_cast<pid_t>(grandchild))};
         kill(starter, SIGKILL);
         waitpid(starter, nullptr, 0);
         ASSERT_TRUE(read && program > 0 && grandchild > 0) << "the program said: " << line;
-        for (long pid : {program, grandchild})
-            if (!kt::process_ends(static_cast<pid_t>(pid))) {
-                kill(static_cast<pid_t>(pid), SIGKILL);
-                ADD_FAILURE() << "process " << pid << " ran on after the program's starter was killed";
+        for (const kt::HeldProcess& p : held)
+            if (!p.ends()) {
+                p.signal(SIGKILL);
+                ADD_FAILURE() << "process " << p.pid() << " ran on after the program's starter was killed";
             }
         close(go[1]);
     }
@@ -704,6 +721,7 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
         long guard = 0;
         char folder[4096] = {};
         const bool read = std::sscanf(line.c_str(), "%ld %4095s", &guard, folder) == 2;
+        const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
         {
             kt::XStartLock lock;
             kill(run, SIGKILL);
@@ -714,12 +732,11 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
             for (int look = 0; look < 18000 && lstat(folder, &st) == 0; ++look) usleep(10000);
             EXPECT_NE(lstat(folder, &st), 0) << folder << " stayed while the guard waited for the X start lock";
             if (!c.server) {
-                EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard)))
-                    << "the guard of a run that started no X server waited for the X start lock";
+                EXPECT_TRUE(held.ends()) << "the guard of a run that started no X server waited for the X start lock";
             }
         }
-        if (!kt::process_ends(static_cast<pid_t>(guard))) {
-            kill(static_cast<pid_t>(guard), SIGKILL);
+        if (!held.ends()) {
+            held.signal(SIGKILL);
             ADD_FAILURE() << "the guard " << guard << " ran on";
         }
     }
@@ -947,13 +964,14 @@ TEST(TheGuard, SaysWhatItGivesUp) {
     const std::string line = said_line(said[0]);
     close(said[0]);
     const long guard = std::atol(line.c_str());
+    const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
     std::string text;
     {
         kt::XStartLock lock;
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
         ASSERT_GT(guard, 0) << "the run said: " << line;
-        EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard))) << "the guard ran on";
+        EXPECT_TRUE(held.ends()) << "the guard ran on";
         text = what_is_in(out[0]);
     }
     close(out[0]);
@@ -1483,12 +1501,13 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
         char ready = 0;
         const bool in_group = read(in[0], &ready, 1) == 1 && setpgid(stayer, static_cast<pid_t>(group)) == 0;
         close(in[0]);
+        const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
-        const bool ended = kt::process_ends(static_cast<pid_t>(guard));
+        const bool ended = held.ends();
         kill(stayer, SIGKILL);
         waitpid(stayer, nullptr, 0);
-        if (!ended) kill(static_cast<pid_t>(guard), SIGKILL);
+        if (!ended) held.signal(SIGKILL);
         const std::string text = what_is_in(out[0]);
         close(out[0]);
         ASSERT_TRUE(in_group) << "root's process could not join the run's group " << group;
@@ -1587,12 +1606,13 @@ TEST(TheGuard, TakesAndRemovesTheStartLockAKilledRunHeld) {
     close(said[1]);
     const std::string line = said_line(said[0]);
     close(said[0]);
+    const long guard = std::atol(line.c_str());
+    const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
-    const long guard = std::atol(line.c_str());
     ASSERT_GT(guard, 0) << "the run said: " << line;
-    if (!kt::process_ends(static_cast<pid_t>(guard))) {
-        kill(static_cast<pid_t>(guard), SIGKILL);
+    if (!held.ends()) {
+        held.signal(SIGKILL);
         ADD_FAILURE() << "the guard ran on";
     }
     struct stat st;
