@@ -1368,14 +1368,32 @@ int bound_at(const std::string& path) {
     return -1;
 }
 
-}  // namespace
+// In a child of the test's: a /tmp of this process's own, with the X
+// servers' socket folder in it, a tmpfs in a mount namespace of its own (in
+// a user namespace of its own too where this user may not make one alone),
+// which goes with the process however it ends. False when none can be had.
+bool own_tmp() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    const auto put = [](const char* file, const std::string& text) {
+        const int fd = open(file, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    if (unshare(CLONE_NEWNS) != 0 &&
+        (uid == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+         !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+         !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")))
+        return false;
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("kestrova-sweep", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0 &&
+           mkdir("/tmp/.X11-unix", 01777) == 0 && chmod("/tmp/.X11-unix", 01777) == 0;
+}
 
-// The sweep of dead display sockets removes this user's socket that no one
-// listens on, and leaves a listener whose queue is full (a server that
-// hangs) and, in a run as root, another user's dead socket.
-TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
-    struct stat st;
-    if (stat("/tmp/.X11-unix", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /tmp/.X11-unix here";
+// The sweep's row, in this process: what went otherwise than it should, ""
+// when nothing did. `other` plays another user (a run as root) when given.
+std::string swept(const kt::OtherUser* other) {
     int n = 9500 + getpid() % 400;
     while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
            access(("/tmp/.X11-unix/X" + std::to_string(n + 1)).c_str(), F_OK) == 0 ||
@@ -1386,16 +1404,15 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
         n += 3;
     const std::string own = "/tmp/.X11-unix/X" + std::to_string(n), busy = "/tmp/.X11-unix/X" + std::to_string(n + 1),
                       theirs = "/tmp/.X11-unix/X" + std::to_string(n + 2);
-    kt::XStartLock lock;  // a server starting meanwhile is not swept
     const int dead = bound_at(own);
-    ASSERT_GE(dead, 0);
+    if (dead < 0) return "no socket could be bound at " + own;
     close(dead);
     const int listening = bound_at(busy);
-    ASSERT_GE(listening, 0);
-    ASSERT_EQ(listen(listening, 0), 0);
+    if (listening < 0 || listen(listening, 0) != 0) return "no listener at " + busy;
     // Its queue filled: a connect that does not wait is then refused with
     // EAGAIN.
     std::vector<int> queued;
+    std::string wrong;
     for (int i = 0; i < 64; ++i) {
         const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un addr{};
@@ -1408,31 +1425,74 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
             continue;
         }
         close(c);
-        ASSERT_EQ(err, EAGAIN) << std::strerror(err);
+        if (err != EAGAIN) wrong += std::string("a connect to the full queue said ") + std::strerror(err) + "; ";
         break;
     }
-    ASSERT_FALSE(queued.empty());
-    kt::OtherUser other;
-    std::string why;
-    const bool root = kt::other_user(&other, &why);
-    if (root) {
-        ASSERT_TRUE(kt::as_user(other, [&] {
+    if (queued.empty()) wrong += "no connect was queued; ";
+    if (other && !kt::as_user(*other, [&] {
             const int s = bound_at(theirs);
             return s >= 0 && close(s) == 0;
-        }));
-    }
+        }))
+        wrong += "the other user bound no socket at " + theirs + "; ";
     kt::remove_dead_x_sockets();
-    EXPECT_NE(access(own.c_str(), F_OK), 0) << own << ", this user's and dead, stayed";
-    EXPECT_EQ(access(busy.c_str(), F_OK), 0) << busy << ", listened on with a full queue, was removed";
-    if (root) {
-        EXPECT_EQ(access(theirs.c_str(), F_OK), 0) << theirs << ", another user's, was removed";
-    }
+    if (access(own.c_str(), F_OK) == 0) wrong += own + ", this user's and dead, stayed; ";
+    if (access(busy.c_str(), F_OK) != 0) wrong += busy + ", listened on with a full queue, was removed; ";
+    if (other && access(theirs.c_str(), F_OK) != 0) wrong += theirs + ", another user's, was removed; ";
     for (int c : queued) close(c);
     close(listening);
     unlink(own.c_str());
     unlink(busy.c_str());
     unlink(theirs.c_str());
-    if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
+    return wrong;
+}
+
+}  // namespace
+
+// The sweep of dead display sockets removes this user's socket that no one
+// listens on, and leaves a listener whose queue is full (a server that
+// hangs) and, in a run as root, another user's dead socket. It runs in a
+// child with a /tmp of its own, so that a kill of the row leaves none of
+// them on the machine (another user's dead socket no sweep of this user's
+// would take): where none can be had, in the machine's /tmp, under the X
+// servers' start lock, and with no other user's socket.
+TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
+    kt::OtherUser other;
+    std::string why;
+    const bool root = kt::other_user(&other, &why);
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t child = kt::start_child();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(said[0]);
+        std::string line;
+        struct stat st;
+        if (own_tmp()) {
+            line = "own /tmp|" + swept(root ? &other : nullptr);
+        } else if (stat("/tmp/.X11-unix", &st) != 0 || !S_ISDIR(st.st_mode)) {
+            line = "skip|no /tmp of the row's own can be had, and no /tmp/.X11-unix here";
+        } else {
+            kt::XStartLock lock;  // a server starting meanwhile is not swept
+            line = "the machine's /tmp|" + swept(nullptr);
+        }
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        line += "\n";
+        _exit(write(said[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(said[1]);
+    const kt::Heard heard = kt::read_within(said[0], true);
+    close(said[0]);
+    if (!heard.given_up.empty()) kill(child, SIGKILL);  // not yet waited for
+    EXPECT_EQ(kt::wait_exit_code(child), 0);
+    ASSERT_TRUE(heard.line) << "the row's child said no line: " << heard.given_up;
+    const std::string where = heard.text.substr(0, heard.text.find('|')), wrong = heard.text.substr(where.size() + 1);
+    if (where == "skip") GTEST_SKIP() << wrong;
+    EXPECT_EQ(wrong, "") << "in " << where;
+    std::printf("swept in %s\n", where.c_str());
+    if (where != "own /tmp") std::printf("no other user's socket: no /tmp of the row's own\n");
+    else if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
 }
 
 // A killed run's guard says a process of its group that still runs after the
