@@ -1,7 +1,8 @@
 // The tests' bounded read of what a child writes (kt::read_within): a line or
 // a whole text, an end with no line, a line with no final feed, the next line
 // left for the next read, a FIFO whose writer opens it late, a writer that
-// hangs and one that never stops, each given up with what came said.
+// writes on past the quiet time, and one that hangs and one that never stops,
+// each given up with what came said.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -107,6 +108,32 @@ TEST(ReadWithin, WaitsForAFifosWriter) {
     EXPECT_TRUE(line.line);
     EXPECT_EQ(rest.text, "rest") << rest.given_up;
     EXPECT_TRUE(rest.ended);
+}
+
+// A writer that writes on, a byte at a time, for longer than the wait's quiet
+// time is followed to its line's end: the quiet time begins again with each
+// byte.
+TEST(ReadWithin, FollowsAWriterPastItsQuietTime) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t writer = kt::start_child();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(ends[0]);
+        // 150 bytes 10 ms apart: three times the quiet time at the least.
+        for (int i = 0; i < 150; ++i) {
+            if (write(ends[1], "x", 1) != 1) _exit(1);
+            usleep(10000);
+        }
+        _exit(write(ends[1], "\n", 1) == 1 ? 0 : 1);
+    }
+    close(ends[1]);
+    const kt::Heard heard = kt::read_within(ends[0], true, {500, 600000});
+    close(ends[0]);
+    EXPECT_EQ(kt::wait_exit_code(writer), 0);
+    EXPECT_EQ(heard.text, std::string(150, 'x')) << heard.given_up;
+    EXPECT_TRUE(heard.line);
 }
 
 // A writer that hangs (its end held open, nothing more written) is given up
