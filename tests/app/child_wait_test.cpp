@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -75,9 +76,16 @@ bool pin_to_shared_cpu() {
 
 // Starts a line of `depth` processes under the calling one, each the parent
 // of the next; the last does `last`, every other waits for the one below and
-// exits 0 when it did. Each writes its id to `ids`.
+// exits 0 when it did. Each writes its id and start to `ids` (by the time
+// the test reads them, it may have ended and its id be another's).
+struct LineId {
+    pid_t pid;
+    unsigned long long start;
+};
 [[noreturn]] void line_below(int depth, int ids, void (*last)()) {
-    const int id = getpid();
+    kt::ProcessStat st;
+    kt::process_state(getpid(), &st);
+    const LineId id = {getpid(), st.start};
     if (write(ids, &id, sizeof id) != sizeof id) _exit(1);
     if (depth == 0) {
         last();
@@ -157,7 +165,7 @@ TEST(ChildWait, FollowsTheChildsWork) {
         if (*c.why) {
             EXPECT_EQ(end.why.rfind(prefix, 0), 0u) << end.why;
         }
-        EXPECT_EQ(kill(pid, 0), -1) << "the child is gone, waited for";
+        EXPECT_TRUE(waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD) << "the child is gone, waited for";
     }
 }
 
@@ -196,11 +204,11 @@ TEST(ChildWait, CountsAndEndsEveryProgramBelow) {
         close(ids[1]);
         // The whole line is up before the wait begins; each holds the pipe
         // open while it runs, so its end comes when every one has ended.
-        pid_t line[kBelow + 1] = {};
-        for (pid_t& id : line) {
-            int got = 0;
+        std::vector<kt::HeldProcess> line;
+        for (int i = 0; i <= kBelow; ++i) {
+            LineId got = {};
             ASSERT_EQ(read(ids[0], &got, sizeof got), static_cast<ssize_t>(sizeof got)) << "the line did not start";
-            id = got;
+            line.emplace_back(got.pid, got.start);
         }
         const kt::ChildEnd end = kt::wait_while_working(pid, c.wait);
         EXPECT_EQ(end.ended, c.ended) << end.why;
@@ -214,7 +222,7 @@ TEST(ChildWait, CountsAndEndsEveryProgramBelow) {
         const bool all_ended = poll(&gone, 1, 180000) == 1 && read(ids[0], &byte, 1) == 0;
         close(ids[0]);
         if (!all_ended) {
-            for (pid_t id : line) kill(id, SIGKILL);
+            kt::end_left(line);
             ADD_FAILURE() << "a program under the child ran on after the wait ended it";
         }
     }

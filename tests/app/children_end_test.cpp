@@ -67,7 +67,7 @@ TEST(GameChildren, TheErrorBoxEndsWithTheKilledGameOnAnXServer) {
     std::string why;
     while (!(box = box_look::look(game, screen)).up() && kt::process_runs(game) && (why = watch.given_up()).empty())
         usleep(20000);
-    const std::vector<pid_t> started = kt::processes_under(game, kt::processes_now());
+    const std::vector<kt::HeldProcess> started = kt::hold_processes_under(game);
     kill(game, SIGKILL);
     int status = 0;
     while (waitpid(game, &status, 0) < 0 && errno == EINTR) {}

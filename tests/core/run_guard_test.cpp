@@ -24,6 +24,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,13 +58,15 @@ extern char** environ;
 
 namespace {
 
-// Reads what the run said, to the end of its line.
+// Reads what the run said, to the end of its line, for as long as it writes
+// (kt::read_within): "" when the read was given up, which fails the test,
+// said with what came; the caller then ends the run.
 std::string said_line(int fd) {
-    std::string text;
-    char part[256];
-    for (ssize_t n; text.find('\n') == std::string::npos && (n = read(fd, part, sizeof part)) > 0;)
-        text.append(part, static_cast<size_t>(n));
-    return text.substr(0, text.find('\n'));
+    const kt::Heard heard = kt::read_within(fd, true);
+    if (heard.given_up.empty()) return heard.text;
+    std::fprintf(stderr, "said_line: no line came: %s\n", heard.given_up.c_str());
+    ADD_FAILURE() << "no line came: " << heard.given_up;
+    return "";
 }
 
 }  // namespace
@@ -194,16 +197,17 @@ std::string killed_run(const std::function<std::string()>& act, const kt::Player
     close(pipe_ends[1]);
     const std::string line = said_line(pipe_ends[0]);
     close(pipe_ends[0]);
+    // The guard held while it surely runs: it waits for the run's end.
+    const kt::HeldProcess guard(static_cast<pid_t>(std::atol(line.c_str())));
     kill(run, SIGKILL);
     int status = 0;
     waitpid(run, &status, 0);
     const size_t space = line.find(' ');
     if (space == std::string::npos) return "the run said nothing";
-    const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
     *said = line.substr(space + 1);
-    if (guard <= 0) return "the run had no guard";
-    if (!kt::process_ends(guard)) {
-        kill(guard, SIGKILL);
+    if (guard.pid() <= 0) return "the run had no guard";
+    if (!guard.ends()) {
+        guard.signal(SIGKILL);
         return "the run's guard ran on";
     }
     return "";
@@ -263,16 +267,16 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
         close(said[1]);
         const std::string line = said_line(said[0]);
         close(said[0]);
+        const kt::HeldProcess guard(static_cast<pid_t>(std::atol(line.c_str())));  // it waits for the run
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
         const size_t space = line.find(' ');
         ASSERT_NE(space, std::string::npos) << "the fresh run said nothing";
-        const pid_t guard = static_cast<pid_t>(std::stol(line.substr(0, space)));
         const std::string folder = line.substr(space + 1);
-        ASSERT_GT(guard, 0) << "the fresh run had no guard";
+        ASSERT_GT(guard.pid(), 0) << "the fresh run had no guard";
         ASSERT_EQ(folder.rfind(under + "/", 0), 0u) << folder;
-        if (!kt::process_ends(guard)) {
-            kill(guard, SIGKILL);
+        if (!guard.ends()) {
+            guard.signal(SIGKILL);
             ADD_FAILURE() << "the fresh run's guard ran on";
         }
         struct stat st;
@@ -350,7 +354,11 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
                         if (n > 6 && std::string(to, static_cast<size_t>(n)).ends_with("/sleep")) break;
                         usleep(10000);
                     }
-                    const std::string id = std::to_string(program) + "\n";
+                    // With its start: its id may be another's by the time
+                    // the test looks.
+                    kt::ProcessStat st;
+                    kt::process_state(program, &st);
+                    const std::string id = std::to_string(program) + " " + std::to_string(st.start) + "\n";
                     if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
                     for (;;) pause();
                 }
@@ -361,11 +369,13 @@ TEST(KilledRun, ItsGuardLeavesNoFolderAndNoProgram) {
             },
             nullptr, &said);
         ASSERT_EQ(why_not, "");
-        const pid_t sleeper = static_cast<pid_t>(std::atol(said.c_str()));
-        ASSERT_GT(sleeper, 0) << said;
-        if (!kt::process_ends(sleeper)) {
-            kill(sleeper, SIGKILL);
-            ADD_FAILURE() << "the program " << sleeper << " that no death signal reaches ran on";
+        long id = 0;
+        unsigned long long start = 0;
+        ASSERT_TRUE(std::sscanf(said.c_str(), "%ld %llu", &id, &start) == 2 && id > 0 && start > 0) << said;
+        const kt::HeldProcess sleeper(static_cast<pid_t>(id), start);
+        if (!sleeper.ends()) {
+            sleeper.signal(SIGKILL);
+            ADD_FAILURE() << "the program " << id << " that no death signal reaches ran on";
         }
     }
 }
@@ -417,15 +427,18 @@ TEST(KilledRun, AForkedProcessKeepsAGuardOfItsOwn) {
     const bool read = std::sscanf(line.c_str(), "%ld %ld %ld %4095s", &run_guard, &group, &inner_guard, folder) == 4;
     kt::ProcessStat inner_stat;
     const bool inner_seen = read && kt::process_stat(static_cast<pid_t>(inner_guard), &inner_stat);
+    // Both guards held while they surely run: each waits for its process.
+    const kt::HeldProcess guards[] = {kt::HeldProcess(static_cast<pid_t>(run_guard)),
+                                      kt::HeldProcess(static_cast<pid_t>(inner_guard))};
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
     ASSERT_TRUE(read && run_guard > 0 && group > 0 && inner_guard > 0 && folder[0] == '/') << line;
     ASSERT_TRUE(inner_seen) << "the forked process's guard did not run";
     EXPECT_NE(inner_stat.group, group) << "the forked process's guard is in the run's group, which the run's guard ends";
-    for (long guard : {run_guard, inner_guard})
-        if (!kt::process_ends(static_cast<pid_t>(guard))) {
-            kill(static_cast<pid_t>(guard), SIGKILL);
-            ADD_FAILURE() << "the guard " << guard << " ran on";
+    for (const kt::HeldProcess& guard : guards)
+        if (!guard.ends()) {
+            guard.signal(SIGKILL);
+            ADD_FAILURE() << "the guard " << guard.pid() << " ran on";
         }
     struct stat st;
     EXPECT_NE(lstat(folder, &st), 0) << folder << " of the forked process is left";
@@ -498,13 +511,16 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         close(ids[1]);
         const std::string grandchild = said_line(ids[0]);
         close(ids[0]);
+        // Held while it surely runs: its parent, which never waits for it,
+        // runs until it is killed below.
+        const kt::HeldProcess held(static_cast<pid_t>(std::atol(grandchild.c_str())));
         const std::string line = std::to_string(getpid()) + " " + grandchild + "\n";
         ASSERT_EQ(write(3, line.data(), line.size()), static_cast<ssize_t>(line.size()));
         char byte;
         ASSERT_EQ(read(4, &byte, 1), 1) << "told to end by no one";
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        kill(static_cast<pid_t>(std::atol(grandchild.c_str())), SIGKILL);
+        held.signal(SIGKILL);
         return;
     }
     const std::string self = "StartedFromAThread.RunsToItsEndAndEndsWithItsStarter";
@@ -551,13 +567,17 @@ TEST(StartedFromAThread, RunsToItsEndAndEndsWithItsStarter) {
         close(started[0]);
         long program = 0, grandchild = 0;
         const bool read = std::sscanf(line.c_str(), "%ld %ld", &program, &grandchild) == 2;
+        // Both held while they surely run: the program waits to be told to
+        // end, and its grandchild for ever.
+        const kt::HeldProcess held[] = {kt::HeldProcess(static_cast<pid_t>(program)),
+                                        kt::HeldProcess(static_cast<pid_t>(grandchild))};
         kill(starter, SIGKILL);
         waitpid(starter, nullptr, 0);
         ASSERT_TRUE(read && program > 0 && grandchild > 0) << "the program said: " << line;
-        for (long pid : {program, grandchild})
-            if (!kt::process_ends(static_cast<pid_t>(pid))) {
-                kill(static_cast<pid_t>(pid), SIGKILL);
-                ADD_FAILURE() << "process " << pid << " ran on after the program's starter was killed";
+        for (const kt::HeldProcess& p : held)
+            if (!p.ends()) {
+                p.signal(SIGKILL);
+                ADD_FAILURE() << "process " << p.pid() << " ran on after the program's starter was killed";
             }
         close(go[1]);
     }
@@ -702,6 +722,7 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
         long guard = 0;
         char folder[4096] = {};
         const bool read = std::sscanf(line.c_str(), "%ld %4095s", &guard, folder) == 2;
+        const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
         {
             kt::XStartLock lock;
             kill(run, SIGKILL);
@@ -712,12 +733,11 @@ TEST(TheGuard, TakesTheXStartLockAfterItsFoldersAndOnlyForAServer) {
             for (int look = 0; look < 18000 && lstat(folder, &st) == 0; ++look) usleep(10000);
             EXPECT_NE(lstat(folder, &st), 0) << folder << " stayed while the guard waited for the X start lock";
             if (!c.server) {
-                EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard)))
-                    << "the guard of a run that started no X server waited for the X start lock";
+                EXPECT_TRUE(held.ends()) << "the guard of a run that started no X server waited for the X start lock";
             }
         }
-        if (!kt::process_ends(static_cast<pid_t>(guard))) {
-            kill(static_cast<pid_t>(guard), SIGKILL);
+        if (!held.ends()) {
+            held.signal(SIGKILL);
             ADD_FAILURE() << "the guard " << guard << " ran on";
         }
     }
@@ -945,13 +965,14 @@ TEST(TheGuard, SaysWhatItGivesUp) {
     const std::string line = said_line(said[0]);
     close(said[0]);
     const long guard = std::atol(line.c_str());
+    const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
     std::string text;
     {
         kt::XStartLock lock;
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
         ASSERT_GT(guard, 0) << "the run said: " << line;
-        EXPECT_TRUE(kt::process_ends(static_cast<pid_t>(guard))) << "the guard ran on";
+        EXPECT_TRUE(held.ends()) << "the guard ran on";
         text = what_is_in(out[0]);
     }
     close(out[0]);
@@ -1025,9 +1046,16 @@ int program_in(const std::string& base, const std::function<int()>& before, std:
         close(out[0]);
         return -1;
     }
-    char part[4096];
-    for (ssize_t got; (got = read(out[0], part, sizeof part)) > 0;) said->append(part, size_t(got));
+    const kt::Heard heard = kt::read_within(out[0], false);
     close(out[0]);
+    *said += heard.text;
+    if (!heard.given_up.empty()) {
+        // Ended, and said: its output was not followed to its end.
+        kill(program, SIGKILL);  // not yet waited for
+        kt::wait_exit_code(program);
+        *said += "\n(program_in: the program's output was given up and the program ended: " + heard.given_up + ")";
+        return -1;
+    }
     return kt::wait_exit_code(program);
 }
 
@@ -1365,14 +1393,32 @@ int bound_at(const std::string& path) {
     return -1;
 }
 
-}  // namespace
+// In a child of the test's: a /tmp of this process's own, with the X
+// servers' socket folder in it, a tmpfs in a mount namespace of its own (in
+// a user namespace of its own too where this user may not make one alone),
+// which goes with the process however it ends. False when none can be had.
+bool own_tmp() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    const auto put = [](const char* file, const std::string& text) {
+        const int fd = open(file, O_WRONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) close(fd);
+        return ok;
+    };
+    if (unshare(CLONE_NEWNS) != 0 &&
+        (uid == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+         !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+         !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")))
+        return false;
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("kestrova-sweep", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0 &&
+           mkdir("/tmp/.X11-unix", 01777) == 0 && chmod("/tmp/.X11-unix", 01777) == 0;
+}
 
-// The sweep of dead display sockets removes this user's socket that no one
-// listens on, and leaves a listener whose queue is full (a server that
-// hangs) and, in a run as root, another user's dead socket.
-TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
-    struct stat st;
-    if (stat("/tmp/.X11-unix", &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no /tmp/.X11-unix here";
+// The sweep's row, in this process: what went otherwise than it should, ""
+// when nothing did. `other` plays another user (a run as root) when given.
+std::string swept(const kt::OtherUser* other) {
     int n = 9500 + getpid() % 400;
     while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
            access(("/tmp/.X11-unix/X" + std::to_string(n + 1)).c_str(), F_OK) == 0 ||
@@ -1383,16 +1429,15 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
         n += 3;
     const std::string own = "/tmp/.X11-unix/X" + std::to_string(n), busy = "/tmp/.X11-unix/X" + std::to_string(n + 1),
                       theirs = "/tmp/.X11-unix/X" + std::to_string(n + 2);
-    kt::XStartLock lock;  // a server starting meanwhile is not swept
     const int dead = bound_at(own);
-    ASSERT_GE(dead, 0);
+    if (dead < 0) return "no socket could be bound at " + own;
     close(dead);
     const int listening = bound_at(busy);
-    ASSERT_GE(listening, 0);
-    ASSERT_EQ(listen(listening, 0), 0);
+    if (listening < 0 || listen(listening, 0) != 0) return "no listener at " + busy;
     // Its queue filled: a connect that does not wait is then refused with
     // EAGAIN.
     std::vector<int> queued;
+    std::string wrong;
     for (int i = 0; i < 64; ++i) {
         const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un addr{};
@@ -1405,31 +1450,74 @@ TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
             continue;
         }
         close(c);
-        ASSERT_EQ(err, EAGAIN) << std::strerror(err);
+        if (err != EAGAIN) wrong += std::string("a connect to the full queue said ") + std::strerror(err) + "; ";
         break;
     }
-    ASSERT_FALSE(queued.empty());
-    kt::OtherUser other;
-    std::string why;
-    const bool root = kt::other_user(&other, &why);
-    if (root) {
-        ASSERT_TRUE(kt::as_user(other, [&] {
+    if (queued.empty()) wrong += "no connect was queued; ";
+    if (other && !kt::as_user(*other, [&] {
             const int s = bound_at(theirs);
             return s >= 0 && close(s) == 0;
-        }));
-    }
+        }))
+        wrong += "the other user bound no socket at " + theirs + "; ";
     kt::remove_dead_x_sockets();
-    EXPECT_NE(access(own.c_str(), F_OK), 0) << own << ", this user's and dead, stayed";
-    EXPECT_EQ(access(busy.c_str(), F_OK), 0) << busy << ", listened on with a full queue, was removed";
-    if (root) {
-        EXPECT_EQ(access(theirs.c_str(), F_OK), 0) << theirs << ", another user's, was removed";
-    }
+    if (access(own.c_str(), F_OK) == 0) wrong += own + ", this user's and dead, stayed; ";
+    if (access(busy.c_str(), F_OK) != 0) wrong += busy + ", listened on with a full queue, was removed; ";
+    if (other && access(theirs.c_str(), F_OK) != 0) wrong += theirs + ", another user's, was removed; ";
     for (int c : queued) close(c);
     close(listening);
     unlink(own.c_str());
     unlink(busy.c_str());
     unlink(theirs.c_str());
-    if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
+    return wrong;
+}
+
+}  // namespace
+
+// The sweep of dead display sockets removes this user's socket that no one
+// listens on, and leaves a listener whose queue is full (a server that
+// hangs) and, in a run as root, another user's dead socket. It runs in a
+// child with a /tmp of its own, so that a kill of the row leaves none of
+// them on the machine (another user's dead socket no sweep of this user's
+// would take): where none can be had, in the machine's /tmp, under the X
+// servers' start lock, and with no other user's socket.
+TEST(KilledRun, TheSocketSweepTakesOnlyThisUsersDeadOnes) {
+    kt::OtherUser other;
+    std::string why;
+    const bool root = kt::other_user(&other, &why);
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t child = kt::start_child();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(said[0]);
+        std::string line;
+        struct stat st;
+        if (own_tmp()) {
+            line = "own /tmp|" + swept(root ? &other : nullptr);
+        } else if (stat("/tmp/.X11-unix", &st) != 0 || !S_ISDIR(st.st_mode)) {
+            line = "skip|no /tmp of the row's own can be had, and no /tmp/.X11-unix here";
+        } else {
+            kt::XStartLock lock;  // a server starting meanwhile is not swept
+            line = "the machine's /tmp|" + swept(nullptr);
+        }
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        line += "\n";
+        _exit(write(said[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(said[1]);
+    const kt::Heard heard = kt::read_within(said[0], true);
+    close(said[0]);
+    if (!heard.given_up.empty()) kill(child, SIGKILL);  // not yet waited for
+    EXPECT_EQ(kt::wait_exit_code(child), 0);
+    ASSERT_TRUE(heard.line) << "the row's child said no line: " << heard.given_up;
+    const std::string where = heard.text.substr(0, heard.text.find('|')), wrong = heard.text.substr(where.size() + 1);
+    if (where == "skip") GTEST_SKIP() << wrong;
+    EXPECT_EQ(wrong, "") << "in " << where;
+    std::printf("swept in %s\n", where.c_str());
+    if (where != "own /tmp") std::printf("no other user's socket: no /tmp of the row's own\n");
+    else if (!root) std::printf("not root: no other user's socket (%s)\n", why.c_str());
 }
 
 // A killed run's guard says a process of its group that still runs after the
@@ -1498,12 +1586,13 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
         char ready = 0;
         const bool in_group = read(in[0], &ready, 1) == 1 && setpgid(stayer, static_cast<pid_t>(group)) == 0;
         close(in[0]);
+        const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
         kill(run, SIGKILL);
         waitpid(run, nullptr, 0);
-        const bool ended = kt::process_ends(static_cast<pid_t>(guard));
+        const bool ended = held.ends();
         kill(stayer, SIGKILL);
         waitpid(stayer, nullptr, 0);
-        if (!ended) kill(static_cast<pid_t>(guard), SIGKILL);
+        if (!ended) held.signal(SIGKILL);
         const std::string text = what_is_in(out[0]);
         close(out[0]);
         ASSERT_TRUE(in_group) << "root's process could not join the run's group " << group;
@@ -1512,6 +1601,69 @@ TEST(TheGuard, SaysAGroupThatStillRunsAfterItsKill) {
                   std::string::npos)
             << "the guard said: " << text;
     }
+}
+
+// A guard whose program has ended with nothing of its group left but the
+// holder ends at once: it gives that group no looks for a SIGTERM, nor waits
+// for another process to take the killed holder's end. Counted, not timed:
+// each of the guard's naps, as each of its waits (for the program's end, for
+// the holder's), is one of its voluntary context switches, which the process
+// the guard is handed to as an orphan reads as it takes the guard's end. A
+// group that still runs would take 30 naps before its SIGKILL.
+TEST(TheGuard, EndsAtOnceWhenItsGroupIsGone) {
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t reaper = kt::start_child();
+    ASSERT_GE(reaper, 0);
+    if (reaper == 0) {
+        close(said[0]);
+        const auto tell = [&](const std::string& what) {
+            const std::string line = what + "\n";
+            _exit(write(said[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+        };
+        // The run's guard is orphaned once the process that forked it has
+        // ended, before the run learns its id: it is handed to this process.
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) tell("no subreaper here");
+        int ids[2];
+        if (pipe2(ids, O_CLOEXEC) != 0) tell("no pipe");
+        const pid_t run = fork();
+        if (run == 0) {
+            close(ids[0]);
+            // A guard and a group of its own; the child that started them
+            // waited for, the group holds the holder alone.
+            if (!own_guard()) _exit(1);
+            const std::string line = std::to_string(kt::run_guard()) + "\n";
+            _exit(write(ids[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 1);
+        }
+        close(ids[1]);
+        const kt::Heard id = kt::read_within(ids[0], true);
+        int status = 0;
+        if (run < 0 || waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            tell("the run failed: " + id.text + id.given_up);
+        const pid_t guard = static_cast<pid_t>(std::atol(id.text.c_str()));
+        if (guard <= 0) tell("the run had no guard: " + id.text);
+        // The guard ends by itself: looked at for minutes.
+        rusage use = {};
+        pid_t got = 0;
+        for (int look = 0; look < 18000 && (got = wait4(guard, &status, WNOHANG, &use)) == 0; ++look) usleep(10000);
+        if (got == 0) {
+            kill(guard, SIGKILL);  // a child of this process, not yet waited for
+            wait4(guard, &status, 0, &use);
+            tell("the guard ran on for minutes after its program");
+        }
+        if (got != guard) tell("the guard was not handed to the subreaper: " + std::string(std::strerror(errno)));
+        tell("switches " + std::to_string(use.ru_nvcsw));
+    }
+    close(said[1]);
+    const kt::Heard heard = kt::read_within(said[0], true);
+    close(said[0]);
+    if (!heard.given_up.empty()) kill(reaper, SIGKILL);  // not yet waited for
+    EXPECT_EQ(kt::wait_exit_code(reaper), 0);
+    ASSERT_EQ(heard.text.rfind("switches ", 0), 0u) << heard.text << heard.given_up;
+    const long switches = std::atol(heard.text.c_str() + 9);
+    std::printf("the guard's voluntary context switches: %ld\n", switches);
+    EXPECT_LT(switches, 15) << "the guard napped after its group was gone";
 }
 
 // A run killed while it held the X servers' start lock, with no X server
@@ -1539,12 +1691,13 @@ TEST(TheGuard, TakesAndRemovesTheStartLockAKilledRunHeld) {
     close(said[1]);
     const std::string line = said_line(said[0]);
     close(said[0]);
+    const long guard = std::atol(line.c_str());
+    const kt::HeldProcess held(static_cast<pid_t>(guard));  // it waits for the run
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
-    const long guard = std::atol(line.c_str());
     ASSERT_GT(guard, 0) << "the run said: " << line;
-    if (!kt::process_ends(static_cast<pid_t>(guard))) {
-        kill(static_cast<pid_t>(guard), SIGKILL);
+    if (!held.ends()) {
+        held.signal(SIGKILL);
         ADD_FAILURE() << "the guard ran on";
     }
     struct stat st;

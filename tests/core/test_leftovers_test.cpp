@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,12 +118,18 @@ bool say(int fd, const std::string& text) {
     return write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
-// Reads a line from `fd` (to its end, or the pipe's).
-std::string heard(int fd) {
-    std::string text;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') text += c;
-    return text;
+// Reads a line from `fd` (to its end, or the pipe's) for as long as its
+// writer writes (kt::read_within): when the read is given up, "", said with
+// what came, the test failed and `writer` (the test's child, not yet waited
+// for) ended.
+std::string heard(int fd, pid_t writer) {
+    const kt::Heard line = kt::read_within(fd, true);
+    if (line.given_up.empty()) return line.text;
+    std::fprintf(stderr, "heard: no line came from process %d, which is ended: %s\n", static_cast<int>(writer),
+                 line.given_up.c_str());
+    ADD_FAILURE() << "no line came from process " << writer << ", which is ended: " << line.given_up;
+    if (writer > 0) kill(writer, SIGKILL);
+    return "";
 }
 
 }  // namespace
@@ -158,7 +165,7 @@ TEST(DeadRuns, AKilledRunsFoldersGoAndNoOtherThing) {
     ASSERT_GT(live, 0);
     close(live_said[1]);
     close(live_ends[0]);
-    const std::string live_scratch = heard(live_said[0]);
+    const std::string live_scratch = heard(live_said[0], live);
     close(live_said[0]);
     ASSERT_FALSE(live_scratch.empty()) << "the live run made no scratch folder";
     const std::string live_folder = live_scratch.substr(0, live_scratch.rfind('/'));
@@ -329,7 +336,7 @@ TEST(RunFolders, AForkedProcessRemovesOnlyItsOwnAtItsExit) {
     }
     ASSERT_GT(child, 0);
     close(said[1]);
-    const std::string theirs = heard(said[0]);
+    const std::string theirs = heard(said[0], child);
     close(said[0]);
     EXPECT_EQ(kt::wait_exit_code(child), 0);
     ASSERT_FALSE(theirs.empty());
@@ -371,7 +378,7 @@ TEST(RunFolders, ALiveRunInAnotherPidNamespaceKeepsItsFolder) {
     ASSERT_GT(first, 0);
     close(said[1]);
     close(ends[0]);
-    const std::string dead_scratch = heard(said[0]), live_scratch = heard(said[0]);
+    const std::string dead_scratch = heard(said[0], first), live_scratch = heard(said[0], first);
     close(said[0]);
     if (dead_scratch.empty()) {
         close(ends[1]);  // the namespace's child holds its own copy: it is ended by the wait
@@ -469,8 +476,9 @@ TEST(RunFolders, AKillAtAnyMomentLeavesNothing) {
 // A process the player's child started that waits on a FIFO for ever (in its
 // open, no writer ever coming; in a read, the only writer itself) is found
 // below the child and ended, at once in looks, with the child; the outcome
-// names it. It says its id before it opens the FIFO: the child may be ended
-// as soon as it waits there.
+// names it. It says its id (and its start, which tells it from a process
+// given its id once it has gone) before it opens the FIFO: the child may be
+// ended as soon as it waits there.
 TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
     struct Case {
         const char* name;
@@ -490,7 +498,9 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
         const kt::ChildOutcome r = kt::as_player(player, "", [&] {
             const pid_t grandchild = kt::start_child();
             if (grandchild == 0) {
-                const std::string id = std::to_string(getpid());
+                kt::ProcessStat st;
+                kt::process_state(getpid(), &st);
+                const std::string id = std::to_string(getpid()) + " " + std::to_string(st.start);
                 const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 if (out < 0 || write(out, id.data(), id.size()) != static_cast<ssize_t>(id.size()) || close(out) != 0)
                     _exit(2);
@@ -504,15 +514,17 @@ TEST(AsPlayer, EndsAGrandchildThatWaitsOnAFifo) {
             return std::string("the grandchild ended by itself");
         });
         int grandchild = 0;
+        unsigned long long start = 0;
         FILE* f = std::fopen(said.c_str(), "re");
-        ASSERT_TRUE(f && std::fscanf(f, "%d", &grandchild) == 1 && grandchild > 0) << "no grandchild started";
+        ASSERT_TRUE(f && std::fscanf(f, "%d %llu", &grandchild, &start) == 2 && grandchild > 0) << "no grandchild started";
         std::fclose(f);
+        const kt::HeldProcess held(grandchild, start);
         EXPECT_FALSE(r.ended);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.stuck.rfind("waited on a FIFO: ", 0), 0u) << r.stuck;
         EXPECT_NE(r.stuck.find("(process " + std::to_string(grandchild) + ")"), std::string::npos) << r.stuck;
-        if (!kt::process_ends(grandchild)) {
-            kill(grandchild, SIGKILL);
+        if (!held.ends()) {
+            held.signal(SIGKILL);
             ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
         }
     }
@@ -553,22 +565,29 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
                 if (!became || write(ready[1], "r", 1) != 1) _exit(2);
                 for (;;) pause();
             }
-            const int id = child;
+            // Its id with its start: by the time the test looks, its id may
+            // be another's.
+            kt::ProcessStat st;
+            kt::process_state(child, &st);
             char ch;
-            if (write(ends[1], &id, sizeof id) != sizeof id || read(ready[0], &ch, 1) != 1) _exit(1);
+            if (!say(ends[1], std::to_string(child) + " " + std::to_string(st.start)) || read(ready[0], &ch, 1) != 1)
+                _exit(1);
             kill(getpid(), SIGKILL);
         }
         close(ends[1]);
         close(ready[1]);
-        int child = 0;
-        ASSERT_EQ(read(ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        const std::string line = heard(ends[0], run);
         close(ends[0]);
         close(ready[0]);
         int status = 0;
         ASSERT_EQ(waitpid(run, &status, 0), run);
+        int child = 0;
+        unsigned long long start = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %llu", &child, &start), 2) << line;
+        const kt::HeldProcess held(child, start);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not take on the user";
-        if (!kt::process_ends(child)) {
-            kill(child, SIGKILL);
+        if (!held.ends()) {
+            held.signal(SIGKILL);
             ADD_FAILURE() << "the child " << child << " ran on after the test's process was killed";
         }
     }
@@ -576,24 +595,19 @@ TEST(AsPlayer, AChildEndsWithTheTestsProcess) {
 
 namespace {
 
-// Reads whitespace-separated numbers from `fd` until `n` have come or it ends.
-std::vector<long> numbers_from(int fd, size_t n) {
+// The numbers of a line read from `fd` (kt::read_within), separated by
+// spaces; a read given up is said with what came, and gives none.
+std::vector<long> numbers_from(int fd) {
+    const kt::Heard line = kt::read_within(fd, true);
     std::vector<long> got;
-    std::string text;
-    char buf[256];
-    while (got.size() < n) {
-        const ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        text.append(buf, static_cast<size_t>(r));
-        got.clear();
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t end = text.find_first_of(" \n", at);
-            if (end == std::string::npos) break;
-            if (end > at) got.push_back(std::stol(text.substr(at, end - at)));
-            at = end + 1;
-        }
+    if (!line.given_up.empty()) {
+        std::fprintf(stderr, "numbers_from: no line came: %s\n", line.given_up.c_str());
+        return got;
+    }
+    for (size_t at = 0; at < line.text.size();) {
+        const size_t end = std::min(line.text.find(' ', at), line.text.size());
+        if (end > at) got.push_back(std::atol(line.text.substr(at, end - at).c_str()));
+        at = end + 1;
     }
     return got;
 }
@@ -689,7 +703,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
                 _exit(127);
             }
             close(sleeper[1]);
-            const std::vector<long> sleep_id = numbers_from(sleeper[0], 1);
+            const std::vector<long> sleep_id = numbers_from(sleeper[0]);
             if (sleep_id.size() != 1) _exit(1);
             std::string display = "-1";  // none
             kt::TestXServer* x = nullptr;
@@ -742,20 +756,24 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         setpgid(run, run);
         close(said[1]);
         close(folder_said[1]);
-        const std::vector<long> ids = numbers_from(said[0], 7);
+        // To its line's end: the run's children hold the pipes too.
+        const kt::Heard folder_line = kt::read_within(folder_said[0], true);
+        const std::vector<long> ids = folder_line.given_up.empty() ? numbers_from(said[0]) : std::vector<long>{};
         close(said[0]);
-        ASSERT_EQ(ids.size(), 7u) << "the run did not start its children";
-        std::string folder;
-        char part[256];
-        // To its line's end: the run's children hold the pipe too.
-        for (ssize_t n; folder.find('\n') == std::string::npos && (n = read(folder_said[0], part, sizeof part)) > 0;)
-            folder.append(part, size_t(n));
         close(folder_said[0]);
-        folder = folder.substr(0, folder.find('\n'));
-        ASSERT_FALSE(folder.empty()) << "the run made no scratch folder";
+        const std::string folder = folder_line.text;
+        if (ids.size() != 7u || folder.empty()) {
+            kill(run, SIGKILL);  // not yet waited for
+            waitpid(run, nullptr, 0);
+            FAIL() << "the run did not start its children or made no scratch folder (it said " << ids.size()
+                   << " ids, folder \"" << folder << "\"" << folder_line.given_up << ")";
+        }
         ASSERT_EQ(access(folder.c_str(), F_OK), 0) << folder;
-        std::vector<long> started = {ids[0], ids[1], ids[2]};
-        if (ids[4] > 0) started.push_back(ids[4]);
+        // Each held while it surely runs: the run that started them, paused,
+        // waits for none of them.
+        std::vector<kt::HeldProcess> started;
+        for (const long id : {ids[0], ids[1], ids[2], ids[4]})
+            if (id > 0) started.emplace_back(static_cast<pid_t>(id));
         // The run's guard, no child of the run's, in a session of its own. It
         // ends once its work is done.
         const pid_t guard = static_cast<pid_t>(ids[6]);
@@ -764,7 +782,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         ASSERT_TRUE(kt::process_stat(guard, &guard_stat));
         EXPECT_NE(guard_stat.parent, run) << "the guard is the run's child, which a kill of its tree ends";
         EXPECT_NE(guard_stat.group, run) << "the guard is in the run's process group";
-        started.push_back(guard);
+        started.emplace_back(guard);
         // Its X server, and the socket it listens on.
         std::string socket;
         if (have_x) {
@@ -772,7 +790,7 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
             socket = "/tmp/.X11-unix/X" + std::to_string(ids[3]);
             const pid_t server = x_server_under(run);
             ASSERT_GT(server, 0);
-            started.push_back(server);
+            started.emplace_back(server);
         }
         ASSERT_EQ(kill(c.to_group ? -run : run, c.sig), 0);
         int status = 0;
@@ -781,16 +799,18 @@ TEST(KilledRun, EveryProcessItStartedEndsWithItUnderAnXServer) {
         // The run's guard sends SIGTERM, waits a few seconds' looks, then
         // SIGKILL and removes the sockets left: a minute's looks are ample on
         // a loaded machine.
-        std::vector<long> running = started;
-        for (int look = 0; look < 6000 && !running.empty(); ++look) {
-            std::erase_if(running, [](long pid) { return !kt::process_runs(static_cast<pid_t>(pid)); });
-            if (!running.empty()) usleep(10000);
+        const auto left = [&] {
+            return std::any_of(started.begin(), started.end(), [](const kt::HeldProcess& p) { return !p.ended(); });
+        };
+        for (int look = 0; look < 6000 && left(); ++look) usleep(10000);
+        if (left()) {
+            for (const kt::HeldProcess& p : started) {
+                if (p.ended()) continue;
+                p.signal(SIGKILL);
+                ADD_FAILURE() << "process " << p.pid() << " ran on after the run was killed";
+            }
+            return;  // the other cases would show the same
         }
-        for (long pid : running) {
-            kill(static_cast<pid_t>(pid), SIGKILL);
-            ADD_FAILURE() << "process " << pid << " ran on after the run was killed";
-        }
-        if (!running.empty()) return;  // the other cases would show the same
         // The guard removes the folder before it ends, which was waited for.
         EXPECT_NE(access(folder.c_str(), F_OK), 0) << folder << " of the killed run is left";
         if (!have_x) continue;
@@ -833,9 +853,14 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
         return s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? s : -1;
     };
+    // The dead server: a child of the test's that has ended and is not
+    // waited for until the row is done, so that its id, which the lock names,
+    // is no other process's meanwhile.
     const pid_t gone = kt::start_child();
     if (gone == 0) _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    ASSERT_GT(gone, 0);
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(gone), &info, WEXITED | WNOWAIT), 0);
     // Made new, never opened through what another user put at the name
     // meanwhile (a link to a file of theirs or of the machine's).
     FILE* lock = std::fopen(dead_lock.c_str(), "wex");
@@ -859,4 +884,5 @@ TEST(KilledRun, ADeadXSocketGoesAtTheNextStartUnderAnXServer) {
     unlink(live.c_str());
     unlink(dead.c_str());
     unlink(dead_lock.c_str());
+    waitpid(gone, nullptr, 0);
 }

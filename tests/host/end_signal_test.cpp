@@ -143,14 +143,16 @@ TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
         std::thread sender([&] {
             program = waiting_program(programs.ready, 0, &returned);
             if (program <= 0) return;  // said below: no program waited
+            // Held while it surely runs, waiting: once it has ended the child
+            // waits for it, and its id may be another's.
+            const kt::HeldProcess held(program);
             if (row.to_game)
                 end_signal_received = row.signal;
             else
                 kill(program, row.signal);
             // A program left waiting would hold the test: given minutes, then
             // ended, and the child's end shows it.
-            for (int look = 0; look < 18000 && kt::process_runs(program); ++look) usleep(10000);
-            kill(program, SIGKILL);
+            if (!held.ends()) held.signal(SIGKILL);
         });
         const ChildRunEnd end = end_signals_child_run(show_two_boxes, const_cast<Programs*>(&programs));
         returned = true;
@@ -193,6 +195,11 @@ TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     }
     const pid_t program = waiting_program(programs.ready, game);
     const pid_t child = program > 0 ? parent_of(program) : 0;
+    // Both held while they surely run (the child waits for its program, which
+    // waits): once they have ended, their ids may be others'.
+    std::vector<kt::HeldProcess> held;
+    for (const pid_t p : {child, program})
+        if (p > 0) held.emplace_back(p);
     kill(game, SIGKILL);
     int status = 0;
     while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
@@ -200,10 +207,10 @@ TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     ASSERT_GT(program, 0) << "no program waited";
     ASSERT_GT(child, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
-    const int looks = kt::looks_until_gone({child, program});
-    EXPECT_GE(looks, 0) << "left minutes after the game: the box's child " << (kt::process_runs(child) ? "yes" : "no")
-                        << ", its program " << (kt::process_runs(program) ? "yes" : "no");
-    kt::end_left({child, program});
+    const int looks = kt::looks_until_gone(held);
+    EXPECT_GE(looks, 0) << "left minutes after the game: the box's child " << (held[0].ended() ? "no" : "yes")
+                        << ", its program " << (held[1].ended() ? "no" : "yes");
+    kt::end_left(held);
     EXPECT_EQ(kt::read_text(programs.second), "");
 }
 
@@ -418,14 +425,18 @@ TEST(GameProgram, EndsWithTheGame) {
             _exit(0);
         }
         const pid_t program = waiting_program(waiter.ready, game);
+        // Held while it surely runs, waiting: once it has ended its id may be
+        // another's.
+        std::vector<kt::HeldProcess> held;
+        if (program > 0) held.emplace_back(program);
         kill(game, SIGKILL);
         int status = 0;
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
         }
         ASSERT_GT(program, 0) << "no program waited";
-        const int looks = kt::looks_until_gone({program});
+        const int looks = kt::looks_until_gone(held);
         EXPECT_GE(looks, 0) << "the program is left minutes after the game";
-        kt::end_left({program});
+        kt::end_left(held);
         RecordProperty("looks_of_10ms_until_gone", looks);
     }
 }

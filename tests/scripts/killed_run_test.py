@@ -138,6 +138,31 @@ def under(top, procs):
     return found
 
 
+def started_at(pid):
+    """The start of process `pid` now (clock ticks since the machine
+    started, as /proc's stat gives it), None when /proc shows none."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return int(f.read().rpartition(")")[2].split()[19])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def hold(key):
+    """A pidfd of the process `key` (pid, start) names, None when it has
+    ended: the process of that id when the pidfd is taken is the one meant
+    only if it started when that one did (a listing is a moment old, and an
+    id comes back once its process has gone)."""
+    try:
+        fd = os.pidfd_open(key[0])
+    except OSError:
+        return None  # gone already
+    if started_at(key[0]) != key[1]:
+        os.close(fd)
+        return None
+    return fd
+
+
 def ended(fd):
     """Whether the process a pidfd refers to has ended (the kernel's word)."""
     p = select.poll()
@@ -282,11 +307,7 @@ class Run:
     def watch(self, key):
         if key in self.pidfds:
             return
-        try:
-            fd = os.pidfd_open(key[0])
-        except OSError:
-            fd = None  # gone already
-        self.pidfds[key] = fd
+        self.pidfds[key] = hold(key)
 
     def runs(self, key):
         fd = self.pidfds.get(key)
@@ -442,10 +463,13 @@ def killed_row(folder, program, gtest_filter, wants, way, log):
         if not run.wait_for(wants, first):
             print(f"killed_run_test: {what}: {wants} never ran under it", file=sys.stderr, flush=True)
             return False
-        if group:
-            os.killpg(run.pid, sig)
-        else:
-            os.kill(run.pid, sig)
+        # The program is this script's child, not yet waited for (poll() takes
+        # its end first if it came): its id, and its group's, are no other's.
+        if run.proc.poll() is None:
+            if group:
+                os.killpg(run.pid, sig)
+            else:
+                run.proc.send_signal(sig)
         run.proc.wait()
         # Ended by the signal, not by the test's own end (a handler that took
         # the signal for a request to quit).
@@ -487,7 +511,7 @@ def ctest_row(folder, program, gtest_filter, wants, how, log):
                 if not run.wait_for(wants):
                     print(f"killed_run_test: {what}: {wants} never ran under it", file=sys.stderr, flush=True)
                     return False
-                os.kill(run.pid, how[1])
+                run.proc.send_signal(how[1])  # not yet waited for: poll() takes an end that came
                 run.proc.wait()
             else:
                 for _ in range(START_LOOKS):
@@ -519,7 +543,13 @@ def child_killed_row(folder, log):
             return False
         procs = processes()
         game = next(p for p in under(run.pid, procs) if procs[p][2].startswith("kestrova_counte"))
-        os.kill(game, signal.SIGKILL)
+        # Held by its id and start: it may have ended since the listing.
+        held = hold((game, procs[game][1]))
+        if held is None:
+            print(f"killed_run_test: {what}: the game ended before it was killed", file=sys.stderr, flush=True)
+            return False
+        signal.pidfd_send_signal(held, signal.SIGKILL)
+        os.close(held)
         for _ in range(START_LOOKS):
             if run.proc.poll() is not None:
                 break

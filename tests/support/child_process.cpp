@@ -4,10 +4,13 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -171,7 +174,7 @@ int end_child_tree(pid_t pid) {
     if (pid <= 0) return 0;
     // What it started goes with it: a program left waiting holds what it waits on.
     kill(pid, SIGSTOP);
-    for (pid_t below : processes_under(pid, processes_now())) kill(below, SIGKILL);
+    for (const HeldProcess& below : hold_processes_under(pid)) below.signal(SIGKILL);
     kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
@@ -210,6 +213,54 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait, const std::functio
 
 int wait_exit_code(pid_t pid) { return wait_while_working(pid).code(); }
 
+Heard read_within(int fd, bool to_line, const ReadWait& wait) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms_since = [](Clock::time_point then) {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+    };
+    Heard heard;
+    const auto began = Clock::now();
+    auto last_byte = began;
+    for (;;) {
+        const long quiet_left = wait.quiet_ms - ms_since(last_byte), limit_left = wait.limit_ms - ms_since(began);
+        if (quiet_left <= 0 || limit_left <= 0) {
+            std::string shown = heard.text.substr(0, 400);
+            for (char& c : shown)
+                if (c == '\n') c = ' ';
+            heard.given_up = (quiet_left <= 0 ? "no byte came for " + std::to_string(ms_since(last_byte)) + " ms"
+                                              : "bytes still came after " + std::to_string(ms_since(began)) + " ms") +
+                             (to_line ? " of a line" : " of a text to its end") + "; what came: \"" + shown +
+                             (heard.text.size() > shown.size() ? "...\"" : "\"");
+            return heard;
+        }
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min(quiet_left, limit_left)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            heard.given_up = std::string("no read could be waited for: ") + std::strerror(errno);
+            return heard;
+        }
+        if (ready == 0) continue;
+        char part[4096];
+        const ssize_t n = read(fd, part, to_line ? 1 : sizeof part);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            heard.given_up = std::string("the read failed: ") + std::strerror(errno);
+            return heard;
+        }
+        if (n == 0) {
+            heard.ended = true;
+            return heard;
+        }
+        last_byte = Clock::now();
+        if (to_line && part[0] == '\n') {
+            heard.line = true;
+            return heard;
+        }
+        heard.text.append(part, static_cast<size_t>(n));
+    }
+}
+
 int looks_until_gone(const std::vector<pid_t>& pids) {
     for (int look = 0; look < 18000; ++look) {
         bool left = false;
@@ -223,6 +274,100 @@ int looks_until_gone(const std::vector<pid_t>& pids) {
 void end_left(const std::vector<pid_t>& pids) {
     for (const pid_t pid : pids)
         if (pid > 0 && process_runs(pid)) kill(pid, SIGKILL);
+}
+
+HeldProcess::HeldProcess(pid_t pid, unsigned long long start) : pid_(pid) {
+    if (pid <= 0) return;
+    fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd_ < 0) {
+        how_ = errno == ESRCH ? How::gone : How::id;
+        return;
+    }
+    how_ = How::pidfd;
+    // The process of that id now, which the pidfd holds, is the one meant
+    // only if it started when that one did.
+    ProcessStat st;
+    if (start != 0 && process_state(pid, &st) != ProcessState::unknown && st.start != start) {
+        close(fd_);
+        fd_ = -1;
+        how_ = How::gone;
+    }
+}
+
+HeldProcess::HeldProcess(HeldProcess&& other) noexcept : pid_(other.pid_), fd_(other.fd_), how_(other.how_) {
+    other.fd_ = -1;
+    other.how_ = How::none;
+}
+
+HeldProcess& HeldProcess::operator=(HeldProcess&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        pid_ = other.pid_;
+        fd_ = other.fd_;
+        how_ = other.how_;
+        other.fd_ = -1;
+        other.how_ = How::none;
+    }
+    return *this;
+}
+
+HeldProcess::~HeldProcess() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool HeldProcess::ended() const {
+    switch (how_) {
+        case How::pidfd: {
+            // Readable once the process has ended.
+            pollfd p = {fd_, POLLIN, 0};
+            return poll(&p, 1, 0) == 1;
+        }
+        case How::id:
+            return !process_runs(pid_);
+        case How::none:
+        case How::gone:
+            break;
+    }
+    return true;
+}
+
+bool HeldProcess::ends() const {
+    for (int look = 0; look < 18000; ++look) {
+        if (ended()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+void HeldProcess::signal(int sig) const {
+    if (ended()) return;
+    if (how_ == How::pidfd)
+        syscall(SYS_pidfd_send_signal, fd_, sig, nullptr, 0);
+    else if (how_ == How::id)
+        kill(pid_, sig);
+}
+
+std::vector<HeldProcess> hold_processes_under(pid_t top) {
+    const std::vector<ProcessStat> all = processes_now();
+    std::map<pid_t, unsigned long long> start;
+    for (const ProcessStat& p : all) start[p.pid] = p.start;
+    std::vector<HeldProcess> held;
+    for (const pid_t pid : processes_under(top, all)) held.emplace_back(pid, start[pid]);
+    return held;
+}
+
+int looks_until_gone(const std::vector<HeldProcess>& held) {
+    for (int look = 0; look < 18000; ++look) {
+        bool left = false;
+        for (const HeldProcess& p : held) left = left || !p.ended();
+        if (!left) return look;
+        usleep(10000);
+    }
+    return -1;
+}
+
+void end_left(const std::vector<HeldProcess>& held) {
+    for (const HeldProcess& p : held) p.signal(SIGKILL);
 }
 
 }  // namespace kt

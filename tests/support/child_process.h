@@ -1,6 +1,7 @@
 // The project's programs run as child processes of a test: started as a
 // headless run wants them, and waited for while they still work.
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -101,12 +102,77 @@ ChildEnd wait_while_working(pid_t pid, const ChildWait& wait = {}, const std::fu
 // wait_while_working(pid).code().
 int wait_exit_code(pid_t pid);
 
+// A read of what a child writes (a pipe, a FIFO) follows the writer, not the
+// clock: it waits as long as bytes keep coming, and is given up only when none
+// came for `quiet_ms` (a writer that hangs, or waits on something for ever),
+// or after `limit_ms` in all (one that never stops).
+struct ReadWait {
+    int quiet_ms = 180000;
+    int limit_ms = 600000;
+};
+
+// What a bounded read heard.
+struct Heard {
+    std::string text;        // what came (a line without its line feed)
+    bool line = false;       // the line's feed came
+    bool ended = false;      // the end of the file came (every writer has gone)
+    std::string given_up;    // why it was given up, with what came; "" when it was not
+};
+
+// Reads `fd` to its first line feed (`to_line`, a byte at a time: what
+// follows stays for the next read) or to its end of file, as ReadWait says.
+// The caller says `given_up` and ends the writer when the read was given up.
+Heard read_within(int fd, bool to_line, const ReadWait& wait = {});
+
+// A process the test did not wait for itself (a grandchild, a guard, a
+// program under a game), held by a pidfd so that a signal the test sends
+// reaches that process or none: never one given its id after it ended and
+// another process waited for it (ids come back within minutes on a busy
+// machine). It is held by its id while the id is known to be its: a child of
+// the test's not yet waited for, one whose parent has just named it and waits
+// for it, or one whose start (ProcessStat::start) is known, which the process
+// of that id must then have. Where no pidfd can be had (a kernel without
+// them) the id alone is used, as before pidfds.
+class HeldProcess {
+public:
+    HeldProcess() = default;
+    explicit HeldProcess(pid_t pid, unsigned long long start = 0);
+    HeldProcess(HeldProcess&& other) noexcept;
+    HeldProcess& operator=(HeldProcess&& other) noexcept;
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+    ~HeldProcess();
+    pid_t pid() const { return pid_; }
+    // Whether it has ended (a zombie has), the kernel's word; a process whose
+    // id was another's by the time it was to be held has.
+    bool ended() const;
+    // Whether it ends within minutes of looks of 10 ms.
+    bool ends() const;
+    // Sends `sig` to it unless it has ended.
+    void signal(int sig = SIGKILL) const;
+
+private:
+    enum class How { none, pidfd, id, gone };
+    pid_t pid_ = 0;
+    int fd_ = -1;
+    How how_ = How::none;
+};
+
+// Each process under `top` now (processes_under), held by its id and start.
+std::vector<HeldProcess> hold_processes_under(pid_t top);
+
 // Looks of 10 ms until none of `pids` runs (process_runs: a zombie counts as
 // gone), at most minutes of them: how many it took, -1 when some is still
 // there then.
 int looks_until_gone(const std::vector<pid_t>& pids);
+// The same for processes held.
+int looks_until_gone(const std::vector<HeldProcess>& held);
 // What a row found left of `pids`: ended with SIGKILL, so that no process
-// outlives the test.
+// outlives the test. A process not held may have ended and its id been given
+// to another by now: only the test's own children not yet waited for are
+// safe here; the others are held (below).
 void end_left(const std::vector<pid_t>& pids);
+// What a row found left of the processes held: ended with SIGKILL.
+void end_left(const std::vector<HeldProcess>& held);
 
 }  // namespace kt

@@ -7,11 +7,12 @@
 // display sockets) is the same code.
 //
 // The run's children are in one process group, the holder's: a process of
-// the run's own that does nothing but keep the group (and its number) there
-// until the guard ends it. The guard, in a session of its own, waits for the
-// test's process to end (and ends it when the process that started it ends),
-// then ends the group, SIGTERM first, removes the run's folders, and, where
-// the run started an X server, removes the sockets killed servers left.
+// the run's own, the guard's child, that does nothing but keep the group (and
+// its number) there until the guard ends it. The guard, in a session of its
+// own, waits for the test's process to end (and ends it when the process that
+// started it ends), then ends the group, SIGTERM first, removes the run's
+// folders, and, where the run started an X server, removes the sockets killed
+// servers left.
 #include "tests/support/run_guard.h"
 
 #include <dirent.h>
@@ -124,11 +125,10 @@ bool socket_dead(const char* path) { return socket_listener(path) == Listener::n
 // never taken for gone: one /proc lists but will not show, and, where /proc
 // shows nothing of the group's, one the kernel still finds in it (another
 // user's, which a /proc that hides other users' processes does not list; or
-// one of this user's ending between the looks). `zombies` (when given) says
-// whether /proc showed a zombie of the group's: until it is waited for, the
-// kernel finds the group alive whatever else is in it.
-int group_runs(long group, long except, bool* zombies = nullptr) {
-    if (zombies) *zombies = false;
+// one of this user's ending between the looks). `except`, shown in the
+// group, is something of the group's that /proc shows: a group that holds it
+// alone is not taken for one whose processes /proc hides.
+int group_runs(long group, long except) {
     // The kernel's word first: a group with no process left is gone.
     if (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH) return 0;
     int found = 0;
@@ -136,20 +136,24 @@ int group_runs(long group, long except, bool* zombies = nullptr) {
     each_entry("/proc", [&](const char* name) {
         read = true;
         const long pid = whole_number(name);
-        if (pid <= 0 || pid == except) return;
+        if (pid <= 0) return;
         ProcessStat st;
         const ProcessState state = process_state(static_cast<pid_t>(pid), &st);
         if (state == ProcessState::unknown) {
-            ++found;
+            if (pid != except) ++found;
         } else if (st.group == group) {
-            if (state == ProcessState::runs) ++found;
-            if (state == ProcessState::gone && zombies) *zombies = true;
+            if (state == ProcessState::runs && pid != except) ++found;
             seen = true;
         }
     });
     if (!read) return -1;
     if (found == 0 && !seen && (syscall(SYS_kill, -group, 0) == 0 || errno == EPERM)) found = 1;
     return found;
+}
+
+// Waits for the holder, the guard's child, once it has been killed.
+void let_go_of(long holder) {
+    while (syscall(SYS_wait4, holder, nullptr, 0, nullptr) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -250,26 +254,36 @@ void remove_made_folders(guard::Shared* shared) {
 
 // Ends the run's process group: SIGTERM to what runs in it besides the
 // holder (an X server removes its socket), then SIGKILL to all, the holder
-// too, until nothing of it runs. Its number cannot have been given to another
-// group meanwhile: the holder keeps it until the last SIGKILL.
+// too, until nothing of it runs; a group that holds the holder alone is given
+// no time. Its number cannot have been given to another group meanwhile: the
+// holder, the guard's child, keeps it (as a zombie once killed) until the
+// guard waits for it, after the last SIGKILL. What the group holds then, that
+// the guard may not end or cannot see, is looked at, not sent a signal: it
+// keeps the number itself.
 void end_group(long group) {
-    if (group <= 0 || (syscall(SYS_kill, -group, 0) != 0 && errno == ESRCH)) return;
+    if (group <= 0) return;
     if (group_runs(group, group) != 0) {
         syscall(SYS_kill, -group, SIGTERM);
         for (int look = 0; look < kTermLooks && group_runs(group, group) != 0; ++look) nap_ms(50);
     }
-    // Looked at again while a zombie of the group's is there (the holder, a
-    // moment after its kill): another user's process may stand behind it.
+    bool held = true;
     int runs = 0;
     for (int look = 0; look < kKillLooks; ++look) {
-        if (syscall(SYS_kill, -group, SIGKILL) != 0 && errno == ESRCH) return;
-        bool zombies = false;
-        runs = group_runs(group, -1, &zombies);
-        if (runs == 0 && !zombies) return;
+        if (held) {
+            syscall(SYS_kill, -group, SIGKILL);
+            runs = group_runs(group, group);
+            if (runs == 0) {
+                let_go_of(group);
+                held = false;
+            }
+        }
+        // Zombies alone run no more (another user's process, which a /proc
+        // that hides other users' processes does not show, may stand behind
+        // one that is not the holder; it is not waited for).
+        if (!held && (runs = group_runs(group, -1)) == 0) return;
         nap_ms(50);
     }
-    // Zombies alone run no more.
-    if (runs == 0) return;
+    if (held) let_go_of(group);
     char number[24];
     append_number(number, group, number + sizeof number);
     say({"processes of the run's group ", number, " still ran after it was killed"});
@@ -334,6 +348,11 @@ bool ready(int fd) {
     const int said = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/fd/2", O_PATH | O_CLOEXEC));
     const int keep[4] = {w.program, w.starter, w.holder, said};
     detach(keep, 4);
+    // The holder, the guard's child, is kept as a zombie until it is waited
+    // for (end_group), whatever the test's process did with SIGCHLD.
+    struct sigaction by_default = {};
+    by_default.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &by_default, nullptr);
     said_to = said >= 0 ? 6 : -1;
     prctl(PR_SET_NAME, kGuardName);
     const int program = w.program >= 0 ? 3 : -1, starter = w.starter >= 0 ? 4 : -1;
@@ -388,28 +407,48 @@ bool ready(int fd) {
 namespace guard {
 
 void start(Shared* shared, Watch watch, int holder_read) {
-    // The holder first, in the test's session, leading a group of its own.
-    const long holder = syscall(SYS_fork);
-    if (holder == 0) {
-        syscall(SYS_setpgid, 0, 0);
-        hold_group(holder_read);
-    }
-    const bool grouped = holder > 0 && (syscall(SYS_setpgid, holder, holder) == 0 || errno == EACCES);
-    syscall(SYS_close, holder_read);
-    // The guard in a session of its own: no kill of a group the test's
-    // process, its starter or its children are in reaches it.
+    // The holder says its id once it leads a group of its own (0 when it
+    // cannot): the test's children join that group as soon as they start.
+    int told[2];
+    if (syscall(SYS_pipe2, told, O_CLOEXEC) != 0) syscall(SYS_exit_group, 1);
     const long guard = syscall(SYS_fork);
     if (guard == 0) {
+        syscall(SYS_close, told[0]);
+        // The holder first, while the guard is still in the test's session:
+        // its child, in that session, leading a group of its own.
+        const long holder = syscall(SYS_fork);
+        if (holder == 0) {
+            const long group = syscall(SYS_setpgid, 0, 0) == 0 ? static_cast<long>(syscall(SYS_getpid)) : 0;
+            syscall(SYS_write, told[1], &group, sizeof group);
+            hold_group(holder_read);
+        }
+        if (holder < 0) {
+            const long none = 0;
+            syscall(SYS_write, told[1], &none, sizeof none);
+        }
+        syscall(SYS_close, told[1]);
+        syscall(SYS_close, holder_read);
+        // Then a session of its own: no kill of a group the test's process,
+        // its starter or its children are in reaches it.
         syscall(SYS_setsid);
         guard_run(shared, watch);
     }
+    syscall(SYS_close, told[1]);
+    syscall(SYS_close, holder_read);
+    long group = 0;
+    bool heard = false;
     if (guard > 0) {
-        shared->guard = guard;
-        shared->group = grouped ? holder : 0;
-    } else if (holder > 0) {
-        syscall(SYS_kill, holder, SIGKILL);  // no guard to end it
+        long n;
+        while ((n = sys_read(told[0], &group, sizeof group)) < 0 && errno == EINTR) {}
+        heard = n == static_cast<long>(sizeof group);
     }
-    syscall(SYS_exit_group, guard > 0 ? 0 : 1);
+    if (heard) {
+        shared->guard = guard;
+        shared->group = group;
+    } else if (guard > 0) {
+        syscall(SYS_kill, guard, SIGKILL);  // not waited for: its holder ends with it
+    }
+    syscall(SYS_exit_group, heard ? 0 : 1);
     __builtin_unreachable();
 }
 

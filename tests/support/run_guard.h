@@ -55,10 +55,12 @@ struct Watch {
     int holder;         // the write end of the holder's pipe: the holder ends when the guard does
 };
 
-// In the child forked to start them, every signal blocked: forks the holder
-// of the run's process group (in the test's session, a group of its own, so
-// that the test's children can join it) and the guard (in a session of its
-// own, in no group it ends), writes their ids into `shared` and exits.
+// In the child forked to start them, every signal blocked: forks the guard
+// (in a session of its own, in no group it ends), which forks the holder of
+// the run's process group first (in the test's session, a group of its own,
+// so that the test's children can join it; the guard's child, so that its id
+// stays the group's until the guard has waited for it), writes their ids into
+// `shared` and exits.
 [[noreturn]] void start(Shared* shared, Watch watch, int holder_read);
 
 }  // namespace kt::guard

@@ -242,13 +242,15 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
             }
             EXPECT_TRUE(kt::process_runs(run.pid)) << "the opener ended with the thread that asked for it";
         }
-        // Everything under the game: the program, and the box's child.
-        std::vector<pid_t> started = kt::processes_under(game, kt::processes_now());
+        // Everything under the game: the program, and the box's child, each
+        // held (once ended, its id may be another's).
+        const std::vector<kt::HeldProcess> started = kt::hold_processes_under(game);
         kill(game, SIGKILL);
         int status = 0;
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {}
         ASSERT_GT(run.pid, 0) << "the program did not start:\n" << programs.log();
-        EXPECT_NE(std::find(started.begin(), started.end(), run.pid), started.end())
+        EXPECT_TRUE(std::any_of(started.begin(), started.end(),
+                                [&](const kt::HeldProcess& p) { return p.pid() == run.pid; }))
             << "the program is not the game's: " << run.pid;
         const int looks = kt::looks_until_gone(started);
         EXPECT_GE(looks, 0) << "left minutes after the game";
