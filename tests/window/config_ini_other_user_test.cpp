@@ -72,7 +72,7 @@ protected:
 TEST_F(ConfigIniOtherUser, ALinkOfAnotherUserIsNeitherReadNorWritten) {
     RuntimeSettings settings;
     runtime_settings_reset(&settings);
-    char reason[256] = "";
+    char reason[1024] = "";  // as large as the game's own
     errno = 0;
     EXPECT_FALSE(config_ini_read(&settings, p.link.c_str(), stderr, nullptr, reason, sizeof reason));
     EXPECT_EQ(errno, EACCES);
