@@ -248,25 +248,33 @@ TEST(FrameLoop, PauseOnFocusLoss) {
 // Where no one can see the window or give it focus (a driver that shows
 // nothing, named, the run ended by its frame count), the game is never paused
 // for want of focus: with --pause-unfocused it counts its frames and ends
-// with 0 after them. A run held paused is given up once the picture of its
+// with 0 after them, also where the launcher, driven by its script, handed
+// the game over to it. A run held paused is given up once the picture of its
 // newest frame was drawn again 30 times with no later frame (and any run
 // after a minute of its work), saying what it drew.
 TEST(FrameLoop, AWindowNoOneSeesIsNeverPausedForWantOfFocus) {
-    for (const char* driver : {"offscreen", "dummy"}) {
-        SCOPED_TRACE(driver);
+    const struct {
+        const char* driver;
+        bool launcher;  // shown, pressing PLAY once its checks are done
+    } rows[] = {{"offscreen", false}, {"dummy", false}, {"offscreen", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.driver) + (row.launcher ? ", the launcher first" : ""));
         window_rig::Scratch s;
         ASSERT_EQ(mkdir(s.file("pictures").c_str(), 0755), 0);
         window_rig::PictureWatch pictures(s.file("pictures"));
-        std::vector<std::string> args = {"--skip-launcher", "--config", s.file("config.ini"), "--exit-after", "5",
-                                         "--pause-unfocused"};
+        std::vector<std::string> args = {row.launcher ? "--launcher" : "--skip-launcher", "--config",
+                                         s.file("config.ini"), "--exit-after", "5", "--pause-unfocused"};
         const std::vector<std::string> drawing = pictures.args();
         args.insert(args.end(), drawing.begin(), drawing.end());
-        const window_rig::UnseenRun r = window_rig::run_unseen(
-            s, args, {std::string("SDL_VIDEODRIVER=") + driver, "TARVIK_NO_LAUNCHER", "ASAN_OPTIONS=detect_leaks=0"},
-            [&] {
-                pictures.look();
-                return pictures.redrawn() >= 30 ? "paused: " + pictures.seen() : "";
-            });
+        std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + row.driver, "TARVIK_NO_LAUNCHER",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        if (row.launcher)
+            env.insert(env.end(), {"LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1", "HOME=" + s.path(),
+                                   "TVQ_SCRIPT=wait-ready;wait:30;key:Return;wait:600"});
+        const window_rig::UnseenRun r = window_rig::run_unseen(s, args, env, [&] {
+            pictures.look();
+            return pictures.redrawn() >= 30 ? "paused: " + pictures.seen() : "";
+        });
         ASSERT_EQ(r.gave_up, "") << r.err;
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;

@@ -313,8 +313,9 @@ TEST(LauncherFiles, ADeviceConfigPathPutsTheLaunchersFilesWhereThePlayersFilesLi
                              std::filesystem::exists(dir + "/devices/rom.cfg", ec)))
                     failed += row + "a file of the launcher's beside the device\n";
                 if (failed.find(row) != std::string::npos) failed += "it said:\n" + r.err;
-                unlink(window_ini.c_str());
-                unlink(rom_cfg.c_str());
+                for (const std::string& made : {window_ini, rom_cfg, dir + "/devices/launcher-window.ini",
+                                                dir + "/devices/rom.cfg"})
+                    unlink(made.c_str());
             }
             // Refused: one line for each file, naming it.
             if (mkdir(window_ini.c_str(), 0755) != 0 || mkdir(rom_cfg.c_str(), 0755) != 0)
