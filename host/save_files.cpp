@@ -3,6 +3,8 @@
 // so a crash or a full disk leaves the previous save as it was.
 #include "host/save_files.h"
 
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -183,4 +185,50 @@ const char* config_ini_path() {
     int len = std::snprintf(path, sizeof path, "%s/config.ini", folder);
     if (len < 0 || static_cast<size_t>(len) >= sizeof path) path[0] = '\0';
     return path;
+}
+
+namespace {
+
+constexpr long kProcFilesystem = 0x9fa0;
+
+// Whether `path` names a device or what a process holds open: at the end of
+// the walk, or (a number the process does not hold, which the walk refuses)
+// in a process's list of open files.
+bool names_device_or_descriptor(const char* path) {
+    FileTarget t;
+    if (file_target_find(path, &t, nullptr, 0)) {
+        close(t.folder_fd);
+        return t.open_file_link || (t.exists && (S_ISCHR(t.st.st_mode) || S_ISBLK(t.st.st_mode)));
+    }
+    if (!file_name_find(path, &t)) return false;
+    struct statfs fs;
+    const bool listed = fstatfs(t.folder_fd, &fs) == 0 && fs.f_type == kProcFilesystem;
+    close(t.folder_fd);
+    return listed;
+}
+
+}  // namespace
+
+bool player_files_folder(const char* config, char* out, size_t cap) {
+    if (!out || cap == 0) return false;
+    out[0] = '\0';
+    const char* path = config ? config : "";
+    if (*path && names_device_or_descriptor(path)) {
+        char folder[EXE_LINK_MAX + 1];
+        if (!host_exe_folder(folder, sizeof folder)) return false;
+        const int n = std::snprintf(out, cap, "%s/", folder);
+        if (n < 0 || static_cast<size_t>(n) >= cap) {
+            out[0] = '\0';
+            return false;
+        }
+        return true;
+    }
+    const char* separator = nullptr;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') separator = p;
+    const size_t length = separator ? static_cast<size_t>(separator - path) + 1 : 0;
+    if (length >= cap) return false;
+    std::memcpy(out, path, length);
+    out[length] = '\0';
+    return true;
 }

@@ -39,3 +39,10 @@ bool host_exe_folder(char* out, size_t cap);
 // "<executable's folder>/config.ini", the settings file; "" when the folder
 // cannot be read or the path would not fit.
 const char* config_ini_path();
+// The folder of the files kept beside the settings file `config` (the
+// launcher's own), with its separator at the end ("" for a name without a
+// folder): the folder `config` is named in; or, where `config` names a device
+// (/dev/null) or what a process holds open (/dev/stdout, /dev/fd/N), whose
+// folder is the system's and no player's, where the player's files live
+// without one, the executable's folder. False when that does not fit `cap`.
+bool player_files_folder(const char* config, char* out, size_t cap);

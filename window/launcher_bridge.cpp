@@ -16,6 +16,7 @@
 #include "host/diag.h"
 #include "host/game_module.h"
 #include "host/program_info.h"
+#include "host/save_files.h"
 
 namespace {
 
@@ -163,23 +164,17 @@ void describe_title(const char* content) {
     text_forward(g_title, sizeof g_title, "NES");
 }
 
-// "rom.cfg" in the folder of the config path; false when it would not fit.
+// "rom.cfg" where the player's files live: in the folder of the config path,
+// or beside the program where that names a device or a descriptor; false
+// when it would not fit.
 bool rom_cfg_path(const char* config) {
-    const char* slash = nullptr;
-    for (const char* p = config ? config : ""; *p; ++p) {
-        if (*p == '/' || *p == '\\') slash = p;
-    }
-    if (!slash) {
-        text_forward(g_rom_cfg, sizeof g_rom_cfg, "rom.cfg");
-        return true;
-    }
-    size_t folder = static_cast<size_t>(slash - config) + 1;
-    if (folder + sizeof "rom.cfg" > sizeof g_rom_cfg) {
+    char folder[sizeof g_rom_cfg];
+    if (!player_files_folder(config, folder, sizeof folder) ||
+        std::strlen(folder) + sizeof "rom.cfg" > sizeof g_rom_cfg) {
         g_rom_cfg[0] = '\0';
         return false;
     }
-    std::memcpy(g_rom_cfg, config, folder);
-    std::memcpy(g_rom_cfg + folder, "rom.cfg", sizeof "rom.cfg");
+    std::snprintf(g_rom_cfg, sizeof g_rom_cfg, "%s%s", folder, "rom.cfg");
     return true;
 }
 

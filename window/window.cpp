@@ -125,12 +125,35 @@ bool probe_vsync() {
 
 // Whether something other than a player ends the run, so that it may run
 // where nothing can be seen: a frame count (0 included: one pass), or a
-// control port a program can quit it through. A script that plays it (an
-// input script, a virtual pad) does not: neither has a step that ends the run,
-// and once it has run out the game would go on unseen for ever.
-bool ended_otherwise() {
-    const WindowOptions& o = window_options;
-    return o.exit_after >= 0 || tcp_window_port_chosen();
+// control port a program can quit it through (`port`: one is to open, or
+// opened). A script that plays it (an input script, a virtual pad) does not:
+// neither has a step that ends the run, and once it has run out the game
+// would go on unseen for ever.
+bool ended_otherwise(bool port) { return window_options.exit_after >= 0 || port; }
+
+// Lets go of what the window's start made, the overlay to SDL itself.
+void release_window() {
+    GameWindow& g = game_window;
+    // Also when the overlay did not start: its menu may have been built.
+    cyc_ui_shutdown();
+    window_sound_close();
+    window_close_controllers();
+    if (g.virtual_joystick) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(g.virtual_joystick);
+        SDL_JoystickClose(g.virtual_joystick);
+        g.virtual_joystick = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    virtual_pad_free();
+    if (g.texture) SDL_DestroyTexture(g.texture);
+    if (g.renderer) SDL_DestroyRenderer(g.renderer);
+    if (g.window) SDL_DestroyWindow(g.window);
+    g.texture = nullptr;
+    g.renderer = nullptr;
+    g.window = nullptr;
+    SDL_Quit();
+    x_errors_release();
 }
 
 // While the overlay is up, keys and buttons steer the menu.
@@ -403,7 +426,7 @@ void window_map_input(PadFrame* out) {
 
 bool window_focus_paused() {
     const GameWindow& g = game_window;
-    return window_options.pause_unfocused && !window_options.hidden && g.window &&
+    return window_options.pause_unfocused && !window_options.hidden && !g.unseen && g.window &&
            !(SDL_GetWindowFlags(g.window) & SDL_WINDOW_INPUT_FOCUS);
 }
 
@@ -418,7 +441,7 @@ bool window_overlay_pause() {
         g.post_menu_hold = 1;
     }
     g.overlay_was_active = active_now ? 1 : 0;
-    return active_now;
+    return active_now && (!g.unseen || tcp_port() > 0);
 }
 
 void window_post_menu_hold(u8 pads[2], u32 words[2]) {
@@ -551,7 +574,7 @@ int window_run(const char* title, int scale) {
     // ever. It is no display, said only (a box would need the display there
     // is none of; the dialog program it starts would only say that it cannot
     // open one), and the run ends as the launcher's does there.
-    if (const char* driver = started ? zui_no_display(ended_otherwise()) : nullptr) {
+    if (const char* driver = started ? zui_no_display(ended_otherwise(tcp_window_port_chosen())) : nullptr) {
         diag_warn(ZUI_NO_DISPLAY "\n", driver);
         SDL_Quit();
         x_errors_release();
@@ -566,6 +589,9 @@ int window_run(const char* title, int scale) {
         x_errors_release();
         return 2;
     }
+    // Named, and something else ends the run: the pauses only a player lifts
+    // do not hold here (window_focus_paused, window_overlay_pause).
+    g.unseen = zui_driver_shows_nothing(SDL_GetCurrentVideoDriver()) ? 1 : 0;
     // Without a sound system the game still runs; the device step says so.
     SDL_InitSubSystem(SDL_INIT_AUDIO);
 
@@ -637,7 +663,18 @@ int window_run(const char* title, int scale) {
 
     window_sound_open();
     if (o.virtual_pad && virtual_pad_load(o.virtual_pad)) virtual_pad_attach();
-    tcp_window_start();
+    // A control port that did not open (another program holds its port, or
+    // it is one this user may not take) ends nothing: where it was all that
+    // let the run go on where nothing can be seen, the run has no display
+    // after all, said after the port's own line, and ends as above.
+    if (!tcp_window_start()) {
+        if (const char* driver = zui_no_display(ended_otherwise(false))) {
+            diag_warn(ZUI_NO_DISPLAY "\n", driver);
+            tcp_close();
+            release_window();
+            return 2;
+        }
+    }
     window_open_controllers();
     replay_set_config_path(o.config);
     replay_init(g.title);
@@ -708,26 +745,7 @@ int window_run(const char* title, int scale) {
     window_save_config();
     tcp_close();
     replay_shutdown();
-    // Also when the overlay did not start: its menu may have been built.
-    cyc_ui_shutdown();
-    window_sound_close();
-    window_close_controllers();
-    if (g.virtual_joystick) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(g.virtual_joystick);
-        SDL_JoystickClose(g.virtual_joystick);
-        g.virtual_joystick = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-    virtual_pad_free();
-    if (g.texture) SDL_DestroyTexture(g.texture);
-    if (g.renderer) SDL_DestroyRenderer(g.renderer);
-    if (g.window) SDL_DestroyWindow(g.window);
-    g.texture = nullptr;
-    g.renderer = nullptr;
-    g.window = nullptr;
-    SDL_Quit();
-    x_errors_release();
+    release_window();
     // A window lost to its X server is a window that failed.
     if (x_error_met()) return 1;
     return g.output_failed ? 2 : 0;

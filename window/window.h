@@ -113,6 +113,9 @@ struct GameWindow {
     u8 shortcut_pressed[SHORTCUT_COUNT];
     i32 shot_number;  // screenshot attempts of this run
     u8 output_failed;  // a periodic shot could not be written: the run ends with 2
+    // The video driver shows nothing (zui_driver_shows_nothing): no player
+    // sees the window, gives it focus or closes its menu.
+    u8 unseen;
     char title[WINDOW_TITLE_SIZE];
     char state_path[WINDOW_STATE_PATH_SIZE];
     char state_path_error[160];  // why no quick state path exists ("" when it does)
@@ -136,10 +139,14 @@ void window_map_input(PadFrame* out);
 void window_open_state_panel(int which);
 // Pass step 18: whether the overlay pauses this pass (queued sound dropped);
 // the pass in which it closes sets the mouse trigger latch and the input hold.
+// Where no one sees the window, the overlay's pause holds only while the
+// control port listens: a program can close the menu through it, and nothing
+// else could, so the run would never reach its frame count.
 bool window_overlay_pause();
 // Pass step 19: the disk notice while the swap assistant has one, else the toast.
 void window_show_notices(u64 now);
-// Pass step 20: paused for lack of input focus (--pause-unfocused, not hidden).
+// Pass step 20: paused for lack of input focus (--pause-unfocused, not hidden,
+// and not where no one sees the window: there it never has focus).
 bool window_focus_paused();
 // Pass step 22.2: while the post-menu hold lasts, pads and words are forced to 0;
 // it ends in the first pass in which they were all 0 already.

@@ -96,23 +96,29 @@ bool cfg_path(const char* dir, const char* name, char* out, size_t size) {
 
 }  // namespace
 
-bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines) {
+bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines, char* why,
+                        size_t why_size) {
     char path[1100];
-    if (!cfg_path(dir, name, path, sizeof path)) return false;
+    auto refused = [&](const char* reason) {
+        if (why && why_size) cyc_copy_text(why, why_size, reason);
+        return false;
+    };
+    if (!cfg_path(dir, name, path, sizeof path)) return refused("the path is too long");
     if (!value || !*value) return file_remove(path);
-    if (std::strchr(value, '\r') || (!lines && std::strchr(value, '\n'))) return false;
+    if (std::strchr(value, '\r') || (!lines && std::strchr(value, '\n')))
+        return refused("a line break in what it would hold");
     size_t len = std::strlen(value);
     char* text = static_cast<char*>(std::malloc(len + 1));
-    if (!text) return false;
+    if (!text) return refused(std::strerror(ENOMEM));
     std::memcpy(text, value, len);
     text[len] = '\n';
-    bool ok = cyc_write_file_atomic(path, text, len + 1);
+    bool ok = cyc_write_file_atomic(path, text, len + 1, 0600, why, why_size);
     std::free(text);
     return ok;
 }
 
-bool zui_write_cfg_line(const char* dir, const char* name, const char* value) {
-    return zui_write_cfg_text(dir, name, value, false);
+bool zui_write_cfg_line(const char* dir, const char* name, const char* value, char* why, size_t why_size) {
+    return zui_write_cfg_text(dir, name, value, false, why, why_size);
 }
 
 bool zui_read_cfg_line(const char* path, char* buf) {

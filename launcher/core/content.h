@@ -77,10 +77,13 @@ bool zui_equal_nocase(const char* a, const char* b);
 bool zui_same_file_name(const char* a, const char* b);
 inline void zui_copy_text(char* buf, size_t size, const char* text) { cyc_copy_text(buf, size, text); }
 // Writes "value\n" into dir/name atomically, or removes the file for an empty
-// value; a value holding CR or LF is not written. True when the file is as asked.
-bool zui_write_cfg_line(const char* dir, const char* name, const char* value);
+// value; a value holding CR or LF is not written. True when the file is as asked;
+// a refused write's reason goes to `why`.
+bool zui_write_cfg_line(const char* dir, const char* name, const char* value, char* why = nullptr,
+                        size_t why_size = 0);
 // The same with line feeds allowed inside the value (disc.cfg's one path a line).
-bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines);
+bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines, char* why = nullptr,
+                        size_t why_size = 0);
 bool zui_read_cfg_line(const char* path, char* buf);  // ZUI_CFG_LINE_SIZE bytes
 // Whether a file the launcher names (content, a disc, a BIOS, a save) is there
 // to be read: a regular file found by the walk that opens for reading, never

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/text_escape.h"
+#include "host/save_files.h"
 #include "launcher/api/mod_provider.h"
 #include "launcher/core/boot_timing.h"
 #include "launcher/core/content.h"
@@ -31,8 +33,8 @@ constexpr const char* kNoService =
 // Writes the whole text so that a reader never sees half a file: through a
 // fresh temporary beside the file (never a fixed name someone else could have
 // put a link at), then moved over it; the file's own link and mode are kept.
-bool write_whole_file(const std::string& path, const std::string& text) {
-    return cyc_write_file_atomic(path.c_str(), text.data(), text.size(), 0644 | FILE_KEEP_OWN_MODE);
+bool write_whole_file(const std::string& path, const std::string& text, char* why = nullptr, size_t why_size = 0) {
+    return cyc_write_file_atomic(path.c_str(), text.data(), text.size(), 0644 | FILE_KEEP_OWN_MODE, why, why_size);
 }
 
 // One UTF-8 sequence at s (n bytes left): its length, or 0 when it is not a
@@ -209,13 +211,13 @@ void launcher_window_ini_read(const ZindelLauncherCGameDesc* desc, LauncherWindo
     out->height = LAUNCHER_WINDOW_DEFAULT_H;
     const char* config = desc ? desc->config_path : nullptr;
     if (!config || !*config) return;
-    const char* slash = std::strrchr(config, '/');
-    const char* back = std::strrchr(config, '\\');
-    const char* sep = (back && (!slash || back > slash)) ? back : slash;
-    size_t folder = sep ? size_t(sep - config) + 1 : 0;
-    if (folder > kIniFolderMax) return;
-    std::memcpy(out->path, config, folder);
-    std::memcpy(out->path + folder, kIniName, std::strlen(kIniName) + 1);
+    // Where the player's files live: beside the settings file, or beside the
+    // program when the settings come from a device or a descriptor.
+    char folder[kIniFolderMax + 1];
+    if (!player_files_folder(config, folder, sizeof folder)) return;
+    const size_t length = std::strlen(folder);
+    std::memcpy(out->path, folder, length);
+    std::memcpy(out->path + length, kIniName, std::strlen(kIniName) + 1);
 
     // As the settings file beside it is read: without waiting, through no link
     // another user placed, a regular file of settings size only.
@@ -252,7 +254,11 @@ void launcher_window_ini_write(const LauncherWindowIni* ini, int32_t width, int3
     char text[128];
     std::snprintf(text, sizeof text,
                   "# Launcher dimensions in logical UI units.\nlogical_width=%d\nlogical_height=%d\n", width, height);
-    write_whole_file(ini->path, text);
+    char why[256] = "";
+    if (write_whole_file(ini->path, text, why, sizeof why)) return;
+    std::fprintf(stderr, "[launcher] cannot write %s: %s (the window's size is not remembered)\n",
+                 text_escaped(ini->path).c_str(), text_escaped(why[0] ? why : std::strerror(errno)).c_str());
+    std::fflush(stderr);
 }
 
 int launcher_restart_target(char* buffer, size_t size) {

@@ -58,7 +58,8 @@ int32_t launcher_run_with(const LauncherWindowOps* ops, const char* title, Launc
 int launcher_restart_target(char* buffer, size_t size);
 void zui_finish_session(LauncherModel* m, LauncherSettings* dest);
 
-// launcher-window.ini beside the description's config file.
+// launcher-window.ini beside the description's config file, or beside the
+// program where that names a device or a descriptor (player_files_folder).
 struct LauncherWindowIni {
     char path[1024];  // empty: the size is neither read nor written
     int32_t width;

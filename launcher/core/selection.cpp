@@ -4,11 +4,13 @@
 #include "launcher/core/selection.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
 
@@ -27,6 +29,16 @@ void write_three(const char* dir, const char* content, const char* disc, bool di
     zui_write_cfg_line(dir, "rom.cfg", content);
     zui_write_cfg_text(dir, "disc.cfg", disc, disc_lines);
     zui_write_cfg_line(dir, "bios.cfg", bios);
+}
+
+// The verified content's path into the file at `path`; a refused write is
+// said, once, on stderr: the player's choice is not remembered there.
+void remember_in(const char* path, const char* content) {
+    char why[256] = "";
+    if (zui_write_cfg_line(nullptr, path, content, why, sizeof why)) return;
+    std::fprintf(stderr, "[launcher] cannot write %s: %s (the chosen content is not remembered there)\n",
+                 text_escaped(path).c_str(), text_escaped(why[0] ? why : std::strerror(errno)).c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -145,8 +157,10 @@ void zui_remember_verified_rom(LauncherModel* m) {
     char real[PATH_MAX];
     if (!realpath(m->content_path, real) || std::strlen(real) >= 1024) return;
     const char* name = m->selection_file && *m->selection_file ? m->selection_file : "rom.cfg";
-    zui_write_cfg_line(nullptr, name, real);
+    remember_in(name, real);
+    // The copy beside the executable, where the host named no folder of its own.
     char exe_dir[1024], path[ZUI_CFG_LINE_SIZE];
-    if (zui_selection_exe_folder(exe_dir, sizeof exe_dir) && zui_join_path(exe_dir, name, path, sizeof path))
-        zui_write_cfg_line(nullptr, path, real);
+    if (zui_selection_exe_folder(exe_dir, sizeof exe_dir) && zui_join_path(exe_dir, name, path, sizeof path) &&
+        std::strcmp(path, name) != 0)
+        remember_in(path, real);
 }

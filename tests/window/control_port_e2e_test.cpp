@@ -403,3 +403,68 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
             EXPECT_EQ(c.err().find("[cyc tcp]"), std::string::npos) << c.err();
     }
 }
+
+// A control port that did not open ends nothing: where it alone let a run go
+// on where nothing can be seen (a driver that shows nothing, named, and no
+// frame count), the run has no display after all. It says the port's line,
+// then the line of a run with no display, and ends with 2 before its window
+// draws; given a frame count, it runs to it. The port is held by a listener
+// of the test's own, as another program would hold it, and named by --tcp or
+// by TARVIK_CYC_TCP. A run that goes on is given up at its first picture
+// (and any after a minute of its work), saying what it drew.
+TEST(ControlPortEndToEnd, APortThatDidNotOpenEndsARunNothingShows) {
+    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    sockaddr_in at = kt::loopback_address(0);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(held, 1), 0) << std::strerror(errno);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&at), &length), 0) << std::strerror(errno);
+    const std::string port = std::to_string(ntohs(at.sin_port));
+    const struct {
+        const char* driver;
+        bool by_option;  // --tcp, else TARVIK_CYC_TCP
+        bool counted;    // --exit-after 5
+    } rows[] = {
+        {"dummy", true, false},  {"offscreen", true, false}, {"dummy", false, false},
+        {"offscreen", false, false}, {"dummy", true, true}, {"offscreen", false, true},
+    };
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.driver) + (row.by_option ? ", --tcp " : ", TARVIK_CYC_TCP=") + port +
+                                 (row.counted ? ", --exit-after 5" : "");
+        SCOPED_TRACE(what);
+        Scratch s;
+        window_rig::PictureWatch pictures(s.file("pictures"));
+        ASSERT_EQ(mkdir(s.file("pictures").c_str(), 0755), 0);
+        std::vector<std::string> args = {"--hidden", "--config", s.file("config.ini")};
+        if (row.by_option) args.insert(args.end(), {"--tcp", port});
+        if (row.counted) args.insert(args.end(), {"--exit-after", "5"});
+        const std::vector<std::string> drawing = pictures.args();
+        args.insert(args.end(), drawing.begin(), drawing.end());
+        std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + row.driver, "ASAN_OPTIONS=detect_leaks=0"};
+        env.push_back(row.by_option ? "TARVIK_CYC_TCP" : "TARVIK_CYC_TCP=" + port);
+        const window_rig::UnseenRun r = window_rig::run_unseen(s, args, env, [&] {
+            pictures.look();
+            return !row.counted && pictures.drawn() > 0 ? "its window went on and drew: " + pictures.seen() : "";
+        });
+        ASSERT_EQ(r.gave_up, "") << r.err;
+        const std::string refused = "[cyc tcp] cannot listen on port " + port + "\n";
+        const std::string none = std::string("no display (the ") + row.driver + " video driver shows nothing)\n";
+        const size_t said = r.err.find(refused);
+        EXPECT_NE(said, std::string::npos) << r.err;
+        if (row.counted) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.code, 2) << r.err;
+            const size_t ended = r.err.find(none);
+            EXPECT_NE(ended, std::string::npos) << r.err;
+            EXPECT_TRUE(said == std::string::npos || ended == std::string::npos || said < ended)
+                << "the port's line comes first:\n"
+                << r.err;
+            pictures.look();
+            EXPECT_EQ(pictures.drawn(), 0) << pictures.seen();
+        }
+    }
+    close(held);
+}

@@ -1,16 +1,21 @@
 // Steps of the window's frame loop in this process under SDL's dummy drivers:
 // controller events handed to the game module with the player whose bound
 // controller sent them, the input hold and the trigger latch after the menu
-// closes, and the pause for lack of focus.
+// closes, and the pause for lack of focus; and that pause in the game build
+// where no one sees its window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/game_module.h"
 #include "menu/state_panel.h"
+#include "tests/window/game_window_rig.h"
 #include "window/window.h"
 
 namespace {
@@ -214,7 +219,8 @@ TEST(FrameLoop, MenuCloseWithholdsHeldInputAndTheTrigger) {
     window_reset();
 }
 
-// --pause-unfocused pauses a window without input focus, unless it is hidden.
+// --pause-unfocused pauses a window without input focus, unless it is hidden
+// or on a driver that shows nothing.
 TEST(FrameLoop, PauseOnFocusLoss) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
@@ -224,16 +230,55 @@ TEST(FrameLoop, PauseOnFocusLoss) {
     ASSERT_NE(game_window.window, nullptr) << SDL_GetError();
     ASSERT_FALSE(SDL_GetWindowFlags(game_window.window) & SDL_WINDOW_INPUT_FOCUS);
     struct Case {
-        u8 pause_unfocused, hidden;
+        u8 pause_unfocused, hidden, unseen;
         bool paused;
     };
-    for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{1, 1, false}}) {
+    for (const Case& c : {Case{0, 0, 0, false}, Case{1, 0, 0, true}, Case{1, 1, 0, false}, Case{1, 0, 1, false}}) {
         window_options.pause_unfocused = c.pause_unfocused;
         window_options.hidden = c.hidden;
-        EXPECT_EQ(window_focus_paused(), c.paused) << int(c.pause_unfocused) << int(c.hidden);
+        game_window.unseen = c.unseen;
+        EXPECT_EQ(window_focus_paused(), c.paused) << int(c.pause_unfocused) << int(c.hidden) << int(c.unseen);
     }
     SDL_DestroyWindow(game_window.window);
     window_reset();
     window_options_reset();
     SDL_VideoQuit();
+}
+
+// Where no one can see the window or give it focus (a driver that shows
+// nothing, named, the run ended by its frame count), the game is never paused
+// for want of focus: with --pause-unfocused it counts its frames and ends
+// with 0 after them, also where the launcher, driven by its script, handed
+// the game over to it. A run held paused is given up once the picture of its
+// newest frame was drawn again 30 times with no later frame (and any run
+// after a minute of its work), saying what it drew.
+TEST(FrameLoop, AWindowNoOneSeesIsNeverPausedForWantOfFocus) {
+    const struct {
+        const char* driver;
+        bool launcher;  // shown, pressing PLAY once its checks are done
+    } rows[] = {{"offscreen", false}, {"dummy", false}, {"offscreen", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.driver) + (row.launcher ? ", the launcher first" : ""));
+        window_rig::Scratch s;
+        ASSERT_EQ(mkdir(s.file("pictures").c_str(), 0755), 0);
+        window_rig::PictureWatch pictures(s.file("pictures"));
+        std::vector<std::string> args = {row.launcher ? "--launcher" : "--skip-launcher", "--config",
+                                         s.file("config.ini"), "--exit-after", "5", "--pause-unfocused"};
+        const std::vector<std::string> drawing = pictures.args();
+        args.insert(args.end(), drawing.begin(), drawing.end());
+        std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + row.driver, "TARVIK_NO_LAUNCHER",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        if (row.launcher)
+            env.insert(env.end(), {"LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1", "HOME=" + s.path(),
+                                   "TVQ_SCRIPT=wait-ready;wait:30;key:Return;wait:600"});
+        const window_rig::UnseenRun r = window_rig::run_unseen(s, args, env, [&] {
+            pictures.look();
+            return pictures.redrawn() >= 30 ? "paused: " + pictures.seen() : "";
+        });
+        ASSERT_EQ(r.gave_up, "") << r.err;
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
+        pictures.look();
+        EXPECT_GE(pictures.newest(), 5) << pictures.seen();
+    }
 }

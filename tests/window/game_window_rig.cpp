@@ -2,13 +2,16 @@
 // and working folder; every process a helper starts is ended by its id.
 #include "tests/window/game_window_rig.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +120,80 @@ GameRun run_game(const Scratch& scratch, const std::vector<std::string>& args, c
     Game g(scratch, "run", args, env);
     g.start();
     return g.finish();
+}
+
+UnseenRun run_unseen(const Scratch& scratch, const std::vector<std::string>& args,
+                     const std::vector<std::string>& changes, const std::function<std::string()>& watch) {
+    std::vector<std::string> words = {KESTROVA_GAME_EXE, "--no-save"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> env = kt::headless_environment(changes);
+    const std::string out = scratch.file("unseen.out"), err = scratch.file("unseen.err");
+    UnseenRun r;
+    std::fflush(nullptr);
+    const pid_t pid = kt::start_child();
+    if (pid < 0) {
+        r.gave_up = "the game could not be started";
+        return r;
+    }
+    if (pid == 0) {
+        std::vector<char*> argv, envp;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    kt::ChildWait wait;
+    wait.idle_ms = 60000;
+    wait.limit_ms = 60000;
+    const kt::ChildEnd end = kt::wait_while_working(pid, wait, [&] {
+        if (!r.gave_up.empty()) return;
+        r.gave_up = watch ? watch() : "";
+        if (!r.gave_up.empty()) kill(pid, SIGKILL);
+    });
+    if (r.gave_up.empty() && !end.ended) r.gave_up = end.why;
+    if (r.gave_up.empty()) r.code = end.code();
+    r.out = read_text(out);
+    r.err = read_text(err);
+    return r;
+}
+
+void PictureWatch::look() {
+    DIR* d = opendir(folder_.c_str());
+    if (!d) return;
+    int count = 0;
+    long newest = -1;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const size_t under = name.rfind('_'), dot = name.rfind(".png");
+        if (under == std::string::npos || dot == std::string::npos || dot < under || dot + 4 != name.size()) continue;
+        ++count;
+        newest = std::max(newest, std::strtol(name.c_str() + under + 1, nullptr, 10));
+    }
+    closedir(d);
+    if (newest < 0) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/p_%05ld.png", newest);
+    struct stat st;
+    const bool there = stat((folder_ + name).c_str(), &st) == 0;
+    if (newest != newest_) {
+        redrawn_ = 0;
+    } else if (there && (st.st_mtim.tv_sec != stamp_.tv_sec || st.st_mtim.tv_nsec != stamp_.tv_nsec)) {
+        ++redrawn_;
+    }
+    if (there) stamp_ = st.st_mtim;
+    drawn_ = count;
+    newest_ = newest;
+}
+
+std::string PictureWatch::seen() const {
+    if (newest_ < 0) return "no picture drawn";
+    return std::to_string(drawn_) + " frames drawn, the newest frame " + std::to_string(newest_) + " drawn again " +
+           std::to_string(redrawn_) + " times";
 }
 
 std::vector<std::string> window_args(const Scratch& scratch, const std::string& config_text) {

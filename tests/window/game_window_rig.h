@@ -3,7 +3,9 @@
 // read back as pixels, and the in-process SDL set-up of the display tests.
 #pragma once
 #include <sys/types.h>
+#include <time.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,44 @@ private:
     pid_t pid_;
 };
 GameRun run_game(const Scratch& scratch, const std::vector<std::string>& args, const Env& env = {});
+
+// A run of the game build that must end by itself, on a video driver that
+// shows nothing: the headless environment (kt::headless_environment) with
+// `changes`, in the scratch folder, no battery save beside the executable,
+// its stdout and stderr kept. It is given up (ended, and why said in
+// `gave_up`) when `watch`, asked between the looks at it, gives a reason, or
+// once it has worked for a minute: such a run takes seconds.
+struct UnseenRun {
+    int code = -1;  // -1 when it was given up
+    std::string out;
+    std::string err;
+    std::string gave_up;
+};
+UnseenRun run_unseen(const Scratch& scratch, const std::vector<std::string>& args,
+                     const std::vector<std::string>& changes, const std::function<std::string()>& watch);
+
+// The pictures a run writes into a folder of its own (--present-out
+// FOLDER/p.png --present-every 1: one a pass, named by the frame): what a
+// look at them shows. A run that goes on draws its first; a paused run draws
+// the picture of its newest frame again and again, with no later frame.
+class PictureWatch {
+public:
+    explicit PictureWatch(std::string folder) : folder_(std::move(folder)) {}
+    // The words that make the run write them.
+    std::vector<std::string> args() const { return {"--present-out", folder_ + "/p.png", "--present-every", "1"}; }
+    void look();
+    int drawn() const { return drawn_; }      // pictures (frames) there
+    long newest() const { return newest_; }   // the newest frame drawn, -1 none
+    int redrawn() const { return redrawn_; }  // times the newest was drawn again
+    std::string seen() const;
+
+private:
+    std::string folder_;
+    int drawn_ = 0;
+    long newest_ = -1;
+    int redrawn_ = 0;
+    struct timespec stamp_ = {};
+};
 
 // A config.ini in the scratch folder; the window options every run needs:
 // hidden, that config and no battery save beside the executable.

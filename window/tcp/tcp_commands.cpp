@@ -835,19 +835,20 @@ int window_port(bool quiet) {
 
 bool tcp_window_port_chosen() { return window_port(true) > 0; }
 
-void tcp_window_start() {
+bool tcp_window_start() {
     const int port = window_port(false);
-    if (port < 1) return;
+    if (port < 1) return true;
     tcp_register_window_commands();
     chat_register_commands();
     const GameModuleInterface* m = game_window.game;
     if (m && m->register_tcp_commands) m->register_tcp_commands(m->ctx);
     if (!tcp_listen(port)) {
         std::fprintf(stderr, "[cyc tcp] cannot listen on port %d\n", port);
-        return;
+        return false;
     }
     std::printf("[cyc tcp] listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
+    return true;
 }
 
 void tcp_window_drawn() {

@@ -8,8 +8,9 @@
 void tcp_register_window_commands();
 // Start of the window: picks the port (--tcp, TARVIK_CYC_TCP, debug.ini beside
 // the executable), registers the window's, the chat and the game's commands
-// and listens, saying so on stdout (or why not on stderr).
-void tcp_window_start();
+// and listens, saying so on stdout (or why not on stderr). False when a port
+// was chosen and did not open.
+bool tcp_window_start();
 // Whether the window's start will open a control port, the port chosen as
 // there; nothing is said.
 bool tcp_window_port_chosen();

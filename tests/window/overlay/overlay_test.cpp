@@ -3,7 +3,8 @@
 // logical size and viewport back and leaves blending off, a renderer backend
 // that fails to start leaves the overlay deaf, no layout file is written, the
 // state browser saves and loads through the overlay's event feed, and the game
-// build itself opens the menu from its controller's menu button.
+// build itself opens the menu from its controller's menu button (and, where
+// no one sees its window, runs on under it to its frame count).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -268,10 +269,10 @@ struct GameProcess {
         return pid > 0;
     }
     // True once `ready` holds, checked every 20 ms while the game runs and
-    // works (kt::ChildWait).
+    // works (`wait`).
     template <class Ready>
-    bool wait_for(Ready ready) {
-        kt::WorkWatch watch(pid);
+    bool wait_for(Ready ready, const kt::ChildWait& wait = {}) {
+        kt::WorkWatch watch(pid, wait);
         for (;;) {
             if (ready()) return true;
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -335,43 +336,73 @@ std::vector<std::pair<long, fs::path>> shots(const fs::path& folder) {
     return out;
 }
 
-// clang-format off
+// The game build opens the menu from its controller's menu button (the
+// virtual pad's right shoulder) and draws it over the game. Its window is one
+// no one sees (SDL's dummy driver) and no control port listens, so nothing
+// could close the menu again: its pause does not hold there, and the game
+// runs on to its frame count and ends with 0 by itself, the menu opened at
+// frame 90 or as the run starts alike. A run held paused is given up once
+// the picture of one frame is drawn again (a running game draws every 60th
+// pass, each a later frame), and any run after a minute of its work.
 TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
-    Scratch s;
-    ASSERT_FALSE(s.path().empty());
-    std::ofstream(s.file("pad.txt")) << "90 rightshoulder\n91\n";
-    std::ofstream(s.file("config.ini")) << "";
-    GameProcess game{s.path()};
-    ASSERT_TRUE(game.start({"--hidden", "--config", s.file("config.ini"), "--no-save", "--uncapped",
-                            "--exit-after", "150", "--present-out", s.file("shot.png"),
-                            "--present-every", "60", "--virtual-pad", s.file("pad.txt")}));
-    // The menu pauses the game at frame 90, so frame 150 never comes: once the
-    // paused picture is written the game is asked to close.
-    const bool paused_shot = game.wait_for([&] {
-        const auto list = shots(s.path());
-        return !list.empty() && list.back().first >= 85 && list.back().first <= 95 && game.text("stdout.txt").find(
-                   "menu open") != std::string::npos;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the paused shot written whole
-    game.stop();
-    ASSERT_TRUE(paused_shot) << game.text("stdout.txt") << game.text("stderr.txt");
-    EXPECT_NE(game.text("stdout.txt").find("[cyc ui] f=90 menu open"), std::string::npos) << game.text("stdout.txt");
+    for (const int at : {90, 0}) {
+        SCOPED_TRACE("the menu opened at frame " + std::to_string(at));
+        Scratch s;
+        ASSERT_FALSE(s.path().empty());
+        std::ofstream(s.file("pad.txt")) << at << " rightshoulder\n" << at + 1 << "\n";
+        std::ofstream(s.file("config.ini")) << "";
+        GameProcess game{s.path()};
+        ASSERT_TRUE(game.start({"--hidden", "--config", s.file("config.ini"), "--no-save", "--uncapped",
+                                "--exit-after", "150", "--present-out", s.file("shot.png"),
+                                "--present-every", "60", "--virtual-pad", s.file("pad.txt")}));
+        std::vector<std::pair<fs::path, fs::file_time_type>> stamps;
+        std::string paused;
+        kt::ChildWait minute;
+        minute.idle_ms = minute.limit_ms = 60000;
+        game.wait_for(
+            [&] {
+                for (const auto& shot : shots(s.path())) {
+                    std::error_code ec;
+                    const fs::file_time_type stamp = fs::last_write_time(shot.second, ec);
+                    if (ec) continue;
+                    auto seen = std::find_if(stamps.begin(), stamps.end(),
+                                             [&](const auto& e) { return e.first == shot.second; });
+                    if (seen == stamps.end())
+                        stamps.emplace_back(shot.second, stamp);
+                    else if (seen->second != stamp)
+                        paused = "the game stopped under the menu: the picture of frame " + std::to_string(shot.first) +
+                                 " was drawn again";
+                }
+                return !paused.empty();
+            },
+            minute);
+        const bool ended = game.pid < 0;
+        game.stop();
+        ASSERT_EQ(paused, "") << game.text("stdout.txt") << game.text("stderr.txt");
+        ASSERT_TRUE(ended) << "still running after a minute of its work\n" << game.text("stdout.txt")
+                           << game.text("stderr.txt");
+        EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0) << game.text("stderr.txt");
+        EXPECT_NE(game.text("stdout.txt").find("[cyc ui] f=" + std::to_string(at) + " menu open"), std::string::npos)
+            << game.text("stdout.txt");
+        if (at == 0) continue;
 
-    const auto list = shots(s.path());
-    ASSERT_GE(list.size(), 2u);
-    const sdl_ui_rig::Picture before = read_png(list[list.size() - 2].second);
-    const sdl_ui_rig::Picture menu = read_png(list.back().second);
-    ASSERT_GT(before.width, 0);
-    ASSERT_EQ(menu.width, before.width);
-    const u32 accent = 0xE53227;  // (229, 50, 39): the title
-    // The game alone: no accent pixel, hardly any of the menu's dark colours.
-    EXPECT_TRUE(sdl_ui_rig::find_colour(before, accent).empty());
-    EXPECT_LT(menu_dark_pixels(before), static_cast<long>(before.rgb.size()) / 10);
-    // Under the menu: the title in the accent colour, the menu's window and
-    // panels over most of the picture.
-    EXPECT_FALSE(sdl_ui_rig::find_colour(menu, accent).empty());
-    EXPECT_GT(menu_dark_pixels(menu), static_cast<long>(menu.rgb.size()) / 2);
+        // The pictures of the passes before the menu opened and after: the
+        // game alone, then the menu over it.
+        const auto list = shots(s.path());
+        ASSERT_GE(list.size(), 3u);
+        const sdl_ui_rig::Picture before = read_png(list[1].second);
+        const sdl_ui_rig::Picture menu = read_png(list[2].second);
+        ASSERT_GT(before.width, 0);
+        ASSERT_EQ(menu.width, before.width);
+        const u32 accent = 0xE53227;  // (229, 50, 39): the title
+        // The game alone: no accent pixel, hardly any of the menu's dark colours.
+        EXPECT_TRUE(sdl_ui_rig::find_colour(before, accent).empty());
+        EXPECT_LT(menu_dark_pixels(before), static_cast<long>(before.rgb.size()) / 10);
+        // Under the menu: the title in the accent colour, the menu's window and
+        // panels over most of the picture.
+        EXPECT_FALSE(sdl_ui_rig::find_colour(menu, accent).empty());
+        EXPECT_GT(menu_dark_pixels(menu), static_cast<long>(menu.rgb.size()) / 2);
+    }
 }
-// clang-format on
 
 }  // namespace
