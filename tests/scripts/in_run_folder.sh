@@ -23,10 +23,12 @@ tree=$KESTROVA_RUN_FOLDER
 # test (above). For a test's end, however it ends.
 end_jobs() {
   local line
-  while IFS= read -r line; do
-    [[ $line =~ ^\[([0-9]+)\] ]] && kill -KILL "%${BASH_REMATCH[1]}" 2>/dev/null
-  done <<<"$(jobs)"
-  wait 2>/dev/null || true
+  {
+    while IFS= read -r line; do
+      [[ $line =~ ^\[([0-9]+)\] ]] && kill -KILL "%${BASH_REMATCH[1]}"
+    done <<<"$(jobs)"
+    wait
+  } 2>/dev/null || true
 }
 # Sends SIGNAL to this shell's job whose first process is PID, by its number
 # as above (one whose status was taken already is not signalled).
@@ -37,8 +39,8 @@ signal_job() {
   done <<<"$(jobs -l)"
   return 0
 }
-# Ends that job with SIGNAL (SIGKILL when none is named) and waits for it.
+# Ends that job with SIGNAL (SIGKILL when none is named) and waits for it
+# (its end by the signal not said).
 end_job() {
-  signal_job "$1" "${2:-KILL}"
-  { wait "$1"; } 2>/dev/null || true
+  { signal_job "$1" "${2:-KILL}"; wait "$1"; } 2>/dev/null || true
 }

@@ -178,6 +178,24 @@ want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
 touch -d '+2 seconds' "$tree/clone/tests/support/run_facts.h"
 want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
 [ "$(stat -c %Y.%i "$bin")" != "$before" ] || fail "the command was not built again after its header changed"
+# A build killed while it compiles (its whole process group, as a Ctrl-C
+# would end it) leaves the compiler's temporary files in a folder of the
+# clone's, not in TMPDIR; the next build removes them.
+mkdir "$tree/tmp"
+touch -d '+4 seconds' "$tree/clone/tests/support/run_facts.h"
+(exec setsid env TMPDIR="$tree/tmp" bash "$tree/clone/scripts/run-facts.sh" which) >/dev/null 2>&1 &
+building=$!
+# shellcheck disable=SC2317 # called through wait_until
+compiling() { find "$tree/tmp" "$tree/clone/.run-facts/build-tmp" -mindepth 1 2>/dev/null | grep .; }
+if wait_until 300 "the compiler to make a temporary file" compiling; then
+  { kill -KILL -- "-$building" && wait "$building"; } 2>/dev/null || true  # its group, its leader not yet waited for
+else
+  fail "no temporary file of the compiler's seen"
+fi
+end_job "$building"
+[ -z "$(ls -A "$tree/tmp")" ] || fail "a build killed while it compiled left in TMPDIR: $(ls -A "$tree/tmp")"
+want 0 "a run folder's name" is-run-folder kestrova-run-aB3xYz
+[ ! -e "$tree/clone/.run-facts/build-tmp" ] || fail "the next build left the killed build's temporary files"
 
 # The name: the prefix and six letters or digits, as a folder's last part.
 for name in kestrova-run-aB3xYz kestrova-run-000000 /some/where/kestrova-run-Zz9Zz9 kestrova-run-aB3xYz/; do
