@@ -113,9 +113,10 @@ test-files:
 # suites scripts/test-as-user.sh runs as an ordinary user, and the check that
 # .ci/run leaves the machine's folders as it found them; that what the game
 # writes into its working folder is ignored by the clone; that `make clean`
-# keeps the player's files; and that no script writes at a fixed name in a
-# folder others may write in (ci-cost.sh's log among them); that `make run`
-# plays headless exactly when the game found no display.
+# keeps the player's files; that `make run` plays headless exactly when the
+# game found no display; that no script writes at a fixed name in a folder
+# others may write in (ci-cost.sh's log among them); and that the soak says a
+# failed run and ends with its runs.
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
@@ -124,6 +125,7 @@ test-scripts:
 	bash tests/scripts/make_clean_test.sh
 	bash tests/scripts/make_run_test.sh
 	bash tests/scripts/fixed_names_test.sh
+	bash tests/scripts/soak_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)

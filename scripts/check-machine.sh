@@ -49,7 +49,8 @@
 #     whatever temporary folder the run was handed), and the X servers' start
 #     lock (kestrova-x-start.lock, in the folder a run's guarded files go
 #     to: TMPDIR, a build tree's scratch folder or a home's top) that no
-#     one holds;
+#     one holds (a plain file: a link or a FIFO at its name is never
+#     followed or waited on, and is judged by its owner as any entry is);
 #   - an owner the tests play (nobody) or that no account or group has (the
 #     ordinary player of scripts/test-as-user.sh is one).
 # A new folder in a listed folder that is none of these is another program's:
@@ -62,14 +63,17 @@
 # Processes, looked at before the files: with a MARK recorded, each process
 # that carries it, with --namespace each process of the namespace, but this
 # check's own line of parents and its pipeline's (`compare FILE | sed`),
-# looked at again while any of them is ending (a test program's guard at its
-# last sweep); with neither, each process of the tests' programs started since
+# looked at again while any of them is ending; with neither, each process of
+# the tests' programs started since
 # the record that runs on with nothing of another run above it (its parents up
 # to the first that is not one of the tests' programs lead to this check's
 # own, or to the machine's first process, which takes in a killed run's
 # orphans). Whether a process runs is run-facts' word (a zombie runs no
 # more); one it cannot judge is the run's where every process is, and a
-# /proc that cannot be listed fails the check. Exits 1 when there is one.
+# /proc that cannot be listed fails the check. The guards of the run's test
+# programs that have ended, still at their last work (and their groups'
+# holders), are waited for first, saying so, while one of the run's
+# processes ends every ten minutes at least. Exits 1 when there is one.
 set -euo pipefail
 . "$(dirname "$0")/prelude.sh"
 shopt -s extglob nullglob
@@ -319,17 +323,17 @@ socket_dead() {
   [ $rc = 1 ]
 }
 
-# Whether the X servers' start lock PATH is there, a file of its own (a run
-# makes no other: a link or a FIFO is another's, and is not opened), and no
-# one holds it (it is tried shared, and let go at once: a run that would take
-# it meanwhile tries again, as it does while another run holds it).
-x_start_lock_free() {
-  local fd free=0
-  { [ -f "$1" ] && [ ! -L "$1" ]; } || return 1
-  { exec {fd}<"$1"; } 2>/dev/null || return 1
-  if flock -n -s "$fd"; then free=1; fi
-  exec {fd}<&-
-  [ $free = 1 ]
+# The X servers' start lock PATH, as run-facts judges it: 0 a plain file no
+# one holds, 1 one a run holds, 2 no plain file (a run makes no other: a link
+# or a FIFO is another's). It is opened without following a link or waiting
+# on a FIFO, whatever is swapped in at its name meanwhile, checked to be a
+# plain file once open, tried without waiting and let go at once (a run that
+# would take it meanwhile tries again, as it does while another run holds
+# it).
+x_start_lock_state() {
+  local rc=0
+  facts lock-free "$1" 2>/dev/null || rc=$?
+  return $rc
 }
 
 # Why an entry of a listed folder or a home is the run's, in `why`: "" when
@@ -359,10 +363,16 @@ tests_own() {
     why="GoogleTest's capture of a test's output"; return
   fi
   # A start lock a run holds is its own (another run's, starting a server);
-  # one no one holds was left by a run killed while it held it.
+  # one no one holds was left by a run killed while it held it. What is no
+  # plain file at its name (a link, a FIFO) is no run's lock, and is judged
+  # by its owner as any other entry is.
   if [ "$name" = "$x_start_lock" ]; then
-    if x_start_lock_free "$path"; then why="the X servers' start lock, which no one holds"; fi
-    return 0
+    local state=0
+    x_start_lock_state "$path" || state=$?
+    case $state in
+      0) why="the X servers' start lock, which no one holds"; return ;;
+      1) return 0 ;;
+    esac
   fi
   # A killed X server leaves its socket, which no server holds.
   if [[ $path == */.X11-unix/X+([0-9]) ]] && [ -S "$path" ] && socket_dead "$path"; then
@@ -478,6 +488,33 @@ runs_left() {
   fi
   return 0
 }
+
+# Those of the run's processes still running (in `left`) that are guards at
+# their last work or their groups' holders, in `working`.
+guards_at_work() {
+  local pid
+  declare -A at_work=()
+  working=()
+  while read -r pid; do
+    [ -z "$pid" ] || at_work[$pid]=1
+  done <<<"$(facts guards 2>/dev/null || true)"
+  for pid in ${left[@]+"${left[@]}"}; do
+    [ -z "${at_work[$pid]:-}" ] || working+=("$pid")
+  done
+}
+# "process PID (COMMAND LINE)" of each PID, apart by ', '.
+named_processes() {
+  local pid line said=""
+  for pid in "$@"; do
+    line=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
+    said+="${said:+, }process $pid (${line% })"
+  done
+  printf '%s\n' "$said"
+}
+# Seconds the check waits for the guards at their last work without one of
+# the run's processes ending: a guard's own waits (for a run folder's lock,
+# an X server, the X servers' start lock) last minutes at the most.
+guard_wait=600
 
 case "${1:-}" in
   record | compare)
@@ -660,6 +697,28 @@ case "${1:-}" in
         sleep 0.2
         runs_left
         if [ ${#left[@]} -lt "$were" ]; then idle=0; else idle=$((idle + 1)); fi
+      done
+    fi
+    # The guards of the run's test programs that have ended, at their last
+    # work (ending their run's group, removing its folders, sweeping dead X
+    # sockets), and their groups' holders, as run-facts judges them: waited
+    # for before anything is named, while one of the run's processes ends
+    # every few minutes at least, saying so; a green run never fails on a
+    # guard finishing its work. What is left then is named.
+    guards_at_work
+    if [ ${#working[@]} -gt 0 ]; then
+      echo "check-machine: waiting for the guards of test programs that have ended, at their last work (at most $guard_wait s without one of the run's processes ending): $(named_processes "${working[@]}")"
+      last=$SECONDS were=${#left[@]}
+      while [ ${#working[@]} -gt 0 ]; do
+        if [ $((SECONDS - last)) -ge $guard_wait ]; then
+          echo "check-machine: gave up waiting for the guards after $guard_wait s in which none of the run's processes ended: $(named_processes "${working[@]}")" >&2
+          break
+        fi
+        sleep 0.2
+        runs_left
+        guards_at_work
+        if [ ${#left[@]} -lt "$were" ]; then last=$SECONDS; fi
+        were=${#left[@]}
       done
     fi
     # The build trees' scratch folders made since the record.

@@ -27,9 +27,12 @@ cores="${args[1]:-0,1}"
 jobs=$(( $(tr ',' '\n' <<<"$cores" | wc -l) ))
 tmp="$(mktemp -d -t kestrova-ci-cost.XXXXXX)"
 stress_pid=
+# The load, the script's one job, ended by its job's number: bash signals a
+# job only while it has not taken its status, so no other process given the
+# load's id once it has ended is reached.
 stop_load() {
   if [ -n "$stress_pid" ]; then
-    kill "$stress_pid" 2>/dev/null || true
+    kill %% 2>/dev/null || true
     wait "$stress_pid" 2>/dev/null || true
     stress_pid=
   fi
@@ -63,7 +66,8 @@ busy=""
 echo "ci-cost: make test of $(git -C "$tmp/main" rev-parse --short HEAD) on cores $cores with JOBS=$jobs$busy (log: $log)"
 if [ "$load" = 1 ]; then
   command -v stress-ng >/dev/null || { echo "ci-cost: --load needs stress-ng (scripts/install-deps.sh)" >&2; exit 2; }
-  taskset -c "$cores" stress-ng --cpu "$jobs" --taskset "$cores" --quiet >"$tmp/stress-ng.log" 2>&1 &
+  # It ends with this script, also when the script is killed.
+  setpriv --pdeathsig KILL taskset -c "$cores" stress-ng --cpu "$jobs" --taskset "$cores" --quiet >"$tmp/stress-ng.log" 2>&1 &
   stress_pid=$!
 fi
 set +e

@@ -19,23 +19,42 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 out="$root/.run-facts"
 bin="$out/run-facts"
 sources=("$root/tests/support/run_facts_main.cpp" "$root/tests/support/run_facts.cpp")
-stale=0
-[ -x "$bin" ] || stale=1
-for f in "${sources[@]}" "$root/tests/support/run_facts.h" "${BASH_SOURCE[0]}"; do
-  [ "$stale" = 1 ] || [ ! "$f" -nt "$bin" ] || stale=1
-done
-if [ "$stale" = 1 ]; then
+# Whether the command is missing or older than a source.
+stale() {
+  local f
+  [ -x "$bin" ] || return 0
+  for f in "${sources[@]}" "$root/tests/support/run_facts.h" "${BASH_SOURCE[0]}"; do
+    [ ! "$f" -nt "$bin" ] || return 0
+  done
+  return 1
+}
+if stale; then
   mkdir -p "$out"
-  # Built beside its place and moved there: a call at the same time runs one
-  # whole command or the other.
-  tmp=$(mktemp "$out/.run-facts.XXXXXX")
-  trap 'rm -f "$tmp"' EXIT
-  if ! "${CXX:-c++}" -std=c++20 -O1 -Wall -I"$root" -o "$tmp" "${sources[@]}"; then
-    echo "run-facts: cannot build $bin" >&2
+  # One build at a time (a call that finds one under way waits for it, ten
+  # minutes at the most, and then finds the command built). The compiler's
+  # temporary files go to a folder of the clone's, and whatever a build
+  # killed midway left there and beside the command is removed by the next.
+  exec {building}>>"$out/.build.lock"
+  if ! flock -w 600 "$building"; then
+    echo "run-facts: another build of $bin held $out/.build.lock for 600 s" >&2
     exit 125
   fi
-  mv -f "$tmp" "$bin"
-  trap - EXIT
+  if stale; then
+    rm -rf "$out/build-tmp" "$out"/.run-facts.??????
+    mkdir "$out/build-tmp"
+    # Built beside its place and moved there: a call at the same time runs
+    # one whole command or the other.
+    tmp=$(mktemp "$out/.run-facts.XXXXXX")
+    trap 'rm -rf "$tmp" "$out/build-tmp"' EXIT
+    if ! TMPDIR="$out/build-tmp" "${CXX:-c++}" -std=c++20 -O1 -Wall -I"$root" -o "$tmp" "${sources[@]}"; then
+      echo "run-facts: cannot build $bin" >&2
+      exit 125
+    fi
+    mv -f "$tmp" "$bin"
+    rm -rf "$out/build-tmp"
+    trap - EXIT
+  fi
+  exec {building}>&-
 fi
 if [ "${1:-}" = which ] && [ $# = 1 ]; then
   echo "$bin"

@@ -19,13 +19,18 @@
 #
 # The load is `stress-ng --cpu N` pinned to the same cores (N the number of
 # cores named), for the whole soak. A failed run's output is kept in
-# BUILD/soak-logs/ (the newest ten of each row); nothing is written elsewhere,
-# and the load ends with the soak, also when the soak is killed.
+# BUILD/soak-logs/ (the newest ten of each row); nothing is written elsewhere.
+# The load and every process of the run under way end with the soak, also
+# when it is killed; SIGTERM or SIGINT ends the run under way at once, and
+# the soak with it. While a run goes on its output lies in a run folder of the
+# soak's own in BUILD/soak-logs, held while the soak lives: one a killed soak
+# left is a dead run's, which the next soak there removes.
 # Exit code: 0 when every run of every row passed, 1 when any failed, 2 for a
-# usage error.
+# usage error (130 or 143 when ended by SIGINT or SIGTERM).
 set -euo pipefail
 . "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
+args=("$@")
 runs=30
 build=build
 cores=0,1
@@ -80,23 +85,45 @@ for row in "${rows[@]}"; do
   esac
 done
 
+if [ $load -eq 1 ] && ! command -v stress-ng >/dev/null; then
+  echo "soak: stress-ng is not installed (scripts/install-deps.sh test)" >&2
+  exit 2
+fi
 logs="$build/soak-logs"
-stress_pid=
-stop_load() {
-  if [ -n "$stress_pid" ]; then
-    kill "$stress_pid" 2>/dev/null || true
-    wait "$stress_pid" 2>/dev/null || true
-    stress_pid=
-  fi
+# The soak runs again in a run folder of its own in the logs' folder, which
+# its holder sweeps of dead soaks' folders first. Killed, the holder takes the
+# soak with it; SIGTERM and SIGINT sent to it reach the soak.
+if [ "${KESTROVA_SOAK_HELD:-}" != 1 ]; then
+  mkdir -p "$logs"
+  exec env KESTROVA_SOAK_HELD=1 bash "$here/scripts/run-facts.sh" hold "$logs" bash "$0" ${args[@]+"${args[@]}"}
+fi
+unset KESTROVA_SOAK_HELD
+running=$KESTROVA_RUN_FOLDER
+unset KESTROVA_RUN_FOLDER
+# The rows' SIGINT and SIGQUIT as the soak's caller left them (bash ignores
+# both in a command it starts in the background, as the runs are started).
+caller_signals=()
+for sig in INT QUIT; do
+  if [ -n "$(trap -p "$sig")" ]; then caller_signals+=("--ignore-signal=$sig"); else caller_signals+=("--default-signal=$sig"); fi
+done
+
+# At its end the soak ends its jobs (the load, the run under way) with
+# SIGTERM, by their numbers, which bash signals only while it has not taken
+# their status (no other process given a reaped job's id is reached), and
+# waits for them.
+finish() {
+  local line
+  while IFS= read -r line; do
+    [[ $line =~ ^\[([0-9]+)\] ]] && kill -TERM "%${BASH_REMATCH[1]}" 2>/dev/null
+  done <<<"$(jobs)"
+  wait 2>/dev/null || true
 }
-trap stop_load EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap finish EXIT
+trap 'trap "" INT TERM; exit 130' INT
+trap 'trap "" INT TERM; exit 143' TERM
 if [ $load -eq 1 ]; then
-  command -v stress-ng >/dev/null || { echo "soak: stress-ng is not installed (scripts/install-deps.sh test)" >&2; exit 2; }
   # The load ends with the soak, also when the soak is killed.
   setpriv --pdeathsig KILL taskset -c "$cores" stress-ng --cpu "$ncores" --quiet >/dev/null 2>&1 &
-  stress_pid=$!
 fi
 
 # The sanitizer tree's rows run without the leak check (Mesa, X and D-Bus keep
@@ -112,13 +139,16 @@ for i in "${!rows[@]}"; do
   cmd=${cmds[$i]}
   pass=0 fail=0 slowest=0 slowest_run=0
   for ((run = 1; run <= runs; run++)); do
-    mkdir -p "$logs"
-    out=$(mktemp "$logs/running.XXXXXX")
+    out=$(mktemp "$running/running.XXXXXX")
     start=$(date +%s%N)
     rc=0
-    # The row ends with the soak, also when the soak is killed.
-    env ${env_for_build[@]+"${env_for_build[@]}"} setpriv --pdeathsig KILL taskset -c "$cores" bash -c "$cmd" \
-      >"$out" 2>&1 </dev/null || rc=$?
+    # Every process of the run ends with it, and with the soak, also when the
+    # soak is killed (run-facts end-with, which ends with its parent). It runs
+    # in the background, so that SIGTERM or SIGINT is taken at once (bash
+    # takes one only after the command it waits in the foreground ends).
+    setpriv --pdeathsig KILL bash "$here/scripts/run-facts.sh" end-with env "${caller_signals[@]}" \
+      ${env_for_build[@]+"${env_for_build[@]}"} taskset -c "$cores" bash -c "$cmd" >"$out" 2>&1 </dev/null &
+    wait $! || rc=$?
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
     if [ "$ms" -gt "$slowest" ]; then slowest=$ms slowest_run=$run; fi
     if [ $rc -eq 0 ]; then

@@ -83,18 +83,11 @@ run_ended() {
   echo "run-facts lives $1 exited $rc"
   [ $rc != 0 ]
 }
-# The processes this test starts, ended at its end however it ends, and
-# those a private run it started should have ended (should it fail to).
-started=()
+# The jobs this test starts end at its end however it ends; what they
+# started, those a private run it started should have ended among them,
+# ends with the test (tests/scripts/in_run_folder.sh).
 lingering="lingering-$$"
-finish() {
-  local pid
-  for pid in ${started[@]+"${started[@]}"} $(running_as "$lingering"); do
-    kill -KILL "$pid" 2>/dev/null || true
-    { wait "$pid"; } 2>/dev/null || true
-  done
-}
-trap finish EXIT
+trap end_jobs EXIT
 # The tests' programs as the records here know them: a name of this test's
 # own, so that the tests' programs of other runs on the machine play no part.
 program="planted-game-$$"
@@ -172,7 +165,6 @@ hold_run() {
   ${ns[@]+"${ns[@]}"} bash "$facts" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER" >"$0.part" && mv "$0.part" "$0"
     while [ -e "$0.gate" ]; do sleep 0.05; done' "$file" </dev/null >/dev/null 2>&1 &
   holder=$!
-  started+=("$holder")
   wait_until 300 "a run to hold a folder in $base" written "$file" || exit 1
 }
 # Kills the run that holds the folder named in FILE (killed, it leaves its
@@ -273,6 +265,17 @@ if [ $rc != 0 ]; then
   failed=1
 fi
 rm -f "$tree/sys/kestrova-x-start.lock"
+# A link at its name (no run makes one) is never followed: one to a plain
+# file no one holds is not taken for the start lock; and it is judged by its
+# owner as any other entry is (as root, one of a user the tests play fails).
+: >"$tree/sys/free-file"
+ln -s free-file "$tree/sys/kestrova-x-start.lock"
+compare 0 "nothing of the run's new"
+if [ "$(id -u)" = 0 ]; then
+  chown -h nobody "$tree/sys/kestrova-x-start.lock"
+  compare 1 "left by the run in $tree/sys: $tree/sys/kestrova-x-start.lock (owned by nobody, a user the tests play)"
+fi
+rm -f "$tree/sys/kestrova-x-start.lock" "$tree/sys/free-file"
 # GoogleTest's capture's name where GoogleTest makes none (it makes them in
 # /tmp alone, whatever the run is handed): another program's, at the top, at
 # any depth and in a home's dot-folders.
@@ -326,7 +329,6 @@ s.listen()
 open(sys.argv[2], \"w\").close()
 signal.pause()" "$1/X77" "$2"' _ "$tree/sys/.X11-unix" "$tree/listening" </dev/null >/dev/null 2>&1 &
   server=$!
-  started+=("$server")
   wait_until 300 "a server to hold a socket in another namespace" test -e "$tree/listening" || exit 1
   compare 1 "left by the run in $tree/sys: $tree/sys/.X11-unix/X77 (an X server's socket that no server holds)"
   kill -KILL "$server"
@@ -343,7 +345,6 @@ s.listen()
 open(sys.argv[2], "w").close()
 signal.pause()' "$tree/sys/.X11-unix/X78" "$tree/listening" </dev/null >/dev/null 2>&1 &
 server=$!
-started+=("$server")
 wait_until 300 "a server to hold a socket" test -e "$tree/listening" || exit 1
 compare 0 "nothing of the run's new"
 kill -KILL "$server"
@@ -366,7 +367,6 @@ rm -rf "$tree/sys/var/spool"
 orphan() { # FILE [NAME]: a killed run's, its parent gone
   # shellcheck disable=SC2217 # the sleep holds none of this test's outputs
   ( exec -a "${2:-$program}" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1" )
-  started+=("$(cat "$1")")
 }
 # Ends process PID and waits until it runs no more (a zombie whose new
 # parent has yet to take its status runs no more).
@@ -392,10 +392,8 @@ rm -f "$tree/pid"
 bash -c 'exec -a "$0" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$1"; wait' "$program" "$tree/pid" \
   </dev/null >/dev/null 2>&1 &
 runner=$!
-started+=("$runner")
 wait_until 300 "the other run to start" written "$tree/pid" || exit 1
 pid=$(cat "$tree/pid")
-started+=("$pid")
 compare 0 "none of the run's processes left running"
 end_process "$pid"
 wait "$runner" || true
@@ -433,7 +431,6 @@ for value in "$mark" "$mark:$$-$start" "$mark $$-$start"; do
   # shellcheck disable=SC2217 # the sleep holds none of this test's outputs
   ( KESTROVA_TEST_RUN="$value" exec -a "helper-$$" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$tree/pid" )
   pid=$(cat "$tree/pid")
-  started+=("$pid")
   marked_compare 1 "still running after the run: process $pid (helper-$$ 100000)"
   end_process "$pid"
 done
@@ -451,7 +448,6 @@ signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 while True:
     signal.pause()' "$tree/pid" "$mark" "$$" </dev/null >/dev/null 2>&1 &
 reaper=$!
-started+=("$reaper")
 # The orphan it took in: its child that runs as the helper.
 taken_in() {
   local listing
@@ -461,7 +457,6 @@ taken_in() {
 }
 wait_until 300 "the subreaper to take in an orphan" taken_in "$reaper" || exit 1
 pid=$saw
-started+=("$pid")
 marked_compare 1 "still running after the run: process $pid (helper-$$ 100000)"
 end_process "$pid"
 kill -TERM "$reaper"
@@ -471,7 +466,6 @@ wait "$reaper" || true
 # when its shell ended.
 # shellcheck disable=SC2217 # the sleep holds none of this test's outputs
 ( KESTROVA_TEST_RUN="check-test-other:1-2" exec -a "helper-$$" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$tree/pid" )
-started+=("$(cat "$tree/pid")")
 marked_compare 0 "none of the run's processes left running"
 end_process "$(cat "$tree/pid")"
 orphan "$tree/pid" kestrova-interp
@@ -495,7 +489,6 @@ fi
 # shellcheck disable=SC2217 # the sleep holds none of this test's outputs
 ( KESTROVA_TEST_RUN="$mark" exec -a "helper-$$" sleep 100000 </dev/null >/dev/null 2>&1 & echo $! >"$tree/pid" )
 pid=$(cat "$tree/pid")
-started+=("$pid")
 rc=0
 said=$(KESTROVA_TEST_RUN="$mark" bash -c 'set -o pipefail
   bash "$0" compare "$1" 2>&1 | sed "s/^/piped: /"' "$check" "$record") || rc=$?
@@ -505,6 +498,34 @@ if [ $rc != 1 ] || [ "$(grep -c "still running" <<<"$said")" != 1 ] ||
   failed=1
 fi
 end_process "$pid"
+
+# A guard of a test program that has ended, at its last work, and its
+# group's holder (stand-ins, tests/scripts/stand_in_guard.py), carrying the
+# run's mark: the check waits for them, saying so, and names nothing once
+# they have ended.
+: >"$tree/guard-gate"
+KESTROVA_TEST_RUN="$mark" python3 "$here/stand_in_guard.py" "$tree/guard-ready" "$tree/guard-gate" \
+  </dev/null >/dev/null 2>&1 &
+stand_in=$!
+wait_until 300 "the stand-in guard to start" written "$tree/guard-ready" >/dev/null || exit 1
+read -r program_pid guard_pid holder_pid <"$tree/guard-ready"
+kill -KILL "$program_pid"  # the stand-in's child, a sleep with no end of its own, not yet waited for
+KESTROVA_TEST_RUN="$mark" bash -c 'bash "$0" compare "$1"' "$check" "$record" >"$tree/compared" 2>&1 &
+comparing=$!
+# shellcheck disable=SC2317 # called through wait_until
+waits_for_guards() { grep -F "waiting for the guards" "$tree/compared" || { ended "$comparing" >/dev/null && cat "$tree/compared"; }; }
+wait_until 300 "the check to wait for the guards" waits_for_guards || true
+rm -f "$tree/guard-gate"
+wait_until 300 "the check to end once the guards have" ended "$comparing" || true
+rc=0
+wait "$comparing" || rc=$?
+said=$(cat "$tree/compared")
+if [ $rc != 0 ] || ! grep -qF "process $guard_pid" <<<"$said" || ! grep -qF "process $holder_pid" <<<"$said" ||
+  ! grep -qF "none of the run's processes left running" <<<"$said"; then
+  echo "check_machine_test: the check did not wait for a guard at its last work and its holder, saying so, and pass; got $rc: $said" >&2
+  failed=1
+fi
+end_job "$stand_in"
 
 # A process run-facts cannot judge (the kernel knows it, /proc does not show
 # it: an empty folder over its entry there, in a pid namespace of the run's
@@ -588,7 +609,6 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     "$here/bounded_wait.sh" \
     </dev/null >"$tree/priv-said" 2>&1 &
   inside=$!
-  started+=("$inside")
   wait_until 300 "the private run to start" test -e "$tree/priv-inside" || exit 1
   mkdir -p "$tree/priv/other-build/app" "$tree/priv/other-tmp"
   : >"$tree/priv/other-build/app/gtest_captured_stream.Ab12Cd"
@@ -703,13 +723,11 @@ SH
     : >"$1"
     wait' "$lingering" "$tree/priv-inside" </dev/null >/dev/null 2>&1 &
   top=$!
-  started+=("$top")
   # shellcheck disable=SC2317 # called through wait_until
   started_inside() { [ -e "$tree/priv-inside" ] && running_as "$lingering" | grep .; }
   wait_until 300 "the private run to start its process" started_inside || exit 1
   # The namespace's first process: the child of the run's top one.
   first=$("$facts_command" processes | awk -v top="$top" '$1 == "runs" && $3 == top && !found++ { print $2 }')
-  [ -z "$first" ] || started+=("$first")
   kill -KILL "$top"
   { wait "$top"; } 2>/dev/null || true  # killed, as meant
   # Once the top one has ended, the kernel ends its first process, and the

@@ -138,8 +138,7 @@ with open(sys.argv[3], "w") as out:
     cost "$tree/logs/named.log" CI_COST_LOG="$tree/logs/named.log"
     : >"$tree/logs/.seen"
     wait_until 300 "the names made beside the log" grep -qx seen "$tree/made" || true
-    kill "$watching" 2>/dev/null || true
-    wait "$watching" || true
+    end_job "$watching"
     beside=()
     while IFS= read -r made; do
       case $made in named.log | seen) ;; *) beside+=("$made") ;; esac

@@ -505,6 +505,110 @@ ProcessState process_state(pid_t pid, ProcessStat* out) {
     return st.state == 'Z' || st.state == 'X' || st.state == 'x' ? ProcessState::gone : ProcessState::runs;
 }
 
+namespace {
+
+// Where descriptor `fd` of process `pid` leads ("pipe:[N]", "anon_inode:[pidfd]",
+// a path), in `link`; false with errno when it cannot be read.
+bool fd_link(pid_t pid, const std::string& fd, std::string* link) {
+    char text[4096];
+    const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + fd;
+    const ssize_t n = readlink(path.c_str(), text, sizeof text);
+    if (n < 0) return false;
+    link->assign(text, static_cast<size_t>(n));
+    return true;
+}
+
+// Whether a process other than `except` holds a descriptor that leads to
+// `link`: 1 yes, 0 no, -1 when /proc cannot be listed.
+int held_elsewhere(const std::string& link, pid_t except) {
+    DIR* procs = opendir("/proc");
+    if (!procs) return -1;
+    int held = 0;
+    while (dirent* e = readdir(procs)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || !end || *end || pid == except) continue;
+        DIR* fds = opendir(("/proc/" + std::string(e->d_name) + "/fd").c_str());
+        if (!fds) continue;  // gone, or another user's (who cannot hold this user's pipe)
+        std::string to;
+        while (dirent* f = readdir(fds))
+            if (f->d_name[0] != '.' && fd_link(static_cast<pid_t>(pid), f->d_name, &to) && to == link) held = 1;
+        closedir(fds);
+        if (held) break;
+    }
+    closedir(procs);
+    return held;
+}
+
+// Whether the program guard `guard` watches has ended: 1 it has (a zombie
+// has; a pidfd that names no process any more, its status taken), 0 it runs,
+// -1 it cannot be judged.
+int watched_program_ended(pid_t guard) {
+    std::string link;
+    if (!fd_link(guard, "3", &link)) return errno == ENOENT ? 1 : -1;
+    if (link == "anon_inode:[pidfd]" || link.rfind("pidfd:", 0) == 0) {
+        std::string info;
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(guard) + "/fdinfo/3").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::strncmp(line, "Pid:", 4) == 0) info = line + 4;
+            std::fclose(f);
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(info.c_str(), &end, 10);
+        if (info.empty() || end == info.c_str()) return -1;
+        if (pid < 0) return 1;
+        // 0: a process this /proc's namespace does not show.
+        if (pid == 0) return -1;
+        const ProcessState state = process_state(static_cast<pid_t>(pid));
+        return state == ProcessState::gone ? 1 : state == ProcessState::runs ? 0 : -1;
+    }
+    if (link.rfind("pipe:", 0) == 0) {
+        const int held = held_elsewhere(link, guard);
+        return held < 0 ? -1 : held ? 0 : 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+GuardWork guard_at_work(pid_t pid) {
+    ProcessStat st;
+    const ProcessState state = process_state(pid, &st);
+    if (state == ProcessState::unknown) return GuardWork::unknown;
+    if (state == ProcessState::gone) return GuardWork::none;
+    if (std::strcmp(st.name, kGuardProcessName) == 0) {
+        const int ended = watched_program_ended(pid);
+        return ended > 0 ? GuardWork::at_work : ended == 0 ? GuardWork::none : GuardWork::unknown;
+    }
+    if (std::strcmp(st.name, kGroupHolderName) != 0) return GuardWork::none;
+    // The guard that holds the other end of the holder's pipe.
+    std::string pipe;
+    if (!fd_link(pid, "3", &pipe) || pipe.rfind("pipe:", 0) != 0) return GuardWork::unknown;
+    DIR* procs = opendir("/proc");
+    if (!procs) return GuardWork::unknown;
+    pid_t guard = 0;
+    while (dirent* e = readdir(procs)) {
+        char* end = nullptr;
+        const long other = std::strtol(e->d_name, &end, 10);
+        ProcessStat g;
+        if (other <= 0 || !end || *end || other == pid || process_state(static_cast<pid_t>(other), &g) != ProcessState::runs ||
+            std::strcmp(g.name, kGuardProcessName) != 0)
+            continue;
+        DIR* fds = opendir(("/proc/" + std::string(e->d_name) + "/fd").c_str());
+        if (!fds) continue;
+        std::string to;
+        while (dirent* f = readdir(fds))
+            if (f->d_name[0] != '.' && fd_link(static_cast<pid_t>(other), f->d_name, &to) && to == pipe)
+                guard = static_cast<pid_t>(other);
+        closedir(fds);
+        if (guard) break;
+    }
+    closedir(procs);
+    // With no guard left it reads the end of its pipe and ends at once.
+    return guard ? guard_at_work(guard) : GuardWork::at_work;
+}
+
 bool is_capture_file(const char* path) {
     return std::strncmp(path, kCaptureFilePrefix, sizeof kCaptureFilePrefix - 1) == 0;
 }
@@ -521,10 +625,13 @@ std::string parent_of(const std::string& folder) {
     return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
-// Whether group `gid` is this ordinary user's own: its group, whose entry
-// names no other member (Debian gives each user a group of their own, and its
-// umask of 002 lets that group write to the user's folders). Root's folders
-// have no such excuse: one its group may write to is others'.
+// Whether group `gid` is this ordinary user's own: its group, which no one
+// else is in, neither as a member its entry names nor as the primary group of
+// another account (Debian gives each user a group of their own, and its umask
+// of 002 lets that group write to the user's folders). The accounts are read
+// to their end: one that cannot be read to its end is taken for one more that
+// may be in the group. Root's folders have no such excuse: one its group may
+// write to is others'.
 bool own_group(gid_t gid) {
     if (geteuid() == 0 || gid != getegid()) return false;
     std::vector<char> text(1 << 16), own(1 << 16);
@@ -536,7 +643,15 @@ bool own_group(gid_t gid) {
     const bool named = getpwuid_r(geteuid(), &pw, own.data(), own.size(), &me) == 0 && me;
     for (char** member = g.gr_mem; member && *member; ++member)
         if (!named || std::strcmp(*member, pw.pw_name) != 0) return false;
-    return true;
+    bool alone = true;
+    passwd account;
+    passwd* next = nullptr;
+    int r;
+    setpwent();
+    while ((r = getpwent_r(&account, text.data(), text.size(), &next)) == 0 && next)
+        if (account.pw_gid == gid && account.pw_uid != geteuid()) alone = false;
+    endpwent();
+    return alone && r == ENOENT;
 }
 
 // Whether folder `at` (looked at as it is, no link followed) is no one else's

@@ -148,6 +148,26 @@ ProcessState process_state(pid_t pid, ProcessStat* out = nullptr);
 // Whether process `pid` may still run: it runs, or cannot be judged.
 inline bool process_runs(pid_t pid) { return process_state(pid) != ProcessState::gone; }
 
+// A test program's guard and the holder of its run's process group, by the
+// names /proc gives them (tests/support/run_guard.cpp names them so). A guard
+// keeps what tells it its program's end at descriptor 3: a pidfd of the
+// program, or the read end of a pipe only the program writes (none: it had
+// no program to watch); the holder keeps the read end of a pipe only its
+// guard writes at descriptor 3.
+inline constexpr char kGuardProcessName[] = "kestrova-guard";
+inline constexpr char kGroupHolderName[] = "kestrova-group";
+enum class GuardWork {
+    at_work,  // a guard whose program has ended, at its last work (ending the
+              // run's group, removing its folders, sweeping dead X sockets),
+              // which it ends by itself; or the holder of such a guard's
+              // group (or of a guard that has gone), which ends with it
+    none,     // no guard or holder, or a guard whose program still runs (or
+              // its holder)
+    unknown,  // a guard or holder whose descriptors cannot be read
+};
+// Not for the guard (it allocates): what process `pid` is of these.
+GuardWork guard_at_work(pid_t pid);
+
 // GoogleTest's captured output: the files it makes in the system's temporary
 // folder whatever TEST_TMPDIR says, named with this prefix.
 inline constexpr char kCaptureFilePrefix[] = "/tmp/gtest_captured_stream.";
@@ -174,8 +194,9 @@ int hold_file_at(const char* path, int flags, uid_t owner);
 // folder holding it judged as well): each is owned by root or this user, and
 // one its group or others may write to is sticky, so that they may add to it
 // but neither remove nor rename what is not theirs (an ordinary user's own
-// group, whose entry names no other member, is not others: Debian gives each
-// user one, and a umask of 002 lets it write to the user's folders). With `others_add` false,
+// group, which no one else is in, neither named a member in its entry nor
+// another account's primary group, is not others: Debian gives each user one,
+// and a umask of 002 lets it write to the user's folders). With `others_add` false,
 // no one else may write to `path` itself at all, sticky or not (a file of a
 // fixed name is kept there). false with the first folder that fails, and
 // why, in `why` (the folder alone in `failing`, when given).

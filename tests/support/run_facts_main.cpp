@@ -46,17 +46,47 @@
 //                                 passable by all); 1 with why printed
 //   run-facts scratch TESTS       prints the scratch folder of the build tree
 //                                 whose tests' folder is TESTS
+//   run-facts lock-free FILE      0: FILE is a plain file that no one holds
+//                                 a lock on (opened without following a link
+//                                 or waiting on a FIFO, locked without waiting
+//                                 and let go at once); 1: one holds it; 2: no
+//                                 plain file there (a link, a FIFO, a folder,
+//                                 nothing), or it cannot be opened
+//   run-facts guards              prints the id of each test program's guard
+//                                 whose program has ended, at its last work,
+//                                 and of each holder of such a guard's group,
+//                                 one a line (they end by themselves); 2 when
+//                                 /proc cannot be listed
 //   run-facts hold BASE CMD [ARG]...
 //                                 sweeps BASE (dead runs' folders go), makes a
 //                                 run folder there and runs CMD with its path
 //                                 in KESTROVA_RUN_FOLDER, holding its lock
 //                                 meanwhile; then removes it (CMD's exit
-//                                 status; 125 when no folder was made)
+//                                 status; 125 when no folder was made). SIGINT,
+//                                 SIGTERM and SIGHUP sent to it are passed on
+//                                 to CMD, and CMD ends with it (SIGKILL), also
+//                                 when it is killed: no command runs on in a
+//                                 folder no longer held
+//   run-facts end-with CMD [ARG]...
+//                                 runs CMD, and ends every process CMD started
+//                                 once CMD has ended, wherever it went (a
+//                                 setsid, a double fork: this command is their
+//                                 subreaper), saying what it ended; at once,
+//                                 with CMD, when it is sent SIGTERM, SIGINT or
+//                                 SIGHUP or its parent ends. A test program's
+//                                 guard and its group's holder are left to
+//                                 end by themselves, and waited for (minutes
+//                                 without one ending at the most). CMD's exit
+//                                 status (128 and the signal for one ended by
+//                                 a signal, or for CMD ended with this one)
 //
 // A wrong use says so and exits 64.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +95,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_facts.h"
 
@@ -75,7 +106,7 @@ int usage() {
         "usage: run-facts lives FOLDER | listens SOCKET | is-run-folder NAME | lock-of FOLDER |\n"
         "                 run-folders DIR | runs PID | processes | player-places | bases TESTS |\n"
         "                 kept FOLDER | fits-players-place FOLDER | scratch TESTS |\n"
-        "                 hold BASE CMD [ARG]...\n",
+        "                 lock-free FILE | guards | hold BASE CMD [ARG]... | end-with CMD [ARG]...\n",
         stderr);
     return 64;
 }
@@ -111,6 +142,13 @@ int list_runs(const std::string& dir) {
 std::string plain(std::string text) {
     for (char& c : text)
         if (c <= ' ' || c > '~') c = '?';
+    return text;
+}
+
+// `text` with each byte that is no printable letter as '?', spaces kept.
+std::string plain_spaced(std::string text) {
+    for (char& c : text)
+        if (c < ' ' || c > '~') c = '?';
     return text;
 }
 
@@ -151,6 +189,61 @@ int list_processes() {
     return 0;
 }
 
+int lock_free(const char* path) {
+    const int fd = kt::hold_file_at(path, O_RDONLY, static_cast<uid_t>(-1));
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    return errno == EWOULDBLOCK ? 1 : 2;
+}
+
+int list_guards() {
+    DIR* d = opendir("/proc");
+    if (!d) {
+        std::fprintf(stderr, "run-facts: cannot list /proc: %s\n", std::strerror(errno));
+        return 2;
+    }
+    std::set<long> pids;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid > 0 && end && !*end) pids.insert(pid);
+    }
+    closedir(d);
+    for (const long pid : pids)
+        if (kt::guard_at_work(static_cast<pid_t>(pid)) == kt::GuardWork::at_work) std::printf("%ld\n", pid);
+    return 0;
+}
+
+// The signals a command's keeper takes as they come (blocked, and waited
+// for): a child's end, and those that end the command.
+sigset_t taken_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+    return set;
+}
+
+// Forks the command with the signal mask `mask` restored, ended by SIGKILL
+// when this process ends (it is never left running without its keeper; one
+// whose keeper has gone already does not start), with variable `name` set to
+// `value` when a name is given. Its id, or -1 (said).
+pid_t start_command(char** command, const sigset_t& mask, const char* name, const char* value) {
+    const pid_t keeper = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) std::fprintf(stderr, "run-facts: cannot start %s: %s\n", command[0], std::strerror(errno));
+    if (pid != 0) return pid;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != keeper) _exit(125);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (name) setenv(name, value, 1);
+    execvp(command[0], command);
+    std::fprintf(stderr, "run-facts: cannot run %s: %s\n", command[0], std::strerror(errno));
+    _exit(127);
+}
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
 int hold(const char* base, char** command) {
     kt::sweep_dead_runs(base, kt::remove_folder_tree);
     char folder[4096];
@@ -159,28 +252,161 @@ int hold(const char* base, char** command) {
         std::fprintf(stderr, "run-facts: no run folder made in %s: %s\n", base, std::strerror(errno));
         return 125;
     }
-    // Signals meant for the command reach it and end it; this process waits
-    // for its end whatever it is sent, then removes the folder.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction was[3];
-    const int held[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int i = 0; i < 3; ++i) sigaction(held[i], &ignore, &was[i]);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (int i = 0; i < 3; ++i) sigaction(held[i], &was[i], nullptr);
-        setenv("KESTROVA_RUN_FOLDER", folder, 1);
-        execvp(command[0], command);
-        std::fprintf(stderr, "run-facts: cannot run %s: %s\n", command[0], std::strerror(errno));
-        _exit(127);
-    }
+    // Signals sent to this process are meant for the command, and passed on
+    // to it while it runs (a terminal's reach both); this process waits for
+    // its end whatever it is sent, then removes the folder. Where its caller
+    // left one ignored, it stays ignored for both.
+    signal(SIGCHLD, SIG_DFL);
+    const sigset_t taken = taken_signals();
+    sigset_t was;
+    sigprocmask(SIG_BLOCK, &taken, &was);
+    const pid_t pid = start_command(command, was, "KESTROVA_RUN_FOLDER", folder);
     int status = 0;
-    if (pid > 0)
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    for (bool ended = pid < 0; !ended;) {
+        const int sig = sigwaitinfo(&taken, nullptr);
+        if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP) kill(pid, sig);  // not yet waited for: the command's
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
     kt::remove_folder_tree(folder);
     kt::drop_run_lock(folder, lock);
     if (pid < 0) return 125;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit_status(status);
+}
+
+// The running children of this process (those a subreaper took in among
+// them), each with its name; zombies are left out (they are waited for).
+std::vector<kt::ProcessStat> running_children() {
+    std::vector<kt::ProcessStat> found;
+    const pid_t self = getpid();
+    DIR* d = opendir("/proc");
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        kt::ProcessStat st;
+        if (pid > 0 && end && !*end && kt::process_state(static_cast<pid_t>(pid), &st) == kt::ProcessState::runs &&
+            st.parent == self)
+            found.push_back(st);
+    }
+    closedir(d);
+    return found;
+}
+
+// Process `pid`'s command line, its words apart by spaces (`name`, the
+// kernel's name for it, when it has none), the first 200 bytes.
+std::string command_line(pid_t pid, const char* name) {
+    std::string line;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF && line.size() < 200;) line += c ? static_cast<char>(c) : ' ';
+        std::fclose(f);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line.empty() ? name : plain_spaced(line);
+}
+
+// Whether process `pid` has been sent SIGKILL and is ending (its end a
+// moment away: not left by anyone).
+bool being_killed(pid_t pid) {
+    bool pending = false;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "SigPnd:", 7) == 0 || std::strncmp(line, "ShdPnd:", 7) == 0)
+                pending = pending || (std::strtoull(line + 7, nullptr, 16) & (1ull << (SIGKILL - 1)));
+        std::fclose(f);
+    }
+    return pending;
+}
+
+bool guard_or_holder(const kt::ProcessStat& st) {
+    return std::strcmp(st.name, kt::kGuardProcessName) == 0 || std::strcmp(st.name, kt::kGroupHolderName) == 0;
+}
+
+long seconds_now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec;
+}
+
+// Seconds a keeper waits for the guards left after its command without one
+// of them ending, before it ends them too: a guard's own waits (for a run
+// folder's lock, for an X server, for the X servers' start lock) last
+// minutes at the most on a busy machine.
+constexpr long kGuardsWait = 600;
+
+int end_with(char** command) {
+    // What the command starts comes back here once its parent ends.
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::fprintf(stderr, "run-facts: cannot take in what %s starts: %s\n", command[0], std::strerror(errno));
+        return 125;
+    }
+    signal(SIGCHLD, SIG_DFL);
+    const sigset_t taken = taken_signals();
+    sigset_t was;
+    sigprocmask(SIG_BLOCK, &taken, &was);
+    // It ends with its parent: SIGTERM then, taken as the others are (one
+    // whose parent has gone already starts nothing).
+    const pid_t parent = getppid();
+    int ending = prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent ? SIGTERM : 0;
+    const pid_t pid = ending ? -1 : start_command(command, was, nullptr, nullptr);
+    int status = -1;
+    // Each child that ends is waited for (as init would), the command's
+    // status kept.
+    auto reap = [&] {
+        int st;
+        for (pid_t r; (r = waitpid(-1, &st, WNOHANG)) > 0;)
+            if (r == pid) status = st;
+    };
+    while (!ending && pid > 0) {
+        const int sig = sigwaitinfo(&taken, nullptr);
+        if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP) ending = sig;
+        reap();
+        if (status != -1) break;
+    }
+    // Whatever runs is ended (each a child of this process, not yet waited
+    // for: no other process can have been given its id), but guards and
+    // holders, which end by themselves once their program has (SIGKILL to
+    // the rest ends it); until nothing runs.
+    std::set<pid_t> killed;
+    std::string ended;
+    long progress = seconds_now(), said_at = 0;
+    size_t were = static_cast<size_t>(-1);
+    const timespec look = {0, 50 * 1000 * 1000};
+    for (;;) {
+        reap();
+        const std::vector<kt::ProcessStat> left = running_children();
+        if (left.empty() && waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) break;
+        if (left.size() < were) progress = seconds_now();
+        were = left.size();
+        const long still = seconds_now() - progress;
+        if (still >= 2 * kGuardsWait) {
+            // Killed and not ending, or not shown by /proc.
+            std::fprintf(stderr, "run-facts: %zu processes %s left did not end in %ld s after the last one did\n",
+                         left.size(), command[0], still);
+            break;
+        }
+        std::string guards;
+        for (const kt::ProcessStat& st : left) {
+            if (killed.count(st.pid)) continue;
+            const std::string named = "process " + std::to_string(st.pid) + " (" + command_line(st.pid, st.name) + ")";
+            if (guard_or_holder(st) && still < kGuardsWait) {
+                guards += (guards.empty() ? "" : ", ") + named;
+                continue;
+            }
+            if (st.pid != pid && !being_killed(st.pid)) ended += (ended.empty() ? "" : ", ") + named;
+            kill(st.pid, SIGKILL);
+            killed.insert(st.pid);
+        }
+        if (!guards.empty() && still >= 30 && seconds_now() - said_at >= 60) {
+            std::fprintf(stderr, "run-facts: waiting (%ld s at the most without one ending) for the guards %s left: %s\n",
+                         kGuardsWait, command[0], guards.c_str());
+            said_at = seconds_now();
+        }
+        sigtimedwait(&taken, nullptr, &look);
+    }
+    if (!ended.empty()) std::fprintf(stderr, "run-facts: ended what %s left running: %s\n", command[0], ended.c_str());
+    if (ending) return 128 + ending;
+    return status != -1 ? exit_status(status) : 125;
 }
 
 }  // namespace
@@ -189,7 +415,9 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string what = argv[1];
     if (what == "hold" && argc >= 4) return hold(argv[2], argv + 3);
+    if (what == "end-with" && argc >= 3) return end_with(argv + 2);
     if (argc == 2 && what == "processes") return list_processes();
+    if (argc == 2 && what == "guards") return list_guards();
     if (argc == 2 && what == "player-places") {
         for (const char* place : kt::kPlayerPlaces) std::printf("%s\n", place);
         return 0;
@@ -209,6 +437,7 @@ int main(int argc, char** argv) {
         return l == kt::Listener::listens ? 0 : l == kt::Listener::none ? 1 : 2;
     }
     if (what == "is-run-folder") return kt::is_run_folder_name(arg) ? 0 : 1;
+    if (what == "lock-free") return lock_free(arg);
     if (what == "lock-of") {
         char lock[4096];
         if (!kt::run_lock_path(arg, lock, sizeof lock)) {
