@@ -277,9 +277,9 @@ void end_group(long group) {
                 held = false;
             }
         }
-        // Zombies alone run no more (another user's process, which a /proc
-        // that hides other users' processes does not show, may stand behind
-        // one that is not the holder; it is not waited for).
+        // The holder let go, the group is only looked at. Zombies alone run
+        // no more; behind one that is not the holder's, a process /proc does
+        // not show (another user's) is not seen, nor waited for.
         if (!held && (runs = group_runs(group, -1)) == 0) return;
         nap_ms(50);
     }
@@ -348,11 +348,6 @@ bool ready(int fd) {
     const int said = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/fd/2", O_PATH | O_CLOEXEC));
     const int keep[4] = {w.program, w.starter, w.holder, said};
     detach(keep, 4);
-    // The holder, the guard's child, is kept as a zombie until it is waited
-    // for (end_group), whatever the test's process did with SIGCHLD.
-    struct sigaction by_default = {};
-    by_default.sa_handler = SIG_DFL;
-    sigaction(SIGCHLD, &by_default, nullptr);
     said_to = said >= 0 ? 6 : -1;
     prctl(PR_SET_NAME, kGuardName);
     const int program = w.program >= 0 ? 3 : -1, starter = w.starter >= 0 ? 4 : -1;
@@ -414,6 +409,11 @@ void start(Shared* shared, Watch watch, int holder_read) {
     const long guard = syscall(SYS_fork);
     if (guard == 0) {
         syscall(SYS_close, told[0]);
+        // The holder, once killed, is kept as a zombie until the guard waits
+        // for it (end_group), whatever the test's process did with SIGCHLD.
+        struct sigaction by_default = {};
+        by_default.sa_handler = SIG_DFL;
+        sigaction(SIGCHLD, &by_default, nullptr);
         // The holder first, while the guard is still in the test's session:
         // its child, in that session, leading a group of its own.
         const long holder = syscall(SYS_fork);
