@@ -2,7 +2,8 @@
 # What the game writes into its working folder is no change to the clone:
 # `make run` plays in the clone's root, so F12's pictures (and the temporary
 # a picture is written through, left behind by a killed game) land there. The
-# picture's name is read from the window's own source, so a renamed picture
+# picture's name is read from the list the programs keep their files by
+# (host/player_files.h, its '#' the picture's number), so a renamed picture
 # is met here too.
 #
 #   bash tests/scripts/game_outputs_ignored_test.sh
@@ -14,11 +15,11 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   echo "game_outputs_ignored_test: skipped: $root is not a git work tree"
   exit 0
 fi
-format=$(grep -o '"cyc_shot_[^"]*"' window/display.cpp | tr -d '"' | sed -n 1p)
-[ -n "$format" ] || { echo "game_outputs_ignored_test: the screenshot's name is not in window/display.cpp" >&2; exit 1; }
+family=$(sed -n 's/^inline constexpr char kShotFamily\[\] = "\([^"]*#[^"]*\)";$/\1/p' host/player_files.h)
+[ -n "$family" ] || { echo "game_outputs_ignored_test: the screenshot's name is not in host/player_files.h" >&2; exit 1; }
 names=()
-for n in 0 7 123 9999 123456; do
-  shot=$(printf "$format" "$n")
+for n in 0000 0007 0123 9999 123456; do
+  shot=${family/"#"/$n}
   names+=("$shot" "$shot.tmp-4242-1" "demo/$shot")
 done
 failed=0
