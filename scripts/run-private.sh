@@ -101,7 +101,7 @@ fi
 # The home too, where it lies beside the clone in the folder --closed covers.
 if [ -n "$closing" ] && [ -d "${HOME:-}" ] && [ ! -L "$HOME" ]; then
   home=$(cd "$HOME" && pwd -P)
-  ! under "$home" "$closing" || under "$home" "$root" || [ "$home" = "$root" ] || keep+=("$home")
+  if under "$home" "$closing" && [ "$home" != "$root" ] && ! under "$home" "$root"; then keep+=("$home"); fi
 fi
 # Each covered folder's tmpfs has its mode and owner; the one --closed covers
 # is root's, closed to others.
