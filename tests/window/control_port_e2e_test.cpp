@@ -413,13 +413,18 @@ TEST(ControlPortEndToEnd, WhereThePortComesFrom) {
 // by TARVIK_CYC_TCP. A run that goes on is given up at its first picture
 // (and any after a minute of its work), saying what it drew.
 TEST(ControlPortEndToEnd, APortThatDidNotOpenEndsARunNothingShows) {
-    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(held, 0) << std::strerror(errno);
+    struct Listener {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~Listener() {
+            if (fd >= 0) close(fd);
+        }
+    } held;
+    ASSERT_GE(held.fd, 0) << std::strerror(errno);
     sockaddr_in at = kt::loopback_address(0);
     socklen_t length = sizeof at;
-    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
-    ASSERT_EQ(listen(held, 1), 0) << std::strerror(errno);
-    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&at), &length), 0) << std::strerror(errno);
+    ASSERT_EQ(bind(held.fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(held.fd, 1), 0) << std::strerror(errno);
+    ASSERT_EQ(getsockname(held.fd, reinterpret_cast<sockaddr*>(&at), &length), 0) << std::strerror(errno);
     const std::string port = std::to_string(ntohs(at.sin_port));
     const struct {
         const char* driver;
@@ -466,5 +471,4 @@ TEST(ControlPortEndToEnd, APortThatDidNotOpenEndsARunNothingShows) {
             EXPECT_EQ(pictures.drawn(), 0) << pictures.seen();
         }
     }
-    close(held);
 }

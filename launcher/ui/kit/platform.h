@@ -39,8 +39,9 @@ bool zui_platform_owns_sdl();
 // input) show nothing. With SDL started on one of them the run has no display
 // when SDL fell back to it, having found no display, and also when
 // SDL_VIDEODRIVER named it, unless something else really ends the run
-// (`ended_otherwise`: a frame count, a control port a program can quit it
-// through; not a script that runs out and leaves the run going). Returns the
+// (`ended_otherwise`: a frame count, a control port that listens, through
+// which a program can quit it; not a script that runs out and leaves the run
+// going, nor a port that did not open). Returns the
 // driver's name then, which the run says in the words of ZUI_NO_DISPLAY; null
 // where the run can be seen.
 const char* zui_no_display(bool ended_otherwise);
