@@ -666,34 +666,39 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
   # nothing more is covered.
   cat >"$tree/closed-row.sh" <<'SH'
 set -eu
-mkdir -p /tmp/ci/main/scripts /tmp/ci/main/tests/support /tmp/ci/home /tmp/ci/shared-target
-chmod 0755 /tmp/ci /tmp/ci/main /tmp/ci/home
-cp "$1" "$2" "$3" "$5" /tmp/ci/main/scripts/
-cp "$4/run_facts.h" "$4/run_facts.cpp" "$4/run_facts_main.cpp" /tmp/ci/main/tests/support/
-: >/tmp/ci/shared-target/marker
-: >/tmp/ci/home/kept
-ln -s /tmp/ci/shared-target /tmp/ci/shared
+# The row's own /tmp, which run-private.sh covers for it: no other program's.
+covered=/tmp
+ci=$covered/ci
+export ci
+mkdir -p $ci/main/scripts $ci/main/tests/support $ci/home $ci/shared-target
+chmod 0755 $ci $ci/main $ci/home
+cp "$1" "$2" "$3" "$5" $ci/main/scripts/
+cp "$4/run_facts.h" "$4/run_facts.cpp" "$4/run_facts_main.cpp" $ci/main/tests/support/
+: >$ci/shared-target/marker
+: >$ci/home/kept
+ln -s $ci/shared-target $ci/shared
 rc=0
 # shellcheck disable=SC2016 # the inner shell's own
-HOME=/tmp/ci/home bash /tmp/ci/main/scripts/run-private.sh --closed -- bash -c '
-  [ "$(pwd -P)" = /tmp/ci/main ] && [ -f ../shared/marker ] && [ -f "$HOME/kept" ] &&
-    [ "$(stat -c %a:%u /tmp/ci)" = 700:0 ] && ! setpriv --reuid=42000 --regid=42000 --clear-groups test -x /tmp/ci/main &&
-    echo "closed: the clone as it was" && : >/tmp/ci/left' || rc=$?
+HOME=$ci/home bash $ci/main/scripts/run-private.sh --closed -- bash -c '
+  [ "$(pwd -P)" = $ci/main ] && [ -f ../shared/marker ] && [ -f "$HOME/kept" ] &&
+    [ "$(stat -c %a:%u $ci)" = 700:0 ] && ! setpriv --reuid=42000 --regid=42000 --clear-groups test -x $ci/main &&
+    echo "closed: the clone as it was" && : >$ci/left' || rc=$?
 echo "open above: exit $rc"
-chmod 0700 /tmp/ci
+chmod 0700 $ci
 rc=0
 # shellcheck disable=SC2016 # the inner shell's own
-bash /tmp/ci/main/scripts/run-private.sh --closed -- bash -c '
-  [ "$(pwd -P)" = /tmp/ci/main ] && [ "$(stat -c %a:%u /tmp/ci)" = 700:0 ] && echo "closed: as found"' || rc=$?
+bash $ci/main/scripts/run-private.sh --closed -- bash -c '
+  [ "$(pwd -P)" = $ci/main ] && [ "$(stat -c %a:%u $ci)" = 700:0 ] && echo "closed: as found"' || rc=$?
 echo "closed above: exit $rc"
-rm -rf /tmp/ci
+rm -rf $ci
 SH
+  covered=/tmp  # the row's own, as above
   rc=0
-  said=$(bash "$here/../../scripts/run-private.sh" --cover /tmp -- bash "$tree/closed-row.sh" "$check" "$facts" \
+  said=$(bash "$here/../../scripts/run-private.sh" --cover "$covered" -- bash "$tree/closed-row.sh" "$check" "$facts" \
     "$here/../../scripts/run-private.sh" "$here/../support" "$here/../../scripts/prelude.sh" </dev/null 2>&1) || rc=$?
   for want in "closed: the clone as it was" "open above: exit 1" "closed: as found" "closed above: exit 0" \
-    "run-private: /tmp/ci/main is reached through /tmp/ci, covered closed to other users" \
-    "check-machine: left by the run in /tmp/ci: /tmp/ci/left (made where only the run writes)"; do
+    "run-private: $covered/ci/main is reached through $covered/ci, covered closed to other users" \
+    "check-machine: left by the run in $covered/ci: $covered/ci/left (made where only the run writes)"; do
     grep -qxF -- "$want" <<<"$said" || { echo "check_machine_test: --closed did not say '$want': $said" >&2; failed=1; }
   done
   if [ $rc != 0 ] || [ "$(grep -c "covered closed" <<<"$said")" != 1 ]; then
