@@ -96,8 +96,7 @@ bool cfg_path(const char* dir, const char* name, char* out, size_t size) {
 
 }  // namespace
 
-bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines, char* why,
-                        size_t why_size) {
+bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines, char* why, size_t why_size) {
     char path[1100];
     auto refused = [&](const char* reason) {
         if (why && why_size) cyc_copy_text(why, why_size, reason);

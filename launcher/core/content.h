@@ -79,8 +79,7 @@ inline void zui_copy_text(char* buf, size_t size, const char* text) { cyc_copy_t
 // Writes "value\n" into dir/name atomically, or removes the file for an empty
 // value; a value holding CR or LF is not written. True when the file is as asked;
 // a refused write's reason goes to `why`.
-bool zui_write_cfg_line(const char* dir, const char* name, const char* value, char* why = nullptr,
-                        size_t why_size = 0);
+bool zui_write_cfg_line(const char* dir, const char* name, const char* value, char* why = nullptr, size_t why_size = 0);
 // The same with line feeds allowed inside the value (disc.cfg's one path a line).
 bool zui_write_cfg_text(const char* dir, const char* name, const char* value, bool lines, char* why = nullptr,
                         size_t why_size = 0);

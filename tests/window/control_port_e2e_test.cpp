@@ -431,8 +431,8 @@ TEST(ControlPortEndToEnd, APortThatDidNotOpenEndsARunNothingShows) {
         bool by_option;  // --tcp, else TARVIK_CYC_TCP
         bool counted;    // --exit-after 5
     } rows[] = {
-        {"dummy", true, false},  {"offscreen", true, false}, {"dummy", false, false},
-        {"offscreen", false, false}, {"dummy", true, true}, {"offscreen", false, true},
+        {"dummy", true, false},      {"offscreen", true, false}, {"dummy", false, false},
+        {"offscreen", false, false}, {"dummy", true, true},      {"offscreen", false, true},
     };
     for (const auto& row : rows) {
         const std::string what = std::string(row.driver) + (row.by_option ? ", --tcp " : ", TARVIK_CYC_TCP=") + port +

@@ -262,8 +262,9 @@ TEST(FrameLoop, AWindowNoOneSeesIsNeverPausedForWantOfFocus) {
         window_rig::Scratch s;
         ASSERT_EQ(mkdir(s.file("pictures").c_str(), 0755), 0);
         window_rig::PictureWatch pictures(s.file("pictures"));
-        std::vector<std::string> args = {row.launcher ? "--launcher" : "--skip-launcher", "--config",
-                                         s.file("config.ini"), "--exit-after", "5", "--pause-unfocused"};
+        const char* launcher = row.launcher ? "--launcher" : "--skip-launcher";
+        std::vector<std::string> args = {launcher,       "--config", s.file("config.ini"),
+                                         "--exit-after", "5",        "--pause-unfocused"};
         const std::vector<std::string> drawing = pictures.args();
         args.insert(args.end(), drawing.begin(), drawing.end());
         std::vector<std::string> env = {std::string("SDL_VIDEODRIVER=") + row.driver, "TARVIK_NO_LAUNCHER",

@@ -230,8 +230,8 @@ struct Played {
     std::string err;
 };
 Played play(const std::string& dir, const std::string& config) {
-    std::vector<std::string> words = {dir + "/kestrova", "--config", config, "--launcher", "--no-save", "--exit-after",
-                                      "2"};
+    std::vector<std::string> words = {dir + "/kestrova", "--config",     config, "--launcher",
+                                      "--no-save",       "--exit-after", "2"};
     std::vector<std::string> env = kt::headless_environment(
         {"TARVIK_NO_LAUNCHER", "SDL_VIDEODRIVER=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1",
          "TVQ_FORCE_USABLE_BOUNDS=1920x1080", "TVQ_SCRIPT=wait-ready;wait:30;key:Return;wait:600",
@@ -313,8 +313,8 @@ TEST(LauncherFiles, ADeviceConfigPathPutsTheLaunchersFilesWhereThePlayersFilesLi
                              std::filesystem::exists(dir + "/devices/rom.cfg", ec)))
                     failed += row + "a file of the launcher's beside the device\n";
                 if (failed.find(row) != std::string::npos) failed += "it said:\n" + r.err;
-                for (const std::string& made : {window_ini, rom_cfg, dir + "/devices/launcher-window.ini",
-                                                dir + "/devices/rom.cfg"})
+                for (const std::string& made :
+                     {window_ini, rom_cfg, dir + "/devices/launcher-window.ini", dir + "/devices/rom.cfg"})
                     unlink(made.c_str());
             }
             // Refused: one line for each file, naming it.

@@ -352,9 +352,9 @@ TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
         std::ofstream(s.file("pad.txt")) << at << " rightshoulder\n" << at + 1 << "\n";
         std::ofstream(s.file("config.ini")) << "";
         GameProcess game{s.path()};
-        ASSERT_TRUE(game.start({"--hidden", "--config", s.file("config.ini"), "--no-save", "--uncapped",
-                                "--exit-after", "150", "--present-out", s.file("shot.png"),
-                                "--present-every", "60", "--virtual-pad", s.file("pad.txt")}));
+        ASSERT_TRUE(game.start({"--hidden", "--config", s.file("config.ini"), "--no-save", "--uncapped", "--exit-after",
+                                "150", "--present-out", s.file("shot.png"), "--present-every", "60", "--virtual-pad",
+                                s.file("pad.txt")}));
         std::vector<std::pair<fs::path, fs::file_time_type>> stamps;
         std::string paused;
         kt::ChildWait minute;
@@ -379,8 +379,8 @@ TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
         const bool ended = game.pid < 0;
         game.stop();
         ASSERT_EQ(paused, "") << game.text("stdout.txt") << game.text("stderr.txt");
-        ASSERT_TRUE(ended) << "still running after a minute of its work\n" << game.text("stdout.txt")
-                           << game.text("stderr.txt");
+        ASSERT_TRUE(ended) << "still running after a minute of its work\n"
+                           << game.text("stdout.txt") << game.text("stderr.txt");
         EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0) << game.text("stderr.txt");
         EXPECT_NE(game.text("stdout.txt").find("[cyc ui] f=" + std::to_string(at) + " menu open"), std::string::npos)
             << game.text("stdout.txt");
