@@ -184,9 +184,14 @@ mark=()
 failed=()
 while read -r program filter; do
   echo "test-as-user: $(basename "$program") as $who, umask 002: $filter"
+  # The launcher window's GUI suite opens GL contexts, whose drivers keep
+  # allocations for the life of the process: it runs without the leak check,
+  # as `make test-asan` runs it.
+  asan=${ASAN_OPTIONS:-}
+  [ "$(basename "$program")" != launcher_ui_tests ] || asan=detect_leaks=0${asan:+:$asan}
   # The tests that start an X server are the GUI suite's.
   if ! "${as_player[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$home" \
-      TMPDIR="$home" TEST_TMPDIR="$home" "$shader_cache" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+      TMPDIR="$home" TEST_TMPDIR="$home" "$shader_cache" ASAN_OPTIONS="$asan" \
       ${mark[@]+"${mark[@]}"} \
       bash -c 'umask 002 && cd "$HOME" && exec "$0" --gtest_brief=1 --gtest_filter="$1-*XServer*:*1920x1080Server*"' \
       "$program" "$filter"; then
