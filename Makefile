@@ -126,6 +126,7 @@ test-scripts:
 	bash tests/scripts/make_run_test.sh
 	bash tests/scripts/fixed_names_test.sh
 	bash tests/scripts/soak_test.sh
+	bash tests/scripts/install_deps_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)

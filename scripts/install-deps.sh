@@ -21,12 +21,16 @@ test) packages=("${game[@]}" "${tests[@]}") ;;
   ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != *"install ok installed"* ]]; then
-    missing+=("$p")
-  fi
-done
+# The packages of the list not installed yet, into `missing`.
+find_missing() {
+  missing=()
+  for p in "${packages[@]}"; do
+    if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != *"install ok installed"* ]]; then
+      missing+=("$p")
+    fi
+  done
+}
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -34,5 +38,25 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install may hold the package lists or dpkg meanwhile (a second run
+# of this script on a fresh machine, the system's own updates): wait for it
+# while it lasts, then install what it has left missing. Any other failure
+# ends the script at once.
+exec 3>&1
+said=
+for ((tries = 0; ; tries++)); do
+  rc=0
+  err=$({ apt-get -o DPkg::Lock::Timeout=60 update -qq &&
+    apt-get -o DPkg::Lock::Timeout=60 install -y -qq --no-install-recommends "${missing[@]}"; } 2>&1 1>&3) || rc=$?
+  [ "$rc" -ne 0 ] || break
+  if [[ $err != *"Could not get lock"* ]] || [ "$tries" -ge 120 ]; then
+    printf '%s\n' "$err" >&2
+    echo "install-deps: installing ${missing[*]} failed (exit $rc)" >&2
+    exit "$rc"
+  fi
+  [ -n "$said" ] || { echo "install-deps: another install holds the package lock; waiting for it" >&2; said=1; }
+  sleep 5
+  find_missing
+  [ ${#missing[@]} -gt 0 ] || exit 0
+done
+[ -z "$err" ] || printf '%s\n' "$err" >&2
