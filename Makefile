@@ -89,7 +89,7 @@ game: deps-game $(call cache,BUILD)
 bench: deps $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
-# Every include points down the order of rooms (README, "Where things live"),
+# Every include points down the order of rooms (docs/design.md, "Where things live"),
 # and after the build every symbol an object needs is found in its own room or
 # below: in the sanitizer tree, which builds every library and every test
 # program but the long machine runs, and in the optimised tree, which builds

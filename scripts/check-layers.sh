@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the house's order of rooms (README, "Where things live"): every include
+# Checks the house's order of rooms (docs/design.md, "Where things live"): every include
 # of every source, test and generated file points down, and with --links BUILD
 # every symbol an object of BUILD needs resolves in its own room or below. The
 # rooms and the rules are in scripts/check_layers.py; exits 1 on any offence.

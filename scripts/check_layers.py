@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The house's order of rooms, checked (README, "Where things live").
+"""The house's order of rooms, checked (docs/design.md, "Where things live").
 
 Includes (the default): every C and C++ source under the project root (any
 extension a compiler reads), the tests and the rigs of the tests, and the
@@ -209,7 +209,7 @@ def check_includes(root, builds):
             continue
         room = room_of(path)
         if room is None:
-            offences.append("%s lies in no room (README, \"Where things live\")" % path)
+            offences.append("%s lies in no room (docs/design.md, \"Where things live\")" % path)
             continue
         checked += 1
         level = ROOMS[room]
@@ -386,7 +386,7 @@ def main():
         print(o)
     sys.stdout.flush()
     if offences:
-        print("check-layers: %d offences against the order of rooms (see README, \"Where things live\")"
+        print("check-layers: %d offences against the order of rooms (see docs/design.md, \"Where things live\")"
               % len(offences), file=sys.stderr)
         return 1
     print("check-layers: " + what)
