@@ -134,6 +134,12 @@ if [ "${1:-}" = --may-configure ]; then
   [ $# -eq 2 ] || { grep '^#   bash scripts/clean-build.sh' "$0" >&2; exit 2; }
   at "$2"
   [ -e "$at" ] || [ -L "$at" ] || exit 0
+  # A link that leads nowhere is no place for a tree either: CMake would stop
+  # halfway, unable to make its folders through it.
+  if [ ! -e "$at" ]; then
+    echo "make: refused to make the build tree '$2': it is a link (to $(readlink -- "$at")) that leads nowhere" >&2
+    exit 1
+  fi
   if [ ! -d "$at" ]; then
     echo "make: refused to make the build tree '$2': it is no folder" >&2
     exit 1

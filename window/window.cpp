@@ -575,7 +575,7 @@ int window_run(const char* title, int scale) {
     // is none of; the dialog program it starts would only say that it cannot
     // open one), and the run ends as the launcher's does there.
     if (const char* driver = started ? zui_no_display(ended_otherwise(tcp_window_port_chosen())) : nullptr) {
-        diag_warn(ZUI_NO_DISPLAY "\n", driver);
+        diag_warn("%s\n", zui_no_display_said(driver).c_str());
         SDL_Quit();
         x_errors_release();
         return 2;
@@ -669,7 +669,7 @@ int window_run(const char* title, int scale) {
     // after all, said after the port's own line, and ends as above.
     if (!tcp_window_start()) {
         if (const char* driver = zui_no_display(ended_otherwise(false))) {
-            diag_warn(ZUI_NO_DISPLAY "\n", driver);
+            diag_warn("%s\n", zui_no_display_said(driver).c_str());
             tcp_close();
             release_window();
             return 2;

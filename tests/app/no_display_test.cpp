@@ -2,7 +2,8 @@
 // game window with no display say so, in one line that begins "no display ("
 // with the reason, and the run ends with 2, the words and the code `make run`
 // looks for to play headless instead: a driver that shows nothing (fallen back
-// to, or named by the player, its name matched as SDL matches it, also where a
+// to, said as what was found at DISPLAY and WAYLAND_DISPLAY, or named by the
+// player, its name matched as SDL matches it, also where a
 // display answers), or a driver named that has no display to open (no X
 // server at DISPLAY, no compositor at WAYLAND_DISPLAY, a name SDL has no
 // driver for). A named driver that shows nothing runs the game only where
@@ -182,11 +183,14 @@ std::string silent_display() {
 }
 
 // The launcher, for both programs, where it has no display: none named (SDL
-// falls back to its offscreen driver), a driver that shows nothing named, or
-// a driver named that has none to open (no X server at DISPLAY, no compositor
-// at WAYLAND_DISPLAY). A window no one can see or close would wait for ever;
-// the run ends at once instead, saying why in the words `make run` looks for,
-// with exit code 2.
+// falls back to its offscreen driver, and the run says what SDL found: no
+// display named, or nothing at the names given), a driver that shows nothing
+// named, or a driver named that has none to open (no X server at DISPLAY, no
+// compositor at WAYLAND_DISPLAY, no driver of that name). A window no one can
+// see or close would wait for ever; the run ends at once instead, saying why
+// in the words `make run` looks for, with exit code 2. What the environment
+// gave (a display's name, a driver's in SDL's reason) reaches the terminal
+// with its control bytes written out.
 TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
@@ -196,8 +200,14 @@ TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
         std::vector<std::string> env;
         std::string said;
     } forms[] = {
-        {"none named", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
-         "[launcher] no display (the offscreen video driver shows nothing)\n"},
+        {"none named, no display named", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
+         "[launcher] no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"none named, no X server at DISPLAY", {"SDL_VIDEODRIVER", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY"},
+         "[launcher] no display (nothing answers at DISPLAY=" + silent_display() + ")\n"},
+        {"none named, nothing at either, a control byte in one",
+         {"SDL_VIDEODRIVER", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY=wayland-kt\x1b[31m", runtime},
+         "[launcher] no display (nothing answers at DISPLAY=" + silent_display() +
+             " or WAYLAND_DISPLAY=wayland-kt\\x1b[31m)\n"},
         {"evdev named", {"SDL_VIDEODRIVER=evdev", "DISPLAY", "WAYLAND_DISPLAY"},
          "[launcher] no display (the evdev video driver shows nothing)\n"},
         {"x11 named, no X server", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY"},
@@ -205,6 +215,8 @@ TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
         {"wayland named, no compositor",
          {"SDL_VIDEODRIVER=wayland", "DISPLAY", "WAYLAND_DISPLAY=wayland-kt9", runtime},
          "[launcher] no display (SDL starts no video driver: wayland not available)\n"},
+        {"a control byte in the name", {"SDL_VIDEODRIVER=x\x1b[31m", "DISPLAY", "WAYLAND_DISPLAY"},
+         "[launcher] no display (SDL starts no video driver: x\\x1b[31m not available)\n"},
     };
     for (const bool game_build : {false, true}) {
         for (const auto& form : forms) {
@@ -218,6 +230,7 @@ TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
             const Ran r = run_to_its_start(dir_.path(), words, env, "");
             EXPECT_EQ(r.code, 2) << r.err;
             EXPECT_NE(r.err.find(form.said), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal:\n" << r.err;
             EXPECT_TRUE(make_run_finds_none(look, dir_.path(), r.err)) << look << "\n" << r.err;
         }
     }
@@ -269,11 +282,13 @@ TEST(NoDisplayNames, ADriverThatShowsNothingIsMatchedAsSdlMatchesIt) {
 // The game window, the launcher skipped each of the three ways, where it has
 // no display: a driver that shows nothing, named in any case SDL takes (or
 // fallen back to, with none named, where even a frame count does not make it
-// run), also with a script that plays it (an input script or a virtual pad
+// run: said as what SDL found, no display named or nothing answering at
+// DISPLAY), also with a script that plays it (an input script or a virtual pad
 // runs out and has no step that ends the run: the game would go on unseen for
 // ever); a name SDL has no driver for (its dummy driver answers to "dummy"
-// alone); a driver that has no display to open. Each says so in the words
-// `make run` looks for, and the run ends with 2, as the launcher's does.
+// alone, and one with a control byte reaches the terminal written out); a
+// driver that has no display to open. Each says so in the words `make run`
+// looks for, and the run ends with 2, as the launcher's does.
 TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
@@ -304,13 +319,17 @@ TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
         {{"SDL_VIDEODRIVER=OFFSCREEN"}, {}, nothing + "offscreen video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=x11,Offscreen"}, {}, nothing + "offscreen video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=evdev"}, {}, nothing + "evdev video driver shows nothing)\n"},
-        {{"SDL_VIDEODRIVER"}, {"--exit-after", "30"}, nothing + "offscreen video driver shows nothing)\n"},
+        {{"SDL_VIDEODRIVER"}, {"--exit-after", "30"}, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {{"SDL_VIDEODRIVER", "DISPLAY=" + silent_display()},
+         {},
+         "no display (nothing answers at DISPLAY=" + silent_display() + ")\n"},
         {{"SDL_VIDEODRIVER=offscreen"}, {"--window-input", script}, nothing + "offscreen video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=offscreen"}, {"--virtual-pad", pad}, nothing + "offscreen video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=dummy"}, {"--virtual-pad", pad}, nothing + "dummy video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=Dummy"}, {}, starts + "Dummy not available)\n"},
         {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + silent_display()}, {}, starts + "x11 not available)\n"},
         {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY=wayland-kt9", runtime}, {}, starts + "wayland not available)\n"},
+        {{"SDL_VIDEODRIVER=x\x1b[31m"}, {}, starts + "x\\x1b[31m not available)\n"},
     };
     int runs = 0;
     for (const auto& skip : skips) {
@@ -335,6 +354,7 @@ TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
             const Ran r = run_to_its_start(dir_.path(), words, env, shots);
             EXPECT_EQ(r.code, 2) << r.err;
             EXPECT_NE(r.err.find(driver.said), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal:\n" << r.err;
             EXPECT_TRUE(make_run_finds_none(look, dir_.path(), r.err)) << look << "\n" << r.err;
         }
     }

@@ -7,8 +7,9 @@
 // made 0755 and judged as themselves, files named only once whole (also
 // without /proc), outputs in a folder that takes no new file (never into a
 // file with a second name, never wider than the old file), a name swapped,
-// removed or given a second name after the walk, dead writers' temporaries,
-// and writers killed halfway; each player's as root and as an ordinary user.
+// removed, given a second name or taken by another user's file after the
+// walk, dead writers' temporaries, and writers killed halfway; each player's
+// as root and as an ordinary user.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -1605,6 +1606,34 @@ TEST(FileIo, AnOutputWrittenInPlaceIsNoWiderThanTheOldFile) {
                 f(kt::read_text(path) == "new", row + "not the new bytes");
                 f(stated && (st.st_mode & 07777) == after, row + "mode " + std::to_string(st.st_mode & 07777));
             }
+            return f.text;
+        });
+}
+
+// Another user's file put at a name where nothing stood, between the walk
+// and the open: the open made to create the player's file opens theirs (one
+// anyone may write; root may open any) and it is not written into, said as a
+// name taken meanwhile.
+TEST(FileIo, AnotherUsersFilePutAtAFreeNameAfterTheWalkIsNotWrittenInto) {
+    kt::OtherUser other;
+    std::string no_other;
+    if (!kt::other_user(&other, &no_other)) GTEST_SKIP() << no_other;
+    kt::as_each_player(
+        [&](const kt::Player&, const std::string& dir) {
+            return file_of(other.uid, other.gid, dir + "/theirs", "OTHER", 0666) ? "" : "no file of theirs\n";
+        },
+        [](const kt::Player&, const std::string& dir) {
+            Failures f;
+            const std::string path = dir + "/out";
+            std::snprintf(changed_at_open, sizeof changed_at_open, "out");
+            change_at_open = [](int at, const char* name) { renameat(at, "theirs", at, name); };
+            char why[512] = "";
+            f(!file_write_into(path.c_str(), "PLAYER", 6, why, sizeof why), "written");
+            f(change_at_open == nullptr, "not changed at the open");
+            change_at_open = nullptr;
+            f(kt::read_text(path) == "OTHER", "their file was written into: " + kt::read_text(path));
+            f(std::string(why) == path + " was replaced by something else as it was opened; not written into",
+              std::string("said: ") + why);
             return f.text;
         });
 }

@@ -25,10 +25,11 @@
 #   patterns are left as they were.
 # - Every other goal that takes a tree refuses a name make or the shell would
 #   read otherwise, before anything runs (`make -o game run BUILD='b[1]'`
-#   never runs b1's game), and refuses to configure a tree where other files
-#   lie (the player's folder, a source folder, the checkout, a folder holding
-#   a tree, a file); the configure step is let through where nothing is, in an
-#   empty folder and in what a clean left.
+#   never runs b1's game; a plain `make` is such a goal), and refuses to
+#   configure a tree where other files lie (the player's folder, a source
+#   folder, the checkout, a folder holding a tree, a file) or at a dangling
+#   link; the configure step is let through where nothing is, in an empty
+#   folder and in what a clean left.
 #
 #   bash tests/scripts/make_clean_test.sh
 set -euo pipefail
@@ -309,6 +310,9 @@ before=$(holds "$co")
 for goal in "${tree_goals[@]}"; do
   refuses BUILD 'b[1]' "$goal"
 done
+# A plain `make`, the default goal, builds in a tree as well.
+refuses BUILD 'b[1]'
+refuses BUILD 'a b'
 for name in '!' '(' 'b[1]' 'a b' 'a:b' 'a;b' '-x' ''; do
   refuses BUILD "$name" run
 done
@@ -337,6 +341,8 @@ rm -rf "$co/b1"
 # and its saves, a folder holding a tree, a file, a source folder or the
 # checkout; and not by the configure step of each of the four trees.
 build_tree "$co/build" "${player[@]}"
+# A dangling link: no tree is made through it at its target.
+ln -s nowhere "$co/dangling"
 before=$(holds "$co")
 # configures NAME ARGS...: make ARGS refuses to configure a tree at NAME.
 configures() {
@@ -349,7 +355,7 @@ configures() {
 for goal in "${tree_goals[@]}"; do
   configures docs "$goal" BUILD=docs ASAN_BUILD=docs TSAN_BUILD=docs FUZZ_BUILD=docs
 done
-for name in build/app build/app/saves builds README.md .; do
+for name in build/app build/app/saves builds README.md . dangling dangling/; do
   configures "$name" run BUILD="$name"
 done
 configures docs test-asan-build ASAN_BUILD=docs
@@ -379,6 +385,13 @@ for name in stale folder file applink; do
   [ $rc -eq 1 ] && grep -qF "refused to make the build tree '$tree/may/$name'" "$tree/said-may" ||
     fail "a tree may be configured at $name: exit code $rc, said: $(cat "$tree/said-may")"
 done
+# Nor at a dangling link, which CMake would follow halfway.
+ln -s nowhere "$tree/may/dangling"
+rc=0
+bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/dangling" >"$tree/said-may" 2>&1 || rc=$?
+[ $rc -eq 1 ] && grep -qF "'$tree/may/dangling': it is a link (to nowhere) that leads nowhere" "$tree/said-may" ||
+  fail "a tree may be configured at a dangling link: exit code $rc, said: $(cat "$tree/said-may")"
+[ ! -e "$tree/may/nowhere" ] || fail "a tree was made through the dangling link at $tree/may/dangling"
 
 [ $failed -eq 0 ] && echo "make_clean_test: make clean cleans build trees alone and keeps the player's files; every goal takes a tree's name as it is spelt or refuses it"
 exit $failed

@@ -220,6 +220,24 @@ const char* zui_no_display(bool ended_otherwise) {
     return driver;
 }
 
+std::string zui_no_display_said(const char* driver) {
+    if (zui_driver_named(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+        char line[160];
+        std::snprintf(line, sizeof line, ZUI_NO_DISPLAY, driver);
+        return line;
+    }
+    // SDL tried its drivers on each display the environment names and took
+    // none; a name given but empty names none, for SDL as here.
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (!value || !value[0]) continue;
+        names += (names.empty() ? "" : " or ") + std::string(name) + "=" + text_escaped(value);
+    }
+    if (names.empty()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return "no display (nothing answers at " + names + ")";
+}
+
 bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32_t lh) {
     return zui_platform_open(p, title, lw, lh, true);
 }
@@ -243,7 +261,7 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
     // Judged before its window is made (an OpenGL one, which the dummy
     // driver cannot make), so that the run says why it ends.
     if (const char* driver = zui_no_display(ended_otherwise)) {
-        std::fprintf(stderr, "[launcher] " ZUI_NO_DISPLAY "\n", driver);
+        std::fprintf(stderr, "[launcher] %s\n", zui_no_display_said(driver).c_str());
         quit_if_owned();
         return false;
     }

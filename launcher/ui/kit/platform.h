@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 struct LauncherPlatform {
     SDL_Window* window;
@@ -42,9 +43,17 @@ bool zui_platform_owns_sdl();
 // (`ended_otherwise`: a frame count, a control port that listens, through
 // which a program can quit it; not a script that runs out and leaves the run
 // going, nor a port that did not open). Returns the
-// driver's name then, which the run says in the words of ZUI_NO_DISPLAY; null
+// driver's name then, which the run says through zui_no_display_said; null
 // where the run can be seen.
 const char* zui_no_display(bool ended_otherwise);
+// The line a run with no display says, without its line feed, for the driver
+// zui_no_display returned. Where SDL_VIDEODRIVER named that driver it is the
+// driver the player chose, said in the words of ZUI_NO_DISPLAY; where SDL fell
+// back to it, the player chose none, and the line says what SDL found: no
+// display named ("neither DISPLAY nor WAYLAND_DISPLAY is set"), or nothing
+// that answers at the names given ("nothing answers at DISPLAY=:99"), each
+// name's value with its control bytes written out.
+std::string zui_no_display_said(const char* driver);
 // Where SDL's video start fails, no driver it was given (SDL_VIDEODRIVER's, or
 // its own when none is named) has a display to open: no X server or
 // compositor answers at the name, or the name is no driver of SDL's. The run
