@@ -703,20 +703,25 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorKeepWhatAWriteByNameKeeps) {
 
 // What a descriptor cannot take in place is left as it was, said once: a
 // file opened for appending (its writes go to its end, after the earlier
-// settings), and a pipe, which is no settings file to read, so nothing is
-// written into it.
+// settings), a file that holds no settings file from the descriptor's place
+// on (it cannot be kept beside it, as one named by its path is), and a
+// pipe, which is no settings file to read, so nothing is written into it.
 TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnce) {
-    const std::string before = "[Audio]\nVolume = 30\n";
+    const std::string settings = "[Audio]\nVolume = 30\n";
     struct Row {
         const char* what;
         Out out;
+        std::string before;
         std::string said;
     };
     const Row rows[] = {
-        {"a file opened for appending", Out::AppendFile,
+        {"a file opened for appending", Out::AppendFile, settings,
          "cannot write the settings file /dev/stdout: descriptor 1 is open for appending, which puts each of its "
          "writes at the file's end; not written\n"},
-        {"a pipe", Out::Pipe,
+        {"a file of no settings", Out::ReadWrite, settings + std::string(300, '\x01'),
+         "cannot write the settings file /dev/stdout: what descriptor 1 holds from where the settings begin is no "
+         "settings file, and cannot be kept beside it; not written over\n"},
+        {"a pipe", Out::Pipe, settings,
          "cannot read the settings file /dev/stdout: not a regular file (left as it is; not saved this run)\n"},
     };
     for (const Row& row : rows) {
@@ -724,15 +729,15 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
         Start s = start(game_, game_args_, "/dev/stdout");
         s.out = row.out;
         s.out_file = dir_.file("held.ini");
-        s.before = before;
+        s.before = row.before;
         const Ran r = run(s);
         EXPECT_EQ(r.code, 0) << r.why << r.err;
         EXPECT_EQ(times_in(r.err, row.said), 1u) << r.err;
-        EXPECT_EQ(times_in(r.err, "settings file"), 1u) << "more said of it: " << r.err;
+        EXPECT_EQ(times_in(r.err, "the settings file"), 1u) << "more said of it: " << r.err;
         if (row.out == Out::Pipe)
             EXPECT_EQ(r.out, "") << "written into the pipe";
         else
-            EXPECT_EQ(kt::read_text(s.out_file), before);
+            EXPECT_EQ(kt::read_text(s.out_file), row.before);
     }
 }
 
