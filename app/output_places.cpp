@@ -28,6 +28,7 @@ enum class Role {
     Save,      // read at the start and written at the end: never the same as an output
     ExitDump,  // written at exit, after every line of the run: standard error may take it
     Input,     // read, never written: no output may take its place
+    Settings,  // the window's settings file, written whole at each save: the exit dump keeps off it
 };
 
 struct Place {
@@ -327,6 +328,15 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     input("--load-state ", o.load_state, false, kPairState);
     input("--fds-import-ips ", o.fds_import_ips, false, kPairIps);
     if (window) input("the disk BIOS of config.ini ", window->settings_bios, false, 0);
+    // The settings file where it is a file: what is no file (a pipe, a
+    // terminal) is not written as one.
+    if (window && window->settings && *window->settings) {
+        Place p = locate("", window->settings, Role::Settings);
+        if (!p.exists || S_ISREG(p.mode)) {
+            p.said = window->settings;
+            places.push_back(std::move(p));
+        }
+    }
 
     auto clash = [&](const Place& a, const Place& b) {
         say_clash(a, b);
@@ -335,8 +345,22 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     };
     for (size_t i = 0; i < places.size(); ++i) {
         for (size_t j = i + 1; j < places.size(); ++j) {
-            if (may_share(places[i], places[j]) || !same(places[i], places[j])) continue;
-            clash(places[i], places[j]);
+            const Place &a = places[i], &b = places[j];
+            if (a.role == Role::Settings || b.role == Role::Settings) {
+                // The dump would land in the settings file, after the
+                // settings or in their place: it is given up, as it is where
+                // it finds a file it did not write.
+                const Place& dump = a.role == Role::ExitDump ? a : b;
+                if (dump.role != Role::ExitDump || !same(a, b)) continue;
+                const Place& settings = a.role == Role::Settings ? a : b;
+                std::fprintf(stderr,
+                             "[cyc ring] exit dump not written to %s: it leads to this run's settings file, %s\n",
+                             text_escaped(exit_dump).c_str(), text_escaped(settings.said.c_str()).c_str());
+                verdict.exit_dump_clashes = true;
+                continue;
+            }
+            if (may_share(a, b) || !same(a, b)) continue;
+            clash(a, b);
         }
     }
     // A name not made yet that a series will make: the two would take
@@ -344,8 +368,8 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     for (const Series& s : series) {
         if (!s.found) continue;
         for (const Place& p : places) {
-            if (p.series == s.id || !p.found || p.exists || p.folder_dev != s.dev || p.folder_ino != s.ino ||
-                numbered_frame(s, p.name) < 0)
+            if (p.series == s.id || p.role == Role::Settings || !p.found || p.exists || p.folder_dev != s.dev ||
+                p.folder_ino != s.ino || numbered_frame(s, p.name) < 0)
                 continue;
             Place picture = p;
             picture.said = s.said + " (its picture " + s.folder_text + p.name + ")";

@@ -14,6 +14,7 @@ struct WindowPlaces {
     const char* disk_save;      // saves/<stem>.fdssave
     const char* quick_state;    // the F5 state
     const char* settings_bios;  // the disk BIOS config.ini names
+    const char* settings;       // the settings file (config.ini, or --config's name)
 };
 
 struct PlacesVerdict {
@@ -31,6 +32,8 @@ struct PlacesVerdict {
 // where `lines_to_stderr` says the report goes) said on stderr, naming both;
 // also where a series is given a name at which no numbered files can stand
 // beside it (a descriptor, a device, a FIFO or a socket), or names that do
-// not fit.
+// not fit. An exit dump that leads to the window's settings file, where that
+// is a file (by any name, one of the run's descriptors among them), is given
+// up with a line, the run going on as it would.
 PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bool lines_to_stderr,
                                   const WindowPlaces* window = nullptr);

@@ -97,20 +97,22 @@ bool places_apart(const Run& run, const WindowPlaces* window) {
 }
 
 // The window's saves and quick state for the content in force, found as the
-// window will find them, checked against the outputs before any is read or
-// written: once for the content the command line names, before the launcher
-// (whose end, or failure, ends the run with the exit dump written), and again
-// for the content the launcher leaves in force, a disk program's or a
-// cartridge's as start-up found it.
+// window will find them, and its settings file (whatever the content),
+// checked against the outputs before any is read or written: once for the
+// content the command line names, before the launcher (whose end, or failure,
+// ends the run with the exit dump written), and again for the content the
+// launcher leaves in force, a disk program's or a cartridge's as start-up
+// found it.
 bool window_places_apart(const Run& run, const char* settings_bios, bool before_launcher) {
     const RunOptions& o = run.options;
     const char* content = o.content_path;
-    if (!content) return true;
+    WindowPlaces places{};
+    places.settings = window_options.config[0] ? window_options.config : config_ini_path();
+    if (!content) return places_apart(run, &places);
     const bool disk = before_launcher ? (cyc_program && cyc_program->info && cyc_program->info->disk_bios_crc != 0) ||
                                             fds_image_needs_bios(content)
                                       : window_options.is_disk != 0;
     char battery[BATTERY_PATH_CAP] = "", disk_save[BATTERY_PATH_CAP] = "", quick[2 * BATTERY_PATH_CAP] = "";
-    WindowPlaces places{};
     if (!o.no_save && !o.save_path) {
         // A folder that cannot be made is refused in its own words later.
         if (!disk && battery_save_default_path(content, "sav", battery)) places.battery_save = battery;

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <cerrno>
@@ -1242,10 +1243,11 @@ int buffer_close(void* cookie) {
 
 }  // namespace
 
-FILE* file_read_stream(const char* path, bool* missing, u64 limit, char* why, size_t why_size) {
-    size_t size = 0;
-    u8* bytes = file_read_whole(path, &size, missing, limit, why, why_size);
-    if (!bytes) return nullptr;
+namespace {
+
+// A stream over `size` bytes at `bytes` (the stream's own, freed as it is
+// closed, also when it cannot be made).
+FILE* buffer_stream(u8* bytes, size_t size, char* why, size_t why_size) {
     ReadBuffer* b = static_cast<ReadBuffer*>(std::malloc(sizeof(ReadBuffer)));
     if (!b) {
         std::free(bytes);
@@ -1265,6 +1267,15 @@ FILE* file_read_stream(const char* path, bool* missing, u64 limit, char* why, si
         errno = error;
     }
     return f;
+}
+
+}  // namespace
+
+FILE* file_read_stream(const char* path, bool* missing, u64 limit, char* why, size_t why_size) {
+    size_t size = 0;
+    u8* bytes = file_read_whole(path, &size, missing, limit, why, why_size);
+    if (!bytes) return nullptr;
+    return buffer_stream(bytes, size, why, why_size);
 }
 
 bool file_folder_names(const char* path, dev_t dev, ino_t ino, std::vector<std::string>* names) {
@@ -1412,4 +1423,157 @@ bool file_write_output_sparing(const char* path, const void* data, size_t length
         errno = written;
     }
     return ok;
+}
+
+namespace {
+
+bool pwrite_all(int fd, const void* data, size_t length, off_t at) {
+    const u8* from = static_cast<const u8*>(data);
+    while (length > 0) {
+        const ssize_t n = pwrite(fd, from, length, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        from += n;
+        at += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Room for `length` bytes at `at` in a file of `size` bytes, before any is
+// written: the blocks taken where the file system gives them beforehand,
+// else its free space asked (root may take the blocks kept for it). False
+// with errno set (ENOSPC, EDQUOT) where there is none.
+bool room_for(int fd, off_t size, off_t at, size_t length) {
+    if (length == 0 || at + static_cast<off_t>(length) <= size) return true;
+    int error;
+    do {
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(length)) == 0) return true;
+        error = errno;
+    } while (error == EINTR);
+    if (error != EOPNOTSUPP && error != ENOSYS) return (errno = error, false);
+    struct statvfs fs;
+    if (fstatvfs(fd, &fs) != 0) return true;  // the write itself tells
+    const u64 blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    if (blocks * fs.f_frsize >= static_cast<u64>(at + static_cast<off_t>(length) - size)) return true;
+    errno = ENOSPC;
+    return false;
+}
+
+}  // namespace
+
+bool file_descriptor_read_from(const char* path, const FileTarget& t, off_t at, u64 limit, std::string* bytes,
+                               char* why, size_t why_size) {
+    bytes->clear();
+    const int status = fcntl(t.own_descriptor, F_GETFL);
+    if (status == -1 || at < 0) {
+        const int error = status == -1 ? errno : EINVAL;
+        say(why, why_size, std::strerror(error));
+        return (errno = error, false);
+    }
+    int fd = t.own_descriptor;
+    if ((status & O_PATH) || (status & O_ACCMODE) == O_WRONLY) {
+        // Opened again for reading, as the start's reader opened it: still
+        // the file the descriptor holds.
+        struct stat st;
+        fd = file_open_kept(path, ~u64{0}, &st, why, why_size);
+        if (fd < 0) return false;
+        if (st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) {
+            say(why, why_size, std::strerror(EAGAIN));
+            return closing(fd, (errno = EAGAIN, false));
+        }
+    }
+    char chunk[65536];
+    int error = 0;
+    for (off_t place = at;;) {
+        const ssize_t n = pread(fd, chunk, sizeof chunk, place);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes->append(chunk, static_cast<size_t>(n));
+        place += n;
+        if (bytes->size() > limit) {
+            error = EFBIG;
+            break;
+        }
+    }
+    if (fd != t.own_descriptor) close(fd);
+    if (!error) return true;
+    if (error == EFBIG && why && why_size)
+        std::snprintf(why, why_size, "larger than %llu bytes", static_cast<unsigned long long>(limit));
+    else
+        say(why, why_size, std::strerror(error));
+    bytes->clear();
+    return (errno = error, false);
+}
+
+bool file_descriptor_writes_in_place(const FileTarget& t, char* why, size_t why_size) {
+    if (!own_descriptor_writes(t, why, why_size)) return false;
+    const int status = fcntl(t.own_descriptor, F_GETFL);
+    if (status == -1) {
+        const int error = errno;
+        say(why, why_size, std::strerror(error));
+        return (errno = error, false);
+    }
+    if (!(status & O_APPEND)) return true;
+    if (why && why_size)
+        std::snprintf(why, why_size,
+                      "descriptor %d is open for appending, which puts each of its writes at the file's end; not "
+                      "written",
+                      t.own_descriptor);
+    errno = EBADF;
+    return false;
+}
+
+bool file_descriptor_write_over(const FileTarget& t, off_t at, const std::string& old, const void* data, size_t length,
+                                char* why, size_t why_size) {
+    if (!file_descriptor_writes_in_place(t, why, why_size)) return false;
+    const int fd = t.own_descriptor;
+    auto refused = [&](int error) {
+        say(why, why_size, std::strerror(error));
+        return (errno = error, false);
+    };
+    const off_t end = at + static_cast<off_t>(length);
+    // Past the process's file-size limit a write stops midway: nothing is
+    // begun that cannot end.
+    rlimit most = {};
+    if (getrlimit(RLIMIT_FSIZE, &most) == 0 && most.rlim_cur != RLIM_INFINITY && static_cast<u64>(end) > most.rlim_cur)
+        return refused(EFBIG);
+    struct stat st;
+    if (fstat(fd, &st) != 0) return refused(errno);
+    if (!room_for(fd, st.st_size, at, length)) return refused(errno);
+    bool ok = pwrite_all(fd, data, length, at);
+    int error = errno;
+    // Cut where the new bytes end, not where the descriptor stands.
+    if (ok && (fstat(fd, &st) != 0 || (st.st_size > end && ftruncate(fd, end) != 0))) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return true;
+    // The old bytes back in their place, and nothing of the new after them.
+    const off_t old_end = at + static_cast<off_t>(old.size());
+    if (pwrite_all(fd, old.data(), old.size(), at) && fstat(fd, &st) == 0 &&
+        (st.st_size <= old_end || ftruncate(fd, old_end) == 0))
+        return refused(error);
+    const int lost = errno;
+    if (why && why_size)
+        std::snprintf(why, why_size, "%s, and the bytes it held could not be put back: %s", std::strerror(error),
+                      std::strerror(lost));
+    return (errno = error, false);
+}
+
+FILE* file_descriptor_stream_from(const char* path, const FileTarget& t, off_t at, u64 limit, char* why,
+                                  size_t why_size) {
+    std::string read;
+    if (!file_descriptor_read_from(path, t, at, limit, &read, why, why_size)) return nullptr;
+    u8* bytes = static_cast<u8*>(std::malloc(read.size() + 1));
+    if (!bytes) {
+        say(why, why_size, std::strerror(ENOMEM));
+        return (errno = ENOMEM, nullptr);
+    }
+    std::memcpy(bytes, read.data(), read.size());
+    return buffer_stream(bytes, read.size(), why, why_size);
 }

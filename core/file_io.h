@@ -16,6 +16,11 @@
 //   launcher's remembered files):
 //   cyc_write_file_atomic. The file afterwards holds its old bytes or exactly
 //   the new ones, and is the writer's own.
+// - Writing a file the player keeps again where the run was given it as one
+//   of its descriptors (config.ini by `--config /dev/stdout` on a file opened
+//   `1<>`): file_descriptor_read_from and file_descriptor_write_over. The
+//   file afterwards holds its old bytes or exactly the new ones from the
+//   writer's place on; nothing is renamed, and a crash midway is not covered.
 // - Writing into what stands at a name where that is no regular file (the
 //   exit ring dump into a FIFO the player reads, a device, standard error):
 //   file_write_into; an output written whole that may go to either (the
@@ -254,6 +259,36 @@ void file_fresh_drop_at(int folder_fd, int fd);
 // Writes all `length` bytes to `fd`, short writes continued; false with errno
 // set as the write failed.
 bool file_write_all(int fd, const void* data, size_t length);
+// A regular file the run was given as one of its own descriptors (`t`, as the
+// walk found it, own_descriptor set) that a writer fills with one whole text
+// from a place of its own to the file's end, and fills again there: the
+// settings file named `--config /dev/stdout` on a file opened `1<>`.
+//
+// What the file holds from `at` to its end, at most `limit` bytes (EFBIG past
+// them): read through the descriptor where it was opened for reading too, else
+// through the process's own link to it (`path`), opened for reading as a
+// reader opens it, which the system allows only where this user may read the
+// file. False with errno set and the reason in `why`.
+bool file_descriptor_read_from(const char* path, const FileTarget& t, off_t at, u64 limit, std::string* bytes,
+                               char* why = nullptr, size_t why_size = 0);
+// The same as a stream over the bytes read, which fclose frees: for a reader
+// that takes the file line by line. Null as the read fails.
+FILE* file_descriptor_stream_from(const char* path, const FileTarget& t, off_t at, u64 limit, char* why = nullptr,
+                                  size_t why_size = 0);
+// Whether such a descriptor can take bytes at a place of the writer's
+// choosing: open for writing, and not for appending (each write of that
+// descriptor goes to the file's end, wherever it is asked to go). False with
+// errno set and the reason in `why`.
+bool file_descriptor_writes_in_place(const FileTarget& t, char* why = nullptr, size_t why_size = 0);
+// Puts `length` bytes at `at` in place of `old` (what file_descriptor_read_from
+// gave) and ends the file where they end: afterwards the file holds all of
+// them, or what it held. Room is made before any byte is written (the
+// process's file-size limit, then the blocks, taken beforehand where the file
+// system gives them, else asked of its free space); a write or a cut that
+// fails after that puts the old bytes back. Written at those places, never
+// where the descriptor stands, which stays where it was.
+bool file_descriptor_write_over(const FileTarget& t, off_t at, const std::string& old, const void* data, size_t length,
+                                char* why = nullptr, size_t why_size = 0);
 // An output the program makes of its own accord (the exit ring dump), which
 // takes the place of nothing anyone keeps: it goes to a new name (made there
 // whole, and never over something put at the name meanwhile), into what is no

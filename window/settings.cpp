@@ -740,9 +740,10 @@ bool keep_aside(const FileTarget& t, std::string* kept) {
     return false;
 }
 
-// Where this run's settings began in a file it was given as one of its
-// descriptors (`--config /dev/stdout` with `1<> file`): every later save of
-// the run goes there again, over the one before, not after it.
+// Where this run's settings begin in a file it was given as one of its
+// descriptors (`--config /dev/stdout` with `1<> file`): the start reads them
+// from there, and every save of the run writes them there again, over the
+// one before, not after it.
 struct DescriptorStart {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -750,26 +751,82 @@ struct DescriptorStart {
 };
 DescriptorStart g_descriptor_start;
 
-// The settings into a regular file the run holds as one of its descriptors,
-// as an output goes there: from where the descriptor stands (or where this
-// run's first save into that file began) and ending where the settings end,
-// nothing of what the file held after them left. What such a file held
-// before the run was read at its start, not merged again here: the file the
-// descriptor leads to was opened by another program, and its bytes before
-// the descriptor's place are not the settings'.
-bool write_settings_descriptor(const char* path, const FileTarget& t, const std::string& fresh, char* why,
-                               size_t why_size) {
-    const int fd = t.own_descriptor;
-    const int status = fcntl(fd, F_GETFL);
-    if (status != -1 && !(status & O_APPEND)) {
-        DescriptorStart& d = g_descriptor_start;
-        if (d.at >= 0 && d.dev == t.st.st_dev && d.ino == t.st.st_ino) {
-            (void)lseek(fd, d.at, SEEK_SET);
-        } else {
-            d = {t.st.st_dev, t.st.st_ino, lseek(fd, 0, SEEK_CUR)};
+// 1 where `path` leads to a regular file the run was given as one of its
+// descriptors: `t` as the walk found it (its folder closed), `*at` where this
+// run's settings begin there, which is where the descriptor stood when the
+// run first read or wrote them; 0 where it leads to no such file; -1 where
+// the place cannot be told, with the reason in `why`.
+int held_file(const char* path, FileTarget* t, off_t* at, char* why, size_t why_size) {
+    if (!file_target_find(path, t, nullptr, 0)) return 0;
+    close(t->folder_fd);
+    t->folder_fd = -1;
+    if (t->own_descriptor < 0 || !S_ISREG(t->st.st_mode)) return 0;
+    DescriptorStart& d = g_descriptor_start;
+    if (d.at < 0 || d.dev != t->st.st_dev || d.ino != t->st.st_ino) {
+        const off_t place = lseek(t->own_descriptor, 0, SEEK_CUR);
+        if (place < 0) {
+            if (why && why_size) std::snprintf(why, why_size, "%s", std::strerror(errno));
+            return -1;
         }
+        d = {t->st.st_dev, t->st.st_ino, place};
     }
-    return file_write_output(path, fresh.data(), fresh.size(), kFileMode, why, why_size);
+    *at = d.at;
+    return 1;
+}
+
+// A merged text that grew past what any start reads back is not written: the
+// file stays as it is, said on stderr.
+bool fits_file(const char* path, const std::string& text, char* why, size_t why_size) {
+    if (text.size() <= kFileMax) return true;
+    std::fprintf(stderr,
+                 "the settings file %s would grow to %zu bytes, past the %zu a settings file may hold; left as it is "
+                 "(not saved this run)\n",
+                 text_escaped(path).c_str(), text.size(), kFileMax);
+    if (why && why_size) std::snprintf(why, why_size, "it would grow past %zu bytes", kFileMax);
+    return false;
+}
+
+// The settings into a regular file the run holds as one of its descriptors,
+// kept as a file named by its path is kept: what stands there from this run's
+// place on (`at`, held_file's) is the earlier settings file, read and written
+// again whole with the record's values put in (the player's lines kept), the
+// file ending where the settings end, or left as it was. Where the descriptor cannot give that, nothing is written
+// through it: one that appends (its bytes cannot be put in place), one held
+// for reading only, one whose file standard error writes to as well (the
+// run's own lines would land among the settings), and one whose file from
+// that place on is no settings file (it cannot be kept beside it, as a file
+// named by its path is).
+bool write_settings_descriptor(const char* path, const FileTarget& t, off_t at, const std::string& fresh, char* why,
+                               size_t why_size) {
+    if (!file_descriptor_writes_in_place(t, why, why_size)) return false;
+    struct stat err;
+    if (fstat(STDERR_FILENO, &err) == 0 && err.st_dev == t.st.st_dev && err.st_ino == t.st.st_ino) {
+        if (why && why_size && t.own_descriptor == STDERR_FILENO)
+            std::snprintf(why, why_size, "descriptor 2 is standard error, where the run's own lines go; not written");
+        else if (why && why_size)
+            std::snprintf(why, why_size,
+                          "descriptor %d leads to the file standard error goes to, where the run's own lines go; not "
+                          "written",
+                          t.own_descriptor);
+        errno = EBUSY;
+        return false;
+    }
+    std::string old;
+    const bool whole = file_descriptor_read_from(path, t, at, kFileMax, &old, why, why_size);
+    if (!whole && errno != EFBIG) return false;
+    if (!whole || !settings_text(old)) {
+        if (why && why_size)
+            std::snprintf(why, why_size,
+                          "what descriptor %d holds from where the settings begin is no settings file, and cannot be "
+                          "kept beside it; not written over",
+                          t.own_descriptor);
+        errno = EEXIST;
+        return false;
+    }
+    // Nothing there yet: the settings as a new file holds them.
+    const std::string text = old.empty() ? fresh : merge_file(old, fresh, read_file_of(path));
+    if (!fits_file(path, text, why, why_size)) return false;
+    return file_descriptor_write_over(t, at, old, text.data(), text.size(), why, why_size);
 }
 
 // The file work of a write: the user's file found through the links the link
@@ -778,11 +835,9 @@ bool write_settings_descriptor(const char* path, const FileTarget& t, const std:
 bool write_settings_file(const char* path, const std::string& fresh, char* why, size_t why_size) {
     {
         FileTarget t;
-        if (file_target_find(path, &t, nullptr, 0)) {
-            close(t.folder_fd);
-            if (t.own_descriptor >= 0 && S_ISREG(t.st.st_mode))
-                return write_settings_descriptor(path, t, fresh, why, why_size);
-        }
+        off_t at = 0;
+        const int held = held_file(path, &t, &at, why, why_size);
+        if (held != 0) return held > 0 && write_settings_descriptor(path, t, at, fresh, why, why_size);
     }
     // A file that cannot be read (a link not followed, a FIFO, a folder, one
     // without read permission) may hold the user's settings: never replaced.
@@ -803,14 +858,7 @@ bool write_settings_file(const char* path, const std::string& fresh, char* why, 
         const std::string text = merge_file(old, fresh, read_file_of(path));
         // The user's own lines are kept: with ours added, a file near the
         // limit could grow past what any start reads back. It stays as it is.
-        if (text.size() > kFileMax) {
-            std::fprintf(stderr,
-                         "the settings file %s would grow to %zu bytes, past the %zu a settings file may hold; left "
-                         "as it is (not saved this run)\n",
-                         text_escaped(path).c_str(), text.size(), kFileMax);
-            if (why && why_size) std::snprintf(why, why_size, "it would grow past %zu bytes", kFileMax);
-            return false;
-        }
+        if (!fits_file(path, text, why, why_size)) return false;
         return cyc_write_file_atomic(path, text.data(), text.size(), kFileMode, why, why_size);
     }
     // Something else took the settings file's place: it is kept beside it,
@@ -841,9 +889,16 @@ bool config_ini_read(RuntimeSettings* s, const char* path, FILE* messages, const
     }
     // Opened without waiting (a FIFO would hold the start for ever), a regular
     // file of at most 1 MiB (a device would never end), through no link another
-    // user placed, read whole first.
+    // user placed, read whole first; in a file given as one of the run's
+    // descriptors, from where the run's settings begin there, as they are
+    // written.
     bool missing = false;
-    FILE* f = file_read_stream(path, &missing, kFileMax, why, why_size);
+    FileTarget t;
+    off_t at = 0;
+    const int held = held_file(path, &t, &at, why, why_size);
+    if (held < 0) return false;
+    FILE* f = held ? file_descriptor_stream_from(path, t, at, kFileMax, why, why_size)
+                   : file_read_stream(path, &missing, kFileMax, why, why_size);
     if (!f) return false;
     char buf[kLineMax + 2];
     Section sec = SEC_NONE;

@@ -51,12 +51,13 @@ struct Start {
                                    // program for File, there already for AppendFile and ReadWrite
     std::string fifo;              // a FIFO the test holds open for reading and reads; "" none
     off_t at = 0;                  // where ReadWrite's descriptor stands (as `dd` that read some leaves it)
-    int onto = 1;                  // which of the run's descriptors ReadWrite's file is (1, 2 or 3); the
+    int onto = 1;                  // which of the run's descriptors ReadWrite's file is (0, 1, 2 or 3); the
                                    // others then /dev/null, and standard error, where it is the file, too
     std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
     std::vector<std::string> env;  // NAME=VALUE added to the run's environment
     rlim_t file_limit = RLIM_INFINITY;
     std::string program = KESTROVA_INTERP_EXE;
+    kt::ChildWait wait;  // how long a run that stopped working, or never ends, is waited for
 };
 
 struct Ran {
@@ -131,13 +132,17 @@ Ran run(const Start& s) {
         if (out >= 0) fcntl(out, F_SETFL, O_WRONLY);
         break;
     }
-    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int three = s.held3.empty() ? -1 : open(s.held3.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // ReadWrite's file as another descriptor than standard output.
     const int elsewhere = s.onto != 1 ? out : -1;
     int err = said[1];
     if (elsewhere >= 0) {
         out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (s.onto == 0) {
+            close(in);
+            in = elsewhere;
+        }
         if (s.onto == 2) err = elsewhere;
         if (s.onto == 3) three = elsewhere;
     }
@@ -172,7 +177,7 @@ Ran run(const Start& s) {
         if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
     // Both pipes and the FIFO are read as the run writes: a pipe that fills
     // would hold it. The wait follows the run's work, not the clock.
-    kt::WorkWatch watch(pid);
+    kt::WorkWatch watch(pid, s.wait);
     int open_pipes = piped[0] >= 0 ? 2 : 1;
     bool err_open = true, out_open = piped[0] >= 0;
     while (open_pipes > 0 && pid > 0) {
@@ -195,7 +200,7 @@ Ran run(const Start& s) {
         }
     }
     if (pid > 0 && r.why.empty()) {
-        const kt::ChildEnd end = kt::wait_while_working(pid);
+        const kt::ChildEnd end = kt::wait_while_working(pid, s.wait);
         r.code = end.code();
         r.why = end.why;
     }
@@ -505,59 +510,86 @@ TEST_F(WholeOutputs, EveryOutputIntoALongerFileEndsWhereItsBytesEnd) {
     }
 }
 
+// The window's programs, each a copy in a folder of the test's (the window
+// makes its saves folder beside the program), the game build's beside its
+// cartridge; runs of them with the settings file at a name.
+class WindowSettings : public WholeOutputs {
+protected:
+    void SetUp() override {
+        WholeOutputs::SetUp();
+        ASSERT_EQ(mkdir(bin_.c_str(), 0755), 0);
+        game_ = kt::players_copy_of(KESTROVA_GAME_EXE, bin_);
+        interp_ = kt::players_copy_of(KESTROVA_INTERP_EXE, bin_);
+        ASSERT_NE(game_, "");
+        ASSERT_NE(interp_, "");
+        host_rig::write_bytes(bin_ + "/kestrova-demo.nes", host_rig::read_bytes(KESTROVA_DEMO_CART));
+    }
+    // The program with its words and `--config name`, under SDL's dummy
+    // drivers, no launcher, no replay; a run that stops working, or never
+    // ends, is given up within a minute or so.
+    Start start(const std::string& program, const std::vector<std::string>& args, const std::string& name) {
+        Start s;
+        s.program = program;
+        s.args = args;
+        s.args.insert(s.args.end(), {"--config", name});
+        s.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TARVIK_NO_LAUNCHER=1", "TARVIK_REPLAY_RECORD=0"};
+        s.wait = {30000, 90000};
+        return s;
+    }
+    // The run by name on a file that holds `before` (none where it is ""):
+    // the file afterwards in `after`.
+    Ran by_name(Start s, const std::string& before, std::string* after) {
+        const std::string own = s.args.back();
+        unlink(own.c_str());
+        if (!before.empty()) host_rig::write_bytes(own, std::vector<u8>(before.begin(), before.end()));
+        s.out_file = dir_.file("report.txt");
+        const Ran r = run(s);
+        *after = kt::read_text(own);
+        return r;
+    }
+    std::string bin_ = dir_.file("bin");
+    std::string game_, interp_;
+    const std::vector<std::string> game_args_ = {"--skip-launcher", "--no-save", "--scale", "3", "--exit-after", "2"};
+};
+
 // The window's settings file named by standard output (`--config
-// /dev/stdout`), opened `1<>` on a longer file that holds no settings, at its
-// start and from an offset: the file holds the bytes before the descriptor's
-// place and then exactly the settings a file of their own holds, nothing of
-// the old bytes after them and none of the run's lines among them (those go
-// to standard error). Both programs: the game build with its launcher
-// skipped and the interpreter's window, each a copy in the row's folder (the
-// window makes its saves folder beside the program), the game build's beside
-// its cartridge.
-TEST_F(WholeOutputs, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
-    const std::string bin = dir_.file("bin");
-    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    const std::string game = kt::players_copy_of(KESTROVA_GAME_EXE, bin);
-    const std::string interp = kt::players_copy_of(KESTROVA_INTERP_EXE, bin);
-    ASSERT_NE(game, "");
-    ASSERT_NE(interp, "");
-    host_rig::write_bytes(bin + "/kestrova-demo.nes", host_rig::read_bytes(KESTROVA_DEMO_CART));
-    const std::vector<std::string> window_env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                                 "TARVIK_NO_LAUNCHER=1", "TARVIK_REPLAY_RECORD=0"};
+// /dev/stdout`), opened `1<>` on an earlier settings file longer than the
+// settings written into it will be (its values written with many leading
+// zeros), at its start and from an offset: the file holds the bytes before
+// the descriptor's place and then exactly what a write by name makes of the
+// same earlier file, nothing of the old bytes after them and none of the
+// run's lines among them (those go to standard error). Both programs: the
+// game build with its launcher skipped and the interpreter's window.
+TEST_F(WindowSettings, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
+    std::string longer;
+    for (const char* section : {"Display", "Audio"}) {
+        longer += std::string("[") + section + "]\n";
+        for (const char* key : {"WindowScale", "Fullscreen", "IntegerScale", "Volume", "Enabled"})
+            longer += std::string(key) + " = " + std::string(900, '0') + "1\n";
+    }
     struct Program {
         const char* what;
         std::string program;
         std::vector<std::string> args;  // before --config and its name
     };
     const Program programs[] = {
-        {"the game build", game, {"--skip-launcher", "--no-save", "--scale", "3", "--exit-after", "2"}},
-        {"the interpreter's window", interp, {rom_, "--hidden", "--no-save", "--scale", "3", "--exit-after", "2"}},
+        {"the game build", game_, game_args_},
+        {"the interpreter's window", interp_, {rom_, "--hidden", "--no-save", "--scale", "3", "--exit-after", "2"}},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.what);
-        auto start = [&](const std::string& config) {
-            Start s;
-            s.program = p.program;
-            s.args = p.args;
-            s.args.insert(s.args.end(), {"--config", config});
-            s.env = window_env;
-            return s;
-        };
-        const std::string own = dir_.file("own.ini");
-        unlink(own.c_str());
-        Start plain = start(own);
-        plain.out_file = dir_.file("report.txt");
-        const Ran first = run(plain);
+        std::string settings;
+        const Ran first = by_name(start(p.program, p.args, dir_.file("own.ini")), longer, &settings);
         ASSERT_EQ(first.code, 0) << first.why << first.err;
-        const std::string settings = kt::read_text(own);
         ASSERT_NE(settings.find("[Display]\nWindowScale = 3\n"), std::string::npos) << settings;
+        ASSERT_LT(settings.size(), longer.size()) << "the earlier file is no longer than the settings";
         for (const off_t at : {off_t{0}, off_t{10}}) {
             SCOPED_TRACE(at ? "from an offset" : "at the start");
-            Start s = start("/dev/stdout");
+            Start s = start(p.program, p.args, "/dev/stdout");
             s.out = Out::ReadWrite;
             s.out_file = dir_.file("old.bin");
             s.at = at;
-            s.before = std::string(settings.size() + 3000, 'Z');
+            s.before = std::string(static_cast<size_t>(at), 'Z') + longer;
             const Ran r = run(s);
             const std::string now = kt::read_text(s.out_file);
             ASSERT_EQ(r.code, 0) << r.why << r.err;
@@ -565,9 +597,147 @@ TEST_F(WholeOutputs, TheSettingsFileIntoALongerFileEndsWhereItsBytesEnd) {
                 << "the bytes before the settings were changed";
             EXPECT_EQ(now.size(), static_cast<size_t>(at) + settings.size()) << "bytes of the old file follow";
             EXPECT_TRUE(now.compare(static_cast<size_t>(at), std::string::npos, settings) == 0)
-                << "not the settings a file of their own holds: " << now.substr(static_cast<size_t>(at), 300);
+                << "not the settings a file named by its path holds: " << now.substr(static_cast<size_t>(at), 300);
             EXPECT_EQ(r.err.find("cannot write the settings file"), std::string::npos) << r.err;
         }
+    }
+}
+
+size_t times_in(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The settings file given as one of the run's descriptors keeps the promises
+// of one named by its path. Standard output, standard input and descriptor 3,
+// each opened `<>` on the player's file: the player's own lines (a comment, a
+// section and a key the game does not know, a value it cannot read) kept, the
+// settings written whole with them; under a file-size limit they do not fit,
+// the file is left byte for byte and the reason said once; with the exit dump
+// named by the same descriptor, the dump is refused in a line and the file
+// holds the settings alone. Each row beside the same run by name on the same
+// file: the same bytes afterwards, each line the run by name says of the file
+// said once (the name aside), the same exit code. Standard error opened `<>`
+// on the player's file takes the run's own lines, so the settings never go
+// there: the file holds the run's lines over its first bytes and the rest as
+// it was, the refusal said once, and no dump.
+TEST_F(WindowSettings, TheSettingsThroughADescriptorKeepWhatAWriteByNameKeeps) {
+    const std::string player = "# my comment\n[MySection]\nmykey = 1\n[Audio]\nVolume = 40 ; quiet please\n";
+    const std::string small = "[Display]\nWindowScale = 2\n[Audio]\nVolume = 30\n# keep me\n";
+    struct Case {
+        const char* what;
+        std::string before;
+        size_t said;  // lines the run by name says of the file
+        rlim_t limit = RLIM_INFINITY;
+        bool dump = false;  // the exit dump named as the settings file is
+    };
+    const Case cases[] = {
+        {"the player's lines", player, 1},
+        {"a file-size limit", small, 1, 1024},
+        {"the exit dump on the same descriptor", player, 2, RLIM_INFINITY, true},
+    };
+    struct Form {
+        const char* name;
+        int onto;
+    };
+    const Form forms[] = {{"/dev/stdout", 1}, {"/dev/stdin", 0}, {"/dev/fd/3", 3}, {"/dev/stderr", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string own = dir_.file("own.ini");
+        Start named = start(game_, game_args_, own);
+        named.file_limit = c.limit;
+        if (c.dump) named.env.push_back("TARVIK_CYC_RING_DUMP=" + own);
+        std::string expected;
+        const Ran first = by_name(named, c.before, &expected);
+        ASSERT_EQ(first.why, "") << first.err;
+        EXPECT_EQ(expected.find("# cyc event ring"), std::string::npos) << "the dump was written by name";
+        // The lines said of the file by name.
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = first.err.find('\n', at)) != std::string::npos; at = end + 1)
+            if (first.err.substr(at, end - at).find(own) != std::string::npos)
+                lines.push_back(first.err.substr(at, end + 1 - at));
+        EXPECT_EQ(lines.size(), c.said) << first.err;
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.name);
+            Start s = start(game_, game_args_, form.name);
+            s.out = Out::ReadWrite;
+            s.onto = form.onto;
+            s.out_file = dir_.file("held.ini");
+            s.file_limit = c.limit;
+            if (c.dump) s.env.push_back(std::string("TARVIK_CYC_RING_DUMP=") + form.name);
+            // Standard error's file is longer than all the run says there.
+            const std::string rest = "# the player's\n" + std::string(4000, '#') + "\n";
+            s.before = form.onto == 2 ? c.before + rest : c.before;
+            const Ran r = run(s);
+            const std::string now = kt::read_text(s.out_file);
+            EXPECT_EQ(r.why, "");
+            EXPECT_EQ(r.code, first.code) << r.err << now;
+            if (form.onto == 2) {
+                EXPECT_EQ(now.size(), s.before.size()) << now;
+                EXPECT_TRUE(now.compare(now.size() - rest.size() / 2, std::string::npos,
+                                        rest.substr(rest.size() - rest.size() / 2)) == 0)
+                    << "the file's end was changed: " << now;
+                EXPECT_EQ(times_in(now,
+                                   "cannot write the settings file /dev/stderr: descriptor 2 is standard error, "
+                                   "where the run's own lines go; not written\n"),
+                          1u)
+                    << now;
+                EXPECT_EQ(times_in(now,
+                                   "[cyc ring] exit dump not written to /dev/stderr: it leads to this run's "
+                                   "settings file, /dev/stderr\n"),
+                          c.dump ? 1u : 0u)
+                    << now;
+                EXPECT_EQ(now.find("# cyc event ring"), std::string::npos) << now;
+                continue;
+            }
+            EXPECT_TRUE(now == expected) << "not what the run by name left:\n" << now << "\n---\n" << expected;
+            for (std::string line : lines) {
+                for (size_t at; (at = line.find(own)) != std::string::npos;) line.replace(at, own.size(), form.name);
+                EXPECT_EQ(times_in(r.err, line), 1u) << line << "--- in ---\n" << r.err;
+            }
+            EXPECT_EQ(times_in(r.err, "cannot write"), times_in(first.err, "cannot write")) << r.err;
+        }
+    }
+}
+
+// What a descriptor cannot take in place is left as it was, said once: a
+// file opened for appending (its writes go to its end, after the earlier
+// settings), a file that holds no settings file from the descriptor's place
+// on (it cannot be kept beside it, as one named by its path is), and a
+// pipe, which is no settings file to read, so nothing is written into it.
+TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnce) {
+    const std::string settings = "[Audio]\nVolume = 30\n";
+    struct Row {
+        const char* what;
+        Out out;
+        std::string before;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"a file opened for appending", Out::AppendFile, settings,
+         "cannot write the settings file /dev/stdout: descriptor 1 is open for appending, which puts each of its "
+         "writes at the file's end; not written\n"},
+        {"a file of no settings", Out::ReadWrite, settings + std::string(300, '\x01'),
+         "cannot write the settings file /dev/stdout: what descriptor 1 holds from where the settings begin is no "
+         "settings file, and cannot be kept beside it; not written over\n"},
+        {"a pipe", Out::Pipe, settings,
+         "cannot read the settings file /dev/stdout: not a regular file (left as it is; not saved this run)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start s = start(game_, game_args_, "/dev/stdout");
+        s.out = row.out;
+        s.out_file = dir_.file("held.ini");
+        s.before = row.before;
+        const Ran r = run(s);
+        EXPECT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_EQ(times_in(r.err, row.said), 1u) << r.err;
+        EXPECT_EQ(times_in(r.err, "the settings file"), 1u) << "more said of it: " << r.err;
+        if (row.out == Out::Pipe)
+            EXPECT_EQ(r.out, "") << "written into the pipe";
+        else
+            EXPECT_EQ(kt::read_text(s.out_file), row.before);
     }
 }
 
