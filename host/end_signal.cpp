@@ -62,6 +62,12 @@ void die_with_child() {
     if (getppid() != run_child) kill(getpid(), SIGKILL);
 }
 
+long long monotonic_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void pause_briefly() {
     // Cut short by a signal, which is what the wait looks for.
     const timespec step = {0, 20 * 1000 * 1000};
@@ -166,7 +172,8 @@ pid_t end_signals_spawn(const ProgramStart& start) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != game) _exit(127);
         end_signals_child_reset();
-        if (set_descriptors(start.fds, open_max)) execve(start.path, start.argv, envp);
+        if ((!start.own_group || setpgid(0, 0) == 0) && set_descriptors(start.fds, open_max))
+            execve(start.path, start.argv, envp);
         const int error = errno;
         ssize_t told;
         do {
@@ -190,17 +197,30 @@ pid_t end_signals_spawn(const ProgramStart& start) {
     return pid;
 }
 
-bool end_signals_wait(pid_t pid, int* status) {
-    bool passed_on = false;
+void end_signals_pass_on(pid_t pid, EndPassOn* pass) {
+    const int signal = end_signal_received;
+    if (!signal || pid <= 0 || !pass || pass->killed) return;
+    // Not yet waited for, the child keeps its id, and the id of the group it
+    // leads: neither can be another's.
+    const pid_t target = getpgid(pid) == pid ? -pid : pid;
+    if (!pass->passed) {
+        kill(target, signal);
+        pass->passed = signal;
+        pass->since_ms = monotonic_ms();
+    } else if (monotonic_ms() - pass->since_ms >= END_SIGNAL_GRACE_MS) {
+        kill(target, SIGKILL);
+        pass->killed = true;
+    }
+}
+
+bool end_signals_wait(pid_t pid, int* status, EndPassOn* pass) {
+    EndPassOn own;
+    if (!pass) pass = &own;
     for (;;) {
         const pid_t reaped = waitpid(pid, status, WNOHANG);
         if (reaped == pid) return true;
         if (reaped < 0 && errno != EINTR) return false;
-        const int signal = end_signal_received;
-        if (signal && !passed_on) {
-            kill(pid, signal);
-            passed_on = true;
-        }
+        end_signals_pass_on(pid, pass);
         pause_briefly();
     }
 }
