@@ -43,6 +43,9 @@ void note_end(int signal) {
 void follow_killed_program(int, siginfo_t* info, void*) {
     if (info->si_code != CLD_KILLED && info->si_code != CLD_DUMPED) return;
     const int signal = info->si_status;
+    // A program's crash is the program's: the child, a copy of the game,
+    // leaves no core of its own for it.
+    prctl(PR_SET_DUMPABLE, 0);
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);

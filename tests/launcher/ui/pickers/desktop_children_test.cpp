@@ -252,9 +252,12 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
         EXPECT_TRUE(std::any_of(started.begin(), started.end(),
                                 [&](const kt::HeldProcess& p) { return p.pid() == run.pid; }))
             << "the program is not the game's: " << run.pid;
+        // Their end comes at once: a minute's looks at most. What is left
+        // would stand in the next row's way: the test ends there.
         const int looks = kt::looks_until_gone(started);
-        EXPECT_GE(looks, 0) << "left minutes after the game";
+        const std::string left = kt::left_of(started);
         kt::end_left(started);
+        ASSERT_GE(looks, 0) << "left a minute's looks after the game: " << left;
         RecordProperty(std::string("looks_of_10ms_until_gone_") + std::to_string(int(row.shows)), looks);
     }
 }
