@@ -1,9 +1,9 @@
 // The programs the launcher starts on the desktop (the file picker, the
 // message box SDL shows through a dialog program, the URL opener), played by
 // one small script of the test's own: each is started by a child of the game
-// or with its death signal, none once the run is asked to end, and each ends
-// with the game when the game is killed (kill -9) and the test only reaps the
-// game.
+// or with its death signal, none once the run is asked to end (an opener that
+// did not start is no opening), and each ends with the game when the game is
+// killed (kill -9) and the test only reaps the game.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -159,6 +159,32 @@ TEST(DesktopChildren, NothingStartsOnceTheRunIsAskedToEnd) {
         EXPECT_EQ(result, -1);
         EXPECT_EQ(programs.log(), "") << "a program started";
         EXPECT_EQ(err, "");
+    }
+}
+
+// An opener that cannot be started: {its file does not run (its
+// interpreter is missing), the run is asked to end}. No opening is reported,
+// whether asked for by the launcher or for a mod's link, and nothing runs.
+TEST(DesktopChildren, AnOpenerThatDoesNotStartOpensNothing) {
+    const struct {
+        const char* what;
+        bool runs;  // its file runs
+        int signal;
+    } rows[] = {
+        {"its file does not run", false, 0},
+        {"the run is asked to end", true, SIGTERM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DesktopPrograms programs;
+        if (!row.runs) lt::write_file(programs.path() + "/bin/xdg-open", "#!/nonexistent/kestrova-shell\n");
+        end_signal_received = row.signal;
+        const int launcher = zui_open_url("https://kestrova.invalid/help");
+        const int mod_link = mod_link_open("https://kestrova.invalid/mod");
+        end_signal_received = 0;
+        EXPECT_EQ(launcher, -1);
+        EXPECT_EQ(mod_link, -1);
+        EXPECT_EQ(programs.log(), "") << "the opener ran";
     }
 }
 
