@@ -43,6 +43,9 @@ void note_end(int signal) {
 void follow_killed_program(int, siginfo_t* info, void*) {
     if (info->si_code != CLD_KILLED && info->si_code != CLD_DUMPED) return;
     const int signal = info->si_status;
+    // A program's crash is the program's: the child, a copy of the game,
+    // leaves no core of its own for it.
+    prctl(PR_SET_DUMPABLE, 0);
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -60,6 +63,12 @@ pid_t run_child = 0;
 void die_with_child() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != run_child) kill(getpid(), SIGKILL);
+}
+
+long long monotonic_ms() {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void pause_briefly() {
@@ -166,7 +175,8 @@ pid_t end_signals_spawn(const ProgramStart& start) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != game) _exit(127);
         end_signals_child_reset();
-        if (set_descriptors(start.fds, open_max)) execve(start.path, start.argv, envp);
+        if ((!start.own_group || setpgid(0, 0) == 0) && set_descriptors(start.fds, open_max))
+            execve(start.path, start.argv, envp);
         const int error = errno;
         ssize_t told;
         do {
@@ -190,17 +200,30 @@ pid_t end_signals_spawn(const ProgramStart& start) {
     return pid;
 }
 
-bool end_signals_wait(pid_t pid, int* status) {
-    bool passed_on = false;
+void end_signals_pass_on(pid_t pid, EndPassOn* pass) {
+    const int signal = end_signal_received;
+    if (!signal || pid <= 0 || !pass || pass->killed) return;
+    // Not yet waited for, the child keeps its id, and the id of the group it
+    // leads: neither can be another's.
+    const pid_t target = getpgid(pid) == pid ? -pid : pid;
+    if (!pass->passed) {
+        kill(target, signal);
+        pass->passed = signal;
+        pass->since_ms = monotonic_ms();
+    } else if (monotonic_ms() - pass->since_ms >= END_SIGNAL_GRACE_MS) {
+        kill(target, SIGKILL);
+        pass->killed = true;
+    }
+}
+
+bool end_signals_wait(pid_t pid, int* status, EndPassOn* pass) {
+    EndPassOn own;
+    if (!pass) pass = &own;
     for (;;) {
         const pid_t reaped = waitpid(pid, status, WNOHANG);
         if (reaped == pid) return true;
         if (reaped < 0 && errno != EINTR) return false;
-        const int signal = end_signal_received;
-        if (signal && !passed_on) {
-            kill(pid, signal);
-            passed_on = true;
-        }
+        end_signals_pass_on(pid, pass);
         pause_briefly();
     }
 }

@@ -7,8 +7,9 @@
 // The programs the game starts (an error box, a file picker, the desktop's URL
 // opener) are not the game: they begin with the end signals at their defaults,
 // so that a signal sent to one ends it, and while the game waits for one the
-// end signals it gets are passed on to it. Each ends with the game however
-// the game ends, kill -9 too: none is left showing what the game showed.
+// end signals it gets are passed on to it, and one that does not end by it is
+// killed soon after. Each ends with the game however the game ends, kill -9
+// too: none is left showing what the game showed.
 #pragma once
 #include <sys/types.h>
 
@@ -41,6 +42,10 @@ struct ProgramStart {
     char* const* argv = nullptr;  // its command line, null-terminated
     char* const* envp = nullptr;  // its environment; the game's own when null
     int fds[3] = {-1, -1, -1};    // its standard input, output and error; -1: the game's own
+    // It leads a process group of its own: a terminal's Ctrl-C or hang-up
+    // reaches the game alone, which passes it on, and what the game sends it
+    // reaches whatever it started too.
+    bool own_group = false;
 };
 
 // Starts the program in a forked child: its signals as end_signals_child_reset
@@ -52,10 +57,28 @@ struct ProgramStart {
 // the run is asked to end, when no program starts).
 pid_t end_signals_spawn(const ProgramStart& start);
 
-// Waits for child `pid` (a wait cut short by a signal goes on); an end signal
-// the game gets meanwhile is passed on to it once. Its waitpid status into
+// A program that outlives the end signal passed on to it (one that ignores
+// it would hold the run's end for ever) is killed this long after it.
+constexpr int END_SIGNAL_GRACE_MS = 3000;
+
+// The run's end signal as a wait on one program has passed it on.
+struct EndPassOn {
+    int passed = 0;       // the signal passed on; 0 while none was
+    bool killed = false;  // killed once it outlived END_SIGNAL_GRACE_MS
+    long long since_ms = 0;
+};
+
+// One look of a wait on child `pid` (not yet waited for): once the run is
+// asked to end, its signal is passed on to it once, and SIGKILL follows when
+// it is still there END_SIGNAL_GRACE_MS later; both go to its process group
+// where it leads one.
+void end_signals_pass_on(pid_t pid, EndPassOn* pass);
+
+// Waits for child `pid` (a wait cut short by a signal goes on), passing the
+// end signal on as end_signals_pass_on does; `pass`, when given, is what an
+// earlier wait on it passed on, and is kept up. Its waitpid status into
 // `status`; false when it cannot be waited for.
-bool end_signals_wait(pid_t pid, int* status);
+bool end_signals_wait(pid_t pid, int* status, EndPassOn* pass = nullptr);
 
 // How a child of end_signals_child_run ended.
 struct ChildRunEnd {

@@ -17,6 +17,7 @@
 #include "core/text_escape.h"
 #include "disk/fds.h"
 #include "host/diag.h"
+#include "host/end_signal.h"
 #include "host/game_module.h"
 #include "host/mods.h"
 #include "host/save_files.h"
@@ -273,6 +274,9 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         diag_log("launcher handoff result=%d", result);
         runtime_settings_save();
         if (result != 0) return result;
+        // A run asked to end while the launcher was up (a PLAY in the frame
+        // that met the signal) starts nothing: it ends as a closed launcher.
+        if (end_signal_received) return 1;
         content = content_path ? *content_path : nullptr;
         w.is_disk = is_disk_program(content);
     }

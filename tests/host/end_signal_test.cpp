@@ -8,8 +8,10 @@
 // is asked to end, and its end with the game.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,10 +34,13 @@
 namespace {
 
 // What the body of the box's child is told: where its program writes its id
-// once it waits, and where a second program would leave its mark.
+// once it waits, and where a second program would leave its mark; and, for a
+// program that is to dump its core when a signal ends it, the folder it runs
+// in, where the core lands.
 struct Programs {
     std::string ready;
     std::string second;
+    std::string dumps_in;  // "": a program that leaves no core
 };
 
 void write_file(const std::string& path, const std::string& text) {
@@ -49,10 +54,21 @@ void write_file(const std::string& path, const std::string& text) {
 
 // As a box's caller does: starts a program that waits until a signal ends
 // it, waits for it, and takes its end for a failure, starting a second one.
+// A program that is to dump its core is a small one of the system's (a core
+// of this test program's copy would be large), whose core limit is raised.
 int show_two_boxes(void* ctx) {
     const Programs* programs = static_cast<const Programs*>(ctx);
     const pid_t program = fork();
     if (program == 0) {
+        if (!programs->dumps_in.empty()) {
+            rlimit core = {};
+            getrlimit(RLIMIT_CORE, &core);
+            core.rlim_cur = core.rlim_max;
+            if (chdir(programs->dumps_in.c_str()) != 0 || setrlimit(RLIMIT_CORE, &core) != 0) _exit(126);
+            const char* script = "printf %s \"$$\" > \"$1.part\" && mv \"$1.part\" \"$1\" && exec sleep 100000";
+            execl("/bin/sh", "sh", "-c", script, "sh", programs->ready.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
         write_file(programs->ready, std::to_string(getpid()));
         for (;;) pause();
     }
@@ -116,43 +132,82 @@ private:
     sigset_t mask_;
 };
 
-// {its program ended by SIGTERM, by SIGKILL, the game's SIGINT noted while it
-// waits}: the child ends by that signal, its program with it, and no second
-// program starts.
+// Whether a program's core lands in the folder it runs in: the kernel's
+// pattern is a plain file name, and the limit on cores may be raised. Only
+// then is a program let dump its core, which goes with the row's folder: a
+// pattern that hands the core to a program of the machine's (a crash
+// reporter) or to a folder of its own would keep a record outside the tests.
+bool cores_land_in_the_folder() {
+    std::string pattern = kt::read_text("/proc/sys/kernel/core_pattern");
+    while (!pattern.empty() && pattern.back() == '\n') pattern.pop_back();
+    rlimit core = {};
+    return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos &&
+           getrlimit(RLIMIT_CORE, &core) == 0 && (core.rlim_max == RLIM_INFINITY || core.rlim_max >= (64u << 20));
+}
+
+// The files in `dir` but those a row's programs write by name.
+std::vector<std::string> other_files(const std::string& dir) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != ".." && name.rfind("ready", 0) != 0 && name.rfind("second", 0) != 0)
+                found.push_back(name);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// {its program ended by SIGTERM, by SIGKILL, by a signal that dumps its core
+// (SIGSEGV, SIGABRT: a dialog program that crashed), the game's SIGINT or
+// SIGHUP noted while it waits}: the child ends by that signal, its program
+// with it, and no second program starts. Each end comes at once: a program
+// still there a minute's looks later is said and ended.
 TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
     const struct {
         const char* what;
         int signal;
         bool to_game;  // noted by the game, as its handler does, else sent to the program
+        bool dumps;    // the program dumps its core as it ends
     } rows[] = {
-        {"SIGTERM to its program", SIGTERM, false},
-        {"SIGKILL to its program", SIGKILL, false},
-        {"SIGINT to the game", SIGINT, true},
-        {"SIGHUP to the game", SIGHUP, true},
+        {"SIGTERM to its program", SIGTERM, false, false},
+        {"SIGKILL to its program", SIGKILL, false, false},
+        {"SIGSEGV to its program, which dumps its core", SIGSEGV, false, true},
+        {"SIGABRT to its program, which dumps its core", SIGABRT, false, true},
+        {"SIGINT to the game", SIGINT, true, false},
+        {"SIGHUP to the game", SIGHUP, true, false},
     };
+    const bool cores_here = cores_land_in_the_folder();
+    if (!cores_here) RecordProperty("core_dumps", "left out: cores do not land in the program's folder here");
     // The game's signals as it sets them: an end signal the runner left
     // ignored (nohup, a script's background job) would stay ignored in the
     // child and its program, as the game keeps it.
     const GameSignals game(false);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.dumps && !cores_here) continue;
         kt::ScratchDir dir;
-        const Programs programs = {dir.file("ready"), dir.file("second")};
+        const Programs programs = {dir.file("ready"), dir.file("second"), row.dumps ? dir.path() : ""};
         pid_t program = 0;
+        std::string left;
         std::atomic<bool> returned{false};
         std::thread sender([&] {
             program = waiting_program(programs.ready, 0, &returned);
             if (program <= 0) return;  // said below: no program waited
             // Held while it surely runs, waiting: once it has ended the child
             // waits for it, and its id may be another's.
-            const kt::HeldProcess held(program);
+            std::vector<kt::HeldProcess> held;
+            held.emplace_back(program);
             if (row.to_game)
                 end_signal_received = row.signal;
             else
                 kill(program, row.signal);
-            // A program left waiting would hold the test: given minutes, then
-            // ended, and the child's end shows it.
-            if (!held.ends()) held.signal(SIGKILL);
+            // A program left waiting would hold the test: ended, and said.
+            if (kt::looks_until_gone(held) < 0) {
+                left = kt::left_of(held);
+                kt::end_left(held);
+            }
         });
         const ChildRunEnd end = end_signals_child_run(show_two_boxes, const_cast<Programs*>(&programs));
         returned = true;
@@ -160,17 +215,23 @@ TEST(BoxChild, ASignalEndsTheChildAndItsProgramAndNothingFollows) {
         end_signal_received = 0;
         ASSERT_GT(program, 0) << "no program waited (the child ended by " << end.signal << ", exit code " << end.code
                               << ")";
+        // The rows after it would meet the same: the test ends here.
+        ASSERT_EQ(left, "") << "its program was left a minute's looks after the signal";
         EXPECT_TRUE(end.started);
         EXPECT_EQ(end.signal, row.signal) << "exit code " << end.code;
         EXPECT_TRUE(kt::process_ends(program)) << "its program is left";
         EXPECT_FALSE(kt::read_text(programs.second).size()) << "a second program was started";
+        // The program's end was a core dump's, as the row means it to be.
+        if (row.dumps) {
+            EXPECT_FALSE(other_files(dir.path()).empty()) << "the program left no core";
+        }
     }
 }
 
 // A run already asked to end starts no child.
 TEST(BoxChild, NoChildOnceTheRunIsAskedToEnd) {
     kt::ScratchDir dir;
-    const Programs programs = {dir.file("ready"), dir.file("second")};
+    const Programs programs = {dir.file("ready"), dir.file("second"), ""};
     end_signal_received = SIGTERM;
     const ChildRunEnd end = end_signals_child_run(show_two_boxes, const_cast<Programs*>(&programs));
     end_signal_received = 0;
@@ -185,7 +246,7 @@ TEST(BoxChild, NoChildOnceTheRunIsAskedToEnd) {
 // after it has looked.
 TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     kt::ScratchDir dir;
-    const Programs programs = {dir.file("ready"), dir.file("second")};
+    const Programs programs = {dir.file("ready"), dir.file("second"), ""};
     std::fflush(nullptr);
     const pid_t game = kt::start_child();
     ASSERT_GE(game, 0);
@@ -207,9 +268,10 @@ TEST(BoxChild, TheChildAndItsProgramEndWithTheGame) {
     ASSERT_GT(program, 0) << "no program waited";
     ASSERT_GT(child, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    // Their ends come at once: a minute's looks at most.
     const int looks = kt::looks_until_gone(held);
-    EXPECT_GE(looks, 0) << "left minutes after the game: the box's child " << (held[0].ended() ? "no" : "yes")
-                        << ", its program " << (held[1].ended() ? "no" : "yes");
+    EXPECT_GE(looks, 0) << "left a minute's looks after the game: the box's child " << (held[0].ended() ? "no" : "yes")
+                        << ", its program " << (held[1].ended() ? "no" : "yes") << ": " << kt::left_of(held);
     kt::end_left(held);
     EXPECT_EQ(kt::read_text(programs.second), "");
 }
@@ -434,9 +496,12 @@ TEST(GameProgram, EndsWithTheGame) {
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
         }
         ASSERT_GT(program, 0) << "no program waited";
+        // Its end comes at once: a minute's looks at most. The next row
+        // would meet the same: the test ends here.
         const int looks = kt::looks_until_gone(held);
-        EXPECT_GE(looks, 0) << "the program is left minutes after the game";
+        const std::string left = kt::left_of(held);
         kt::end_left(held);
+        ASSERT_GE(looks, 0) << "the program is left a minute's looks after the game: " << left;
         RecordProperty("looks_of_10ms_until_gone", looks);
     }
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -262,7 +263,7 @@ Heard read_within(int fd, bool to_line, const ReadWait& wait) {
 }
 
 int looks_until_gone(const std::vector<pid_t>& pids) {
-    for (int look = 0; look < 18000; ++look) {
+    for (int look = 0; look < kPromptEndLooks; ++look) {
         bool left = false;
         for (const pid_t pid : pids) left = left || process_runs(pid);
         if (!left) return look;
@@ -331,8 +332,8 @@ bool HeldProcess::ended() const {
     return true;
 }
 
-bool HeldProcess::ends() const {
-    for (int look = 0; look < 18000; ++look) {
+bool HeldProcess::ends(int looks) const {
+    for (int look = 0; look < looks; ++look) {
         if (ended()) return true;
         usleep(10000);
     }
@@ -357,13 +358,46 @@ std::vector<HeldProcess> hold_processes_under(pid_t top) {
 }
 
 int looks_until_gone(const std::vector<HeldProcess>& held) {
-    for (int look = 0; look < 18000; ++look) {
+    for (int look = 0; look < kPromptEndLooks; ++look) {
         bool left = false;
         for (const HeldProcess& p : held) left = left || !p.ended();
         if (!left) return look;
         usleep(10000);
     }
     return -1;
+}
+
+namespace {
+
+// Whether a SIGKILL waits for process `pid`, as its status's pending masks
+// (its own and its threads' shared one) say.
+bool kill_pending(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return false;
+    bool pending = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "SigPnd:", 7) != 0 && std::strncmp(line, "ShdPnd:", 7) != 0) continue;
+        const unsigned long long mask = std::strtoull(line + 7, nullptr, 16);
+        pending = pending || ((mask >> (SIGKILL - 1)) & 1u);
+    }
+    std::fclose(f);
+    return pending;
+}
+
+}  // namespace
+
+std::string left_of(const std::vector<HeldProcess>& held) {
+    std::string said;
+    for (const HeldProcess& p : held) {
+        if (p.ended()) continue;
+        ProcessStat st;
+        const bool seen = process_stat(p.pid(), &st);
+        said += (said.empty() ? "" : "; ") + std::to_string(p.pid());
+        if (seen) said += std::string(" (") + st.name + ") state " + st.state + ", parent " + std::to_string(st.parent);
+        said += kill_pending(p.pid()) ? ", SIGKILL pending" : ", no SIGKILL pending";
+    }
+    return said;
 }
 
 void end_left(const std::vector<HeldProcess>& held) {

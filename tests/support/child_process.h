@@ -146,8 +146,9 @@ public:
     // Whether it has ended (a zombie has), the kernel's word; a process whose
     // id was another's by the time it was to be held has.
     bool ended() const;
-    // Whether it ends within minutes of looks of 10 ms.
-    bool ends() const;
+    // Whether it ends within `looks` looks of 10 ms (minutes of them unless
+    // told).
+    bool ends(int looks = 18000) const;
     // Sends `sig` to it unless it has ended.
     void signal(int sig = SIGKILL) const;
 
@@ -161,12 +162,22 @@ private:
 // Each process under `top` now (processes_under), held by its id and start.
 std::vector<HeldProcess> hold_processes_under(pid_t top);
 
+// The looks of 10 ms a wait gives an end that comes at once (a kill's, a
+// death signal's: milliseconds, even on a loaded machine): a minute's worth,
+// so that an end that never comes fails its row within about a minute
+// instead of holding it.
+constexpr int kPromptEndLooks = 6000;
+
 // Looks of 10 ms until none of `pids` runs (process_runs: a zombie counts as
-// gone), at most minutes of them: how many it took, -1 when some is still
-// there then.
+// gone), for an end that comes at once: kPromptEndLooks of them at most. How
+// many it took, -1 when some is still there then.
 int looks_until_gone(const std::vector<pid_t>& pids);
 // The same for processes held.
 int looks_until_gone(const std::vector<HeldProcess>& held);
+// What is left of the processes held, for a row to say: each one's id, name,
+// state and parent, and whether a SIGKILL waits for it (one sent that it has
+// not yet taken); "" when none is left.
+std::string left_of(const std::vector<HeldProcess>& held);
 // What a row found left of `pids`: ended with SIGKILL, so that no process
 // outlives the test. A process not held may have ended and its id been given
 // to another by now: only the test's own children not yet waited for are

@@ -1,9 +1,10 @@
 // Window start-up against the scripted launcher: when the launcher runs, the
 // settings file written before and after it, keybinds.ini's light-gun keys,
-// content the launcher picks, its results as exit codes, a game that cannot
-// start (the box, then the end of the run), an unreadable settings file,
-// settings and binding files that are no files (a FIFO, a device, a folder)
-// refused without waiting, and the window options' checks.
+// content the launcher picks, its results as exit codes (a run asked to end
+// in it starts nothing), a game that cannot start (the box, then the end of
+// the run), an unreadable settings file, settings and binding files that are
+// no files (a FIFO, a device, a folder) refused without waiting, and the
+// window options' checks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +21,7 @@
 #include "core/loader.h"
 #include "core/native.h"
 #include "core/text_escape.h"
+#include "host/end_signal.h"
 #include "host/identity.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -179,6 +182,34 @@ TEST_F(WindowStartup, LauncherResultsBecomeExitCodes) {
         // Play goes on to load the content; every other result stops before it.
         EXPECT_EQ(r.err.find("cannot open " + absent) != std::string::npos, c.result == 0) << r.err;
         EXPECT_NE(startup_rig::read_text(config_).find("\nWindowScale = 6\n"), std::string::npos) << c.result;
+    }
+}
+
+int g_end_signal = 0;
+
+// The run asked to end (its handler noted the signal) while the launcher was
+// up, whose last frame still took a PLAY: {SIGTERM, the closed terminal's
+// SIGHUP}. Nothing starts: no content is read, the run ends as a closed
+// launcher's does, and the settings changed in the launcher are kept.
+TEST_F(WindowStartup, ARunAskedToEndInTheLauncherStartsNothing) {
+    EnvVar env("TARVIK_NO_LAUNCHER", nullptr);
+    const std::string absent = dir_.file("absent.nes");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fake_launcher::reset();
+        fake_launcher::script().result = 0;
+        g_end_signal = signal;
+        fake_launcher::script().edit = [](LauncherSettings* s) {
+            s->window_scale = 6;
+            end_signal_received = g_end_signal;
+        };
+        std::remove(config_.c_str());
+        startup_rig::RunResult r = startup_rig::run_main({absent, "--config", config_});
+        end_signal_received = 0;
+        ASSERT_EQ(fake_launcher::calls().size(), 1u);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("cannot open"), std::string::npos) << "the content was read:\n" << r.err;
+        EXPECT_NE(startup_rig::read_text(config_).find("\nWindowScale = 6\n"), std::string::npos);
     }
 }
 

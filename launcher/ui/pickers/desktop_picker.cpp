@@ -306,7 +306,9 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     // instead) and only notes the end signals; the picker starts with them as
     // a program expects them, and ends with the game. This thread waits for
     // it below, so the death signal, which follows the thread that started
-    // the picker, comes only with the game's end.
+    // the picker, comes only with the game's end. In a group of its own, the
+    // picker and what it started get a terminal's end signals from the game,
+    // once, and end together when it has to kill them.
     ProgramStart start;
     start.path = exe.c_str();
     start.argv = args.data();
@@ -314,6 +316,7 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     start.fds[0] = in_pipe[0];
     start.fds[1] = out_pipe[1];
     start.fds[2] = err_pipe[1];
+    start.own_group = true;
     const pid_t pid = end_signals_spawn(start);
     const int spawn_err = errno;
     close_fd(&in_pipe[0]);
@@ -331,15 +334,11 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     bool out_overflow = false;
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     char chunk[CHUNK];
-    bool passed_on = false;
+    EndPassOn pass;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         // The run asked to end ends the picker it waits for; looked at
         // between waits, since the signal may come just before one.
-        const int end_signal = end_signal_received;
-        if (end_signal && !passed_on) {
-            kill(pid, end_signal);
-            passed_on = true;
-        }
+        end_signals_pass_on(pid, &pass);
         int r = poll(fds, 2, 100);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -365,29 +364,27 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     // A picker that closed its output and went on is still waited for, and
     // still ended by the game's end signal.
     int status = 0;
-    if (!end_signals_wait(pid, &status)) {
-        log_failure(program, "could not be waited on", errno_text(errno));
+    const bool waited = end_signals_wait(pid, &status, &pass);
+    const int wait_err = errno;
+    // A run that is ending takes no failure of its picker (the end signal
+    // passed on to it, or anything else at that moment) for a reason to fall
+    // back to the built-in browser: nothing is said of it.
+    const bool ending = pass.passed != 0 || end_signal_received != 0;
+    auto failed = [&](const std::string& reason, const std::string& detail) {
+        if (!ending) log_failure(program, reason, detail);
         return -1;
-    }
+    };
+    if (!waited) return failed("could not be waited on", errno_text(wait_err));
     while (!captured_err.empty() && std::strchr(" \t\r\n", captured_err.back())) captured_err.pop_back();
 
-    if (WIFSIGNALED(status)) {
-        log_failure(program, "was killed by signal " + std::to_string(WTERMSIG(status)), captured_err);
-        return -1;
-    }
+    if (WIFSIGNALED(status)) return failed("was killed by signal " + std::to_string(WTERMSIG(status)), captured_err);
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 1) return 0;
-    if (code != 0) {
-        log_failure(program, "exited " + std::to_string(code), captured_err);
-        return -1;
-    }
+    if (code != 0) return failed("exited " + std::to_string(code), captured_err);
     size_t eol = captured_out.find_first_of("\r\n");
     bool whole_line = eol != std::string::npos || !out_overflow;
     std::string line = captured_out.substr(0, eol);
-    if (line.empty()) {
-        log_failure(program, "exited 0 without printing a path", captured_err);
-        return -1;
-    }
+    if (line.empty()) return failed("exited 0 without printing a path", captured_err);
     // A cut path would name another file: refuse it as a cancel.
     if (!whole_line || line.size() > size - 1) {
         picker_message_box("Select file", PICKER_TOO_LONG_MESSAGE);

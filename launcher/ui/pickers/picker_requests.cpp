@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/end_signal.h"
 #include "launcher/mods/saves_section.h"
 #include "launcher/ui/kit/launcher_kit.h"
 #include "launcher/ui/pickers/desktop_picker.h"
@@ -51,6 +52,9 @@ void run_file_picker(LauncherModel* model, FilePickerRequest& request) {
         if (request.on_done) request.on_done(nullptr);
         return;
     }
+    // A run asked to end (its picker ended with it) falls back to nothing:
+    // the launcher closes at its next frame.
+    if (end_signal_received) return;
     file_picker_failed = true;
     builtin_picker_open(model, request);
 }

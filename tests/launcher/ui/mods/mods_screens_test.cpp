@@ -4,8 +4,10 @@
 // frame shows (provider texts as text, never as labels or formats).
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop_open.h"
+#include "host/end_signal.h"
 #include "launcher/core/debug_script.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_model.h"
@@ -252,6 +256,40 @@ TEST(ModResourcesOpenFolder, UriToTheDesktopAndReasons) {
     mod_open_folder(&m, "", "Texture pack");
     EXPECT_STREQ(m.mods_status, "Could not open folder: No folder selected.");
     zui_open_url_hook() = saved;
+}
+
+// Open folder with the desktop's own opener, which cannot be started: {its
+// file does not run (its interpreter is missing), the run is asked to end}.
+// The status says the folder could not be opened, never "opened.".
+TEST(ModResourcesOpenFolder, AnOpenerThatDoesNotStartOpensNothing) {
+    const struct {
+        const char* what;
+        bool runs;  // its file runs
+        int signal;
+    } rows[] = {
+        {"its file does not run", false, 0},
+        {"the run is asked to end", true, SIGTERM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        lt::TempDir dir;
+        std::filesystem::create_directories(dir.file("bin"));
+        const std::string ran = dir.file("ran");
+        const std::string opener = dir.file("bin/xdg-open");
+        lt::write_file(opener, row.runs ? "#!/bin/sh\n: > '" + ran + "'\n" : "#!/nonexistent/kestrova-shell\n");
+        chmod(opener.c_str(), 0755);
+        lt::EnvVar path("PATH", dir.file("bin").c_str());
+        TestModProvider p;
+        LauncherModel m = fresh_model(p);
+        ZuiOpenUrlFn saved = zui_open_url_hook();
+        zui_open_url_hook() = desktop_open_url;
+        end_signal_received = row.signal;
+        mod_open_folder(&m, dir.path().c_str(), "Texture pack");
+        end_signal_received = 0;
+        zui_open_url_hook() = saved;
+        EXPECT_EQ(std::string(m.mods_status).rfind("Could not open folder: ", 0), 0u) << m.mods_status;
+        EXPECT_FALSE(lt::file_exists(ran)) << "the opener ran";
+    }
 }
 
 TEST(QuickModsSwitch, RefusalsGoToTheStatusLine) {

@@ -1,9 +1,9 @@
 // The programs the launcher starts on the desktop (the file picker, the
 // message box SDL shows through a dialog program, the URL opener), played by
 // one small script of the test's own: each is started by a child of the game
-// or with its death signal, none once the run is asked to end, and each ends
-// with the game when the game is killed (kill -9) and the test only reaps the
-// game.
+// or with its death signal, none once the run is asked to end (an opener that
+// did not start is no opening), and each ends with the game when the game is
+// killed (kill -9) and the test only reaps the game.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -162,6 +162,32 @@ TEST(DesktopChildren, NothingStartsOnceTheRunIsAskedToEnd) {
     }
 }
 
+// An opener that cannot be started: {its file does not run (its
+// interpreter is missing), the run is asked to end}. No opening is reported,
+// whether asked for by the launcher or for a mod's link, and nothing runs.
+TEST(DesktopChildren, AnOpenerThatDoesNotStartOpensNothing) {
+    const struct {
+        const char* what;
+        bool runs;  // its file runs
+        int signal;
+    } rows[] = {
+        {"its file does not run", false, 0},
+        {"the run is asked to end", true, SIGTERM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DesktopPrograms programs;
+        if (!row.runs) lt::write_file(programs.path() + "/bin/xdg-open", "#!/nonexistent/kestrova-shell\n");
+        end_signal_received = row.signal;
+        const int launcher = zui_open_url("https://kestrova.invalid/help");
+        const int mod_link = mod_link_open("https://kestrova.invalid/mod");
+        end_signal_received = 0;
+        EXPECT_EQ(launcher, -1);
+        EXPECT_EQ(mod_link, -1);
+        EXPECT_EQ(programs.log(), "") << "the opener ran";
+    }
+}
+
 // What the game does in each row of the kill below.
 enum class Shows { picker, box, opener, mod_link };
 
@@ -252,9 +278,12 @@ TEST(DesktopChildren, EveryProgramEndsWithTheGame) {
         EXPECT_TRUE(std::any_of(started.begin(), started.end(),
                                 [&](const kt::HeldProcess& p) { return p.pid() == run.pid; }))
             << "the program is not the game's: " << run.pid;
+        // Their end comes at once: a minute's looks at most. What is left
+        // would stand in the next row's way: the test ends there.
         const int looks = kt::looks_until_gone(started);
-        EXPECT_GE(looks, 0) << "left minutes after the game";
+        const std::string left = kt::left_of(started);
         kt::end_left(started);
+        ASSERT_GE(looks, 0) << "left a minute's looks after the game: " << left;
         RecordProperty(std::string("looks_of_10ms_until_gone_") + std::to_string(int(row.shows)), looks);
     }
 }

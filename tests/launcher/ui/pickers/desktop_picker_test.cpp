@@ -1,20 +1,16 @@
 // The desktop picker against fake zenity and kdialog programs: which one runs
 // on which desktop, what each is given, how its answer is read, what the
-// child inherits, and the self test's lines.
+// child inherits, how it ends with a run that ends, and the self test's lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "host/end_signal.h"
 #include "launcher/ui/pickers/desktop_picker.h"
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
 #include "tests/support/run_facts.h"
@@ -279,66 +275,57 @@ TEST(PickerSpawn, EmptyPathFieldNeverMeansTheCurrentFolder) {
     EXPECT_FALSE(lt::file_exists(marker));
 }
 
-// A hold on process `pid` that a later process given its id is never taken
-// for (a pidfd); -1 where none can be had, and the id alone is used.
-int hold_process(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-// Whether `sig` was sent to the held process (0: whether it is there, a
-// process ended but not yet taken by its parent too).
-bool signal_held(pid_t pid, int hold, int sig) {
-    if (pid <= 0) return false;
-    if (hold >= 0) return syscall(SYS_pidfd_send_signal, hold, sig, nullptr, 0) == 0;
-    return kill(pid, sig) == 0;
+// The game asked to end (its handler noted the signal) while a picker waits,
+// whatever the picker does: {waits (SIGTERM, and the closed terminal's
+// SIGHUP), closed its output and waits on, ignores the end signals with a
+// child of its own that ignores them too, notes each end signal and waits
+// on}. The signal is passed on to it once; a picker it does not end is ended
+// a few seconds later with everything it started; the pick fails without a
+// word (a run that ends has nothing to fall back to), and no other picker is
+// started.
+TEST(PickerSpawn, TheGamesEndSignalEndsThePickerWhateverItDoes) {
+    const struct {
+        const char* what;
+        const char* answer;
+        lt::GamePlay play;
+    } rows[] = {
+        {"waits", "wait", {SIGTERM}},
+        {"waits, the terminal closed", "wait", {SIGHUP}},
+        {"closed its output and waits on", "closed", {SIGTERM, false, true}},
+        {"ignores the end signals, and so does its child", "deaf", {SIGTERM, true}},
+        {"notes each end signal and waits on", "counts", {SIGINT, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePickers fake({"zenity", "kdialog"});
+        EnvVar z("KESTROVA_FAKE_ZENITY", row.answer);
+        char out[64];
+        const lt::PlayedPick pick = lt::pick_while_playing(
+            fake, row.play, [&] { return picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out); });
+        // What was left was ended by the test: the rows after it start clean.
+        ASSERT_EQ(pick.left, "");
+        EXPECT_EQ(pick.result, -1);
+        EXPECT_EQ(pick.err, "") << "a run that ends falls back to nothing";
+        EXPECT_EQ(fake.runs(), "zenity");
+        if (std::string(row.answer) == "counts") {
+            EXPECT_EQ(pick.got, std::vector<std::string>{sigabbrev_np(row.play.signal)}) << fake.log();
+        }
+    }
 }
 
-// The game asked to end (its handler noted the signal) while a picker waits:
-// the picker is ended by that signal, and no other picker is started.
-TEST(PickerSpawn, TheGamesEndSignalEndsTheWaitingPicker) {
-    FakePickers fake({"zenity", "kdialog"});
-    EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
-    pid_t picker = 0;
-    std::string left;
-    int hold = -1;
-    std::atomic<bool> returned{false};
-    // SIGTERM caught, as the game catches it: one its runner left ignored
-    // would stay ignored in the picker, as the game keeps it.
-    struct sigaction note = {}, was_term = {};
-    note.sa_handler = [](int) {};
-    ASSERT_EQ(sigaction(SIGTERM, &note, &was_term), 0);
-    std::thread game([&] {
-        // The picker's record is whole once it says "logged:"; it then waits
-        // for a signal, so its id names it until the game ends it. Its start
-        // on a loaded machine is given minutes, and no look is made once the
-        // pick has come back without it.
-        const int looks = 18000;  // of 10 ms
-        for (int look = 0; look < looks && !returned && fake.last_lines("logged:").empty(); ++look) usleep(10000);
-        const std::vector<std::string> pids = fake.last_lines("pid:");
-        if (fake.last_lines("logged:").empty() || pids.empty()) {
-            left = "the picker wrote no whole record in " + std::to_string(looks / 100) + " s:\n" + fake.log();
-        } else {
-            picker = static_cast<pid_t>(std::stol(pids[0]));
-            hold = hold_process(picker);
-        }
-        if (picker <= 0) return;
-        end_signal_received = SIGTERM;
-        // Ended and taken by the game; a picker left waiting would hold the
-        // test, so it is given minutes and then ended.
-        for (int look = 0; look < looks && signal_held(picker, hold, 0); ++look) usleep(10000);
-        if (signal_held(picker, hold, SIGKILL)) left = "the picker was not ended by the game's signal in 180 s";
-    });
-    char out[64];
-    const PickerResult r = picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out);
-    returned = true;
-    game.join();
-    end_signal_received = 0;
-    sigaction(SIGTERM, &was_term, nullptr);
-    ASSERT_GT(picker, 0) << "no picker waited: " << fake.runs();
-    EXPECT_EQ(r, -1);
-    EXPECT_EQ(left, "");
-    EXPECT_EQ(fake.runs(), "zenity");
-    // picker_open_file has returned: the picker is ended and taken.
-    EXPECT_FALSE(signal_held(picker, hold, 0)) << "the picker is left";
-    if (hold >= 0) close(hold);
+// A picker that reads its input gets its end at once, as from /dev/null, and
+// the game keeps no descriptor of any picker's.
+TEST(PickerSpawn, ItsInputHasEndedAndNoDescriptorIsKept) {
+    FakePickers fake({"zenity"});
+    EnvVar z("KESTROVA_FAKE_ZENITY", "read");
+    const int before = lt::open_descriptors();
+    char out[64] = "";
+    const lt::PlayedPick pick = lt::pick_while_playing(
+        fake, {}, [&] { return picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out); });
+    EXPECT_EQ(pick.left, "") << "the picker still read its input";
+    EXPECT_EQ(pick.result, 1) << pick.err;
+    EXPECT_STREQ(out, "/g/read.nes");
+    EXPECT_EQ(lt::open_descriptors(), before) << "descriptors kept after the pick";
 }
 
 TEST(PickerSpawn, FloodOnBothPipesIsDrained) {

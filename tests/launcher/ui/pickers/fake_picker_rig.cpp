@@ -1,9 +1,18 @@
 // The fake picker folder of the picker tests.
 #include "tests/launcher/ui/pickers/fake_picker_rig.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <sstream>
+#include <thread>
+
+#include "host/end_signal.h"
+#include "tests/support/child_process.h"
 
 namespace lt {
 
@@ -56,6 +65,104 @@ std::vector<std::string> FakePickers::last_lines(const std::string& prefix) cons
     std::vector<std::string> out;
     while (std::getline(in, line))
         if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+namespace {
+
+// Whether this process holds a descriptor on `link` (e.g. "pipe:[123]").
+bool holds(const std::string& link) {
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return false;
+    bool found = false;
+    char target[128];
+    while (const dirent* e = readdir(d)) {
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == link) found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+void note_only(int) {}
+
+}  // namespace
+
+int open_descriptors() {
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return -1;
+    int n = 0;
+    while (const dirent* e = readdir(d))
+        if (e->d_name[0] != '.') ++n;
+    closedir(d);
+    return n - 1;  // the listing's own
+}
+
+PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
+                              const std::function<PickerResult()>& pick) {
+    PlayedPick out;
+    std::atomic<bool> returned{false};
+    struct sigaction note = {}, was = {};
+    note.sa_handler = note_only;
+    if (play.signal) sigaction(play.signal, &note, &was);
+    std::thread game([&] {
+        // The picker's record is whole once it says "logged:"; its start on a
+        // loaded machine is given minutes, and no look is made once the pick
+        // has come back without it.
+        auto ready = [&] {
+            if (fake.last_lines("logged:").empty()) return false;
+            if (play.child && fake.last_lines("child:").empty()) return false;
+            return !play.output_closed || !fake.last_lines("closed").empty();
+        };
+        const int looks = 18000;  // of 10 ms
+        for (int look = 0; look < looks && !returned && !ready(); ++look) usleep(10000);
+        const std::vector<std::string> pids = fake.last_lines("pid:");
+        if (!ready() || pids.empty()) {
+            out.left = "the picker wrote no whole record:\n" + fake.log();
+            return;
+        }
+        // Each waits until a signal ends it (a child named by the picker that
+        // waits for it, or the picker the pick waits for): its id is its own.
+        out.picker = static_cast<pid_t>(std::stol(pids[0]));
+        std::vector<kt::HeldProcess> held;
+        held.emplace_back(out.picker);
+        if (play.child) {
+            out.child = static_cast<pid_t>(std::stol(fake.last_lines("child:")[0]));
+            held.emplace_back(out.child);
+        }
+        if (play.output_closed) {
+            // The game past its reading: it holds no end of the picker's output.
+            std::string link;
+            for (const std::string& fd : fake.last_lines("fd:"))
+                if (fd.rfind("1:", 0) == 0) link = fd.substr(2);
+            int look = 0;
+            while (look < kt::kPromptEndLooks && !link.empty() && holds(link)) {
+                usleep(10000);
+                ++look;
+            }
+            if (link.empty() || look == kt::kPromptEndLooks) {
+                out.left = "the game still reads the output the picker closed (" + link + ")";
+                kt::end_left(held);
+                return;
+            }
+        }
+        if (play.signal) end_signal_received = play.signal;
+        if (kt::looks_until_gone(held) < 0) {
+            out.left = std::string("left a minute's looks after ") +
+                       (play.signal ? std::string("the game's ") + sigabbrev_np(play.signal) : "the picker's start") +
+                       ": " + kt::left_of(held);
+            kt::end_left(held);
+        }
+    });
+    testing::internal::CaptureStderr();
+    out.result = pick();
+    out.err = testing::internal::GetCapturedStderr();
+    returned = true;
+    game.join();
+    end_signal_received = 0;
+    if (play.signal) sigaction(play.signal, &was, nullptr);
+    out.got = fake.last_lines("got:");
     return out;
 }
 

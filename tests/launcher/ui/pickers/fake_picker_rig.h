@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,36 @@ private:
     std::string log_;
     EnvVar path_, log_var_, session_, current_, zen_, kde_, any_, host_ld_;
 };
+
+// How a pick went while the test played the game around it.
+struct PlayedPick {
+    PickerResult result = 0;
+    std::string err;               // what the pick said on standard error
+    pid_t picker = 0, child = 0;   // the picker, and the child it named
+    std::vector<std::string> got;  // the end signals the picker noted ("counts")
+    // "" when the picker (and its child) ended as they should; else what was
+    // left a minute's looks after the signal, or after the picker's start
+    // when no signal was played, or why no signal was played.
+    std::string left;
+};
+
+// What the test plays while the pick runs.
+struct GamePlay {
+    // The end signal the game notes (as its handler does) once the picker's
+    // record is whole; 0: none, the picker ends by itself.
+    int signal = 0;
+    bool child = false;          // first the picker names its child ("deaf")
+    bool output_closed = false;  // first the game has closed its end of the picker's output ("closed")
+};
+
+// Runs `pick` while a thread of the test plays `play`: the picker's end
+// (and its child's) comes at once, or a few seconds after the signal where
+// it ignores it; what is left kt::kPromptEndLooks looks after is killed and
+// said in `left`. The signal is caught, as the game catches it, while the
+// pick runs (one the runner left ignored would stay ignored in the picker).
+PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play, const std::function<PickerResult()>& pick);
+
+// The descriptors this process has open now.
+int open_descriptors();
 
 }  // namespace lt

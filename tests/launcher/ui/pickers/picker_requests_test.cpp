@@ -3,6 +3,8 @@
 // fake desktop pickers of fake_picker_rig.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,6 +105,24 @@ TEST_F(PickerRequests, FailureHandsTheSameRequestToTheBrowser) {
     request_file_picker(nullptr, "Patch", {}, nullptr, record(calls));
     EXPECT_EQ(calls->got.back(), "/g/ok.ips");
     EXPECT_TRUE(file_picker_failed);
+}
+
+// The terminal closed (SIGHUP) while the desktop picker waits: the picker
+// ends with the run, and the request goes nowhere: no built-in browser, no
+// failure flag, no completion, nothing said.
+TEST_F(PickerRequests, ARunThatEndsFallsBackToNothing) {
+    FakePickers fake({"zenity"});
+    EnvVar z("KESTROVA_FAKE_ZENITY", "wait");
+    auto calls = std::make_shared<Calls>();
+    const lt::PlayedPick pick = lt::pick_while_playing(fake, {SIGHUP}, [&] {
+        request_file_picker(nullptr, "Patch", {"*.ips"}, "ROM patches", record(calls));
+        return 0;
+    });
+    ASSERT_EQ(pick.left, "");
+    EXPECT_EQ(pick.err, "");
+    EXPECT_FALSE(builtin_picker.open);
+    EXPECT_FALSE(file_picker_failed);
+    EXPECT_TRUE(calls->got.empty());
 }
 
 TEST_F(PickerRequests, UnknownKindGoesToTheBrowser) {
