@@ -30,6 +30,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/each_player.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -705,14 +706,18 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorKeepWhatAWriteByNameKeeps) {
 // file opened for appending (its writes go to its end, after the earlier
 // settings), a file that holds no settings file from the descriptor's place
 // on (it cannot be kept beside it, as one named by its path is), and a
-// pipe, which is no settings file to read, so nothing is written into it.
+// pipe or a terminal, which is no settings file to read, so nothing is
+// written into it.
 TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnce) {
     const std::string settings = "[Audio]\nVolume = 30\n";
+    kt::Terminal terminal;
+    ASSERT_TRUE(terminal.ready()) << "no terminal";
     struct Row {
         const char* what;
         Out out;
         std::string before;
         std::string said;
+        std::string name = "/dev/stdout";
     };
     const Row rows[] = {
         {"a file opened for appending", Out::AppendFile, settings,
@@ -723,10 +728,14 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
          "settings file, and cannot be kept beside it; not written over\n"},
         {"a pipe", Out::Pipe, settings,
          "cannot read the settings file /dev/stdout: not a regular file (left as it is; not saved this run)\n"},
+        {"a terminal", Out::File, "",
+         "cannot read the settings file " + terminal.path() +
+             ": not a regular file (left as it is; not saved this run)\n",
+         terminal.path()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Start s = start(game_, game_args_, "/dev/stdout");
+        Start s = start(game_, game_args_, row.name);
         s.out = row.out;
         s.out_file = dir_.file("held.ini");
         s.before = row.before;
@@ -734,8 +743,13 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
         EXPECT_EQ(r.code, 0) << r.why << r.err;
         EXPECT_EQ(times_in(r.err, row.said), 1u) << r.err;
         EXPECT_EQ(times_in(r.err, "the settings file"), 1u) << "more said of it: " << r.err;
+        std::string shown;
+        terminal.read_into(&shown);
+        EXPECT_EQ(shown, "") << "written into the terminal";
         if (row.out == Out::Pipe)
             EXPECT_EQ(r.out, "") << "written into the pipe";
+        else if (row.out == Out::File)
+            EXPECT_EQ(kt::read_text(s.out_file).find("[Display]"), std::string::npos) << "written into the report";
         else
             EXPECT_EQ(kt::read_text(s.out_file), row.before);
     }
