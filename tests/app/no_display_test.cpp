@@ -31,7 +31,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,7 +196,17 @@ std::string silent_display() {
 TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
-    const std::string runtime = "XDG_RUNTIME_DIR=" + dir_.path();
+    // The runtime folder the Wayland client looks for a compositor's socket
+    // in: one whose path leaves a unix address room for the names below, so
+    // that the lookup fails only for want of a compositor, never for the
+    // path's length (whose message would echo the name as the environment
+    // gave it). Where none is short enough, the forms that name a compositor
+    // are not played.
+    std::string why;
+    const std::string short_base = kt::socket_base(std::strlen("wayland-kt\x1b[31m"), &why);
+    std::optional<kt::ScratchDir> short_dir;
+    if (!short_base.empty()) short_dir.emplace(short_base);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + (short_dir ? short_dir->path() : std::string());
     const struct {
         const char* what;
         std::vector<std::string> env;
@@ -221,6 +233,10 @@ TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
     for (const bool game_build : {false, true}) {
         for (const auto& form : forms) {
             SCOPED_TRACE(std::string(game_build ? "kestrova, " : "kestrova-interp, ") + form.what);
+            if (!short_dir && std::find(form.env.begin(), form.env.end(), runtime) != form.env.end()) {
+                RecordProperty(std::string("not played: ") + form.what, why);
+                continue;
+            }
             std::vector<std::string> words = {game_build ? KESTROVA_GAME_EXE : KESTROVA_INTERP_EXE};
             if (!game_build) words.push_back(rom_);
             words.insert(words.end(), {"--no-save", "--config", dir_.file("config.ini"), "--launcher"});
