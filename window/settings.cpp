@@ -790,12 +790,12 @@ bool fits_file(const char* path, const std::string& text, char* why, size_t why_
 // kept as a file named by its path is kept: what stands there from this run's
 // place on (`at`, held_file's) is the earlier settings file, read and written
 // again whole with the record's values put in (the player's lines kept), the
-// file ending where the settings end, or left as it was. Where the descriptor cannot give that, nothing is written
-// through it: one that appends (its bytes cannot be put in place), one held
-// for reading only, one whose file standard error writes to as well (the
-// run's own lines would land among the settings), and one whose file from
-// that place on is no settings file (it cannot be kept beside it, as a file
-// named by its path is).
+// file ending where the settings end, or left as it was. Where the descriptor
+// cannot give that, nothing is written through it: one that appends (its
+// bytes cannot be put in place), one held for reading only, one whose file
+// standard error writes to as well (the run's own lines would land among the
+// settings), and one whose file from that place on is no settings file (it
+// cannot be kept beside it, as a file named by its path is).
 bool write_settings_descriptor(const char* path, const FileTarget& t, off_t at, const std::string& fresh, char* why,
                                size_t why_size) {
     if (!file_descriptor_writes_in_place(t, why, why_size)) return false;
