@@ -1866,3 +1866,129 @@ TEST(FileIo, AFolderIsListedOnlyWhileItIsTheOneFound) {
     EXPECT_TRUE(names.empty());
     EXPECT_FALSE(file_folder_names(dir.file("none").c_str(), st.st_dev, st.st_ino, &names));
 }
+
+// A file the run holds as one of its descriptors, read from a place and
+// written over from there (the settings file by `--config /dev/stdout` on a
+// file opened `1<>`), at its edges: an empty file, one byte, no final line
+// feed, an old file longer and one shorter than the new bytes, from the start
+// and from an offset, and a place at the file's end. What was read is every
+// byte from the place; afterwards the file holds what stood before the place
+// and then exactly the new bytes, the descriptor where it stood. Refused, the
+// file left byte for byte: a descriptor that appends, one held for reading
+// only, a file-size limit short of the end, and a cut that fails (the old
+// bytes put back).
+TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
+    kt::as_each_player([](const kt::Player&, const std::string& dir) {
+        Failures f;
+        const std::string path = dir + "/held.ini";
+        // `act` given the file opened with `flags` as a descriptor the walk
+        // finds as the process's own, standing at `stand`.
+        auto held = [&](int flags, off_t stand, const std::function<void(const FileTarget&)>& act) {
+            const int fd = open(path.c_str(), flags | O_CLOEXEC);
+            if (fd < 0 || lseek(fd, stand, SEEK_SET) != stand) {
+                f(false, "cannot open " + path);
+                if (fd >= 0) close(fd);
+                return;
+            }
+            // The run starts holding it: a descriptor of its own.
+            file_note_start_descriptors();
+            FileTarget t;
+            const std::string name = "/dev/fd/" + std::to_string(fd);
+            if (!file_target_find(name.c_str(), &t, nullptr, 0) || t.own_descriptor != fd) {
+                f(false, name + " not found as this process's own descriptor");
+            } else {
+                close(t.folder_fd);
+                act(t);
+            }
+            close(fd);
+        };
+        const struct {
+            const char* what;
+            std::string before;
+            off_t at;
+            std::string fresh;
+        } rows[] = {
+            {"an empty file", "", 0, "[Audio]\nVolume = 30\n"},
+            {"one byte", "x", 0, "[Audio]\n"},
+            {"no final line feed", "[Audio]\nVolume = 3", 0, "[Audio]\nVolume = 30\n"},
+            {"an old file longer than the new", std::string(5000, 'L') + "\n", 0, "[Audio]\n"},
+            {"from an offset, longer", "HEAD:" + std::string(300, 'L'), 5, "[Audio]\nVolume = 30\n"},
+            {"from an offset, shorter", "HEAD:x", 5, "[Audio]\nVolume = 30\n"},
+            {"a place at the file's end", "HEAD:", 5, "[Audio]\n"},
+        };
+        for (const auto& row : rows) {
+            const std::string said = std::string(row.what) + ": ";
+            f(put_file(path, row.before), said + "no old file");
+            held(O_RDWR, row.at, [&](const FileTarget& t) {
+                std::string old;
+                char why[256] = "";
+                f(file_descriptor_read_from(path.c_str(), t, row.at, 1 << 20, &old, why, sizeof why),
+                  said + "not read: " + why);
+                f(old == row.before.substr(static_cast<size_t>(row.at)),
+                  said + "read " + std::to_string(old.size()) + " bytes, not those from the place");
+                f(file_descriptor_write_over(t, row.at, old, row.fresh.data(), row.fresh.size(), why, sizeof why),
+                  said + "not written: " + why);
+                f(lseek(t.own_descriptor, 0, SEEK_CUR) == row.at, said + "the descriptor was moved");
+            });
+            const std::string now = kt::read_text(path);
+            f(now == row.before.substr(0, static_cast<size_t>(row.at)) + row.fresh,
+              said + "the file holds " + std::to_string(now.size()) +
+                  " bytes, not the head and the new bytes: " + now.substr(0, 40));
+        }
+
+        const std::string before = "[Audio]\nVolume = 30\n# the player's\n" + std::string(3000, '#') + "\n";
+        const std::string fresh(5000, 'N');
+        const struct {
+            const char* what;
+            int flags;
+            rlim_t limit;  // RLIM_INFINITY: none
+            bool cut_refused;
+            std::string write;  // the new bytes
+        } refusals[] = {
+            {"a descriptor that appends", O_RDWR | O_APPEND, RLIM_INFINITY, false, fresh},
+            {"one held for reading only", O_RDONLY, RLIM_INFINITY, false, fresh},
+            {"a file-size limit short of the end", O_RDWR, 4096, false, fresh},
+            {"a cut that fails", O_RDWR, RLIM_INFINITY, true, "NEW\n"},
+        };
+        for (const auto& row : refusals) {
+            const std::string said = std::string(row.what) + ": ";
+            f(put_file(path, before), said + "no old file");
+            const int code = in_own_process([&] {
+                int result = 4;
+                held(row.flags, 0, [&](const FileTarget& t) {
+                    std::string old;
+                    if (!file_descriptor_read_from(path.c_str(), t, 0, 1 << 20, &old) || old != before) {
+                        result = 5;
+                        return;
+                    }
+                    // At its default: a write begun past the limit would end
+                    // the process.
+                    signal(SIGXFSZ, SIG_DFL);
+                    const rlimit limit = {row.limit, row.limit};
+                    if (row.limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                        result = 3;
+                        return;
+                    }
+                    if (row.cut_refused && !cuts_refused()) {
+                        result = 3;
+                        return;
+                    }
+                    char why[256] = "";
+                    result = file_descriptor_write_over(t, 0, old, row.write.data(), row.write.size(), why, sizeof why)
+                                 ? 1
+                             : why[0] ? 0
+                                      : 2;
+                });
+                return result;
+            });
+            f(code == 0, said + (code == 1               ? std::string("written")
+                                 : code == 2             ? std::string("refused without a reason")
+                                 : code == 3             ? std::string("no limit or filter to be had")
+                                 : code == 5             ? std::string("not read whole")
+                                 : code == 128 + SIGXFSZ ? std::string("a write begun past the file-size limit")
+                                                         : "exit " + std::to_string(code)));
+            f(kt::read_text(path) == before, said + "the file was changed");
+        }
+        return f.text;
+    });
+}
