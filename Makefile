@@ -62,6 +62,17 @@ deps:
 deps-game:
 	@bash scripts/install-deps.sh game
 
+# The tests that play the public test ROMs read them in place, from the folder
+# each tree reads (scripts/check-testroms.sh): a goal that runs them stops
+# here, before anything is installed or built, when they are not there.
+testrom_goals := $(filter test test-machine test-asan check,$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL)))
+testrom_trees := $(if $(filter-out test-asan,$(testrom_goals)),$(BUILD)) $(if $(filter test test-asan,$(testrom_goals)),$(ASAN_BUILD))
+ifneq ($(testrom_goals),)
+ifneq ($(shell bash scripts/check-testroms.sh $(foreach t,$(testrom_trees),$(call shell_word,$(t))) || echo missing),)
+$(error make $(testrom_goals) stopped before anything ran: the public test ROMs are missing (above))
+endif
+endif
+
 # The optimised tree. Made for the game alone it leaves the tests out, so that
 # it configures without the tests' packages; the targets that build tests in
 # it switch them on. Each tree is configured only where nothing else lies (no
@@ -116,7 +127,8 @@ test-files:
 # keeps the player's files; that `make run` plays headless exactly when the
 # game found no display; that no script writes at a fixed name in a folder
 # others may write in (ci-cost.sh's log among them); and that the soak says a
-# failed run and ends with its runs.
+# failed run and ends with its runs. Also, that the goals that play the public
+# test ROMs stop before anything runs where those are missing.
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
@@ -127,6 +139,7 @@ test-scripts:
 	bash tests/scripts/fixed_names_test.sh
 	bash tests/scripts/soak_test.sh
 	bash tests/scripts/install_deps_test.sh
+	bash tests/scripts/make_testroms_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
