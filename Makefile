@@ -1,17 +1,8 @@
 # Two entry points: `make run` (install, build, run the main job) and `make test`
 # (install, build, run every test); `make check` is the quick loop.
 #
-# `make test` builds three trees, each for one purpose, and every test runs in at
-# least one of them:
-# - build/: the optimised tree. The shipped programs (with link-time
-#   optimisation), the build-time tools, the benchmarks' sources, and every test
-#   (`make build`); `make test` builds and runs its long machine runs (whole test
-#   ROMs and cartridges run frame by frame; ctest label `machine`), which need the
-#   optimised machine, and the tests that run alone.
-# - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line
-#   tables (the tests' own code at -O0): every other test. Warnings in the
-#   tests' own sources are errors here, as every warning is in build/.
-# - build-tsan/: ThreadSanitizer, the tests where threads meet.
+# `make test` builds a tree for each purpose, and every test runs in at least
+# one of them: which, and what each runs, is in docs/tests.md ("The trees").
 # The two sanitizer trees build with clang, which compiles their instrumented,
 # lightly optimised objects in half the time GCC takes (the optimised tree, whose
 # objects ship, stays with GCC); their warnings are clang's, a second opinion
@@ -222,12 +213,8 @@ fuzz: deps $(call cache,FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
-# The game build on its default content, the demo cartridge: in its window when
-# a display can be opened, else headless for 300 frames (five seconds of play)
-# with the last picture in $(BUILD)/kestrova-demo.png. The game says when it
-# found no display, in a line beginning "no display (" with the reason (the
-# launcher's with "[launcher] " in front); any other end is the game's own,
-# with its message and exit code.
+# The game build on its default content, in its window or else headless, as
+# the README's "Playing" says; scripts/make-run.sh tells the two apart.
 run: game
 	@bash scripts/make-run.sh $(BUILD)
 
