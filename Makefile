@@ -1,17 +1,8 @@
 # Two entry points: `make run` (install, build, run the main job) and `make test`
 # (install, build, run every test); `make check` is the quick loop.
 #
-# `make test` builds three trees, each for one purpose, and every test runs in at
-# least one of them:
-# - build/: the optimised tree. The shipped programs (with link-time
-#   optimisation), the build-time tools, the benchmarks' sources, and every test
-#   (`make build`); `make test` builds and runs its long machine runs (whole test
-#   ROMs and cartridges run frame by frame; ctest label `machine`), which need the
-#   optimised machine, and the tests that run alone.
-# - build-asan/: AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line
-#   tables (the tests' own code at -O0): every other test. Warnings in the
-#   tests' own sources are errors here, as every warning is in build/.
-# - build-tsan/: ThreadSanitizer, the tests where threads meet.
+# `make test` builds a tree for each purpose, and every test runs in at least
+# one of them: which, and what each runs, is in docs/tests.md ("The trees").
 # The two sanitizer trees build with clang, which compiles their instrumented,
 # lightly optimised objects in half the time GCC takes (the optimised tree, whose
 # objects ship, stays with GCC); their warnings are clang's, a second opinion
@@ -61,6 +52,17 @@ deps:
 
 deps-game:
 	@bash scripts/install-deps.sh game
+
+# The tests that play the public test ROMs read them in place, from the folder
+# each tree reads (scripts/check-testroms.sh): a goal that runs them stops
+# here, before anything is installed or built, when they are not there.
+testrom_goals := $(filter test test-machine test-asan check,$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL)))
+testrom_trees := $(if $(filter-out test-asan,$(testrom_goals)),$(BUILD)) $(if $(filter test test-asan,$(testrom_goals)),$(ASAN_BUILD))
+ifneq ($(testrom_goals),)
+ifneq ($(shell bash scripts/check-testroms.sh $(foreach t,$(testrom_trees),$(call shell_word,$(t))) || echo missing),)
+$(error make $(testrom_goals) stopped before anything ran: the public test ROMs are missing (above))
+endif
+endif
 
 # The optimised tree. Made for the game alone it leaves the tests out, so that
 # it configures without the tests' packages; the targets that build tests in
@@ -116,7 +118,8 @@ test-files:
 # keeps the player's files; that `make run` plays headless exactly when the
 # game found no display; that no script writes at a fixed name in a folder
 # others may write in (ci-cost.sh's log among them); and that the soak says a
-# failed run and ends with its runs.
+# failed run and ends with its runs. Also, that the goals that play the public
+# test ROMs stop before anything runs where those are missing.
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
@@ -127,6 +130,7 @@ test-scripts:
 	bash tests/scripts/fixed_names_test.sh
 	bash tests/scripts/soak_test.sh
 	bash tests/scripts/install_deps_test.sh
+	bash tests/scripts/make_testroms_test.sh
 
 test-links: test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
@@ -209,12 +213,8 @@ fuzz: deps $(call cache,FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
-# The game build on its default content, the demo cartridge: in its window when
-# a display can be opened, else headless for 300 frames (five seconds of play)
-# with the last picture in $(BUILD)/kestrova-demo.png. The game says when it
-# found no display, in a line beginning "no display (" with the reason (the
-# launcher's with "[launcher] " in front); any other end is the game's own,
-# with its message and exit code.
+# The game build on its default content, in its window or else headless, as
+# the README's "Playing" says; scripts/make-run.sh tells the two apart.
 run: game
 	@bash scripts/make-run.sh $(BUILD)
 

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# `make run`: the game build of TREE on its default content, the demo
-# cartridge, in its window when a display can be opened, else headless for
-# 300 frames (five seconds of play) with the last picture in
-# TREE/kestrova-demo.png.
+# `make run`: the game build of TREE on its default content, in its window or
+# else headless, as the README's "Playing" says.
 #   bash scripts/make-run.sh TREE
 # Where a display is named (DISPLAY or WAYLAND_DISPLAY), the game is run in
 # its window and its error lines are passed on as they come while each is

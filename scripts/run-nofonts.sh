@@ -16,6 +16,7 @@
 # passed (or nothing needed running), 1 when one failed, 2 when the rows could
 # not be run.
 set -euo pipefail
+. "$(dirname "$0")/prelude.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd -P)
 build=$(cd "${1:-build-asan}" && pwd -P)

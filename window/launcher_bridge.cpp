@@ -17,6 +17,7 @@
 #include "host/game_module.h"
 #include "host/program_info.h"
 #include "host/save_files.h"
+#include "launcher/core/content.h"
 
 namespace {
 
@@ -143,7 +144,9 @@ void text_forward(char* dst, size_t dst_size, const char* src) {
 }
 
 // The game's title, else the program's name, else the content file's name
-// without its folder and extension, else the console's.
+// without its folder and extension, else the console's. A content file that is
+// not there names nothing: the launcher shows the cartridge it remembers, or
+// none, in its place.
 void describe_title(const char* content) {
     const char* title = cyc_program ? cyc_program->game_title : nullptr;
     if (!title || !*title) title = cyc_program ? cyc_program->program_name : nullptr;
@@ -151,7 +154,7 @@ void describe_title(const char* content) {
         text_forward(g_title, sizeof g_title, title);
         return;
     }
-    if (content && *content) {
+    if (content && *content && zui_look_at_file(content, nullptr)) {
         const char* base = content;
         for (const char* p = content; *p; ++p) {
             if (*p == '/' || *p == '\\') base = p + 1;

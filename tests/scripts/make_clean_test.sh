@@ -53,6 +53,12 @@ cp "$root/scripts/clean-build.sh" "$co/scripts/clean-build.sh"
 mkdir -p "$co/host"
 cp "$root/host/player_files.h" "$co/host/player_files.h"
 cp "$root/scripts/prelude.sh" "$co/scripts/prelude.sh"
+# The goals that play the public test ROMs look for them first, where
+# CMakeLists.txt says they lie, beside the checkout.
+cp "$root/scripts/check-testroms.sh" "$co/scripts/check-testroms.sh"
+cp "$root/CMakeLists.txt" "$co/CMakeLists.txt"
+mkdir -p "$tree/shared/testroms"
+echo "path	suite" >"$tree/shared/testroms/MANIFEST.tsv"
 echo "the docs" >"$co/docs/guide.md"
 echo "the notes" >"$co/notes/todo.md"
 echo "the readme" >"$co/README.md"

@@ -12,6 +12,7 @@
 #
 #   bash tests/scripts/make_run_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 failed=0

@@ -12,6 +12,7 @@
 #
 #   bash tests/scripts/soak_test.sh
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/prelude.sh"
 . "$(dirname "$0")/in_run_folder.sh"
 . "$(dirname "$0")/bounded_wait.sh"
 failed=0

@@ -175,7 +175,9 @@ TEST_F(LauncherBridge, LauncherValuesReachConfigIniAndBack) {
 }
 
 TEST_F(LauncherBridge, DescribesACartridge) {
-    const char* content = "/games/My Game.v2.nes";
+    const std::string cart = dir_.file("My Game.v2.nes");
+    startup_rig::write_text(cart, "NES\x1a");
+    const char* content = cart.c_str();
     EXPECT_EQ(run(&content, false), 0);
     ASSERT_EQ(fake_launcher::calls().size(), 1u);
     const fake_launcher::Call& c = fake_launcher::calls()[0];
@@ -216,6 +218,30 @@ TEST_F(LauncherBridge, DescribesACartridge) {
     ASSERT_NE(d.default_settings, nullptr);
     EXPECT_EQ(d.default_settings->volume, 100);
     EXPECT_EQ(c.settings.window_scale, 3);
+}
+
+// The title names the content file only where one stands at its name: for one
+// that is not there the launcher shows the cartridge it remembers, or none.
+TEST_F(LauncherBridge, TitleNamesOnlyAContentFileThatIsThere) {
+    startup_rig::write_text(dir_.file("Here.nes"), "NES\x1a");
+    struct Case {
+        std::string content;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {dir_.file("Here.nes"), "Here"},
+        {dir_.file("Gone.nes"), "NES"},
+        {dir_.file("no folder/Gone.nes"), "NES"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        fake_launcher::reset();
+        const char* content = c.content.c_str();
+        EXPECT_EQ(run(&content, false), 0);
+        ASSERT_EQ(fake_launcher::calls().size(), 1u);
+        EXPECT_STREQ(fake_launcher::calls()[0].desc.title, c.title);
+        EXPECT_EQ(fake_launcher::calls()[0].title, std::string(c.title) + " - Launcher");
+    }
 }
 
 TEST_F(LauncherBridge, DescribesADiskProgram) {
