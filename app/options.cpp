@@ -4,6 +4,7 @@
 // value ends the run before anything is loaded.
 #include "app/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -520,11 +521,16 @@ void run_options_files(const RunOptions& o, std::vector<RunFile>* out) {
         const char* path = row.file ? row.file(o) : nullptr;
         if (path && *path) out->push_back({row.name, path, row.role, std::string(row.name) + " " + path});
     }
-    // The game's own options, each as often as it was given: each opens its file.
+    // The game's own options, each as often as it was given with another
+    // file: each opens its file.
     const char* value = nullptr;
-    for (size_t i = 0; const GameCliOption* row = game_queued_option(i, &value); ++i)
-        if (row->role != FileRole::None && value && *value)
-            out->push_back({row->name, value, row->role, std::string(row->name) + " " + value});
+    const size_t first = out->size();
+    for (size_t i = 0; const GameCliOption* row = game_queued_option(i, &value); ++i) {
+        if (row->role == FileRole::None || !value || !*value) continue;
+        const std::string said = std::string(row->name) + " " + value;
+        if (std::none_of(out->begin() + first, out->end(), [&](const RunFile& f) { return f.said == said; }))
+            out->push_back({row->name, value, row->role, said});
+    }
 }
 
 // The environment variables this program reads that name a file or a folder:

@@ -51,7 +51,7 @@ void log_line(const char* text) {
 
 }  // namespace
 
-GameLayer game_layer = {0, 0.0, -1, nullptr, nullptr, nullptr};
+GameLayer game_layer;
 
 GameModuleInterface* game_module_interface() { return &game_module; }
 

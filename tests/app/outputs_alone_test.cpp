@@ -1172,14 +1172,25 @@ TEST_F(Outputs, TheGamesLogsAndTheSettingsFileArePlaces) {
         }
     }
 
-    SCOPED_TRACE("a log at standard output, sent to a file");
-    unlink(dir_.file("f").c_str());
-    const Shell r = sh(game + "--frames 2 --oam-log /dev/stdout > f");
-    EXPECT_EQ(r.code, 0) << r.why << r.err;
-    EXPECT_NE(r.err.find("mode="), std::string::npos) << "the report did not go to standard error: " << r.err;
-    const std::string log = text("f");
-    EXPECT_FALSE(log.empty());
-    EXPECT_EQ(log.find("mode="), std::string::npos) << log;
+    {
+        SCOPED_TRACE("a log at standard output, sent to a file");
+        unlink(dir_.file("f").c_str());
+        const Shell r = sh(game + "--frames 2 --oam-log /dev/stdout > f");
+        EXPECT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_NE(r.err.find("mode="), std::string::npos) << "the report did not go to standard error: " << r.err;
+        const std::string log = text("f");
+        EXPECT_FALSE(log.empty());
+        EXPECT_EQ(log.find("mode="), std::string::npos) << log;
+    }
+    // One log given twice at one name is one place: the run writes it once.
+    SCOPED_TRACE("a log given twice at one name");
+    unlink(dir_.file("y.log").c_str());
+    const Shell twice = sh(game + "--frames 2 --scroll-log y.log --scroll-log y.log");
+    EXPECT_EQ(twice.code, 0) << twice.why << twice.err;
+    EXPECT_EQ(twice.err.find("one place"), std::string::npos) << twice.err;
+    const std::string log = text("y.log");
+    EXPECT_EQ(log.find("# frame"), 0u) << log;
+    EXPECT_EQ(log.find("# frame", 1), std::string::npos) << "the header twice: " << log;
 }
 
 }  // namespace
