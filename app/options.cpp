@@ -4,11 +4,14 @@
 // value ends the run before anything is loaded.
 #include "app/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "core/bounded.h"
 #include "core/machine.h"
@@ -32,58 +35,77 @@ enum OptionId {
     OPT_FDS_WRITE_PROTECT, OPT_FDS_WRITE_AT, OPT_FDS_IMPORT_IPS, OPT_FDS_EXPORT_IPS, OPT_NO_SAVE,
     OPT_FDS_HLE, OPT_REALTIME, OPT_PRESENT_OUT, OPT_PRESENT_EVERY, OPT_PRESENT_SIZE,
     OPT_REPLAY_VIDEO, OPT_REPLAY_VIEW, OPT_SAVE_STATE, OPT_LOAD_STATE, OPT_REPLAY_EXACT,
-    OPT_MODS_ROOT, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG, OPT_CAPTURE_LOG,
-    OPT_RAM_VIEW_LIST,
+    OPT_MODS_ROOT, OPT_VIRTUAL_PAD, OPT_CONFIG, OPT_WINDOW_VALUE, OPT_WINDOW_FLAG, OPT_MISS_LOG,
+    OPT_CAPTURE_LOG, OPT_RAM_VIEW_LIST,
 };
 // clang-format on
+
+// What a row's value names is found, once the words are read, through its
+// `file`: the field the option sets.
+using FileOf = const char* (*)(const RunOptions&);
+
+template <const char* RunOptions::*Field>
+const char* field(const RunOptions& o) {
+    return o.*Field;
+}
+
+// --input and --window-input set one script; the one given last names it.
+const char* script_given(const RunOptions& o) { return o.input_from_window ? nullptr : o.input_path; }
+const char* window_script_given(const RunOptions& o) { return o.input_from_window ? o.input_path : nullptr; }
 
 struct OptionRow {
     const char* name;
     u8 values;    // words taken after the option
     u8 headless;  // giving the option makes the run headless
     OptionId id;
+    // What its value names (read, written, or both), for the run's places
+    // (app/output_places.cpp), and the field that holds it; FileRole::None
+    // for a value that names no file. --save-state's files are its list.
+    FileRole role = FileRole::None;
+    FileOf file = nullptr;
 };
 
 // In the order in which words are compared.
-const OptionRow option_table[] = {
+// clang-format off
+constexpr OptionRow option_table[] = {
     {"--spam", 2, 1, OPT_SPAM},
     {"--spam-seed", 1, 0, OPT_SPAM_SEED},
     {"--spam-no-dpad", 0, 0, OPT_SPAM_NO_DPAD},
-    {"--input", 1, 1, OPT_INPUT},
-    {"--window-input", 1, 0, OPT_WINDOW_INPUT},
-    {"--datach-save-file", 1, 0, OPT_DATACH_SAVE},
+    {"--input", 1, 1, OPT_INPUT, FileRole::Read, script_given},
+    {"--window-input", 1, 0, OPT_WINDOW_INPUT, FileRole::Read, window_script_given},
+    {"--datach-save-file", 1, 0, OPT_DATACH_SAVE, FileRole::Both, field<&RunOptions::datach_save_path>},
     {"--barcode", 1, 1, OPT_BARCODE},
     {"--barcode-frame", 1, 0, OPT_BARCODE_FRAME},
     {"--barcode-module-cycles", 1, 0, OPT_BARCODE_CYCLES},
-    {"--save-file", 1, 0, OPT_SAVE_FILE},
+    {"--save-file", 1, 0, OPT_SAVE_FILE, FileRole::Both, field<&RunOptions::save_path>},
     {"--align", 1, 0, OPT_ALIGN},
     {"--ram-init", 1, 0, OPT_RAM_INIT},
     {"--scale", 1, 0, OPT_SCALE},
     {"--headless", 0, 1, OPT_HEADLESS},
     {"--frames", 1, 1, OPT_FRAMES},
     {"--zapper-port", 1, 0, OPT_ZAPPER_PORT},
-    {"--zapper-input", 1, 1, OPT_ZAPPER_INPUT},
+    {"--zapper-input", 1, 1, OPT_ZAPPER_INPUT, FileRole::Read, field<&RunOptions::zapper_input>},
     {"--region", 1, 0, OPT_REGION},
     {"--extra-scanlines", 1, 0, OPT_EXTRA_SCANLINES},
     {"--acccoin", 0, 1, OPT_ACCCOIN},
-    {"--hash-out", 1, 1, OPT_HASH_OUT},
+    {"--hash-out", 1, 1, OPT_HASH_OUT, FileRole::Written, field<&RunOptions::hash_out>},
     {"--trace-frame", 1, 1, OPT_TRACE_FRAME},
-    {"--trace-out", 1, 1, OPT_TRACE_OUT},
-    {"--screenshot", 1, 1, OPT_SCREENSHOT},
+    {"--trace-out", 1, 1, OPT_TRACE_OUT, FileRole::Written, field<&RunOptions::trace_out>},
+    {"--screenshot", 1, 1, OPT_SCREENSHOT, FileRole::Written, field<&RunOptions::screenshot>},
     {"--shot-every", 1, 1, OPT_SHOT_EVERY},
     {"--state-frame", 1, 1, OPT_STATE_FRAME},
-    {"--state-out", 1, 1, OPT_STATE_OUT},
-    {"--wav-out", 1, 1, OPT_WAV_OUT},
+    {"--state-out", 1, 1, OPT_STATE_OUT, FileRole::Written, field<&RunOptions::state_out>},
+    {"--wav-out", 1, 1, OPT_WAV_OUT, FileRole::Written, field<&RunOptions::wav_out>},
     {"--console", 1, 0, OPT_CONSOLE},
     {"--mem-frame", 1, 1, OPT_MEM_FRAME},
-    {"--mem-out", 1, 1, OPT_MEM_OUT},
+    {"--mem-out", 1, 1, OPT_MEM_OUT, FileRole::Written, field<&RunOptions::mem_out>},
     {"--interp-only", 0, 0, OPT_INTERP_ONLY},
-    {"--ring-out", 1, 1, OPT_RING_OUT},
-    {"--frame-log", 1, 1, OPT_FRAME_LOG},
+    {"--ring-out", 1, 1, OPT_RING_OUT, FileRole::Written, field<&RunOptions::ring_out>},
+    {"--frame-log", 1, 1, OPT_FRAME_LOG, FileRole::Written, field<&RunOptions::frame_log>},
     {"--frame-log-at", 1, 0, OPT_FRAME_LOG_AT},
     {"--ring-frames", 1, 0, OPT_RANGE},
     {"--frame-log-frames", 1, 0, OPT_RANGE},
-    {"--fds-bios", 1, 0, OPT_FDS_BIOS},
+    {"--fds-bios", 1, 0, OPT_FDS_BIOS, FileRole::Read, field<&RunOptions::fds_bios>},
     {"--fds-boot-disk", 1, 0, OPT_FDS_BOOT_DISK},
     {"--fds-event", 1, 0, OPT_FDS_EVENT},
     {"--fds-profile", 1, 0, OPT_FDS_PROFILE},
@@ -91,31 +113,41 @@ const OptionRow option_table[] = {
     {"--fds-crc-check", 0, 0, OPT_FDS_CRC_CHECK},
     {"--fds-write-protect", 0, 0, OPT_FDS_WRITE_PROTECT},
     {"--fds-write-at", 1, 0, OPT_FDS_WRITE_AT},
-    {"--fds-import-ips", 1, 0, OPT_FDS_IMPORT_IPS},
-    {"--fds-export-ips", 1, 0, OPT_FDS_EXPORT_IPS},
+    {"--fds-import-ips", 1, 0, OPT_FDS_IMPORT_IPS, FileRole::Read, field<&RunOptions::fds_import_ips>},
+    {"--fds-export-ips", 1, 0, OPT_FDS_EXPORT_IPS, FileRole::Written, field<&RunOptions::fds_export_ips>},
     {"--no-save", 0, 0, OPT_NO_SAVE},
     {"--fds-hle", 1, 0, OPT_FDS_HLE},
     {"--realtime", 0, 1, OPT_REALTIME},
-    {"--present-out", 1, 0, OPT_PRESENT_OUT},
+    {"--present-out", 1, 0, OPT_PRESENT_OUT, FileRole::Written, field<&RunOptions::present_out>},
     {"--present-every", 1, 0, OPT_PRESENT_EVERY},
     {"--present-size", 1, 0, OPT_PRESENT_SIZE},
     {"--replay-video", 1, 0, OPT_REPLAY_VIDEO},
     {"--replay-view", 1, 0, OPT_REPLAY_VIEW},
-    {"--save-state", 1, 1, OPT_SAVE_STATE},
-    {"--load-state", 1, 1, OPT_LOAD_STATE},
+    {"--save-state", 1, 1, OPT_SAVE_STATE, FileRole::Written, nullptr},
+    {"--load-state", 1, 1, OPT_LOAD_STATE, FileRole::Read, field<&RunOptions::load_state>},
     {"--replay-exact", 0, 1, OPT_REPLAY_EXACT},
     {"--mods-root", 1, 0, OPT_MODS_ROOT},
-    {"--virtual-pad", 1, 0, OPT_WINDOW_VALUE},
+    {"--virtual-pad", 1, 0, OPT_VIRTUAL_PAD, FileRole::Read, field<&RunOptions::virtual_pad>},
     {"--exit-after", 1, 0, OPT_WINDOW_VALUE},
-    {"--config", 1, 0, OPT_WINDOW_VALUE},
+    {"--config", 1, 0, OPT_CONFIG, FileRole::Both, field<&RunOptions::config>},
     {"--tcp", 1, 0, OPT_WINDOW_VALUE},
     {"--hidden", 0, 0, OPT_WINDOW_FLAG},
     {"--uncapped", 0, 0, OPT_WINDOW_FLAG},
     {"--pause-unfocused", 0, 0, OPT_WINDOW_FLAG},
-    {"--miss-log", 1, 1, OPT_MISS_LOG},
-    {"--capture-log", 1, 1, OPT_CAPTURE_LOG},
-    {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST},
+    {"--miss-log", 1, 1, OPT_MISS_LOG, FileRole::Written, field<&RunOptions::miss_log>},
+    {"--capture-log", 1, 1, OPT_CAPTURE_LOG, FileRole::Written, field<&RunOptions::capture_log>},
+    {"--ram-view-list", 1, 1, OPT_RAM_VIEW_LIST, FileRole::Written, field<&RunOptions::ram_view_list>},
 };
+// clang-format on
+
+// Every row that names a file says where its value is kept (--save-state's
+// list aside), and no other row does.
+constexpr bool file_rows_found() {
+    for (const OptionRow& row : option_table)
+        if ((row.role == FileRole::None) != (row.file == nullptr) && row.id != OPT_SAVE_STATE) return false;
+    return true;
+}
+static_assert(file_rows_found(), "a row that names a file says where its value is kept");
 
 // A signed base-10 number from the start of the word, trailing characters
 // ignored; no digits read as 0.
@@ -171,6 +203,13 @@ bool add_save_state(RunOptions* o, i64 frame, const char* file) {
     return true;
 }
 
+// The window refuses what it cannot keep whole (a --config path too long for
+// its buffer).
+bool hand_to_window(const OptionRow& row, const char* v, char* message, size_t size) {
+    if (window_parse_option(row.name, v) == 0) return true;
+    return fail_naming(message, size, "%s: invalid value %s\n", row.name, text_escaped(v).c_str());
+}
+
 // Applies one matched option; false with the message on a refused value.
 bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOptions* o, char* message, size_t size) {
     switch (row.id) {
@@ -193,16 +232,10 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         break;
     case OPT_DATACH_SAVE: o->datach_save_path = v; break;
     case OPT_BARCODE: o->barcode = v; break;
-    case OPT_BARCODE_FRAME:
-        o->barcode_frame = leading_number(v);
-        break;
-    case OPT_BARCODE_CYCLES:
-        o->barcode_module_cycles = leading_unsigned(v);
-        break;
+    case OPT_BARCODE_FRAME: o->barcode_frame = leading_number(v); break;
+    case OPT_BARCODE_CYCLES: o->barcode_module_cycles = leading_unsigned(v); break;
     case OPT_SAVE_FILE: o->save_path = v; break;
-    case OPT_ALIGN:
-        o->align = leading_number(v);
-        break;
+    case OPT_ALIGN: o->align = leading_number(v); break;
     case OPT_RAM_INIT: {
         static const char* const words[] = {"zeros", "ones", "pattern"};
         static const u8 modes[] = {1, 2, 0};
@@ -242,17 +275,11 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     }
     case OPT_ACCCOIN: o->acccoin = true; break;
     case OPT_HASH_OUT: o->hash_out = v; break;
-    case OPT_TRACE_FRAME:
-        o->trace_frame = leading_number(v);
-        break;
+    case OPT_TRACE_FRAME: o->trace_frame = leading_number(v); break;
     case OPT_TRACE_OUT: o->trace_out = v; break;
     case OPT_SCREENSHOT: o->screenshot = v; break;
-    case OPT_SHOT_EVERY:
-        o->shot_every = leading_number(v);
-        break;
-    case OPT_STATE_FRAME:
-        o->state_frame = leading_number(v);
-        break;
+    case OPT_SHOT_EVERY: o->shot_every = leading_number(v); break;
+    case OPT_STATE_FRAME: o->state_frame = leading_number(v); break;
     case OPT_STATE_OUT: o->state_out = v; break;
     case OPT_WAV_OUT: o->wav_out = v; break;
     case OPT_CONSOLE: {
@@ -263,9 +290,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
         o->console_given = true;
         break;
     }
-    case OPT_MEM_FRAME:
-        o->mem_frame = leading_number(v);
-        break;
+    case OPT_MEM_FRAME: o->mem_frame = leading_number(v); break;
     case OPT_MEM_OUT: o->mem_out = v; break;
     case OPT_INTERP_ONLY: cyc_native_enabled = 0; break;
     case OPT_RING_OUT: o->ring_out = v; break;
@@ -337,9 +362,7 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_FDS_HLE: o->fds_hle = v; break;
     case OPT_REALTIME: o->realtime = true; break;
     case OPT_PRESENT_OUT: o->present_out = v; break;
-    case OPT_PRESENT_EVERY:
-        o->present_every = leading_number(v);
-        break;
+    case OPT_PRESENT_EVERY: o->present_every = leading_number(v); break;
     case OPT_PRESENT_SIZE: {
         int w, h;
         if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
@@ -377,13 +400,9 @@ bool apply_option(const OptionRow& row, const char* v, const char* v2, RunOption
     case OPT_LOAD_STATE: o->load_state = v; break;
     case OPT_REPLAY_EXACT: o->replay_exact = true; break;
     case OPT_MODS_ROOT: o->mods_root = v; break;
-    case OPT_WINDOW_VALUE: {
-        // The window refuses what it cannot keep whole (a --config path too
-        // long for its buffer).
-        if (window_parse_option(row.name, v) != 0)
-            return fail_naming(message, size, "%s: invalid value %s\n", row.name, text_escaped(v).c_str());
-        break;
-    }
+    case OPT_VIRTUAL_PAD: o->virtual_pad = v; return hand_to_window(row, v, message, size);
+    case OPT_CONFIG: o->config = v; return hand_to_window(row, v, message, size);
+    case OPT_WINDOW_VALUE: return hand_to_window(row, v, message, size);
     case OPT_WINDOW_FLAG: window_parse_option(row.name, ""); break;
     case OPT_MISS_LOG: o->miss_log = v; break;
     case OPT_CAPTURE_LOG: o->capture_log = v; break;
@@ -488,21 +507,65 @@ void run_options_usage(FILE* out, const char* program) {
     game_options_usage(out);
 }
 
-void run_options_outputs(const RunOptions& o, RunOutput (&out)[RUN_OUTPUT_COUNT]) {
-    const RunOutput all[RUN_OUTPUT_COUNT] = {
-        {"--hash-out", o.hash_out},
-        {"--trace-out", o.trace_out},
-        {"--screenshot", o.screenshot},
-        {"--state-out", o.state_out},
-        {"--wav-out", o.wav_out},
-        {"--mem-out", o.mem_out},
-        {"--ring-out", o.ring_out},
-        {"--frame-log", o.frame_log},
-        {"--present-out", o.present_out},
-        {"--miss-log", o.miss_log},
-        {"--capture-log", o.capture_log},
-        {"--ram-view-list", o.ram_view_list},
-        {"--fds-export-ips", o.fds_export_ips},
-    };
-    for (size_t i = 0; i < RUN_OUTPUT_COUNT; ++i) out[i] = all[i];
+void run_options_files(const RunOptions& o, std::vector<RunFile>* out) {
+    for (const OptionRow& row : option_table) {
+        if (row.id == OPT_SAVE_STATE) {
+            for (size_t i = 0; i < o.save_state_count; ++i) {
+                const ScheduledSaveState& s = o.save_states[i];
+                if (s.file && *s.file)
+                    out->push_back({row.name, s.file, row.role,
+                                    std::string(row.name) + " " + std::to_string(s.frame) + ":" + s.file});
+            }
+            continue;
+        }
+        const char* path = row.file ? row.file(o) : nullptr;
+        if (path && *path) out->push_back({row.name, path, row.role, std::string(row.name) + " " + path});
+    }
+    // The game's own options, each as often as it was given with another
+    // file: each opens its file.
+    const char* value = nullptr;
+    const size_t first = out->size();
+    for (size_t i = 0; const GameCliOption* row = game_queued_option(i, &value); ++i) {
+        if (row->role == FileRole::None || !value || !*value) continue;
+        const std::string said = std::string(row->name) + " " + value;
+        if (std::none_of(out->begin() + first, out->end(), [&](const RunFile& f) { return f.said == said; }))
+            out->push_back({row->name, value, row->role, said});
+    }
+}
+
+// The environment variables this program reads that name a file or a folder:
+// the run's places take the files from here (app/output_places.cpp).
+const RunVariable run_variables[] = {
+    // The event ring's dump, written as the run ends.
+    {"TARVIK_CYC_RING_DUMP", FileRole::Written, false, "", true},
+    // The window's pacing log.
+    {"CYC_PACING_LOG", FileRole::Written, true, "", false},
+    // A netplay launch record: this game has no netplay, and answers it in
+    // "<record>.status" without reading it.
+    {"ZINDEL_NETPLAY_LAUNCH", FileRole::Written, true, ".status", false},
+    // Where the window's replay recording goes and prunes its own earlier
+    // recordings (host/replay.cpp chooses among them).
+    {"TARVIK_REPLAY_DIR", FileRole::Folder, true, "", false},
+    {"TARVIK_DIAGNOSTICS_DIR", FileRole::Folder, true, "", false},
+    {"XDG_DATA_HOME", FileRole::Folder, true, "", false},
+    {"HOME", FileRole::Folder, true, "", false},
+};
+const size_t run_variable_count = std::size(run_variables);
+
+void run_variable_files(bool window, const char* exit_dump, std::vector<RunFile>* out) {
+    for (const RunVariable& v : run_variables) {
+        if (v.role == FileRole::Folder || (v.window_only && !window)) continue;
+        const char* value = v.at_exit ? exit_dump : std::getenv(v.name);
+        if (!value || !*value) continue;
+        RunFile f{v.name, std::string(value) + v.suffix, v.role, std::string(v.name) + "=" + value, v.at_exit};
+        if (*v.suffix) f.said += " (its " + std::string(v.suffix) + ", " + f.path + ")";
+        out->push_back(std::move(f));
+    }
+}
+
+bool run_option_row(size_t i, RunOptionInfo* out) {
+    if (i >= std::size(option_table)) return false;
+    const OptionRow& row = option_table[i];
+    *out = {row.name, row.values, row.headless != 0, row.role};
+    return true;
 }

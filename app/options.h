@@ -4,8 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/types.h"
+#include "host/game_module.h"
 
 struct ScheduledSaveState {
     i64 frame;
@@ -80,18 +83,53 @@ struct RunOptions {
     const char* miss_log;
     const char* capture_log;
     const char* ram_view_list;
+    // The window's file options, as given (the window keeps its own copy).
+    const char* virtual_pad;
+    const char* config;
 };
 
-// An option that names a file the run writes as its output, and that file
-// (null when the option was not given).
-struct RunOutput {
-    const char* option;  // "--screenshot"
-    const char* path;
+// A file the command line or the environment names, and what the run does
+// with it.
+struct RunFile {
+    const char* option;  // "--screenshot", or the variable's name
+    std::string path;
+    FileRole role;
+    std::string said;      // as a refusal names it: "--screenshot shot.png", "TARVIK_CYC_RING_DUMP=d.txt"
+    bool at_exit = false;  // written as the run ends, after every line of its own
 };
-constexpr size_t RUN_OUTPUT_COUNT = 13;
-// Every output option (the saves, `--save-state` and the exit dump aside), in
-// one table for the checks that look at where the outputs go.
-void run_options_outputs(const RunOptions& o, RunOutput (&out)[RUN_OUTPUT_COUNT]);
+
+// Every file the command line names, in the order of its tables: the
+// runtime's and the window's options (their rows in app/options.cpp), then
+// the game's own options as queued, each with the role its row gives it; a
+// `--save-state` once for each file. Options not given, and those that name
+// no file, are left out.
+void run_options_files(const RunOptions& o, std::vector<RunFile>* out);
+
+// An environment variable the program reads that names a file or a folder.
+struct RunVariable {
+    const char* name;
+    FileRole role;
+    bool window_only;    // read only by the window (its start-up, its frame loop, the launcher)
+    const char* suffix;  // the file is the value with this added ("" the value itself)
+    bool at_exit;        // written as the run ends, after every line of its own
+};
+// Every such variable, one row each.
+extern const RunVariable run_variables[];
+extern const size_t run_variable_count;
+// The files the set variables among them name, for a run in the window or
+// not; the one written at exit is `exit_dump`, the event ring's own copy of
+// its name (null once given up).
+void run_variable_files(bool window, const char* exit_dump, std::vector<RunFile>* out);
+
+// One option word of the runtime's table (the window's options among them).
+struct RunOptionInfo {
+    const char* name;
+    int values;     // words taken after it
+    bool headless;  // giving it makes the run headless
+    FileRole role;  // what its value names
+};
+// The i-th row of the runtime's option table; false past the last.
+bool run_option_row(size_t i, RunOptionInfo* out);
 
 void run_options_init(RunOptions* options);
 void run_options_free(RunOptions* options);

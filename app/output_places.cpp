@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "host/screenshot.h"
-#include "window/window_entry.h"
 #include "core/text_escape.h"
+#include "host/replay.h"
+#include "host/screenshot.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ enum class Role {
 
 struct Place {
     std::string said;  // as the refusal names it: "--screenshot shot.png"
+    std::string path;  // the name as given
     Role role = Role::Output;
     bool battery = false;  // a battery save: two of them are told apart by their own check
     bool content = false;  // the content: a save there has a refusal of its own
@@ -44,9 +45,9 @@ struct Place {
     ino_t ino = 0;
     std::string fresh;  // the new file's name in that folder; "" where something stands
     mode_t mode = 0;
-    int descriptor = -1;      // the run's own descriptor the name is for (/dev/stdout), -1 none
-    bool held_open = false;   // a name for what a process holds open (/proc/N/fd/M)
-    dev_t folder_dev = 0;     // the folder the name was found in, and the name there
+    int descriptor = -1;     // the run's own descriptor the name is for (/dev/stdout), -1 none
+    bool held_open = false;  // a name for what a process holds open (/proc/N/fd/M)
+    dev_t folder_dev = 0;    // the folder the name was found in, and the name there
     ino_t folder_ino = 0;
     std::string name;
 };
@@ -54,6 +55,7 @@ struct Place {
 Place locate(std::string said, const char* path, Role role) {
     Place p;
     p.said = std::move(said);
+    p.path = path;
     p.role = role;
     FileTarget t;
     if (!file_target_find(path, &t, nullptr, 0)) return p;
@@ -106,7 +108,8 @@ const char* kind(const Place& p) {
 // made in one folder, for the frames it numbers.
 struct Series {
     int id = 0;
-    std::string said;        // "--screenshot s.png --shot-every 30"
+    const char* option = nullptr;  // "--screenshot"
+    std::string said;              // "--screenshot s.png --shot-every 30"
     const char* base = nullptr;
     std::string folder_text;  // the names' folder as the path gives it ("" the working folder), with its '/'
     std::string prefix, ext;
@@ -140,6 +143,7 @@ Series series_of(int id, const char* option, const char* every_option, const cha
                  bool any_frame) {
     Series s;
     s.id = id;
+    s.option = option;
     s.said = std::string(option) + " " + base + " " + every_option + " " + std::to_string(every);
     s.base = base;
     s.every = every;
@@ -196,8 +200,8 @@ std::string series_refusal(const Series& s, i64 last_frame) {
         what = "a socket";
     else
         return "";
-    return s.said + ": a series is made as numbered files beside the name it is given (" + first + "), and " +
-           s.base + " is " + what + ", not a file's name; give the series a file's name";
+    return s.said + ": a series is made as numbered files beside the name it is given (" + first + "), and " + s.base +
+           " is " + what + ", not a file's name; give the series a file's name";
 }
 
 // The place of each picture `s` will write over a name that stands in its
@@ -216,11 +220,14 @@ void series_standing(const Series& s, std::vector<Place>* places) {
     }
 }
 
+// Whether the run reads what stands at the place.
+bool read_by_run(const Place& p) { return p.role == Role::Input || p.role == Role::Settings; }
+
 // Names both, the output first where the other is what the run reads.
 void say_clash(const Place& a, const Place& b) {
-    const bool read = a.role == Role::Input || b.role == Role::Input;
-    const Place& first = a.role == Role::Input ? b : a;
-    const Place& second = a.role == Role::Input ? a : b;
+    const bool read = read_by_run(a) || read_by_run(b);
+    const Place& first = read_by_run(a) ? b : a;
+    const Place& second = read_by_run(a) ? a : b;
     std::fprintf(stderr, "%s and %s lead to one place (%s)%s: each needs a place of its own\n",
                  text_escaped(first.said.c_str()).c_str(), text_escaped(second.said.c_str()).c_str(), kind(a),
                  read ? ", which the run reads" : "");
@@ -261,8 +268,8 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
                                    o.shot_every, last_multiple(o.shot_every), false));
     if (o.present_out && o.present_every > 0)
         series.push_back(series_of(static_cast<int>(series.size()) + 1, "--present-out", "--present-every",
-                                   o.present_out, o.present_every, headless ? last_multiple(o.present_every) : INT64_MAX,
-                                   !headless));
+                                   o.present_out, o.present_every,
+                                   headless ? last_multiple(o.present_every) : INT64_MAX, !headless));
     for (const Series& s : series) {
         const std::string why = series_refusal(s, s.last < 0 ? 0 : s.last);
         if (why.empty()) continue;
@@ -273,70 +280,94 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     // is given up whatever else refuses the run.
 
     std::vector<Place> places;
-    RunOutput named[RUN_OUTPUT_COUNT];
-    run_options_outputs(o, named);
-    for (const auto& n : named) {
-        if (!n.path || !*n.path) continue;
-        // The window writes its pictures as a series alone, never one at its name.
-        if (!headless && n.path == o.present_out) continue;
-        Place p = locate(std::string(n.option) + " " + n.path, n.path, Role::Output);
-        if (n.path == o.fds_export_ips) p.pair = kPairIps;
-        for (const Series& s : series)
-            if (n.path == s.base) p.series = s.id;
-        places.push_back(std::move(p));
-    }
-    for (size_t i = 0; i < o.save_state_count; ++i) {
-        const ScheduledSaveState& s = o.save_states[i];
-        if (!s.file || !*s.file) continue;
-        Place p = locate("--save-state " + std::to_string(s.frame) + ":" + s.file, s.file, Role::Output);
-        p.pair = kPairState;
-        places.push_back(std::move(p));
-    }
-    for (const Series& s : series) series_standing(s, &places);
-    if (exit_dump && *exit_dump)
-        places.push_back(locate(std::string("TARVIK_CYC_RING_DUMP=") + exit_dump, exit_dump, Role::ExitDump));
-    auto save = [&](std::string said, const char* path, bool battery) {
-        if (!path || !*path) return;
-        Place p = locate(said + path, path, Role::Save);
-        p.battery = battery;
-        places.push_back(std::move(p));
-    };
-    if (!o.no_save) {
-        save("--save-file ", o.save_path, true);
-        save("--datach-save-file ", o.datach_save_path, true);
-    }
-    if (window) {
-        save("the battery save ", window->battery_save, true);
-        save("the disk save ", window->disk_save, true);
-        save("the quick state ", window->quick_state, false);
-    }
     // What the run only reads, where it stands as a file now: what is not
     // there yet, or no file, its reader refuses in its own words.
     auto input = [&](std::string said, const char* path, bool content, int pair) {
         if (!path || !*path) return;
-        Place p = locate(said + path, path, Role::Input);
+        Place p = locate(std::move(said), path, Role::Input);
         if (!p.exists || !S_ISREG(p.mode)) return;
         p.content = content;
         p.pair = pair;
         places.push_back(std::move(p));
     };
-    input("the content ", o.content_path, true, 0);
-    input(o.input_from_window ? "--window-input " : "--input ", o.input_path, false, 0);
-    input("--virtual-pad ", window_options.virtual_pad, false, 0);
-    input("--fds-bios ", o.fds_bios, false, 0);
-    input("--zapper-input ", o.zapper_input, false, 0);
-    input("--load-state ", o.load_state, false, kPairState);
-    input("--fds-import-ips ", o.fds_import_ips, false, kPairIps);
-    if (window) input("the disk BIOS of config.ini ", window->settings_bios, false, 0);
+    auto save = [&](std::string said, const char* path, bool battery) {
+        if (!path || !*path) return;
+        Place p = locate(std::move(said), path, Role::Save);
+        p.battery = battery;
+        places.push_back(std::move(p));
+    };
     // The settings file where it is a file: what is no file (a pipe, a
     // terminal) is not written as one.
-    if (window && window->settings && *window->settings) {
-        Place p = locate("", window->settings, Role::Settings);
-        if (!p.exists || S_ISREG(p.mode)) {
-            p.said = window->settings;
-            places.push_back(std::move(p));
+    auto settings = [&](std::string said, const char* path) {
+        Place p = locate(std::move(said), path, Role::Settings);
+        if (!p.exists || S_ISREG(p.mode)) places.push_back(std::move(p));
+    };
+
+    // Every file the command line and the environment name, each by the
+    // role its table row gives it.
+    auto take = [&](const RunFile& f) {
+        const std::string option = f.option;
+        const char* path = f.path.c_str();
+        if (f.at_exit) {
+            places.push_back(locate(f.said, path, Role::ExitDump));
+            return;
         }
+        switch (f.role) {
+        case FileRole::Written: {
+            // The window writes its pictures as a series alone, never one at its name.
+            if (!headless && option == "--present-out") break;
+            Place p = locate(f.said, path, Role::Output);
+            if (option == "--fds-export-ips") p.pair = kPairIps;
+            if (option == "--save-state") p.pair = kPairState;
+            for (const Series& s : series)
+                if (option == s.option) p.series = s.id;
+            places.push_back(std::move(p));
+            break;
+        }
+        case FileRole::Read:
+            input(f.said, path, false,
+                  option == "--load-state"       ? kPairState
+                  : option == "--fds-import-ips" ? kPairIps
+                                                 : 0);
+            break;
+        case FileRole::Both:
+            // The settings file is read and written whole; any other such
+            // file is a save, which --no-save leaves alone.
+            if (option == "--config")
+                settings(f.said, path);
+            else if (!o.no_save)
+                save(f.said, path, true);
+            break;
+        case FileRole::None:
+        case FileRole::Folder: break;
+        }
+    };
+    std::vector<RunFile> named, variables;
+    run_options_files(o, &named);
+    run_variable_files(!headless, exit_dump, &variables);
+    // The outputs first, then what the environment names, the saves and
+    // what is read: a refusal names them in that order.
+    for (const RunFile& f : named)
+        if (f.role == FileRole::Written) take(f);
+    for (const Series& s : series) series_standing(s, &places);
+    for (const RunFile& f : variables) take(f);
+    for (const RunFile& f : named)
+        if (f.role == FileRole::Both) take(f);
+    if (window) {
+        if (window->battery_save)
+            save(std::string("the battery save ") + window->battery_save, window->battery_save, true);
+        if (window->disk_save) save(std::string("the disk save ") + window->disk_save, window->disk_save, true);
+        if (window->quick_state)
+            save(std::string("the quick state ") + window->quick_state, window->quick_state, false);
     }
+    if (o.content_path) input(std::string("the content ") + o.content_path, o.content_path, true, 0);
+    for (const RunFile& f : named)
+        if (f.role == FileRole::Read) take(f);
+    if (window && window->settings_bios)
+        input(std::string("the disk BIOS of config.ini ") + window->settings_bios, window->settings_bios, false, 0);
+    // The window's settings file where --config did not name it.
+    if (window && !o.config && window->settings && *window->settings)
+        settings(std::string("the settings file ") + window->settings, window->settings);
 
     auto clash = [&](const Place& a, const Place& b) {
         say_clash(a, b);
@@ -347,20 +378,50 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
         for (size_t j = i + 1; j < places.size(); ++j) {
             const Place &a = places[i], &b = places[j];
             if (a.role == Role::Settings || b.role == Role::Settings) {
-                // The dump would land in the settings file, after the
-                // settings or in their place: it is given up, as it is where
-                // it finds a file it did not write.
-                const Place& dump = a.role == Role::ExitDump ? a : b;
-                if (dump.role != Role::ExitDump || !same(a, b)) continue;
-                const Place& settings = a.role == Role::Settings ? a : b;
-                std::fprintf(stderr,
-                             "[cyc ring] exit dump not written to %s: it leads to this run's settings file, %s\n",
-                             text_escaped(exit_dump).c_str(), text_escaped(settings.said.c_str()).c_str());
-                verdict.exit_dump_clashes = true;
+                if (!same(a, b) || (a.role == Role::Settings && b.role == Role::Settings)) continue;
+                if (a.role == Role::ExitDump || b.role == Role::ExitDump) {
+                    // The dump would land in the settings file, after the
+                    // settings or in their place: it is given up, as it is
+                    // where it finds a file it did not write.
+                    const Place& settings = a.role == Role::Settings ? a : b;
+                    std::fprintf(stderr,
+                                 "[cyc ring] exit dump not written to %s: it leads to this run's settings file, %s\n",
+                                 text_escaped(exit_dump).c_str(), text_escaped(settings.path.c_str()).c_str());
+                    verdict.exit_dump_clashes = true;
+                    continue;
+                }
+                // The settings are read, and written whole again at each
+                // save: anything else there takes their place, or they its.
+                clash(a, b);
                 continue;
             }
             if (may_share(a, b) || !same(a, b)) continue;
             clash(a, b);
+        }
+    }
+    // The window's replay recording makes its files in the first of its
+    // folders it can, under names of its own, and removes an earlier
+    // recording's there: a file of the run's at such a name in any of them
+    // is the recording's to write over or remove.
+    if (!headless) {
+        for (const std::string& folder : replay_folder_choices()) {
+            FileTarget t;
+            if (!file_name_find((folder + "/recording").c_str(), &t)) continue;
+            struct stat st;
+            const bool known = fstat(t.folder_fd, &st) == 0;
+            close(t.folder_fd);
+            if (!known) continue;
+            for (const Place& p : places) {
+                if (!p.found || p.folder_dev != st.st_dev || p.folder_ino != st.st_ino ||
+                    !replay_recording_file(p.name.c_str()))
+                    continue;
+                std::fprintf(stderr,
+                             "%s and the replay recordings in %s lead to one place (%s), which a recording writes or "
+                             "removes: each needs a place of its own\n",
+                             text_escaped(p.said.c_str()).c_str(), text_escaped(folder.c_str()).c_str(), kind(p));
+                verdict.apart = false;
+                if (p.role == Role::ExitDump) verdict.exit_dump_clashes = true;
+            }
         }
     }
     // A name not made yet that a series will make: the two would take
@@ -368,8 +429,8 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
     for (const Series& s : series) {
         if (!s.found) continue;
         for (const Place& p : places) {
-            if (p.series == s.id || p.role == Role::Settings || !p.found || p.exists || p.folder_dev != s.dev ||
-                p.folder_ino != s.ino || numbered_frame(s, p.name) < 0)
+            if (p.series == s.id || !p.found || p.exists || p.folder_dev != s.dev || p.folder_ino != s.ino ||
+                numbered_frame(s, p.name) < 0)
                 continue;
             Place picture = p;
             picture.said = s.said + " (its picture " + s.folder_text + p.name + ")";
@@ -389,8 +450,7 @@ PlacesVerdict output_places_check(const RunOptions& o, const char* exit_dump, bo
                 continue;
             std::fprintf(stderr, "%s and %s lead to one place (their pictures %s_*%s): each needs a place of its own\n",
                          text_escaped(a.said.c_str()).c_str(), text_escaped(b.said.c_str()).c_str(),
-                         text_escaped((a.folder_text + a.prefix).c_str()).c_str(),
-                         text_escaped(a.ext.c_str()).c_str());
+                         text_escaped((a.folder_text + a.prefix).c_str()).c_str(), text_escaped(a.ext.c_str()).c_str());
             verdict.apart = false;
         }
     }

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "core/file_io.h"
-#include "window/window_entry.h"
 
 namespace {
 
@@ -36,18 +37,18 @@ FILE* kept_stdout = nullptr;
 bool report_outputs_reach_stdout(const RunOptions& o, const char* exit_dump) {
     struct stat out;
     if (fstat(STDOUT_FILENO, &out) != 0) return false;
-    // Every option that names an output the run writes. The saves are none:
-    // a save is read back at the next start, so one at standard output is
-    // refused, and moves nothing.
-    RunOutput outputs[RUN_OUTPUT_COUNT];
-    run_options_outputs(o, outputs);
-    for (const RunOutput& output : outputs)
-        if (reaches(output.path, out)) return true;
-    if (reaches(exit_dump, out)) return true;
-    // The window's settings file, which the window writes whole.
-    if (!o.headless && reaches(window_options.config, out)) return true;
-    for (size_t i = 0; i < o.save_state_count; ++i)
-        if (reaches(o.save_states[i].file, out)) return true;
+    // Every file the command line and the environment name for the run to
+    // write, the game's logs and the exit dump among them. The saves are
+    // none: a save is read back at the next start, so one at standard output
+    // is refused, and moves nothing. The window's settings file is: the
+    // window writes it whole.
+    std::vector<RunFile> files;
+    run_options_files(o, &files);
+    run_variable_files(!o.headless, exit_dump, &files);
+    for (const RunFile& f : files) {
+        const bool settings = f.role == FileRole::Both && std::strcmp(f.option, "--config") == 0;
+        if ((f.role == FileRole::Written || (settings && !o.headless)) && reaches(f.path.c_str(), out)) return true;
+    }
     return false;
 }
 

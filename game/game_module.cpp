@@ -19,7 +19,7 @@ GameModuleInterface game_module = {
     nullptr,  // get_view_mode
     nullptr,  // set_view_mode
     GameOptionTable,
-    GAME_OPTION_ROWS,
+    game_option_row_count,
     &game_option_ops,
     game_config_read,
     game_config_write,
@@ -27,7 +27,7 @@ GameModuleInterface game_module = {
     nullptr,  // frame_begin
     game_frame_end,
     game_cli_options,
-    GAME_CLI_OPTION_ROWS,
+    game_cli_option_count,
     game_cli_option,
     nullptr,  // register_tcp_commands
     nullptr,  // input
@@ -51,7 +51,7 @@ void log_line(const char* text) {
 
 }  // namespace
 
-GameLayer game_layer = {0, 0.0, -1, nullptr, nullptr, nullptr};
+GameLayer game_layer;
 
 GameModuleInterface* game_module_interface() { return &game_module; }
 

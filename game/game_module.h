@@ -7,13 +7,14 @@
 #include "core/types.h"
 #include "host/game_module.h"
 
+// Each field with its start value beside it.
 struct GameLayer {
-    i64 frame;       // analysis frame counter: power-on restarts it, state loads do not
-    double phase;    // 0..1, of the next in-between picture
-    i64 copy_frame;  // frame number of the frame copy, -1 = invalid
-    FILE* scroll_log;
-    FILE* oam_log;
-    FILE* ppu_log;
+    i64 frame = 0;        // analysis frame counter: power-on restarts it, state loads do not
+    double phase = 0.0;   // 0..1, of the next in-between picture
+    i64 copy_frame = -1;  // frame number of the frame copy, -1 = invalid
+    FILE* scroll_log = nullptr;
+    FILE* oam_log = nullptr;
+    FILE* ppu_log = nullptr;
 };
 
 extern GameLayer game_layer;

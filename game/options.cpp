@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/bounded.h"
 #include "game/analysis.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr GameOptionValues kDefaults = {8, 8, 8, 8, 1, 1, 4, 0, 1, 0, 1, 0, 1, 0};
+constexpr GameOptionValues kDefaults = {};
 
 const char* const kRateChoices[] = {"60 (off)", "120", "180", "240"};
 const i32 kRateValues[] = {0, 120, 180, 240};
@@ -145,7 +146,7 @@ void set_crop_both(i32 v) {
 
 GameOptions game_options = {kDefaults, kDefaults};
 
-const RuntimeMenuItem GameOptionTable[GAME_OPTION_ROWS] = {
+const RuntimeMenuItem GameOptionTable[] = {
     {"kv1.rate", kSmooth, "Pictures per second",
      "Extra pictures between the NES's 60 frames: the scenery and the characters glide a fraction of a pixel in "
      "each. 240 or 180 suit a 240 Hz FreeSync/G-Sync monitor.",
@@ -184,22 +185,27 @@ const RuntimeMenuItem GameOptionTable[GAME_OPTION_ROWS] = {
 
 const GameOptionOps game_option_ops = {nullptr, game_option_get, game_option_set, nullptr, game_option_enabled};
 
-const GameCliOption game_cli_options[GAME_CLI_OPTION_ROWS] = {
-    {"--scroll-log", 1, "FILE: the screen's scroll bands and sprite counts every frame"},
-    {"--oam-log", 1, "FILE: the frame's 64 sprite entries (Y tile attr X, hex) every frame"},
-    {"--ppu-log", 1, "FILE: palette, CHR window checksums and per-line PPU changes every frame"},
-    {"--overscan", 1, "T,B,L,R: crop this many pixels for this run"},
-    {"--no-sprite-limit", 1, "0|1: draw every sprite (no flicker) for this run"},
-    {"--sprite-order", 1, "0|1: overlaps in the game's order / lower on screen in front"},
-    {"--present-scale", 1, "K: picture scale 1-6 (default 4)"},
-    {"--present-rate", 1, "N: pictures per second, e.g. 120 or 180 (0: one per frame)"},
-    {"--screen-shake", 1, "0|1: hold the screen steady when the game shakes it / shake as the game"},
-    {"--emu-thread", 1, "0|1: next frame on a second core during in-between pictures"},
-    {"--char-glide", 1, "0|1: characters glide between frames (with --present-rate)"},
-    {"--steady-shots", 1, "0|1: shots the game blinks are drawn every frame (with --char-glide)"},
-    {"--camera-easing", 1, "0|1|2: Quick / Gentle / Softest starts and stops of the scenery"},
-    {"--plain", 1, "0|1: 1 shows the engine's own picture (no crop, no redraw), for comparing"},
+const u64 game_option_row_count = std::size(GameOptionTable);
+
+// The logs are opened when the game starts, after the run's places were
+// looked at (their role says so).
+const GameCliOption game_cli_options[] = {
+    {"--scroll-log", 1, "FILE: the screen's scroll bands and sprite counts every frame", FileRole::Written},
+    {"--oam-log", 1, "FILE: the frame's 64 sprite entries (Y tile attr X, hex) every frame", FileRole::Written},
+    {"--ppu-log", 1, "FILE: palette, CHR window checksums and per-line PPU changes every frame", FileRole::Written},
+    {"--overscan", 1, "T,B,L,R: crop this many pixels for this run", FileRole::None},
+    {"--no-sprite-limit", 1, "0|1: draw every sprite (no flicker) for this run", FileRole::None},
+    {"--sprite-order", 1, "0|1: overlaps in the game's order / lower on screen in front", FileRole::None},
+    {"--present-scale", 1, "K: picture scale 1-6 (default 4)", FileRole::None},
+    {"--present-rate", 1, "N: pictures per second, e.g. 120 or 180 (0: one per frame)", FileRole::None},
+    {"--screen-shake", 1, "0|1: hold the screen steady when the game shakes it / shake as the game", FileRole::None},
+    {"--emu-thread", 1, "0|1: next frame on a second core during in-between pictures", FileRole::None},
+    {"--char-glide", 1, "0|1: characters glide between frames (with --present-rate)", FileRole::None},
+    {"--steady-shots", 1, "0|1: shots the game blinks are drawn every frame (with --char-glide)", FileRole::None},
+    {"--camera-easing", 1, "0|1|2: Quick / Gentle / Softest starts and stops of the scenery", FileRole::None},
+    {"--plain", 1, "0|1: 1 shows the engine's own picture (no crop, no redraw), for comparing", FileRole::None},
 };
+const u64 game_cli_option_count = std::size(game_cli_options);
 
 void game_options_reset() {
     game_options.configured = kDefaults;

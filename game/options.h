@@ -7,18 +7,20 @@
 #include "core/types.h"
 #include "host/game_module.h"
 
+// Each value with its default beside it: a field added anywhere takes its own
+// default, and none of the others moves.
 struct GameOptionValues {
-    i32 OverscanTop, OverscanBottom, OverscanLeft, OverscanRight;  // 0..64 each
-    i32 NoSpriteLimit;                                             // 0..1
-    i32 SpriteOrder;                                               // 0 game's order, 1 lower on screen in front
-    i32 PresentScale;                                              // 1..6
-    i32 PresentRate;                                               // 0..1000, 0 = one picture per machine frame
-    i32 CharGlide;                                                 // 0..1
-    i32 SteadyShots;                                               // 0..1
-    i32 EmuThread;                                                 // 0..1
-    i32 ScreenShake;                                               // 0..1
-    i32 CameraEasing;                                              // 0 quick, 1 gentle, 2 softest
-    i32 Plain;                                                     // 0..1, command line only
+    i32 OverscanTop = 8, OverscanBottom = 8, OverscanLeft = 8, OverscanRight = 8;  // 0..64 each
+    i32 NoSpriteLimit = 1;                                                         // 0..1
+    i32 SpriteOrder = 1;   // 0 game's order, 1 lower on screen in front
+    i32 PresentScale = 4;  // 1..6
+    i32 PresentRate = 0;   // 0..1000, 0 = one picture per machine frame
+    i32 CharGlide = 1;     // 0..1
+    i32 SteadyShots = 0;   // 0..1
+    i32 EmuThread = 1;     // 0..1
+    i32 ScreenShake = 0;   // 0..1
+    i32 CameraEasing = 1;  // 0 quick, 1 gentle, 2 softest
+    i32 Plain = 0;         // 0..1, command line only
 };
 
 struct GameOptions {
@@ -28,11 +30,12 @@ struct GameOptions {
 
 extern GameOptions game_options;
 
-constexpr int GAME_OPTION_ROWS = 9;
-constexpr int GAME_CLI_OPTION_ROWS = 14;
-extern const RuntimeMenuItem GameOptionTable[GAME_OPTION_ROWS];
+// The menu rows and the command-line options, each table counting its own rows.
+extern const RuntimeMenuItem GameOptionTable[];
+extern const u64 game_option_row_count;
 extern const GameOptionOps game_option_ops;
-extern const GameCliOption game_cli_options[GAME_CLI_OPTION_ROWS];
+extern const GameCliOption game_cli_options[];
+extern const u64 game_cli_option_count;
 
 bool game_option_get(void* ctx, const RuntimeMenuItem* row, i32* out);
 bool game_option_set(void* ctx, const RuntimeMenuItem* row, i32 value);

@@ -18,7 +18,7 @@
 namespace {
 
 struct QueuedOption {
-    const char* name;
+    const GameCliOption* row;  // in the module's table
     const char* value;
 };
 
@@ -37,7 +37,7 @@ struct Bridge {
 
 Bridge bridge;
 
-bool queue_option(const char* name, const char* value) {
+bool queue_option(const GameCliOption* row, const char* value) {
     if (bridge.queue_count == bridge.queue_cap) {
         size_t cap = bridge.queue_cap ? bridge.queue_cap * 2 : 8;
         void* grown = std::realloc(bridge.queue, cap * sizeof(QueuedOption));
@@ -45,7 +45,7 @@ bool queue_option(const char* name, const char* value) {
         bridge.queue = static_cast<QueuedOption*>(grown);
         bridge.queue_cap = cap;
     }
-    bridge.queue[bridge.queue_count++] = {name, value};
+    bridge.queue[bridge.queue_count++] = {row, value};
     return true;
 }
 
@@ -96,10 +96,16 @@ bool game_option_match(int argc, char** argv, int* index, bool* error) {
             *index += 1;
             value = argv[*index];
         }
-        if (!queue_option(o.name, value)) *error = true;
+        if (!queue_option(&o, value)) *error = true;
         return true;
     }
     return false;
+}
+
+const GameCliOption* game_queued_option(size_t i, const char** value) {
+    if (i >= bridge.queue_count) return nullptr;
+    if (value) *value = bridge.queue[i].value;
+    return bridge.queue[i].row;
 }
 
 size_t game_options_text(char* buffer, size_t size) {
@@ -108,7 +114,7 @@ size_t game_options_text(char* buffer, size_t size) {
     size_t len = 0;
     for (size_t i = 0; i < bridge.queue_count; ++i) {
         const QueuedOption& q = bridge.queue[i];
-        int n = std::snprintf(buffer + len, size - len, "OPTION %s%s%s\n", q.name, q.value ? " " : "",
+        int n = std::snprintf(buffer + len, size - len, "OPTION %s%s%s\n", q.row->name, q.value ? " " : "",
                               q.value ? q.value : "");
         if (n < 0 || static_cast<size_t>(n) >= size - len) {
             buffer[len] = '\0';
@@ -140,8 +146,9 @@ bool game_module_start() {
     const GameModuleInterface* m = game_module_get();
     for (size_t i = 0; i < bridge.queue_count; ++i) {
         const QueuedOption& q = bridge.queue[i];
-        if (!m || !m->cli_option || !m->cli_option(m->ctx, q.name, q.value)) {
-            std::fprintf(stderr, "%s: invalid value%s%s\n", q.name, q.value ? " " : "", text_escaped(q.value).c_str());
+        if (!m || !m->cli_option || !m->cli_option(m->ctx, q.row->name, q.value)) {
+            std::fprintf(stderr, "%s: invalid value%s%s\n", q.row->name, q.value ? " " : "",
+                         text_escaped(q.value).c_str());
             return false;
         }
     }

@@ -10,10 +10,22 @@
 
 struct GameBindingProfile;  // window/input_bindings.h
 
+// What an option's value or an environment variable names, as the run's
+// places count it (app/output_places.cpp): every file the run reads or
+// writes is one place, and none may be another's.
+enum class FileRole : u8 {
+    None,     // no file: a number, words, a port, a switch
+    Read,     // a file the run reads and never writes
+    Written,  // a file the run writes
+    Both,     // a file the run reads and writes again (a save, the settings file)
+    Folder,   // a folder the run makes files of its own names in (and prunes)
+};
+
 struct GameCliOption {
     const char* name;
     i64 takes_value;
     const char* help;
+    FileRole role;  // what its value names
 };
 
 // The game's answers for its own option rows in the in-game menu.
@@ -77,6 +89,9 @@ void game_module_install(const GameModuleInterface* module);
 
 const GameModuleInterface* game_module_get();
 bool game_option_match(int argc, char** argv, int* index, bool* error);
+// The game's own options queued so far, in the order given: the i-th one's
+// row and its value (null for a flag); null past the last.
+const GameCliOption* game_queued_option(size_t i, const char** value);
 size_t game_options_text(char* buffer, size_t size);
 void game_options_usage(FILE* out);
 bool game_module_start();

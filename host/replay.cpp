@@ -636,33 +636,31 @@ bool user_folder(char* out, size_t cap) {
     return n >= 0 && static_cast<size_t>(n) < cap;
 }
 
-bool choose_folder() {
-    char candidate[kFolderCap + 32];
+// The folders a recording may go to, in the order they are tried.
+std::vector<std::string> folder_choices() {
+    std::vector<std::string> out;
     if (const char* only = env_set("TARVIK_REPLAY_DIR")) {
-        if (std::strlen(only) < kFolderCap && folder_writable(only)) {
-            std::snprintf(rec.folder, sizeof rec.folder, "%s", only);
-            return true;
-        }
-    } else {
-        if (const char* diag = env_set("TARVIK_DIAGNOSTICS_DIR")) {
-            if (std::strlen(diag) < kFolderCap && folder_writable(diag)) {
-                std::snprintf(rec.folder, sizeof rec.folder, "%s", diag);
-                return true;
-            }
-        }
-        char exe[EXE_LINK_MAX + 1];
-        if (host_exe_folder(exe, sizeof exe)) {
-            strip_separators(exe);
-            int n = std::snprintf(candidate, sizeof candidate, "%s/diagnostics", exe);
-            if (n > 0 && static_cast<size_t>(n) < kFolderCap && folder_writable(candidate)) {
-                std::memcpy(rec.folder, candidate, std::strlen(candidate) + 1);
-                return true;
-            }
-        }
-        if (user_folder(candidate, sizeof candidate) && folder_writable(candidate)) {
-            std::memcpy(rec.folder, candidate, std::strlen(candidate) + 1);
-            return true;
-        }
+        if (std::strlen(only) < kFolderCap) out.push_back(only);
+        return out;
+    }
+    if (const char* diag = env_set("TARVIK_DIAGNOSTICS_DIR"))
+        if (std::strlen(diag) < kFolderCap) out.push_back(diag);
+    char candidate[kFolderCap + 32];
+    char exe[EXE_LINK_MAX + 1];
+    if (host_exe_folder(exe, sizeof exe)) {
+        strip_separators(exe);
+        int n = std::snprintf(candidate, sizeof candidate, "%s/diagnostics", exe);
+        if (n > 0 && static_cast<size_t>(n) < kFolderCap) out.push_back(candidate);
+    }
+    if (user_folder(candidate, sizeof candidate)) out.push_back(candidate);
+    return out;
+}
+
+bool choose_folder() {
+    for (const std::string& folder : folder_choices()) {
+        if (!folder_writable(folder.c_str())) continue;
+        std::snprintf(rec.folder, sizeof rec.folder, "%s", folder.c_str());
+        return true;
     }
     diag_warn("[replay] no writable diagnostics folder; replay recording is off\n");
     folder_close();
@@ -1012,6 +1010,17 @@ bool recording_running(const std::string& base) {
 }
 
 }  // namespace
+
+std::vector<std::string> replay_folder_choices() {
+    const char* record = std::getenv("TARVIK_REPLAY_RECORD");
+    if (record && record[0] == '0') return {};
+    return folder_choices();
+}
+
+bool replay_recording_file(const char* name) {
+    std::string base, of;
+    return recording_base(file_dead_temporary(name, &of) ? of.c_str() : name, &base);
+}
 
 int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes) {
     struct Recording {

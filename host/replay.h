@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -95,6 +97,14 @@ void replay_writer_stop(ReplayWriterQueue* q);
 constexpr u32 REPLAY_KEEP_RECORDINGS = 8;
 constexpr u64 REPLAY_KEEP_BYTES = 512ull * 1024 * 1024;
 int replay_prune_recordings(int folder_fd, u32 keep, u64 keep_bytes);
+
+// The folders a window's recording may go to, in the order it tries them
+// (none made or looked into here); none where recording is off
+// (TARVIK_REPLAY_RECORD=0).
+std::vector<std::string> replay_folder_choices();
+// Whether a folder's entry is a recording's file: a segment or a sidecar, one
+// a recording writes, or removes at its start as an earlier recording's.
+bool replay_recording_file(const char* name);
 
 // Recorder interface, called by the window's frame loop.
 void replay_set_config_path(const char* path);

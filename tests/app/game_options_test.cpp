@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 const bool kGameModuleInstalled = (game_module_install(game_module_interface()), true);
 
 const RuntimeMenuItem* row(const char* key) {
-    for (const RuntimeMenuItem& r : GameOptionTable)
-        if (std::strcmp(r.key, key) == 0) return &r;
+    for (u64 i = 0; i < game_option_row_count; ++i)
+        if (std::strcmp(GameOptionTable[i].key, key) == 0) return &GameOptionTable[i];
     ADD_FAILURE() << "no row " << key;
     return nullptr;
 }

@@ -19,10 +19,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "game/options.h"
 #include "tests/host/host_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -138,6 +144,30 @@ std::string line_with(const std::string& text, const std::vector<std::string>& w
         from = end + 1;
     }
     return "";
+}
+
+// An option of the program's tables: the runtime's and the window's, then
+// the game's own.
+struct TableOption {
+    const char* name;
+    int values;
+    FileRole role;
+};
+std::vector<TableOption> table_options() {
+    std::vector<TableOption> all;
+    RunOptionInfo row;
+    for (size_t i = 0; run_option_row(i, &row); ++i) all.push_back({row.name, row.values, row.role});
+    for (u64 i = 0; i < game_cli_option_count; ++i) {
+        const GameCliOption& o = game_cli_options[i];
+        all.push_back({o.name, static_cast<int>(o.takes_value), o.role});
+    }
+    return all;
+}
+
+// The value that makes `option` name `file`: --save-state names it after
+// the frame it saves at.
+std::string value_naming(const std::string& option, const std::string& file) {
+    return option == "--save-state" ? "1:" + file : file;
 }
 
 class Outputs : public testing::Test {
@@ -287,16 +317,17 @@ TEST_F(Outputs, TwoOutputsInOnePlaceAreRefused) {
          "",
          ""},
     };
-    // Each output the run writes, beside another at one new file: none is
-    // left out of the comparison.
+    // Each output the run writes, as the option tables say (the game's own
+    // among them), beside another at one new file: none is left out of the
+    // comparison.
     std::vector<Row> each = rows;
-    for (const char* option : {"--hash-out", "--trace-out", "--screenshot", "--state-out", "--wav-out", "--mem-out",
-                               "--ring-out", "--frame-log", "--present-out", "--miss-log", "--capture-log",
-                               "--ram-view-list", "--fds-export-ips"}) {
-        const std::string other = std::string(option) == "--ring-out" ? "--hash-out" : "--ring-out";
-        each.push_back({option,
-                        kRun + option + " o.out " + other + " ./o.out",
-                        {std::string(option) + " o.out", other + " ./o.out", "(a new file)"},
+    for (const TableOption& t : table_options()) {
+        if (t.role != FileRole::Written) continue;
+        const std::string option = t.name;
+        const std::string other = option == "--ring-out" ? "--hash-out" : "--ring-out";
+        each.push_back({t.name,
+                        kRun + option + " " + value_naming(option, "o.out") + " " + other + " ./o.out",
+                        {option + " " + value_naming(option, "o.out"), other + " ./o.out", "(a new file)"},
                         "",
                         "o.out"});
     }
@@ -836,6 +867,330 @@ TEST_F(Outputs, ANumberedPictureIsAPlaceOfItsOwn) {
             EXPECT_NE(access(dir_.file(row.unmade).c_str(), F_OK), 0) << row.unmade << " was made";
         }
     }
+}
+
+// The option words whose value names no file, each with what it names: every
+// other option that takes a value names a file, and is one of the run's
+// places.
+const std::map<std::string, std::string> kOptionsNamingNoFile = {
+    {"--spam", "a page and a row"},
+    {"--spam-seed", "a number"},
+    {"--barcode", "digits"},
+    {"--barcode-frame", "a frame"},
+    {"--barcode-module-cycles", "a number"},
+    {"--align", "a number"},
+    {"--ram-init", "a word"},
+    {"--scale", "a number"},
+    {"--frames", "a number"},
+    {"--zapper-port", "a port"},
+    {"--region", "a word"},
+    {"--extra-scanlines", "a number"},
+    {"--trace-frame", "a frame"},
+    {"--shot-every", "a number"},
+    {"--state-frame", "a frame"},
+    {"--console", "a word"},
+    {"--mem-frame", "a frame"},
+    {"--frame-log-at", "a word"},
+    {"--ring-frames", "frames"},
+    {"--frame-log-frames", "frames"},
+    {"--fds-boot-disk", "a side"},
+    {"--fds-event", "a frame and an action"},
+    {"--fds-profile", "a word"},
+    {"--fds-crc", "a word"},
+    {"--fds-write-at", "a word"},
+    {"--fds-hle", "words"},
+    {"--present-every", "a number"},
+    {"--present-size", "a size"},
+    {"--replay-video", "numbers"},
+    {"--replay-view", "a number"},
+    {"--mods-root", "a folder nothing is read from or written to (no mods in this game)"},
+    {"--exit-after", "a frame"},
+    {"--tcp", "a port"},
+    {"--overscan", "numbers"},
+    {"--no-sprite-limit", "a switch"},
+    {"--sprite-order", "a switch"},
+    {"--present-scale", "a number"},
+    {"--present-rate", "a number"},
+    {"--screen-shake", "a switch"},
+    {"--emu-thread", "a switch"},
+    {"--char-glide", "a switch"},
+    {"--steady-shots", "a switch"},
+    {"--camera-easing", "a number"},
+    {"--plain", "a switch"},
+};
+
+// The same for the environment variables the program reads.
+const std::map<std::string, std::string> kVariablesNamingNoFile = {
+    {"CYC_MMC3_TRACE", "a switch"},
+    {"CYC_MMC5_TRACE", "a switch"},
+    {"CYC_PIN", "a switch"},
+    {"DISPLAY", "a display"},
+    {"WAYLAND_DISPLAY", "a display (a socket looked for, never made or written)"},
+    {"XDG_RUNTIME_DIR", "where a display's socket is looked for"},
+    {"SDL_VIDEODRIVER", "a driver"},
+    {"GDK_SCALE", "a number"},
+    {"PATH", "where programs are found"},
+    {"TARVIK_NO_LAUNCHER", "a switch"},
+    {"TARVIK_CYC_TCP", "a port"},
+    {"TARVIK_FDS_HLE", "words"},
+    {"TARVIK_REPLAY_RECORD", "a switch"},
+    {"TARVIK_REPLAY_HISTORY_MIB", "a number"},
+    {"TARVIK_REPLAY_SEGMENT_FRAMES", "a number"},
+    {"TARVIK_REPLAY_TEST_STALL_MS", "a number"},
+    {"PSX_LAUNCHER_BOOT_TIMING", "a switch"},
+    {"TVQ_BOOT_TIMING", "a switch"},
+    {"TVQ_SCRIPT", "the launcher's test driver: its steps (the pictures they name are the test's own)"},
+    {"TVQ_FORCE_SCALE", "a number"},
+    {"TVQ_FORCE_USABLE_BOUNDS", "a size"},
+    {"TVQ_TEST_HIDDEN", "a switch"},
+    {"TVQ_NAV_ALWAYS", "a switch"},
+    {"TVQ_SMOKE_FRAMES", "a number"},
+    {"XDG_CURRENT_DESKTOP", "a desktop's name"},
+    {"XDG_SESSION_DESKTOP", "a desktop's name"},
+    {"ZINDEL_DISC_HINT", "where the file picker opens: the file there is only looked at"},
+    {"ZINDEL_APPIMAGE_PATH", "the picker opens in its folder: nothing there is read or written"},
+    {"ZINDEL_HOST_LD_LIBRARY_PATH", "folders of libraries handed to the picker"},
+    {"ZINDEL_UI_PICKER_SELFTEST", "a switch"},
+    {"ZINDEL_UI_BUILTIN_FILE_PICKER", "a switch"},
+};
+
+// Every environment variable the program's sources read by name.
+std::set<std::string> variables_read() {
+    std::set<std::string> names;
+    for (const char* room : {"core", "cart", "disk", "host", "game", "window", "menu", "launcher", "app"}) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(KESTROVA_SOURCE_DIR) + "/" + room)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            const std::string text = kt::read_text(e.path().string());
+            for (const char* call : {"getenv(\"", "env_set(\"", "variable_set(\""}) {
+                for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                    const size_t from = at + std::strlen(call), to = text.find('"', from);
+                    if (to != std::string::npos) names.insert(text.substr(from, to - from));
+                }
+            }
+        }
+    }
+    return names;
+}
+
+// Where a folder variable's replay recordings go, below its value.
+const std::map<std::string, std::string> kRecordingFolders = {
+    {"TARVIK_REPLAY_DIR", ""},
+    {"TARVIK_DIAGNOSTICS_DIR", ""},
+    {"XDG_DATA_HOME", "/Tarvik/diagnostics"},
+    {"HOME", "/.local/share/Tarvik/diagnostics"},
+};
+
+// Every option of both programs' tables (the runtime's, the window's and the
+// game's own) and every environment variable the program reads either names
+// no file, as the lists above say, or names a file in a role its row gives
+// it, and is then a place of the run, in both programs: that file given as
+// another output's is refused before the run, naming both, and keeps its
+// bytes; a file the run writes given as the cartridge it plays is refused
+// likewise; a folder of the replay recordings holding a file of the run at
+// a recording's name is refused in the window.
+TEST_F(Outputs, EveryFileTheProgramNamesIsAPlace) {
+    struct Case {
+        std::string what, line, kept;
+        std::vector<std::string> named;
+        std::string unmade;            // a file the refused run must not have made; "" none
+        std::string content = "game.nes";  // the cartridge played, in the row's folder
+    };
+    std::vector<Case> cases;
+    const std::vector<u8> held = {'k', 'e', 'p', 't', '\n'};
+    const std::string window = "--hidden --exit-after 2 --config c.ini ";
+    std::set<std::string> seen;
+    for (const TableOption& t : table_options()) {
+        const std::string option = t.name;
+        SCOPED_TRACE(option);
+        seen.insert(option);
+        const auto no_file = kOptionsNamingNoFile.find(option);
+        if (t.values == 0 || no_file != kOptionsNamingNoFile.end()) {
+            EXPECT_EQ(t.role, FileRole::None) << "its value is " << (t.values ? no_file->second : "none");
+            continue;
+        }
+        if (t.role != FileRole::Read && t.role != FileRole::Written && t.role != FileRole::Both) {
+            ADD_FAILURE() << "it takes a file, and its row gives it no role among the run's places";
+            continue;
+        }
+        const std::string other = option == "--hash-out" ? "--ring-out" : "--hash-out";
+        cases.push_back({option + " at another output's file",
+                         "\"$K\" \"$ROM\" --frames 2 " + other + " held " + option + " " + value_naming(option, "held"),
+                         "held",
+                         {option + " " + value_naming(option, "held"), other + " held", "one place"},
+                         ""});
+        if (t.role == FileRole::Written)
+            cases.push_back({option + " at the cartridge",
+                             "\"$K\" \"$ROM\" --frames 2 " + option + " " + value_naming(option, "\"$ROM\""),
+                             "game.nes",
+                             {option + " " + value_naming(option, rom_), "the content " + rom_, "which the run reads"},
+                             ""});
+    }
+    for (const auto& [option, what] : kOptionsNamingNoFile)
+        EXPECT_TRUE(seen.count(option)) << option << " is in no option table";
+
+    const std::set<std::string> read = variables_read();
+    EXPECT_TRUE(read.count("TARVIK_CYC_RING_DUMP")) << "the sources' variables were not found";
+    std::set<std::string> tabled;
+    for (size_t i = 0; i < run_variable_count; ++i) {
+        const RunVariable& v = run_variables[i];
+        SCOPED_TRACE(v.name);
+        tabled.insert(v.name);
+        EXPECT_TRUE(read.count(v.name)) << "no source reads it";
+        if (v.role == FileRole::Folder) {
+            const auto below = kRecordingFolders.find(v.name);
+            if (below == kRecordingFolders.end()) {
+                ADD_FAILURE() << "a folder whose files the test does not know";
+                continue;
+            }
+            const std::string folder = "f-" + std::string(v.name) + below->second;
+            const std::string file = folder + "/kestrova-replay-20240101-000000-1-000001.cycreplay";
+            cases.push_back({std::string(v.name) + " holding a recording's name",
+                             "mkdir -p " + folder + " && env -u XDG_DATA_HOME -u TARVIK_REPLAY_RECORD " + v.name +
+                                 "=\"$PWD/f-" + v.name + "\" " + kWindowEnv + "\"$K\" \"$ROM\" --hidden --exit-after 2 --config " +
+                                 file,
+                             "game.nes",
+                             {"--config " + file, "and the replay recordings in", "one place"},
+                             file});
+            continue;
+        }
+        if (v.role != FileRole::Read && v.role != FileRole::Written && v.role != FileRole::Both) {
+            ADD_FAILURE() << "no role among the run's places";
+            continue;
+        }
+        // At the cartridge played: where the file is the value with a
+        // suffix, a copy of the cartridge under that name is played.
+        const std::string content = *v.suffix ? "v" + std::string(v.suffix) : "game.nes";
+        const std::string played = "\"$PWD/" + content + "\" ";
+        cases.push_back({std::string(v.name) + " at the cartridge",
+                         std::string(v.name) + "=\"$PWD/" + (*v.suffix ? "v" : content) + "\" " +
+                             (v.window_only ? kWindowEnv + "\"$K\" " + played + window : "\"$K\" " + played + "--frames 2"),
+                         content,
+                         {std::string(v.name) + "=", "the content ", "which the run reads"},
+                         "",
+                         content});
+    }
+    for (const std::string& name : read) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(tabled.count(name) || kVariablesNamingNoFile.count(name))
+            << "the program reads it, and it is neither a place nor said to name no file";
+    }
+
+    for (const char* program : {KESTROVA_INTERP_EXE, KESTROVA_GAME_EXE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + ": " + c.what);
+            host_rig::write_bytes(dir_.file("held"), held);
+            host_rig::write_bytes(rom_, ram_loop_image());
+            host_rig::write_bytes(dir_.file(c.content), ram_loop_image());
+            const std::vector<u8> before = host_rig::read_bytes(dir_.file(c.kept));
+            const Shell r = shell(dir_.path(), rom_, c.line, nullptr, nullptr, program);
+            EXPECT_EQ(r.code, 2) << r.why << r.err;
+            EXPECT_NE(line_with(r.err, c.named), "") << r.err;
+            EXPECT_EQ(host_rig::read_bytes(dir_.file(c.kept)), before);
+            if (!c.unmade.empty()) {
+                EXPECT_NE(access(dir_.file(c.unmade).c_str(), F_OK), 0) << c.unmade << " was made";
+            }
+        }
+    }
+}
+
+// The game's own logs and the window's settings file are places as every
+// output is, in the game build and its window: at the cartridge beside the
+// program, at the settings file (named or beside the program, by any name, a
+// descriptor's among them), at an input script, at another log or output,
+// at standard error, and at the exit dump's name, the run is refused before
+// anything is opened, exit 2, every file byte for byte and no new one made.
+// A log sent to standard output holds the log alone, the report going to
+// standard error, as any output's does.
+TEST_F(Outputs, TheGamesLogsAndTheSettingsFileArePlaces) {
+    const std::string bin = dir_.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    ASSERT_NE(kt::players_copy_of(KESTROVA_GAME_EXE, bin), "");
+    const std::string cart = std::filesystem::path(KESTROVA_DEMO_CART).filename().string();
+    host_rig::write_bytes(bin + "/" + cart, host_rig::read_bytes(KESTROVA_DEMO_CART));
+    const std::string game = "\"$PWD/bin/kestrova\" ", window = kWindowEnv + game + "--skip-launcher --hidden ";
+    const std::string settings = "# the player's own words\n[Display]\nWindowScale = 5\n";
+    struct Row {
+        const char* what;
+        std::string line;
+        std::vector<std::string> named;  // on one line of what was said
+        std::string kept;                // a file that keeps its bytes; "" none
+        std::string unmade;              // a file not made; "" none
+        std::string said_in = "";        // the file standard error went to; "" the run's own
+    };
+    const std::vector<Row> rows = {
+        {"a log at the game's own cartridge", game + "--frames 2 --oam-log bin/" + cart,
+         {"--oam-log bin/" + cart, "the content ", "which the run reads"}, "bin/" + cart, ""},
+        {"a log at the settings file, in the window", window + "--exit-after 3 --config s.ini --scroll-log s.ini",
+         {"--scroll-log s.ini and --config s.ini", "which the run reads"}, "s.ini", ""},
+        {"a log at the window's settings file beside the program",
+         window + "--exit-after 3 --scroll-log bin/config.ini",
+         {"--scroll-log bin/config.ini and the settings file ", "bin/config.ini", "which the run reads"},
+         "bin/config.ini", ""},
+        {"a log at the window's input script", window + "--exit-after 3 --window-input in.txt --oam-log in.txt",
+         {"--oam-log in.txt and --window-input in.txt", "which the run reads"}, "in.txt", ""},
+        {"two logs at one file", window + "--exit-after 3 --ppu-log y.log --scroll-log y.log",
+         {"--ppu-log y.log", "--scroll-log y.log", "(a new file)"}, "", "y.log"},
+        {"a log and a hash at one file", game + "--frames 2 --scroll-log s.log --hash-out s.log",
+         {"--hash-out s.log", "--scroll-log s.log", "(a new file)"}, "", "s.log"},
+        {"a log at standard output, sent with standard error to one file",
+         game + "--frames 2 --oam-log /dev/stdout > f 2>&1", {"--oam-log /dev/stdout", "standard error"}, "", "",
+         "f"},
+        {"the exit dump at a log", "TARVIK_CYC_RING_DUMP=x.log " + window + "--exit-after 3 --ppu-log x.log",
+         {"--ppu-log x.log", "TARVIK_CYC_RING_DUMP=x.log", "one place"}, "", "x.log"},
+        {"a picture at the settings file", window + "--exit-after 2 --config s.ini --screenshot s.ini",
+         {"--screenshot s.ini and --config s.ini", "which the run reads"}, "s.ini", ""},
+        {"a hash at the settings file", window + "--exit-after 2 --config s.ini --hash-out s.ini",
+         {"--hash-out s.ini and --config s.ini", "which the run reads"}, "s.ini", ""},
+        {"a picture at the settings file, both by standard output",
+         window + "--exit-after 2 --config /dev/stdout --screenshot /dev/stdout 1<> s.ini",
+         {"--screenshot /dev/stdout and --config /dev/stdout", "which the run reads"}, "s.ini", ""},
+        {"the settings file at the cartridge", window + "--exit-after 2 --config bin/" + cart,
+         {"--config bin/" + cart, "the content ", "which the run reads"}, "bin/" + cart, ""},
+        {"the settings file at the input script", window + "--exit-after 2 --config in.txt --window-input in.txt",
+         {"--config in.txt", "--window-input in.txt", "which the run reads"}, "in.txt", ""},
+        {"the settings file at a save", window + "--exit-after 2 --config s.ini --save-file s.ini",
+         {"--save-file s.ini and --config s.ini", "which the run reads"}, "s.ini", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"y.log", "s.log", "x.log", "f"}) unlink(dir_.file(name).c_str());
+        for (const char* name : {"s.ini", "bin/config.ini"})
+            host_rig::write_bytes(dir_.file(name), std::vector<u8>(settings.begin(), settings.end()));
+        host_rig::write_bytes(dir_.file("in.txt"), {'0', ' ', 'A', '\n'});
+        const std::vector<u8> before = row.kept.empty() ? std::vector<u8>() : host_rig::read_bytes(dir_.file(row.kept));
+        const Shell r = sh(row.line);
+        EXPECT_EQ(r.code, 2) << r.why << r.err;
+        const std::string said = row.said_in.empty() ? r.err : text(row.said_in);
+        EXPECT_NE(line_with(said, row.named), "") << said;
+        EXPECT_EQ(said.find("mode="), std::string::npos) << "the run was played: " << said;
+        if (!row.kept.empty()) {
+            EXPECT_EQ(host_rig::read_bytes(dir_.file(row.kept)), before);
+        }
+        if (!row.unmade.empty()) {
+            EXPECT_NE(access(dir_.file(row.unmade).c_str(), F_OK), 0) << row.unmade;
+        }
+    }
+
+    {
+        SCOPED_TRACE("a log at standard output, sent to a file");
+        unlink(dir_.file("f").c_str());
+        const Shell r = sh(game + "--frames 2 --oam-log /dev/stdout > f");
+        EXPECT_EQ(r.code, 0) << r.why << r.err;
+        EXPECT_NE(r.err.find("mode="), std::string::npos) << "the report did not go to standard error: " << r.err;
+        const std::string log = text("f");
+        EXPECT_FALSE(log.empty());
+        EXPECT_EQ(log.find("mode="), std::string::npos) << log;
+    }
+    // One log given twice at one name is one place: the run writes it once.
+    SCOPED_TRACE("a log given twice at one name");
+    unlink(dir_.file("y.log").c_str());
+    const Shell twice = sh(game + "--frames 2 --scroll-log y.log --scroll-log y.log");
+    EXPECT_EQ(twice.code, 0) << twice.why << twice.err;
+    EXPECT_EQ(twice.err.find("one place"), std::string::npos) << twice.err;
+    const std::string log = text("y.log");
+    EXPECT_EQ(log.find("# frame"), 0u) << log;
+    EXPECT_EQ(log.find("# frame", 1), std::string::npos) << "the header twice: " << log;
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ void swap_pads(void*, u8 pads[2]) {
 }
 
 const GameCliOption test_options[] = {
-    {"--speed", 1, "N: speed"},
-    {"--fast", 0, nullptr},
+    {"--speed", 1, "N: speed", FileRole::None},
+    {"--fast", 0, nullptr, FileRole::None},
 };
 
 class HostGameBridge : public testing::Test {

@@ -40,7 +40,7 @@ bool load_memory(void*, const u8*, size_t, char*, size_t) { return false; }
 GameModuleInterface game_rows() {
     GameModuleInterface g{};
     g.menu_options = GameOptionTable;
-    g.menu_option_count = GAME_OPTION_ROWS;
+    g.menu_option_count = game_option_row_count;
     g.menu_option_ops = &game_option_ops;
     return g;
 }
