@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "game/compositor.h"
 #include "game/options.h"
 
@@ -83,7 +84,8 @@ bool game_log_open(FILE** log, const char* path, const char* header) {
     char why[1024] = "";
     FILE* f = file_create_out_stream(path, why, sizeof why);
     if (!f) {
-        std::fprintf(stderr, "%s: %s\n", path, why[0] ? why : std::strerror(errno));
+        std::fprintf(stderr, "%s: %s\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
     if (*log) std::fclose(*log);

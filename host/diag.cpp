@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "host/program_info.h"
 
 DiagSession diag_session = {nullptr, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, nullptr};
@@ -38,6 +40,10 @@ template <typename Fn>
 Fn slot(void* const* table, int index) {
     return table ? reinterpret_cast<Fn>(table[index]) : nullptr;
 }
+
+// A text field of the provider's, cut at its end whatever it left there, with
+// its control bytes written out.
+std::string field_said(const char* field, size_t size) { return text_escaped(field, strnlen(field, size)); }
 
 void crash_handler(int signal_number) {
     static const char line[] = "[diagnostics] CRASH signal=SIGABRT\n";
@@ -101,9 +107,9 @@ void log_enabled_mods(void* const* table) {
         std::memset(&f, 0, sizeof f);
         if (!feature(ctx, static_cast<u32>(i), &f, 0) || !f.enabled) continue;
         // The provider's texts are cut at their field ends whatever it left there.
-        diag_log("enabled mod package=%.*s version=%.*s feature=%.*s", static_cast<int>(sizeof f.package_id),
-                 f.package_id, static_cast<int>(sizeof f.package_version), f.package_version,
-                 static_cast<int>(sizeof f.id), f.id);
+        diag_log("enabled mod package=%s version=%s feature=%s", field_said(f.package_id, sizeof f.package_id).c_str(),
+                 field_said(f.package_version, sizeof f.package_version).c_str(),
+                 field_said(f.id, sizeof f.id).c_str());
     }
 }
 
@@ -120,7 +126,7 @@ int play_wrapper(void* ctx, void* arg) {
         const char* text = last_error ? last_error(ctx) : nullptr;
         error = text ? text : "";
     }
-    diag_log("PLAY commit result=%d%s%s", result, result == 0 ? " error=" : "", error);
+    diag_log("PLAY commit result=%d%s%s", result, result == 0 ? " error=" : "", text_escaped(error).c_str());
     return result;
 }
 
@@ -128,8 +134,8 @@ int feature_wrapper(void* ctx, const char* package, const char* feature, int ena
     ToggleFn toggle = slot<ToggleFn>(diag_session.wrapped, kSlotToggle);
     const int result = toggle ? toggle(ctx, package, feature, enabled, extra) : 0;
     diag_open_if_enabled();
-    diag_log("launcher feature package=%s feature=%s enabled=%d result=%d", package ? package : "",
-             feature ? feature : "", enabled, result);
+    diag_log("launcher feature package=%s feature=%s enabled=%d result=%d", text_escaped(package).c_str(),
+             text_escaped(feature).c_str(), enabled, result);
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "disk/fds_commands.h"
 #include "host/cheats.h"
 #include "host/game_module.h"
+#include "host/script_lines.h"
 
 namespace {
 
@@ -168,15 +169,17 @@ bool input_script_load(const char* path) {
     size_t before = play.count;
     int loaded_cheats = 0;
     int loaded_disk_events = 0;
-    char line[256];
     bool ok = true;
-    int number = 0;  // the file's line, also when a long one is read in pieces
-    bool line_start = true;
     UnknownWords unknown = {};
-    while (ok && std::fgets(line, sizeof line, f)) {
-        if (line_start) ++number;
-        line_start = std::strchr(line, '\n') != nullptr;
-        const char* s = line;
+    ScriptLineReader lines = script_lines_begin(f);
+    for (ScriptLineRead got; ok && (got = script_lines_next(&lines)) != SCRIPT_LINE_END;) {
+        const int number = lines.number;
+        if (got == SCRIPT_LINE_TOO_LONG) {
+            std::fprintf(stderr, "%s\n", script_line_too_long_said(path, number).c_str());
+            ok = false;
+            break;
+        }
+        const char* s = lines.text;
         while (is_blank(*s)) ++s;
         if (*s == 0 || *s == '\n' || *s == '\r' || *s == '#') continue;
         char* end = nullptr;
@@ -307,10 +310,17 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
                       text_escaped(why[0] ? why : std::strerror(errno)).c_str());
         return false;
     }
-    char line[256];
     i64 previous = 0;
     bool ok = true;
-    while (std::fgets(line, sizeof line, f)) {
+    std::string said;  // a line too long, said as every script reader says it
+    ScriptLineReader lines = script_lines_begin(f);
+    for (ScriptLineRead got; (got = script_lines_next(&lines)) != SCRIPT_LINE_END;) {
+        if (got == SCRIPT_LINE_TOO_LONG) {
+            said = script_line_too_long_said(path, lines.number);
+            ok = false;
+            break;
+        }
+        char* line = lines.text;
         if (char* hash = std::strchr(line, '#')) *hash = 0;
         const char* s = line;
         while (is_blank(*s)) ++s;
@@ -339,8 +349,11 @@ bool zapper_script_load(const char* path, i64 start_frame, char* message, size_t
     std::fclose(f);
     if (!ok) {
         zapper_script_free();
-        std::snprintf(message, message_size, "%s: Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n",
-                      text_escaped(path).c_str());
+        if (said.empty())
+            std::snprintf(message, message_size, "%s: Zapper input is ordered lines of FRAME X Y TRIGGER(0|1)\n",
+                          text_escaped(path).c_str());
+        else
+            std::snprintf(message, message_size, "%s\n", said.c_str());
         return false;
     }
     while (zapper.next < zapper.count && zapper.steps[zapper.next].frame < start_frame) ++zapper.next;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "menu/rewind.h"
 
 StatePanel state_panel = {STATE_PANEL_CLOSED, 0, 0, 0, "", 4};
@@ -18,7 +19,8 @@ const char* const CLOSED = "Closed without loading a state";
 
 void state_panel_report(const char* message) {
     std::snprintf(state_panel.message, sizeof state_panel.message, "%s", message ? message : "");
-    std::printf("[cyc states] f=%ld %s\n", static_cast<long>(state_frame_counter()), state_panel.message);
+    std::printf("[cyc states] f=%ld %s\n", static_cast<long>(state_frame_counter()),
+                text_escaped(state_panel.message).c_str());
     std::fflush(stdout);
 }
 

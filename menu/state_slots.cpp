@@ -19,6 +19,7 @@
 
 #include "core/digest.h"
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "host/save_files.h"
 #include "host/state.h"
 #include "menu/rewind.h"
@@ -274,8 +275,9 @@ void state_slot_save() {
     if (why[0] || !state_write_file_atomic(path.c_str(), data, size, why, sizeof why)) {
         std::free(data);
         // The panel has room for its one line; the reason goes to stderr.
-        std::fprintf(stderr, "cannot write save slot %s: %s\n", path.empty() ? "(none)" : path.c_str(),
-                     why[0] ? why : std::strerror(EIO));
+        std::fprintf(stderr, "cannot write save slot %s: %s\n",
+                     path.empty() ? "(none)" : text_escaped(path.c_str(), path.size()).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(EIO)).c_str());
         state_panel_report(NOT_WRITTEN);
         return;
     }

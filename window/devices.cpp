@@ -9,11 +9,11 @@
 #include "core/file_io.h"
 #include "core/text_escape.h"
 #include "host/input_script.h"
+#include "host/script_lines.h"
 #include "window/window.h"
 
 namespace {
 
-constexpr size_t kScriptLineMax = 255;
 constexpr i16 kAxisRest = 0;
 
 u8 snapshot_keys[INPUT_KEY_COUNT];
@@ -135,21 +135,15 @@ bool virtual_pad_load(const char* path) {
         g.script_failed = 1;
         return false;
     }
-    char line[kScriptLineMax + 2];
-    int number = 0;
     bool ok = true;
-    while (ok && std::fgets(line, sizeof line, f)) {
-        ++number;
-        size_t len = std::strlen(line);
-        const bool whole = len > 0 && line[len - 1] == '\n';
-        if (!whole && len > kScriptLineMax) {
-            // The rest of a long line would read as a line of its own.
-            std::fprintf(stderr, "%s:%d: line longer than %zu characters\n", text_escaped(path).c_str(), number,
-                         kScriptLineMax);
+    ScriptLineReader lines = script_lines_begin(f);
+    for (ScriptLineRead got; ok && (got = script_lines_next(&lines)) != SCRIPT_LINE_END;) {
+        if (got == SCRIPT_LINE_TOO_LONG) {
+            std::fprintf(stderr, "%s\n", script_line_too_long_said(path, lines.number).c_str());
             ok = false;
             break;
         }
-        const char* s = line;
+        const char* s = lines.text;
         while (is_blank(*s)) ++s;
         if (*s == 0 || *s == '\n' || *s == '\r' || *s == '#') continue;
         errno = 0;
@@ -164,7 +158,7 @@ bool virtual_pad_load(const char* path) {
             if (*s == 0) break;
             const char* start = s;
             while (!ends_token(*s)) ++s;
-            char token[kScriptLineMax + 1];
+            char token[SCRIPT_LINE_MAX + 1];
             const size_t n = static_cast<size_t>(s - start);
             std::memcpy(token, start, n);
             token[n] = 0;
@@ -205,7 +199,7 @@ bool virtual_pad_attach() {
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     SDL_Joystick* joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     if (!joystick) {
-        std::fprintf(stderr, "virtual controller: %s\n", SDL_GetError());
+        std::fprintf(stderr, "virtual controller: %s\n", text_escaped(SDL_GetError()).c_str());
         if (index >= 0) SDL_JoystickDetachVirtual(index);
         return false;
     }

@@ -284,7 +284,7 @@ bool window_shortcut_screenshot() {
         if (shot_name_free(name, &failed, why, sizeof why)) break;
         if (failed || g.shot_number >= 999999) {
             std::fprintf(stderr, "cannot write %s: %s\n", name,
-                         failed ? why : "every number up to 999999 is taken in this folder");
+                         failed ? text_escaped(why).c_str() : "every number up to 999999 is taken in this folder");
             return false;
         }
         ++g.shot_number;
@@ -301,7 +301,7 @@ bool window_shortcut_screenshot() {
     const bool written = bytes && cyc_write_file_atomic(name, bytes, size, 0644 | FILE_LESS_UMASK, why, sizeof why);
     std::free(bytes);
     if (!written) {
-        std::fprintf(stderr, "cannot write %s: %s\n", name, why[0] ? why : std::strerror(EIO));
+        std::fprintf(stderr, "cannot write %s: %s\n", name, text_escaped(why[0] ? why : std::strerror(EIO)).c_str());
         return false;
     }
     std::printf("saved %s\n", name);

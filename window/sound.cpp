@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/audio_out.h"
+#include "core/text_escape.h"
 #include "host/diag.h"
 #include "host/game_module.h"
 #include "window/window.h"
@@ -33,11 +34,12 @@ void window_sound_open() {
         if (audio_start(g.audio_rate)) SDL_PauseAudioDevice(g.audio_device, 0);
     } else {
         g.audio_rate = 0;
-        diag_warn("SDL audio: %s (continuing without sound)\n", SDL_GetError());
+        // SDL's reason may carry what the environment gave it (a driver's file name).
+        diag_warn("SDL audio: %s (continuing without sound)\n", text_escaped(SDL_GetError()).c_str());
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     diag_log("audio device=%u driver=%s rate=%d game_controllers=%d", static_cast<unsigned>(g.audio_device),
-             driver ? driver : "none", g.audio_rate, SDL_NumJoysticks());
+             driver ? text_escaped(driver).c_str() : "none", g.audio_rate, SDL_NumJoysticks());
 }
 
 void window_sound_scale(i16* samples, size_t count, int volume) {

@@ -305,7 +305,7 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
         "settings scale=%d fullscreen=%d integer=%d linear=%d audio=%d volume=%d skip_launcher=%d view=%d "
         "SDL=%u.%u.%u platform=%s",
         s.WindowScale, s.Fullscreen, s.IntegerScale, s.LinearFilter, s.AudioEnabled, s.Volume, s.SkipLauncher,
-        s.ViewMode, v.major, v.minor, v.patch, SDL_GetPlatform());
+        s.ViewMode, v.major, v.minor, v.patch, text_escaped(SDL_GetPlatform()).c_str());
     if (game && game->set_view_mode && s.ViewMode != 0) game->set_view_mode(game->ctx, s.ViewMode);
 
     if (hle_out) *hle_out = {s.AutoSwap, s.FastLoad};

@@ -89,7 +89,7 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 int abandon_start(const char* format) {
     GameWindow& g = game_window;
     char text[512];
-    std::snprintf(text, sizeof text, format, SDL_GetError());
+    std::snprintf(text, sizeof text, format, text_escaped(SDL_GetError()).c_str());
     start_failure(text);
     if (g.texture) SDL_DestroyTexture(g.texture);
     if (g.renderer) SDL_DestroyRenderer(g.renderer);
@@ -628,9 +628,10 @@ int window_run(const char* title, int scale) {
     SDL_RendererInfo info;
     const bool have_info = SDL_GetRendererInfo(g.renderer, &info) == 0;
     const char* driver = SDL_GetCurrentVideoDriver();
-    diag_log("game window ready driver=%s renderer=%s flags=%u texture=%dx%d displays=%d", driver ? driver : "none",
-             have_info && info.name ? info.name : "unknown", have_info ? info.flags : 0u, g.picture_width,
-             g.picture_height, SDL_GetNumVideoDisplays());
+    diag_log("game window ready driver=%s renderer=%s flags=%u texture=%dx%d displays=%d",
+             driver ? text_escaped(driver).c_str() : "none",
+             have_info && info.name ? text_escaped(info.name).c_str() : "unknown", have_info ? info.flags : 0u,
+             g.picture_width, g.picture_height, SDL_GetNumVideoDisplays());
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(g.renderer, &ow, &oh);
     present_defer_changes();

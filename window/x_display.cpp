@@ -23,8 +23,10 @@ int note_error(Display* display, XErrorEvent* e) {
     if (!met) {
         char text[160] = "";
         XGetErrorText(display, e->error_code, text, sizeof text);
-        std::fprintf(stderr, "the game window met an X error (%s, request %u.%u); the run ends with its saves\n", text,
-                     static_cast<unsigned>(e->request_code), static_cast<unsigned>(e->minor_code));
+        // The error's text is the X library's, read from its error base.
+        std::fprintf(stderr, "the game window met an X error (%s, request %u.%u); the run ends with its saves\n",
+                     text_escaped(text).c_str(), static_cast<unsigned>(e->request_code),
+                     static_cast<unsigned>(e->minor_code));
         std::fflush(stderr);
     }
     met = true;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_escape.h"
 #include "launcher/api/mod_provider.h"
 #include "launcher/core/jobs.h"
 #include "launcher/core/launcher_model.h"
@@ -167,7 +168,7 @@ bool dbg_script_run_step(const DbgScriptHost* host, LauncherModel* m) {
         if (read_float_pair(c + 6, &x, &y) && h.click) h.click(h.ctx, x, y);
     } else if (starts(c, "key:")) {
         if (h.key && !h.key(h.ctx, c + 4)) {
-            std::fprintf(stderr, "[dbg] unknown key: %s\n", c + 4);
+            std::fprintf(stderr, "[dbg] unknown key: %s\n", text_escaped(c + 4).c_str());
             std::fflush(stderr);
         }
     } else if (starts(c, "text:")) {
@@ -182,7 +183,7 @@ bool dbg_script_run_step(const DbgScriptHost* host, LauncherModel* m) {
     } else if (starts(c, "quit")) {
         return true;
     } else {
-        std::fprintf(stderr, "[dbg] unknown command: %s\n", c);
+        std::fprintf(stderr, "[dbg] unknown command: %s\n", text_escaped(c).c_str());
         std::fflush(stderr);
     }
     return false;

@@ -78,7 +78,7 @@ bool value_ok(const char* text, int32_t* out) {
 }
 
 int32_t handoff_fail(const char* path, const std::string& reason) {
-    std::fprintf(stderr, "netplay handoff: %s\n", reason.c_str());
+    std::fprintf(stderr, "netplay handoff: %s\n", text_escaped(reason.c_str(), reason.size()).c_str());
     std::fflush(stderr);
     if (path && *path) write_whole_file(std::string(path) + ".status", launcher_status_line(false, reason.c_str()));
     return LAUNCHER_RESULT_CLOSED;
@@ -198,7 +198,8 @@ int32_t launcher_netplay_handoff(const char* record_path, LauncherSettings* sett
     hand_content(content_path, content_out, content_out_size);
     std::free(text);
 
-    std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", path, session.session_id, session.slot);
+    std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", text_escaped(path).c_str(), session.session_id,
+                 session.slot);
     std::fflush(stderr);
     if (*path) write_whole_file(std::string(path) + ".status", launcher_status_line(true, nullptr));
     return LAUNCHER_RESULT_PLAY;

@@ -8,6 +8,7 @@
 
 #include "core/digest.h"
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "host/save_files.h"
 #include "launcher/core/content.h"
 #include "launcher/core/launcher_model.h"
@@ -150,7 +151,7 @@ void zui_make_msu1_rom(LauncherModel* m) {
     std::free(rom);
     std::free(patch);
     if (!applied) {
-        std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", m->msu1_patch);
+        std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", text_escaped(m->msu1_patch).c_str());
         return;
     }
     const char* path = m->content_path;
@@ -161,12 +162,12 @@ void zui_make_msu1_rom(LauncherModel* m) {
     char out[600];
     int n = std::snprintf(out, sizeof out, "%.*s%.*s.msu1%s", folder_len, path, stem_len, name, dot ? dot : "");
     if (n < 0 || size_t(n) >= sizeof out || !cyc_write_file_atomic(out, image, image_size)) {
-        std::fprintf(stderr, "launcher: cannot write %s\n", out);
+        std::fprintf(stderr, "launcher: cannot write %s\n", text_escaped(out).c_str());
         std::free(image);
         return;
     }
     std::free(image);
-    std::fprintf(stderr, "launcher: wrote MSU-1 patched ROM: %s\n", out);
+    std::fprintf(stderr, "launcher: wrote MSU-1 patched ROM: %s\n", text_escaped(out).c_str());
     m->msu1_offer_skipped = 1;
     zui_identify_content(m, out);
 }

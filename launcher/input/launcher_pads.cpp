@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/text_escape.h"
+
 LauncherGamepadSlot launcher_gamepads[LAUNCHER_GAMEPAD_SLOTS];
 
 namespace {
@@ -23,20 +25,20 @@ int sdl_read_gyro(SDL_GameController* pad, float* data, int count) {
 
 LauncherGyroOps gyro_ops = {sdl_has_gyro, sdl_set_gyro, sdl_read_gyro};
 
-// A name that would break a log line or a file line is shown escaped.
-std::string escaped(const char* text) {
+// A controller's name or mapping inside the log line's quotes: its quotes and
+// backslashes written out first, so the quoted text ends where it should, then
+// its control bytes, as every outside text's are.
+std::string quoted(const char* text) {
     std::string out;
     for (const char* c = text; *c; ++c) {
-        unsigned char u = static_cast<unsigned char>(*c);
-        if (u < 0x20 || u == 0x7f || u == '"' || u == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        } else {
+        if (*c == '"')
+            out += "\\x22";
+        else if (*c == '\\')
+            out += "\\x5c";
+        else
             out += *c;
-        }
     }
-    return out;
+    return text_escaped(out.c_str(), out.size());
 }
 
 void gyro_off(LauncherGamepadSlot& slot) {
@@ -53,8 +55,8 @@ LauncherGamepadSlot* find_slot(int32_t id) {
 void log_opened(const LauncherPadInfo& info, SDL_GameController* pad) {
     char* mapping = SDL_GameControllerMapping(pad);
     std::fprintf(stderr, "[launcher] gamepad opened: id=%u name=\"%s\" guid=%s mapping=\"%s\"\n",
-                 static_cast<unsigned>(info.instance_id), escaped(info.name[0] ? info.name : "Gamepad").c_str(),
-                 info.guid[0] ? info.guid : "unknown", escaped(mapping ? mapping : "").c_str());
+                 static_cast<unsigned>(info.instance_id), quoted(info.name[0] ? info.name : "Gamepad").c_str(),
+                 info.guid[0] ? info.guid : "unknown", quoted(mapping ? mapping : "").c_str());
     if (mapping) SDL_free(mapping);
 }
 

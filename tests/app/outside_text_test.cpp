@@ -6,20 +6,17 @@
 // outputs read as the bytes it wrote: to files, and to a terminal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/app/app_rig.h"
 #include "tests/disk/disk_rig.h"
 #include "tests/disk/run_rig.h"
 #include "tests/host/host_rig.h"
-#include "tests/support/child_process.h"
-#include "tests/support/child_start.h"
 #include "tests/support/terminal.h"
 
 namespace {
@@ -29,46 +26,7 @@ namespace {
 const std::string kRaw = "\x1b[2J\n";
 const std::string kShown = "\\x1b[2J\\x0a";
 
-struct Said {
-    int code = -1;
-    std::string out, err;  // on a terminal both are in `out`
-};
-
-// The built interpreter run in `folder` with `args`, in the environment of a
-// headless run with `env` added; its outputs to files there, or both to
-// `terminal`.
-Said run_interp(const std::string& folder, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, kt::Terminal* terminal = nullptr) {
-    std::vector<std::string> words = {KESTROVA_INTERP_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> environment = kt::headless_environment();
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = folder + "/stdout.bytes", err = folder + "/stderr.bytes";
-    std::fflush(nullptr);
-    const pid_t pid = kt::start_child();
-    if (pid == 0) {
-        const int o = open(terminal ? terminal->path().c_str() : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = terminal ? dup(o) : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    Said said;
-    if (terminal) {
-        said.code = kt::wait_while_working(pid, {}, [&] { terminal->read_into(&said.out); }).code();
-        terminal->read_into(&said.out);
-        return said;
-    }
-    said.code = kt::wait_exit_code(pid);
-    said.out = kt::read_text(out);
-    said.err = kt::read_text(err);
-    return said;
-}
+using Said = host_rig::RunResult;
 
 // What a row finds wrong in the bytes said: a control byte of the name that
 // came out as it is, or the text naming it not there as it should be.
@@ -116,13 +74,13 @@ TEST_F(OutsideText, TheNamesOfTheCommandLineReachTheTerminalWrittenOut) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
-        const Said files = run_interp(dir_.path(), row.args);
+        const Said files = host_rig::run_interp_in(dir_.path(), row.args);
         EXPECT_EQ(files.code, 2) << files.err;
         EXPECT_EQ(fault(files.err, row.line), "") << files.err;
         EXPECT_EQ(files.err.find("ev\x1b"), std::string::npos);
         kt::Terminal terminal;
         ASSERT_TRUE(terminal.ready());
-        const Said shown = run_interp(dir_.path(), row.args, {}, &terminal);
+        const Said shown = host_rig::run_interp_in(dir_.path(), row.args, {}, &terminal);
         EXPECT_EQ(shown.code, 2) << shown.out;
         EXPECT_EQ(fault(shown.out, row.line), "") << shown.out;
         EXPECT_EQ(shown.out.find("ev\x1b[31mil\n"), std::string::npos) << shown.out;
@@ -225,15 +183,100 @@ TEST_F(OutsideText, EveryRefusalAndReportLineWritesTheNamesControlBytesOut) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
-        const Said said = run_interp(dir_.path(), row.args, row.env);
+        const Said said = host_rig::run_interp_in(dir_.path(), row.args, row.env);
         EXPECT_EQ(said.code, row.code) << said.err;
         EXPECT_EQ(fault(row.out ? said.out : said.err, row.line), "") << said.out << said.err;
         EXPECT_EQ(fault(said.out + said.err, ""), "") << said.out << said.err;
     }
     // The refusal cut short keeps its line's end: the next line on the
     // terminal starts a line of its own.
-    const Said cut = run_interp(dir_.path(), {"game.nes", "--config", long_config});
+    const Said cut = host_rig::run_interp_in(dir_.path(), {"game.nes", "--config", long_config});
     EXPECT_EQ(cut.err.find('\n'), cut.err.size() - 1) << cut.err;
+}
+
+// Text the program did not write, from each kind of source: what another
+// program says (a desktop picker's standard error, the path it prints),
+// SDL's reason (carrying a variable of the environment), a name given on the
+// command line, a value read from a file, a variable's value. Each carries
+// ESC and BEL; the run says it written out, and no output of the run holds
+// either byte as it is.
+TEST_F(OutsideText, TextFromOtherProgramsFilesAndTheEnvironmentIsWrittenOut) {
+    const std::string plant = "\x1b[31mred\x1b]0;owned\x07", shown = "\\x1b[31mred\\x1b]0;owned\\x07";
+    // The picker the launcher finds first on PATH: a program of the test's
+    // own that prints `out`, says `err` and exits with `code`.
+    const std::string bin = dir_.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    auto picker = [&](const std::string& out, const std::string& err, int code) {
+        return [=] {
+            const std::string body = "#!/bin/sh\nprintf '%s' '" + out + "'\nprintf '%s' '" + err + "' >&2\nexit " +
+                                     std::to_string(code) + "\n";
+            host_rig::write_bytes(bin + "/zenity", std::vector<u8>(body.begin(), body.end()));
+            chmod((bin + "/zenity").c_str(), 0755);
+        };
+    };
+    const std::vector<std::string> launcher = {"TARVIK_NO_LAUNCHER", "ZINDEL_UI_PICKER_SELFTEST=1",
+                                               "PATH=" + bin + ":/usr/bin:/bin"};
+    auto window = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--no-save", "--config", "config.ini", "--hidden", "--exit-after", "2"});
+        return args;
+    };
+    auto file = [&](const std::string& name, const std::string& text) {
+        return [=, this] { host_rig::write_bytes(dir_.file(name), std::vector<u8>(text.begin(), text.end())); };
+    };
+    struct Row {
+        const char* kind;
+        std::function<void()> set_up;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int code;
+        std::string line;
+    };
+    const std::vector<Row> rows = {
+        {"a picker's standard error", picker("", plant, 3), window({"game.nes"}), launcher, 2,
+         "[launcher] file picker: zenity exited 3; falling back to the built-in browser \xE2\x80\x94 " + shown + "\n"},
+        {"the path a picker prints", picker("/g/" + plant + ".nes\n", "", 0), window({"game.nes"}), launcher, 2,
+         "[picker-selftest] result=1 path=[/g/" + shown + ".nes]\n"},
+        {"SDL's reason",
+         [] {},
+         window({"game.nes"}),
+         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/x" + plant + ".raw"},
+         0,
+         "SDL audio: Couldn't open /nonexistent/x" + shown + ".raw (continuing without sound)\n"},
+        {"a game log's name",
+         [] {},
+         {"game.nes", "--frames", "1", "--scroll-log", "no" + plant + "/s.log"},
+         {},
+         2,
+         "no" + shown + "/s.log: No such file or directory\n"},
+        {"a value of the settings file",
+         file("config.ini", "[Audio]\nVolume = " + plant + "\n"),
+         window({"game.nes"}),
+         {},
+         0,
+         "config.ini:2: cannot read Volume = " + shown + " (kept the default)\n"},
+        {"a word of an input script",
+         file("in.txt", "0 " + plant + "\n"),
+         {"game.nes", "--frames", "1", "--input", "in.txt"},
+         {},
+         0,
+         "in.txt:1: unknown button \"" + shown + "\" ignored\n"},
+        {"a variable's value",
+         [] {},
+         {"disk.fds", "--frames", "1", "--fds-bios", "bios.bin"},
+         {"TARVIK_FDS_HLE=" + plant},
+         2,
+         "TARVIK_FDS_HLE: unknown word at '" + shown + "' (auto-swap, fast-load, all, off)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        std::remove(dir_.file("config.ini").c_str());
+        row.set_up();
+        const Said said = host_rig::run_interp_in(dir_.path(), row.args, row.env);
+        const std::string both = said.out + said.err;
+        EXPECT_EQ(said.code, row.code) << both;
+        EXPECT_NE(both.find(row.line), std::string::npos) << both;
+        EXPECT_EQ(both.find_first_of("\x1b\x07"), std::string::npos) << both;
+    }
 }
 
 }  // namespace

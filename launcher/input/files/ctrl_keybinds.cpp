@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text_escape.h"
 #include "launcher/input/binds_io.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool write_file() {
         out += "\n";
     }
     if (!binds_write_text(file_path, out.data(), out.size())) return false;
-    std::printf("[Keybinds] Wrote %s\n", file_path);
+    std::printf("[Keybinds] Wrote %s\n", text_escaped(file_path).c_str());
     return true;
 }
 
@@ -105,7 +106,7 @@ void ctrl_keybinds_trim(char* text) {
 bool ctrl_keybinds_load(const char* base_path) {
     char path[CTRL_KEYBINDS_PATH_SIZE];
     if (!choose_path(base_path, path)) {
-        std::fprintf(stderr, "[Keybinds] path beside %s is too long; not loaded\n", base_path);
+        std::fprintf(stderr, "[Keybinds] path beside %s is too long; not loaded\n", text_escaped(base_path).c_str());
         return false;
     }
     std::strcpy(file_path, path);
@@ -139,7 +140,7 @@ bool ctrl_keybinds_load(const char* base_path) {
         for (int b = 0; b < CTRL_KEYBINDS_BUTTONS; ++b)
             if (key == button_names[b]) records[record][b] = binds_key_from_name(value.c_str(), BINDS_ALIASES_COMMON);
     });
-    std::printf("[Keybinds] Loaded %s\n", file_path);
+    std::printf("[Keybinds] Loaded %s\n", text_escaped(file_path).c_str());
     return true;
 }
 

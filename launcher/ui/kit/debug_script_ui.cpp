@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/text_escape.h"
 #include "launcher/ui/kit/gl_table.h"
 
 namespace {
@@ -142,7 +143,7 @@ void append(void* ctx, void* data, int size) {
 }
 
 bool shot_failed(const char* path) {
-    std::fprintf(stderr, "[dbg] shot FAILED -> %s\n", path ? path : "");
+    std::fprintf(stderr, "[dbg] shot FAILED -> %s\n", text_escaped(path).c_str());
     std::fflush(stderr);
     return false;
 }
@@ -210,7 +211,7 @@ bool dbg_script_screenshot(const char* path, int width, int height) {
     // user's link.
     if (!cyc_write_file_atomic(path, png.data(), png.size(), 0644 | FILE_KEEP_OWN_MODE | FILE_LESS_UMASK))
         return shot_failed(path);
-    std::fprintf(stderr, "[dbg] shot -> %s (%dx%d)\n", path, width, height);
+    std::fprintf(stderr, "[dbg] shot -> %s (%dx%d)\n", text_escaped(path).c_str(), width, height);
     std::fflush(stderr);
     return true;
 }

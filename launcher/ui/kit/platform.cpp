@@ -184,7 +184,7 @@ float zui_desktop_scale() {
     const char* label = "default";
     g_desktop_scale = zui_desktop_scale_from(driver, dpi, std::getenv("GDK_SCALE"), &label);
     g_desktop_known = true;
-    std::printf("[launcher] desktop scale %.2f (%s)\n", double(g_desktop_scale), label);
+    std::printf("[launcher] desktop scale %.2f (%s)\n", double(g_desktop_scale), text_escaped(label).c_str());
     std::fflush(stdout);
     return g_desktop_scale;
 }
@@ -223,7 +223,7 @@ const char* zui_no_display(bool ended_otherwise) {
 std::string zui_no_display_said(const char* driver) {
     if (zui_driver_named(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
         char line[160];
-        std::snprintf(line, sizeof line, ZUI_NO_DISPLAY, driver);
+        std::snprintf(line, sizeof line, ZUI_NO_DISPLAY, text_escaped(driver).c_str());
         return line;
     }
     // SDL tried its drivers on each display the environment names and took
@@ -268,7 +268,7 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
     SDL_version v;
     SDL_GetVersion(&v);
     std::printf("[launcher] SDL runtime %u.%u.%u (%s)\n", unsigned(v.major), unsigned(v.minor), unsigned(v.patch),
-                SDL_GetRevision());
+                text_escaped(SDL_GetRevision()).c_str());
     std::fflush(stdout);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -293,13 +293,13 @@ bool zui_platform_open(LauncherPlatform* p, const char* title, int32_t lw, int32
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     p->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!p->window) {
-        std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", text_escaped(SDL_GetError()).c_str());
         quit_if_owned();
         return false;
     }
     p->gl = SDL_GL_CreateContext(p->window);
     if (!p->gl) {
-        std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", text_escaped(SDL_GetError()).c_str());
         SDL_DestroyWindow(p->window);
         p->window = nullptr;
         quit_if_owned();

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "core/bounded.h"
+#include "core/text_escape.h"
 #include "host/end_signal.h"
 #include "launcher/ui/kit/imgui_compat.h"
 
@@ -65,9 +66,12 @@ void sdl_message_box(const char* title, const char* message) {
 
 PickerMessageBoxFn g_message_box = sdl_message_box;
 
+// The detail may be what the picker wrote on its standard error: another
+// program's text, shown with its control bytes written out.
 void log_failure(const char* program, const std::string& reason, const std::string& detail) {
     std::fprintf(stderr, "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n", program,
-                 reason.c_str(), detail.empty() ? "" : " \xE2\x80\x94 ", detail.c_str());
+                 reason.c_str(), detail.empty() ? "" : " \xE2\x80\x94 ",
+                 text_escaped(detail.c_str(), detail.size()).c_str());
     std::fflush(stderr);
 }
 
@@ -464,7 +468,7 @@ bool picker_selftest() {
         std::printf("[picker-selftest] native_available=%d\n", 1);
         char path[4096];
         PickerResult r = picker_open_file("Select game file", nullptr, 0, nullptr, path, sizeof path);
-        std::printf("[picker-selftest] result=%d path=[%s]\n", r, path);
+        std::printf("[picker-selftest] result=%d path=[%s]\n", r, text_escaped(path).c_str());
         std::printf("[picker-selftest] builtin_fallback=%s\n", r == -1 ? "yes" : "no");
     } else {
         std::printf("[picker-selftest] native_available=%d\n", 0);

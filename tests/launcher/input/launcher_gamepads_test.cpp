@@ -68,6 +68,38 @@ TEST(LauncherGamepads, ListsOpensAndClosesUnpluggedPads) {
     EXPECT_EQ(open_slots(), base);
 }
 
+// A pad's name is the pad's own text: in the log line it keeps its quotes'
+// bounds (a quote and a backslash written out) and its control bytes, C1's
+// included, are written out as every outside text's are.
+TEST(LauncherGamepads, APadsNameIsLoggedWrittenOut) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"Evil\x1b]0;owned\x07 Pad", "Evil\\x1b]0;owned\\x07 Pad"},
+        {"Say \"hi\" \\ Pad", "Say \\x22hi\\x22 \\x5c Pad"},
+        {"CSI \xc2\x9b"
+         "31m Pad",
+         "CSI \\xc2\\x9b31m Pad"},
+    };
+    Sdl sdl;
+    LauncherPadInfo list[8];
+    zui_poll_gamepads(list, 8, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        VirtualPad pad(c.name);
+        ASSERT_GE(pad.index, 0) << SDL_GetError();
+        testing::internal::CaptureStderr();
+        zui_poll_gamepads(list, 8, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(" name=\"" + std::string(c.shown) + "\" guid="), std::string::npos) << err;
+        EXPECT_EQ(err.find_first_of("\x1b\x07"), std::string::npos) << err;
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+        pad.unplug();
+        zui_poll_gamepads(list, 8, 0);
+    }
+}
+
 TEST(LauncherGamepads, NinePadsListEightAndBadArgumentsTouchNothing) {
     Sdl sdl;
     VirtualPad pads[9];
