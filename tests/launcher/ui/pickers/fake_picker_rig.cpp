@@ -163,6 +163,10 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
     end_signal_received = 0;
     if (play.signal) sigaction(play.signal, &was, nullptr);
     out.got = fake.last_lines("got:");
+    // A child that ended only because its picker was gone without it: the
+    // game's end reached the picker alone.
+    if (out.left.empty() && !fake.last_lines("orphaned").empty())
+        out.left = "the picker's child outlived its picker, ended by none of the game's signals";
     return out;
 }
 
