@@ -54,10 +54,10 @@ struct Run {
     const char* datach_path;
     i32 settings_hle[2];  // the window settings' load-acceleration pair, -1 unset
     bool lines_to_stderr;
-    bool handed_over;    // the window's start-up gave the game to play (the launcher's PLAY, or none)
-    bool playing;        // the window's frame loop was entered
-    mutable bool told;   // a refusal of the start was shown where the player looks (the box)
-    char said[1600];     // what a save that could not be taken said
+    bool handed_over;   // the window's start-up gave the game to play (the launcher's PLAY, or none)
+    bool playing;       // the window's frame loop was entered
+    mutable bool told;  // a refusal of the start was shown where the player looks (the box)
+    char said[1600];    // what a save that could not be taken said
 };
 
 bool has_qd_extension(const char* path) {

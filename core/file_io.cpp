@@ -849,8 +849,8 @@ bool own_descriptor_writes(const FileTarget& t, char* why, size_t why_size) {
     }
     if ((status & O_ACCMODE) != O_RDONLY && !(status & O_PATH)) return true;
     if (why && why_size)
-        std::snprintf(why, why_size, "it is descriptor %d, which this run holds open %s; not written",
-                      t.own_descriptor, (status & O_PATH) ? "as a path only" : "for reading only");
+        std::snprintf(why, why_size, "it is descriptor %d, which this run holds open %s; not written", t.own_descriptor,
+                      (status & O_PATH) ? "as a path only" : "for reading only");
     errno = EBADF;
     return false;
 }

@@ -99,9 +99,9 @@ int disk_startup_saves(const DiskStartup* s) {
             const i32 verdict = disk_save_load(file, size, &c.identity, true, &sides, &bad);
             std::free(file);
             if (verdict == DISK_SAVE_NOT_PUT_BACK) {
-                save_refusal_say("disk save " + text_escaped(save_path) + ": side " + std::to_string(bad) +
-                                     " could not be put back",
-                                 s->said, s->said_size);
+                save_refusal_say(
+                    "disk save " + text_escaped(save_path) + ": side " + std::to_string(bad) + " could not be put back",
+                    s->said, s->said_size);
                 return 2;
             }
             if (verdict != DISK_SAVE_ACCEPTED) {

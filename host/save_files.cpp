@@ -50,9 +50,9 @@ bool battery_save_load(const char* path, u32 region, char* said, size_t said_siz
     u8* bytes = file_read_whole(path, &got, &missing, size, why, sizeof why);
     if (!bytes && missing) return true;
     if (!bytes && errno != EFBIG) {
-        save_refusal_say("cannot read save " + text_escaped(path) + ": " +
-                             text_escaped(why[0] ? why : std::strerror(errno)),
-                         said, said_size);
+        save_refusal_say(
+            "cannot read save " + text_escaped(path) + ": " + text_escaped(why[0] ? why : std::strerror(errno)), said,
+            said_size);
         return false;
     }
     const bool ok = bytes && got == size && cyc_battery_import(region, bytes, size);

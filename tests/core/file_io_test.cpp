@@ -1922,8 +1922,7 @@ TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
         };
         for (const int flags : {O_RDWR, O_WRONLY}) {
             for (const auto& row : rows) {
-                const std::string said =
-                    std::string(flags == O_RDWR ? "1<>, " : "1>, ") + row.what + ": ";
+                const std::string said = std::string(flags == O_RDWR ? "1<>, " : "1>, ") + row.what + ": ";
                 f(put_file(path, row.before), said + "no old file");
                 held(flags, row.at, [&](const FileTarget& t, const std::string& name) {
                     std::string old;

@@ -297,7 +297,8 @@ TEST(PickerSpawn, TheGamesEndSignalEndsThePickerWhateverItDoes) {
         {"closed its output and waits on", "closed", {SIGTERM, false, true}},
         {"ignores the end signals, and so does its child", "deaf", {SIGTERM, true}},
         {"notes each end signal and waits on", "counts", {SIGINT, true}},
-        {"ignores the end signals, its program holding its output in a session of its own", "deaf-leaves",
+        {"ignores the end signals, its program holding its output in a session of its own",
+         "deaf-leaves",
          {SIGTERM, false, false, true}},
         {"ends by itself a second after the signal", "slow", {SIGTERM, true}},
     };
