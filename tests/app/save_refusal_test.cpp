@@ -40,30 +40,10 @@ namespace {
 // out, as the suite leaves it out of its display tests.
 const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
 
-// The game in `dir` as `player`, its words and `env` laid over the headless
-// environment; its output in out.txt and its error in err.txt there.
-pid_t launch_as(const kt::Player& player, const std::string& dir, std::vector<std::string> words,
-                const std::vector<std::string>& env_more) {
-    std::vector<std::string> env = kt::headless_environment(env_more);
-    std::vector<char*> argv, envp;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = dir + "/out.txt", err = dir + "/err.txt";
-    std::fflush(nullptr);
-    const pid_t pid = kt::start_child();
-    if (pid == 0) {
-        if (player.switched && !kt::become_player(player, "")) _exit(126);
-        const int in = open("/dev/null", O_RDONLY);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
-            _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
+// The game in `dir` as `player` (kt::launch_in).
+pid_t launch_as(const kt::Player& player, const std::string& dir, const std::vector<std::string>& words,
+                const std::vector<std::string>& env) {
+    return kt::launch_in(dir, words, env, [&] { return !player.switched || kt::become_player(player, ""); });
 }
 
 size_t times_in(const std::string& text, const std::string& part) {
@@ -99,19 +79,18 @@ std::string plant_game(const kt::Player& player, const std::string& dir, std::st
     return why->empty() ? save : "";
 }
 
-// With the launcher skipped: the box's dialog program (a compositor listens
-// at WAYLAND_DISPLAY, where SDL's box is a dialog program's) is given the
-// save's refusal as the box's text; the game ends with 2 without starting.
-// So is any other refusal of the start once the game was handed over (a
-// value of the command line judged only then): the box says that it could
-// not start and where why is said.
-TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
+// A row played by each player (root, and the ordinary user) in a game folder
+// of the player's own (plant_game's), given the save and the reason the game
+// gives for it. A player this run cannot be is not played.
+using GameRow = std::function<void(const kt::Player& player, const kt::ScratchDir& dir, const std::string& save,
+                                   const std::string& reason)>;
+void in_each_players_game(const GameRow& row) {
     for (const kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
         SCOPED_TRACE(kt::player_name(kind));
         kt::Player player;
         std::string why;
         if (!kt::player_for(kind, &player, &why)) {
-            RecordProperty(std::string(kt::player_name(kind)) + " not played", why);
+            testing::Test::RecordProperty(std::string(kt::player_name(kind)) + " not played", why);
             continue;
         }
         const std::string base = kt::players_base(player.switched, &why);
@@ -121,6 +100,19 @@ TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
         std::string reason;
         const std::string save = plant_game(player, dir.path(), &reason, &why);
         ASSERT_NE(save, "") << why;
+        row(player, dir, save, reason);
+    }
+}
+
+// With the launcher skipped: the box's dialog program (a compositor listens
+// at WAYLAND_DISPLAY, where SDL's box is a dialog program's) is given the
+// save's refusal as the box's text; the game ends with 2 without starting.
+// So is any other refusal of the start once the game was handed over (a
+// value of the command line judged only then): the box says that it could
+// not start and where why is said.
+TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
+    in_each_players_game([&](const kt::Player& player, const kt::ScratchDir& dir, const std::string& save,
+                             const std::string& reason) {
         // The dialog programs, which note the box's words and answer as a
         // closed box.
         const std::string bin = dir.file("dialogs"), mark = dir.file("box.txt");
@@ -157,12 +149,13 @@ TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.what);
             unlink(mark.c_str());
-            std::vector<std::string> words = {dir.file("kestrova"), "--skip-launcher", "--config", dir.file("config.ini")};
+            std::vector<std::string> words = {dir.file("kestrova"), "--skip-launcher", "--config",
+                                              dir.file("config.ini")};
             words.insert(words.end(), row.words.begin(), row.words.end());
-            const pid_t game = launch_as(player, dir.path(), words,
-                                         {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY=" + compositor,
-                                          "TARVIK_NO_LAUNCHER", "HOME=" + dir.path(),
-                                          "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"), kNoLeakCheck});
+            const pid_t game =
+                launch_as(player, dir.path(), words,
+                          {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY=" + compositor, "TARVIK_NO_LAUNCHER",
+                           "HOME=" + dir.path(), "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"), kNoLeakCheck});
             ASSERT_GT(game, 0);
             const kt::ChildEnd end = kt::wait_while_working(game);
             const std::string err = kt::read_text(dir.file("err.txt"));
@@ -176,10 +169,10 @@ TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
                 << "the game started";
         }
         close(listening);
-        if (kind == kt::PlayerKind::User) {
+        if (player.kind == kt::PlayerKind::User) {
             EXPECT_EQ(host_rig::read_bytes(save), std::vector<u8>(8192, 0x5A)) << "the save was changed";
         }
-    }
+    });
 }
 
 // The launcher's PLAY pressed, on an X server of the test's own: the
@@ -191,21 +184,8 @@ TEST(SaveRefusal, PlayLeadsToTheBoxWhereTheSaveCannotBeRead) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const box_look::Screen screen(x.display());
     ASSERT_TRUE(screen.connected()) << "no connection to " << x.display();
-    for (const kt::PlayerKind kind : {kt::PlayerKind::Root, kt::PlayerKind::User}) {
-        SCOPED_TRACE(kt::player_name(kind));
-        kt::Player player;
-        std::string why;
-        if (!kt::player_for(kind, &player, &why)) {
-            RecordProperty(std::string(kt::player_name(kind)) + " not played", why);
-            continue;
-        }
-        const std::string base = kt::players_base(player.switched, &why);
-        ASSERT_FALSE(base.empty()) << why;
-        kt::ScratchDir dir(base);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        std::string reason;
-        const std::string save = plant_game(player, dir.path(), &reason, &why);
-        ASSERT_NE(save, "") << why;
+    in_each_players_game([&](const kt::Player& player, const kt::ScratchDir& dir, const std::string& save,
+                             const std::string& reason) {
         const pid_t game = launch_as(
             player, dir.path(), {dir.file("kestrova"), "--launcher", "--config", dir.file("config.ini")},
             {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.display(), "WAYLAND_DISPLAY", "TARVIK_NO_LAUNCHER",
@@ -231,15 +211,15 @@ TEST(SaveRefusal, PlayLeadsToTheBoxWhereTheSaveCannotBeRead) {
         });
         const std::string err = kt::read_text(dir.file("err.txt")), out = kt::read_text(dir.file("out.txt"));
         EXPECT_TRUE(shown) << "no box after PLAY (" << (given_up.empty() ? "the game ended first" : given_up)
-                              << "): " << box.seen() << "\n"
-                              << err;
+                           << "): " << box.seen() << "\n"
+                           << err;
         EXPECT_TRUE(end.ended) << end.why << "\n" << err;
         EXPECT_EQ(end.code(), 2) << err;
         EXPECT_NE(out.find("[launcher] SDL runtime"), std::string::npos) << "no launcher came first:\n" << out;
         EXPECT_EQ(times_in(err, "cannot read save " + save + ": " + reason + "\n"), 1u) << err;
         EXPECT_EQ(out.find("ppu: implementation"), std::string::npos) << "the game started";
         EXPECT_EQ(screen.clears(), "none") << "a window is still shown after the run";
-    }
+    });
 }
 
 }  // namespace
