@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/headless.h"
 #include "app/options.h"
@@ -53,6 +54,10 @@ struct Run {
     const char* datach_path;
     i32 settings_hle[2];  // the window settings' load-acceleration pair, -1 unset
     bool lines_to_stderr;
+    bool handed_over;   // the window's start-up gave the game to play (the launcher's PLAY, or none)
+    bool playing;       // the window's frame loop was entered
+    mutable bool told;  // a refusal of the start was shown where the player looks (the box)
+    char said[1600];    // what a save that could not be taken said
 };
 
 bool has_qd_extension(const char* path) {
@@ -62,8 +67,18 @@ bool has_qd_extension(const char* path) {
 
 // A content that cannot start: in the window the player is told in a box too.
 int content_error(const Run& run, const char* text, const char* title = kCannotStart) {
-    if (run.window) window_error_box(title, text);
+    if (run.window) {
+        window_error_box(title, text);
+        run.told = true;
+    }
     return RUNTIME_EXIT_ERROR;
+}
+
+// A save the game cannot start with (one the player cannot read, one of the
+// wrong size): said on stderr, and in the window in the box too.
+int save_refusal(const Run& run) {
+    const std::string text = std::string(run.said) + "\nThe game is not started without its save.";
+    return content_error(run, text.c_str());
 }
 
 // Why a BIOS file the check could not read is unread, asked again of the
@@ -230,7 +245,11 @@ int load_disk_program(Run& run, bool qd, const char* settings_bios, CartHeaderIn
     startup.cli_hle = o.fds_hle;
     startup.settings_hle[0] = run.settings_hle[0];
     startup.settings_hle[1] = run.settings_hle[1];
-    if (disk_startup_saves(&startup) != 0 || disk_startup_hle(&startup) != 0) return RUNTIME_EXIT_ERROR;
+    startup.said = run.said;
+    startup.said_size = sizeof run.said;
+    run.said[0] = '\0';
+    if (disk_startup_saves(&startup) != 0) return run.said[0] ? save_refusal(run) : RUNTIME_EXIT_ERROR;
+    if (disk_startup_hle(&startup) != 0) return RUNTIME_EXIT_ERROR;
     const u32 sides = fds_side_count();
     std::printf("fds: %s, %u side%s, BIOS %s (CRC32 %08X), drive %s\n", text_escaped(o.content_path).c_str(), sides,
                 sides == 1 ? "" : "s", text_escaped(check.path).c_str(), check.crc32,
@@ -284,6 +303,7 @@ int start_content(Run& run, int argc, char** argv, const char** settings_bios_ou
             return RUNTIME_EXIT_OK;
         }
         if (rc != 0) return RUNTIME_EXIT_ERROR;
+        run.handed_over = true;
         run.settings_hle[0] = hle.auto_swap;
         run.settings_hle[1] = hle.fast_load;
         if (!window_places_apart(run, settings_bios, false)) return RUNTIME_EXIT_ERROR;
@@ -399,8 +419,9 @@ int start_and_run(Run& run, int argc, char** argv) {
             std::fputs("cartridge and Datach saves must use different files\n", stderr);
             return RUNTIME_EXIT_ERROR;
         }
-        if (run.save_path && !battery_save_load(run.save_path, 0)) return RUNTIME_EXIT_ERROR;
-        if (run.datach_path && !battery_save_load(run.datach_path, 1)) return RUNTIME_EXIT_ERROR;
+        if (run.save_path && !battery_save_load(run.save_path, 0, run.said, sizeof run.said)) return save_refusal(run);
+        if (run.datach_path && !battery_save_load(run.datach_path, 1, run.said, sizeof run.said))
+            return save_refusal(run);
     }
     if (o.barcode) {
         const u32 cycles = static_cast<u32>(std::min<u64>(o.barcode_module_cycles, 0xFFFFFFFFu));
@@ -478,6 +499,7 @@ int start_and_run(Run& run, int argc, char** argv) {
         // A window that loses its X server writes them itself: its end does
         // not come back here.
         window_set_final_saves(write_run_saves, &run);
+        run.playing = true;
         int result = window_run(title, scale);
         window_set_final_saves(nullptr, nullptr);
         return write_run_saves(&run) ? result : RUNTIME_EXIT_ERROR;
@@ -528,6 +550,11 @@ int runtime_main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args[i] = argv[i];
     if (runtime_launcher_arg_filter) window_options.launcher_switch = runtime_launcher_arg_filter(&argc, args);
     int code = start_and_run(run, argc, args);
+    // A start refused once the window's start-up gave the game to play (the
+    // launcher, which PLAY closed, is gone) is never left to standard error
+    // alone, which the player may not see.
+    if (code == RUNTIME_EXIT_ERROR && run.window && run.handed_over && !run.playing && !run.told)
+        content_error(run, "The game could not start; why is said on standard error.");
     report_lines_restore();
     std::free(args);
     // The machine keeps its own copies of the image's banks.

@@ -582,6 +582,35 @@ void file_say_save_unwritten(const char* what, const char* path, const char* why
 
 namespace {
 
+pthread_mutex_t g_start_refusals_lock = PTHREAD_MUTEX_INITIALIZER;
+std::vector<std::pair<std::string, int>> g_start_refusals;
+
+}  // namespace
+
+void file_start_refusals_forget() {
+    pthread_mutex_lock(&g_start_refusals_lock);
+    g_start_refusals.clear();
+    pthread_mutex_unlock(&g_start_refusals_lock);
+}
+
+void file_start_refusal_note(const char* path, int error) {
+    if (!path) return;
+    pthread_mutex_lock(&g_start_refusals_lock);
+    g_start_refusals.emplace_back(path, error);
+    pthread_mutex_unlock(&g_start_refusals_lock);
+}
+
+bool file_start_refusal_noted(const char* path, int error) {
+    if (!path) return false;
+    pthread_mutex_lock(&g_start_refusals_lock);
+    const bool noted = std::find(g_start_refusals.begin(), g_start_refusals.end(),
+                                 std::pair<std::string, int>(path, error)) != g_start_refusals.end();
+    pthread_mutex_unlock(&g_start_refusals_lock);
+    return noted;
+}
+
+namespace {
+
 // The walk the mode word asks for: missing folders made, or only looked at.
 bool walk_for_writing(const char* path, unsigned mode, FileTarget* t, char* why, size_t why_size) {
     return (mode & FILE_MAKE_FOLDERS) ? file_target_make(path, t, why, why_size)
@@ -807,7 +836,8 @@ bool end_where_written(int fd, char* why, size_t why_size, u64 coming = 0) {
 
 // A descriptor of this process's own is written through only where it was
 // opened for writing: one given for reading (`3<file`, standard input) is no
-// output.
+// output. The refusal names the descriptor, not the walk's way to it (a
+// folder of /proc the player never gave): the caller says the name given.
 bool own_descriptor_writes(const FileTarget& t, char* why, size_t why_size) {
     if (t.own_descriptor < 0) return true;
     const int status = fcntl(t.own_descriptor, F_GETFL);
@@ -819,8 +849,7 @@ bool own_descriptor_writes(const FileTarget& t, char* why, size_t why_size) {
     }
     if ((status & O_ACCMODE) != O_RDONLY && !(status & O_PATH)) return true;
     if (why && why_size)
-        std::snprintf(why, why_size, "%s is descriptor %d, which this run holds open %s; not written",
-                      file_target_path(t).c_str(), t.own_descriptor,
+        std::snprintf(why, why_size, "it is descriptor %d, which this run holds open %s; not written", t.own_descriptor,
                       (status & O_PATH) ? "as a path only" : "for reading only");
     errno = EBADF;
     return false;

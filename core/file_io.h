@@ -179,6 +179,13 @@ const char* file_kept_note(const char* path);
 // Says on stderr that a save could not be written: "cannot write WHAT PATH;
 // NOTE: WHY", with file_kept_note's word for what stands at the name.
 void file_say_save_unwritten(const char* what, const char* path, const char* why);
+// The refusals to read a file that a run's start said (the settings file,
+// the binding file beside the program): the launcher's readers of the same
+// file, which meet the same refusal, leave it unsaid: one file, one line. A
+// start forgets those of the start before it.
+void file_start_refusals_forget();
+void file_start_refusal_note(const char* path, int error);
+bool file_start_refusal_noted(const char* path, int error);
 
 // Writes `length` bytes into what stands at a path, as "w" opens it (truncated,
 // made 0644 less the umask when missing; a FIFO or a device included), once the

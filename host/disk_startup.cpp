@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/event_ring.h"
 #include "core/loader.h"
@@ -83,28 +84,30 @@ int disk_startup_saves(const DiskStartup* s) {
         std::snprintf(c.status_text, sizeof c.status_text, "SAVING OFF");
     } else {
         std::snprintf(c.status_text, sizeof c.status_text, "NO SAVE YET");
-        if (save_path_refused("disk save", save_path)) return 2;
+        if (save_path_refused("disk save", save_path, s->said, s->said_size)) return 2;
         size_t size = 0;
         bool missing = false;
         u8* file = file_read_whole(save_path, &size, &missing, CYC_CONTENT_FILE_LIMIT);
         if (!file && missing) {
             std::printf("fds: no disk save yet at %s; writes will be saved there\n", text_escaped(save_path).c_str());
         } else if (!file) {
-            std::fprintf(stderr, "cannot read disk save %s: %s\n", text_escaped(save_path).c_str(), std::strerror(errno));
+            save_refusal_say("cannot read disk save " + text_escaped(save_path) + ": " + std::strerror(errno), s->said,
+                             s->said_size);
             return 2;
         } else {
             u32 sides = 0, bad = 0;
             const i32 verdict = disk_save_load(file, size, &c.identity, true, &sides, &bad);
             std::free(file);
             if (verdict == DISK_SAVE_NOT_PUT_BACK) {
-                std::fprintf(stderr, "disk save %s: side %u could not be put back\n", text_escaped(save_path).c_str(),
-                             bad);
+                save_refusal_say(
+                    "disk save " + text_escaped(save_path) + ": side " + std::to_string(bad) + " could not be put back",
+                    s->said, s->said_size);
                 return 2;
             }
             if (verdict != DISK_SAVE_ACCEPTED) {
-                std::fprintf(stderr,
-                             "disk save %s is %s; not applied, left as it is (move it away to start from the image)\n",
-                             text_escaped(save_path).c_str(), disk_save_verdict_text(verdict));
+                save_refusal_say("disk save " + text_escaped(save_path) + " is " + disk_save_verdict_text(verdict) +
+                                     "; not applied, left as it is (move it away to start from the image)",
+                                 s->said, s->said_size);
                 return 2;
             }
             std::printf("fds: disk save %s: %u changed side%s put back\n", text_escaped(save_path).c_str(), sides,

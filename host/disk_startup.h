@@ -22,6 +22,10 @@ struct DiskStartup {
     const char* build_hle;  // the build's HLE words, null none
     const char* cli_hle;    // --fds-hle
     i32 settings_hle[2];    // the settings' pair: -1 unset, 0 off, 1 on
+    // Where a disk save that cannot be taken is said too, when given
+    // (save_refusal_say).
+    char* said;
+    size_t said_size;
 };
 
 // After the image is loaded: the disk save and IPS steps, then the HLE sources.

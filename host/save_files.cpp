@@ -17,20 +17,24 @@
 #include "core/machine.h"
 #include "core/text_escape.h"
 
-bool save_path_refused(const char* what, const char* path) {
+void save_refusal_say(const std::string& line, char* said, size_t said_size) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (said && said_size) std::snprintf(said, said_size, "%s", line.c_str());
+}
+
+bool save_path_refused(const char* what, const char* path, char* said, size_t said_size) {
     FileTarget t;
     if (!file_target_find(path, &t, nullptr, 0)) return false;
     if (t.folder_fd >= 0) close(t.folder_fd);
     if (!t.open_file_link) return false;
-    std::fprintf(stderr,
-                 "cannot use %s %s: it is what a process holds open (standard output, say), not a file kept "
-                 "between runs\n",
-                 what, text_escaped(path).c_str());
+    save_refusal_say(std::string("cannot use ") + what + " " + text_escaped(path) +
+                         ": it is what a process holds open (standard output, say), not a file kept between runs",
+                     said, said_size);
     return true;
 }
 
-bool battery_save_load(const char* path, u32 region) {
-    if (save_path_refused("save", path)) return false;
+bool battery_save_load(const char* path, u32 region, char* said, size_t said_size) {
+    if (save_path_refused("save", path, said, said_size)) return false;
     size_t size = cyc_battery_size(region);
     if (size == 0) {
         std::fprintf(stderr, "save region %u has no nonvolatile storage\n", region);
@@ -46,13 +50,16 @@ bool battery_save_load(const char* path, u32 region) {
     u8* bytes = file_read_whole(path, &got, &missing, size, why, sizeof why);
     if (!bytes && missing) return true;
     if (!bytes && errno != EFBIG) {
-        std::fprintf(stderr, "cannot read save %s: %s\n", text_escaped(path).c_str(),
-                     text_escaped(why[0] ? why : std::strerror(errno)).c_str());
+        save_refusal_say(
+            "cannot read save " + text_escaped(path) + ": " + text_escaped(why[0] ? why : std::strerror(errno)), said,
+            said_size);
         return false;
     }
     const bool ok = bytes && got == size && cyc_battery_import(region, bytes, size);
     std::free(bytes);
-    if (!ok) std::fprintf(stderr, "invalid save %s: expected exactly %zu bytes\n", text_escaped(path).c_str(), size);
+    if (!ok)
+        save_refusal_say("invalid save " + text_escaped(path) + ": expected exactly " + std::to_string(size) + " bytes",
+                         said, said_size);
     return ok;
 }
 

@@ -8,13 +8,18 @@
 #include "core/file_io.h"
 #include "core/types.h"
 
+// Says a refusal of a save on stderr, one line (`line` without its line
+// feed), and copies it into `said` where one is given: for a caller that
+// shows it where the player looks too (the window's box).
+void save_refusal_say(const std::string& line, char* said = nullptr, size_t said_size = 0);
 // Whether `path` names what a process holds open (/dev/stdout, /dev/fd/N,
 // /proc/PID/fd/N) rather than a file: no place for a save, which is read back
-// at the next start. Says so on stderr ("cannot use WHAT PATH: ...") when it
-// does.
-bool save_path_refused(const char* what, const char* path);
-// Loads a battery save into the board's save region; a missing file is success.
-bool battery_save_load(const char* path, u32 region);
+// at the next start. Says so (save_refusal_say: "cannot use WHAT PATH: ...")
+// when it does.
+bool save_path_refused(const char* what, const char* path, char* said = nullptr, size_t said_size = 0);
+// Loads a battery save into the board's save region; a missing file is
+// success. A save that cannot be loaded is said (save_refusal_say).
+bool battery_save_load(const char* path, u32 region, char* said = nullptr, size_t said_size = 0);
 // Writes the board's current battery data of `region` to `path` atomically.
 bool battery_save_write(const char* path, u32 region);
 // "<exe folder>/saves/<content stem>.<extension>" into out (1,024 bytes); creates

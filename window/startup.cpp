@@ -143,9 +143,11 @@ void take_keybinds_zapper() {
     runtime_settings_reset(&kb);
     char why[1024] = "";
     if (!config_ini_read(&kb, path, nullptr, nullptr, why, sizeof why)) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n",
-                         text_escaped(path).c_str(), read_refusal(errno, why).c_str());
+        const int error = errno;
+        if (error == ENOENT) return;
+        file_start_refusal_note(path, error);
+        std::fprintf(stderr, "cannot read the binding file %s: %s (its light-gun keys are not used)\n",
+                     text_escaped(path).c_str(), read_refusal(error, why).c_str());
         return;
     }
     RuntimeSettings& s = runtime_settings;
@@ -242,14 +244,17 @@ int window_startup(const char** content_path, const char* fds_bios, WindowHleSet
     runtime_settings_reset(&s);
     binding_profile_apply(&s.Bindings, profile);
     runtime_settings_keep_file(false);
+    file_start_refusals_forget();
     char why[1024] = "";
     bool read = config_ini_read(&s, w.config, stderr, game_config_callbacks(), why, sizeof why);
     if (!read && w.config[0] && errno != ENOENT) {
         // Only a missing file is replaced: one that exists but cannot be read
         // may hold the user's settings, and another user's link is never
         // followed to read, set aside or write anything.
+        const int error = errno;
+        file_start_refusal_note(w.config, error);
         std::fprintf(stderr, "cannot read the settings file %s: %s (left as it is; not saved this run)\n",
-                     text_escaped(w.config).c_str(), read_refusal(errno, why).c_str());
+                     text_escaped(w.config).c_str(), read_refusal(error, why).c_str());
         runtime_settings_keep_file(true);
     }
     binding_profile_migrate(&s, profile);

@@ -64,8 +64,9 @@ BindsReadResult binds_read_text(const char* path, std::string* text) {
         if (missing) return BINDS_READ_MISSING;
         error = errno ? errno : EIO;
     }
-    std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", text_escaped(path).c_str(),
-                 text_escaped(why[0] ? why : std::strerror(error)).c_str());
+    if (!file_start_refusal_noted(path, error))
+        std::fprintf(stderr, "[binds] cannot read %s: %s; left unchanged\n", text_escaped(path).c_str(),
+                     text_escaped(why[0] ? why : std::strerror(error)).c_str());
     return BINDS_READ_FAILED;
 }
 

@@ -186,13 +186,13 @@ std::string silent_display() {
 
 // The launcher, for both programs, where it has no display: none named (SDL
 // falls back to its offscreen driver, and the run says what SDL found: no
-// display named, or nothing at the names given), a driver that shows nothing
-// named, or a driver named that has none to open (no X server at DISPLAY, no
-// compositor at WAYLAND_DISPLAY, no driver of that name). A window no one can
-// see or close would wait for ever; the run ends at once instead, saying why
-// in the words `make run` looks for, with exit code 2. What the environment
-// gave (a display's name, a driver's in SDL's reason) reaches the terminal
-// with its control bytes written out.
+// display named, a name set empty naming none, or nothing at the names given),
+// a driver that shows nothing named, or a driver named that has none to open
+// (no X server at DISPLAY, no compositor at WAYLAND_DISPLAY, no driver of that
+// name). A window no one can see or close would wait for ever; the run ends at
+// once instead, saying why in the words `make run` looks for, with exit code
+// 2. What the environment gave (a display's name, a driver's in SDL's reason)
+// reaches the terminal with its control bytes written out.
 TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
@@ -216,6 +216,14 @@ TEST_F(NoDisplay, TheLauncherWithNoDisplaySaysSoAndEnds) {
          "[launcher] no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
         {"none named, no X server at DISPLAY", {"SDL_VIDEODRIVER", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY"},
          "[launcher] no display (nothing answers at DISPLAY=" + silent_display() + ")\n"},
+        {"none named, both names empty", {"SDL_VIDEODRIVER", "DISPLAY=", "WAYLAND_DISPLAY="},
+         "[launcher] no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"none named, no X server at DISPLAY, WAYLAND_DISPLAY empty",
+         {"SDL_VIDEODRIVER", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY="},
+         "[launcher] no display (nothing answers at DISPLAY=" + silent_display() + ")\n"},
+        {"none named, DISPLAY empty, nothing at WAYLAND_DISPLAY",
+         {"SDL_VIDEODRIVER", "DISPLAY=", "WAYLAND_DISPLAY=wayland-kt9", runtime},
+         "[launcher] no display (nothing answers at WAYLAND_DISPLAY=wayland-kt9)\n"},
         {"none named, nothing at either, a control byte in one",
          {"SDL_VIDEODRIVER", "DISPLAY=" + silent_display(), "WAYLAND_DISPLAY=wayland-kt\x1b[31m", runtime},
          "[launcher] no display (nothing answers at DISPLAY=" + silent_display() +
@@ -298,13 +306,13 @@ TEST(NoDisplayNames, ADriverThatShowsNothingIsMatchedAsSdlMatchesIt) {
 // The game window, the launcher skipped each of the three ways, where it has
 // no display: a driver that shows nothing, named in any case SDL takes (or
 // fallen back to, with none named, where even a frame count does not make it
-// run: said as what SDL found, no display named or nothing answering at
-// DISPLAY), also with a script that plays it (an input script or a virtual pad
-// runs out and has no step that ends the run: the game would go on unseen for
-// ever); a name SDL has no driver for (its dummy driver answers to "dummy"
-// alone, and one with a control byte reaches the terminal written out); a
-// driver that has no display to open. Each says so in the words `make run`
-// looks for, and the run ends with 2, as the launcher's does.
+// run: said as what SDL found, no display named (none set, or both set empty)
+// or nothing answering at DISPLAY), also with a script that plays it (an input
+// script or a virtual pad runs out and has no step that ends the run: the game
+// would go on unseen for ever); a name SDL has no driver for (its dummy driver
+// answers to "dummy" alone, and one with a control byte reaches the terminal
+// written out); a driver that has no display to open. Each says so in the
+// words `make run` looks for, and the run ends with 2, as the launcher's does.
 TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
     const std::string look = makes_look();
     ASSERT_NE(look, "") << "no look for a run with no display in the Makefile's run recipe";
@@ -336,6 +344,9 @@ TEST_F(NoDisplay, TheGameWithNoDisplaySaysSoAndEnds) {
         {{"SDL_VIDEODRIVER=x11,Offscreen"}, {}, nothing + "offscreen video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER=evdev"}, {}, nothing + "evdev video driver shows nothing)\n"},
         {{"SDL_VIDEODRIVER"}, {"--exit-after", "30"}, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {{"SDL_VIDEODRIVER", "DISPLAY=", "WAYLAND_DISPLAY="},
+         {"--exit-after", "30"},
+         "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
         {{"SDL_VIDEODRIVER", "DISPLAY=" + silent_display()},
          {},
          "no display (nothing answers at DISPLAY=" + silent_display() + ")\n"},
@@ -561,6 +572,7 @@ TEST_F(NoDisplay, AnErrorBoxOnlyWhereADisplayAnswersItsDialogWithTheSignalsAtThe
         {"a compositor, WAYLAND_DISPLAY alone", {"DISPLAY", "WAYLAND_DISPLAY=wayland-kt"}, false, true, ""},
         {"a compositor, a runner that ignores both", {"DISPLAY", "WAYLAND_DISPLAY=wayland-kt"}, true, true, ""},
         {"DISPLAY with no X server", {"DISPLAY=:987", "WAYLAND_DISPLAY"}, false, false, none + "DISPLAY=:987\n"},
+        {"both names empty: none named", {"DISPLAY=", "WAYLAND_DISPLAY="}, false, false, ""},
         {"WAYLAND_DISPLAY with no compositor",
          {"DISPLAY", "WAYLAND_DISPLAY=wayland-9"},
          false,

@@ -268,8 +268,8 @@ TEST_F(RefusalReasons, WhatTheWalkRefusesSaysTheWalksReason) {
 }
 
 // A descriptor the run was given for reading (`3<file`, standard input) is
-// no output: the run ends with code 2 saying that it holds it for reading
-// only, and the file behind it keeps its bytes.
+// no output: the run ends with code 2 saying, of the name the player gave,
+// that it holds it for reading only, and the file behind it keeps its bytes.
 TEST_F(RefusalReasons, ADescriptorGivenForReadingIsSaidSo) {
     const std::string given = dir_.file("given.txt"), err = dir_.file("err.txt");
     host_rig::write_bytes(given, {'k', 'e', 'p', 't'});
@@ -288,8 +288,8 @@ TEST_F(RefusalReasons, ADescriptorGivenForReadingIsSaidSo) {
                                       {}, err, given);
         const std::string said = kt::read_text(err);
         EXPECT_EQ(code, 2) << said;
-        EXPECT_NE(said.find(std::string("cannot write ") + row.name + ": "), std::string::npos) << said;
-        EXPECT_NE(said.find(" is descriptor " + std::to_string(row.fd) +
+        // Named as the player gave it, not by the system's way to it.
+        EXPECT_NE(said.find(std::string("cannot write ") + row.name + ": it is descriptor " + std::to_string(row.fd) +
                             ", which this run holds open for reading only; not written\n"),
                   std::string::npos)
             << said;

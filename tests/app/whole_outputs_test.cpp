@@ -42,6 +42,7 @@ enum class Out {
     Pipe,        // a pipe the test reads, as `| cat` gives it
     Fifo,        // the FIFO the test reads alongside, opened for writing
     ReadWrite,   // a file opened for reading and writing, as `1<> out` opens it (at `at`)
+    ReadOnly,    // a file opened for reading only, as `1< out` opens it
 };
 
 struct Start {
@@ -55,7 +56,8 @@ struct Start {
     int onto = 1;                  // which of the run's descriptors ReadWrite's file is (0, 1, 2 or 3); the
                                    // others then /dev/null, and standard error, where it is the file, too
     std::string held3;             // a file the run holds as descriptor 3, opened for writing; "" none
-    std::vector<std::string> env;  // NAME=VALUE added to the run's environment
+    std::vector<std::string> env;  // laid over the run's environment in order: NAME=VALUE in place of
+                                   // NAME's, NAME alone taking it away
     rlim_t file_limit = RLIM_INFINITY;
     std::string program = KESTROVA_INTERP_EXE;
     kt::ChildWait wait;  // how long a run that stopped working, or never ends, is waited for
@@ -91,8 +93,7 @@ Ran run(const Start& s) {
     Ran r;
     std::vector<std::string> words = {s.program};
     words.insert(words.end(), s.args.begin(), s.args.end());
-    std::vector<std::string> env = kt::headless_environment();
-    env.insert(env.end(), s.env.begin(), s.env.end());
+    std::vector<std::string> env = kt::headless_environment(s.env);
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -118,8 +119,13 @@ Ran run(const Start& s) {
         break;
     case Out::AppendFile:
     case Out::ReadWrite:
+    case Out::ReadOnly:
         if (!s.before.empty()) host_rig::write_bytes(s.out_file, std::vector<u8>(s.before.begin(), s.before.end()));
-        out = open(s.out_file.c_str(), (s.out == Out::AppendFile ? O_WRONLY | O_APPEND : O_RDWR) | O_CREAT | O_CLOEXEC,
+        out = open(s.out_file.c_str(),
+                   (s.out == Out::AppendFile ? O_WRONLY | O_APPEND
+                    : s.out == Out::ReadOnly ? O_RDONLY
+                                             : O_RDWR) |
+                       O_CREAT | O_CLOEXEC,
                    0600);
         if (out >= 0 && lseek(out, s.at, SEEK_SET) != s.at) {
             close(out);
@@ -702,12 +708,13 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorKeepWhatAWriteByNameKeeps) {
     }
 }
 
-// What a descriptor cannot take in place is left as it was, said once: a
-// file opened for appending (its writes go to its end, after the earlier
-// settings), a file that holds no settings file from the descriptor's place
-// on (it cannot be kept beside it, as one named by its path is), and a
-// pipe or a terminal, which is no settings file to read, so nothing is
-// written into it.
+// What a descriptor cannot take in place is left as it was, said once, by
+// the name the player gave: a file opened for appending (its writes go to
+// its end, after the earlier settings), one opened for reading only, a file
+// that holds no settings file from the descriptor's place on (it cannot be
+// kept beside it, as one named by its path is), and a pipe or a terminal,
+// which is no settings file to read, so nothing is written into it; so is
+// /dev/null, in one line where the launcher's binding readers meet it too.
 TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnce) {
     const std::string settings = "[Audio]\nVolume = 30\n";
     kt::Terminal terminal;
@@ -718,11 +725,15 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
         std::string before;
         std::string said;
         std::string name = "/dev/stdout";
+        bool launcher = false;  // shown, and closed by its script
     };
     const Row rows[] = {
         {"a file opened for appending", Out::AppendFile, settings,
          "cannot write the settings file /dev/stdout: descriptor 1 is open for appending, which puts each of its "
          "writes at the file's end; not written\n"},
+        {"a file opened for reading only", Out::ReadOnly, settings,
+         "cannot write the settings file /dev/stdout: it is descriptor 1, which this run holds open for reading "
+         "only; not written\n"},
         {"a file of no settings", Out::ReadWrite, settings + std::string(300, '\x01'),
          "cannot write the settings file /dev/stdout: what descriptor 1 holds from where the settings begin is no "
          "settings file, and cannot be kept beside it; not written over\n"},
@@ -732,10 +743,18 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
          "cannot read the settings file " + terminal.path() +
              ": not a regular file (left as it is; not saved this run)\n",
          terminal.path()},
+        {"/dev/null, the launcher shown", Out::File, "",
+         "cannot read the settings file /dev/null: not a regular file (left as it is; not saved this run)\n",
+         "/dev/null", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Start s = start(game_, game_args_, row.name);
+        if (row.launcher) {
+            s.args = {"--launcher", "--no-save", "--config", row.name};
+            s.env.insert(s.env.end(), {"SDL_VIDEODRIVER=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "TVQ_TEST_HIDDEN=1",
+                                       "TVQ_SCRIPT=wait-ready;quit", "ASAN_OPTIONS=detect_leaks=0"});
+        }
         s.out = row.out;
         s.out_file = dir_.file("held.ini");
         s.before = row.before;
@@ -743,6 +762,7 @@ TEST_F(WindowSettings, TheSettingsThroughADescriptorThatCannotTakeThemAreSaidOnc
         EXPECT_EQ(r.code, 0) << r.why << r.err;
         EXPECT_EQ(times_in(r.err, row.said), 1u) << r.err;
         EXPECT_EQ(times_in(r.err, "the settings file"), 1u) << "more said of it: " << r.err;
+        EXPECT_EQ(times_in(r.err, row.name), 1u) << "more said of it: " << r.err;
         std::string shown;
         terminal.read_into(&shown);
         EXPECT_EQ(shown, "") << "written into the terminal";

@@ -84,7 +84,7 @@ TEST(FileIo, ADescriptorGivenForReadingIsRefusedAsSuch) {
             {"/proc/self/fd/4", 4, "as a path only"},
         };
         for (const auto& row : rows) {
-            const std::string said = " is descriptor " + std::to_string(row.fd) + ", which this run holds open " +
+            const std::string said = "it is descriptor " + std::to_string(row.fd) + ", which this run holds open " +
                                      row.held + "; not written";
             for (const Verb& verb : kVerbs) {
                 char why[512] = "";
@@ -92,7 +92,7 @@ TEST(FileIo, ADescriptorGivenForReadingIsRefusedAsSuch) {
                 const bool wrote = verb.write(row.name, why, sizeof why);
                 const std::string at = std::string(row.name) + ", " + verb.name + ": ";
                 if (wrote) failed += at + "written\n";
-                if (std::string(why).find(said) == std::string::npos) failed += at + "said " + why + "\n";
+                if (why != said) failed += at + "said " + why + "\n";
                 if (errno != EBADF) failed += at + "errno " + std::strerror(errno) + "\n";
             }
         }

@@ -1869,21 +1869,25 @@ TEST(FileIo, AFolderIsListedOnlyWhileItIsTheOneFound) {
 
 // A file the run holds as one of its descriptors, read from a place and
 // written over from there (the settings file by `--config /dev/stdout` on a
-// file opened `1<>`), at its edges: an empty file, one byte, no final line
-// feed, an old file longer and one shorter than the new bytes, from the start
-// and from an offset, and a place at the file's end. What was read is every
-// byte from the place; afterwards the file holds what stood before the place
-// and then exactly the new bytes, the descriptor where it stood. Refused, the
-// file left byte for byte: a descriptor that appends, one held for reading
-// only, a file-size limit short of the end, and a cut that fails (the old
-// bytes put back).
+// file opened `1<>`, or `1>`), at its edges: an empty file, one byte, no
+// final line feed, an old file longer and one shorter than the new bytes,
+// from the start and from an offset, and a place at the file's end, each
+// through a descriptor open for reading and writing and through one open for
+// writing only (read again through the process's own link to it). What was
+// read is every byte from the place; afterwards the file holds what stood
+// before the place and then exactly the new bytes, the descriptor where it
+// stood. Refused in the words of the refusal's own cause, the file left byte
+// for byte: a descriptor that appends, one held for reading only, a
+// file-size limit short of the end, and a cut that fails (the old bytes put
+// back, so the reason is the cut's alone).
 TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
     kt::as_each_player([](const kt::Player&, const std::string& dir) {
         Failures f;
         const std::string path = dir + "/held.ini";
         // `act` given the file opened with `flags` as a descriptor the walk
-        // finds as the process's own, standing at `stand`.
-        auto held = [&](int flags, off_t stand, const std::function<void(const FileTarget&)>& act) {
+        // finds as the process's own, standing at `stand`, and the name it
+        // was found by.
+        auto held = [&](int flags, off_t stand, const std::function<void(const FileTarget&, const std::string&)>& act) {
             const int fd = open(path.c_str(), flags | O_CLOEXEC);
             if (fd < 0 || lseek(fd, stand, SEEK_SET) != stand) {
                 f(false, "cannot open " + path);
@@ -1898,7 +1902,7 @@ TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
                 f(false, name + " not found as this process's own descriptor");
             } else {
                 close(t.folder_fd);
-                act(t);
+                act(t, name);
             }
             close(fd);
         };
@@ -1916,24 +1920,26 @@ TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
             {"from an offset, shorter", "HEAD:x", 5, "[Audio]\nVolume = 30\n"},
             {"a place at the file's end", "HEAD:", 5, "[Audio]\n"},
         };
-        for (const auto& row : rows) {
-            const std::string said = std::string(row.what) + ": ";
-            f(put_file(path, row.before), said + "no old file");
-            held(O_RDWR, row.at, [&](const FileTarget& t) {
-                std::string old;
-                char why[256] = "";
-                f(file_descriptor_read_from(path.c_str(), t, row.at, 1 << 20, &old, why, sizeof why),
-                  said + "not read: " + why);
-                f(old == row.before.substr(static_cast<size_t>(row.at)),
-                  said + "read " + std::to_string(old.size()) + " bytes, not those from the place");
-                f(file_descriptor_write_over(t, row.at, old, row.fresh.data(), row.fresh.size(), why, sizeof why),
-                  said + "not written: " + why);
-                f(lseek(t.own_descriptor, 0, SEEK_CUR) == row.at, said + "the descriptor was moved");
-            });
-            const std::string now = kt::read_text(path);
-            f(now == row.before.substr(0, static_cast<size_t>(row.at)) + row.fresh,
-              said + "the file holds " + std::to_string(now.size()) +
-                  " bytes, not the head and the new bytes: " + now.substr(0, 40));
+        for (const int flags : {O_RDWR, O_WRONLY}) {
+            for (const auto& row : rows) {
+                const std::string said = std::string(flags == O_RDWR ? "1<>, " : "1>, ") + row.what + ": ";
+                f(put_file(path, row.before), said + "no old file");
+                held(flags, row.at, [&](const FileTarget& t, const std::string& name) {
+                    std::string old;
+                    char why[256] = "";
+                    f(file_descriptor_read_from(name.c_str(), t, row.at, 1 << 20, &old, why, sizeof why),
+                      said + "not read: " + why);
+                    f(old == row.before.substr(static_cast<size_t>(row.at)),
+                      said + "read " + std::to_string(old.size()) + " bytes, not those from the place");
+                    f(file_descriptor_write_over(t, row.at, old, row.fresh.data(), row.fresh.size(), why, sizeof why),
+                      said + "not written: " + why);
+                    f(lseek(t.own_descriptor, 0, SEEK_CUR) == row.at, said + "the descriptor was moved");
+                });
+                const std::string now = kt::read_text(path);
+                f(now == row.before.substr(0, static_cast<size_t>(row.at)) + row.fresh,
+                  said + "the file holds " + std::to_string(now.size()) +
+                      " bytes, not the head and the new bytes: " + now.substr(0, 40));
+            }
         }
 
         const std::string before = "[Audio]\nVolume = 30\n# the player's\n" + std::string(3000, '#') + "\n";
@@ -1944,20 +1950,33 @@ TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
             rlim_t limit;  // RLIM_INFINITY: none
             bool cut_refused;
             std::string write;  // the new bytes
+            std::function<std::string(int fd)> reason;
         } refusals[] = {
-            {"a descriptor that appends", O_RDWR | O_APPEND, RLIM_INFINITY, false, fresh},
-            {"one held for reading only", O_RDONLY, RLIM_INFINITY, false, fresh},
-            {"a file-size limit short of the end", O_RDWR, 4096, false, fresh},
-            {"a cut that fails", O_RDWR, RLIM_INFINITY, true, "NEW\n"},
+            {"a descriptor that appends", O_RDWR | O_APPEND, RLIM_INFINITY, false, fresh,
+             [](int fd) {
+                 return "descriptor " + std::to_string(fd) +
+                        " is open for appending, which puts each of its writes at the file's end; not written";
+             }},
+            {"one held for reading only", O_RDONLY, RLIM_INFINITY, false, fresh,
+             [](int fd) {
+                 return "it is descriptor " + std::to_string(fd) +
+                        ", which this run holds open for reading only; not written";
+             }},
+            {"a file-size limit short of the end", O_RDWR, 4096, false, fresh,
+             [](int) { return std::string(std::strerror(EFBIG)); }},
+            {"a cut that fails", O_RDWR, RLIM_INFINITY, true, "NEW\n",
+             [](int) { return std::string(std::strerror(EPERM)); }},
         };
+        const std::string told = dir + "/said.txt";
         for (const auto& row : refusals) {
             const std::string said = std::string(row.what) + ": ";
             f(put_file(path, before), said + "no old file");
+            unlink(told.c_str());
             const int code = in_own_process([&] {
                 int result = 4;
-                held(row.flags, 0, [&](const FileTarget& t) {
+                held(row.flags, 0, [&](const FileTarget& t, const std::string& name) {
                     std::string old;
-                    if (!file_descriptor_read_from(path.c_str(), t, 0, 1 << 20, &old) || old != before) {
+                    if (!file_descriptor_read_from(name.c_str(), t, 0, 1 << 20, &old) || old != before) {
                         result = 5;
                         return;
                     }
@@ -1974,15 +1993,18 @@ TEST(FileIo, ADescriptorsFileIsWrittenOverWholeFromItsPlaceOrLeftAsItWas) {
                         return;
                     }
                     char why[256] = "";
-                    result = file_descriptor_write_over(t, 0, old, row.write.data(), row.write.size(), why, sizeof why)
-                                 ? 1
-                             : why[0] ? 0
-                                      : 2;
+                    if (file_descriptor_write_over(t, 0, old, row.write.data(), row.write.size(), why, sizeof why)) {
+                        result = 1;
+                        return;
+                    }
+                    result = why == row.reason(t.own_descriptor) ? 0 : 2;
+                    // The reason given, for the row to say.
+                    if (result == 2) put_file(told, why);
                 });
                 return result;
             });
             f(code == 0, said + (code == 1               ? std::string("written")
-                                 : code == 2             ? std::string("refused without a reason")
+                                 : code == 2             ? "refused, saying \"" + kt::read_text(told) + "\""
                                  : code == 3             ? std::string("no limit or filter to be had")
                                  : code == 5             ? std::string("not read whole")
                                  : code == 128 + SIGXFSZ ? std::string("a write begun past the file-size limit")

@@ -62,6 +62,32 @@ pid_t spawn_headless(const std::vector<std::string>& args, const std::string& er
     return pid;
 }
 
+pid_t launch_in(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env,
+                const std::function<bool()>& before) {
+    std::vector<std::string> settings = headless_environment(env);
+    auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> out;
+        for (std::string& text : texts) out.push_back(text.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    const std::vector<char*> argv = pointers(words), envp = pointers(settings);
+    // Its three standard files, named before the fork: the child allocates
+    // nothing.
+    const std::string files[3] = {"/dev/null", dir + "/out.txt", dir + "/err.txt"};
+    std::fflush(nullptr);
+    const pid_t pid = start_child();
+    if (pid != 0) return pid;
+    if (before && !before()) _exit(126);
+    for (int fd = 0; fd < 3; ++fd) {
+        const int opened =
+            open(files[fd].c_str(), (fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_CLOEXEC, 0600);
+        if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
+    }
+    if (chdir(dir.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 int ChildEnd::code() const {
     if (!ended) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;

@@ -18,6 +18,14 @@ namespace kt {
 // test's own SDL_ or TARVIK_ settings; its stdout goes to /dev/null and its
 // stderr to `err_path`. The child's id, -1 when it could not be started.
 pid_t spawn_headless(const std::vector<std::string>& args, const std::string& err_path);
+// Starts the program words[0] (words: its whole command line) in `dir`, its
+// working folder, with headless_environment(env): its standard input
+// /dev/null, its standard output and error the files out.txt and err.txt
+// there, its signals as start_child leaves them. `before`, when given, runs in
+// the child first (a player taken on, say); false from it ends the child with
+// 126. The child's id, -1 when it could not be started.
+pid_t launch_in(const std::string& dir, std::vector<std::string> words, const std::vector<std::string>& env,
+                const std::function<bool()>& before = {});
 // The environment spawn_headless gives its child: the test's own, less its
 // SDL_ and TARVIK_ settings, with the dummy drivers, no launcher and no replay
 // recording.

@@ -338,7 +338,21 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
     bool out_overflow = false;
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     char chunk[CHUNK];
+    // One read of pipe `i` into its capture: what read gave.
+    auto take = [&](int i) {
+        const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+        if (n > 0) {
+            std::string& dst = i == 0 ? captured_out : captured_err;
+            size_t cap = i == 0 ? STDOUT_MAX : STDERR_MAX;
+            size_t keep = std::min(static_cast<size_t>(n), cap - dst.size());
+            dst.append(chunk, keep);
+            if (i == 0 && keep < static_cast<size_t>(n)) out_overflow = true;
+        }
+        return n;
+    };
     EndPassOn pass;
+    int status = 0;
+    bool reaped = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         // The run asked to end ends the picker it waits for; looked at
         // between waits, since the signal may come just before one.
@@ -350,16 +364,28 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
-            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-            if (n > 0) {
-                std::string& dst = i == 0 ? captured_out : captured_err;
-                size_t cap = i == 0 ? STDOUT_MAX : STDERR_MAX;
-                size_t keep = std::min(static_cast<size_t>(n), cap - dst.size());
-                dst.append(chunk, keep);
-                if (i == 0 && keep < static_cast<size_t>(n)) out_overflow = true;
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                fds[i].fd = -1;  // ended; closed below
+            const ssize_t n = take(i);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) fds[i].fd = -1;  // ended; closed below
+        }
+        if (fds[0].fd < 0 && fds[1].fd < 0) break;
+        // The picker gone while its output is still open: a program it
+        // started holds it (one in a session of its own outlives even the
+        // kill of the picker's group), maybe for ever. What the picker wrote
+        // before it ended is in the pipes already; that is taken, at most
+        // what a pipe holds, and nothing more is waited for.
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fcntl(fds[i].fd, F_SETFL, fcntl(fds[i].fd, F_GETFL) | O_NONBLOCK) != 0) continue;
+                const int held = fcntl(fds[i].fd, F_GETPIPE_SZ);
+                for (long left = held > 0 ? held : 1 << 20; left > 0;) {
+                    const ssize_t n = take(i);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    left -= n;
+                }
             }
+            break;
         }
     }
     close_all();
@@ -367,8 +393,7 @@ PickerResult picker_spawn_capture(const std::vector<std::string>& argv, char* ou
 
     // A picker that closed its output and went on is still waited for, and
     // still ended by the game's end signal.
-    int status = 0;
-    const bool waited = end_signals_wait(pid, &status, &pass);
+    const bool waited = reaped || end_signals_wait(pid, &status, &pass);
     const int wait_err = errno;
     // A run that is ending takes no failure of its picker (the end signal
     // passed on to it, or anything else at that moment) for a reason to fall

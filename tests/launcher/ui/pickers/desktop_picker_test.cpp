@@ -279,10 +279,13 @@ TEST(PickerSpawn, EmptyPathFieldNeverMeansTheCurrentFolder) {
 // whatever the picker does: {waits (SIGTERM, and the closed terminal's
 // SIGHUP), closed its output and waits on, ignores the end signals with a
 // child of its own that ignores them too, notes each end signal and waits
-// on}. The signal is passed on to it once; a picker it does not end is ended
-// a few seconds later with everything it started; the pick fails without a
-// word (a run that ends has nothing to fall back to), and no other picker is
-// started.
+// on, ignores them with a program in a session of its own holding its
+// output, ends by itself a second after the signal}. The signal is passed on
+// to it once; a picker it does not end is ended a few seconds later with
+// everything of its group, and the pick comes back then, whatever a program
+// out of the group's reach still holds; one that ends by itself within those
+// seconds is left to end. The pick fails without a word (a run that ends has
+// nothing to fall back to), and no other picker is started.
 TEST(PickerSpawn, TheGamesEndSignalEndsThePickerWhateverItDoes) {
     const struct {
         const char* what;
@@ -294,6 +297,10 @@ TEST(PickerSpawn, TheGamesEndSignalEndsThePickerWhateverItDoes) {
         {"closed its output and waits on", "closed", {SIGTERM, false, true}},
         {"ignores the end signals, and so does its child", "deaf", {SIGTERM, true}},
         {"notes each end signal and waits on", "counts", {SIGINT, true}},
+        {"ignores the end signals, its program holding its output in a session of its own",
+         "deaf-leaves",
+         {SIGTERM, false, false, true}},
+        {"ends by itself a second after the signal", "slow", {SIGTERM, true}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -307,10 +314,34 @@ TEST(PickerSpawn, TheGamesEndSignalEndsThePickerWhateverItDoes) {
         EXPECT_EQ(pick.result, -1);
         EXPECT_EQ(pick.err, "") << "a run that ends falls back to nothing";
         EXPECT_EQ(fake.runs(), "zenity");
+        const std::vector<std::string> got = {sigabbrev_np(row.play.signal)};
         if (std::string(row.answer) == "counts") {
-            EXPECT_EQ(pick.got, std::vector<std::string>{sigabbrev_np(row.play.signal)}) << fake.log();
+            EXPECT_EQ(pick.got, got) << fake.log();
+        }
+        if (std::string(row.answer) == "slow") {
+            EXPECT_EQ(pick.got, got) << fake.log();
+            EXPECT_EQ(fake.last_lines("ended:"), got) << "killed before it ended by itself:\n" << fake.log();
         }
     }
+}
+
+// A picker that answers and ends, leaving a program in a session of its own
+// that holds its output: the answer is taken once the picker has ended, and
+// the game keeps no descriptor of it.
+TEST(PickerSpawn, WhatThePickerLeavesRunningHoldsNoAnswer) {
+    FakePickers fake({"zenity"});
+    EnvVar z("KESTROVA_FAKE_ZENITY", "leaves");
+    const int before = lt::open_descriptors();
+    char out[64] = "";
+    lt::GamePlay play;
+    play.holder = true;
+    const lt::PlayedPick pick = lt::pick_while_playing(
+        fake, play, [&] { return picker_open_file(nullptr, nullptr, 0, nullptr, out, sizeof out); });
+    EXPECT_EQ(pick.left, "");
+    EXPECT_EQ(pick.result, 1) << pick.err;
+    EXPECT_STREQ(out, "/g/left.nes");
+    EXPECT_EQ(pick.err, "");
+    EXPECT_EQ(lt::open_descriptors(), before) << "descriptors kept after the pick";
 }
 
 // A picker that reads its input gets its end at once, as from /dev/null, and

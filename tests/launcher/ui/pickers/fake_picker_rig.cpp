@@ -103,6 +103,7 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
                               const std::function<PickerResult()>& pick) {
     PlayedPick out;
     std::atomic<bool> returned{false};
+    if (play.holder) write_file(fake.hold(), "");
     struct sigaction note = {}, was = {};
     note.sa_handler = note_only;
     if (play.signal) sigaction(play.signal, &note, &was);
@@ -113,13 +114,17 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
         auto ready = [&] {
             if (fake.last_lines("logged:").empty()) return false;
             if (play.child && fake.last_lines("child:").empty()) return false;
+            if (play.holder && fake.last_lines("held:").empty()) return false;
             return !play.output_closed || !fake.last_lines("closed").empty();
         };
         const int looks = 18000;  // of 10 ms
-        for (int look = 0; look < looks && !returned && !ready(); ++look) usleep(10000);
+        // The holder names itself in its own time, which may come after the
+        // pick.
+        for (int look = 0; look < looks && (!returned || play.holder) && !ready(); ++look) usleep(10000);
         const std::vector<std::string> pids = fake.last_lines("pid:");
         if (!ready() || pids.empty()) {
             out.left = "the picker wrote no whole record:\n" + fake.log();
+            unlink(fake.hold().c_str());
             return;
         }
         // Each waits until a signal ends it (a child named by the picker that
@@ -131,6 +136,20 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
             out.child = static_cast<pid_t>(std::stol(fake.last_lines("child:")[0]));
             held.emplace_back(out.child);
         }
+        // It holds on until it is let go: its id is its own.
+        kt::HeldProcess holder;
+        if (play.holder) {
+            out.holder = static_cast<pid_t>(std::stol(fake.last_lines("held:")[0]));
+            holder = kt::HeldProcess(out.holder);
+        }
+        auto let_go = [&] {
+            if (!play.holder) return;
+            unlink(fake.hold().c_str());
+            if (!holder.ends()) {
+                out.left += (out.left.empty() ? "" : "; ") + std::string("the picker's program held on once let go");
+                holder.signal(SIGKILL);
+            }
+        };
         if (play.output_closed) {
             // The game past its reading: it holds no end of the picker's output.
             std::string link;
@@ -144,6 +163,7 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
             if (link.empty() || look == kt::kPromptEndLooks) {
                 out.left = "the game still reads the output the picker closed (" + link + ")";
                 kt::end_left(held);
+                let_go();
                 return;
             }
         }
@@ -154,6 +174,22 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
                        ": " + kt::left_of(held);
             kt::end_left(held);
         }
+        if (play.holder) {
+            // The picker is gone; what its program holds keeps the pick no
+            // longer.
+            int look = 0;
+            while (look < kt::kPromptEndLooks && !returned) {
+                usleep(10000);
+                ++look;
+            }
+            if (!returned)
+                out.left += (out.left.empty() ? "" : "; ") +
+                            std::string("the pick still waits for the output the picker's program holds");
+            else if (holder.ended())
+                out.left += (out.left.empty() ? "" : "; ") +
+                            std::string("the picker's program was gone before the pick came back");
+        }
+        let_go();
     });
     testing::internal::CaptureStderr();
     out.result = pick();
@@ -163,6 +199,10 @@ PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play,
     end_signal_received = 0;
     if (play.signal) sigaction(play.signal, &was, nullptr);
     out.got = fake.last_lines("got:");
+    // A child that ended only because its picker was gone without it: the
+    // game's end reached the picker alone.
+    if (out.left.empty() && !fake.last_lines("orphaned").empty())
+        out.left = "the picker's child outlived its picker, ended by none of the game's signals";
     return out;
 }
 

@@ -30,6 +30,9 @@ public:
     // The lines of the last run that start with `prefix` (prefix removed).
     std::vector<std::string> last_lines(const std::string& prefix) const;
     std::string log() const { return read_file(log_); }
+    // The file whose presence keeps the program of "leaves" and "deaf-leaves"
+    // holding on.
+    std::string hold() const { return log_ + ".hold"; }
 
 private:
     TempDir dir_;
@@ -43,6 +46,7 @@ struct PlayedPick {
     PickerResult result = 0;
     std::string err;               // what the pick said on standard error
     pid_t picker = 0, child = 0;   // the picker, and the child it named
+    pid_t holder = 0;              // the program that held the picker's output
     std::vector<std::string> got;  // the end signals the picker noted ("counts")
     // "" when the picker (and its child) ended as they should; else what was
     // left a minute's looks after the signal, or after the picker's start
@@ -57,12 +61,17 @@ struct GamePlay {
     int signal = 0;
     bool child = false;          // first the picker names its child ("deaf")
     bool output_closed = false;  // first the game has closed its end of the picker's output ("closed")
+    // The picker leaves a program of its holding its output ("leaves",
+    // "deaf-leaves"): the pick comes back while it still holds it, once the
+    // picker is gone, and the test lets it go only then.
+    bool holder = false;
 };
 
 // Runs `pick` while a thread of the test plays `play`: the picker's end
 // (and its child's) comes at once, or a few seconds after the signal where
-// it ignores it; what is left kt::kPromptEndLooks looks after is killed and
-// said in `left`. The signal is caught, as the game catches it, while the
+// it ignores it, and the pick's return at once after that, whatever the
+// picker's program still holds; what is left kt::kPromptEndLooks looks after
+// is killed (the holder let go) and said in `left`. The signal is caught, as the game catches it, while the
 // pick runs (one the runner left ignored would stay ignored in the picker).
 PlayedPick pick_while_playing(const FakePickers& fake, const GamePlay& play, const std::function<PickerResult()>& pick);
 
