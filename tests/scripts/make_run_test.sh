@@ -17,11 +17,13 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 failed=0
 fail() { echo "make_run_test: $*" >&2; failed=1; }
 
-# The checkout: the Makefile and the scripts `make run` uses.
+# The checkout: the Makefile and the scripts `make run` uses (the tree's
+# check among them, with the names it keeps).
 co=$tree/checkout
-mkdir -p "$co/scripts" "$co/build/app"
+mkdir -p "$co/scripts" "$co/build/app" "$co/host"
 cp "$root/Makefile" "$co/Makefile"
-cp "$root/scripts/make-run.sh" "$root/scripts/clean-build.sh" "$co/scripts/"
+cp "$root/scripts/make-run.sh" "$root/scripts/clean-build.sh" "$root/scripts/prelude.sh" "$co/scripts/"
+cp "$root/host/player_files.h" "$co/host/"
 # The stand-in: in the window (no arguments) it says what $GAME_SAYS holds on
 # its error output, after $GAME_NOISE lines of other talk, and ends with
 # $GAME_EXIT; asked for the headless run it notes its arguments and ends
@@ -40,7 +42,9 @@ echo "the game's output"
 exit "${GAME_EXIT:-0}"
 EOF
 chmod +x "$co/build/app/kestrova"
-touch "$co/build/app/kestrova" "$co/build/CMakeCache.txt"
+# The tree is this project's, as its cache says.
+project=$(sed -n 's/^project(\([A-Za-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt")
+echo "CMAKE_PROJECT_NAME:STATIC=$project" >"$co/build/CMakeCache.txt"
 
 # Each row: DISPLAY, what the game says, its exit code, the headless run's
 # exit code, the headless runs wanted, make's exit code.
