@@ -46,8 +46,12 @@
 #   bash scripts/clean-build.sh TREE...
 #   bash scripts/clean-build.sh --may-build NAME
 set -euo pipefail
-. "$(dirname "$0")/prelude.sh"
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+# This script's own folder (every goal of the Makefile runs it: no process
+# is started for it).
+scripts=${BASH_SOURCE[0]%/*}
+[ "$scripts" != "${BASH_SOURCE[0]}" ] || scripts=.
+. "$scripts/prelude.sh"
+root=$(cd "$scripts/.." && pwd -P)
 # The project's name as CMakeLists.txt's project() gives it, which CMake
 # writes into every tree's cache.
 project=kestrova
@@ -56,7 +60,7 @@ project=kestrova
 # (host/player_files.h), read between its marks, one quoted name a line; a '#'
 # in a name stands for a number, one or more digits. It is reached from this
 # script's own folder, as the prelude is.
-list=$(dirname "${BASH_SOURCE[0]}")/../host/player_files.h
+list=$scripts/../host/player_files.h
 kept=()
 while IFS= read -r line; do
   [[ $line =~ ^[[:space:]]*\"([^\"]+)\",[[:space:]]*$ ]] && kept+=("${BASH_REMATCH[1]}")
@@ -151,6 +155,9 @@ tracked_in() {
   mapfile -d '' tracked < <("${git[@]}" ls-files -z -- "${1#"$root"/}" 2>/dev/null)
 }
 
+# The working folder's physical path (cd -P sets PWD to it).
+cd -P . && here=$PWD
+
 # physical PATH: prints the physical path of the folder PATH leads to as the
 # system reads it (a link followed, `..` the folder above the one reached),
 # or nothing where no folder this user may enter is.
@@ -168,7 +175,7 @@ physical() {
 # its top, or what a clean left), and `shown` to the name as its lines say
 # it. Sets `at` as `at` does.
 judge() {
-  local cache here other
+  local cache named=''
   at "$1"
   shown=${at#./} why='' real='' place='' tree=0
   if [ -L "$at" ]; then
@@ -185,7 +192,6 @@ judge() {
     return
   fi
   real=$(physical "$at")
-  here=$(pwd -P)
   case $real in
     "$here"/*) place=./${real#"$here"/} ;;
     *) place=$real ;;
@@ -196,8 +202,13 @@ judge() {
   fi
   cache=$place/CMakeCache.txt
   tree=1
+  # The project the cache at its top names, if any.
+  if [ ! -L "$cache" ] && [ -f "$cache" ]; then
+    named=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$cache" 2>/dev/null) || named=''
+    named=${named%%$'\n'*}
+  fi
   # A tree cleaned before holds no cache, only what the clean left.
-  if [ -L "$cache" ] || [ ! -f "$cache" ] || ! grep -qxF "CMAKE_PROJECT_NAME:STATIC=$project" "$cache"; then
+  if [ "$named" != "$project" ]; then
     # What a clean left holds the player's files in app/ (a tree that held
     # none went whole), or the logs the tools keep in a tree; an empty folder
     # is no tree, but a place for one.
@@ -206,9 +217,8 @@ judge() {
       why="$unread cannot be read, so it cannot be judged a build tree"
       return
     fi
-    if [ -f "$cache" ] && [ ! -L "$cache" ] && other=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$cache") &&
-      [ -n "$other" ]; then
-      why="it is no build tree of this project's: its CMakeCache.txt is another project's ($other)"
+    if [ -n "$named" ]; then
+      why="it is no build tree of this project's: its CMakeCache.txt is another project's ($named)"
       return
     fi
     if [ ${#others[@]} -gt 0 ]; then

@@ -52,8 +52,8 @@ fail() { echo "make_clean_test: $*" >&2; failed=1; }
 project=$(sed -n 's/^project(\([A-Za-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$project" ] || { echo "make_clean_test: no project() in $root/CMakeLists.txt" >&2; exit 1; }
 
-# The checkout: the Makefile and the clean script as the clone has them, and
-# sources git tracks.
+# The checkout: the Makefile and the scripts its goals run (the clean
+# script, make run's) as the clone has them, and sources git tracks.
 co=$tree/checkout
 mkdir -p "$co/scripts" "$co/docs" "$co/notes"
 cp "$root/Makefile" "$co/Makefile"
@@ -61,6 +61,7 @@ cp "$root/scripts/clean-build.sh" "$co/scripts/clean-build.sh"
 mkdir -p "$co/host"
 cp "$root/host/player_files.h" "$co/host/player_files.h"
 cp "$root/scripts/prelude.sh" "$co/scripts/prelude.sh"
+cp "$root/scripts/make-run.sh" "$co/scripts/make-run.sh"
 echo "the docs" >"$co/docs/guide.md"
 echo "the notes" >"$co/notes/todo.md"
 echo "the readme" >"$co/README.md"
