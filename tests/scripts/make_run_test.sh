@@ -2,9 +2,10 @@
 # `make run`'s choice between the window and the headless run, with a stand-in
 # for the game build that says and does what each row gives it (the real game's
 # words for no display are held to the script's look by NoDisplay's rows):
-# - With a display named (DISPLAY, or WAYLAND_DISPLAY alone), a game that said it found no display (its own line
-#   or its launcher's) is followed by the headless run, whose exit code is
-#   make's; any other end is the game's own, no headless run after it.
+# - With a display named (DISPLAY, or WAYLAND_DISPLAY alone), a game that
+#   said it found no display (its own line or its launcher's) is followed by
+#   the headless run, whose exit code is make's; any other end is the game's
+#   own, no headless run after it.
 # - The choice and the exit code depend on the game alone: a TMPDIR that does
 #   not exist changes neither, and a game that says much more than a pipe holds
 #   before and after its line is read to its end, never ended by a SIGPIPE.
