@@ -44,6 +44,21 @@ endif
 # $(call cache,VAR).
 cache = $(if $(filter $(1),$(unsafe_trees)),.unread-$(1),$($(1))/CMakeCache.txt)
 
+# The trees themselves. Every goal that builds or runs in a tree first has
+# tree-VAR check the tree VAR names: a build tree of this project's, or a
+# place where the build may make one (nothing there, an empty folder, or what
+# make clean left of a tree), as scripts/clean-build.sh --may-build judges it;
+# any other (another project's tree, the player's folder, the sources, a
+# link) is refused before the goal does anything else, so that no tree is
+# made among other files, which a clean of it would then remove, and no other
+# project's target is built or run. Each check is the first prerequisite of
+# its goals and comes before its tree's configure step; it runs under `make
+# -n` as well.
+tree_checks := $(addprefix tree-,$(tree_vars))
+.PHONY: $(tree_checks)
+$(tree_checks): tree-%:
+	+@bash scripts/clean-build.sh --may-build $($*)
+
 # The packages: the game build's own (`make run`, `make game`), and those with
 # the ones the tests, the sanitizer trees and the benchmarks need (every other
 # target). Installing needs root; a user with them all in place needs none.
@@ -66,17 +81,15 @@ endif
 
 # The optimised tree. Made for the game alone it leaves the tests out, so that
 # it configures without the tests' packages; the targets that build tests in
-# it switch them on. Each tree is configured only where nothing else lies (no
-# folder, an empty one, or what make clean left of a tree), so that a clean of
-# it never takes another's files.
+# it switch them on. Each tree is configured only where its check lets it be
+# (above).
 BUILD_TESTS ?= ON
 game run: BUILD_TESTS = OFF
-$(call cache,BUILD):
-	@bash scripts/clean-build.sh --may-configure $(BUILD)
+$(call cache,BUILD): | tree-BUILD
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_WERROR=ON \
 	  -DKESTROVA_TESTS=$(BUILD_TESTS)
 
-tests-configured: deps $(call cache,BUILD)
+tests-configured: tree-BUILD deps $(call cache,BUILD)
 	@grep -qx 'KESTROVA_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DKESTROVA_TESTS=ON
 
 # Everything of the optimised tree but the benchmarks' links.
@@ -84,11 +97,11 @@ build: tests-configured
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game build alone, for `make run`.
-game: deps-game $(call cache,BUILD)
+game: tree-BUILD deps-game $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target kestrova
 
 # The benchmarks, with link-time optimisation (the optimised tree).
-bench: deps $(call cache,BUILD)
+bench: tree-BUILD deps $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
 # Every include points down the order of rooms (docs/design.md, "Where things live"),
@@ -132,7 +145,7 @@ test-scripts:
 	bash tests/scripts/install_deps_test.sh
 	bash tests/scripts/make_testroms_test.sh
 
-test-links: test-machine-build test-asan-build
+test-links: tree-BUILD tree-ASAN_BUILD test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
 	bash scripts/check-layers.sh --links $(BUILD)
 
@@ -153,8 +166,7 @@ check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ALONE_TESTS)' -LE '^machine$$'
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
 
-$(call cache,ASAN_BUILD):
-	@bash scripts/clean-build.sh --may-configure $(ASAN_BUILD)
+$(call cache,ASAN_BUILD): | tree-ASAN_BUILD
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_SANITIZE=ON \
 	  -DKESTROVA_WERROR_TESTS=ON
 
@@ -167,7 +179,7 @@ ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 # run alone: on a small machine a test running beside them takes the processor
 # time the game needs.
 ALONE_TESTS := ControlPortLoad
-test-asan-build: deps $(call cache,ASAN_BUILD)
+test-asan-build: tree-ASAN_BUILD deps $(call cache,ASAN_BUILD)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-asan: test-asan-build
@@ -180,13 +192,12 @@ test-asan: test-asan-build
 # per-frame poll, and the window's hand-off to its emulation thread, under
 # ThreadSanitizer: a tree of its own that builds only those tests, and runs the
 # ones where the threads meet (the long machine runs stay with the optimised tree).
-$(call cache,TSAN_BUILD):
-	@bash scripts/clean-build.sh --may-configure $(TSAN_BUILD)
+$(call cache,TSAN_BUILD): | tree-TSAN_BUILD
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_LTO=OFF \
 	  -DKESTROVA_QUICK_BUILD=ON -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
-test-tsan: deps $(call cache,TSAN_BUILD)
+test-tsan: tree-TSAN_BUILD deps $(call cache,TSAN_BUILD)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests emu_thread_tests \
 	  launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
@@ -195,7 +206,7 @@ test-tsan: deps $(call cache,TSAN_BUILD)
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
 
-test: test-layers test-files test-scripts test-machine test-asan test-links test-tsan
+test: tree-BUILD tree-ASAN_BUILD tree-TSAN_BUILD test-layers test-files test-scripts test-machine test-asan test-links test-tsan
 
 # Every fuzz target of the outside-input readers, in a clang tree of its own with
 # AddressSanitizer and UndefinedBehaviorSanitizer: each runs FUZZ_RUNS inputs (at
@@ -204,18 +215,17 @@ test: test-layers test-files test-scripts test-machine test-asan test-links test
 FUZZ_RUNS    ?= 100000
 FUZZ_SECONDS ?= 2
 
-$(call cache,FUZZ_BUILD):
-	@bash scripts/clean-build.sh --may-configure $(FUZZ_BUILD)
+$(call cache,FUZZ_BUILD): | tree-FUZZ_BUILD
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTROVA_FUZZ=ON -DKESTROVA_SANITIZE=ON -DKESTROVA_TESTS=OFF
 
-fuzz: deps $(call cache,FUZZ_BUILD)
+fuzz: tree-FUZZ_BUILD deps $(call cache,FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 # The game build on its default content, in its window or else headless, as
 # the README's "Playing" says; scripts/make-run.sh tells the two apart.
-run: game
+run: tree-BUILD game
 	@bash scripts/make-run.sh $(BUILD)
 
 # What the build made goes; the files the player's programs keep beside their

@@ -23,13 +23,21 @@
 #   operator of find or make's rule syntax); trees named `b[1]`, `b*` and `b?`
 #   are cleaned, and the trees beside them that the names would match as
 #   patterns are left as they were.
+# - A name is judged as the folder it leads to, and that folder is cleaned
+#   whole (`dots/CMakeFiles/..`, through a link `dotslink/app/..`).
+# - The player's folders it cannot read or change (played from root by ids
+#   no account holds): none is judged a tree or a place for one, and a tree
+#   holding one, or lying in one when it goes whole, is refused with nothing
+#   removed.
 # - Every other goal that takes a tree refuses a name make or the shell would
 #   read otherwise, before anything runs (`make -o game run BUILD='b[1]'`
-#   never runs b1's game; a plain `make` is such a goal), and refuses to
-#   configure a tree where other files lie (the player's folder, a source
-#   folder, the checkout, a folder holding a tree, a file) or at a dangling
-#   link; the configure step is let through where nothing is, in an empty
-#   folder and in what a clean left.
+#   never runs b1's game; a plain `make` is such a goal), and checks its tree
+#   before anything else, under `make -n` too: another project's tree, the
+#   player's folder, a source folder, the checkout, a folder holding a tree,
+#   a file, a link, a dangling link and a name whose `..` CMake reads
+#   otherwise are refused (another project's game neither built nor run);
+#   this project's tree, what a clean left, an empty folder and nothing are
+#   let through.
 #
 #   bash tests/scripts/make_clean_test.sh
 set -euo pipefail
@@ -44,8 +52,8 @@ fail() { echo "make_clean_test: $*" >&2; failed=1; }
 project=$(sed -n 's/^project(\([A-Za-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$project" ] || { echo "make_clean_test: no project() in $root/CMakeLists.txt" >&2; exit 1; }
 
-# The checkout: the Makefile and the clean script as the clone has them, and
-# sources git tracks.
+# The checkout: the Makefile and the scripts its goals run (the clean
+# script, make run's) as the clone has them, and sources git tracks.
 co=$tree/checkout
 mkdir -p "$co/scripts" "$co/docs" "$co/notes"
 cp "$root/Makefile" "$co/Makefile"
@@ -59,11 +67,19 @@ cp "$root/scripts/check-testroms.sh" "$co/scripts/check-testroms.sh"
 cp "$root/CMakeLists.txt" "$co/CMakeLists.txt"
 mkdir -p "$tree/shared/testroms"
 echo "path	suite" >"$tree/shared/testroms/MANIFEST.tsv"
+cp "$root/scripts/make-run.sh" "$co/scripts/make-run.sh"
 echo "the docs" >"$co/docs/guide.md"
 echo "the notes" >"$co/notes/todo.md"
 echo "the readme" >"$co/README.md"
 git -C "$co" init -q
 git -C "$co" add -A
+# A stand-in for CMake, first in the path of every make the test runs: it
+# notes each call in $CMAKE_CALLS and does nothing else, so that a row sees
+# what the build would have done, and a build let through does nothing.
+mkdir -p "$tree/bin"
+printf '#!/bin/sh\necho "$*" >>"$CMAKE_CALLS"\n' >"$tree/bin/cmake"
+chmod +x "$tree/bin/cmake"
+calls=$tree/cmake-calls
 
 # mk ROW ARGS...: make ARGS in the checkout, without a display; what it said
 # into `said` (a file), its exit code into `rc`.
@@ -71,7 +87,9 @@ mk() {
   said=$tree/said-$1
   shift
   rc=0
-  env -u DISPLAY -u WAYLAND_DISPLAY make -s --no-print-directory -C "$co" "$@" >"$said" 2>&1 || rc=$?
+  : >"$calls"
+  env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tree/bin:$PATH" CMAKE_CALLS="$calls" \
+    make -s --no-print-directory -C "$co" "$@" >"$said" 2>&1 || rc=$?
 }
 
 # What a folder holds, each entry's kind and each file's bytes, but for the
@@ -244,6 +262,27 @@ cleaned "$co/build" build "${player[@]}"
 cleaned "$co/build-fuzz" build-fuzz config.ini
 [ ! -e "$co/build-asan" ] && [ ! -e "$co/build-tsan" ] || fail "a folder of the tools' logs alone was not removed"
 
+# A name is judged as the folder it leads to, and that folder is cleaned
+# whole: `dots/CMakeFiles/..` is dots, `dotslink/app/..` the tree the link
+# leads to. Each row: the name, and the player's files in the tree (none:
+# it goes whole).
+ln -s dots "$co/dotslink"
+dot_rows=("dots/CMakeFiles/..|config.ini saves/kestrova-demo.sav" "dots/core/../|" "dotslink/app/..|config.ini")
+for row in "${dot_rows[@]}"; do
+  name=${row%%|*}
+  read -ra files <<<"${row#*|}"
+  build_tree "$co/dots" ${files[@]+"${files[@]}"}
+  mk dots clean BUILD="$name"
+  [ $rc -eq 0 ] || fail "make clean BUILD=$name: exit code $rc, said: $(cat "$said")"
+  if [ ${#files[@]} -gt 0 ]; then
+    cleaned "$co/dots" "$name" "${files[@]}"
+  elif [ -e "$co/dots" ]; then
+    fail "make clean BUILD=$name left the tree, which held none of the player's files"
+  fi
+  rm -rf "$co/dots"
+done
+rm "$co/dotslink"
+
 # A '$' in a name is no variable of make's, and a line feed no end of a
 # recipe line: the trees `a$b` and `n<LF>l` are cleaned, the tree `a` beside
 # them is left as it was.
@@ -265,15 +304,73 @@ build_tree "$co/lookalike" config.ini.bad.1 config.ini.bad.x config.ini.bad.1x c
 mk lookalike clean BUILD=lookalike
 cleaned "$co/lookalike" lookalike config.ini.bad.1 cyc_shot_0042.png
 rm -rf "$co/lookalike"
-# A folder this user cannot read is not judged a tree (root reads every one).
-if [ "$(id -u)" != 0 ]; then
-  mkdir -p "$co/unread"
-  chmod 0300 "$co/unread"
-  mk unread clean BUILD=unread
-  [ $rc -ne 0 ] && grep -qF "make clean: refused 'unread': unread cannot be read" "$said" ||
-    fail "make clean of an unreadable folder was not refused: exit code $rc, said: $(cat "$said")"
-  chmod 0700 "$co/unread" && rmdir "$co/unread"
+
+# The player: this user where it is no root, else ids no account or group
+# holds (setpriv), whose own the folders it cannot read are. It runs make in
+# the checkout as its working folder, which it enters where the folders above
+# the clone are closed to others, and reaches the checkout's files from there.
+become=()
+owner=$(id -u):$(id -g)
+if [ "$(id -u)" = 0 ]; then
+  id=42000
+  while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; do id=$((id + 1)); done
+  become=(setpriv "--reuid=$id" "--regid=$id" --clear-groups)
+  owner=$id:$id
+  chmod a+rX "$co" "$co/Makefile" "$co/scripts" "$co"/scripts/* "$co/host" "$co/host/player_files.h"
 fi
+# as_player ROW ARGS...: make ARGS in the checkout as the player, as mk runs it.
+as_player() {
+  said=$tree/said-$1
+  shift
+  rc=0
+  (cd "$co" && exec ${become[@]+"${become[@]}"} env -u DISPLAY -u WAYLAND_DISPLAY make -s --no-print-directory "$@") \
+    >"$said" 2>&1 || rc=$?
+}
+# The player's own folders that the player cannot read or change, each made,
+# its mode set, then a make run as the player: no such folder is judged a
+# tree or a place for one, and a tree is cleaned whole or not at all (root
+# reads and changes every folder, so a root running the test plays the
+# player). Each row: the folder, what it is (an empty folder, a tree with the
+# player's files, one without, what a clean left of a tree), the folder whose
+# mode is set and its mode, the make, its exit code, and what it says.
+player_rows=(
+  "unread|empty|unread 0300|clean BUILD=unread|2|make clean: refused 'unread': unread cannot be read, so"
+  "unread|empty|unread 0300|-n BUILD=unread|2|make: refused the build tree 'unread': unread cannot be read, so"
+  "closed|tree|closed 0300|clean BUILD=closed|2|make clean: refused 'closed': closed cannot be read, so"
+  "closed|tree|closed 0300|-n game BUILD=closed|2|make: refused the build tree 'closed': closed cannot be read, so"
+  "closed|tree|closed/core 0300|clean BUILD=closed|2|refused 'closed': closed/core cannot be read or changed"
+  "closed|tree|closed/app/CMakeFiles 0555|clean BUILD=closed/|2|closed/app/CMakeFiles cannot be read or changed"
+  "left|left|left/app 0300|clean BUILD=left|2|make clean: refused 'left': left/app cannot be read, so"
+  "left|left|left/app 0300|-n BUILD=left|2|make: refused the build tree 'left': left/app cannot be read, so"
+  "fixed|bare|fixed 0555|clean BUILD=fixed/tree|2|refused 'fixed/tree': the folder it lies in cannot be changed"
+  "fine|tree|fine 0700|clean BUILD=fine|0|make clean: kept the player's files in fine/app: "
+)
+for row in "${player_rows[@]}"; do
+  IFS='|' read -r top kind mode args want_rc words <<<"$row"
+  case $kind in
+    empty) mkdir "$co/$top" ;;
+    tree) build_tree "$co/$top" config.ini ;;
+    bare) build_tree "$co/$top/tree" ;;
+    left) mkdir -p "$co/$top/app" && echo "settings" >"$co/$top/app/config.ini" ;;
+  esac
+  chown -R "$owner" "$co/$top"
+  before=$(holds "$co/$top")
+  chmod "${mode#* }" "$co/${mode%% *}"
+  read -ra argv <<<"$args"
+  # A clean of this folder alone: the player may not change the other trees.
+  [ "${argv[0]}" != clean ] || argv+=(ASAN_BUILD= TSAN_BUILD= FUZZ_BUILD=)
+  as_player player "${argv[@]}"
+  chmod -R u+rwx "$co/$top"
+  what="make $args as the player, ${mode% *} at ${mode#* }"
+  [ "$rc" = "$want_rc" ] && grep -qF "$words" "$said" ||
+    fail "$what: exit code $rc, not $want_rc, or it did not say '$words'; it said: $(cat "$said")"
+  if [ "$want_rc" = 0 ]; then
+    cleaned "$co/$top" "$top" config.ini
+  elif [ "$(holds "$co/$top")" != "$before" ]; then
+    fail "$what changed $top"
+  fi
+  rm -rf "${co:?}/$top"
+done
 
 # Trees named with a pattern's characters, beside trees each name would match
 # as a pattern (b1 and bx; `b*` matches every one of them).
@@ -342,34 +439,71 @@ done
 [ ! -e "$co/b1/app/ran" ] || fail "make -o game run BUILD='b[1]' ran b1's game"
 rm -rf "$co/b1"
 
-# No tree is configured where other files lie: not by any goal that
-# configures one, its trees at a source folder; not at the player's folder
-# and its saves, a folder holding a tree, a file, a source folder or the
-# checkout; and not by the configure step of each of the four trees.
+# Every goal that builds or runs in a tree checks the tree before anything
+# else of it (a package installed, another check, a configure, a build, the
+# game run), and refuses all but a tree of this project's and a place where
+# the build may make one: under `make -n`, which runs the check and only
+# prints every other command, nothing comes before the refusal. Each goal
+# at another project's tree (its cache at the top); each tree's configure
+# step (its cache as the goal) at a source folder; and `make run` at the
+# player's folder and its saves, a folder holding a tree, a file, the
+# checkout, a link to a tree, a dangling link, and a name whose `..` CMake
+# reads as another folder than the system (`nothing/..`, the checkout to
+# CMake).
 build_tree "$co/build" "${player[@]}"
-# A dangling link: no tree is made through it at its target.
 ln -s nowhere "$co/dangling"
+for t in other-asan other-tsan other-fuzz; do
+  build_tree "$co/$t"
+  cache "$co/$t" another
+done
 before=$(holds "$co")
-# configures NAME ARGS...: make ARGS refuses to configure a tree at NAME.
-configures() {
-  local name=$1
+# refused_build NAME ARGS...: make -n ARGS refuses the tree NAME (or one
+# whose name begins so) before anything else.
+refused_build() {
+  local name=$1 extra
   shift
-  mk configure -o deps -o deps-game -o test-layers -o test-files -o test-scripts "$@"
-  [ $rc -ne 0 ] && grep -qF "make: refused to make the build tree '$name': " "$said" ||
-    fail "make $* did not refuse to configure a tree at $name: exit code $rc, said: $(head -n 3 "$said")"
+  mk build-refused -n "$@"
+  extra=$(grep -v -e '^bash scripts/clean-build.sh --may-build ' -e '^make: refused the build tree ' \
+    -e '^make: \*\*\* ' "$said" || true)
+  [ $rc -ne 0 ] && grep -qF "make: refused the build tree '$name" "$said" && [ -z "$extra" ] ||
+    fail "make -n $* did not refuse the tree $name before anything else: exit code $rc, said: $(head -n 4 "$said")"
 }
 for goal in "${tree_goals[@]}"; do
-  configures docs "$goal" BUILD=docs ASAN_BUILD=docs TSAN_BUILD=docs FUZZ_BUILD=docs
+  refused_build other "$goal" BUILD=other ASAN_BUILD=other-asan TSAN_BUILD=other-tsan FUZZ_BUILD=other-fuzz
 done
-for name in build/app build/app/saves builds README.md . dangling dangling/; do
-  configures "$name" run BUILD="$name"
+refused_build other BUILD=other
+for var in BUILD ASAN_BUILD TSAN_BUILD FUZZ_BUILD; do
+  refused_build docs docs/CMakeCache.txt "$var=docs"
 done
-configures docs test-asan-build ASAN_BUILD=docs
-configures docs test-tsan TSAN_BUILD=docs
-configures docs fuzz FUZZ_BUILD=docs
-[ "$(holds "$co")" = "$before" ] || fail "a refused configure changed the checkout"
-# The configure step is let through where nothing is, in an empty folder, and
-# in what a clean left of a tree (with the logs the tools keep in one).
+for name in build/app build/app/saves builds README.md . linked dangling dangling/ nothing/..; do
+  refused_build "$name" run BUILD="$name"
+done
+[ "$(holds "$co")" = "$before" ] || fail "a refused build changed the checkout"
+# In earnest: at another project's tree, make game builds nothing and make
+# run runs none of its programs.
+printf '#!/bin/sh\necho ran >"$(dirname "$0")/ran"\n' >"$co/other/app/kestrova"
+chmod +x "$co/other/app/kestrova"
+mk earnest -o deps-game game BUILD=other
+[ $rc -ne 0 ] && grep -qF "make: refused the build tree 'other': it is no build tree of this project's" "$said" &&
+  [ ! -s "$calls" ] || fail "make game BUILD=other: exit code $rc, CMake run: $(cat "$calls"), said: $(cat "$said")"
+mk earnest -o game run BUILD=other
+[ $rc -ne 0 ] && grep -qF "make: refused the build tree 'other': " "$said" && [ ! -e "$co/other/app/ran" ] ||
+  fail "make run BUILD=other: exit code $rc, its game run: $(cat "$co/other/app/ran" 2>/dev/null), said: $(cat "$said")"
+# Let through: this project's tree, by its name and through a `..` that
+# CMake and the system read alike (also after a link), and a name where
+# nothing is yet, which is configured.
+for name in build build/CMakeFiles/.. linked/app/.. fresh; do
+  mk let-through -o deps-game game BUILD="$name" JOBS=2
+  [ $rc -eq 0 ] && [ ! -s "$said" ] && grep -qxF -- "--build $name -j 2 --target kestrova" "$calls" ||
+    fail "make game BUILD=$name: exit code $rc, CMake run: $(cat "$calls"), said: $(cat "$said")"
+done
+grep -qF -- "-S . -B fresh " "$calls" || fail "make game BUILD=fresh did not configure fresh: $(cat "$calls")"
+
+# The check itself: a tree may be made or used where nothing is, in an empty
+# folder, in what a clean left of a tree (with the logs the tools keep in
+# one), and in a tree of this project's; not among other files, in another
+# project's tree, behind a link, nor at a dangling link, which CMake would
+# follow halfway.
 mkdir -p "$tree/may/empty" "$tree/may/left/app/saves" "$tree/may/logged/app" "$tree/may/logged/mutate-logs" \
   "$tree/may/logged/soak-logs" "$tree/may/stale/app" "$tree/may/folder"
 echo "settings" >"$tree/may/left/app/config.ini"
@@ -380,23 +514,33 @@ echo "a file" >"$tree/may/folder/notes.txt"
 echo "a file" >"$tree/may/file"
 mkdir -p "$tree/may/applink"
 ln -s ../folder "$tree/may/applink/app"
-for name in none empty left logged; do
-  rc=0
-  bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/$name" >"$tree/said-may" 2>&1 || rc=$?
-  [ $rc -eq 0 ] && [ ! -s "$tree/said-may" ] || fail "a tree may not be configured at $name: $(cat "$tree/said-may")"
-done
-for name in stale folder file applink; do
-  rc=0
-  bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/$name" >"$tree/said-may" 2>&1 || rc=$?
-  [ $rc -eq 1 ] && grep -qF "refused to make the build tree '$tree/may/$name'" "$tree/said-may" ||
-    fail "a tree may be configured at $name: exit code $rc, said: $(cat "$tree/said-may")"
-done
-# Nor at a dangling link, which CMake would follow halfway.
+build_tree "$tree/may/ours" config.ini
+build_tree "$tree/may/theirs" config.ini
+cache "$tree/may/theirs" another
+ln -s ours "$tree/may/link"
 ln -s nowhere "$tree/may/dangling"
-rc=0
-bash "$co/scripts/clean-build.sh" --may-configure "$tree/may/dangling" >"$tree/said-may" 2>&1 || rc=$?
-[ $rc -eq 1 ] && grep -qF "'$tree/may/dangling': it is a link (to nowhere) that leads nowhere" "$tree/said-may" ||
-  fail "a tree may be configured at a dangling link: exit code $rc, said: $(cat "$tree/said-may")"
+# Each row: the name, and what the refusal says ("" where it is let through).
+may_rows=(
+  "none|" "empty|" "left|" "logged|" "ours|" "ours/app/..|"
+  "stale|it is no build tree: no CMakeCache.txt of this project's build at its top, and it holds other files (app/kestrova)"
+  "folder|it holds other files (notes.txt)"
+  "file|it is no folder"
+  "applink|and it holds other files (app)"
+  "theirs|its CMakeCache.txt is another project's (another)"
+  "link|it is a link (to ours), not a build tree"
+  "dangling|it is a link (to nowhere) that leads nowhere"
+)
+for row in "${may_rows[@]}"; do
+  name=$tree/may/${row%%|*} why=${row#*|}
+  rc=0
+  bash "$co/scripts/clean-build.sh" --may-build "$name" >"$tree/said-may" 2>&1 || rc=$?
+  if [ -z "$why" ]; then
+    [ $rc -eq 0 ] && [ ! -s "$tree/said-may" ] || fail "a tree may not be built at $name: $(cat "$tree/said-may")"
+  else
+    [ $rc -eq 1 ] && grep -qF "refused the build tree '$name': " "$tree/said-may" && grep -qF "$why" "$tree/said-may" ||
+      fail "a tree may be built at $name: exit code $rc, said: $(cat "$tree/said-may")"
+  fi
+done
 [ ! -e "$tree/may/nowhere" ] || fail "a tree was made through the dangling link at $tree/may/dangling"
 
 [ $failed -eq 0 ] && echo "make_clean_test: make clean cleans build trees alone and keeps the player's files; every goal takes a tree's name as it is spelt or refuses it"

@@ -2,13 +2,15 @@
 # `make run`'s choice between the window and the headless run, with a stand-in
 # for the game build that says and does what each row gives it (the real game's
 # words for no display are held to the script's look by NoDisplay's rows):
-# - With a display named, a game that said it found no display (its own line
-#   or its launcher's) is followed by the headless run, whose exit code is
-#   make's; any other end is the game's own, no headless run after it.
+# - With a display named (DISPLAY, or WAYLAND_DISPLAY alone), a game that
+#   said it found no display (its own line or its launcher's) is followed by
+#   the headless run, whose exit code is make's; any other end is the game's
+#   own, no headless run after it.
 # - The choice and the exit code depend on the game alone: a TMPDIR that does
 #   not exist changes neither, and a game that says much more than a pipe holds
 #   before and after its line is read to its end, never ended by a SIGPIPE.
-# - With no display named, the headless run comes at once.
+# - With no display named (each unset or empty), the headless run comes at
+#   once.
 #
 #   bash tests/scripts/make_run_test.sh
 set -euo pipefail
@@ -18,11 +20,13 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 failed=0
 fail() { echo "make_run_test: $*" >&2; failed=1; }
 
-# The checkout: the Makefile and the scripts `make run` uses.
+# The checkout: the Makefile and the scripts `make run` uses (the tree's
+# check among them, with the names it keeps).
 co=$tree/checkout
-mkdir -p "$co/scripts" "$co/build/app"
+mkdir -p "$co/scripts" "$co/build/app" "$co/host"
 cp "$root/Makefile" "$co/Makefile"
-cp "$root/scripts/make-run.sh" "$root/scripts/clean-build.sh" "$co/scripts/"
+cp "$root/scripts/make-run.sh" "$root/scripts/clean-build.sh" "$root/scripts/prelude.sh" "$co/scripts/"
+cp "$root/host/player_files.h" "$co/host/"
 # The stand-in: in the window (no arguments) it says what $GAME_SAYS holds on
 # its error output, after $GAME_NOISE lines of other talk, and ends with
 # $GAME_EXIT; asked for the headless run it notes its arguments and ends
@@ -41,34 +45,44 @@ echo "the game's output"
 exit "${GAME_EXIT:-0}"
 EOF
 chmod +x "$co/build/app/kestrova"
-touch "$co/build/app/kestrova" "$co/build/CMakeCache.txt"
+# The tree is this project's, as its cache says.
+project=$(sed -n 's/^project(\([A-Za-z0-9_]*\).*/\1/p' "$root/CMakeLists.txt")
+echo "CMAKE_PROJECT_NAME:STATIC=$project" >"$co/build/CMakeCache.txt"
 
-# Each row: DISPLAY, what the game says, its exit code, the headless run's
-# exit code, the headless runs wanted, make's exit code.
+# Each row: DISPLAY and WAYLAND_DISPLAY (`-` for unset), what the game says,
+# its exit code, the headless run's exit code, the headless runs wanted,
+# make's exit code.
 rows=(
-  ":99|no display (nothing answering at :99)|2|0|1|0"
-  ":99|[launcher] no display (the dummy video driver shows nothing)|2|0|1|0"
-  ":99|no display (the offscreen video driver shows nothing)|2|5|1|2"
-  ":99|the game ended well|0|0|0|0"
-  ":99|no display (said, but the game ended well)|0|0|0|0"
-  ":99|cannot open the cartridge|3|0|0|2"
-  ":99|  no display (not at a line's start)|2|0|0|2"
-  "|anything|0|0|1|0"
+  ":99|-|no display (nothing answering at :99)|2|0|1|0"
+  ":99|-|[launcher] no display (the dummy video driver shows nothing)|2|0|1|0"
+  ":99|-|no display (the offscreen video driver shows nothing)|2|5|1|2"
+  ":99|-|the game ended well|0|0|0|0"
+  ":99|-|no display (said, but the game ended well)|0|0|0|0"
+  ":99|-|cannot open the cartridge|3|0|0|2"
+  ":99|-|  no display (not at a line's start)|2|0|0|2"
+  "-|wayland-0|the game ended well|0|0|0|0"
+  "|wayland-0|no display (nothing answering at wayland-0)|2|0|1|0"
+  "-|wayland-0|cannot open the cartridge|3|0|0|2"
+  "|-|anything|0|0|1|0"
+  "-||anything|0|0|1|0"
 )
 for noise in 0 4000; do
   for row in "${rows[@]}"; do
-    IFS='|' read -r display says game_rc headless_rc want_runs want_rc <<<"$row"
+    IFS='|' read -r display wayland says game_rc headless_rc want_runs want_rc <<<"$row"
+    named=()
+    [ "$display" = - ] || named+=("DISPLAY=$display")
+    [ "$wayland" = - ] || named+=("WAYLAND_DISPLAY=$wayland")
     rm -f "$co/build/app/headless-runs"
     rc=0
-    env -u WAYLAND_DISPLAY DISPLAY="$display" TMPDIR=/nonexistent GAME_SAYS="$says" GAME_EXIT="$game_rc" \
-      HEADLESS_EXIT="$headless_rc" GAME_NOISE="$noise" make -s --no-print-directory -C "$co" -o game run \
-      >"$tree/said" 2>&1 || rc=$?
+    env -u DISPLAY -u WAYLAND_DISPLAY ${named[@]+"${named[@]}"} TMPDIR=/nonexistent GAME_SAYS="$says" \
+      GAME_EXIT="$game_rc" HEADLESS_EXIT="$headless_rc" GAME_NOISE="$noise" \
+      make -s --no-print-directory -C "$co" -o game run >"$tree/said" 2>&1 || rc=$?
     runs=0
     [ ! -f "$co/build/app/headless-runs" ] || runs=$(wc -l <"$co/build/app/headless-runs")
-    what="DISPLAY='$display', the game saying '$says' after $noise lines and ending with $game_rc"
+    what="DISPLAY='$display' WAYLAND_DISPLAY='$wayland', the game saying '$says' after $noise lines and ending with $game_rc"
     [ "$runs" = "$want_runs" ] || fail "$what: $runs headless runs, not $want_runs"
     [ "$rc" = "$want_rc" ] || fail "$what: make ended with $rc, not $want_rc; it said: $(tail -n 3 "$tree/said")"
-    if [ -n "$display" ]; then
+    if [ -n "${display#-}${wayland#-}" ]; then
       grep -qxF -- "$says" "$tree/said" || fail "$what: the game's line was not passed on"
       grep -qxF "the game's output" "$tree/said" || fail "$what: the game's output was not passed on"
       [ "$(grep -c "game's talk" "$tree/said")" = "$((2 * noise))" ] || fail "$what: not all of the game's talk was passed on"

@@ -232,13 +232,24 @@ mkdir "$base/kestrova-run-linked" && ln -s "$base/kestrova-run-isFree.lock" "$ba
 want 2 "a lock that is a link" lives "$base/kestrova-run-linked"
 mkdir "$base/kestrova-run-folder.lock" 2>/dev/null || true
 want 2 "no run folder's name" lives "$base/kestrova-run-x"
-if [ "$(id -u)" -ne 0 ]; then
-  mkdir "$base/kestrova-run-closed" && : >"$base/kestrova-run-closed.lock" && chmod 000 "$base/kestrova-run-closed.lock"
-  want 2 "a lock this user cannot open" lives "$base/kestrova-run-closed"
-  chmod 600 "$base/kestrova-run-closed.lock"
-else
-  echo "run_facts_test: no unreadable lock tried (root reads every file)"
+# A lock the player cannot open cannot be judged. The player: this user
+# where it is no root, else ids no account or group holds (setpriv; root
+# opens every file). It runs the command built above from a folder of the
+# row's own, its working folder, which it enters where the folders above the
+# clone are closed to others.
+player=()
+if [ "$(id -u)" = 0 ]; then
+  id=42000
+  while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; do id=$((id + 1)); done
+  player=(setpriv "--reuid=$id" "--regid=$id" --clear-groups)
 fi
+mkdir -m 0755 "$tree/closed" "$tree/closed/kestrova-run-closed"
+cp "$bin" "$tree/closed/run-facts" && chmod 0755 "$tree/closed/run-facts"
+: >"$tree/closed/kestrova-run-closed.lock" && chmod 000 "$tree/closed/kestrova-run-closed.lock"
+rc=0
+(cd "$tree/closed" && exec ${player[@]+"${player[@]}"} ./run-facts lives kestrova-run-closed) >/dev/null 2>&1 || rc=$?
+[ $rc = 2 ] || fail "a lock this user cannot open: run-facts lives exited $rc as the player, wanted 2"
+chmod 600 "$tree/closed/kestrova-run-closed.lock"
 # A lock file as the X servers' start lock is judged (lock-free): a plain
 # file no one holds is free, one held is not; a link at its name (to a free
 # file: it is not followed), a FIFO (not waited on), a folder and nothing
@@ -610,7 +621,10 @@ bases() { env -u TEST_TMPDIR -u TMPDIR -u HOME "$@" bash "$tree/clone/scripts/ru
   fail "bases with TEST_TMPDIR: $(bases TEST_TMPDIR=/usr)"
 # As root, who plays other users there, a TEST_TMPDIR they may not pass
 # through to gives way; an ordinary user's is taken as it is.
+# (Its own folder is written by its owner alone whatever the umask: only the
+# folder above it stands in the way.)
 mkdir -p "$tree/handed/in"
+chmod 0755 "$tree/handed/in"
 chmod 0700 "$tree/handed"
 first=$(bases TEST_TMPDIR="$tree/handed/in" TMPDIR=/t | cut -d' ' -f1)
 if [ "$(id -u)" = 0 ]; then
