@@ -60,7 +60,12 @@ Said run_interp(const std::string& folder, const std::vector<std::string>& args,
     }
     Said said;
     if (terminal) {
-        said.code = kt::wait_while_working(pid, {}, [&] { terminal->read_into(&said.out); }).code();
+        // Read every 2 ms: often enough that a full terminal holds the run up
+        // no more than that, without spinning beside it.
+        said.code = kt::wait_while_working(pid, {}, [&] {
+                        terminal->read_into(&said.out);
+                        usleep(2000);
+                    }).code();
         terminal->read_into(&said.out);
         return said;
     }
