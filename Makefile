@@ -15,7 +15,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
 .PHONY: all deps deps-game tests-configured build game bench test test-layers test-files test-scripts test-links test-machine \
-  test-asan test-tsan check run clean fuzz test-machine-build test-asan-build
+  test-asan test-tsan check run clean fuzz test-machine-build test-asan-build test-tsan-build
 
 all: build
 
@@ -104,6 +104,15 @@ game: tree-BUILD deps-game $(call cache,BUILD)
 bench: tree-BUILD deps $(call cache,BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target $(patsubst bench/%.cpp,%,$(wildcard bench/*.cpp))
 
+# Each goal of `make test` ends by saying what it cost where
+# KESTROVA_STAGE_COSTS names a file (.ci/run's record of its stages): the wall
+# time and the processor time of everything make ran since the goal before it
+# ended, or since make started (scripts/stage-cost.sh --mark, handed make's
+# own id). Where the variable names no file, and in a make that another make's
+# recipe started (a script row's), the line is empty.
+stage_done = $(if $(and $(KESTROVA_STAGE_COSTS),$(filter 0,$(MAKELEVEL))),@bash scripts/stage-cost.sh --mark \
+  $(shell echo $$PPID) $@)
+
 # Every include points down the order of rooms (docs/design.md, "Where things live"),
 # and after the build every symbol an object needs is found in its own room or
 # below: in the sanitizer tree, which builds every library and every test
@@ -111,6 +120,7 @@ bench: tree-BUILD deps $(call cache,BUILD)
 # those.
 test-layers:
 	bash scripts/check-layers.sh
+	$(stage_done)
 
 # The check finds the calls planted in a tree of its own; then, the file layer
 # (core/file_io.cpp) is the only room that calls the system's file functions,
@@ -122,6 +132,7 @@ test-files:
 	bash scripts/check-files.sh
 	bash tests/scripts/check_pipes_test.sh
 	bash scripts/check-pipes.sh
+	$(stage_done)
 
 # The scripts that run around the tests, each on a tree of its own: the
 # command they ask whether a run lives (scripts/run-facts.sh); which
@@ -130,9 +141,10 @@ test-files:
 # writes into its working folder is ignored by the clone; that `make clean`
 # keeps the player's files; that `make run` plays headless exactly when the
 # game found no display; that no script writes at a fixed name in a folder
-# others may write in (ci-cost.sh's log among them); and that the soak says a
-# failed run and ends with its runs. Also, that the goals that play the public
-# test ROMs stop before anything runs where those are missing.
+# others may write in (ci-cost.sh's log among them); that the soak says a
+# failed run and ends with its runs; what each stage of a run costs; and that
+# the goals that play the public test ROMs stop before anything runs where
+# those are missing.
 test-scripts:
 	bash tests/scripts/run_facts_test.sh
 	bash tests/scripts/user_suites_test.sh
@@ -144,22 +156,27 @@ test-scripts:
 	bash tests/scripts/soak_test.sh
 	bash tests/scripts/install_deps_test.sh
 	bash tests/scripts/make_testroms_test.sh
+	bash tests/scripts/stage_cost_test.sh
+	$(stage_done)
 
 test-links: tree-BUILD tree-ASAN_BUILD test-machine-build test-asan-build
 	bash scripts/check-layers.sh --links $(ASAN_BUILD)
 	bash scripts/check-layers.sh --links $(BUILD)
+	$(stage_done)
 
 # What the optimised tree's tests need (test_machine_programs, CMakeLists.txt):
 # the shipped programs, the long machine runs, the tests that run alone, and
 # the benchmarks' sources.
 test-machine-build: tests-configured
 	cmake --build $(BUILD) -j $(JOBS) --target test_machine_programs
+	$(stage_done)
 
 # The machine runs, and the tests that hold the game to its frame rate under
 # load, which do so in the optimised tree as well.
 test-machine: test-machine-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^machine$$'
 	cd $(BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^machine$$'
+	$(stage_done)
 
 # The quick loop: the optimised tree's tests without the long machine runs.
 check: build
@@ -181,12 +198,14 @@ ASAN_DISPLAY_TESTS := XServer|1920x1080Server
 ALONE_TESTS := ControlPortLoad
 test-asan-build: tree-ASAN_BUILD deps $(call cache,ASAN_BUILD)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(stage_done)
 
 test-asan: test-asan-build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -E '$(ASAN_DISPLAY_TESTS)|$(ALONE_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ctest --output-on-failure -R '$(ALONE_TESTS)' -LE '^(gui|machine)$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L '^gui$$'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '$(ASAN_DISPLAY_TESTS)' -LE '^machine$$'
+	$(stage_done)
 
 # The replay recorder and its writer thread, the launcher's job worker and its
 # per-frame poll, and the window's hand-off to its emulation thread, under
@@ -197,14 +216,18 @@ $(call cache,TSAN_BUILD): | tree-TSAN_BUILD
 	  -DKESTROVA_QUICK_BUILD=ON -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
-test-tsan: tree-TSAN_BUILD deps $(call cache,TSAN_BUILD)
+test-tsan-build: tree-TSAN_BUILD deps $(call cache,TSAN_BUILD)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target replay_tests launcher_job_tests emu_thread_tests \
 	  launcher_mods_job_tests
+	$(stage_done)
+
+test-tsan: test-tsan-build
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/replay_tests \
 	  --gtest_filter='-ReplaySegments.SegmentLength*:ReplaySegments.Oldest*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/launcher_mods_job_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/emu_thread_tests
+	$(stage_done)
 
 test: tree-BUILD tree-ASAN_BUILD tree-TSAN_BUILD test-layers test-files test-scripts test-machine test-asan test-links test-tsan
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Unity batches of the test files: which files of one folder compile as one unit.
+"""Unity batches of the test files and of a library's files: which files of one
+folder compile as one unit.
 
-Each test file keeps its fixtures and helpers file-local (an anonymous namespace,
+Each file keeps its fixtures and helpers file-local (an anonymous namespace,
 `static`), and two files of a folder often use the same short names (`H`, `V`,
 `info`, `program`). In one unit those meet, so a batch takes only files whose
 file-scope names do not meet, read here with a coarse scan that names too much

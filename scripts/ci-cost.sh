@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # What `make test` costs on the smallest machine CI may run on: a fresh clone of
 # this checkout (or of REV) in a temporary folder, `make test` pinned to two
-# cores with two jobs, then the wall time and the processor time it took.
-#   scripts/ci-cost.sh [--load] [REV] [CORES]   (REV defaults to HEAD, CORES to 0,1)
+# cores with two jobs, then the wall time and the processor time it took, and
+# each of its stages' (scripts/stage-cost.sh).
+#   scripts/ci-cost.sh [--load] [--ci] [REV] [CORES]   (REV defaults to HEAD, CORES to 0,1)
 # --load: a busy CI machine on purpose: `stress-ng --cpu N` (N the number of
 # cores) runs pinned to the same cores for the whole run, so that every step
 # shares its core with a processor-bound neighbour.
-# Exits with make's status; the clone is removed unless KEEP=1. make's log is
-# kept in the checkout's build-ci-cost/make-test.log (ignored by git), or where
-# CI_COST_LOG names: never at a fixed name in a folder others may write in.
+# --ci: the whole of `.ci/run` instead, as CI runs it (its jobs as many as the
+# cores; the packages installed already, as on a CI machine's image), and
+# the stages it prints at its end.
+# Exits with make's (or .ci/run's) status; the clone is removed unless KEEP=1.
+# The log is kept in the checkout's build-ci-cost/make-test.log (ignored by
+# git), or where CI_COST_LOG names: never at a fixed name in a folder others
+# may write in.
 set -euo pipefail
 . "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 load=0
+ci=0
 args=()
 for a in "$@"; do
   case "$a" in
     --load) load=1 ;;
+    --ci) ci=1 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'; exit 0 ;;
     --*) echo "ci-cost: unknown option $a" >&2; exit 2 ;;
     *) args+=("$a") ;;
@@ -63,7 +70,18 @@ ln -s "$(cd "$here/../shared" && pwd)" "$tmp/shared"
 log="$tmp/make-test.log"
 busy=""
 [ "$load" = 1 ] && busy=", under stress-ng --cpu $jobs on the same cores"
-echo "ci-cost: make test of $(git -C "$tmp/main" rev-parse --short HEAD) on cores $cores with JOBS=$jobs$busy (log: $log)"
+# Each stage of the run adds itself to this record (make test's goals, and
+# .ci/run's stages in a record of its own, which it prints at its end).
+costs="$tmp/stage-costs"
+: >"$costs"
+if [ "$ci" = 1 ]; then
+  what=".ci/run"
+  run=("$tmp/main/.ci/run")
+else
+  what="make test"
+  run=(make -C "$tmp/main" test JOBS="$jobs")
+fi
+echo "ci-cost: $what of $(git -C "$tmp/main" rev-parse --short HEAD) on cores $cores with JOBS=$jobs$busy (log: $log)"
 if [ "$load" = 1 ]; then
   command -v stress-ng >/dev/null || { echo "ci-cost: --load needs stress-ng (scripts/install-deps.sh)" >&2; exit 2; }
   # It ends with this script, also when the script is killed.
@@ -71,8 +89,8 @@ if [ "$load" = 1 ]; then
   stress_pid=$!
 fi
 set +e
-/usr/bin/time -f '%e %U %S' -o "$tmp/time" \
-  taskset -c "$cores" make -C "$tmp/main" test JOBS="$jobs" >"$log" 2>&1
+KESTROVA_STAGE_COSTS=$costs /usr/bin/time -f '%e %U %S' -o "$tmp/time" \
+  taskset -c "$cores" "${run[@]}" >"$log" 2>&1
 rc=$?
 set -e
 stop_load
@@ -88,13 +106,22 @@ for tree in build build-asan build-tsan; do
     "$tmp/main/$tree/.ninja_log"
 done
 grep -E '^Total Test time' "$log" | sed 's/^/ci-cost: ctest /' || true
+# Each stage's wall and processor time: make test's goals, or the table
+# .ci/run printed at its end.
+if [ "$ci" = 1 ]; then
+  sed -n '/^\.ci\/run: what each stage cost/,$p' "$log" | sed 's/^/ci-cost: /'
+else
+  echo "stage make-test $wall $user $sys $rc" >>"$costs"
+  echo "ci-cost: what each stage cost (make test's goals above its own line):"
+  bash "$here/scripts/stage-cost.sh" --table "$costs" | sed 's/^/ci-cost: /'
+fi
 if keep_log; then
   echo "ci-cost: the log is kept in $kept_log"
 else
   echo "ci-cost: the log could not be kept in $kept_log" >&2
 fi
-printf 'ci-cost: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)%s\n' \
-  "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "${busy:+, loaded}"
+printf 'ci-cost: %s: exit %d, wall %.0f s, processor %.0f s (user %.0f + system %.0f)%s\n' \
+  "$what" "$rc" "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "${busy:+, loaded}"
 if [ "$rc" -ne 0 ]; then
   grep -E 'FAILED|Failed|Error' "$log" | tail -n 20 || true
   KEEP=1

@@ -47,7 +47,12 @@ RunResult run_interp_in(const std::string& folder, const std::vector<std::string
     }
     RunResult said{-1, "", ""};
     if (terminal) {
-        said.code = kt::wait_while_working(pid, {}, [&] { terminal->read_into(&said.out); }).code();
+        // Read every 2 ms: often enough that a full terminal holds the run up
+        // no more than that, without spinning beside it.
+        said.code = kt::wait_while_working(pid, {}, [&] {
+                        terminal->read_into(&said.out);
+                        usleep(2000);
+                    }).code();
         terminal->read_into(&said.out);
         return said;
     }

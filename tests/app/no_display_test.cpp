@@ -88,8 +88,11 @@ Ran run(const std::string& dir, std::vector<std::string> words, const std::vecto
     }
     Ran r;
     if (pid < 0) return r;
+    // A look at what the run wrote is no frame's work: the wait sleeps its own
+    // 20 ms between two looks, rather than spinning beside the program.
     const kt::ChildEnd end = kt::wait_while_working(pid, wait, [&] {
         if (between) between(pid);
+        usleep(20000);
     });
     r.code = end.code();
     r.err = kt::read_text(err) + end.why;

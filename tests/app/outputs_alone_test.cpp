@@ -104,9 +104,12 @@ Shell shell(const std::string& dir, const std::string& rom, const std::string& l
         r.why = "no child";
         return r;
     }
+    // The terminal and the FIFO are drained every 2 ms: often enough that a
+    // full one holds the run up no more than that, without spinning beside it.
     const kt::ChildEnd end = kt::wait_while_working(pid, {}, [&] {
         if (tty) tty->drain();
         if (fifo) fifo->drain();
+        usleep(2000);
     });
     if (fifo) fifo->drain();
     r.code = end.code();

@@ -23,14 +23,24 @@ struct Snapshot {
     std::vector<u8> chr;
     u64 cycles;
 
+    // Takes the machine's state into this snapshot's own buffers: a run that
+    // takes thousands reuses them rather than asking the system for fresh
+    // pages each time.
+    void fill() {
+        ppu = cyc_ppu;
+        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
+        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
+        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
+        if (cyc_cart.chr_is_ram)
+            chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
+        else
+            chr.clear();
+        cycles = cyc_hw.cycles;
+    }
+
     static Snapshot take() {
         Snapshot s;
-        s.ppu = cyc_ppu;
-        s.frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        s.plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        s.regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram) s.chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        s.cycles = cyc_hw.cycles;
+        s.fill();
         return s;
     }
 };
@@ -165,6 +175,8 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
     kt::rom_run_frames(3);
     int spans = 0, batches = 0, vblank_spans = 0, vblank_turns = 0, exact_spans = 0;
     u64 batch_calls = ppu_batch_calls;
+    Saved before{};
+    Snapshot fast, slow;
     for (int step = 0; step < 60000; ++step) {
         i32 budget = cyc_hw.tick == 1 ? ppu_span_budget() : 0;
         // Budgets are offered at nearly every step (status polls keep the mode;
@@ -177,14 +189,16 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
         if (budget > 0) {
             // Both the short per-dot path and the long batch, at once or in pieces.
             u32 n = (step & 1) ? static_cast<u32>(budget) : 1 + static_cast<u32>(step / 2) % budget;
-            Saved before{Snapshot::take(), ppu_run_mode, ppu_bus_quiet};
+            before.s.fill();
+            before.mode = ppu_run_mode;
+            before.quiet = ppu_bus_quiet;
             if (ppu_run_mode == PPU_MODE_VBLANK) {
                 ++vblank_spans;
                 if (cyc_ppu.dot + 3 * n > 340) ++vblank_turns;
             }
             if (!moded && cyc_ppu.scanline >= 240) ++exact_spans;
             ppu_catch_up(n, cyc_hw.align);
-            Snapshot fast = Snapshot::take();
+            fast.fill();
             before.restore();
             // Nothing the processor could see without an access happens inside a
             // span: no frame stop, no rise of the interrupt output.
@@ -201,7 +215,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
                 << before.s.ppu.dot;
             cyc_stop = stop;
             cyc_frame_complete = complete;
-            Snapshot slow = Snapshot::take();
+            slow.fill();
             ASSERT_EQ(first_difference(slow, fast), "")
                 << "step " << step << " n " << n << " line " << before.s.ppu.scanline << " dot " << before.s.ppu.dot;
             before.restore();

@@ -96,6 +96,10 @@ mkdir -p "$tree/a b/c" "$tree/d"
 chmod 0755 "$tree/a b" "$tree/a b/c" "$tree/d"
 folders=("$tree/a b" "$tree/a b/c" "$tree/d")
 failed=0
+# A copy of the scripts in a clone of the row's own (CLONE) takes the run-facts
+# command this test was given: copied after the sources, it is no older than
+# they are, and the copy's run-facts.sh has nothing to build.
+facts_copy() { mkdir -p "$1/.run-facts" && cp "$facts_command" "$1/.run-facts/run-facts"; }
 
 # Runs the comparison; it must exit WANT (0 or 1) and, failing, say each
 # EXPECT.
@@ -153,7 +157,8 @@ dead_run() {
 }
 # A run that holds a folder of its own in BASE until it is ended: in another
 # pid namespace where one can be had (as root); its folder's path in FILE.
-# What it runs waits while FILE.gate is there.
+# What it runs waits while FILE.gate is there, looking once a second (the
+# first holds its folder to the end of these rows).
 holder=
 hold_run() {
   local base=$1 file=$2
@@ -163,7 +168,7 @@ hold_run() {
   if [ "$(id -u)" = 0 ] && unshare -p -f --mount-proc true 2>/dev/null; then ns=(unshare -p -f --kill-child --mount-proc); fi
   # shellcheck disable=SC2016 # the holder's command's own
   ${ns[@]+"${ns[@]}"} bash "$facts" hold "$base" bash -c 'echo "$KESTROVA_RUN_FOLDER" >"$0.part" && mv "$0.part" "$0"
-    while [ -e "$0.gate" ]; do sleep 0.05; done' "$file" </dev/null >/dev/null 2>&1 &
+    while [ -e "$0.gate" ]; do sleep 1; done' "$file" </dev/null >/dev/null 2>&1 &
   holder=$!
   wait_until 300 "a run to hold a folder in $base" written "$file" || exit 1
 }
@@ -640,6 +645,7 @@ if [ "$(id -u)" = 0 ] && bash "$here/../../scripts/run-private.sh" --can --cover
     "$tree/priv/ci/main/scripts/"
   cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
     "$tree/priv/ci/main/tests/support/"
+  facts_copy "$tree/priv/ci/main"
   rc=0
   said=$(TMPDIR="$tree/priv/tmp-of-run/in" bash "$tree/priv/ci/main/scripts/run-private.sh" --cover "$tree/priv" -- \
     bash -c '[ "$(pwd -P)" = "$1/ci/main" ] && [ -f scripts/check-machine.sh ] && [ -f ../shared/marker ] &&
@@ -674,6 +680,8 @@ mkdir -p $ci/main/scripts $ci/main/tests/support $ci/home $ci/shared-target
 chmod 0755 $ci $ci/main $ci/home
 cp "$1" "$2" "$3" "$5" $ci/main/scripts/
 cp "$4/run_facts.h" "$4/run_facts.cpp" "$4/run_facts_main.cpp" $ci/main/tests/support/
+mkdir -p $ci/main/.run-facts
+cp "$6" $ci/main/.run-facts/run-facts
 : >$ci/shared-target/marker
 : >$ci/home/kept
 ln -s $ci/shared-target $ci/shared
@@ -695,7 +703,8 @@ SH
   covered=/tmp  # the row's own, as above
   rc=0
   said=$(bash "$here/../../scripts/run-private.sh" --cover "$covered" -- bash "$tree/closed-row.sh" "$check" "$facts" \
-    "$here/../../scripts/run-private.sh" "$here/../support" "$here/../../scripts/prelude.sh" </dev/null 2>&1) || rc=$?
+    "$here/../../scripts/run-private.sh" "$here/../support" "$here/../../scripts/prelude.sh" "$facts_command" \
+    </dev/null 2>&1) || rc=$?
   for want in "closed: the clone as it was" "open above: exit 1" "closed: as found" "closed above: exit 0" \
     "run-private: $covered/ci/main is reached through $covered/ci, covered closed to other users" \
     "check-machine: left by the run in $covered/ci: $covered/ci/left (made where only the run writes)"; do
@@ -860,6 +869,7 @@ mkdir -p "$listed/ci/main/scripts" "$listed/ci/main/tests/support" "$listed/ci/b
 cp "$check" "$facts" "$root/scripts/prelude.sh" "$listed/ci/main/scripts/"
 cp "$here/../support/run_facts.h" "$here/../support/run_facts.cpp" "$here/../support/run_facts_main.cpp" \
   "$listed/ci/main/tests/support/"
+facts_copy "$listed/ci/main"
 in_clone="$listed/ci/main/scripts/check-machine.sh"
 for build in "$listed/ci/beside" "$tree/out/elsewhere"; do
   printf 'CMAKE_HOME_DIRECTORY:INTERNAL=%s\n' "$listed/ci/main" >"$build/CMakeCache.txt"

@@ -61,7 +61,7 @@ if [ -n "$tools_missing" ]; then
 else
   repo=$tree/checkout
   mkdir -p "$repo/scripts" "$tree/shared" "$tree/tmp"
-  cp "$root/scripts/ci-cost.sh" "$root/scripts/prelude.sh" "$repo/scripts/"
+  cp "$root/scripts/ci-cost.sh" "$root/scripts/stage-cost.sh" "$root/scripts/prelude.sh" "$repo/scripts/"
   cp "$root/.gitignore" "$repo/"
   printf 'test:\n\t@echo "make test of the checkout, JOBS=$(JOBS)"\n\t@echo "make test in $(CURDIR)"\n\t@echo "Total Test time (real) =   0.01 sec"\n' \
     >"$repo/Makefile"

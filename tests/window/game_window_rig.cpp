@@ -150,10 +150,12 @@ UnseenRun run_unseen(const Scratch& scratch, const std::vector<std::string>& arg
     kt::ChildWait wait;
     wait.idle_ms = 60000;
     wait.limit_ms = 60000;
+    // A look at the run's pictures is no frame's work: the wait sleeps its
+    // own 20 ms between two looks, rather than spinning beside the game.
     const kt::ChildEnd end = kt::wait_while_working(pid, wait, [&] {
-        if (!r.gave_up.empty()) return;
-        r.gave_up = watch ? watch() : "";
+        if (r.gave_up.empty()) r.gave_up = watch ? watch() : "";
         if (!r.gave_up.empty()) kill(pid, SIGKILL);
+        usleep(20000);
     });
     if (r.gave_up.empty() && !end.ended) r.gave_up = end.why;
     if (r.gave_up.empty()) r.code = end.code();
