@@ -149,7 +149,7 @@ UnseenRun run_unseen(const Scratch& scratch, const std::vector<std::string>& arg
     }
     kt::ChildWait wait;
     wait.idle_ms = 60000;
-    wait.limit_ms = 60000;
+    wait.work_ms = 60000;
     const kt::ChildEnd end = kt::wait_while_working(pid, wait, [&] {
         if (!r.gave_up.empty()) return;
         r.gave_up = watch ? watch() : "";
