@@ -4,7 +4,7 @@
 // given no processor by a busy machine is waited for past the idle window,
 // one that uses none for that window (it waits for ever) is
 // ended with every program under it, and one that works on past the whole
-// limit is ended too.
+// limit, or past the bound on the processor time it may use, is ended too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -138,6 +138,16 @@ TEST(ChildWait, FollowsTheChildsWork) {
          "used no processor time for ", false},
         {"working past the limit: ended", [] { spin_for(20.0); _exit(0); }, {900000, 1000}, false, -1,
          "still ran after ", false},
+        {"working past the bound on its work: ended", [] { spin_for(20.0); _exit(0); }, {900000, 900000, 1000},
+         false, -1, "still ran after ", false},
+        // The bound is on work done, not on the time a busy machine takes to
+        // give it: three seconds on a processor it is left next to none of.
+        {"given no processor for longer than the bound on its work is waited for", [] {
+             sched_param idle{};
+             if (!pin_to_shared_cpu() || sched_setscheduler(0, SCHED_IDLE, &idle) != 0) _exit(1);
+             spin_for(3.0);
+             _exit(0);
+         }, {500, 900000, 1000}, true, 0, "", true},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -173,7 +173,13 @@ Work work_of(pid_t pid) {
 long long cpu_ticks(pid_t pid) { return work_of(pid).ticks; }
 
 WorkWatch::WorkWatch(pid_t pid, const ChildWait& wait)
-    : pid_(pid), wait_(wait), began_(Clock::now()), last_work_(began_), last_look_(began_), ticks_(cpu_ticks(pid)) {}
+    : pid_(pid),
+      wait_(wait),
+      began_(Clock::now()),
+      last_work_(began_),
+      last_look_(began_),
+      first_ticks_(cpu_ticks(pid)),
+      ticks_(first_ticks_) {}
 
 std::string WorkWatch::given_up() {
     const auto now = Clock::now();
@@ -191,6 +197,12 @@ std::string WorkWatch::given_up() {
         if (ms(last_work_) >= wait_.idle_ms)
             return "child " + std::to_string(pid_) + " used no processor time for " + std::to_string(ms(last_work_)) +
                    " ms, nor was ready to run";
+        if (wait_.work_ms > 0 && first_ticks_ >= 0 && work.ticks >= first_ticks_) {
+            const long long worked = (work.ticks - first_ticks_) * 1000 / sysconf(_SC_CLK_TCK);
+            if (worked >= wait_.work_ms)
+                return "child " + std::to_string(pid_) + " still ran after " + std::to_string(worked) +
+                       " ms of processor time";
+        }
     }
     if (ms(began_) >= wait_.limit_ms)
         return "child " + std::to_string(pid_) + " still ran after " + std::to_string(ms(began_)) + " ms";

@@ -42,10 +42,13 @@ std::vector<std::string> headless_environment(const std::vector<std::string>& ch
 // `limit_ms` (a loop that never ends; the test's own time limit is longer).
 // A child ready to run but given no processor (a busy machine's doing) is not
 // idle. The child's work counts that of the programs it started; those go
-// with it when it is ended.
+// with it when it is ended. A bound on the work a run may take is `work_ms`
+// of processor time (0: none): a loaded machine stretches the time the run
+// takes, not the work it does.
 struct ChildWait {
     int idle_ms = 120000;
     int limit_ms = 600000;
+    int work_ms = 0;
 };
 
 // How a waited-for child ended.
@@ -95,7 +98,7 @@ private:
     pid_t pid_;
     ChildWait wait_;
     Clock::time_point began_, last_work_, last_look_;
-    long long ticks_;
+    long long first_ticks_, ticks_;
 };
 
 // Kills the child and every process under it, and waits for the child; its

@@ -149,7 +149,7 @@ UnseenRun run_unseen(const Scratch& scratch, const std::vector<std::string>& arg
     }
     kt::ChildWait wait;
     wait.idle_ms = 60000;
-    wait.limit_ms = 60000;
+    wait.work_ms = 60000;
     // A look at the run's pictures is no frame's work: the wait sleeps its
     // own 20 ms between two looks, rather than spinning beside the game.
     const kt::ChildEnd end = kt::wait_while_working(pid, wait, [&] {

@@ -255,7 +255,7 @@ Played play(const std::string& dir, const std::string& config) {
     }
     kt::ChildWait wait;
     wait.idle_ms = 60000;
-    wait.limit_ms = 60000;
+    wait.work_ms = 60000;
     const kt::ChildEnd end = kt::wait_while_working(pid, wait);
     r.code = end.code();
     r.err = lt::read_file(err) + (end.ended ? "" : "(given up: " + end.why + ")\n");

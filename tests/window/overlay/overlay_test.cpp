@@ -358,7 +358,7 @@ TEST_F(Overlay, GameBuildOpensTheMenuFromItsController) {
         std::vector<std::pair<fs::path, fs::file_time_type>> stamps;
         std::string paused;
         kt::ChildWait minute;
-        minute.idle_ms = minute.limit_ms = 60000;
+        minute.idle_ms = minute.work_ms = 60000;
         game.wait_for(
             [&] {
                 for (const auto& shot : shots(s.path())) {
