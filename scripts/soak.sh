@@ -3,12 +3,23 @@
 # with a neighbour would run them, and says how they fared: passes, failures
 # and the slowest run. A row that fails here would fail some run of CI.
 #
-#   scripts/soak.sh [-n RUNS] [-b BUILD] [-c CORES] [--idle] ROW...
+#   scripts/soak.sh [-n RUNS] [-b BUILD] [-c CORES] [--idle] [--list] ROW...
 #
 #   ROW     ctest:REGEX             the ctest tests REGEX names, in BUILD
 #           gtest:PROGRAM:FILTER    one test program of BUILD/tests with a
 #                                   GoogleTest filter (PROGRAM app_tests, ...)
 #           a path ending in .sh or .py: that script, run from the checkout
+#           uses:NAME               every row that calls NAME (a function,
+#                                   type or constant of the tests' helpers or
+#                                   of the program, a function of the scripts'
+#                                   shared parts), directly or through helpers
+#                                   that call it: each GoogleTest test of
+#                                   BUILD's programs, each script row of
+#                                   tests/scripts (scripts/soak_rows.py)
+#           uses:FILE               every row that calls what FILE (a path from
+#                                   the checkout's root: tests/support/...,
+#                                   tests/scripts/..., scripts/prelude.sh)
+#                                   defines, the same way
 #   -n      runs of each row (default 30)
 #   -b      the build tree the rows run in (default build; build-asan runs them
 #           under the sanitizers, with the leak check off, as `make test-asan`
@@ -16,6 +27,8 @@
 #           on a busy machine, which a leak does not make)
 #   -c      the cores everything is pinned to (default 0,1)
 #   --idle  no load beside the rows (to tell a slow row from a racy one)
+#   --list  prints the rows the ROWs name, one a line (a uses: row's with what
+#           they call it through), and soaks nothing
 #
 # The load is `stress-ng --cpu N` pinned to the same cores (N the number of
 # cores named), for the whole soak. A failed run's output is kept in
@@ -26,7 +39,8 @@
 # soak's own in BUILD/soak-logs, held while the soak lives: one a killed soak
 # left is a dead run's, which the next soak there removes.
 # Exit code: 0 when every run of every row passed, 1 when any failed, 2 for a
-# usage error (130 or 143 when ended by SIGINT or SIGTERM).
+# usage error (a uses: that names nothing, or finds no row, too; 130 or 143
+# when ended by SIGINT or SIGTERM).
 set -euo pipefail
 . "$(dirname "$0")/prelude.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -35,6 +49,7 @@ runs=30
 build=build
 cores=0,1
 load=1
+list=0
 rows=()
 usage() { sed -n '2,/^set -euo/p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
@@ -43,6 +58,7 @@ while [ $# -gt 0 ]; do
     -b) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
     -c) [ $# -ge 2 ] || usage; cores=$2; shift 2 ;;
     --idle) load=0; shift ;;
+    --list) list=1; shift ;;
     -h|--help) usage ;;
     --) shift; rows+=("$@"); break ;;
     -*) echo "soak: unknown option $1" >&2; exit 2 ;;
@@ -55,9 +71,10 @@ case $cores in ''|*[!0-9,-]*) echo "soak: -c wants cores as taskset names them (
 case $build in /*) ;; *) build="$here/$build" ;; esac
 ncores=$(taskset -c "$cores" nproc)
 
-# Each row as the command that runs it once, checked before any load starts.
-cmds=()
-for row in "${rows[@]}"; do
+# A row as the command that runs it once (added to cmds), checked before any
+# load starts.
+row_command() {
+  local row=$1 regex rest program filter script
   case $row in
     ctest:*)
       [ -f "$build/CTestTestfile.cmake" ] || { echo "soak: $build is no configured build tree" >&2; exit 2; }
@@ -81,11 +98,22 @@ for row in "${rows[@]}"; do
         *.sh) cmds+=("cd $(printf %q "$here") && bash $(printf %q "$script")") ;;
         *) cmds+=("cd $(printf %q "$here") && python3 $(printf %q "$script")") ;;
       esac ;;
-    *) echo "soak: '$row' is no row (ctest:REGEX, gtest:PROGRAM:FILTER or a script)" >&2; exit 2 ;;
+    *) echo "soak: '$row' is no row (ctest:REGEX, gtest:PROGRAM:FILTER, a script or uses:WHAT)" >&2; exit 2 ;;
+  esac
+}
+# The rows a uses: row names are found once the soak holds its run folder.
+cmds=()
+for row in "${rows[@]}"; do
+  case $row in
+    uses:*)
+      [ -n "${row#uses:}" ] || { echo "soak: '$row' names no helper" >&2; exit 2; }
+      [ -f "$build/CTestTestfile.cmake" ] || { echo "soak: $build is no configured build tree" >&2; exit 2; }
+      command -v python3 >/dev/null || { echo "soak: a uses: row needs python3" >&2; exit 2; } ;;
+    *) row_command "$row" ;;
   esac
 done
 
-if [ $load -eq 1 ] && ! command -v stress-ng >/dev/null; then
+if [ $load -eq 1 ] && [ $list = 0 ] && ! command -v stress-ng >/dev/null; then
   echo "soak: stress-ng is not installed (scripts/install-deps.sh test)" >&2
   exit 2
 fi
@@ -100,6 +128,41 @@ fi
 unset KESTROVA_SOAK_HELD
 running=$KESTROVA_RUN_FOLDER
 unset KESTROVA_RUN_FOLDER
+
+# A uses: row as the rows that call what it names, each once; the others as
+# they are.
+picked=()
+for row in "${rows[@]}"; do
+  case $row in
+    uses:*)
+      what=${row#uses:}
+      rc=0
+      found=$(python3 "$here/scripts/soak_rows.py" --build "$build" --scratch "$running" --why "$what") || rc=$?
+      [ $rc = 0 ] || { echo "soak: $row names nothing the rows could use" >&2; exit 2; }
+      count=0
+      while IFS=$'\t' read -r one why; do
+        [ -n "$one" ] || continue
+        count=$((count + 1))
+        if [ $list = 1 ]; then printf '%s\t%s\n' "$one" "$why"; fi
+        picked+=("$one")
+      done <<<"$found"
+      echo "soak: $row: $count rows use it" >&2 ;;
+    *)
+      if [ $list = 1 ]; then printf '%s\n' "$row"; fi
+      picked+=("$row") ;;
+  esac
+done
+[ $list = 0 ] || exit 0
+rows=()
+for row in "${picked[@]}"; do
+  for seen in ${rows[@]+"${rows[@]}"}; do [ "$seen" != "$row" ] || continue 2; done
+  rows+=("$row")
+done
+[ ${#rows[@]} -gt 0 ] || { echo "soak: no row to soak" >&2; exit 2; }
+cmds=()
+for row in "${rows[@]}"; do
+  row_command "$row"
+done
 # The rows' SIGINT and SIGQUIT as the soak's caller left them (bash ignores
 # both in a command it starts in the background, as the runs are started).
 caller_signals=()

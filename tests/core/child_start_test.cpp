@@ -1,15 +1,19 @@
 // A child the tests start begins with the signals a row sends at their
 // defaults and none blocked, whatever the test's process was left by what
 // started it (nohup's SIGHUP, a script's background job's SIGINT and SIGQUIT):
-// a row that sends one depends on nothing its runner chose.
+// a row that sends one depends on nothing its runner chose. What it must hold
+// from its start it sets in itself, and the test goes on only once it has.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -59,6 +63,58 @@ TEST(ChildStart, AChildBeginsWithTheSignalsAtTheirDefaultsWhateverItsRunnerLeft)
     for (const int signal : runner_ignored) {
         EXPECT_FALSE(in_mask(status, "SigIgn", signal)) << strsignal(signal) << " ignored\n" << status;
         EXPECT_FALSE(in_mask(status, "SigBlk", signal)) << strsignal(signal) << " blocked\n" << status;
+    }
+}
+
+// What a child must hold from its start it sets in itself (start_child's
+// `first`), and the test goes on only once it has: a SIGTERM the test sends at
+// once meets it ignored, whichever of the two ran first after the fork. A
+// child that cannot do it (its `first` fails, or ends it) is no child: -1,
+// and nothing of it is left to wait for.
+TEST(ChildStart, WhatTheChildDoesFirstIsDoneBeforeTheTestGoesOn) {
+    {
+        SCOPED_TRACE("SIGTERM ignored by the child itself, sent at once");
+        int go[2];
+        ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+        std::fflush(nullptr);
+        const pid_t child = kt::start_child([] { return signal(SIGTERM, SIG_IGN) != SIG_ERR; });
+        if (child == 0) {
+            close(go[1]);
+            char c;
+            _exit(read(go[0], &c, 1) == 0 ? 0 : 1);  // until the test closes its end
+        }
+        close(go[0]);
+        ASSERT_GT(child, 0);
+        kill(child, SIGTERM);  // the test's child, not yet waited for
+        close(go[1]);
+        const kt::ChildEnd end = kt::wait_while_working(child);
+        ASSERT_TRUE(end.ended) << end.why;
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+            << "the child did not hold SIGTERM ignored when the test sent it: status " << end.status;
+    }
+    const struct {
+        const char* what;
+        std::function<bool()> first;
+    } cases[] = {
+        {"its first step fails", [] { return false; }},
+        {"its first step ends it", []() -> bool { _exit(3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fflush(nullptr);
+        testing::internal::CaptureStderr();
+        const pid_t child = kt::start_child(c.first);
+        if (child == 0) _exit(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(child, -1);
+        // Said with its id: that child has been waited for.
+        const std::string head = "start_child: child ";
+        ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+        const pid_t gone = static_cast<pid_t>(std::atol(said.c_str() + head.size()));
+        EXPECT_NE(said.find("ended before it had done what it does first"), std::string::npos) << said;
+        ASSERT_GT(gone, 0) << said;
+        errno = 0;
+        EXPECT_TRUE(waitpid(gone, nullptr, WNOHANG) == -1 && errno == ECHILD) << "child " << gone << " is left";
     }
 }
 

@@ -1657,10 +1657,16 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
         bool link;  // the other user's link to the secret; else its file
     };
     const Variant variants[] = {{true, false}, {true, true}, {false, false}, {false, true}};
-    // Which variant the player writes now: the racer swaps that one only.
-    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    // Which variant the player writes now (the racer swaps that one only),
+    // and the swaps the racer has made.
+    struct Race {
+        std::atomic<int> writing{0};
+        std::atomic<long> swaps{0};
+    };
+    void* shared = mmap(nullptr, sizeof(Race), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
-    std::atomic<int>* writing = new (shared) std::atomic<int>(0);
+    Race* race = new (shared) Race;
+    std::atomic<int>* writing = &race->writing;
     pid_t racer = -1;
     kt::as_each_player(
         [&](const kt::Player& player, const std::string& dir) {
@@ -1685,43 +1691,54 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
                   "no thing of theirs");
                 f(link((keep + "/" + n).c_str(), alt.c_str()) == 0, "no thing of theirs at the name");
             }
+            // The racer is the other user, and swaps once, before the player
+            // writes: the writes meet its swaps whichever of them runs first.
+            int in_group = -1, in_keep = -1;
+            std::vector<std::string> names, alts, kept;
+            for (size_t v = 0; v < std::size(variants); ++v) {
+                names.push_back("out" + std::to_string(v));
+                alts.push_back("alt" + std::to_string(v));
+                kept.push_back(std::to_string(v));
+            }
+            std::vector<bool> at_name(std::size(variants), false);
+            const auto swap_once = [&] {
+                const size_t v = static_cast<size_t>(writing->load()) % std::size(variants);
+                const char *name = names[v].c_str(), *alt = alts[v].c_str();
+                if (variants[v].fifo)
+                    renameat2(in_group, name, in_group, alt, RENAME_EXCHANGE);
+                else
+                    renameat(in_group, at_name[v] ? name : alt, in_group, at_name[v] ? alt : name);
+                at_name[v] = !at_name[v];
+                ++race->swaps;
+                // A file of the player's put in its place is replaced by it
+                // again (never the FIFO).
+                struct stat st;
+                if (fstatat(in_keep, kept[v].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1) return;
+                const bool fifo_at_name = fstatat(in_group, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(st.st_mode);
+                if (linkat(in_keep, kept[v].c_str(), in_group, "spare", 0) == 0)
+                    renameat(in_group, "spare", in_group, variants[v].fifo && fifo_at_name ? alt : name);
+            };
+            race->writing = 0;
+            race->swaps = 0;
             std::fflush(nullptr);
-            racer = kt::start_child();
+            racer = kt::start_child([&] {
+                if (!kt::become_user(other)) return false;
+                in_group = open(group.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                in_keep = open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (in_group < 0 || in_keep < 0) return false;
+                swap_once();
+                return true;
+            });
             if (racer == 0) {
-                if (!kt::become_user(other)) _exit(2);
-                const int in_group = open(group.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-                const int in_keep = open(keep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-                if (in_group < 0 || in_keep < 0) _exit(3);
-                std::vector<std::string> names, alts, kept;
-                for (size_t v = 0; v < std::size(variants); ++v) {
-                    names.push_back("out" + std::to_string(v));
-                    alts.push_back("alt" + std::to_string(v));
-                    kept.push_back(std::to_string(v));
-                }
-                std::vector<bool> at_name(std::size(variants), false);
-                for (;;) {
-                    const size_t v = static_cast<size_t>(writing->load()) % std::size(variants);
-                    const char *name = names[v].c_str(), *alt = alts[v].c_str();
-                    if (variants[v].fifo)
-                        renameat2(in_group, name, in_group, alt, RENAME_EXCHANGE);
-                    else
-                        renameat(in_group, at_name[v] ? name : alt, in_group, at_name[v] ? alt : name);
-                    at_name[v] = !at_name[v];
-                    // A file of the player's put in its place is replaced by it
-                    // again (never the FIFO).
-                    struct stat st;
-                    if (fstatat(in_keep, kept[v].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1) continue;
-                    const bool fifo_at_name =
-                        fstatat(in_group, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(st.st_mode);
-                    if (linkat(in_keep, kept[v].c_str(), in_group, "spare", 0) == 0)
-                        renameat(in_group, "spare", in_group, variants[v].fifo && fifo_at_name ? alt : name);
-                }
+                for (;;) swap_once();
             }
             f(racer > 0, "no racer");
             return f.text;
         },
         [&](const kt::Player&, const std::string& dir) {
             ring_of_one_event_quietly();
+            // Writes that began before the swaps would show nothing.
+            if (race->swaps.load() == 0) return std::string("the writes began before the racer's swaps\n");
             for (size_t v = 0; v < std::size(variants); ++v) {
                 writing->store(static_cast<int>(v));
                 const std::string name = dir + "/group/out" + std::to_string(v);
@@ -1750,7 +1767,8 @@ TEST(FileIo, WhatIsSwappedInAfterTheWalkIsNeverWrittenInto) {
                       "a write went into the other user's file " + std::to_string(v));
             return f.text;
         });
-    munmap(shared, sizeof(std::atomic<int>));
+    race->~Race();
+    munmap(shared, sizeof(Race));
 }
 
 // A dead writer's temporary is told by its whole name: "NAME.tmp-PID-N" to

@@ -17,19 +17,20 @@
 namespace {
 
 // A child of the test's that waits to be ended, SIGUSR1 held pending (a
-// signal sent is seen at once, the moment its sender's call returns), and its
-// start.
+// signal sent is seen at once, the moment its sender's call returns): blocked
+// by the child itself before the test goes on, whichever of the two runs
+// first; and its start.
 pid_t waiting_child(unsigned long long* start) {
-    sigset_t usr1, before;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, &before);
     std::fflush(nullptr);
-    const pid_t child = kt::start_child();
+    const pid_t child = kt::start_child([] {
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        return sigprocmask(SIG_BLOCK, &usr1, nullptr) == 0;
+    });
     if (child == 0) {
         for (;;) pause();
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
     kt::ProcessStat st;
     *start = child > 0 && kt::process_state(child, &st) == kt::ProcessState::runs ? st.start : 0;
     return child;

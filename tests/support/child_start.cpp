@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/run_facts.h"
 #include "tests/support/run_guard.h"
 
@@ -156,6 +157,39 @@ pid_t start_child(int death_signal) {
     }
     if (pid > 0 && group > 0) setpgid(pid, static_cast<pid_t>(group));
     return pid;
+}
+
+pid_t start_child(const std::function<bool()>& first, int death_signal) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "start_child: no pipe for the child to say it is ready: %s\n", std::strerror(errno));
+        return -1;
+    }
+    const pid_t pid = start_child(death_signal);
+    if (pid == 0) {
+        close(ready[0]);
+        if (!first() || write(ready[1], "\n", 1) != 1) _exit(125);
+        close(ready[1]);
+        return 0;
+    }
+    close(ready[1]);
+    if (pid < 0) {
+        close(ready[0]);
+        return -1;
+    }
+    // Waited for while it works (a child that hangs in `first` is given up).
+    const Heard said = read_within(ready[0], true);
+    close(ready[0]);
+    if (said.line) return pid;
+    int status = 0;
+    if (said.ended) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    } else {
+        status = end_child_tree(pid);
+    }
+    std::fprintf(stderr, "start_child: child %d %s; status %d\n", static_cast<int>(pid),
+                 said.ended ? "ended before it had done what it does first" : said.given_up.c_str(), status);
+    return -1;
 }
 
 void begin_run() {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ namespace kt {
 // server, the X sockets killed servers left. Called from the thread that
 // waits for the child, never a short-lived one.
 pid_t start_child(int death_signal = SIGKILL);
+
+// start_child for a child that must hold something from its first step on,
+// whichever of it and the test's process runs first after the fork (a signal
+// blocked or ignored that a row sends at once, a descriptor, a variable): the
+// child does `first` itself, once it begins as above, and says so; the test's
+// process is let go only then. 0 in the child (`first` done), its id in the
+// test's process, -1 when none could be started or the child could not do
+// `first` (false, or it ended or hung there: it is then ended and waited for,
+// and why is said on standard error).
+pid_t start_child(const std::function<bool()>& first, int death_signal = SIGKILL);
 
 // In a child that has taken on another user's ids, which clears the signal
 // start_child set: sets it again; false when `parent`, the child's parent

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -451,21 +453,41 @@ void run_writer_case(const FileKind& kind, FileCase c, Stage& s) {
             return parents(s.group(), name) && put(name, "OTHER", 0666) && chmod(name.c_str(), 0666) == 0 &&
                    symlink(secret.c_str(), alt.c_str()) == 0;
         }));
-        // The other user swaps the name and the link for as long as the writes go on.
+        // The other user swaps the name and the link for as long as the writes
+        // go on, its swaps counted: it has swapped once before the writes
+        // begin, whichever of it and the player runs first.
+        void* shared =
+            mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(shared, MAP_FAILED);
+        auto* swaps = new (shared) std::atomic<long>(0);
+        const auto swap_once = [&] {
+            renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, alt.c_str(), RENAME_EXCHANGE);
+            ++*swaps;
+        };
         std::fflush(nullptr);
-        const pid_t swapper = kt::start_child();
-        ASSERT_GE(swapper, 0);
-        if (swapper == 0) {
-            if (!become_user(s.other)) _exit(2);
-            for (;;) renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, alt.c_str(), RENAME_EXCHANGE);
-        }
-        const ChildOutcome r = as_player(s.player, s.home(), [&] {
-            for (int i = 0; i < kind.swap_writes; ++i) kind.write(name);
-            return std::string("done");
+        const pid_t swapper = kt::start_child([&] {
+            if (!become_user(s.other)) return false;
+            swap_once();
+            return true;
         });
-        kill(swapper, SIGKILL);
-        waitpid(swapper, nullptr, 0);
+        if (swapper == 0) {
+            for (;;) swap_once();
+        }
+        ChildOutcome r;
+        if (swapper > 0) {
+            r = as_player(s.player, s.home(), [&] {
+                const long before = swaps->load();
+                for (int i = 0; i < kind.swap_writes; ++i) kind.write(name);
+                return std::to_string(before);
+            });
+            kill(swapper, SIGKILL);  // the test's child, not yet waited for
+            waitpid(swapper, nullptr, 0);
+        }
+        munmap(shared, sizeof(std::atomic<long>));
+        ASSERT_GT(swapper, 0) << "the other user's swaps did not begin";
         EXPECT_TRUE(r.ended) << r.stuck;
+        EXPECT_GT(std::atol(r.out.c_str()), 0)
+            << "the writes began before the other user's swaps: the row shows nothing";
         EXPECT_TRUE(s.secret_untouched()) << "a write landed in the file behind the other user's link";
         break;
     }

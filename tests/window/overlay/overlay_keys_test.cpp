@@ -56,13 +56,24 @@ struct Watch {
     std::atomic<bool> open{false}, in_page{false}, on_page{false}, on_row{false};
     std::atomic<bool> field_active{false}, some_selected{false}, all_selected{false};
     std::atomic<bool> hold{false}, holding{false};
+    std::atomic<int> key_ups{0};  // key releases the window took from the X server
+    bool counting = false;        // the window's thread alone
     std::mutex lock;
     std::string text;   // the field's text at the last frame
     std::string where;  // the selected entry: a page's name or a row's key
 };
 Watch* watch = nullptr;
 
+int count_key_ups(void*, SDL_Event* event) {
+    if (event->type == SDL_KEYUP && watch) ++watch->key_ups;
+    return 1;
+}
+
 void watch_pass(void*) {
+    if (!watch->counting) {
+        SDL_AddEventWatch(count_key_ups, nullptr);
+        watch->counting = true;
+    }
     ++watch->passes;
     watch->focused = SDL_GetKeyboardFocus() != nullptr;
 }
@@ -115,10 +126,32 @@ std::string text_now() {
     return watch->text;
 }
 
+// The key releases xdotool's `keys` make: one for each `keyup`, one for each
+// key of a `key` chord (ctrl+a: two), one for each letter `type`d.
+int key_ups_in(const std::vector<std::string>& keys) {
+    if (keys.empty()) return 0;
+    const std::string& last = keys.back();
+    if (keys[0] == "key") return 1 + static_cast<int>(std::count(last.begin(), last.end(), '+'));
+    if (keys[0] == "type") return static_cast<int>(last.size());
+    return static_cast<int>(std::count(keys.begin(), keys.end(), std::string("keyup")));
+}
+
+// The key releases xdotool has made so far (its thread alone).
+int sent_ups = 0;
+
+// Once the window has taken every key release xdotool made, ten overlay
+// frames more (held-back changes come out one per frame).
+bool settled() {
+    if (!wait_for([] { return watch->key_ups >= sent_ups; })) return false;
+    const int from = watch->frames;
+    return wait_for([&] { return watch->frames >= from + 10; });
+}
+
 // xdotool on the game window: found, focused, then `keys`; to its end.
 bool on_window(const std::vector<std::string>& keys) {
     std::vector<std::string> a = {"search", "--sync", "--onlyvisible", "--name", kTitle, "windowfocus", "--sync"};
     a.insert(a.end(), keys.begin(), keys.end());
+    sent_ups += key_ups_in(keys);
     return kt::wait_exit_code(kt::start_xdotool(a)) == 0;
 }
 
@@ -208,6 +241,7 @@ TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrderOnAnXServer) {
     std::vector<Result> results(std::size(cases));
     Watch w;
     watch = &w;
+    sent_ups = 0;
     bool listened = false, opened = false;
     std::thread tool([&] {
         // Keys only once the window has the keyboard and runs its passes.
@@ -233,11 +267,11 @@ TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrderOnAnXServer) {
             }
             r.typed = on_window(c.chord);
             watch->hold = false;
-            // Held-back changes come out one per frame: a few frames settle it.
-            const int from = watch->frames;
-            r.selected = r.typed && wait_for([&] { return watch->frames >= from + 10; }) && watch->all_selected;
-            const int typed_at = watch->frames;
-            if (on_window({"type", "x"})) wait_for([&] { return watch->frames >= typed_at + 10; });
+            // What the keys did, once the window has taken all of them from
+            // the X server, which hands them on when it runs: on a busy
+            // machine, many of the window's frames after xdotool ended.
+            r.selected = r.typed && settled() && watch->all_selected;
+            if (on_window({"type", "x"})) settled();
             r.after = text_now();
         }
         SDL_Event quit{};
@@ -246,6 +280,7 @@ TEST(OverlayKeys, QuickCtrlASelectsTheMenuFieldInEveryReleaseOrderOnAnXServer) {
     });
     const int code = window_run(kTitle, 2);
     tool.join();
+    SDL_DelEventWatch(count_key_ups, nullptr);
     game_module_override(nullptr);
     watch = nullptr;
     window_reset();
