@@ -271,19 +271,30 @@ private:
 
 ChildOutcome as_player(const Player& player, const std::string& home, const std::function<std::string()>& act) {
     ChildOutcome result;
-    int ends[2];
+    int ends[2], go[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return result;
-    std::fflush(nullptr);
-    const pid_t pid = kt::start_child();
-    if (pid < 0) {
+    if (pipe2(go, O_CLOEXEC) != 0) {
         close(ends[0]);
         close(ends[1]);
         return result;
     }
+    std::fflush(nullptr);
+    const pid_t pid = kt::start_child();
+    if (pid < 0) {
+        for (const int fd : {ends[0], ends[1], go[0], go[1]}) close(fd);
+        return result;
+    }
     if (pid == 0) {
         // A process group of its own, which the processes it starts share:
-        // they are ended with it.
-        setpgid(0, 0);
+        // they are ended with it. The test's side sets it last (after
+        // start_child has put the child in the run's group), so the child
+        // starts nothing before the test says its group is set.
+        close(go[1]);
+        char said = 0;
+        ssize_t got;
+        while ((got = read(go[0], &said, 1)) < 0 && errno == EINTR) {}
+        if (got != 1) _exit(2);
+        close(go[0]);
         close(ends[0]);
         if (!become_player(player, home)) _exit(2);
         const std::string out = act();
@@ -296,6 +307,11 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
         _exit(0);
     }
     setpgid(pid, pid);
+    // Written while this side holds the reading end too: a child already gone
+    // is no broken pipe.
+    if (write(go[1], "g", 1) != 1) kill(pid, SIGKILL);
+    close(go[0]);
+    close(go[1]);
     close(ends[1]);
     bool eof = false;
     FifoWatch watch;
