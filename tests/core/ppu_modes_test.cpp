@@ -11,39 +11,15 @@
 #include "core/hw.h"
 #include "core/ppu.h"
 #include "core/run_loop.h"
+#include "tests/core/ppu_snapshot.h"
 #include "tests/support/romrun.h"
 
 namespace {
 
-struct Snapshot {
-    PpuState ppu;
-    std::vector<u16> frame;
-    std::vector<u8> plane;
-    std::vector<u8> regs;
-    std::vector<u8> chr;
-    u64 cycles;
-
-    // Takes the machine's state into this snapshot's own buffers: a run that
-    // takes thousands reuses them rather than asking the system for fresh
-    // pages each time.
-    void fill() {
-        ppu = cyc_ppu;
-        frame.assign(cyc_frame, cyc_frame + PPU_WIDTH * PPU_HEIGHT);
-        plane.assign(cyc_pixel_plane, cyc_pixel_plane + PPU_WIDTH * PPU_HEIGHT);
-        regs.assign(cyc_get_scanline_regs(), cyc_get_scanline_regs() + PPU_HEIGHT * 6);
-        if (cyc_cart.chr_is_ram)
-            chr.assign(cyc_cart.chr, cyc_cart.chr + cyc_cart.chr_size);
-        else
-            chr.clear();
-        cycles = cyc_hw.cycles;
-    }
-
-    static Snapshot take() {
-        Snapshot s;
-        s.fill();
-        return s;
-    }
-};
+// The picture processor's record, its buffers and pattern memory, taken into
+// buffers a run keeps (ppusnap::Snapshot::refill) rather than fresh ones for
+// each of the thousands it compares.
+using Snapshot = ppusnap::Snapshot;
 
 // Names the first difference, or returns "" when the snapshots are equal.
 std::string first_difference(const Snapshot& a, const Snapshot& b) {
@@ -189,7 +165,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
         if (budget > 0) {
             // Both the short per-dot path and the long batch, at once or in pieces.
             u32 n = (step & 1) ? static_cast<u32>(budget) : 1 + static_cast<u32>(step / 2) % budget;
-            before.s.fill();
+            before.s.refill();
             before.mode = ppu_run_mode;
             before.quiet = ppu_bus_quiet;
             if (ppu_run_mode == PPU_MODE_VBLANK) {
@@ -198,7 +174,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
             }
             if (!moded && cyc_ppu.scanline >= 240) ++exact_spans;
             ppu_catch_up(n, cyc_hw.align);
-            fast.fill();
+            fast.refill();
             before.restore();
             // Nothing the processor could see without an access happens inside a
             // span: no frame stop, no rise of the interrupt output.
@@ -215,7 +191,7 @@ TEST_P(PpuCatchUpAgainstExact, EverySpanMatches) {
                 << before.s.ppu.dot;
             cyc_stop = stop;
             cyc_frame_complete = complete;
-            slow.fill();
+            slow.refill();
             ASSERT_EQ(first_difference(slow, fast), "")
                 << "step " << step << " n " << n << " line " << before.s.ppu.scanline << " dot " << before.s.ppu.dot;
             before.restore();
