@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The goals that run the tests that play the public test ROMs, in a checkout of
-# their own (the clone's Makefile, CMakeLists.txt and scripts/check-testroms.sh)
+# their own (the clone's Makefile, CMakeLists.txt, scripts/check-testroms.sh and
+# the tree check, scripts/clean-build.sh)
 # whose install step is a stand-in that only says it ran:
 # - Without the ROMs where a tree reads them, `make test`, `make test-machine`,
 #   `make test-asan` and `make check` stop before anything runs (nothing
@@ -24,9 +25,12 @@ fail() { echo "make_testroms_test: $*" >&2; failed=1; }
 # The checkout, with the ROMs' default folder, $tree/shared/testroms, beside it.
 co=$tree/checkout
 roms=$tree/shared/testroms
-mkdir -p "$co/scripts"
+mkdir -p "$co/scripts" "$co/host"
 cp "$root/Makefile" "$root/CMakeLists.txt" "$co/"
 cp "$root/scripts/check-testroms.sh" "$root/scripts/prelude.sh" "$co/scripts/"
+# The check every goal makes of its tree before it builds there.
+cp "$root/scripts/clean-build.sh" "$co/scripts/"
+cp "$root/host/player_files.h" "$co/host/"
 printf '#!/usr/bin/env bash\necho "install-deps ran" >>"%s"\nexit 1\n' "$tree/installed" >"$co/scripts/install-deps.sh"
 before=$(ls -A "$co")
 
