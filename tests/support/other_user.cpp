@@ -286,9 +286,11 @@ ChildOutcome as_player(const Player& player, const std::string& home, const std:
     }
     if (pid == 0) {
         // A process group of its own, which the processes it starts share:
-        // they are ended with it. The test's side sets it last (after
-        // start_child has put the child in the run's group), so the child
-        // starts nothing before the test says its group is set.
+        // they are ended with it. Set on both sides, each after start_child
+        // put the child in the run's group on its side; the child starts
+        // nothing before the test's side has, so that whichever ran last, the
+        // group is its own by then.
+        setpgid(0, 0);
         close(go[1]);
         char said = 0;
         ssize_t got;
