@@ -75,9 +75,10 @@ read -r all_wall all_cpu _ <<<"$(row all)"
 
 # The Makefile's goals mark where a record is named, in a make of their own;
 # in a make another make started, and with no record, their recipes hold no
-# mark.
+# mark. (The first make is one of its own also where this test runs under
+# make test-scripts.)
 : >"$record"
-KESTROVA_STAGE_COSTS=$record make -s -C "$root" test-layers >/dev/null
+env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS KESTROVA_STAGE_COSTS="$record" make -s -C "$root" test-layers >/dev/null
 [ "$(awk '$1 == "mark" { print $3 }' "$record")" = test-layers ] ||
   fail "make test-layers did not mark its stage once: $(cat "$record")"
 for env in "KESTROVA_STAGE_COSTS=$record MAKELEVEL=1" "-u KESTROVA_STAGE_COSTS"; do
