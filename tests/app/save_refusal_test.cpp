@@ -170,6 +170,9 @@ TEST(SaveRefusal, ARefusedStartIsShownInTheBox) {
         }
         close(listening);
         if (player.kind == kt::PlayerKind::User) {
+            // In a run of the player's own the save is the player's, kept from
+            // everyone: the test, that player too, opens it again to read it.
+            if (geteuid() != 0) EXPECT_EQ(chmod(save.c_str(), 0600), 0) << std::strerror(errno);
             EXPECT_EQ(host_rig::read_bytes(save), std::vector<u8>(8192, 0x5A)) << "the save was changed";
         }
     });
