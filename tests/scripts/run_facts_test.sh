@@ -620,17 +620,23 @@ bases() { env -u TEST_TMPDIR -u TMPDIR -u HOME "$@" bash "$tree/clone/scripts/ru
 [ "$(bases TEST_TMPDIR=/usr)" = "/usr /tmp /b/tests/scratch /srv /media /mnt /opt " ] ||
   fail "bases with TEST_TMPDIR: $(bases TEST_TMPDIR=/usr)"
 # As root, who plays other users there, a TEST_TMPDIR they may not pass
-# through to gives way; an ordinary user's is taken as it is.
-# (Its own folder is written by its owner alone whatever the umask: only the
-# folder above it stands in the way.)
+# through to gives way; an ordinary user's is taken as it is, where no one
+# else may change a folder on its way. (Its own folders are written by their
+# owner alone whatever the umask; the folders above them are the clone's:
+# under umask 002 their group may write to them, which counts as no one
+# else's only where the group is the user's own, one the accounts name with
+# no other account in it. Where it is not, the TEST_TMPDIR gives way too.)
 mkdir -p "$tree/handed/in"
 chmod 0755 "$tree/handed/in"
 chmod 0700 "$tree/handed"
 first=$(bases TEST_TMPDIR="$tree/handed/in" TMPDIR=/t | cut -d' ' -f1)
 if [ "$(id -u)" = 0 ]; then
   [ "$first" = /t ] || fail "root took a TEST_TMPDIR closed to others for its default base: $first"
-else
+elif above=$(facts kept "$tree" 2>&1); then
   [ "$first" = "$tree/handed/in" ] || fail "an ordinary user's TEST_TMPDIR was not its default base: $first"
+else
+  [ "$first" = /t ] ||
+    fail "an ordinary user's TEST_TMPDIR below a folder others may change was its default base ($above): $first"
 fi
 
 [ $failed -eq 0 ] && echo "run_facts_test: the run's facts hold"
