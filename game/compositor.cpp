@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/bounded.h"
@@ -31,7 +32,10 @@ struct PictureOut {
     u8 mask[GAME_PICTURE_MAX_PIXELS];
 };
 
-PictureOut out;
+// Made on the first composition: a run that composes no picture (a headless
+// run, a refusal at start) keeps none of it, and the leak check of a
+// sanitized build, which reads every global at exit, has none to read.
+PictureOut* out = nullptr;
 
 int floor_div(int a, int k) { return a >= 0 ? a / k : -((-a + k - 1) / k); }
 
@@ -110,7 +114,7 @@ void take_snapshot() {
 
 void enlarge(const u32* src, int top, int left, int k, int width, int height) {
     for (int y = 0; y < height; ++y) {
-        u32* row = out.pixels + static_cast<size_t>(y) * width;
+        u32* row = out->pixels + static_cast<size_t>(y) * width;
         if (y % k != 0) {
             std::memcpy(row, row - width, sizeof(u32) * static_cast<size_t>(width));
             continue;
@@ -164,8 +168,8 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
             if (hold_shake && a.bands[b].bg) u += band_shake_offset(a.bands[b]);
         }
         const int shift = nearest(u * k);
-        u32* row = out.pixels + static_cast<size_t>(y) * width;
-        u8* vals = out.values + static_cast<size_t>(y) * width;
+        u32* row = out->pixels + static_cast<size_t>(y) * width;
+        u8* vals = out->values + static_cast<size_t>(y) * width;
         if (y > 0 && src == prev_src && shift == prev_shift) {
             std::memcpy(row, row - width, sizeof(u32) * static_cast<size_t>(width));
             std::memcpy(vals, vals - width, static_cast<size_t>(width));
@@ -196,6 +200,7 @@ void glide_background(const GlideView& v, int top, int left, int k, int width, i
 // covered; behind the background it colours only transparent background.
 void glide_sprite(int y, u8 tile, u8 attr, int x, double h, double o, int top, int left, int k, int width, int height) {
     const GameFrameCopy& c = game_frame;
+    PictureOut& pic = *out;
     const int first = y + 1 > H - 1 ? H - 1 : y + 1;
     const bool tall = c.line_tall[first] != 0;
     const u16 table = c.line_sprite_table[first];
@@ -218,10 +223,10 @@ void glide_sprite(int y, u8 tile, u8 attr, int x, double h, double o, int top, i
                     const int px = ox + col * k + bx;
                     if (px < 0 || px >= width) continue;
                     const size_t i = static_cast<size_t>(py) * width + px;
-                    if (out.mask[i]) continue;
-                    out.mask[i] = 1;
-                    if ((attr & 0x20) && out.values[i]) continue;
-                    out.pixels[i] = colour;
+                    if (pic.mask[i]) continue;
+                    pic.mask[i] = 1;
+                    if ((attr & 0x20) && pic.values[i]) continue;
+                    pic.pixels[i] = colour;
                 }
             }
         }
@@ -242,7 +247,7 @@ void glide_sprites(const GlideView& v, int top, int left, int k, int width, int 
     const FrameAnalysisState& a = frame_analysis;
     const GameFrameCopy& c = game_frame;
     const GameOptionValues& opt = game_options.live;
-    std::memset(out.mask, 0, static_cast<size_t>(width) * height);
+    std::memset(out->mask, 0, static_cast<size_t>(width) * height);
     const bool glide = opt.CharGlide && v.glide;
     for (int i = 0; i < c.draw_count; ++i) {
         const int e = c.draw_list[i];
@@ -460,6 +465,8 @@ const u32* game_picture(void*, i32* width, i32* height) {
     const int w = (W - left - o.OverscanRight) * k;
     const int h = (H - top - o.OverscanBottom) * k;
     if (w <= 0 || h <= 0 || top < 0 || left < 0) return nullptr;
+    if (!out) out = static_cast<PictureOut*>(std::calloc(1, sizeof(PictureOut)));
+    if (!out) return nullptr;
     const GameFrameCopy& c = game_frame;
     if (!c.redraw_ready) {
         enlarge(c.picture, top, left, k, w, h);
@@ -477,7 +484,7 @@ const u32* game_picture(void*, i32* width, i32* height) {
     }
     if (width) *width = w;
     if (height) *height = h;
-    return out.pixels;
+    return out->pixels;
 }
 
 void game_frame_end(void*) {
