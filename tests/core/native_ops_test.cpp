@@ -7,8 +7,6 @@
 // hooks installed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "core/native.h"
 #include "core/run_loop.h"
 #include "core/trace.h"
+#include "tests/support/testing.h"
 
 extern const GeneratedProgram native_ops_program;
 extern const GeneratedProgram native_banks_program;
@@ -49,8 +48,7 @@ struct Outcome {
 };
 
 Outcome run(const char* cart, const GeneratedProgram* program, bool native, bool traced, bool hooks) {
-    std::ifstream f(cart, std::ios::binary);
-    std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<u8> image = kt::read_file(cart);
     EXPECT_TRUE(cart_load_image(image.data(), image.size()));
     native_install(native ? program : nullptr);
     cyc_interp_spans = native ? 1 : 0;  // the interpreter as the reference: no spans

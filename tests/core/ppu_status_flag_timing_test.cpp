@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "core/ppu.h"
 #include "core/run_loop.h"
 #include "core/trace.h"
+#include "tests/support/testing.h"
 
 extern const GeneratedProgram ppu_hit_timing_program;
 extern const GeneratedProgram ppu_overflow_timing_program;
@@ -69,8 +68,7 @@ void note_read(const TraceCycleRecord* r, u8) {
 enum class Stepping { Reference, Modes, Native };
 
 Outcome run(const char* cart, const GeneratedProgram* program, Stepping how, u8 align, int frames = kFrames) {
-    std::ifstream f(cart, std::ios::binary);
-    std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<u8> image = kt::read_file(cart);
     EXPECT_TRUE(cart_load_image(image.data(), image.size()));
     native_install(how == Stepping::Native ? program : nullptr);
     const bool reference = how == Stepping::Reference;

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "tests/support/child_start.h"
+#include "tests/support/testing.h"
 
 namespace host_rig {
 
@@ -33,11 +33,7 @@ void write_bytes(const std::string& path, const std::vector<u8>& bytes) {
     ASSERT_TRUE(f.good()) << "cannot write " << path;
 }
 
-std::vector<u8> read_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return {};
-    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::vector<u8> read_bytes(const std::string& path) { return kt::read_file(path); }
 
 bool exists(const std::string& path) {
     struct stat st;

@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "launcher/core/memcard_blank.h"
 #include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -34,10 +34,7 @@ struct BlankMemcard : ::testing::Test {
         closedir(d);
         return out;
     }
-    static std::vector<uint8_t> read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-    }
+    static std::vector<uint8_t> read(const std::string& path) { return kt::read_file(path); }
 };
 
 TEST_F(BlankMemcard, ImageByteForByte) {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 using Bytes = std::vector<u8>;
 
@@ -60,10 +60,7 @@ public:
         return put(name, Bytes(text.begin(), text.end()));
     }
 
-    static Bytes read(const std::string& full) {
-        std::ifstream in(full, std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static Bytes read(const std::string& full) { return kt::read_file(full); }
 
     static std::string text(const std::string& full) {
         Bytes b = read(full);

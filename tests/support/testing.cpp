@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "cart/cart.h"
 #include "core/bus.h"
@@ -30,16 +35,38 @@ std::string testrom_path(const std::string& relative) {
     return path;
 }
 
-std::vector<u8> read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return {};
-    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+namespace {
+
+// The whole of a file, or of a FIFO to its end: a block at a time, the first
+// as large as the file says it is (and a byte more, to see its end without a
+// second block), since the tests' own code is built unoptimised and a byte
+// at a time through a stream costs seconds for a file of megabytes.
+template <class Bytes>
+Bytes read_whole(const std::string& path) {
+    Bytes bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    size_t block = size_t{1} << 16;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) block = static_cast<size_t>(st.st_size) + 1;
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(used + std::max(block, used));
+        const ssize_t n = read(fd, &bytes[used], bytes.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        used += static_cast<size_t>(n);
+    }
+    close(fd);
+    bytes.resize(used);
+    return bytes;
 }
 
-std::string read_text(const std::string& path) {
-    const std::vector<u8> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+}  // namespace
+
+std::vector<u8> read_file(const std::string& path) { return read_whole<std::vector<u8>>(path); }
+
+std::string read_text(const std::string& path) { return read_whole<std::string>(path); }
 
 std::vector<u8> ines_header(const InesSpec& s) {
     std::vector<u8> h(16, 0);

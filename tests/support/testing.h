@@ -12,7 +12,8 @@ namespace kt {
 // clear message (and returns "") when the folder or file is missing.
 std::string testrom_path(const std::string& relative);
 
-// Reads a whole file; empty on failure.
+// Reads a whole file, or a FIFO to its end; empty when it cannot be opened,
+// and what came before an error that ends the read.
 std::vector<u8> read_file(const std::string& path);
 // The same as text.
 std::string read_text(const std::string& path);

@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "window/window_entry.h"
 
 #include "tests/support/child_start.h"
+#include "tests/support/testing.h"
 
 using namespace window_rig;
 
@@ -331,10 +330,7 @@ std::vector<u8> stored_png_data(const std::vector<u8>& png) {
     return raw;
 }
 
-std::vector<u8> file_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<u8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::vector<u8> file_bytes(const std::string& path) { return kt::read_file(path); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ struct BatterySaveRow : ::testing::Test {
     }
     static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static std::string read(const std::string& path) {
-        std::ifstream f(path);
-        if (!f) return "(none)";
-        return std::string(std::istreambuf_iterator<char>(f), {});
+        if (!std::ifstream(path)) return "(none)";
+        return kt::read_text(path);
     }
 };
 
