@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,8 +67,12 @@ TEST(ReadFile, TakesEveryByteOfAFileWhateverItsSize) {
     EXPECT_TRUE(kt::read_file(dir.path()).empty()) << "a folder";
 }
 
+void woken(int) {}
+
 // The writer sends its bytes in pieces with pauses between them and then
-// closes: the read goes on to the end, not to the first piece.
+// closes: the read goes on to the end, not to the first piece. A writer that
+// never opens its end would leave the reader's open waiting: an alarm ends
+// that wait after two minutes, and the read then comes back short.
 TEST(ReadFile, ReadsAFifoToItsEnd) {
     const kt::ScratchDir dir;
     const std::string fifo = dir.path() + "/p";
@@ -86,7 +91,13 @@ TEST(ReadFile, ReadsAFifoToItsEnd) {
         close(fd);
         _exit(ok ? 0 : 1);
     }
+    struct sigaction wake = {}, old = {};
+    wake.sa_handler = woken;  // no SA_RESTART: the open returns EINTR
+    ASSERT_EQ(sigaction(SIGALRM, &wake, &old), 0);
+    alarm(120);
     EXPECT_EQ(kt::read_file(fifo), bytes);
+    alarm(0);
+    sigaction(SIGALRM, &old, nullptr);
     int status = 0;
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
