@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/child_process.h"
 #include "tests/support/child_start.h"
@@ -19,25 +20,48 @@ RunOutput run_program(const std::string& exe, const std::vector<std::string>& ar
     RunOutput result;
     TempDir io;
     std::string out_path = io.file("stdout"), err_path = io.file("stderr");
+    // Everything the child needs is made here, before the fork: the test's
+    // process may have other threads (a typist, a renderer), and one of them
+    // may hold the allocator's lock at the fork, which the child would then
+    // wait for without end. The child itself only opens, copies pointers and
+    // execs.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The variables set, the last of each name taking it, as setenv would.
+    std::vector<std::string> sets;
+    for (size_t i = 0; i < env.size(); ++i) {
+        bool later = false;
+        for (size_t j = i + 1; j < env.size() && !later; ++j) later = env[j].first == env[i].first;
+        if (!later && env[i].second) sets.push_back(env[i].first + "=" + env[i].second);
+    }
+    // Room for the child's environment: its own variables (no more than the
+    // test's process has now) and those set.
+    size_t own = 0;
+    for (char** e = environ; *e; ++e) ++own;
+    std::vector<char*> envp(own + sets.size() + 1, nullptr);
     pid_t pid = kt::start_child();
     if (pid < 0) return result;
     if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const auto& [name, value] : env) {
-            if (value)
-                setenv(name.c_str(), value, 1);
-            else
-                unsetenv(name.c_str());
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        size_t n = 0;
+        for (char** e = environ; *e; ++e) {
+            bool changed = false;
+            for (const auto& [name, value] : env)
+                changed = changed || (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=');
+            if (changed) continue;
+            if (n + 1 >= envp.size()) _exit(126);
+            envp[n++] = *e;
         }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        for (std::string& s : sets) {
+            if (n + 1 >= envp.size()) _exit(126);
+            envp[n++] = s.data();
+        }
+        envp[n] = nullptr;
+        execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     // A child that stops working, or never ends, is a failure of its own, not a
